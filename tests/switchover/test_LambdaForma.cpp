@@ -330,6 +330,26 @@ TEST_F(LambdaForma, GialloSoloSullaSelezioneAncheColDialogoAperto) {
     EXPECT_EQ(ModMain::RichiestaPendente, 40);
 }
 
+TEST_F(LambdaForma, AssiGialloSoloLaCorrente) {
+    // A breakpoint key steps the current cell alone, however far Shift+arrow
+    // has grown the selection.
+    auto& p = *lambda_;
+    ASSERT_TRUE(SupportoTest::Attiva(&p));
+    struct Caso {
+        GrigliaDati* g;
+        int riga, colonna;
+        Qt::Key avanti;
+    };
+    for (const Caso& c : {Caso{p.GrdRpm, 0, 4, Qt::Key_Right}, Caso{p.GrdBar, 1, 0, Qt::Key_Down}}) {
+        SupportoTest::ClicCella(c.g, c.riga, c.colonna);
+        SupportoTest::Batti(c.g, c.avanti, Qt::ShiftModifier);
+        SupportoTest::Batti(c.g, c.avanti, Qt::ShiftModifier);
+        ASSERT_NE(c.g->RowSel() * 100 + c.g->ColSel(), c.riga * 100 + c.colonna);
+        EXPECT_EQ(SupportoTest::CelleGialle(c.g), SupportoTest::Rettangolo(c.riga, c.colonna, c.riga, c.colonna))
+            << c.g->objectName().toStdString();
+    }
+}
+
 TEST_F(LambdaForma, AngoloBianco) {
     auto& p = *lambda_;
     ASSERT_TRUE(SupportoTest::Attiva(&p));
