@@ -183,8 +183,8 @@ void FrmCompensa::CostruisciTabella(int t) {
     g->Cols(C::Colonne);
     g->FixedRows(0);
     g->FixedCols(1);
-    // The selection shows in the page's own highlight (EvidenziaCella).
-    g->ColoriSelezione(CompensaGiallo, 0);
+    // The page's own highlight marks the current cell alone (EvidenziaCella).
+    g->SelezioneSenzaCorrente();
     g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ImpostaFont(g, CompensaPunti);

@@ -6,6 +6,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QStyledItemDelegate>
 
 #include "controls/PulsanteGraficoColori.h"
 #include "engine/ModMainTasti.h"
@@ -34,6 +35,19 @@ Qt::Alignment AllineamentoQt(int32_t codice, const QString& testo) {
     }
     return orizzontale | verticale;
 }
+
+// Cells drawn without the focus frame: the current cell shows exactly the
+// colours its page gives it.
+class DelegatoSenzaCornice : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
+        QStyledItemDelegate::initStyleOption(o, i);
+        o->state &= ~QStyle::State_HasFocus;
+    }
+};
 
 int Pixel(int32_t twips) { return static_cast<int>(std::lround(static_cast<double>(twips) / TwipsPerPixel)); }
 
@@ -128,7 +142,7 @@ void GrigliaDati::Rows(int32_t n) {
     PreparaCelle();
     const int32_t ultima = std::max(n - 1, 0);
     RowSel_ = std::min(RowSel_, ultima);
-    if (Row_ > ultima) SpostaCorrente(ultima, Col_);
+    if (Row_ > ultima) SpostaCorrente(ultima, Col_, false);
     MostraSelezione();
 }
 
@@ -140,7 +154,7 @@ void GrigliaDati::Cols(int32_t n) {
     PreparaCelle();
     const int32_t ultima = std::max(n - 1, 0);
     ColSel_ = std::min(ColSel_, ultima);
-    if (Col_ > ultima) SpostaCorrente(Row_, ultima);
+    if (Col_ > ultima) SpostaCorrente(Row_, ultima, false);
     MostraSelezione();
 }
 
@@ -202,11 +216,16 @@ void GrigliaDati::CellAlignment(int32_t r, int32_t c, int32_t codice) {
     }
 }
 
-void GrigliaDati::SpostaCorrente(int32_t r, int32_t c) {
+void GrigliaDati::SpostaCorrente(int32_t r, int32_t c, bool riduci) {
     const bool cambia = r != Row_ || c != Col_;
     if (cambia) emit LeaveCell();
     Row_ = r;
     Col_ = c;
+    // The cell events see the selection the move leaves, not the old far corner.
+    if (riduci) {
+        RowSel_ = r;
+        ColSel_ = c;
+    }
     if (cambia) emit EnterCell();
 }
 
@@ -219,7 +238,7 @@ void GrigliaDati::MostraSelezione() {
     }
     const QModelIndex corrente = model()->index(Row_, Col_);
     sm->setCurrentIndex(corrente, QItemSelectionModel::NoUpdate);
-    if (ColoriPagina_ && !hasFocus()) {
+    if (Evidenza_ != Evidenza::Sistema && !hasFocus()) {
         sm->clearSelection();
         return;
     }
@@ -230,6 +249,7 @@ void GrigliaDati::MostraSelezione() {
     } else {
         sm->select(corrente, QItemSelectionModel::ClearAndSelect);
     }
+    if (Evidenza_ == Evidenza::SenzaCorrente) sm->select(corrente, QItemSelectionModel::Deselect);
 }
 
 void GrigliaDati::ColoriSelezione(int32_t sfondo, int32_t testo) {
@@ -239,23 +259,25 @@ void GrigliaDati::ColoriSelezione(int32_t sfondo, int32_t testo) {
         p.setColor(g, QPalette::HighlightedText, Pulsante::ColoreQt(testo));
     }
     setPalette(p);
-    ColoriPagina_ = true;
+    Evidenza_ = Evidenza::Pagina;
+    MostraSelezione();
+}
+
+void GrigliaDati::SelezioneSenzaCorrente() {
+    Evidenza_ = Evidenza::SenzaCorrente;
+    setItemDelegate(new DelegatoSenzaCornice(this));
     MostraSelezione();
 }
 
 void GrigliaDati::Row(int32_t r) {
     if (r < 0 || r >= rowCount()) return;
     SpostaCorrente(r, Col_);
-    RowSel_ = Row_;
-    ColSel_ = Col_;
     MostraSelezione();
 }
 
 void GrigliaDati::Col(int32_t c) {
     if (c < 0 || c >= columnCount()) return;
     SpostaCorrente(Row_, c);
-    RowSel_ = Row_;
-    ColSel_ = Col_;
     MostraSelezione();
 }
 
@@ -308,12 +330,12 @@ void GrigliaDati::changeEvent(QEvent* e) {
 
 void GrigliaDati::focusInEvent(QFocusEvent* e) {
     QTableWidget::focusInEvent(e);
-    if (ColoriPagina_) MostraSelezione();
+    if (Evidenza_ != Evidenza::Sistema) MostraSelezione();
 }
 
 void GrigliaDati::focusOutEvent(QFocusEvent* e) {
     QTableWidget::focusOutEvent(e);
-    if (ColoriPagina_) MostraSelezione();
+    if (Evidenza_ != Evidenza::Sistema) MostraSelezione();
 }
 
 void GrigliaDati::mousePressEvent(QMouseEvent* e) {
@@ -331,20 +353,22 @@ void GrigliaDati::mousePressEvent(QMouseEvent* e) {
         ColSel_ = i.column();
     } else {
         SpostaCorrente(i.row(), i.column());
-        RowSel_ = Row_;
-        ColSel_ = Col_;
     }
     Trascinamento_ = true;
     MostraSelezione();
+    emit SelChange();
 }
 
 void GrigliaDati::mouseMoveEvent(QMouseEvent* e) {
     if (!Trascinamento_) return;
     const QModelIndex i = indexAt(e->position().toPoint());
     if (!i.isValid()) return;
-    RowSel_ = std::max(i.row(), FixedRows_);
-    ColSel_ = std::max(i.column(), FixedCols_);
+    const int32_t r = std::max(i.row(), FixedRows_), c = std::max(i.column(), FixedCols_);
+    if (r == RowSel_ && c == ColSel_) return;
+    RowSel_ = r;
+    ColSel_ = c;
     MostraSelezione();
+    emit SelChange();
 }
 
 void GrigliaDati::mouseReleaseEvent(QMouseEvent* e) {
@@ -394,11 +418,10 @@ void GrigliaDati::keyPressEvent(QKeyEvent* e) {
         ColSel_ = std::clamp(ColSel_ + dc, primaC, columnCount() - 1);
     } else {
         SpostaCorrente(std::clamp(Row_ + dr, primaR, rowCount() - 1), std::clamp(Col_ + dc, primaC, columnCount() - 1));
-        RowSel_ = Row_;
-        ColSel_ = Col_;
     }
     MostraSelezione();
     scrollTo(model()->index(RowSel_, ColSel_));
+    emit SelChange();
 }
 
 void GrigliaDati::keyReleaseEvent(QKeyEvent* e) {

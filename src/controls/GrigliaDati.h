@@ -74,6 +74,11 @@ public:
     // colours, and only while the grid has the focus, as the page's highlight
     // does. Otherwise it shows in the system highlight colours.
     void ColoriSelezione(int32_t sfondo, int32_t testo);
+    // For a page that highlights the current cell alone with its own cell
+    // colours: the current cell always shows the colours the page gives it,
+    // the rest of the selection the system highlight colours, and only while
+    // the grid has the focus.
+    void SelezioneSenzaCorrente();
 
     bool Redraw() const { return Redraw_; }
     void Redraw(bool attivo);
@@ -88,9 +93,13 @@ public:
     static int16_t CodiceTasto(const QKeyEvent* e);
 
 signals:
-    // Before and after the current cell changes, by code or by the user.
+    // Before and after the current cell changes, by code or by the user; a
+    // move that does not extend the selection has made the current cell the
+    // whole selection before EnterCell.
     void LeaveCell();
     void EnterCell();
+    // The user changed the selection (a click, a drag, a movement key).
+    void SelChange();
     void Click();
     void KeyDown(int16_t keyCode, int16_t shift);
     void KeyPress(int16_t keyAscii);
@@ -113,7 +122,7 @@ private:
     bool CellaFissa(int32_t r, int32_t c) const;
     static void ApplicaAspetto(QTableWidgetItem& it, bool fissa);
     void AggiornaDimensioni();
-    void SpostaCorrente(int32_t r, int32_t c);
+    void SpostaCorrente(int32_t r, int32_t c, bool riduci = true);
     void MostraSelezione();
     bool Valida(int32_t r, int32_t c) const;
     int AltezzaRigaFont() const;  // pixels
@@ -123,7 +132,8 @@ private:
     int32_t FixedCols_ = 1;
     int32_t Row_ = 1, Col_ = 1, RowSel_ = 1, ColSel_ = 1;
     bool Redraw_ = true;
-    bool ColoriPagina_ = false; // selection in the page's colours, while focused
+    enum class Evidenza { Sistema, Pagina, SenzaCorrente };
+    Evidenza Evidenza_ = Evidenza::Sistema; // other than Sistema: shown only while focused
     bool Trascinamento_ = false;
     bool Premuto_ = false; // a left press inside the grid waits for its release
     std::vector<bool> LarghezzaFissata_; // per column: width set by ColWidth

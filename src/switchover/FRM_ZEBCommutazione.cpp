@@ -251,8 +251,8 @@ void FRM_ZEBCommutazione::CostruisciControlli() {
     GrdTemp->Cols(9);
     GrdTemp->FixedRows(0);
     GrdTemp->FixedCols(1);
-    // The selection shows in the page's own highlight (EvidenziaCellaTemp).
-    GrdTemp->ColoriSelezione(0x00FFFF, 0);
+    // The page's own highlight marks the current cell alone (EvidenziaCellaTemp).
+    GrdTemp->SelezioneSenzaCorrente();
     GrdTemp->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     GrdTemp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     CommPosto(GrdTemp, 8, 34, 464, 60);

@@ -210,13 +210,16 @@ void FRM_ZEBLambda::CostruisciControlli() {
     LambdaPosto(LblTabSoglie, 8, 4, 660, 270);
     GrdTitolo = LambdaGriglia(FrmEmulation, "GrdTitolo", 1, 1);
     GrdTitolo->setFocusPolicy(Qt::NoFocus);
-    GrdTitolo->setSelectionMode(QAbstractItemView::NoSelection);
+    // The corner caption keeps its own white: it never shows as selected.
+    GrdTitolo->SelezioneSenzaCorrente();
     GrdTitolo->setAttribute(Qt::WA_TransparentForMouseEvents);
     GrdRpm = LambdaGriglia(FrmEmulation, "GrdRpm", 1, L::Colonne);
     GrdBar = LambdaGriglia(FrmEmulation, "GrdBar", L::Righe, 1);
     GrdEmul = LambdaGriglia(FrmEmulation, "GrdEmul", L::Righe, L::Colonne);
-    // The selection shows in the page's own highlight (EvidenziaCella).
-    for (GrigliaDati* g : {GrdRpm, GrdBar, GrdEmul}) g->ColoriSelezione(0x00FFFF, 0);
+    // The map's selection shows in the page's own highlight (EvidenziaCella);
+    // on the axes that highlight marks the current cell alone.
+    GrdEmul->ColoriSelezione(0x00FFFF, 0);
+    for (GrigliaDati* g : {GrdRpm, GrdBar}) g->SelezioneSenzaCorrente();
     PctGrdLambda = new QWidget(FrmEmulation);
     PctGrdLambda->setObjectName(QStringLiteral("PctGrdLambda"));
     PctGrdLambda->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -252,6 +255,14 @@ void FRM_ZEBLambda::CostruisciControlli() {
         });
         g->installEventFilter(this);
     }
+    // The map's yellow follows its selection as the user grows or shrinks it,
+    // so that it still shows what the value dialog acts on while the dialog
+    // holds the focus.
+    connect(GrdEmul, &GrigliaDati::SelChange, this, [this] {
+        if (InCaricamento) return;
+        RipristinaColoriGriglia(GrdEmul);
+        EvidenziaCella(GrdEmul);
+    });
     LblTipoSonda->installEventFilter(this);
 }
 

@@ -41,8 +41,12 @@ std::optional<int32_t> LambdaEventiValore(size_t b, size_t k) {
 
 void FRM_ZEBLambda::EvidenziaCella(GrigliaDati* g) {
     if (ColoreInCorso) return;
-    const int r0 = std::min(g->Row(), g->RowSel()), r1 = std::max(g->Row(), g->RowSel());
-    const int c0 = std::min(g->Col(), g->ColSel()), c1 = std::max(g->Col(), g->ColSel());
+    // The selected rectangle on the map, the current cell on an axis.
+    const bool mappa = g == GrdEmul;
+    const int r0 = mappa ? std::min(g->Row(), g->RowSel()) : g->Row();
+    const int r1 = mappa ? std::max(g->Row(), g->RowSel()) : g->Row();
+    const int c0 = mappa ? std::min(g->Col(), g->ColSel()) : g->Col();
+    const int c1 = mappa ? std::max(g->Col(), g->ColSel()) : g->Col();
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) {
             g->CellBackColor(r, c, 0x00FFFF);

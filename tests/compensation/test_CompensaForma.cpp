@@ -474,6 +474,20 @@ TEST_F(CompensaForma, CellaCliccataGiallaConTestoNero) {
     }
 }
 
+TEST_F(CompensaForma, SelezioneAllargataGialloSoloLaCorrente) {
+    // Shift+arrow grows the selection, but "+" steps the current cell alone:
+    // only that cell is yellow, in the axis row and in the correction row.
+    ASSERT_TRUE(SupportoTest::Attiva(pagina.get()));
+    GrigliaDati* g = pagina->Grd[0];
+    for (const int riga : {0, 1}) {
+        SupportoTest::ClicCella(g, riga, 3);
+        SupportoTest::Batti(g, Qt::Key_Right, Qt::ShiftModifier);
+        SupportoTest::Batti(g, riga == 0 ? Qt::Key_Down : Qt::Key_Up, Qt::ShiftModifier);
+        ASSERT_EQ(g->ColSel(), 4);
+        EXPECT_EQ(SupportoTest::CelleGialle(g), SupportoTest::Rettangolo(riga, 3, riga, 3)) << riga;
+    }
+}
+
 TEST_F(CompensaForma, BarreDelloSmagrimentoAgisconoAlRilascio) {
     // The thumb dragged step by step: one change, one write when it is let go,
     // no busy beep and no snapping back on the way.

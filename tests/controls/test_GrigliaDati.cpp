@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -404,4 +405,47 @@ TEST(GrigliaDati, SelezioneNeiColoriDellaPagina) {
     QApplication::sendEvent(g, &tab);
     ASSERT_TRUE(altro->hasFocus());
     for (const int c : {1, 2}) EXPECT_FALSE(SupportoTest::CellaGialla(g, 1, c));
+}
+
+TEST(GrigliaDati, EnterCellVedeLaSelezioneRidotta) {
+    // After a grown selection, a click, an arrow without Shift or a move by
+    // code makes the new current cell the whole selection before EnterCell
+    // runs; an arrow with Shift moves only the far corner.
+    QWidget finestra;
+    finestra.resize(400, 160);
+    auto* g = new GrigliaDati(&finestra);
+    g->setGeometry(0, 0, 400, 160);
+    g->Rows(5);
+    g->Cols(6);
+    ASSERT_TRUE(SupportoTest::Attiva(&finestra));
+    struct Visto {
+        int riga, colonna, rigaSel, colonnaSel;
+        bool operator==(const Visto&) const = default;
+    };
+    std::vector<Visto> visti;
+    QObject::connect(g, &GrigliaDati::EnterCell, g,
+                     [&] { visti.push_back({g->Row(), g->Col(), g->RowSel(), g->ColSel()}); });
+    struct Caso {
+        const char* nome;
+        std::function<void()> mossa;
+        Visto atteso;
+    };
+    const std::vector<Caso> casi{
+        {"click", [&] { SupportoTest::ClicCella(g, 4, 5); }, {4, 5, 4, 5}},
+        {"arrow", [&] { SupportoTest::Batti(g, Qt::Key_Left); }, {2, 1, 2, 1}},
+        {"Row", [&] { g->Row(4); }, {4, 2, 4, 2}},
+        {"Col", [&] { g->Col(1); }, {2, 1, 2, 1}},
+    };
+    for (const Caso& c : casi) {
+        SupportoTest::ClicCella(g, 2, 2);
+        SupportoTest::Batti(g, Qt::Key_Right, Qt::ShiftModifier);
+        SupportoTest::Batti(g, Qt::Key_Down, Qt::ShiftModifier);
+        ASSERT_EQ(g->RowSel(), 3) << c.nome;
+        ASSERT_EQ(g->ColSel(), 3) << c.nome;
+        visti.clear();
+        c.mossa();
+        ASSERT_EQ(visti.size(), 1u) << c.nome;
+        EXPECT_TRUE(visti[0] == c.atteso) << c.nome << ": " << visti[0].riga << "," << visti[0].colonna << " to "
+                                          << visti[0].rigaSel << "," << visti[0].colonnaSel;
+    }
 }

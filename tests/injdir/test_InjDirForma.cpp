@@ -19,6 +19,7 @@
 #include "engine/ModMainRichieste.h"
 #include "maps/FrmEnterValue.h"
 #include "support/GrigliaProva.h"
+#include "support/TastiProva.h"
 
 namespace {
 
@@ -267,6 +268,16 @@ TEST_F(InjDirForma, CellaCliccataGiallaConTestoNero) {
         EXPECT_TRUE(SupportoTest::CellaGialla(g, 1, colonna));
     }
     SupportoTest::Fotografa(pagina_.get(), "injdir_cella_gialla.png");
+}
+
+TEST_F(InjDirForma, SelezioneAllargataGialloSoloLaCorrente) {
+    ASSERT_TRUE(SupportoTest::Attiva(pagina_.get()));
+    GrigliaDati* g = pagina_->GrdQDL;
+    SupportoTest::ClicCella(g, 1, 5);
+    SupportoTest::Batti(g, Qt::Key_Right, Qt::ShiftModifier);
+    SupportoTest::Batti(g, Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_EQ(g->ColSel(), 7);
+    EXPECT_EQ(SupportoTest::CelleGialle(g), SupportoTest::Rettangolo(1, 5, 1, 5));
 }
 
 TEST_F(InjDirForma, DoppioClicSoloSullaRigaIntera) {

@@ -306,6 +306,7 @@ TEST_F(EditorCompleto, SelettoreDiPaginaSegueIBitDiVista) {
 // where a value would not fit the column), the unit note stands centred
 // beside the third legend square, the left column grows with the page, and
 // the coarse grid ends at its last cell (no empty strip right of it or below it).
+// In a narrow font, page widths in each band of the size step take that step.
 TEST_F(EditorCompleto, DisposizioneAlleDueMisure) {
     FrmMatrix& f = *editor[0];
     FRM_ZEBCarburazione& c = *carburazione[0];
@@ -349,5 +350,26 @@ TEST_F(EditorCompleto, DisposizioneAlleDueMisure) {
         for (int k = 0; k < g->Rows(); ++k) altezza += g->rowHeight(k);
         EXPECT_EQ(g->width(), larghezza) << s.width();
         EXPECT_EQ(g->height(), altezza) << s.width();
+    }
+    // In a font narrow enough that a value fits the column at a size above
+    // the step, the step alone decides: at page widths in each band of the
+    // column width the grid takes exactly the step's size.
+    QFont stretto = f.GrdInj->font();
+    stretto.setStretch(50);
+    f.GrdInj->setFont(stretto);
+    struct Banda {
+        QSize pagina;
+        int passo; // points for the column width this page gives
+    };
+    for (const Banda& b : {Banda{QSize(880, 373), 8}, Banda{QSize(940, 399), 10}, Banda{QSize(1100, 467), 12},
+                           Banda{QSize(1377, 685), 14}}) {
+        f.resize(b.pagina);
+        f.Form_Resize();
+        const int colonna = f.GrdInj->columnWidth(1);
+        QFont q = f.GrdInj->font();
+        q.setPointSize(b.passo + 2);
+        ASSERT_LE(QFontMetrics(q).horizontalAdvance(QStringLiteral("25.5")) + 8, colonna)
+            << b.pagina.width() << ": the next size up must fit for the step to decide";
+        EXPECT_EQ(f.GrdInj->font().pointSize(), b.passo) << b.pagina.width() << ", column " << colonna;
     }
 }

@@ -2,7 +2,9 @@
 // Grids as the user works them and sees them: a click on a cell with real
 // mouse events, and the cell's pixels as the screen shows them.
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <utility>
 
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
@@ -45,6 +47,24 @@ inline ::testing::AssertionResult CellaGialla(GrigliaDati* g, int r, int c) {
         }
     if (!testo) return ::testing::AssertionFailure() << dove << " shows no text";
     return ::testing::AssertionSuccess();
+}
+
+// The cells (row, column) that show yellow with black text.
+using Celle = std::set<std::pair<int, int>>;
+inline Celle CelleGialle(GrigliaDati* g) {
+    Celle gialle;
+    for (int r = 0; r < g->Rows(); ++r)
+        for (int c = 0; c < g->Cols(); ++c)
+            if (CellaGialla(g, r, c)) gialle.insert({r, c});
+    return gialle;
+}
+
+// The cells of the rectangle from (r0, c0) to (r1, c1).
+inline Celle Rettangolo(int r0, int c0, int r1, int c1) {
+    Celle celle;
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) celle.insert({r, c});
+    return celle;
 }
 
 } // namespace SupportoTest

@@ -24,6 +24,7 @@
 #include "core/ModMainPercorsi.h"
 #include "support/ClicProva.h"
 #include "support/GrigliaProva.h"
+#include "support/TastiProva.h"
 #include "support/PagineProva.h"
 #include "support/SupportoTest.h"
 
@@ -390,6 +391,18 @@ TEST_F(CommutazioneForma, CellaCliccataGiallaConTestoNero) {
         ASSERT_EQ(g->Row(), riga);
         EXPECT_TRUE(SupportoTest::CellaGialla(g, riga, 3));
     }
+}
+
+TEST_F(CommutazioneForma, SelezioneAllargataGialloSoloLaCorrente) {
+    ASSERT_TRUE(SupportoTest::Attiva(pagina_.get()));
+    SupportoTest::Clic(pagina_->CmdSwtchRitardo);
+    GrigliaDati* g = pagina_->GrdTemp;
+    SupportoTest::ClicCella(g, 0, 3);
+    SupportoTest::Batti(g, Qt::Key_Right, Qt::ShiftModifier);
+    SupportoTest::Batti(g, Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(g->ColSel(), 4);
+    ASSERT_EQ(g->RowSel(), 1);
+    EXPECT_EQ(SupportoTest::CelleGialle(g), SupportoTest::Rettangolo(0, 3, 0, 3));
 }
 
 TEST_F(CommutazioneForma, RidimensionaDalDisegno) {

@@ -4,15 +4,18 @@
 #include "switchover/FissaggioCommutazione.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QRadioButton>
 
 #include "controls/GrigliaDati.h"
 #include "controls/ModZebPagina.h"
 #include "core/ModMainCaricatori.h"
+#include "maps/FrmEnterValue.h"
 #include "switchover/FRM_ZEBLambda.h"
 #include "support/GrigliaProva.h"
 #include "support/PagineProva.h"
@@ -280,6 +283,81 @@ TEST_F(LambdaForma, SelezioneGiallaConTestoNero) {
     ASSERT_EQ(p.GrdEmul->RowSel(), 2);
     for (const int r : {1, 2})
         for (const int c : {2, 3}) EXPECT_TRUE(SupportoTest::CellaGialla(p.GrdEmul, r, c));
+}
+
+TEST_F(LambdaForma, GialloSoloSullaSelezioneAncheColDialogoAperto) {
+    // A click after a grown selection leaves only the clicked cell yellow;
+    // a selection grown or shrunk with Shift+arrow is yellow exactly, and
+    // stays so while the value dialog, which acts on it, holds the focus.
+    using SupportoTest::Rettangolo;
+    auto& p = *lambda_;
+    GrigliaDati* g = p.GrdEmul;
+    ASSERT_TRUE(SupportoTest::Attiva(&p));
+    SupportoTest::ClicCella(g, 1, 2);
+    SupportoTest::Batti(g, Qt::Key_Right, Qt::ShiftModifier);
+    SupportoTest::Batti(g, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(SupportoTest::CelleGialle(g), Rettangolo(1, 2, 2, 3));
+    SupportoTest::ClicCella(g, 3, 8);
+    EXPECT_EQ(SupportoTest::CelleGialle(g), Rettangolo(3, 8, 3, 8));
+    SupportoTest::Batti(g, Qt::Key_Left, Qt::ShiftModifier);
+    SupportoTest::Batti(g, Qt::Key_Left, Qt::ShiftModifier);
+    SupportoTest::Batti(g, Qt::Key_Up, Qt::ShiftModifier);
+    SupportoTest::Batti(g, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(SupportoTest::CelleGialle(g), Rettangolo(3, 6, 3, 8));
+    std::vector<QString> prima;
+    for (int r = 0; r < g->Rows(); ++r)
+        for (int c = 0; c < g->Cols(); ++c) prima.push_back(g->TextMatrix(r, c));
+    SupportoTest::Celle conDialogo;
+    bool fuocoAltrove = false;
+    QTimer::singleShot(0, [&] {
+        FrmEnterValue* d = ModMapEditor::IstanzaFrmEnterValue();
+        for (int giro = 0; giro < 100 && QApplication::activeWindow() != d; ++giro) QCoreApplication::processEvents();
+        fuocoAltrove = !g->hasFocus();
+        conDialogo = SupportoTest::CelleGialle(g);
+        d->OptTipoOper[2]->setChecked(true);
+        d->TxtValue->setText(QStringLiteral("1"));
+        d->Accetta();
+    });
+    SupportoTest::Batti(g, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_TRUE(fuocoAltrove);
+    EXPECT_EQ(conDialogo, Rettangolo(3, 6, 3, 8));
+    // The dialog set exactly the yellow cells.
+    for (int r = 0; r < g->Rows(); ++r)
+        for (int c = 0; c < g->Cols(); ++c) {
+            const QString atteso = conDialogo.count({r, c}) ? QStringLiteral("1") : prima[static_cast<size_t>(r * g->Cols() + c)];
+            EXPECT_EQ(g->TextMatrix(r, c), atteso) << r << "," << c;
+        }
+    EXPECT_EQ(ModMain::RichiestaPendente, 40);
+}
+
+TEST_F(LambdaForma, AssiGialloSoloLaCorrente) {
+    // A breakpoint key steps the current cell alone, however far Shift+arrow
+    // has grown the selection.
+    auto& p = *lambda_;
+    ASSERT_TRUE(SupportoTest::Attiva(&p));
+    struct Caso {
+        GrigliaDati* g;
+        int riga, colonna;
+        Qt::Key avanti;
+    };
+    for (const Caso& c : {Caso{p.GrdRpm, 0, 4, Qt::Key_Right}, Caso{p.GrdBar, 1, 0, Qt::Key_Down}}) {
+        SupportoTest::ClicCella(c.g, c.riga, c.colonna);
+        SupportoTest::Batti(c.g, c.avanti, Qt::ShiftModifier);
+        SupportoTest::Batti(c.g, c.avanti, Qt::ShiftModifier);
+        ASSERT_NE(c.g->RowSel() * 100 + c.g->ColSel(), c.riga * 100 + c.colonna);
+        EXPECT_EQ(SupportoTest::CelleGialle(c.g), SupportoTest::Rettangolo(c.riga, c.colonna, c.riga, c.colonna))
+            << c.g->objectName().toStdString();
+    }
+}
+
+TEST_F(LambdaForma, AngoloBianco) {
+    auto& p = *lambda_;
+    ASSERT_TRUE(SupportoTest::Attiva(&p));
+    GrigliaDati* t = p.GrdTitolo;
+    ASSERT_TRUE(t->isVisible());
+    const QImage cella = t->viewport()->grab(t->visualRect(t->model()->index(0, 0)).adjusted(2, 2, -2, -2)).toImage();
+    EXPECT_EQ(cella.pixelColor(0, 0), QColor(255, 255, 255));
+    EXPECT_EQ(cella.pixelColor(cella.width() - 1, cella.height() - 1), QColor(255, 255, 255));
 }
 
 TEST_F(LambdaForma, CursoreVivoERidimensiona) {
