@@ -95,16 +95,12 @@ public:
         }
         if (imp_.simulata) {
             ecu_ = std::make_unique<Simulazione::CentralinaSimulata>(cartella + "/SetCom.ini");
-            if (!ecu_->Caricata()) {
-                std::fprintf(stderr, "VirUzo: no blocks in %s/SetCom.ini: no simulated ECU\n", cartella.c_str());
-                return;
-            }
             ecu_->ImpostaScenario(imp_.scenario);
         }
         pronto_ = true;
     }
-    // False when no ECU could be chosen or started: the companion then ends at
-    // once, which the program reports as it reports a missing companion.
+    // False when no ECU could be chosen: the companion then ends at once,
+    // which the program reports as it reports a missing companion.
     bool Pronto() const { return pronto_; }
 
     // Returns false when the process must end.

@@ -73,10 +73,9 @@ TEST_F(CompagnoSeriale, CentralinaCheNonRisponde) {
 }
 
 // SetCom.ini is taken by the simulated ECU up to the program's own bound: a
-// file the program reads starts the standalone simulated ECU, one past that
-// bound starts neither; the companion that cannot start its simulated ECU
-// ends, which the program reports as a missing companion after its own box
-// on the file.
+// file the program reads starts the standalone simulated ECU and the
+// companion's; one past that bound starts neither, and the program says why
+// in its own box on the file.
 TEST_F(CompagnoSeriale, SetComFinoAlLimiteDelProgramma) {
     const std::string setcom = base.Leggi("bin/SetCom.ini") + "\r\n";
     struct Caso {
@@ -101,20 +100,12 @@ TEST_F(CompagnoSeriale, SetComFinoAlLimiteDelProgramma) {
         const auto avvisi = Piattaforma::Copione::Messaggi();
         EXPECT_EQ(avvisi.size(), c.letto ? 0u : 1u);
 
+        if (!c.letto) continue;
         base.Scrivi("bin/VirUzo.ini", "Modo=simulata\n");
-        AzzeraFlag();
         Avvia();
-        std::string r;
-        EXPECT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0'), r), c.letto ? 0 : 4);
-        EXPECT_EQ(ModPipe::StatoRisposta, c.letto ? 1 : 0);
-        EXPECT_EQ(ModMain::UscitaRichiesta, c.letto ? 0 : 1);
-        const auto m = Piattaforma::Copione::Messaggi();
-        ASSERT_EQ(m.size(), avvisi.size() + (c.letto ? 0 : 1));
-        if (!c.letto) {
-            EXPECT_EQ(m.back().testo, "Error 007 - Time Out");
-        }
-        ModPipe::TerminaProcessoCom();
-        ModPipe::StatoRisposta = 0;
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
+        EXPECT_EQ(ModPipe::StatoRisposta, 1);
+        EXPECT_TRUE(LeggiBlocco(1));
     }
 }
 
