@@ -24,9 +24,10 @@ public:
     // outstanding also ends every earlier exchange. The command byte cannot
     // tell a late reply from the reply to a request with the same command (the
     // chunks of a map): while a request with this frame's command went
-    // unanswered, a probe (see Sonde) goes first and everything before its
-    // reply is dropped; without a probe's reply the frame is not sent and the
-    // exchange brings no reply.
+    // unanswered, a probe (a harmless read whose command has no request
+    // outstanding) goes first and everything before its reply is dropped;
+    // without a probe's reply the frame is not sent and the exchange brings
+    // no reply.
     std::string Scambia(const std::string& trama, int32_t attesaMs, bool* guasta = nullptr);
     // Probes per exchange, and the wait of each (the exchange's own when
     // shorter). The program's pipe time-out stands 1 s above its longest ECU
@@ -53,6 +54,7 @@ private:
     std::string ScambiaTrama(const std::string& trama, int32_t attesaMs, bool* guasta);
     // True once a probe's reply has come: every earlier reply is then behind us.
     bool Risincronizza(int32_t attesaMs, bool* guasta);
+    // True while a request with this command may still be answered.
     bool Incerto(int32_t comando);
 
     int fd_ = -1;
