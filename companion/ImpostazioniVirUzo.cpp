@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "LetturaLimitata.h"
 
@@ -42,6 +43,12 @@ ImpostazioniVirUzo LeggiImpostazioniVirUzo(const std::string& percorso) {
     const auto testo = Simulazione::LeggiFileLimitato(percorso, Simulazione::DimensioneMassimaImpostazioni, &troppoGrande);
     // No window here: the program reports the same file in its own box.
     if (troppoGrande) std::fprintf(stderr, "VirUzo: %s too large, not read\n", percorso.c_str());
+    // A missing file means the defaults; one that is there but unreadable means no settings at all.
+    struct stat st {};
+    if (!testo && ::stat(percorso.c_str(), &st) == 0) {
+        imp.leggibile = false;
+        return imp;
+    }
     std::istringstream f(testo.value_or(std::string()));
     std::string riga;
     while (std::getline(f, riga)) {

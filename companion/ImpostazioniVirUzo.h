@@ -16,6 +16,9 @@
 #include "ScenarioSimulato.h"
 
 struct ImpostazioniVirUzo {
+    // False when the file is there but cannot be read (too large, a folder,
+    // unreadable): no mode is chosen then.
+    bool leggibile = true;
     bool simulata = true;
     int32_t baud = 19200;
     int32_t comSimulata = 0;

@@ -54,7 +54,7 @@ bool LineaSeriale::Apri(const std::string& dispositivo, int32_t baud) {
     }
     ::tcflush(fd, TCIOFLUSH);
     fd_ = fd;
-    inSospeso_ = false;
+    inSospeso_.clear();
     return true;
 }
 
@@ -109,26 +109,42 @@ std::string LineaSeriale::EstraiRisposta(std::string& ricevuti, int32_t comando,
     return {};
 }
 
-bool LineaSeriale::AttendiQuiete() {
-    const double limite = AdessoMs() + 2.0 * quieteMs_;
-    for (;;) {
-        char buf[256];
-        const ssize_t n = ::read(fd_, buf, sizeof buf);
-        // A line in error is left to the exchange, which reports it.
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return true;
-        const double adesso = AdessoMs();
-        if (n > 0) ultimoTrafficoMs_ = adesso;
-        const double quieta = ultimoTrafficoMs_ + quieteMs_;
-        if (n <= 0 && adesso >= quieta) {
-            inSospeso_ = false;
+namespace {
+
+// Commands of the probes: reads that change nothing in the ECU. The
+// identification and block 5 first, since the boot loader answers those too;
+// then plain block reads (blocks 2 and 3 left out: the ECU counts their reads).
+constexpr uint8_t ComandiSonda[] = {0x21, 0x30, 0x0C, 0x0F, 0x3C, 0x7A, 0x7C, 0x7E, 0x5D, 0x6E, 0x74, 0x80, 0x51};
+
+std::string TramaSonda(uint8_t comando) {
+    // 41 02 03 command XOR: no data.
+    return std::string{'\x41', '\x02', '\x03', static_cast<char>(comando), static_cast<char>(0x40 ^ comando)};
+}
+
+} // namespace
+
+bool LineaSeriale::Incerto(int32_t comando) {
+    const double adesso = AdessoMs();
+    std::erase_if(inSospeso_, [adesso](const auto& v) { return adesso - v.second > RitardoMassimoMs; });
+    // A frame too short to carry a command would take any reply.
+    return comando < 0 ? !inSospeso_.empty() : inSospeso_.count(comando) > 0;
+}
+
+bool LineaSeriale::Risincronizza(int32_t attesaMs, bool* guasta) {
+    const int32_t attesaSonda = std::min(attesaMs, AttesaSondaMassimaMs);
+    for (int32_t prova = 0; prova < SondeMassime; ++prova) {
+        const auto libero = std::find_if(std::begin(ComandiSonda), std::end(ComandiSonda),
+                                         [this](uint8_t c) { return !Incerto(c); });
+        if (libero == std::end(ComandiSonda)) return false;
+        const double inviata = AdessoMs();
+        if (!ScambiaTrama(TramaSonda(*libero), attesaSonda, guasta).empty()) {
+            inSospeso_.clear();
             return true;
         }
-        if (adesso >= limite) return false;
-        if (n > 0) continue;
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(std::min(quieta, limite) - adesso) + 1) > 0 && !(p.revents & POLLIN))
-            return true;
+        if (guasta && *guasta) return false;
+        inSospeso_[*libero] = inviata;
     }
+    return false;
 }
 
 std::string LineaSeriale::Scambia(const std::string& trama, int32_t attesaMs, bool* guasta) {
@@ -137,13 +153,12 @@ std::string LineaSeriale::Scambia(const std::string& trama, int32_t attesaMs, bo
         if (guasta) *guasta = true;
         return {};
     }
-    if (inSospeso_ && !AttendiQuiete()) return {};
+    const int32_t comando = trama.size() > 3 ? static_cast<uint8_t>(trama[3]) : -1;
+    if (Incerto(comando) && !Risincronizza(attesaMs, guasta)) return {};
+    const double inviata = AdessoMs();
     std::string r = ScambiaTrama(trama, attesaMs, guasta);
-    if (r.empty()) {
-        inSospeso_ = true;
-        quieteMs_ = std::min(attesaMs, QuieteMassimaMs);
-        ultimoTrafficoMs_ = AdessoMs();
-    }
+    if (!r.empty()) inSospeso_.clear();
+    else inSospeso_[comando] = inviata;
     return r;
 }
 

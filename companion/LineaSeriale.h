@@ -1,6 +1,7 @@
 #pragma once
 // The serial line to a real ECU adapter: raw 8N1 at the configured speed.
 #include <cstdint>
+#include <map>
 #include <string>
 
 class LineaSeriale {
@@ -19,15 +20,22 @@ public:
     // well-formed reply frame to its command (see EstraiRisposta); a late reply
     // to an earlier request is skipped and the wait goes on; empty when none came in time
     // or the line failed (`guasta` then true: the device is gone or unusable).
-    // After an exchange that brought no reply, its reply may still come, and
-    // the command byte cannot tell it from the reply to a request with the same
-    // command (the chunks of a map): the next frame goes out only once the line
-    // has been quiet for that exchange's wait (at most QuieteMassimaMs), and
-    // not at all, with no reply, when it does not fall quiet within twice that.
+    // The ECU answers in order, so the reply to a command with no request
+    // outstanding also ends every earlier exchange. The command byte cannot
+    // tell a late reply from the reply to a request with the same command (the
+    // chunks of a map): while a request with this frame's command went
+    // unanswered, a probe (a harmless read whose command has no request
+    // outstanding) goes first and everything before its reply is dropped;
+    // without a probe's reply the frame is not sent and the exchange brings
+    // no reply.
     std::string Scambia(const std::string& trama, int32_t attesaMs, bool* guasta = nullptr);
-    // The program's pipe time-out stands 1 s above its longest ECU wait: a
-    // drain of at most twice this, then the wait, stays within it.
-    static constexpr int32_t QuieteMassimaMs = 400;
+    // Probes per exchange, and the wait of each (the exchange's own when
+    // shorter). The program's pipe time-out stands 1 s above its longest ECU
+    // wait: the probes, then the wait, stay within it.
+    static constexpr int32_t SondeMassime = 2;
+    static constexpr int32_t AttesaSondaMassimaMs = 400;
+    // A request unanswered this long is taken as never answered.
+    static constexpr int32_t RitardoMassimoMs = 5000;
 
     // The reply frame to the request with command byte `comando` (-1: any) in
     // the bytes received so far: 42 01, a length L of at least 4, L + 2 bytes
@@ -44,13 +52,13 @@ public:
 
 private:
     std::string ScambiaTrama(const std::string& trama, int32_t attesaMs, bool* guasta);
-    // Reads and drops what comes until the line has been quiet for `quieteMs_`
-    // since the last byte; false when it has not fallen quiet within twice that.
-    bool AttendiQuiete();
+    // True once a probe's reply has come: every earlier reply is then behind us.
+    bool Risincronizza(int32_t attesaMs, bool* guasta);
+    // True while a request with this command may still be answered.
+    bool Incerto(int32_t comando);
 
     int fd_ = -1;
-    // An exchange brought no reply, and the line has not been quiet since.
-    bool inSospeso_ = false;
-    int32_t quieteMs_ = 0;
-    double ultimoTrafficoMs_ = 0; // last byte seen, or the end of that exchange
+    // Command bytes of the requests that went unanswered since the last reply
+    // taken, each with when it was sent.
+    std::map<int32_t, double> inSospeso_;
 };

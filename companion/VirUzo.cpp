@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -88,11 +89,19 @@ class Compagno {
 public:
     explicit Compagno(const std::string& cartella)
         : imp_(LeggiImpostazioniVirUzo(cartella + "/VirUzo.ini")), attesaEcuMs_(imp_.attesaEcuMs) {
+        if (!imp_.leggibile) {
+            std::fprintf(stderr, "VirUzo: %s/VirUzo.ini cannot be read: no ECU chosen\n", cartella.c_str());
+            return;
+        }
         if (imp_.simulata) {
             ecu_ = std::make_unique<Simulazione::CentralinaSimulata>(cartella + "/SetCom.ini");
             ecu_->ImpostaScenario(imp_.scenario);
         }
+        pronto_ = true;
     }
+    // False when no ECU could be chosen: the companion then ends at once,
+    // which the program reports as it reports a missing companion.
+    bool Pronto() const { return pronto_; }
 
     // Returns false when the process must end.
     bool Servi() {
@@ -293,6 +302,7 @@ private:
     bool portaAperta_ = false;
     bool ecuRisponde_ = false;
     bool streamingObd_ = false;
+    bool pronto_ = false;
     int32_t ritardoPipeMs_ = 0;
     int32_t pacchettiPersi_ = 0;
     int32_t pacchettiSpezzati_ = 0;
@@ -308,6 +318,7 @@ private:
 int main() {
     std::signal(SIGPIPE, SIG_IGN);
     Compagno c(CartellaProgramma());
+    if (!c.Pronto()) return 1;
     while (c.Servi()) {
     }
     return 0;

@@ -136,7 +136,7 @@ CentralinaSimulata::CentralinaSimulata(const std::string& percorsoSetCom) {
     std::vector<std::string> righe;
     {
         bool troppoGrande = false;
-        const auto testo = LeggiFileLimitato(percorsoSetCom, DimensioneMassimaImpostazioni, &troppoGrande);
+        const auto testo = LeggiFileLimitato(percorsoSetCom, DimensioneMassimaSetCom, &troppoGrande);
         if (troppoGrande) std::fprintf(stderr, "%s too large, not read\n", percorsoSetCom.c_str());
         std::istringstream f(testo.value_or(std::string()));
         std::string r;

@@ -5,10 +5,16 @@
 #include <optional>
 #include <string>
 
+#include "core/ModBlckFile.h"
+
 namespace Simulazione {
 
-// A thousand times the largest shipped file (SetCom.ini, a few KiB).
+// VirUzo.ini: the program reads it up to the same bound (a thousand times a
+// plausible file, a few KiB).
 inline constexpr size_t DimensioneMassimaImpostazioni = size_t(1) << 20;
+// SetCom.ini: the program's bound for the file it reads the same blocks from,
+// so that the simulated ECU starts on every file the program takes.
+inline constexpr size_t DimensioneMassimaSetCom = static_cast<size_t>(ModBlck::DimensioneMassimaFile);
 
 // The whole file; nothing when it is missing or cannot be read. Over
 // `massimo` bytes, nothing as well, and `troppoGrande` (when given) true.

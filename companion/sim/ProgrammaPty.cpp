@@ -47,7 +47,14 @@ bool ScriviTutto(int fd, const char* p, size_t n) {
 } // namespace
 
 int main(int argc, char** argv) {
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM); // never outlive whoever started us
+    // Never outlive whoever started us. The signal only covers a parent alive
+    // when it is set: one already gone (a subshell that started us in the
+    // background and ended) has left us to the init process.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() == 1) {
+        std::fprintf(stderr, "the process that started us has ended: not starting\n");
+        return 1;
+    }
     std::string setcom = CartellaProgramma() + "/SetCom.ini";
     Simulazione::Manopole manopole;
     bool spezza = false;

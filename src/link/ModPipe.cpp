@@ -26,6 +26,9 @@ extern char** environ;
 namespace ModPipe {
 namespace {
 
+// The length field of a request packet is 16 bits.
+constexpr size_t LunghezzaMassimaPacchetto = 0xFFFF;
+
 int fdRichiesta = -1; // write end of the request pipe (companion's standard input)
 int fdRisposta = -1;  // read end of the reply pipe (companion's standard output)
 pid_t pidCompagno = 0;
@@ -104,7 +107,7 @@ bool ScriviPacchetto(int32_t codice, uint8_t h1, uint8_t h2, uint8_t h3, uint8_t
                      const std::string& dati, std::string& errore, bool& morto) {
     morto = false;
     const size_t lunghezza = dati.size() + 8;
-    if (lunghezza > 0xFFFF) {
+    if (lunghezza > LunghezzaMassimaPacchetto) {
         errore = "packet longer than 65535 bytes";
         return false;
     }
@@ -210,6 +213,15 @@ int32_t InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesa
     risposta.clear();
     // Already reported: the link-loss and exit path runs without a box per tick.
     if (compagnoPerso) {
+        AlzaFlagTempoScaduto();
+        return 4;
+    }
+    // No companion running (it could not be started, or has been ended): no
+    // reply can come, which is the time-out, reported once. A packet that
+    // cannot even be built fails as such below.
+    if (fdRichiesta < 0 && dati.size() + 8 <= LunghezzaMassimaPacchetto) {
+        MessaggioTempoScaduto();
+        compagnoPerso = true;
         AlzaFlagTempoScaduto();
         return 4;
     }

@@ -2,7 +2,8 @@
 // A relay between the companion and the simulated ECU on its pseudo-terminal:
 // a pseudo-terminal of its own is the companion's COM device; requests go to
 // the ECU as they are, each reply frame comes back as the test says (damaged,
-// buried in noise, late, or never). Frames keep their order on the line.
+// buried in noise, late, or never), and stray bytes may come between them.
+// Frames keep their order on the line.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -90,6 +91,10 @@ public:
         std::lock_guard<std::mutex> l(mutex_);
         ritardiUnaVolta_[comando] = ms;
     }
+    // The next reply to `comando` swallowed, once.
+    void PerdiUnaVolta(uint8_t comando) { RitardaUnaVolta(comando, Persa); }
+    // One stray byte every this many ms between the frames (0: none).
+    std::atomic<int32_t> rumoreOgniMs{0};
     // The adapter pulled out: the companion's side of the line hangs up.
     void Stacca() {
         fine_ = true;
@@ -101,19 +106,23 @@ public:
 
 private:
     using Orologio = std::chrono::steady_clock;
+    static constexpr int32_t Persa = -2;
 
     void Gira() {
         std::string daEcu;
         uint32_t seme = 1;
         // Frames on their way, each with the time it leaves.
         std::deque<std::pair<Orologio::time_point, std::string>> inViaggio;
+        auto prossimoRumore = Orologio::now();
+        auto finoA = [](Orologio::time_point t) {
+            const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(t - Orologio::now());
+            return std::clamp(static_cast<int>(resta.count()), 0, 20);
+        };
         while (!fine_) {
             int attesa = 20;
-            if (!inViaggio.empty()) {
-                const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(inViaggio.front().first -
-                                                                                         Orologio::now());
-                attesa = std::clamp(static_cast<int>(resta.count()), 0, 20);
-            }
+            if (!inViaggio.empty()) attesa = finoA(inViaggio.front().first);
+            const int32_t rumoreMs = rumoreOgniMs.load();
+            if (rumoreMs > 0) attesa = std::min(attesa, finoA(prossimoRumore));
             pollfd p[2] = {{master_, POLLIN, 0}, {ecu_, POLLIN, 0}};
             if (::poll(p, 2, attesa) > 0) {
                 char buf[512];
@@ -131,7 +140,9 @@ private:
                         daEcu.erase(0, l);
                         const uint8_t comando = t.size() > 3 ? static_cast<uint8_t>(t[3]) : 0;
                         if (comando == comandoMuto.load()) continue;
-                        auto parte = Orologio::now() + std::chrono::milliseconds(Ritardo(comando));
+                        const int32_t ritardo = Ritardo(comando);
+                        if (ritardo == Persa) continue;
+                        auto parte = Orologio::now() + std::chrono::milliseconds(ritardo);
                         // A line keeps the order of what it carries.
                         if (!inViaggio.empty()) parte = std::max(parte, inViaggio.back().first);
                         inViaggio.emplace_back(parte, Guasta(t, ++seme));
@@ -142,13 +153,17 @@ private:
                 ScriviTutto(master_, inViaggio.front().second);
                 inViaggio.pop_front();
             }
+            if (rumoreMs > 0 && Orologio::now() >= prossimoRumore) {
+                ScriviTutto(master_, "\x55");
+                prossimoRumore = Orologio::now() + std::chrono::milliseconds(rumoreMs);
+            }
         }
     }
     int32_t Ritardo(uint8_t comando) {
         std::lock_guard<std::mutex> l(mutex_);
         const int32_t r = ritardiUnaVolta_[comando];
         ritardiUnaVolta_[comando] = -1;
-        return r >= 0 ? r : ritardoMs.load();
+        return r >= 0 || r == Persa ? r : ritardoMs.load();
     }
     std::string Guasta(std::string t, uint32_t seme) const {
         switch (guasto.load()) {

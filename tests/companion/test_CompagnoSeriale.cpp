@@ -6,6 +6,10 @@
 #include "CentralinaSuPty.h"
 #include "ClienteCompagno.h"
 #include "LetturaLimitata.h"
+#include "core/ModBlckFile.h"
+
+#include <chrono>
+#include <filesystem>
 
 using CompagnoSeriale = ClienteCompagno;
 
@@ -68,20 +72,112 @@ TEST_F(CompagnoSeriale, CentralinaCheNonRisponde) {
     EXPECT_EQ(ModPipe::StatoRisposta, 1);
 }
 
-// Settings files past their bound are not read: the companion takes its
-// defaults (the simulated ECU on COM 0) instead of a blown-up VirUzo.ini, and
-// the standalone simulated ECU does not start on a blown-up SetCom.ini.
-TEST_F(CompagnoSeriale, FileDiImpostazioniTroppoGrandiNonSiLeggono) {
+// SetCom.ini is taken by the simulated ECU up to the program's own bound: a
+// file the program reads starts the standalone simulated ECU and the
+// companion's; one past that bound starts neither, and the program says why
+// in its own box on the file.
+TEST_F(CompagnoSeriale, SetComFinoAlLimiteDelProgramma) {
+    const std::string setcom = base.Leggi("bin/SetCom.ini") + "\r\n";
+    struct Caso {
+        const char* nome;
+        size_t dimensione;
+        bool letto;
+    } casi[] = {
+        {"1 MiB e un byte", (size_t(1) << 20) + 1, true},
+        {"oltre il limite del programma", static_cast<size_t>(ModBlck::DimensioneMassimaFile) + 1, false},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        std::string testo = setcom + ";";
+        testo.resize(c.dimensione, 'x');
+        base.Scrivi("bin/SetCom.ini", testo);
+        CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
+        EXPECT_EQ(ecu.Dispositivo().empty(), !c.letto);
+
+        // The program's reader refuses it with its box, or takes it quietly.
+        Piattaforma::Copione::Azzera();
+        ModBlck::LeggiSetCom(base.File("bin/SetCom.ini"));
+        const auto avvisi = Piattaforma::Copione::Messaggi();
+        EXPECT_EQ(avvisi.size(), c.letto ? 0u : 1u);
+
+        if (!c.letto) continue;
+        base.Scrivi("bin/VirUzo.ini", "Modo=simulata\n");
+        Avvia();
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
+        EXPECT_EQ(ModPipe::StatoRisposta, 1);
+        EXPECT_TRUE(LeggiBlocco(1));
+    }
+}
+
+// A VirUzo.ini that is there but cannot be read chooses no ECU: the companion
+// opens neither the simulated ECU nor a port and ends, and the program
+// reports it as a missing companion (the time-out, then the exit).
+TEST_F(CompagnoSeriale, VirUzoIniIlleggibileNonScegliePoiLaSimulata) {
     std::string riempimento = ";";
     riempimento.resize(Simulazione::DimensioneMassimaImpostazioni, 'x');
-    base.Scrivi("bin/SetCom-grande.ini", base.Leggi("bin/SetCom.ini") + "\r\n" + riempimento + "\r\n");
-    CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom-grande.ini"), false);
-    EXPECT_EQ(ecu.Dispositivo(), "");
+    struct Caso {
+        const char* nome;
+        bool cartella;
+    } casi[] = {{"oltre 1 MiB", false}, {"una cartella", true}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        std::filesystem::remove_all(base.File("bin/VirUzo.ini"));
+        if (c.cartella) std::filesystem::create_directory(base.File("bin/VirUzo.ini"));
+        else base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nAttesaEcuMs=100\n" + riempimento + "\n");
+        Piattaforma::Copione::Azzera();
+        AzzeraFlag();
+        ModPipe::StatoRisposta = 0;
+        Avvia();
+        std::string r;
+        EXPECT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0'), r), 4);
+        EXPECT_EQ(ModPipe::StatoRisposta, 0);
+        EXPECT_EQ(ModMain::UscitaRichiesta, 1);
+        const auto m = Piattaforma::Copione::Messaggi();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].testo, "Error 007 - Time Out");
+        ModPipe::TerminaProcessoCom();
+    }
+}
 
-    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nAttesaEcuMs=100\nCOM0=" + base.File("manca-tty") + "\n" +
-                                      riempimento + "\n");
-    Avvia();
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
-    EXPECT_EQ(ModPipe::StatoRisposta, 1);
-    ASSERT_TRUE(LeggiBlocco(1));
+// The standalone simulated ECU never outlives its starter: started by a
+// process that has already ended (a subshell gone before it runs), it does
+// not start.
+TEST_F(CompagnoSeriale, CentralinaDaSolaNonSopravviveAChiLaAvvia) {
+    const std::string filePid = base.File("pid-centralina");
+    // The inner shell waits until the outer one is gone, then becomes the simulated ECU.
+    const std::string interna = "while kill -0 $PPID_ESTERNO 2>/dev/null; do sleep 0.01; done; echo $$ > '" + filePid +
+                                "'; exec '" + base.File("bin/CentralinaSimulata") + "' --setcom '" +
+                                base.File("bin/SetCom.ini") + "'";
+    const std::string esterna = "PPID_ESTERNO=$$ sh -c \"" + interna + "\" &";
+    int uscita[2];
+    ASSERT_EQ(::pipe2(uscita, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t a;
+    posix_spawn_file_actions_init(&a);
+    posix_spawn_file_actions_adddup2(&a, uscita[1], STDOUT_FILENO);
+    std::string sh = "/bin/sh", opzione = "-c", comando = esterna;
+    char* argv[] = {sh.data(), opzione.data(), comando.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, "/bin/sh", &a, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&a);
+    ::close(uscita[1]);
+    ::waitpid(pid, nullptr, 0);
+    // Its output ends when it does; one that starts prints its terminal and goes on.
+    std::string letto;
+    bool finita = false;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!finita && std::chrono::steady_clock::now() < limite) {
+        pollfd p{uscita[0], POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char buf[256];
+        const ssize_t n = ::read(uscita[0], buf, sizeof buf);
+        if (n > 0) letto.append(buf, static_cast<size_t>(n));
+        else finita = true;
+    }
+    ::close(uscita[0]);
+    EXPECT_TRUE(finita);
+    EXPECT_EQ(letto, "");
+    if (!finita) {
+        const pid_t centralina = std::atoi(base.Leggi("pid-centralina").c_str());
+        if (centralina > 1) ::kill(centralina, SIGTERM);
+    }
 }

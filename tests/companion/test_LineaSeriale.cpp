@@ -220,53 +220,90 @@ TEST_F(LineaGuasta, RispostaInRitardoNonFinisceNellaLetturaDopo) {
 }
 
 // The chunks of a map page are all read with one command byte, so the command
-// cannot tell a late reply from the reply to the next chunk. Chunks 0 and 3,
-// written with contents of their own, are read in turn while their replies come
-// after the ECU wait, once and every time: each read holds its own chunk or none.
-TEST_F(LineaGuasta, RispostaInRitardoNonRispondeAlPezzoDopoConLoStessoComando) {
-    RelayCorrotto* linea = ApriLinea(AttesaLunga);
-    ASSERT_NE(linea, nullptr);
-    RelayCorrotto& relay = *linea;
+// cannot tell a late reply from the reply to the next chunk. Chunks 3 and 0,
+// written with contents of their own, are read in turn while their replies
+// come late by a number of ECU waits, once and every time: each read holds its
+// own chunk or none, and the line is good again once the late replies are over.
+class PezziDiMappa : public LineaGuasta {
+protected:
     // Read frames of the main map's chunks at cells 0 and 330, 110 cells each.
     const std::string lettura[2] = {Hex("4102061200006E39"), Hex("410206124A016E72")};
     std::string pezzo[2] = {std::string(110, '\0'), std::string(110, '\0')};
-    for (size_t i = 0; i < 110; ++i) {
-        pezzo[0][i] = static_cast<char>(7 * i + 1);
-        pezzo[1][i] = static_cast<char>(250 - i);
-    }
-    for (int k = 0; k < 2; ++k) {
-        const std::string testa = lettura[k].substr(4, 3);
-        ASSERT_EQ(Invia(PIPE_ECU_FRAME, ModBlck::CostruisciTrama(0x41, 0x02, CMD_WRITE_MAP, testa + pezzo[k])), 0);
-        ASSERT_GE(ModPipe::DatiRispostaPipe.size(), 5u);
-        ASSERT_EQ(ModPipe::DatiRispostaPipe[4], '\0');
-    }
 
-    struct Caso {
-        const char* nome;
-        bool sempre;
-    } casi[] = {{"una risposta in ritardo", false}, {"ogni risposta in ritardo", true}};
-    for (const auto& c : casi) {
-        SCOPED_TRACE(c.nome);
-        AttesaEcu(AttesaCorta);
-        if (c.sempre) relay.ritardoMs = AttesaCorta + 100;
-        else relay.RitardaUnaVolta(CMD_READ_MAP, AttesaCorta + 100);
-        bool ultimaPresa = false;
-        for (int volta = 0; volta < 6; ++volta) {
-            const int k = volta % 2;
-            SCOPED_TRACE(volta);
-            ASSERT_EQ(Invia(PIPE_ECU_FRAME, lettura[k]), 0);
-            const std::string& r = ModPipe::DatiRispostaPipe;
-            ultimaPresa = !r.empty();
-            if (!ultimaPresa) continue;
-            ASSERT_EQ(r.size(), 116u);
-            EXPECT_EQ(r.substr(5, 110), pezzo[k]);
+    // Writes the two chunks; the relay, or nullptr.
+    RelayCorrotto* Prepara() {
+        RelayCorrotto* relay = ApriLinea(AttesaLunga);
+        if (!relay) return nullptr;
+        for (size_t i = 0; i < 110; ++i) {
+            pezzo[0][i] = static_cast<char>(7 * i + 1);
+            pezzo[1][i] = static_cast<char>(250 - i);
         }
-        // One late reply: the line is good again afterwards.
-        if (!c.sempre) {
-            EXPECT_TRUE(ultimaPresa);
+        for (int k = 0; k < 2; ++k) {
+            const std::string testa = lettura[k].substr(4, 3);
+            if (Invia(PIPE_ECU_FRAME, ModBlck::CostruisciTrama(0x41, 0x02, CMD_WRITE_MAP, testa + pezzo[k])) != 0 ||
+                ModPipe::DatiRispostaPipe.size() < 5 || ModPipe::DatiRispostaPipe[4] != '\0')
+                return nullptr;
         }
-        relay.ritardoMs = 0;
+        return relay;
     }
+    // Reads chunk k; true when it came, with its own contents checked.
+    bool LeggiPezzo(int k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(Invia(PIPE_ECU_FRAME, lettura[k]), 0);
+        const std::string& r = ModPipe::DatiRispostaPipe;
+        if (r.empty()) return false;
+        EXPECT_EQ(r.size(), 116u);
+        EXPECT_EQ(r.substr(5, 110), pezzo[k]);
+        return true;
+    }
+    // Reads the chunks in turn, from chunk 0, until one comes; false when none
+    // came in `volte` reads.
+    bool LeggiFinchePreso(int volte) {
+        for (int volta = 0; volta < volte; ++volta)
+            if (LeggiPezzo(volta % 2)) return true;
+        return false;
+    }
+};
+
+TEST_F(PezziDiMappa, RispostaInRitardoNonRispondeAlPezzoDopoConLoStessoComando) {
+    RelayCorrotto* linea = Prepara();
+    ASSERT_NE(linea, nullptr);
+    RelayCorrotto& relay = *linea;
+    AttesaEcu(AttesaCorta);
+    struct Caso {
+        double attese; // lateness, in ECU waits
+        bool sempre;
+    } casi[] = {{1.2, false}, {2.2, false}, {3, false}, {5, false}, {10, false}, {1.2, true}, {3, true}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(testing::Message() << c.attese << (c.sempre ? " every reply" : " once"));
+        const auto ritardo = static_cast<int32_t>(c.attese * AttesaCorta);
+        if (c.sempre) {
+            relay.ritardoMs = ritardo;
+            for (int volta = 0; volta < 6; ++volta) LeggiPezzo(1 - volta % 2);
+            relay.ritardoMs = 0;
+        } else {
+            relay.RitardaUnaVolta(CMD_READ_MAP, ritardo);
+            EXPECT_FALSE(LeggiPezzo(1));
+        }
+        // Good again once the late replies are over.
+        EXPECT_TRUE(LeggiFinchePreso(40));
+        EXPECT_TRUE(LeggiPezzo(0));
+        EXPECT_TRUE(LeggiPezzo(1));
+    }
+}
+
+// Stray bytes between the frames, and one reply never comes: the exchanges
+// after it get their own replies.
+TEST_F(PezziDiMappa, RumoreSullaLineaEUnaRispostaPersa) {
+    RelayCorrotto* linea = Prepara();
+    ASSERT_NE(linea, nullptr);
+    RelayCorrotto& relay = *linea;
+    AttesaEcu(AttesaCorta);
+    relay.rumoreOgniMs = 50;
+    relay.PerdiUnaVolta(CMD_READ_MAP);
+    EXPECT_FALSE(LeggiPezzo(1));
+    for (int volta = 0; volta < 6; ++volta) EXPECT_TRUE(LeggiPezzo(volta % 2));
+    EXPECT_TRUE(LeggiLive());
 }
 
 TEST_F(LineaGuasta, PortaCheNonSiApreOStaccataCostaLAttesaDellaCentralina) {

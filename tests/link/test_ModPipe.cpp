@@ -105,7 +105,6 @@ TEST_F(AnalisiRisposta, ScritturaFallitaFiniscePrimaDelTempoELasciaIFlag) {
         bool compagnoFermo;
         size_t datiLunghi;
     } casi[] = {
-        {"nessun compagno", false, 1},
         {"pacchetto oltre 65535 byte", false, 65528},
         {"compagno che non legge", true, 65000},
     };
@@ -146,10 +145,35 @@ TEST_F(AnalisiRisposta, ScritturaFallitaFiniscePrimaDelTempoELasciaIFlag) {
     ModPipe::TerminaProcessoCom();
 }
 
-TEST_F(AnalisiRisposta, ProgrammaMancanteDaErrore005) {
+// No companion: "Error 005", then the first transaction times out with its
+// box and flags (the link timer then closes the program); the later ones fail
+// the same way without a box.
+TEST_F(AnalisiRisposta, ProgrammaMancanteDaErrore005EPoiTempoScaduto) {
     EXPECT_FALSE(ModPipe::AvviaProcessoCom("/nonexistent-folder"));
-    const auto m = Piattaforma::Copione::Messaggi();
+    auto m = Piattaforma::Copione::Messaggi();
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].testo, "Error 005 - Can't create process");
     EXPECT_EQ(ModPipe::PidProcessoCom(), 0);
+    for (int volta = 0; volta < 2; ++volta) {
+        SCOPED_TRACE(volta);
+        Piattaforma::Copione::Azzera();
+        ModMain::StatoConnessione = STATO_RICERCA;
+        ModMain::RiconnessioneRichiesta = 1;
+        ModMain::LineaPersa = 0;
+        ModMain::UscitaRichiesta = 0;
+        std::string risposta = "x";
+        EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), 1'000'000, risposta), 4);
+        EXPECT_EQ(risposta, "");
+        EXPECT_EQ(ModMain::LineaPersa, 1);
+        EXPECT_EQ(ModMain::UscitaRichiesta, 1);
+        EXPECT_EQ(ModMain::RiconnessioneRichiesta, 0);
+        m = Piattaforma::Copione::Messaggi();
+        if (volta == 0) {
+            ASSERT_EQ(m.size(), 1u);
+            EXPECT_EQ(m[0].testo, "Error 007 - Time Out");
+            EXPECT_EQ(m[0].icona, Piattaforma::IconaMessaggio::Informazione);
+        } else {
+            EXPECT_TRUE(m.empty());
+        }
+    }
 }
