@@ -10,12 +10,19 @@
 #include <vector>
 
 #include "maps/FrmEnterValue.h"
+#include "maps/MappeOperazioni.h"
 
 class GrigliaDati;
 class QComboBox;
 class QWidget;
 
 namespace EditorMappa {
+
+// Map page k may be edited: false, after the message naming the map, while
+// memory holds nothing the ECU gave of it (its read failed).
+bool MappaModificabile(int k);
+// The data cells of a grid showing a map that was not read: no value.
+void CelleNonLette(TestiGriglia& griglia);
 
 // Add -100..100, percent -50..50, set 0..255.
 LimitiValore LimitiMappa();

@@ -46,7 +46,7 @@ void FRM_ZEBCarburazione::GrdSmall_Click() {
 namespace FRM_ZEBCarburazioneEventi_ {
 
 void Passo(FRM_ZEBCarburazione& f, PulsanteGrafico* premuto, float passo) {
-    if (ModMain::RichiestaPendente != 0) return;
+    if (ModMain::RichiestaPendente != 0 || !EditorMappa::MappaModificabile(f.MTX)) return;
     for (QWidget* w : {static_cast<QWidget*>(f.CmdUndo), static_cast<QWidget*>(f.CmdUp), static_cast<QWidget*>(f.CmdDw),
                        static_cast<QWidget*>(f.GrdSmall)})
         w->setEnabled(false);
@@ -66,7 +66,9 @@ void FRM_ZEBCarburazione::CmdUp_Click() { FRM_ZEBCarburazioneEventi_::Passo(*thi
 void FRM_ZEBCarburazione::CmdDw_Click() { FRM_ZEBCarburazioneEventi_::Passo(*this, CmdDw, -1.0f); }
 
 void FRM_ZEBCarburazione::CmdUndo_Click() {
-    if (ModMain::RichiestaPendente != 0 || ModMain::UndoDisponibileK(MTX) != 1) return;
+    if (ModMain::RichiestaPendente != 0 || ModMain::UndoDisponibileK(MTX) != 1 ||
+        !EditorMappa::MappaModificabile(MTX))
+        return;
     ReplaceUndo();
     Ricarica();
 }
@@ -77,6 +79,7 @@ void FRM_ZEBCarburazione::IncollaAppunti() {
         Piattaforma::Suona(600, 100);
         return;
     }
+    if (!EditorMappa::MappaModificabile(MTX)) return;
     Ricarica();
     TestiGriglia t = ColoriMappa::LeggiTesti(GrdSmall);
     MappeOperazioni::IncollaTesto(t, GrdSmall->Row(), GrdSmall->Col(), Piattaforma::LeggiAppunti().toStdString());
@@ -90,6 +93,7 @@ void FRM_ZEBCarburazione::GrdSmall_KeyUp(int16_t KeyCode, int16_t Shift) {
     if (Shift == 2 && KeyCode == 'C') EditorMappa::CopiaSelezione(GrdSmall);
     if (Shift == 2 && KeyCode == 'V') IncollaAppunti();
     if (KeyCode != 13 || TipoGriglia != 8 || ModMain::RichiestaPendente != 0) return;
+    if (!EditorMappa::MappaModificabile(MTX)) return;
     // The undo copy before the dialog: after a cancel it equals the page, so Undo changes nothing.
     AggiornaUndo();
     const int32_t operazione = ModMapEditor::ChiediValore(EditorMappa::LimitiMappa(), UltimaOperazione);

@@ -47,7 +47,7 @@ void FrmMatrix::GrdInj_Click() {
 }
 
 void FrmMatrix::CmdUp_Click() {
-    if (ModMain::RichiestaPendente != 0) return;
+    if (ModMain::RichiestaPendente != 0 || !EditorMappa::MappaModificabile(MTX)) return;
     for (QWidget* w : {static_cast<QWidget*>(CmdUndo), static_cast<QWidget*>(CmdUp), static_cast<QWidget*>(CmdDw),
                        static_cast<QWidget*>(GrdInj)})
         w->setEnabled(false);
@@ -58,7 +58,7 @@ void FrmMatrix::CmdUp_Click() {
 }
 
 void FrmMatrix::CmdDw_Click() {
-    if (ModMain::RichiestaPendente != 0) return;
+    if (ModMain::RichiestaPendente != 0 || !EditorMappa::MappaModificabile(MTX)) return;
     for (QWidget* w : {static_cast<QWidget*>(CmdUndo), static_cast<QWidget*>(CmdUp), static_cast<QWidget*>(CmdDw),
                        static_cast<QWidget*>(GrdInj)})
         w->setEnabled(false);
@@ -69,7 +69,9 @@ void FrmMatrix::CmdDw_Click() {
 }
 
 void FrmMatrix::CmdUndo_Click() {
-    if (ModMain::RichiestaPendente != 0 || ModMain::UndoDisponibileK(MTX) != 1) return;
+    if (ModMain::RichiestaPendente != 0 || ModMain::UndoDisponibileK(MTX) != 1 ||
+        !EditorMappa::MappaModificabile(MTX))
+        return;
     ReplaceUndo();
     CaricaPagina();
 }
@@ -81,6 +83,7 @@ void FrmMatrix::IncollaAppunti() {
         Piattaforma::Suona(600, 100);
         return;
     }
+    if (!EditorMappa::MappaModificabile(MTX)) return;
     TestiGriglia t = ColoriMappa::LeggiTesti(GrdInj);
     MappeOperazioni::IncollaTesto(t, GrdInj->Row(), GrdInj->Col(), Piattaforma::LeggiAppunti().toStdString());
     ColoriMappa::ScriviTesti(GrdInj, t);
@@ -92,6 +95,7 @@ void FrmMatrix::GrdInj_KeyUp(int16_t KeyCode, int16_t Shift) {
     if (Shift == 2 && KeyCode == 'C') EditorMappa::CopiaSelezione(GrdInj);
     if (Shift == 2 && KeyCode == 'V') IncollaAppunti();
     if (KeyCode != 13 || TipoGriglia != 8 || ModMain::RichiestaPendente != 0) return;
+    if (!EditorMappa::MappaModificabile(MTX)) return;
     // The undo copy before the dialog: after a cancel it equals the page, so Undo changes nothing.
     AggiornaUndo();
     const int32_t operazione = ModMapEditor::ChiediValore(EditorMappa::LimitiMappa(), UltimaOperazione);
