@@ -90,6 +90,11 @@ public:
         std::lock_guard<std::mutex> l(mutex_);
         ritardiUnaVolta_[comando] = ms;
     }
+    // The next reply to `comando` swallowed, once more for each call.
+    void MutoUnaVolta(uint8_t comando) {
+        std::lock_guard<std::mutex> l(mutex_);
+        ++mutiUnaVolta_[comando];
+    }
     // The adapter pulled out: the companion's side of the line hangs up.
     void Stacca() {
         fine_ = true;
@@ -130,7 +135,7 @@ private:
                         const std::string t = daEcu.substr(0, l);
                         daEcu.erase(0, l);
                         const uint8_t comando = t.size() > 3 ? static_cast<uint8_t>(t[3]) : 0;
-                        if (comando == comandoMuto.load()) continue;
+                        if (comando == comandoMuto.load() || Inghiotti(comando)) continue;
                         auto parte = Orologio::now() + std::chrono::milliseconds(Ritardo(comando));
                         // A line keeps the order of what it carries.
                         if (!inViaggio.empty()) parte = std::max(parte, inViaggio.back().first);
@@ -143,6 +148,12 @@ private:
                 inViaggio.pop_front();
             }
         }
+    }
+    bool Inghiotti(uint8_t comando) {
+        std::lock_guard<std::mutex> l(mutex_);
+        if (mutiUnaVolta_[comando] == 0) return false;
+        --mutiUnaVolta_[comando];
+        return true;
     }
     int32_t Ritardo(uint8_t comando) {
         std::lock_guard<std::mutex> l(mutex_);
@@ -189,6 +200,7 @@ private:
     std::thread filo_;
     std::mutex mutex_;
     std::array<int32_t, 256> ritardiUnaVolta_ = MaiRitardati();
+    std::array<int32_t, 256> mutiUnaVolta_{};
     static std::array<int32_t, 256> MaiRitardati() {
         std::array<int32_t, 256> a{};
         a.fill(-1);
