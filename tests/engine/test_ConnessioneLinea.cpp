@@ -143,3 +143,42 @@ TEST_F(ConnessioneSuLinea, IdentificazionePersaNonRendeLaCentralinaSconosciuta) 
         ui->alMessaggioRicerca = nullptr;
     }
 }
+
+// The main map's read lost at connect leaves the threshold table unread: an
+// option write reads it first, and never sends the zeros memory held; while
+// it cannot be read the write is refused with the message naming the table.
+TEST_F(ConnessioneSuLinea, TabellaSoglieNonLettaNonVieneScritta) {
+    struct Caso {
+        const char* nome;
+        bool sempre;
+    } casi[] = {{"read lost once", false}, {"never readable", true}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ModMain::MatSoglie = ModMain::MatSoglieModificata = ModMain::MappaTaratura = TabellaSoglie{};
+        relay().MutoUnaVolta(CMD_READ_MAP);
+        Riconnetti();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        PaginaMappa p{};
+        TabellaSoglie prima{};
+        ASSERT_EQ(ModBlck::LeggiMappaEcu(p, prima), 0);
+        ASSERT_NE(prima, TabellaSoglie{});
+        if (c.sempre) relay().comandoMuto = CMD_READ_SOGLIE;
+
+        // An option page changes one bit of the table it shows (zeros) and posts the write.
+        ModMain::MatSoglieModificata[15] ^= 0x01;
+        ModMain::RichiediOperazione(REQ_WRITE_OPTIONS, false);
+        MDIFrm::Timer1_Timer();
+        EXPECT_EQ(ModMain::RichiestaPendente, 0);
+
+        relay().comandoMuto = -1;
+        TabellaSoglie ecu{};
+        ASSERT_EQ(ModBlck::LeggiMappaEcu(p, ecu), 0);
+        EXPECT_EQ(ecu, prima);
+        if (c.sempre) {
+            EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(843)});
+        } else {
+            EXPECT_TRUE(Messaggi().empty());
+            EXPECT_EQ(ModMain::MatSoglie, ecu);
+        }
+    }
+}
