@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/QString>
+
 #include "maps/FrmEnterValue.h"
 #include "maps/MappeOperazioni.h"
 
@@ -23,6 +25,9 @@ namespace EditorMappa {
 bool MappaModificabile(int k);
 // The data cells of a grid showing a map that was not read: no value.
 void CelleNonLette(TestiGriglia& griglia);
+// The live point's caption: cell (r, c) of map page k, or no value while the
+// page was not read.
+QString TestoPunto(int k, const PaginaMappa& pagina, int32_t r, int32_t c);
 
 // Add -100..100, percent -50..50, set 0..255.
 LimitiValore LimitiMappa();

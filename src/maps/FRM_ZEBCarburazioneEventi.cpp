@@ -190,10 +190,10 @@ void FRM_ZEBCarburazione::VisualizzaPuntoMatrice(int32_t riga, int32_t colonna) 
         const int32_t riga2 = std::min((puntSec & 0xFF00) / 256, 22);
         ImpostaVisibile(TxtMat2, false);
         ImpostaPosizione(TxtMat, TxtMat->x(), Y0 + riga2 * H + scarto);
-        TxtMat->Caption(QString::number(pagina[static_cast<size_t>(riga2)][static_cast<size_t>(colonna)]));
+        TxtMat->Caption(EditorMappa::TestoPunto(MTX, pagina, riga2, colonna));
     } else {
         ImpostaPosizione(TxtMat, TxtMat->x(), Y0 + riga * H - scarto);
-        TxtMat->Caption(QString::number(pagina[static_cast<size_t>(riga)][static_cast<size_t>(colonna)]));
+        TxtMat->Caption(EditorMappa::TestoPunto(MTX, pagina, riga, colonna));
         const int32_t s = puntSec & 0xFF;
         if (s == 255) {
             ImpostaVisibile(TxtMat2, false);
@@ -201,7 +201,7 @@ void FRM_ZEBCarburazione::VisualizzaPuntoMatrice(int32_t riga, int32_t colonna) 
             const int32_t s2 = std::min(s, 22);
             ImpostaVisibile(TxtMat2, true);
             ImpostaPosizione(TxtMat2, TxtMat2->x(), Y0 + s2 * H + scarto);
-            TxtMat2->Caption(QString::number(pagina[static_cast<size_t>(s2)][static_cast<size_t>(colonna)]));
+            TxtMat2->Caption(EditorMappa::TestoPunto(MTX, pagina, s2, colonna));
         }
     }
     ImpostaVisibile(TxtMat, true);

@@ -180,10 +180,10 @@ void FrmMatrix::VisualizzaPuntoMatrice(int32_t RW, int32_t CL) {
         const int32_t riga2 = std::min((puntSec & 0xFF00) / 256, 22);
         ImpostaVisibile(TxtMat2, false);
         ImpostaPosizione(TxtMat, TxtMat->x(), Y0 + riga2 * H);
-        TxtMat->Caption(QString::number(pagina[static_cast<size_t>(riga2)][static_cast<size_t>(colonna)]));
+        TxtMat->Caption(EditorMappa::TestoPunto(MTX, pagina, riga2, colonna));
     } else {
         ImpostaPosizione(TxtMat, TxtMat->x(), Y0 + riga * H);
-        TxtMat->Caption(QString::number(pagina[static_cast<size_t>(riga)][static_cast<size_t>(colonna)]));
+        TxtMat->Caption(EditorMappa::TestoPunto(MTX, pagina, riga, colonna));
         const int32_t s = puntSec & 0xFF;
         if (s == 255) {
             ImpostaVisibile(TxtMat2, false);
@@ -191,7 +191,7 @@ void FrmMatrix::VisualizzaPuntoMatrice(int32_t RW, int32_t CL) {
             const int32_t s2 = std::min(s, 22); // s is a byte
             ImpostaVisibile(TxtMat2, true);
             ImpostaPosizione(TxtMat2, TxtMat2->x(), Y0 + s2 * H + passo);
-            TxtMat2->Caption(QString::number(pagina[static_cast<size_t>(s2)][static_cast<size_t>(colonna)]));
+            TxtMat2->Caption(EditorMappa::TestoPunto(MTX, pagina, s2, colonna));
         }
     }
     ImpostaVisibile(TxtMat, true);

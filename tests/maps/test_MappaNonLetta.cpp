@@ -101,8 +101,10 @@ TEST_F(MappaNonLettaSuLinea, PiuSuUnaCellaCambiaSoloQuellaCellaDellaCentralina) 
         MDIFrm::ConnettiCentralina();
         ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
         EXPECT_TRUE(Messaggi().empty());
-        // The page shows no value rather than zeros.
+        // The page shows no value rather than zeros, at its live point too.
         EXPECT_EQ(f.GrdInj->TextMatrix(5, 6), QStringLiteral("--"));
+        f.VisualizzaPuntoMatrice(4, 5);
+        EXPECT_EQ(f.TxtMat->Caption(), QStringLiteral("--"));
 
         // The link timer's idle tick reads the map of the page just opened.
         MDIFrm::Timer1_Timer();
@@ -113,6 +115,8 @@ TEST_F(MappaNonLettaSuLinea, PiuSuUnaCellaCambiaSoloQuellaCellaDellaCentralina) 
         } else {
             EXPECT_TRUE(Messaggi().empty());
             EXPECT_EQ(f.GrdInj->TextMatrix(5, 6).toInt(), fissata[4][5]);
+            f.VisualizzaPuntoMatrice(4, 5);
+            EXPECT_EQ(f.TxtMat->Caption().toInt(), fissata[4][5]);
         }
 
         // "+" on cell (row 4, column 5) of the map.
