@@ -1,5 +1,7 @@
 #include "config/MDIFrmCaricamentoMemoria.h"
 
+#include <tuple>
+
 #include "config/FileConfigurazione.h"
 #include "core/ModBlckBlocchi.h"
 #include "core/ModRetta.h"
@@ -90,24 +92,36 @@ void CaricaConfigurazioneInMemoria(int32_t codice, const std::string& percorso) 
                                                                     blocco.Valori.empty() ? 0 : blocco.Valori[0]);
     }
 
-    // A page replaced from a file is what the ECU would hold: its undo copy follows.
+    // A page replaced from a file is what the ECU would hold: its undo copy
+    // follows. A part the file fills holds data again, whatever a failed read
+    // left in it.
+    auto& nonLette = ModMain::NonLette;
     PaginaMappa* pagine[] = {&ModMain::MappaPagina0, &ModMain::MappaPagina1, &ModMain::MappaPagina2};
     PaginaMappa* annulla[] = {&ModMain::UndoPagina0, &ModMain::UndoPagina1, &ModMain::UndoPagina2};
     for (int p = tutto ? 0 : 1; p < 3; ++p)
-        if (const auto pagina = CaricaPagina(sezioni, p)) *pagine[p] = *annulla[p] = *pagina;
+        if (const auto pagina = CaricaPagina(sezioni, p)) {
+            *pagine[p] = *annulla[p] = *pagina;
+            nonLette.Mappa[static_cast<size_t>(p)] = false;
+        }
 
     auto& ui = Interfaccia();
     if (tutto) {
-        if (const auto t = CaricaTrama(sezioni, "[BLK_5]"); t && t->size() >= 5 + ModMain::MatSoglie.size())
+        if (const auto t = CaricaTrama(sezioni, "[BLK_5]"); t && t->size() >= 5 + ModMain::MatSoglie.size()) {
             std::copy_n(t->begin() + 5, ModMain::MatSoglie.size(), ModMain::MatSoglie.begin());
-        const std::pair<const char*, std::string*> tabelle[] = {{"[TRisult]", &ModBlck::DatiGrezzi20},
-                                                                {"[TGas]", &ModBlck::DatiGrezzi1C},
-                                                                {"[TBenz]", &ModBlck::DatiGrezzi1B},
-                                                                {"[TIsto]", &ModBlck::DatiGrezzi1F}};
-        for (const auto& [nome, dati] : tabelle)
-            if (const auto t = CaricaTrama(sezioni, nome)) *dati = *t;
-        CaricaVettore(sezioni, "[VET_RPM_0]", "[VET_RPM_1]", ModBlck::VettoreRpm);
-        CaricaVettore(sezioni, "[VET_TINJ_0]", "[VET_TINJ_1]", ModBlck::VettoreTinj);
+            nonLette.Soglie = false;
+        }
+        const std::tuple<const char*, std::string*, size_t> tabelle[] = {{"[TRisult]", &ModBlck::DatiGrezzi20, 2},
+                                                                         {"[TGas]", &ModBlck::DatiGrezzi1C, 1},
+                                                                         {"[TBenz]", &ModBlck::DatiGrezzi1B, 0},
+                                                                         {"[TIsto]", &ModBlck::DatiGrezzi1F, 3}};
+        for (const auto& [nome, dati, k] : tabelle)
+            if (const auto t = CaricaTrama(sezioni, nome)) {
+                *dati = *t;
+                nonLette.Tabelle[k] = false;
+            }
+        const bool giri = CaricaVettore(sezioni, "[VET_RPM_0]", "[VET_RPM_1]", ModBlck::VettoreRpm);
+        const bool tempi = CaricaVettore(sezioni, "[VET_TINJ_0]", "[VET_TINJ_1]", ModBlck::VettoreTinj);
+        if (giri && tempi) nonLette.Vettori = false;
         // A refusal shows its own message; the load goes on with the old axes.
         MDIFrm::Interfaccia().CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
                                     ModMain::AsseTinjLavoro, true);

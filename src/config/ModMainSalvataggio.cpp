@@ -8,6 +8,7 @@
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckVettori.h"
 #include "link/ModMainStatoLinea.h"
+#include "link/ModMappeDati.h"
 
 namespace ModMain {
 
@@ -36,19 +37,24 @@ std::map<std::string, std::string> TrameDaMemoria() {
         {"[ERROR_ECU]", 4}, {"[FREEZE_FRAME]", 10}, {"[BLK_DINST]", 18}, {"[OBD_ERR]", 19},       {"[OBD_INFO_ERR]", 20},
     };
     for (const auto& [s, n] : blocchi) t[s] = SalvaRisposta(n);
-    t["[BLK_5]"] = Trama(0x14, CMD_READ_SOGLIE, std::string(MatSoglie.begin(), MatSoglie.end()));
+    // A part whose read failed holds no data: its sections stay empty.
+    if (!NonLette.Soglie) t["[BLK_5]"] = Trama(0x14, CMD_READ_SOGLIE, std::string(MatSoglie.begin(), MatSoglie.end()));
     const PaginaMappa* pagine[] = {&MappaPagina0, &MappaPagina1, &MappaPagina2};
     const uint8_t comandi[] = {CMD_READ_MAP, CMD_READ_ADAT, CMD_READ_MAPE};
     for (int p = 0; p < 3; ++p) {
+        if (NonLette.Mappa[static_cast<size_t>(p)]) continue;
         const std::string immagine = SalvaImmagine(*pagine[p]);
         const auto nomi = SezioniMappa(p);
         for (size_t c = 0; c < 5; ++c)
             t[nomi[c]] = Trama(static_cast<uint8_t>(CellePezzo(c) + 4), comandi[p], immagine.substr(110 * c, CellePezzo(c)));
     }
-    t["[TBenz]"] = ModBlck::DatiGrezzi1B;
-    t["[TGas]"] = ModBlck::DatiGrezzi1C;
-    t["[TRisult]"] = ModBlck::DatiGrezzi20;
-    t["[TIsto]"] = ModBlck::DatiGrezzi1F;
+    const std::pair<const char*, const std::string*> tabelle[] = {{"[TBenz]", &ModBlck::DatiGrezzi1B},
+                                                                  {"[TGas]", &ModBlck::DatiGrezzi1C},
+                                                                  {"[TRisult]", &ModBlck::DatiGrezzi20},
+                                                                  {"[TIsto]", &ModBlck::DatiGrezzi1F}};
+    for (size_t k = 0; k < 4; ++k)
+        if (!NonLette.Tabelle[k]) t[tabelle[k].first] = *tabelle[k].second;
+    if (NonLette.Vettori) return t;
     const std::string rpm(ModBlck::VettoreRpm.begin(), ModBlck::VettoreRpm.end());
     const std::string tinj(ModBlck::VettoreTinj.begin(), ModBlck::VettoreTinj.end());
     t["[VET_RPM_0]"] = Trama(0x44, CMD_READ_VET_RPM, rpm.substr(0, rpm.size() / 2));

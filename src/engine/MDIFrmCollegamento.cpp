@@ -5,6 +5,7 @@
 #include "core/ModMainDizionario.h"
 #include "core/ModMainPercorsi.h"
 #include "core/ModRetta.h"
+#include "engine/MDIFrmLetture.h"
 #include "engine/MDIFrmMem10.h"
 #include "engine/MDIFrmRichieste.h"
 #include "engine/MDIFrmTempoReale.h"
@@ -322,7 +323,7 @@ void Timer1_Timer() {
             EseguiRichiesta();
             ModMain::StatoConnessione = STATO_CONNESSO;
             ui.ImpostaPuntatoreAttesa(false);
-        } else {
+        } else if (!LeggiMappaPaginaAperta()) {
             LeggiTempoReale();
         }
         break;

@@ -9,6 +9,7 @@
 #include "core/ModMainDizionario.h"
 #include "core/ModMainPercorsi.h"
 #include "core/ModRetta.h"
+#include "engine/MDIFrmLetture.h"
 #include "engine/MDIFrmMem10.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainConnessione.h"
@@ -58,8 +59,9 @@ constexpr double PausaRipristinoUs = 500'000;
 // downloads on it that may fail, before the search gives up on that device: a
 // reply lost once is asked for again, one that never comes ends the search.
 constexpr int16_t TentativiPerPorta = 3;
-// The failed download step was no block read (vectors, tables).
+// The failed download step was no block read: the vectors, the tables.
 constexpr int32_t NessunBlocco = -1;
+constexpr int32_t LetturaTabelle = -2;
 // Result of a download read that brought no reply to its request, as the transfers count it.
 constexpr int32_t RispostaMancante = 3;
 constexpr double PassoLampeggioUs = 100'000;
@@ -102,7 +104,7 @@ void MessaggioNonRiconosciuta(bool conTitolo) {
 // The search stops on a download the ECU keeps failing: the message names the
 // block whose read brought no good reply.
 void MessaggioDownloadFallito(int32_t blocco) {
-    const std::string testo = blocco == NessunBlocco ? ModMain::TestoVoce(VoceDatiSenzaRisposta)
+    const std::string testo = blocco < 0 ? ModMain::TestoVoce(VoceDatiSenzaRisposta)
                                                      : ModMain::TestoVoce(VoceBloccoSenzaRisposta) + " " +
                                                            std::to_string(blocco) + ".";
     Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()),
@@ -215,9 +217,10 @@ void AssiPaginaCorrente() {
 
 // The initial download, from the identification request's result. Reads
 // everything first; only when every read worked are the replies decoded and
-// the link connected. A map whose read failed keeps the contents in memory.
-// On a failure `bloccoFallito` names the block whose read failed (NessunBlocco
-// for the vectors and tables).
+// the link connected. A map whose read failed keeps the contents in memory,
+// and `ModMain::NonLette` tells it was not read. On a failure
+// `bloccoFallito` names the block whose read failed (NessunBlocco for the
+// vectors, LetturaTabelle for the tables).
 int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazione, int32_t numeroCom,
                           int32_t& bloccoFallito) {
     auto& ui = Interfaccia();
@@ -244,14 +247,19 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
     if (esito == 0) adatLetta = ModBlck::LeggiMappaAdat(mappaAdat) == 0;
     if (esito == 0) mapeLetta = ModBlck::LeggiMappaMape(mappaMape) == 0;
     for (size_t n : {11, 12, 14, 15, 16, 4, 10}) leggi(n);
+    bool vettoriLetti = false;
+    std::array<bool, 4> tabelleLette{};
     if (esito == 0) {
         bool rifiutata = false;
         const int32_t r = ModBlck::LeggiScriviVettori(vettore1, vettore2, 0, &rifiutata);
         if (r != 0 && !rifiutata) esito = r;
+        vettoriLetti = r == 0;
     }
-    if (esito == 0)
+    if (esito == 0) {
         esito = ModBlck::LeggiTabelleMappetta(ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20,
-                                              ModBlck::DatiGrezzi1F, true);
+                                              ModBlck::DatiGrezzi1F, true, &tabelleLette);
+        if (esito != 0) bloccoFallito = LetturaTabelle;
+    }
 
     // Capability probes: the flag is set when the ECU answers with result 0 and the expected command.
     auto sonda = [&](size_t blocco, uint8_t comandoAtteso) {
@@ -293,6 +301,11 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
     if (ModMain::AggiornaPassoCarico) ModMain::AggiornaPassoCarico();
     for (size_t n : {15, 16, 4, 10}) DecodificaDownload(n, risposte);
 
+    ModMain::NonLette = {{!mappa0Letta, !adatLetta, !mapeLetta},
+                         !mappa0Letta,
+                         !vettoriLetti,
+                         {!tabelleLette[0], !tabelleLette[1], !tabelleLette[2], !tabelleLette[3]}};
+    AzzeraPaginaMappaTentata();
     if (mappa0Letta) {
         ModBlck::CopiaMappa(mappa0, ModMain::MappaPagina0);
         ModMain::AllineaUndoPagina(0);
@@ -353,6 +366,8 @@ void ConnettiCentralina() {
     // On the candidate port: attempts without a well-formed identification, failed downloads.
     int16_t identificazioniMancate = 0;
     int16_t downloadFalliti = 0;
+    // The read whose failure ended the last failed download.
+    int32_t letturaFallita = NessunBlocco;
     int32_t comVoluto = 0;
     if (const auto ricordata = ModMain::LeggiPortaRicordata()) {
         comVoluto = *ricordata;
@@ -433,30 +448,41 @@ void ConnettiCentralina() {
             if (esito == 0) esito = Invia(PIPE_ECU_FRAME, identificazione, pacchetto);
             if (esito == 4) break; // time-out: the pipe layer raised the link-lost and exit flags
             // A garbled reply, or one the line lost or damaged, says nothing about
-            // the device: only a well-formed one names the ECU. It is asked for
-            // again a few times; a device that never gives one is not recognised.
-            if (esito != 0 || !ModBlck::RispostaDellaRichiesta(identificazione)) {
+            // the device: only a well-formed one names the ECU. A garbled one is
+            // asked for again a few times in a row; a device that never gives a
+            // well-formed one is not recognised. A lost one (no reply at all) is
+            // a port that did not answer this time, never an unknown device.
+            const bool identificata = esito == 0 && ModBlck::RispostaDellaRichiesta(identificazione);
+            const bool persa = esito == 0 && !identificata && ModPipe::StatoRisposta == 0;
+            if (!identificata && !persa) {
                 if (ModMain::LineaPersa == 1 || ++identificazioniMancate < TentativiPerPorta) continue;
                 MessaggioNonRiconosciuta(true);
                 ModMain::UscitaRichiesta = 1;
                 break;
             }
-            if (RiconosciSecondaLista(pacchetto)) {
+            if (identificata) {
+                identificazioniMancate = 0;
+                if (!RiconosciSecondaLista(pacchetto)) {
+                    MessaggioNonRiconosciuta(true);
+                    ModMain::UscitaRichiesta = 1;
+                    break;
+                }
                 ModMain::FirmwareFile = ModMain::LeggiInfoFirmwareImmagine(ModMain::FileFirmwareScelto);
                 int32_t bloccoFallito = NessunBlocco;
                 if (ScaricaCentralina(esito, ModPipe::DatiRispostaPipe, com, bloccoFallito) == 0) break;
+                if (ModMain::LineaPersa == 1 || ModMain::UscitaRichiesta == 1) continue;
                 // A read lost once is done again with the whole download; a
-                // block the ECU never answers stops the search as STOP would.
-                if (ModMain::LineaPersa == 1 || ModMain::UscitaRichiesta == 1 ||
-                    ++downloadFalliti < TentativiPerPorta)
-                    continue;
+                // read the ECU never answers stops the search as STOP would.
+                // Only failures of the same read in downloads one after the
+                // other count: one that gets past it, or fails elsewhere,
+                // starts the count again.
+                if (bloccoFallito != letturaFallita) downloadFalliti = 0;
+                letturaFallita = bloccoFallito;
+                if (++downloadFalliti < TentativiPerPorta) continue;
                 MessaggioDownloadFallito(bloccoFallito);
                 ModMain::LineaPersa = 1;
                 break;
             }
-            MessaggioNonRiconosciuta(true);
-            ModMain::UscitaRichiesta = 1;
-            break;
         }
 
         // The port did not answer: next candidate.

@@ -18,6 +18,7 @@
 #include "link/ModMappeDati.h"
 #include "engine/ServiziInterfaccia.h"
 #include "engine/MDIFrmInitObd.h"
+#include "engine/MDIFrmLetture.h"
 #include "engine/ModBlckSequenza.h"
 #include "engine/ModMainConnessione.h"
 #include "link/ModBlckModifiche.h"
@@ -43,6 +44,30 @@ bool Passo(bool riuscito, int16_t voce = VoceFallimento) {
 }
 // The same for callees that return a result code (0 = success).
 bool PassoCodice(int32_t esito) { return Passo(esito == 0); }
+
+// Map page k (0 also for the threshold table, `soglie`) holds what the ECU
+// holds before a write carries it; otherwise the step is refused, named.
+bool Letta(int k, bool soglie = false) {
+    if (MappaLetta(k, soglie)) return true;
+    ModMain::UltimaRichiestaRiuscita = false;
+    return false;
+}
+
+bool ScriviSoglie(TabellaSoglie& tabella) {
+    return Letta(0, true) && Passo(ModBlck::ScriviTabellaSoglie(tabella, ModMain::MatSoglie));
+}
+
+// The four tables read whole: none of them is missing any more.
+void LeggiTabelle() {
+    if (PassoCodice(ModBlck::LeggiTabelleMappetta(ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20,
+                                                  ModBlck::DatiGrezzi1F)))
+        ModMain::NonLette.Tabelle = {};
+}
+
+bool ScriviMappa0(int16_t forza) {
+    return Letta(0) && Passo(ModBlck::ScriviMappaEcu(ModMain::MappaPagina0, ModMain::UndoPagina0, ModMain::MatSoglie,
+                                                     ModMain::MappaTaratura, forza));
+}
 
 int32_t Valore(size_t blocco, size_t k) {
     const auto& v = TabellaBlocchi.at(blocco).Valori;
@@ -76,7 +101,7 @@ void RicaricaMappa(int k) {
 
 // Body of 28 (and of 25, 51, 58, 64): the edited option table written and read back.
 void ScriviOpzioni() {
-    Passo(ModBlck::ScriviTabellaSoglie(ModMain::MatSoglieModificata, ModMain::MatSoglie));
+    ScriviSoglie(ModMain::MatSoglieModificata);
     auto& ui = Interfaccia();
     ui.FrmObd_AzzeraRiferimenti();
     ui.FrmObd_AggiornaVisualizzazioni();
@@ -100,7 +125,7 @@ void CaricaConfigurazione() {
 
 void ScriviBlocchi3Opzioni2() {
     Passo(ScriviBlocco3());
-    Passo(ModBlck::ScriviTabellaSoglie(ModMain::MatSoglie, ModMain::MatSoglie));
+    ScriviSoglie(ModMain::MatSoglie);
     Passo(ScriviBlocco2());
 }
 
@@ -144,15 +169,14 @@ bool EseguiRiga(int32_t codice) {
         CaricaConfigurazione();
         break;
     case REQ_WRITE_MAP0:
-        Passo(ModBlck::ScriviMappaEcu(ModMain::MappaPagina0, ModMain::UndoPagina0, ModMain::MatSoglie,
-                                      ModMain::MappaTaratura, 0));
+        ScriviMappa0(0);
         RicaricaMappa(0);
         break;
     case REQ_PRESS_SWITCH: Passo(ModBlck::EseguiCommutazione()); break;
     case REQ_SET_INJECTORS:
-        if (Passo(ModBlck::ScriviSelezioneCilindri())) {
+        if (Passo(ModBlck::ScriviSelezioneCilindri()) && Letta(0, true)) {
             ModMain::MatSoglie[14] = 0;
-            Passo(ModBlck::ScriviTabellaSoglie(ModMain::MatSoglie, ModMain::MatSoglie));
+            ScriviSoglie(ModMain::MatSoglie);
             ModBlck::TempoBlocco = ModBlck::CalcolaFattoreGiriTempo(Valore(3, 1), Valore(3, 0));
         }
         ui.FrmInjSetPopUp_AggiornaSelezioni(true);
@@ -208,10 +232,11 @@ bool EseguiRiga(int32_t codice) {
         }
         break;
     case REQ_WRITE_MAP0_LINE:
+        // Every chunk goes out: the page must be the ECU's everywhere else.
+        if (!Letta(0)) break;
         ModRetta::CalcolaCurvaRetta(ModRetta::CurvaCorrezione, ModRetta::RettaCorrezione);
         ModRetta::CompattaCurvaInMappa(ModMain::MappaPagina0, ModRetta::CurvaCorrezione);
-        Passo(ModBlck::ScriviMappaEcu(ModMain::MappaPagina0, ModMain::UndoPagina0, ModMain::MatSoglie,
-                                      ModMain::MappaTaratura, -1));
+        ScriviMappa0(-1);
         ModRetta::EstraiCurvaDaMappa(ModMain::MappaPagina0, ModRetta::CurvaCorrezione);
         break;
     case REQ_WRITE_BLK3_OPTIONS:
@@ -232,18 +257,17 @@ bool EseguiRiga(int32_t codice) {
     case REQ_RESET_PETROL_ACQ:
         PassoCodice(ModBlck::AzzeraTBenz());
         PassoCodice(ModBlck::AzzeraTIsto());
-        PassoCodice(ModBlck::LeggiTabelleMappetta(ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20, ModBlck::DatiGrezzi1F));
+        LeggiTabelle();
         break;
     case REQ_RESET_GAS_ACQ:
         PassoCodice(ModBlck::AzzeraTGas());
         PassoCodice(ModBlck::AzzeraTRisult());
         PassoCodice(ModBlck::AzzeraTIsto());
-        PassoCodice(ModBlck::LeggiTabelleMappetta(ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20, ModBlck::DatiGrezzi1F));
+        LeggiTabelle();
         break;
-    case REQ_READ_ACQ_TABLES: PassoCodice(ModBlck::LeggiTabelleMappetta(ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20, ModBlck::DatiGrezzi1F)); break;
+    case REQ_READ_ACQ_TABLES: LeggiTabelle(); break;
     case REQ_WRITE_MAP0_RESET_ACQ:
-        Passo(ModBlck::ScriviMappaEcu(ModMain::MappaPagina0, ModMain::UndoPagina0, ModMain::MatSoglie,
-                                      ModMain::MappaTaratura, 0));
+        ScriviMappa0(0);
         PassoCodice(ModBlck::AzzeraTGas());
         PassoCodice(ModBlck::AzzeraTRisult());
         PassoCodice(ModBlck::AzzeraTIsto());
@@ -260,7 +284,7 @@ bool EseguiRiga(int32_t codice) {
         }
         break;
     case REQ_WRITE_OPTIONS_BLK2:
-        Passo(ModBlck::ScriviTabellaSoglie(ModMain::MatSoglie, ModMain::MatSoglie));
+        ScriviSoglie(ModMain::MatSoglie);
         Passo(ScriviBlocco2());
         ui.FrmObd_AggiornaSelezioniObd();
         break;
@@ -269,7 +293,7 @@ bool EseguiRiga(int32_t codice) {
         ui.FrmObd_AggiornaSelezioniObd();
         break;
     case REQ_WRITE_BANK_OPTIONS:
-        Passo(ModBlck::ScriviTabellaSoglie(ModMain::MatSoglie, ModMain::MatSoglie));
+        ScriviSoglie(ModMain::MatSoglie);
         ui.FrmInjSetPopUp_AggiornaSelezioni(true);
         break;
     case REQ_WRITE_LAMBDA_EMULATION:
@@ -363,11 +387,11 @@ bool EseguiRiga(int32_t codice) {
         }
         break;
     case REQ_WRITE_MAP2:
-        Passo(ModBlck::ScriviMappaMape(ModMain::MappaPagina2, ModMain::UndoPagina2), VoceMappa);
+        if (Letta(2)) Passo(ModBlck::ScriviMappaMape(ModMain::MappaPagina2, ModMain::UndoPagina2), VoceMappa);
         RicaricaMappa(2);
         break;
     case REQ_WRITE_MAP1:
-        Passo(ModBlck::ScriviMappaAdat(ModMain::MappaPagina1, ModMain::UndoPagina1), VoceMappa);
+        if (Letta(1)) Passo(ModBlck::ScriviMappaAdat(ModMain::MappaPagina1, ModMain::UndoPagina1), VoceMappa);
         RicaricaMappa(1);
         break;
     case REQ_WRITE_BLK19:

@@ -8,6 +8,9 @@ namespace ModBlck {
 namespace {
 
 constexpr int32_t RispostaIncompleta = 3;
+// A table read that brought no reply to its request: a failed transfer, as a
+// time-out is, and never taken for a refusal.
+constexpr int32_t SenzaRisposta = 4;
 
 std::string TestaMeta(size_t offset, size_t quanti) {
     std::string d;
@@ -29,11 +32,18 @@ bool ScriviVettore(uint8_t comando, const std::array<uint8_t, N>& v) {
 
 enum class EsitoLettura { Letta, Fallita, Rifiutata };
 
+// The last exchange brought a well-formed reply to this command: an ECU that
+// did not answer, or a late reply to another request, refused nothing.
+bool RispostaAlComando(uint8_t comando, const std::string& dati = {}) {
+    return RispostaDellaRichiesta(CostruisciTrama(InizioTrama, DirezioneTrama, comando, dati));
+}
+
 template <size_t N>
 EsitoLettura LeggiVettore(uint8_t comando, std::string& letti) {
     constexpr size_t meta = N / 2;
     for (size_t offset : {size_t{0}, meta}) {
         if (InviaComandoEcu(comando, TestaMeta(offset, meta)) != 0) return EsitoLettura::Fallita;
+        if (!RispostaAlComando(comando, TestaMeta(offset, meta))) return EsitoLettura::Fallita;
         std::string dati;
         if (!DatiRispostaValidi(meta, dati)) return EsitoLettura::Rifiutata;
         letti += dati;
@@ -44,6 +54,7 @@ EsitoLettura LeggiVettore(uint8_t comando, std::string& letti) {
 int32_t LeggiTabella(uint8_t comando, std::string& risposta) {
     const int32_t r = InviaComandoEcu(comando);
     if (r != 0) return r;
+    if (!RispostaAlComando(comando)) return SenzaRisposta;
     std::string dati;
     // A refused reply is no table: the raw copies are saved into configuration files.
     if (!DatiRispostaValidi(0, dati)) return RispostaIncompleta;
@@ -85,7 +96,7 @@ int32_t LeggiScriviVettori(VettoreGiri& rpm, VettoreTempi& tinj, int16_t scrivi,
 }
 
 int32_t LeggiTabelleMappetta(std::string& benzina, std::string& gas, std::string& risultato, std::string& isto,
-                             bool tieniRifiutate) {
+                             bool tieniRifiutate, std::array<bool, 4>* lette) {
     const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
     int32_t r = ImpostaModoLinea(2);
     if (r != 0) return r;
@@ -103,6 +114,8 @@ int32_t LeggiTabelleMappetta(std::string& benzina, std::string& gas, std::string
     if ((r = ImpostaModoLinea(modo)) != 0) return r;
     for (size_t i = 0; i < 4; ++i)
         if (letta[i]) *uscite[i] = t[i];
+    if (lette)
+        for (size_t i = 0; i < 4; ++i) (*lette)[i] = letta[i];
     return 0;
 }
 

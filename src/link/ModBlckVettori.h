@@ -26,15 +26,17 @@ inline std::string DatiGrezzi1F;
 // only when all four halves came back whole; the saved mode is sent back on
 // every path. `rifiutata`, when given, tells a read that failed because the
 // ECU refused a half or sent it short (every transaction worked) from one
-// whose transaction failed.
+// whose transaction failed or brought no reply to its request.
 int32_t LeggiScriviVettori(VettoreGiri& rpm, VettoreTempi& tinj, int16_t scrivi, bool* rifiutata = nullptr);
 
 // Reads the four tables; the outputs change only when every transaction
 // worked. 0 or the failing code; after a failure the link mode stays 2.
 // `tieniRifiutate` (the initial download): a table the ECU refuses keeps its
-// previous copy and the others are still read and taken.
+// previous copy and the others are still read and taken; `lette`, when given,
+// tells on success which tables were read. A read that brings no reply to its
+// request is a failure, never a refusal.
 int32_t LeggiTabelleMappetta(std::string& benzina, std::string& gas, std::string& risultato, std::string& isto,
-                             bool tieniRifiutate = false);
+                             bool tieniRifiutate = false, std::array<bool, 4>* lette = nullptr);
 
 // One reset each; on success the matching raw copy becomes empty.
 int32_t AzzeraTIsto();

@@ -45,4 +45,16 @@ inline void AllineaUndoPagina(int k) {
     UndoDisponibileK(k) = 0;
 }
 
+// The parts whose read failed in the download of this connection, until a
+// read of them works or a file is loaded into memory: memory holds for them
+// whatever was there before (zeros at the first connect), which is never
+// written to the ECU nor saved to a file.
+struct PartiNonLette {
+    std::array<bool, 3> Mappa{};   // map pages 0, 1, 2
+    bool Soglie = false;           // the threshold table
+    bool Vettori = false;          // the breakpoint vectors
+    std::array<bool, 4> Tabelle{}; // petrol, gas, result and histogram tables of the OBD correction map
+};
+inline PartiNonLette NonLette;
+
 } // namespace ModMain

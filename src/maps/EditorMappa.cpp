@@ -7,6 +7,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainSchermo.h"
+#include "engine/MDIFrmLetture.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModMappeDati.h"
@@ -16,6 +17,26 @@
 #include "platform/Dialoghi.h"
 
 namespace EditorMappa {
+
+// What a cell of a map that was not read shows.
+constexpr const char* TestoNonLetta = "--";
+
+bool MappaModificabile(int k) {
+    if (!MDIFrm::MappaNonLetta(k)) return true;
+    ModMain::MostraVoce(static_cast<int16_t>(MDIFrm::VoceMappaNonLetta + k));
+    return false;
+}
+
+void CelleNonLette(TestiGriglia& griglia) {
+    for (int32_t r = 1; r < griglia.Righe; ++r)
+        for (int32_t c = 1; c < griglia.Colonne; ++c) griglia(r, c) = TestoNonLetta;
+}
+
+QString TestoPunto(int k, const PaginaMappa& pagina, int32_t r, int32_t c) {
+    if (MDIFrm::MappaNonLetta(k)) return QString::fromLatin1(TestoNonLetta);
+    return QString::number(pagina[static_cast<size_t>(r)][static_cast<size_t>(c)]);
+}
+
 
 LimitiValore LimitiMappa() { return {100, -100, 50, -50, 255, 0}; }
 

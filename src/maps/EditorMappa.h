@@ -9,13 +9,25 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/QString>
+
 #include "maps/FrmEnterValue.h"
+#include "maps/MappeOperazioni.h"
 
 class GrigliaDati;
 class QComboBox;
 class QWidget;
 
 namespace EditorMappa {
+
+// Map page k may be edited: false, after the message naming the map, while
+// memory holds nothing the ECU gave of it (its read failed).
+bool MappaModificabile(int k);
+// The data cells of a grid showing a map that was not read: no value.
+void CelleNonLette(TestiGriglia& griglia);
+// The live point's caption: cell (r, c) of map page k, or no value while the
+// page was not read.
+QString TestoPunto(int k, const PaginaMappa& pagina, int32_t r, int32_t c);
 
 // Add -100..100, percent -50..50, set 0..255.
 LimitiValore LimitiMappa();

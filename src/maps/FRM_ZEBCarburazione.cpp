@@ -9,6 +9,7 @@
 #include "core/Conversioni.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainDizionario.h"
+#include "engine/MDIFrmLetture.h"
 #include "engine/ModMainTasti.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
@@ -290,6 +291,7 @@ void FRM_ZEBCarburazione::ColoraMatriceGradiente2(GrigliaDati* griglia) {
 void FRM_ZEBCarburazione::CaricaMatriceInGriglia(GrigliaDati* griglia, const PaginaMappa& pagina, double fattore) {
     TestiGriglia t = ColoriMappa::LeggiTesti(griglia);
     CarburazioneMappatura::CaricaMatriceInGriglia(t, pagina, fattore);
+    if (&pagina == &ModMain::PaginaMappaK(MTX) && MDIFrm::MappaNonLetta(MTX)) EditorMappa::CelleNonLette(t);
     ColoriMappa::ScriviTesti(griglia, t);
 }
 

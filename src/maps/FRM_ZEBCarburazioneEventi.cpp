@@ -46,7 +46,7 @@ void FRM_ZEBCarburazione::GrdSmall_Click() {
 namespace FRM_ZEBCarburazioneEventi_ {
 
 void Passo(FRM_ZEBCarburazione& f, PulsanteGrafico* premuto, float passo) {
-    if (ModMain::RichiestaPendente != 0) return;
+    if (ModMain::RichiestaPendente != 0 || !EditorMappa::MappaModificabile(f.MTX)) return;
     for (QWidget* w : {static_cast<QWidget*>(f.CmdUndo), static_cast<QWidget*>(f.CmdUp), static_cast<QWidget*>(f.CmdDw),
                        static_cast<QWidget*>(f.GrdSmall)})
         w->setEnabled(false);
@@ -66,7 +66,9 @@ void FRM_ZEBCarburazione::CmdUp_Click() { FRM_ZEBCarburazioneEventi_::Passo(*thi
 void FRM_ZEBCarburazione::CmdDw_Click() { FRM_ZEBCarburazioneEventi_::Passo(*this, CmdDw, -1.0f); }
 
 void FRM_ZEBCarburazione::CmdUndo_Click() {
-    if (ModMain::RichiestaPendente != 0 || ModMain::UndoDisponibileK(MTX) != 1) return;
+    if (ModMain::RichiestaPendente != 0 || ModMain::UndoDisponibileK(MTX) != 1 ||
+        !EditorMappa::MappaModificabile(MTX))
+        return;
     ReplaceUndo();
     Ricarica();
 }
@@ -77,6 +79,7 @@ void FRM_ZEBCarburazione::IncollaAppunti() {
         Piattaforma::Suona(600, 100);
         return;
     }
+    if (!EditorMappa::MappaModificabile(MTX)) return;
     Ricarica();
     TestiGriglia t = ColoriMappa::LeggiTesti(GrdSmall);
     MappeOperazioni::IncollaTesto(t, GrdSmall->Row(), GrdSmall->Col(), Piattaforma::LeggiAppunti().toStdString());
@@ -90,6 +93,7 @@ void FRM_ZEBCarburazione::GrdSmall_KeyUp(int16_t KeyCode, int16_t Shift) {
     if (Shift == 2 && KeyCode == 'C') EditorMappa::CopiaSelezione(GrdSmall);
     if (Shift == 2 && KeyCode == 'V') IncollaAppunti();
     if (KeyCode != 13 || TipoGriglia != 8 || ModMain::RichiestaPendente != 0) return;
+    if (!EditorMappa::MappaModificabile(MTX)) return;
     // The undo copy before the dialog: after a cancel it equals the page, so Undo changes nothing.
     AggiornaUndo();
     const int32_t operazione = ModMapEditor::ChiediValore(EditorMappa::LimitiMappa(), UltimaOperazione);
@@ -186,10 +190,10 @@ void FRM_ZEBCarburazione::VisualizzaPuntoMatrice(int32_t riga, int32_t colonna) 
         const int32_t riga2 = std::min((puntSec & 0xFF00) / 256, 22);
         ImpostaVisibile(TxtMat2, false);
         ImpostaPosizione(TxtMat, TxtMat->x(), Y0 + riga2 * H + scarto);
-        TxtMat->Caption(QString::number(pagina[static_cast<size_t>(riga2)][static_cast<size_t>(colonna)]));
+        TxtMat->Caption(EditorMappa::TestoPunto(MTX, pagina, riga2, colonna));
     } else {
         ImpostaPosizione(TxtMat, TxtMat->x(), Y0 + riga * H - scarto);
-        TxtMat->Caption(QString::number(pagina[static_cast<size_t>(riga)][static_cast<size_t>(colonna)]));
+        TxtMat->Caption(EditorMappa::TestoPunto(MTX, pagina, riga, colonna));
         const int32_t s = puntSec & 0xFF;
         if (s == 255) {
             ImpostaVisibile(TxtMat2, false);
@@ -197,7 +201,7 @@ void FRM_ZEBCarburazione::VisualizzaPuntoMatrice(int32_t riga, int32_t colonna) 
             const int32_t s2 = std::min(s, 22);
             ImpostaVisibile(TxtMat2, true);
             ImpostaPosizione(TxtMat2, TxtMat2->x(), Y0 + s2 * H + scarto);
-            TxtMat2->Caption(QString::number(pagina[static_cast<size_t>(s2)][static_cast<size_t>(colonna)]));
+            TxtMat2->Caption(EditorMappa::TestoPunto(MTX, pagina, s2, colonna));
         }
     }
     ImpostaVisibile(TxtMat, true);

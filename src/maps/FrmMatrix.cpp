@@ -11,6 +11,7 @@
 #include "core/Conversioni.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainDizionario.h"
+#include "engine/MDIFrmLetture.h"
 #include "engine/ModMainTasti.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
@@ -335,6 +336,7 @@ void FrmMatrix::CaricaAssiInMatrice(GrigliaDati* Grd, const std::array<uint8_t, 
 void FrmMatrix::CaricaMatriceInGriglia(GrigliaDati* Grd, const PaginaMappa& MatX, double Fact) {
     TestiGriglia t = ColoriMappa::LeggiTesti(Grd);
     MappeOperazioni::CaricaMatriceInGriglia(t, MatX, Fact);
+    if (&MatX == &ModMain::PaginaMappaK(MTX) && MDIFrm::MappaNonLetta(MTX)) EditorMappa::CelleNonLette(t);
     ColoriMappa::ScriviTesti(Grd, t);
 }
 

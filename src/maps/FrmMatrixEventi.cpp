@@ -47,7 +47,7 @@ void FrmMatrix::GrdInj_Click() {
 }
 
 void FrmMatrix::CmdUp_Click() {
-    if (ModMain::RichiestaPendente != 0) return;
+    if (ModMain::RichiestaPendente != 0 || !EditorMappa::MappaModificabile(MTX)) return;
     for (QWidget* w : {static_cast<QWidget*>(CmdUndo), static_cast<QWidget*>(CmdUp), static_cast<QWidget*>(CmdDw),
                        static_cast<QWidget*>(GrdInj)})
         w->setEnabled(false);
@@ -58,7 +58,7 @@ void FrmMatrix::CmdUp_Click() {
 }
 
 void FrmMatrix::CmdDw_Click() {
-    if (ModMain::RichiestaPendente != 0) return;
+    if (ModMain::RichiestaPendente != 0 || !EditorMappa::MappaModificabile(MTX)) return;
     for (QWidget* w : {static_cast<QWidget*>(CmdUndo), static_cast<QWidget*>(CmdUp), static_cast<QWidget*>(CmdDw),
                        static_cast<QWidget*>(GrdInj)})
         w->setEnabled(false);
@@ -69,7 +69,9 @@ void FrmMatrix::CmdDw_Click() {
 }
 
 void FrmMatrix::CmdUndo_Click() {
-    if (ModMain::RichiestaPendente != 0 || ModMain::UndoDisponibileK(MTX) != 1) return;
+    if (ModMain::RichiestaPendente != 0 || ModMain::UndoDisponibileK(MTX) != 1 ||
+        !EditorMappa::MappaModificabile(MTX))
+        return;
     ReplaceUndo();
     CaricaPagina();
 }
@@ -81,6 +83,7 @@ void FrmMatrix::IncollaAppunti() {
         Piattaforma::Suona(600, 100);
         return;
     }
+    if (!EditorMappa::MappaModificabile(MTX)) return;
     TestiGriglia t = ColoriMappa::LeggiTesti(GrdInj);
     MappeOperazioni::IncollaTesto(t, GrdInj->Row(), GrdInj->Col(), Piattaforma::LeggiAppunti().toStdString());
     ColoriMappa::ScriviTesti(GrdInj, t);
@@ -92,6 +95,7 @@ void FrmMatrix::GrdInj_KeyUp(int16_t KeyCode, int16_t Shift) {
     if (Shift == 2 && KeyCode == 'C') EditorMappa::CopiaSelezione(GrdInj);
     if (Shift == 2 && KeyCode == 'V') IncollaAppunti();
     if (KeyCode != 13 || TipoGriglia != 8 || ModMain::RichiestaPendente != 0) return;
+    if (!EditorMappa::MappaModificabile(MTX)) return;
     // The undo copy before the dialog: after a cancel it equals the page, so Undo changes nothing.
     AggiornaUndo();
     const int32_t operazione = ModMapEditor::ChiediValore(EditorMappa::LimitiMappa(), UltimaOperazione);
@@ -176,10 +180,10 @@ void FrmMatrix::VisualizzaPuntoMatrice(int32_t RW, int32_t CL) {
         const int32_t riga2 = std::min((puntSec & 0xFF00) / 256, 22);
         ImpostaVisibile(TxtMat2, false);
         ImpostaPosizione(TxtMat, TxtMat->x(), Y0 + riga2 * H);
-        TxtMat->Caption(QString::number(pagina[static_cast<size_t>(riga2)][static_cast<size_t>(colonna)]));
+        TxtMat->Caption(EditorMappa::TestoPunto(MTX, pagina, riga2, colonna));
     } else {
         ImpostaPosizione(TxtMat, TxtMat->x(), Y0 + riga * H);
-        TxtMat->Caption(QString::number(pagina[static_cast<size_t>(riga)][static_cast<size_t>(colonna)]));
+        TxtMat->Caption(EditorMappa::TestoPunto(MTX, pagina, riga, colonna));
         const int32_t s = puntSec & 0xFF;
         if (s == 255) {
             ImpostaVisibile(TxtMat2, false);
@@ -187,7 +191,7 @@ void FrmMatrix::VisualizzaPuntoMatrice(int32_t RW, int32_t CL) {
             const int32_t s2 = std::min(s, 22); // s is a byte
             ImpostaVisibile(TxtMat2, true);
             ImpostaPosizione(TxtMat2, TxtMat2->x(), Y0 + s2 * H + passo);
-            TxtMat2->Caption(QString::number(pagina[static_cast<size_t>(s2)][static_cast<size_t>(colonna)]));
+            TxtMat2->Caption(EditorMappa::TestoPunto(MTX, pagina, s2, colonna));
         }
     }
     ImpostaVisibile(TxtMat, true);

@@ -91,8 +91,11 @@ public:
         std::lock_guard<std::mutex> l(mutex_);
         ritardiUnaVolta_[comando] = ms;
     }
-    // The next reply to `comando` swallowed, once.
-    void PerdiUnaVolta(uint8_t comando) { RitardaUnaVolta(comando, Persa); }
+    // The next reply to `comando` swallowed, once more for each call.
+    void MutoUnaVolta(uint8_t comando) {
+        std::lock_guard<std::mutex> l(mutex_);
+        ++mutiUnaVolta_[comando];
+    }
     // One stray byte every this many ms between the frames (0: none).
     std::atomic<int32_t> rumoreOgniMs{0};
     // The adapter pulled out: the companion's side of the line hangs up.
@@ -106,7 +109,6 @@ public:
 
 private:
     using Orologio = std::chrono::steady_clock;
-    static constexpr int32_t Persa = -2;
 
     void Gira() {
         std::string daEcu;
@@ -139,10 +141,8 @@ private:
                         const std::string t = daEcu.substr(0, l);
                         daEcu.erase(0, l);
                         const uint8_t comando = t.size() > 3 ? static_cast<uint8_t>(t[3]) : 0;
-                        if (comando == comandoMuto.load()) continue;
-                        const int32_t ritardo = Ritardo(comando);
-                        if (ritardo == Persa) continue;
-                        auto parte = Orologio::now() + std::chrono::milliseconds(ritardo);
+                        if (comando == comandoMuto.load() || Inghiotti(comando)) continue;
+                        auto parte = Orologio::now() + std::chrono::milliseconds(Ritardo(comando));
                         // A line keeps the order of what it carries.
                         if (!inViaggio.empty()) parte = std::max(parte, inViaggio.back().first);
                         inViaggio.emplace_back(parte, Guasta(t, ++seme));
@@ -159,11 +159,17 @@ private:
             }
         }
     }
+    bool Inghiotti(uint8_t comando) {
+        std::lock_guard<std::mutex> l(mutex_);
+        if (mutiUnaVolta_[comando] == 0) return false;
+        --mutiUnaVolta_[comando];
+        return true;
+    }
     int32_t Ritardo(uint8_t comando) {
         std::lock_guard<std::mutex> l(mutex_);
         const int32_t r = ritardiUnaVolta_[comando];
         ritardiUnaVolta_[comando] = -1;
-        return r >= 0 || r == Persa ? r : ritardoMs.load();
+        return r >= 0 ? r : ritardoMs.load();
     }
     std::string Guasta(std::string t, uint32_t seme) const {
         switch (guasto.load()) {
@@ -204,6 +210,7 @@ private:
     std::thread filo_;
     std::mutex mutex_;
     std::array<int32_t, 256> ritardiUnaVolta_ = MaiRitardati();
+    std::array<int32_t, 256> mutiUnaVolta_{};
     static std::array<int32_t, 256> MaiRitardati() {
         std::array<int32_t, 256> a{};
         a.fill(-1);

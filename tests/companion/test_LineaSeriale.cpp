@@ -300,7 +300,7 @@ TEST_F(PezziDiMappa, RumoreSullaLineaEUnaRispostaPersa) {
     RelayCorrotto& relay = *linea;
     AttesaEcu(AttesaCorta);
     relay.rumoreOgniMs = 50;
-    relay.PerdiUnaVolta(CMD_READ_MAP);
+    relay.MutoUnaVolta(CMD_READ_MAP);
     EXPECT_FALSE(LeggiPezzo(1));
     for (int volta = 0; volta < 6; ++volta) EXPECT_TRUE(LeggiPezzo(volta % 2));
     EXPECT_TRUE(LeggiLive());

@@ -38,6 +38,7 @@ protected:
         percorso = cartella.File("prova.qdl");
     }
     void TearDown() override {
+        ModMain::NonLette = {};
         Piattaforma::Copione::Azzera();
         Piattaforma::Copione::Attiva(true); // scripted, as every test starts
     }
@@ -107,6 +108,48 @@ TEST_F(SalvaCarica, IlFileSalvatoRicaricaLaStessaMemoria) {
     a[1] = b[1] = "";
     EXPECT_EQ(a, b);
     EXPECT_EQ(ui.chiamate.back(), "FrmSeqInj");
+}
+
+// A part the connection's download could not read holds no data: its
+// sections stay empty in the save from memory, the others are saved; a file
+// loaded into memory fills the part, and the next save holds it again.
+TEST_F(SalvaCarica, PartiNonLetteNonSonoSalvate) {
+    struct Caso {
+        const char* nome;
+        void (*segna)(ModMain::PartiNonLette&);
+        std::vector<std::string> sezioni;
+    } casi[] = {
+        {"main map", [](ModMain::PartiNonLette& n) { n.Mappa[0] = true; }, FileConfigurazione::SezioniMappa(0)},
+        {"third map", [](ModMain::PartiNonLette& n) { n.Mappa[2] = true; }, FileConfigurazione::SezioniMappa(2)},
+        {"threshold table", [](ModMain::PartiNonLette& n) { n.Soglie = true; }, {"[BLK_5]"}},
+        {"vectors", [](ModMain::PartiNonLette& n) { n.Vettori = true; },
+         {"[VET_RPM_0]", "[VET_RPM_1]", "[VET_TINJ_0]", "[VET_TINJ_1]"}},
+        {"gas and histogram tables", [](ModMain::PartiNonLette& n) { n.Tabelle[1] = n.Tabelle[3] = true; }, {"[TGas]", "[TIsto]"}},
+    };
+    std::vector<std::string> tutte = {"[BLK_5]", "[VET_RPM_0]", "[VET_TINJ_1]", "[TBenz]", "[TGas]", "[TRisult]", "[TIsto]"};
+    for (int p = 0; p < 3; ++p)
+        for (const auto& n : FileConfigurazione::SezioniMappa(p)) tutte.push_back(n);
+    RiempiMemoria(1);
+    ASSERT_TRUE(ModMain::SalvaConfigurazioneSuFile(percorso));
+    const std::string completo = SupportoTest::LeggiFile(percorso);
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ModMain::NonLette = {};
+        c.segna(ModMain::NonLette);
+        ASSERT_TRUE(ModMain::SalvaConfigurazioneSuFile(percorso));
+        const auto salvate = FileConfigurazione::LeggiSezioni(FileConfigurazione::Righe(SupportoTest::LeggiFile(percorso)), tutte);
+        for (const auto& n : tutte) {
+            const bool vuota = std::find(c.sezioni.begin(), c.sezioni.end(), n) != c.sezioni.end();
+            const auto v = salvate.find(n);
+            EXPECT_EQ(v == salvate.end() || v->second.empty(), vuota) << n;
+        }
+        SupportoTest::ScriviFile(percorso, completo);
+        MDIFrm::CaricaConfigurazioneInMemoria(REQ_LOAD_CONFIG_FILE, percorso);
+        ASSERT_TRUE(ModMain::SalvaConfigurazioneSuFile(percorso));
+        auto a = FileConfigurazione::Righe(completo), b = FileConfigurazione::Righe(SupportoTest::LeggiFile(percorso));
+        a[1] = b[1] = "";
+        EXPECT_EQ(a, b);
+    }
 }
 
 TEST_F(SalvaCarica, Richiesta53CaricaSoloLeSezioniDiSempre) {

@@ -84,6 +84,7 @@ protected:
         ModBlck::TabellaCompensazioneSel = 0;
         ModMain::MatSoglie = {};
         ModMain::MatSoglieModificata = {};
+        ModMain::NonLette = {};
         ModMain::StatoConnessione = STATO_CONNESSO;
         AzzeraFlag();
     }
