@@ -50,12 +50,10 @@ std::optional<std::string> LeggiFileIntero(const std::string& percorso, int64_t 
                                    std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec);
         if (avvisa && chiave != ultimoAvviso) {
             ultimoAvviso = chiave;
-            const QString testo = ModMain::VoceEDettagli(
-                ModMain::VoceFileTroppoGrande, QStringLiteral("%1 (> %2 MB)")
-                                                   .arg(QString::fromLocal8Bit(percorso.c_str()))
-                                                   .arg((massimo + (int64_t(1) << 20) - 1) >> 20));
-            Piattaforma::MostraMessaggio(testo, QString(), Piattaforma::IconaMessaggio::Critica,
-                                         Piattaforma::PulsantiMessaggio::Ok);
+            ModMain::MostraVoceEDettagli(ModMain::VoceFileTroppoGrande,
+                                         QStringLiteral("%1 (> %2 MB)")
+                                             .arg(QString::fromLocal8Bit(percorso.c_str()))
+                                             .arg((massimo + (int64_t(1) << 20) - 1) >> 20));
         }
         return std::nullopt;
     };
