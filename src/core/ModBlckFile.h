@@ -25,6 +25,11 @@ inline constexpr int64_t DimensioneMassimaFile = int64_t(16) << 20;
 std::optional<std::string> LeggiFileIntero(const std::string& percorso, int64_t massimo = DimensioneMassimaFile,
                                            bool avvisa = true);
 
+// False, with the same box as `LeggiFileIntero`, when `percorso` is a file of
+// more than `massimo` bytes; true otherwise (missing files included). Lets a
+// caller leave at once, with no failure box of its own after that one.
+bool EntroDimensioneMassima(const std::string& percorso, int64_t massimo = DimensioneMassimaFile);
+
 // Replaces the file at `percorso` with `testo` through a temporary file beside
 // it (".<name>.tmp"), renamed over it once written whole; false, with the
 // file as it was and no temporary left, when anything fails or `percorso` is a

@@ -735,4 +735,33 @@ TEST_F(PaginaArchivioEcu, SalvataggioPerNomeConRichiesta8) {
     EXPECT_TRUE(ModMain::PercorsoCaricamento.empty());
 }
 
+// A file of the archive too large to read, picked and opened while connected:
+// one box, the one about the file, and nothing asked of the ECU after it.
+TEST_F(PaginaArchivioEcu, FileTroppoGrandeUnSoloAvviso) {
+    const std::string file = base.File("Data/BIG_One_4_.qdl");
+    SupportoTest::ScriviFile(file, "[NOTE]\r\n");
+    fs::resize_file(file, uintmax_t(100) << 20);
+    FRM_ZEBLoadSave pagina;
+    pagina.resize(1000, 425);
+    pagina.Form_Load();
+    Premi(pagina, pagina.CmdApriTutto, &F::CmdApriTutto_Click);
+    const auto voce = pagina.LstFile->findItems("BIG_One_4_.qdl", Qt::MatchExactly);
+    ASSERT_EQ(voce.size(), 1);
+    Piattaforma::Copione::Azzera();
+    pagina.LstFile->setCurrentItem(voce.first());
+    pagina.CmdOk_Click();
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_LOAD_CONFIG_FILE);
+    ModMain::RiconnessioneRichiesta = 0;
+    ModMain::StatoConnessione = STATO_ESECUZIONE;
+    MDIFrm::EseguiRichiesta();
+    ModMain::StatoConnessione = STATO_CONNESSO;
+    const auto messaggi = Piattaforma::Copione::Messaggi();
+    ASSERT_EQ(messaggi.size(), 1u);
+    EXPECT_TRUE(messaggi[0].testo.startsWith(QString::fromStdString(ModMain::TestoVoce(ModMain::VoceFileTroppoGrande))));
+    EXPECT_TRUE(messaggi[0].testo.contains("BIG_One_4_.qdl"));
+    EXPECT_EQ(ModMain::RiconnessioneRichiesta, 0);
+    EXPECT_FALSE(ModMain::UltimaRichiestaRiuscita);
+    EXPECT_TRUE(ModMain::PercorsoCaricamento.empty());
+}
+
 } // namespace
