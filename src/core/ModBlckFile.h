@@ -13,11 +13,12 @@ namespace ModBlck {
 // The marker that the first stored line of an encoded file decodes to.
 inline constexpr const char* MarcatoreCodificato = "GORVANTEX";
 
-// Largest settings or data file the readers take: hundreds of times the
+// Largest settings or data file the readers take: dozens of times the
 // largest one the program ships or writes (a dictionary or a firmware image in
 // the encoded form stays under 1 MiB), and small enough that what is built
-// from it (a block table, a dictionary, combo lists) stays a few hundred MiB.
-inline constexpr int64_t DimensioneMassimaFile = int64_t(16) << 20;
+// from it (a block table, a dictionary, combo lists; one short line each)
+// keeps the program well under 100 MiB.
+inline constexpr int64_t DimensioneMassimaFile = int64_t(2) << 20;
 
 // The whole file; nothing when it is missing, a folder, cannot be read or
 // holds more than `massimo` bytes. With `avvisa` a file over the bound is
