@@ -31,6 +31,10 @@ int32_t FiltraCarattere(int32_t codice);
 // and ".." resolved and links followed as far as they exist).
 bool FileNellaCartella(const std::string& cartella, const std::string& percorso);
 
+// Largest makers file read: thousands of makers, while what the two maker
+// combos build from it stays a few MiB.
+inline constexpr int64_t DimensioneMassimaCostruttori = int64_t(64) << 10;
+
 // The makers file's bytes split at CR LF, every piece upper-cased, empty
 // pieces included (a final CR LF gives an empty last entry); an empty file
 // gives none.

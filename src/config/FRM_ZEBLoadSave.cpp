@@ -24,6 +24,7 @@
 #include "controls/PulsanteGrafico.h"
 #include "core/Applicazione.h"
 #include "core/Conversioni.h"
+#include "core/ModBlckFile.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainPercorsi.h"
@@ -48,6 +49,8 @@ constexpr int32_t ArchivioTesto = 0xFFFFFF;
 constexpr int32_t ArchivioTitolo = 0xFFFF80;
 constexpr int32_t ArchivioBordo = 0x806040;
 constexpr int16_t ArchivioVoceErrore = 29;
+// Says that a name cannot be used (it would put the file outside the archive).
+constexpr int16_t ArchivioVoceNomeNonUsabile = 850;
 
 // Entries after "[FrmMisc]" (F), "[FrmSalvaAprifile]" (M) and "[Frm_SelAlim]" (A).
 enum : int32_t {
@@ -476,10 +479,14 @@ void FRM_ZEBLoadSave::PreparaModalita() {
         w->setEnabled(TxtCil->isEnabled());
     ColoraCaselle();
 
-    // The makers file, read again each time (created empty when missing).
+    // The makers file, read again each time; created empty only when there is
+    // none: one that cannot be read (too large, a folder) stays as it is.
     std::string byte;
-    if (const auto letti = FileConfigurazione::LeggiFile(ModMain::PercorsoCostruttori)) byte = *letti;
-    else FileConfigurazione::ScriviFileSicuro(ModMain::PercorsoCostruttori, {});
+    if (const auto letti = ModBlck::LeggiFileIntero(ModMain::PercorsoCostruttori, AR::DimensioneMassimaCostruttori))
+        byte = *letti;
+    else if (std::error_code e;
+             std::filesystem::symlink_status(ModMain::PercorsoCostruttori, e).type() == std::filesystem::file_type::not_found)
+        FileConfigurazione::ScriviFileSicuro(ModMain::PercorsoCostruttori, {});
     ElencoCostruttori = AR::DividiCostruttori(byte);
     CmbCostruttori->clear();
     CmbCostr2->clear();
@@ -583,7 +590,7 @@ void FRM_ZEBLoadSave::SalvaPerNome() {
     // A maker of the makers file may hold anything: the file still stays in the archive folder.
     if (!AR::FileNellaCartella(ModMain::CartellaArchivio, ModMain::PercorsoSalvataggio)) {
         ModMain::PercorsoSalvataggio.clear();
-        ModMain::MostraVoce(ArchivioVoceErrore);
+        ModMain::MostraVoce(ArchivioVoceNomeNonUsabile);
         return;
     }
     if (ModGlobFunct::EsisteFile(ModMain::PercorsoSalvataggio) &&

@@ -4,7 +4,6 @@
 #include "core/ModBlckFile.h"
 #include "core/ModGlobFunct.h"
 
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -15,13 +14,6 @@ constexpr const char* VoceVuota = "_BLANK_";
 constexpr size_t MassimoNumero = 32767;
 // Largest current-language file read.
 constexpr int64_t DimensioneMassimaLinguaCorrente = 64 * 1024;
-
-bool ScriviFile(const std::string& percorso, const std::string& testo) {
-    std::ofstream f(percorso, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f.write(testo.data(), static_cast<std::streamsize>(testo.size()));
-    return static_cast<bool>(f);
-}
 
 } // namespace
 
@@ -50,7 +42,7 @@ int16_t ClsLingue::IdLingua() const {
 
 void ClsLingue::IdLingua(int16_t NewVal) {
     linguaNonSalvata_ = !ModGlobFunct::EsisteFile(pathAttualeLingua_) ||
-                        !ScriviFile(pathAttualeLingua_, std::to_string(NewVal) + "\r\n");
+                        !ModBlck::ScriviFileSicuro(pathAttualeLingua_, std::to_string(NewVal) + "\r\n");
     // Unsaved, the choice still holds while the program runs.
     linguaSessione_ = NewVal;
 }
@@ -129,7 +121,7 @@ bool ClsLingue::LoadDizionario() {
     } else {
         const size_t taglio = pathDizionario_.size() >= 3 ? pathDizionario_.size() - 3 : 0;
         pathAttualeLingua_ = pathDizionario_.substr(0, taglio) + "con";
-        ScriviFile(pathAttualeLingua_, " \r\n");
+        ModBlck::ScriviFileSicuro(pathAttualeLingua_, " \r\n");
         IdLingua(-1);
     }
     return righe && !righe->empty();
@@ -148,7 +140,7 @@ void ClsLingue::SaveDizionario() const {
             t += "\r\n";
         }
     }
-    ScriviFile(pathDizionario_, t);
+    ModBlck::ScriviFileSicuro(pathDizionario_, t);
 }
 
 std::string ClsLingue::VoceDizionario(int16_t IdLng, int16_t IdVoce) const {

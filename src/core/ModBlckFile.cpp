@@ -28,7 +28,29 @@ std::optional<std::vector<std::string>> LeggiRighe(const std::string& percorso, 
     return righe;
 }
 
+// The box about a file over its bound: one per file as it stands, however
+// many readers try it in turn.
+void AvvisaTroppoGrande(const std::string& percorso, const struct stat& st, int64_t massimo) {
+    static std::string ultimoAvviso;
+    const std::string chiave = percorso + '\n' + std::to_string(st.st_size) + '\n' +
+                               std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec);
+    if (chiave == ultimoAvviso) return;
+    ultimoAvviso = chiave;
+    ModMain::MostraVoceEDettagli(ModMain::VoceFileTroppoGrande,
+                                 QStringLiteral("%1 (> %2 MB)")
+                                     .arg(QString::fromLocal8Bit(percorso.c_str()))
+                                     .arg((massimo + (int64_t(1) << 20) - 1) >> 20));
+}
+
 } // namespace
+
+bool EntroDimensioneMassima(const std::string& percorso, int64_t massimo) {
+    struct stat st {};
+    if (percorso.empty() || ::stat(percorso.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= massimo)
+        return true;
+    AvvisaTroppoGrande(percorso, st, massimo);
+    return false;
+}
 
 std::optional<std::string> LeggiFileIntero(const std::string& percorso, int64_t massimo, bool avvisa) {
     // Readers call this often (the current language at every text lookup), so
@@ -42,21 +64,9 @@ std::optional<std::string> LeggiFileIntero(const std::string& percorso, int64_t 
         ::close(fd);
         return std::nullopt;
     }
-    auto troppoGrande = [&] {
+    auto troppoGrande = [&]() -> std::optional<std::string> {
         ::close(fd);
-        // One box per file as it stands, however many readers try it in turn.
-        static std::string ultimoAvviso;
-        const std::string chiave = percorso + '\n' + std::to_string(st.st_size) + '\n' +
-                                   std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec);
-        if (avvisa && chiave != ultimoAvviso) {
-            ultimoAvviso = chiave;
-            const QString testo = ModMain::VoceEDettagli(
-                ModMain::VoceFileTroppoGrande, QStringLiteral("%1 (> %2 MB)")
-                                                   .arg(QString::fromLocal8Bit(percorso.c_str()))
-                                                   .arg((massimo + (int64_t(1) << 20) - 1) >> 20));
-            Piattaforma::MostraMessaggio(testo, QString(), Piattaforma::IconaMessaggio::Critica,
-                                         Piattaforma::PulsantiMessaggio::Ok);
-        }
+        if (avvisa) AvvisaTroppoGrande(percorso, st, massimo);
         return std::nullopt;
     };
     if (st.st_size > massimo) return troppoGrande();

@@ -13,17 +13,23 @@ namespace ModBlck {
 // The marker that the first stored line of an encoded file decodes to.
 inline constexpr const char* MarcatoreCodificato = "GORVANTEX";
 
-// Largest settings or data file the readers take: hundreds of times the
+// Largest settings or data file the readers take: dozens of times the
 // largest one the program ships or writes (a dictionary or a firmware image in
 // the encoded form stays under 1 MiB), and small enough that what is built
-// from it (a block table, a dictionary, combo lists) stays a few hundred MiB.
-inline constexpr int64_t DimensioneMassimaFile = int64_t(16) << 20;
+// from it (a block table, a dictionary, combo lists; one short line each)
+// keeps the program well under 100 MiB.
+inline constexpr int64_t DimensioneMassimaFile = int64_t(2) << 20;
 
 // The whole file; nothing when it is missing, a folder, cannot be read or
 // holds more than `massimo` bytes. With `avvisa` a file over the bound is
 // reported in a box that names it.
 std::optional<std::string> LeggiFileIntero(const std::string& percorso, int64_t massimo = DimensioneMassimaFile,
                                            bool avvisa = true);
+
+// False, with the same box as `LeggiFileIntero`, when `percorso` is a file of
+// more than `massimo` bytes; true otherwise (missing files included). Lets a
+// caller leave at once, with no failure box of its own after that one.
+bool EntroDimensioneMassima(const std::string& percorso, int64_t massimo = DimensioneMassimaFile);
 
 // Replaces the file at `percorso` with `testo` through a temporary file beside
 // it (".<name>.tmp"), renamed over it once written whole; false, with the

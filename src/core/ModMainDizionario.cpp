@@ -4,6 +4,9 @@
 #include "platform/Charset.h"
 #include "platform/Dialoghi.h"
 
+#include <utility>
+#include <vector>
+
 namespace ModMain {
 
 std::string TestoVoce(int16_t n) {
@@ -20,6 +23,32 @@ QString VoceEDettagli(int16_t n, const QString& dettagli) {
     const std::string voce = TestoVoce(n);
     if (voce.empty()) return dettagli;
     return Piattaforma::TestoDaCharset(voce, CharsetCorrente()) + QStringLiteral("\r\n") + dettagli;
+}
+
+namespace {
+
+std::vector<std::pair<int16_t, QString>>& AvvisiInAttesa() {
+    static std::vector<std::pair<int16_t, QString>> avvisi;
+    return avvisi;
+}
+
+void MostraCritico(int16_t n, const QString& dettagli) {
+    Piattaforma::MostraMessaggio(VoceEDettagli(n, dettagli), QString(), Piattaforma::IconaMessaggio::Critica,
+                                 Piattaforma::PulsantiMessaggio::Ok);
+}
+
+} // namespace
+
+void MostraVoceEDettagli(int16_t n, const QString& dettagli) {
+    if (AvvisiRinviati) AvvisiInAttesa().emplace_back(n, dettagli);
+    else MostraCritico(n, dettagli);
+}
+
+void MostraAvvisiRinviati() {
+    AvvisiRinviati = false;
+    auto avvisi = std::move(AvvisiInAttesa());
+    AvvisiInAttesa().clear();
+    for (const auto& [n, dettagli] : avvisi) MostraCritico(n, dettagli);
 }
 
 void MostraVoce(int16_t n) {

@@ -21,6 +21,14 @@ int16_t CharsetCorrente();
 // names, numbers: the same in every language); `dettagli` alone when there is
 // no such entry (no dictionary, or its own file is the one reported).
 QString VoceEDettagli(int16_t n, const QString& dettagli);
+// Entry n and `dettagli` (as `VoceEDettagli`) in a box with the critical
+// icon and an OK button. While `AvvisiRinviati` is set (the start-up before
+// its dictionary is loaded) the box waits, to be shown by
+// `MostraAvvisiRinviati` in the language then chosen.
+void MostraVoceEDettagli(int16_t n, const QString& dettagli);
+inline bool AvvisiRinviati = false;
+// Clears `AvvisiRinviati` and shows the boxes that waited, in their order.
+void MostraAvvisiRinviati();
 // Shows entry n of the current language in a box with an OK button only,
 // under the program's default title. The text is looked up now, so a language
 // change takes effect at once.

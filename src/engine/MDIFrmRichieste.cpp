@@ -1,5 +1,7 @@
 #include "engine/MDIFrmRichieste.h"
 
+#include "core/ModBlckFile.h"
+
 #include <exception>
 #include <string>
 
@@ -119,6 +121,12 @@ void SelezionaEditor(uint8_t bit, int32_t editor, int32_t carburazione) {
 }
 
 void CaricaConfigurazione() {
+    // A file over the readers' bound has had its own box: no failure box after it.
+    if (!ModBlck::EntroDimensioneMassima(ModMain::PercorsoCaricamento)) {
+        ModMain::UltimaRichiestaRiuscita = false;
+        ModMain::PercorsoCaricamento.clear();
+        return;
+    }
     if (Passo(Interfaccia().CaricaConfigurazioneInEcu(ModMain::PercorsoCaricamento))) ModMain::RiconnessioneRichiesta = 1;
     ModMain::PercorsoCaricamento.clear();
 }

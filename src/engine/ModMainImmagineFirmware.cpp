@@ -136,13 +136,11 @@ bool LeggiSettoriFlash(const std::string& percorso, TabellaSettoriFlash& settori
         if (*inizio < 0 || *inizio > IndirizzoFlashMassimo || *fine < 0 || *fine > IndirizzoFlashMassimo) {
             if (!AvvisoSettoriFlashMostrato) {
                 AvvisoSettoriFlashMostrato = true;
-                Piattaforma::MostraMessaggio(
-                    ModMain::VoceEDettagli(
-                        VoceSettoreFuoriFlash,
-                        QStringLiteral("%1\r\n%2 (H00000000 - H%3)")
-                            .arg(QString::fromLocal8Bit(percorso.c_str()), QString::fromLatin1(riga.c_str()),
-                                 QString::number(IndirizzoFlashMassimo, 16).toUpper().rightJustified(8, QLatin1Char('0')))),
-                    QString(), Piattaforma::IconaMessaggio::Critica, Piattaforma::PulsantiMessaggio::Ok);
+                ModMain::MostraVoceEDettagli(
+                    VoceSettoreFuoriFlash,
+                    QStringLiteral("%1\r\n%2 (H00000000 - H%3)")
+                        .arg(QString::fromLocal8Bit(percorso.c_str()), QString::fromLatin1(riga.c_str()),
+                             QString::number(IndirizzoFlashMassimo, 16).toUpper().rightJustified(8, QLatin1Char('0'))));
             }
             return false;
         }

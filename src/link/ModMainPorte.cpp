@@ -1,7 +1,6 @@
 #include "link/ModMainPorte.h"
 
 #include <QtWidgets/QComboBox>
-#include <fstream>
 #include <algorithm>
 #include <map>
 
@@ -109,20 +108,16 @@ bool ElencaPorteCom(QComboBox* CMB_Seriali) {
 }
 
 std::optional<int32_t> LeggiPortaRicordata() {
-    std::ifstream f(PercorsoPortCom);
-    std::string riga;
-    if (!f || !std::getline(f, riga)) return std::nullopt;
-    if (!riga.empty() && riga.back() == '\r') riga.pop_back();
-    riga = Conv::Trim(riga);
+    const auto testo = ModBlck::LeggiFileIntero(PercorsoPortCom, DimensioneMassimaPortCom);
+    if (!testo) return std::nullopt;
+    size_t inizio = 0;
+    const std::string riga = Conv::Trim(std::string(ModBlck::ProssimaRiga(*testo, inizio)));
     if (riga.empty() || !Conv::IsNumeric(riga)) return std::nullopt;
     return Conv::CLng(riga);
 }
 
 bool ScriviPortaRicordata(int32_t numeroCom) {
-    std::ofstream f(PercorsoPortCom, std::ios::trunc);
-    if (!f) return false;
-    f << numeroCom << "\r\n";
-    return static_cast<bool>(f);
+    return ModBlck::ScriviFileSicuro(PercorsoPortCom, std::to_string(numeroCom) + "\r\n");
 }
 
 } // namespace ModMain

@@ -29,10 +29,13 @@ bool ElencaPorteCom(QComboBox* CMB_Seriali);
 // Combo text of one entry.
 std::string TestoPorta(const RecordPorta& porta);
 
-// COM number remembered in PortCom.ini: the trimmed line when it is numeric,
-// otherwise none.
+// Largest PortCom.ini read: the file holds one number. A larger one is
+// reported in a box and read as holding none.
+inline constexpr int64_t DimensioneMassimaPortCom = int64_t(4) << 10;
+// COM number remembered in PortCom.ini: the first line trimmed when it is
+// numeric, otherwise none.
 std::optional<int32_t> LeggiPortaRicordata();
-// Writes the number as one line to PortCom.ini; false when it cannot.
+// Replaces PortCom.ini with the number as one line; false when it cannot.
 bool ScriviPortaRicordata(int32_t numeroCom);
 
 // Path of the companion's settings, <base>/bin/VirUzo.ini.

@@ -162,9 +162,14 @@ QStringList ModelliFiltro(const QString& filtro) {
 
 QString ConEstensioneDelFiltro(const QString& percorso, const QString& filtro) {
     const QString nome = QFileInfo(percorso).fileName();
-    if (nome.isEmpty() || nome.contains(QChar('.'))) return percorso;
     const QString estensione = EstensioneFiltro(filtro);
-    return estensione.isEmpty() ? percorso : percorso + QChar('.') + estensione;
+    if (nome.isEmpty() || estensione.isEmpty()) return percorso;
+    // A dot inside the name ("run.1") is no extension of the filter's; the
+    // folder listings take the extension in either case.
+    for (const QString& modello : ModelliFiltro(filtro.section(QStringLiteral(";;"), 0, 0)))
+        if (modello.startsWith(QStringLiteral("*.")) && nome.endsWith(modello.mid(1), Qt::CaseInsensitive))
+            return percorso;
+    return percorso + QChar('.') + estensione;
 }
 
 std::optional<QString> ScegliFileDaAprire(const QString& titolo, const QString& cartella, const QString& filtro) {

@@ -39,8 +39,9 @@ std::optional<QString> ScegliFileDaSalvare(const QString& titolo, const QString&
 // The name patterns of every filter in `filtro` ("*.vfl", "*.txt" ...).
 QStringList ModelliFiltro(const QString& filtro);
 // `percorso` with "." and the extension of the first pattern of the first
-// filter in `filtro` when its file name has no extension; as it is when it
-// has one or the pattern names no single extension ("*.*").
+// filter in `filtro` unless its file name already ends with one of that
+// filter's extensions (in either case); as it is when the first pattern names
+// no single extension ("*.*").
 QString ConEstensioneDelFiltro(const QString& percorso, const QString& filtro);
 
 void ImpostaAppunti(const QString& testo);

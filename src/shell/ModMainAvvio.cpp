@@ -183,6 +183,10 @@ void Main(const std::string& cartellaProgramma) {
     FirmaHardware[0] = ModGlobFunct::ConvertiHexInTesto("4201422100" + std::string(38 * 2, 'F') + "FEFE" +
                                                         "00000000" + "20000000" + std::string(14 * 2, 'F') + "00");
 
+    // Boxes about the files read before the dictionary wait for it, so that
+    // they show their text in the chosen language.
+    AvvisiRinviati = true;
+
     // 9. 10. 11.
     CaricaFileImpostazioni(PercorsoConfigScale, RigheConfigScale);
     CaricaFileCoefficienti(base + "/lng/", CoefficientiTaratura);
@@ -208,6 +212,7 @@ void Main(const std::string& cartellaProgramma) {
     Dizionario = dizionario.get();
     if (Dizionario->IdLingua() == -1) MostraDialogoLingua();
     Dizionario->VoceDizionario(Dizionario->IdLingua(), 0, Applicazione::TitoloProdotto);
+    MostraAvvisiRinviati();
 
     // 16. The live-data decoder hooks into the block table SetCom.ini builds.
     ModBlck::LeggiSetCom(PercorsoSetCom);

@@ -23,6 +23,7 @@
 #include "config/ModMainSalvataggio.h"
 #include "engine/MDIFrmCollegamento.h"
 #include "engine/MDIFrmRichieste.h"
+#include "platform/Charset.h"
 #include "support/TastiProva.h"
 
 namespace {
@@ -222,8 +223,17 @@ TEST_F(PaginaArchivio, SfogliaAnnullatoTieneNomeENota) {
     EXPECT_FALSE(pagina->CmdSave->Value());
     ModMain::RichiestaPendente = 0;
 
+    // So does a name with dots of its own, and the open list shows it.
+    ModalitaSalva();
+    Piattaforma::Copione::AccodaFile(QString::fromStdString(Archivio("FIAT_Punto-1.2_4_x")));
+    pagina->CmdCerca_Click();
+    EXPECT_TRUE(fs::exists(Archivio("FIAT_Punto-1.2_4_x.qdl")));
+    EXPECT_FALSE(fs::exists(Archivio("FIAT_Punto-1.2_4_x")));
+    ModMain::RichiestaPendente = 0;
+
     ModalitaApri();
     EXPECT_TRUE(Elenco().contains("altro.qdl"));
+    EXPECT_TRUE(Elenco().contains("FIAT_Punto-1.2_4_x.qdl"));
     ModMain::NomeConfigurazione = "AUDI_A4__";
     Piattaforma::Copione::AccodaFile(std::nullopt);
     pagina->CmdCerca_Click();
@@ -319,6 +329,25 @@ TEST_F(PaginaArchivio, CostruttoriDalFile) {
     Digita(pagina->CmbCostruttori->lineEdit(), "Dacia");
     EXPECT_EQ(pagina->CmbCostruttori->currentText(), "Dacia");
     EXPECT_EQ(pagina->CmbCostruttori->count(), 3);
+}
+
+// A makers file over its bound is reported, read as no makers and left on
+// disk as it was: it is not missing, so nothing is created in its place.
+TEST_F(PaginaArchivio, CostruttoriTroppoGrandiRestanoSulDisco) {
+    for (const size_t dimensione : {size_t(1) << 20, (size_t(16) << 20) + 3}) {
+        std::string testo;
+        while (testo.size() < dimensione) testo += "AB\r\n";
+        base.Scrivi("Data/Costruttori.txt", testo);
+        Piattaforma::Copione::Azzera();
+        ModalitaApri();
+        const auto messaggi = Piattaforma::Copione::Messaggi();
+        ASSERT_EQ(messaggi.size(), 1u) << dimensione;
+        EXPECT_TRUE(messaggi[0].testo.startsWith(QString::fromStdString(ModMain::TestoVoce(ModMain::VoceFileTroppoGrande))));
+        EXPECT_TRUE(messaggi[0].testo.contains("Costruttori.txt"));
+        EXPECT_EQ(pagina->CmbCostr2->count(), 0);
+        EXPECT_EQ(fs::file_size(ModMain::PercorsoCostruttori), testo.size());
+        ModalitaApri(); // released
+    }
 }
 
 // The shipped makers list: real makers, upper case, no empty entry.
@@ -461,7 +490,7 @@ TEST_F(PaginaArchivio, NomeSempreNellArchivio) {
     ModalitaSalva();
     EXPECT_EQ(pagina->CmbCostruttori->currentText().toStdString(), "../x");
     pagina->CmdOk_Click();
-    EXPECT_EQ(Archivio::Messaggi(), (std::vector<std::string>{ModMain::TestoVoce(29)}));
+    EXPECT_EQ(Archivio::Messaggi(), (std::vector<std::string>{ModMain::TestoVoce(850)}));
     EXPECT_FALSE(fs::exists(base.File("x_M_4_y.qdl")));
     EXPECT_TRUE(ModMain::PercorsoSalvataggio.empty());
     EXPECT_TRUE(ModalitaSalvaAttiva());
@@ -499,22 +528,33 @@ TEST_F(PaginaArchivio, NomeSempreNellArchivio) {
     appunti({});
 
     // A maker of the makers file passes as written; a path out of Data/ is
-    // refused with the failure text, nothing written, save mode kept.
-    base.Scrivi("Data/Costruttori.txt", "../OUT\r\nA_B\r\n");
+    // refused with the text that says the name cannot be used (in the
+    // language shown), nothing written, save mode kept.
+    base.Scrivi("Data/Costruttori.txt", "../OUT\r\n/ETC/X\r\nA_B\r\n");
     ModalitaSalva();
     ModalitaSalva();
-    Piattaforma::Copione::Azzera();
-    pagina->CmbCostruttori->setCurrentIndex(0);
-    EXPECT_EQ(pagina->CmbCostruttori->currentText().toStdString(), "../OUT");
-    pagina->TxtModello->setText("M");
-    pagina->TxtCil->clear();
-    pagina->TxtId->clear();
-    pagina->CmdOk_Click();
-    EXPECT_EQ(Archivio::Messaggi(), (std::vector<std::string>{ModMain::TestoVoce(29)}));
+    for (int16_t lingua : {1, 0}) {
+        ModMain::Dizionario->IdLingua(lingua);
+        for (int costruttore : {0, 1}) {
+            Piattaforma::Copione::Azzera();
+            pagina->CmbCostruttori->setCurrentIndex(costruttore);
+            pagina->TxtModello->setText("M");
+            pagina->TxtCil->clear();
+            pagina->TxtId->clear();
+            pagina->CmdOk_Click();
+            const std::string voce = ModMain::TestoVoce(850);
+            EXPECT_FALSE(voce.empty());
+            EXPECT_EQ(Archivio::Messaggi(),
+                      (std::vector<std::string>{Piattaforma::TestoDaCharset(voce, ModMain::CharsetCorrente()).toStdString()}))
+                << lingua << costruttore;
+            EXPECT_TRUE(ModMain::PercorsoSalvataggio.empty());
+            EXPECT_TRUE(ModalitaSalvaAttiva());
+        }
+    }
+    EXPECT_EQ(pagina->CmbCostruttori->itemText(0).toStdString(), "../OUT");
     EXPECT_FALSE(fs::exists(base.File("OUT_M__.qdl")));
-    EXPECT_TRUE(ModMain::PercorsoSalvataggio.empty());
-    EXPECT_TRUE(ModalitaSalvaAttiva());
-    pagina->CmbCostruttori->setCurrentIndex(1);
+    EXPECT_FALSE(fs::exists(Archivio("ETC/X_M__.qdl")));
+    pagina->CmbCostruttori->setCurrentIndex(2);
     pagina->CmdOk_Click();
     EXPECT_TRUE(fs::exists(Archivio("A_B_M__.qdl")));
 }
@@ -692,6 +732,35 @@ TEST_F(PaginaArchivioEcu, SalvataggioPerNomeConRichiesta8) {
     ModMain::StatoConnessione = STATO_CONNESSO;
     EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
     EXPECT_EQ(ModMain::RiconnessioneRichiesta, 1);
+    EXPECT_TRUE(ModMain::PercorsoCaricamento.empty());
+}
+
+// A file of the archive too large to read, picked and opened while connected:
+// one box, the one about the file, and nothing asked of the ECU after it.
+TEST_F(PaginaArchivioEcu, FileTroppoGrandeUnSoloAvviso) {
+    const std::string file = base.File("Data/BIG_One_4_.qdl");
+    SupportoTest::ScriviFile(file, "[NOTE]\r\n");
+    fs::resize_file(file, uintmax_t(100) << 20);
+    FRM_ZEBLoadSave pagina;
+    pagina.resize(1000, 425);
+    pagina.Form_Load();
+    Premi(pagina, pagina.CmdApriTutto, &F::CmdApriTutto_Click);
+    const auto voce = pagina.LstFile->findItems("BIG_One_4_.qdl", Qt::MatchExactly);
+    ASSERT_EQ(voce.size(), 1);
+    Piattaforma::Copione::Azzera();
+    pagina.LstFile->setCurrentItem(voce.first());
+    pagina.CmdOk_Click();
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_LOAD_CONFIG_FILE);
+    ModMain::RiconnessioneRichiesta = 0;
+    ModMain::StatoConnessione = STATO_ESECUZIONE;
+    MDIFrm::EseguiRichiesta();
+    ModMain::StatoConnessione = STATO_CONNESSO;
+    const auto messaggi = Piattaforma::Copione::Messaggi();
+    ASSERT_EQ(messaggi.size(), 1u);
+    EXPECT_TRUE(messaggi[0].testo.startsWith(QString::fromStdString(ModMain::TestoVoce(ModMain::VoceFileTroppoGrande))));
+    EXPECT_TRUE(messaggi[0].testo.contains("BIG_One_4_.qdl"));
+    EXPECT_EQ(ModMain::RiconnessioneRichiesta, 0);
+    EXPECT_FALSE(ModMain::UltimaRichiestaRiuscita);
     EXPECT_TRUE(ModMain::PercorsoCaricamento.empty());
 }
 

@@ -285,3 +285,14 @@ TEST_F(ClsLingueTest, NuovaEdEliminaLingua) {
     d_.NuovaLingua("#Nuova");
     EXPECT_EQ(d_.NomeLingua(0), "Nuova");
 }
+
+// A process killed while it writes the language choice leaves the previous
+// choice or the new one, never an empty file.
+TEST_F(ClsLingueTest, SceltaInterrottaLasciaUnaLingua) {
+    ASSERT_TRUE(Carica(DueLingue));
+    for (int k = 0; k < 30; ++k) {
+        SupportoTest::UccidiDuranteScritture([&](int i) { d_.IdLingua(static_cast<int16_t>(i % 2)); }, 1 + k % 7);
+        const int16_t letta = d_.IdLingua();
+        EXPECT_TRUE(letta == 0 || letta == 1) << k << ": " << letta;
+    }
+}

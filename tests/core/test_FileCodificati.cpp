@@ -216,7 +216,7 @@ TEST_F(FileCodificatiTest, FileOltreIlLimiteDettoNellaLinguaScelta) {
         const auto m = Piattaforma::Copione::Messaggi();
         ASSERT_EQ(m.size(), 1u);
         const QString file = QString::fromStdString(p);
-        EXPECT_EQ(m[0].testo, c.testo + file + " (> 16 MB)");
+        EXPECT_EQ(m[0].testo, c.testo + file + " (> 2 MB)");
     }
     ModMain::Dizionario = prima;
 }

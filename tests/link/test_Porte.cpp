@@ -196,6 +196,24 @@ TEST_F(Porte, PortaRicordata) {
     EXPECT_EQ(ModMain::LeggiPortaRicordata(), std::nullopt);
     EXPECT_TRUE(ModMain::ScriviPortaRicordata(23));
     EXPECT_EQ(ModMain::LeggiPortaRicordata(), 23);
+    // One line past the bound is not read at all, and a box names the file.
+    base.Scrivi("bin/PortCom.ini", "7" + std::string(ModMain::DimensioneMassimaPortCom, ' ') + "\r\n");
+    Piattaforma::Copione::Azzera();
+    EXPECT_EQ(ModMain::LeggiPortaRicordata(), std::nullopt);
+    const auto messaggi = Piattaforma::Copione::Messaggi();
+    ASSERT_EQ(messaggi.size(), 1u);
+    EXPECT_TRUE(messaggi[0].testo.contains("PortCom.ini"));
+}
+
+// A process killed while it remembers a port leaves the previous port or the
+// new one, never an empty file.
+TEST_F(Porte, PortaInterrottaLasciaUnaPorta) {
+    ASSERT_TRUE(ModMain::ScriviPortaRicordata(5));
+    for (int k = 0; k < 30; ++k) {
+        SupportoTest::UccidiDuranteScritture([](int i) { ModMain::ScriviPortaRicordata(i % 2 ? 9 : 5); }, 1 + k % 7);
+        const auto letta = ModMain::LeggiPortaRicordata();
+        EXPECT_TRUE(letta == 5 || letta == 9) << k;
+    }
 }
 
 } // namespace

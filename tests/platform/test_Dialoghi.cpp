@@ -76,8 +76,9 @@ TEST_F(DialoghiTest, TestiEFile) {
     EXPECT_TRUE(Copione::Messaggi().empty());
 }
 
-// A name typed into a save dialog without an extension gets its filter's, so
-// that the open dialog with that filter lists it; with the program's filters.
+// A name typed into a save dialog that does not end with one of its filter's
+// extensions gets the first, so that the open dialog with that filter lists
+// it, whatever dots the name holds; with the program's filters.
 TEST_F(DialoghiTest, NomeSalvatoSenzaEstensionePrendeQuellaDelFiltro) {
     const struct {
         const char* digitato;
@@ -86,7 +87,12 @@ TEST_F(DialoghiTest, NomeSalvatoSenzaEstensionePrendeQuellaDelFiltro) {
     } casi[] = {
         {"/d/Data/rec1", "View Files  (*.vfl)", "/d/Data/rec1.vfl"},
         {"/d/Data/run1.vfl", "View Files  (*.vfl)", "/d/Data/run1.vfl"},
-        {"/d/Data/run1.txt", "View Files  (*.vfl)", "/d/Data/run1.txt"},
+        {"/d/Data/run1.txt", "View Files  (*.vfl)", "/d/Data/run1.txt.vfl"},
+        {"/d/Data/run.1", "View Files  (*.vfl)", "/d/Data/run.1.vfl"},
+        {"/d/Data/RUN.VFL", "View Files  (*.vfl)", "/d/Data/RUN.VFL"},
+        {"/d/Data/FIAT_Punto-1.2_4_x", "Config Files  (*.qdl);;All Files  (*.*)", "/d/Data/FIAT_Punto-1.2_4_x.qdl"},
+        {"/d/Data/obd.qdl", "Map Files (*.tun *.qdl)", "/d/Data/obd.qdl"},
+        {"/d/Data/obd.1", "Map Files (*.tun *.qdl)", "/d/Data/obd.1.tun"},
         {"/d/Data/tab", "Mod Files (*.txt)", "/d/Data/tab.txt"},
         {"/d/Data/auto", "Config Files  (*.qdl);;All Files  (*.*)", "/d/Data/auto.qdl"},
         {"/d/Data/v1.2/auto", "Config Files  (*.qdl);;All Files  (*.*)", "/d/Data/v1.2/auto.qdl"},

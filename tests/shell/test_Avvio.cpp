@@ -16,10 +16,12 @@
 #include "core/ModMainPercorsi.h"
 #include "core/ModBlckSetCom.h"
 #include "engine/MDIFrmCollegamento.h"
+#include "engine/ModMainImmagineFirmware.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
+#include "platform/Charset.h"
 #include "platform/Dialoghi.h"
 #include "platform/Orologio.h"
 #include "platform/Processi.h"
@@ -173,6 +175,41 @@ TEST_F(AvvioTest, PrimoAvvioMostraLaSceltaDellaLinguaPrimaDellaFinestra) {
     ModMain::Main(base.File("bin"));
     EXPECT_EQ(mostrato, 1);
     EXPECT_EQ(ModMain::Dizionario->IdLingua(), 1);
+}
+
+// Files read before the dictionary: their boxes wait for the language chosen
+// at the first start and then show their entry in it.
+TEST_F(AvvioTest, AvvisiPrimaDelDizionarioNellaLinguaScelta) {
+    struct Caso {
+        const char* file;
+        int16_t voce;
+    };
+    for (const Caso& c : {Caso{"bin/Flash.ini", ModMain::VoceSettoreFuoriFlash},
+                          Caso{"bin/fw/QDLPower_NewHw.frh", ModMain::VoceFileTroppoGrande}}) {
+        SupportoTest::CartellaBase base;
+        std::filesystem::remove(base.File("lng/diz.con"));
+        if (c.voce == ModMain::VoceSettoreFuoriFlash)
+            base.Scrivi(c.file, "H00FF0000 - H00FF7FFF\r\nH00FF8000 - H01FFDFFF\r\n");
+        else
+            std::filesystem::resize_file(base.File(c.file), (uintmax_t(16) << 20) + 1);
+        ModMain::AvvisoSettoriFlashMostrato = false;
+        Piattaforma::Copione::Azzera();
+        size_t boxPrimaDellaScelta = 99;
+        ModMain::MostraSceltaLingua = [&](FrmLingua& d) {
+            boxPrimaDellaScelta = Piattaforma::Copione::Messaggi().size();
+            d.Option1_MouseUp(1);
+        };
+        ModMain::Main(base.File("bin"));
+        EXPECT_EQ(boxPrimaDellaScelta, 0u) << c.file;
+        const auto messaggi = Piattaforma::Copione::Messaggi();
+        ASSERT_EQ(messaggi.size(), 1u) << c.file;
+        const std::string voce = ModMain::Dizionario->VoceDizionario(1, c.voce);
+        ASSERT_FALSE(voce.empty());
+        EXPECT_TRUE(messaggi[0].testo.startsWith(Piattaforma::TestoDaCharset(voce, ModMain::CharsetCorrente())))
+            << messaggi[0].testo.toStdString();
+        EXPECT_TRUE(messaggi[0].testo.contains(QString::fromStdString(c.file).section('/', -1)));
+        ModMain::ChiudiAvvio();
+    }
 }
 
 // A base folder where the language file cannot be written: the language

@@ -12,6 +12,8 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -87,6 +89,28 @@ bool AttendiFineProcesso(int pid) {
         ::usleep(10000);
     }
     return false;
+}
+
+void UccidiDuranteScritture(const std::function<void(int)>& scrivi, int dopo) {
+    int tubo[2];
+    if (::pipe(tubo) != 0) return;
+    const pid_t figlio = ::fork();
+    if (figlio == 0) {
+        ::close(tubo[0]);
+        for (int i = 0;; ++i) {
+            scrivi(i);
+            const char c = 'x';
+            if (::write(tubo[1], &c, 1) != 1) ::_exit(1);
+        }
+    }
+    ::close(tubo[1]);
+    char c;
+    for (int letti = 0; figlio > 0 && letti < dopo && ::read(tubo[0], &c, 1) == 1;) ++letti;
+    if (figlio > 0) {
+        ::kill(figlio, SIGKILL);
+        ::waitpid(figlio, nullptr, 0);
+    }
+    ::close(tubo[0]);
 }
 
 } // namespace SupportoTest

@@ -2,6 +2,7 @@
 // Shared test support: a private copy of the run-time base folder for each
 // test, small file helpers, screenshots and the end of a child process.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 class QColor;
@@ -42,5 +43,10 @@ char StatoProcesso(int pid);
 // Waits (at most 10 s) until the process has ended and only its exit status
 // is left, or it is gone; false when it is still running.
 bool AttendiFineProcesso(int pid);
+
+// Runs `scrivi(0)`, `scrivi(1)` ... in a child process and kills it
+// (SIGKILL) as soon as `dopo` of them have returned, so that the kill lands
+// somewhere inside a later one; returns once the child is gone.
+void UccidiDuranteScritture(const std::function<void(int)>& scrivi, int dopo);
 
 } // namespace SupportoTest
