@@ -2,8 +2,10 @@
 // hot key, pressed and released on a drawn button, a read-only text box, a
 // list or a grid of each page and popup, and the injector popup's service key
 // right after the popup opens. A key whose press closed a message box or a
-// drop-down list does nothing more when it is let go; an open popup keeps the
-// keyboard however often Tab is pressed.
+// drop-down list does nothing more when it is let go, however long it is held;
+// an open popup keeps the keyboard however often Tab is pressed. The quit
+// question speaks the chosen language; the access-code screen opens centred,
+// closes on Esc and, like a file dialog, gives the keyboard back.
 #include "FissaggioShell.h"
 
 #include <QtCore/QTimer>
