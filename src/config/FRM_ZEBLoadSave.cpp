@@ -283,7 +283,8 @@ void FRM_ZEBLoadSave::CostruisciControlli() {
     CmdExport->setObjectName(QStringLiteral("CmdExport"));
     CmdExport->setStyleSheet(QStringLiteral("background-color: #FF0000;"));
     ImpostaFont(CmdExport, ArchivioPunti);
-    ArchivioPosto(CmdExport, 886, 4, 106, 28);
+    // In the title row of the right-hand outline, clear of its border and of the frame below.
+    ArchivioPosto(CmdExport, 878, 11, 106, 23);
     CmdExport->hide();
 
     // The key filter of every name field, paste blocked. Only typed characters

@@ -164,7 +164,10 @@ private:
     }
 
     bool Pressione(QWidget* w, QKeyEvent* tasto) {
-        premuti_[IdentitaTasto(*tasto)] = w->window();
+        // A held key repeats its press wherever the focus has gone since (a
+        // box or list that its first press closed): the key stays the first
+        // press's, so that the whole hold does one thing at most.
+        if (!tasto->isAutoRepeat()) premuti_[IdentitaTasto(*tasto)] = w->window();
         // Tab and Shift+Tab go round the controls of a popup that keeps the keyboard.
         const auto mod = tasto->modifiers();
         const bool indietro = tasto->key() == Qt::Key_Backtab ||

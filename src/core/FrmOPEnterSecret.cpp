@@ -123,8 +123,12 @@ void FrmOPEnterSecret::VerificaRisposta() {
     CloseMe = true;
 }
 
+void FrmOPEnterSecret::Form_KeyUp(const QKeyEvent& tasto) {
+    if (tasto.key() == Qt::Key_Escape && !tasto.isAutoRepeat()) CloseMe = true;
+}
+
 void FrmOPEnterSecret::keyReleaseEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) CloseMe = true;
+    Form_KeyUp(*e);
     QWidget::keyReleaseEvent(e);
 }
 
@@ -139,6 +143,11 @@ void FrmOPEnterSecret::closeEvent(QCloseEvent* e) {
 }
 
 bool FrmOPEnterSecret::eventFilter(QObject* oggetto, QEvent* evento) {
+    // The answer box keeps the releases it gets: the screen sees them first.
+    if (oggetto == TxtValue && evento->type() == QEvent::KeyRelease) {
+        Form_KeyUp(*static_cast<QKeyEvent*>(evento));
+        return false;
+    }
     if (oggetto == TxtValue && evento->type() == QEvent::KeyPress) {
         const auto* tasto = static_cast<QKeyEvent*>(evento);
         int codice = 0;

@@ -22,6 +22,8 @@ public:
     // A typed character: digits and Backspace pass, Enter checks the answer,
     // anything else is dropped. False when the character is dropped.
     bool TxtValue_KeyPress(int KeyAscii);
+    // A key let go on the screen or its answer box: Esc closes the screen.
+    void Form_KeyUp(const QKeyEvent& tasto);
 
     // Set when the screen is to close; ApriCodiceOperatore polls it.
     bool CloseMe = false;

@@ -12,6 +12,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainPercorsi.h"
 #include "core/ModMainSchermo.h"
+#include "platform/Dialoghi.h"
 
 namespace ModCustom {
 
@@ -70,7 +71,12 @@ void ApriCodiceOperatore() {
     }
     FrmOPEnterSecret* forma = IstanzaFrmOPEnterSecret;
     forma->CloseMe = false;
-    if (QWidget* principale = FinestraPrincipale) principale->setEnabled(false);
+    // Taken before the main window is disabled, which drops its focus.
+    const Piattaforma::FuocoConservato fuoco;
+    if (QWidget* principale = FinestraPrincipale) {
+        principale->setEnabled(false);
+        forma->move(principale->frameGeometry().center() - forma->rect().center());
+    }
 
     const auto voce = r < TabellaCodiciOperatore.size() ? TabellaCodiciOperatore[r] : std::nullopt;
     forma->LAB_SecretKey_VAL->setText(voce ? QString::number(*voce) : QString());

@@ -57,6 +57,21 @@ void MostraVoce(int16_t n) {
                                  Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::Ok);
 }
 
+QString TestoPulsante(Piattaforma::RispostaMessaggio pulsante) {
+    using R = Piattaforma::RispostaMessaggio;
+    int16_t n = 0;
+    switch (pulsante) {
+    case R::Ok: return {};
+    case R::Annulla: n = 43; break;
+    case R::Si: n = 860; break;
+    case R::No: n = 861; break;
+    case R::Interrompi: n = 862; break;
+    case R::Riprova: n = 863; break;
+    case R::Ignora: n = 864; break;
+    }
+    return Piattaforma::TestoDaCharset(TestoVoce(n), CharsetCorrente());
+}
+
 void AvvisaSeLinguaNonSalvata() {
     if (!Dizionario || Dizionario->LinguaSalvata() || AvvisoLinguaMostrato) return;
     AvvisoLinguaMostrato = true;

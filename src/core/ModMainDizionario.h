@@ -7,6 +7,7 @@
 #include <QtCore/QString>
 
 #include "core/ClsLingue.h"
+#include "platform/Dialoghi.h"
 
 namespace ModMain {
 
@@ -33,6 +34,10 @@ void MostraAvvisiRinviati();
 // under the program's default title. The text is looked up now, so a language
 // change takes effect at once.
 void MostraVoce(int16_t n);
+
+// The caption of a message box's button in the current language; empty for
+// OK (the same word in every language) and when there is no such entry.
+QString TestoPulsante(Piattaforma::RispostaMessaggio pulsante);
 
 // Entry that says a file was too large to read; the file and its bound follow it.
 inline constexpr int16_t VoceFileTroppoGrande = 827;

@@ -131,8 +131,9 @@ FrmLogger::FrmLogger(QWidget* contenitore) : QWidget(contenitore) {
     ModMain::ImpostaTag(CmdEsporta, QStringLiteral("SUP"));
     CmdPrev = CreaPulsante("CmdPrev", QStringLiteral("<<"));
     CmdNext = CreaPulsante("CmdNext", QStringLiteral(">>"));
-    CmdZin = CreaPulsante("CmdZin", QStringLiteral("\u2295"));
-    CmdZOut = CreaPulsante("CmdZOut", QStringLiteral("\u2296"));
+    // CmdZin lowers the time zoom, so the page shows more time: a minus; CmdZOut a plus.
+    CmdZin = CreaPulsante("CmdZin", QStringLiteral("\u2296"));
+    CmdZOut = CreaPulsante("CmdZOut", QStringLiteral("\u2295"));
     CmdZoomIn = CreaPulsante("CmdZoomIn", QStringLiteral("+"));
     CmdZoomOut = CreaPulsante("CmdZoomOut", QStringLiteral("\u2212"));
     CmdUp = CreaPulsante("CmdUp", QStringLiteral("\u25B2"));
@@ -351,7 +352,7 @@ void FrmLogger::AggiornaLivelliVisualizzazione() { ModMain::AggiornaLivelliForma
 void FrmLogger::CaricaLingua() {
     const std::pair<QWidget*, int> suggerimenti[] = {
         {CmdZoomOut, 1}, {CmdZoomIn, 2}, {CmdUp, 3},   {CmdDw, 4},     {CmdOpen, 5},  {CmdSaveLogOsc, 6}, {OptRun[0], 7},
-        {OptRun[1], 8},  {CmdPrev, 9},   {CmdZOut, 10}, {CmdReset, 11}, {CmdZin, 12}, {CmdNext, 13},
+        {OptRun[1], 8},  {CmdPrev, 9},   {CmdZin, 10},  {CmdReset, 11}, {CmdZOut, 12}, {CmdNext, 13},
     };
     for (const auto& [w, n] : suggerimenti) w->setToolTip(Voce(n));
     CmdOpen->Caption(Voce(VoceApri));

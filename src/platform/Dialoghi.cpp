@@ -1,10 +1,13 @@
 #include "platform/Dialoghi.h"
 
+#include <utility>
+
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QInputDialog>
@@ -30,6 +33,11 @@ StatoCopione& Copia() {
 QPointer<QWidget>& Padre() {
     static QPointer<QWidget> p;
     return p;
+}
+
+std::function<QString(RispostaMessaggio)>& TestiPulsanti() {
+    static std::function<QString(RispostaMessaggio)> t;
+    return t;
 }
 
 RispostaMessaggio PrimoPulsante(PulsantiMessaggio p) {
@@ -99,7 +107,14 @@ RispostaMessaggio MostraMessaggio(const QString& testo, const QString& titolo, I
         s.risposte.pop_front();
         return r;
     }
+    const FuocoConservato fuoco;
     QMessageBox box(IconaQt(icona), titolo, testo, PulsantiQt(pulsanti), Padre().data());
+    if (const auto& testoPulsante = TestiPulsanti()) {
+        for (QAbstractButton* b : box.buttons()) {
+            const QString t = testoPulsante(DaQt(box.standardButton(b)));
+            if (!t.isEmpty()) b->setText(t);
+        }
+    }
     return DaQt(box.exec());
 }
 
@@ -116,6 +131,7 @@ std::optional<QString> ChiediTesto(const QString& domanda, const QString& titolo
         s.testi.pop_front();
         return t;
     }
+    const FuocoConservato fuoco;
     bool ok = false;
     const QString t = QInputDialog::getText(Padre().data(), titolo, domanda, QLineEdit::Normal, predefinito, &ok);
     if (!ok) return std::nullopt;
@@ -174,6 +190,7 @@ QString ConEstensioneDelFiltro(const QString& percorso, const QString& filtro) {
 
 std::optional<QString> ScegliFileDaAprire(const QString& titolo, const QString& cartella, const QString& filtro) {
     if (Copia().attivo) return FileCopione(Copione::Tipo::Apri, titolo, cartella, filtro);
+    const FuocoConservato fuoco;
     const QString p = QFileDialog::getOpenFileName(Padre().data(), titolo, cartella, filtro);
     if (p.isEmpty()) return std::nullopt;
     return p;
@@ -187,6 +204,7 @@ std::optional<QString> ScegliFileDaSalvare(const QString& titolo, const QString&
     }
     // The dialog itself adds the extension, so that its question before
     // replacing a file names the file that will be written.
+    const FuocoConservato fuoco;
     QFileDialog d(Padre().data(), titolo, percorso, filtro);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);
@@ -227,7 +245,18 @@ void Suona(int frequenzaHz, int durataMs) {
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
 }
 
+FuocoConservato::FuocoConservato()
+    : finestra_(QApplication::activeWindow()), controllo_(QApplication::focusWidget()) {}
+
+FuocoConservato::~FuocoConservato() {
+    if (finestra_ && finestra_->isVisible()) finestra_->activateWindow();
+    if (controllo_ && controllo_->isVisible() && controllo_->isEnabled())
+        controllo_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void ImpostaFinestraPadre(QWidget* padre) { Padre() = padre; }
+
+void ImpostaTestiPulsanti(std::function<QString(RispostaMessaggio)> testo) { TestiPulsanti() = std::move(testo); }
 
 namespace Copione {
 void Attiva(bool attivo) {

@@ -1,7 +1,9 @@
 #pragma once
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -10,7 +12,8 @@ class QWidget;
 // Every modal dialog, the clipboard and the beep go through here. In the
 // program they are the real Qt dialogs; a test switches to scripted mode, in
 // which nothing modal is ever shown: answers come from a queue and every call
-// is recorded.
+// is recorded. A real dialog gives the keyboard back, once closed, to the
+// window and control that held it before.
 namespace Piattaforma {
 
 enum class IconaMessaggio { Nessuna, Critica, Domanda, Esclamazione, Informazione };
@@ -51,8 +54,28 @@ QString LeggiAppunti();
 // output exists.
 void Suona(int frequenzaHz, int durataMs);
 
+// The window and the control that hold the keyboard when this is made get it
+// back when it goes: a dialog or a screen that took the keyboard, or that
+// disabled the window behind it, leaves the keys where they were.
+class FuocoConservato {
+public:
+    FuocoConservato();
+    ~FuocoConservato();
+    FuocoConservato(const FuocoConservato&) = delete;
+    FuocoConservato& operator=(const FuocoConservato&) = delete;
+
+private:
+    QPointer<QWidget> finestra_;
+    QPointer<QWidget> controllo_;
+};
+
 // Parent window of the dialogs (the main window once it exists).
 void ImpostaFinestraPadre(QWidget* padre);
+
+// The caption of a message box's button in the program's language, asked for
+// each time a box is shown (so that a language change holds at once); an
+// empty text, or no function, leaves the toolkit's own caption.
+void ImpostaTestiPulsanti(std::function<QString(RispostaMessaggio)> testo);
 
 namespace Copione {
 

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "core/ModMainCaricatori.h"
+#include "core/ModMainDizionario.h"
 #include "core/ModBlckBlocchi.h"
 #include "engine/MDIFrmCollegamento.h"
 #include "engine/MDIFrmMem10.h"
@@ -150,6 +151,8 @@ MDIForm::MDIForm() {
     FontComboRinviato::Installa();
     filtroInput_ = std::make_unique<FiltroInput>();
     qApp->installEventFilter(filtroInput_.get());
+    // Message boxes name their buttons in the chosen language.
+    Piattaforma::ImpostaTestiPulsanti(&ModMain::TestoPulsante);
     Finestra = this;
 }
 
@@ -157,6 +160,7 @@ MDIForm::~MDIForm() {
     Timer1->stop();
     Timer2->stop();
     qApp->removeEventFilter(filtroInput_.get());
+    Piattaforma::ImpostaTestiPulsanti(nullptr);
     if (servizi_ && &Interfaccia() == servizi_.get()) RegistraInterfaccia(nullptr);
     FRM_ZEBSensori_CaricaSoglieLivello = nullptr;
     ModBlck::AggiornaSchedaDopoModifiche = nullptr;

@@ -457,6 +457,29 @@ TEST_F(PaginaArchivio, DisposizioneSenzaTagli) {
     }
 }
 
+// The export button, once shown, stands inside the right-hand outline, clear
+// of its border, of the frames and of their titles, at both page sizes and in
+// both languages.
+TEST_F(PaginaArchivio, EsportazioneLiberaDaCorniciETitoli) {
+    pagina->Form_KeyUp('X', 7);
+    ASSERT_TRUE(pagina->CmdExport->isVisible());
+    for (int lingua : {0, 1}) {
+        ModMain::Dizionario->IdLingua(static_cast<int16_t>(lingua));
+        pagina->CaricaLingua();
+        for (const QSize s : {QSize(1000, 425), QSize(1377, 685)}) {
+            pagina->resize(s);
+            const QRect r = pagina->CmdExport->geometry();
+            const std::string dove = std::to_string(s.width()) + ", language " + std::to_string(lingua);
+            EXPECT_TRUE(pagina->SHP[3]->geometry().adjusted(2, 2, -2, -2).contains(r)) << dove;
+            for (QWidget* w : {static_cast<QWidget*>(pagina->LFrmConfigVeicolo), static_cast<QWidget*>(pagina->lFrmArchivio),
+                               static_cast<QWidget*>(pagina->FrmConfigVeicolo), static_cast<QWidget*>(pagina->FrmArchivio),
+                               static_cast<QWidget*>(pagina->FrmReset)})
+                EXPECT_FALSE(r.intersects(w->geometry())) << dove << ", " << w->objectName().toStdString();
+        }
+    }
+    pagina->Form_KeyUp('X', 7);
+}
+
 TEST_F(PaginaArchivio, EsportazioneNascostaMostrataEScritta) {
     EXPECT_FALSE(pagina->CmdExport->isVisible());
     pagina->Form_KeyUp('X', 7);

@@ -1,8 +1,13 @@
 # Copies the shipped base folder into a fresh tree, changes files there as a
 # technician and the program would, copies again as a rebuild does, and checks
 # that the user's files survive while the program's own files are refreshed.
-#   cmake -DSORGENTE=<data> -DCOPIA=<CopiaDist.cmake> -DPROVA=<scratch folder> -P ConservaFileUtente.cmake
-file(REMOVE_RECURSE ${PROVA})
+#   cmake -DSORGENTE=<data> -DCOPIA=<CopiaDist.cmake> -DPROVA=<scratch folder prefix> -P ConservaFileUtente.cmake
+# Each run works in a folder of its own, so that two runs at once never meet.
+execute_process(COMMAND mktemp -d ${PROVA}.XXXXXX OUTPUT_VARIABLE PROVA OUTPUT_STRIP_TRAILING_WHITESPACE
+  RESULT_VARIABLE _r)
+if(NOT _r EQUAL 0)
+  message(FATAL_ERROR "no scratch folder: ${_r}")
+endif()
 set(_dist ${PROVA}/dist)
 
 function(copia)

@@ -318,6 +318,39 @@ TEST_F(FrmLoggerTest, NavigazioneZoomEScorrimento) {
     EXPECT_EQ(f->XCursore, 1200.0f);
 }
 
+TEST_F(FrmLoggerTest, LeLentiDelTempoFannoCioCheMostrano) {
+    std::string testo = Intestazione(TramaLive({}));
+    for (int s = 1; s < 600; ++s) testo += Gruppo(true, 100 * s, TramaLive({{Offset(1, 33), s}}));
+    SupportoTest::ScriviFile(cartella.File("Data/n.vfl"), testo);
+    ModOscillo::FileLogAperto = cartella.File("Data/n.vfl");
+    f->ApriFileLogger();
+    // The time zoom button that shows a minus, then the one that shows a plus.
+    auto pulsante = [this](const QString& figura) -> PulsanteGrafico* {
+        for (PulsanteGrafico* b : {f->CmdZin, f->CmdZOut})
+            if (b->Caption() == figura) return b;
+        return nullptr;
+    };
+    PulsanteGrafico* meno = pulsante(QStringLiteral("\u2296"));
+    PulsanteGrafico* piu = pulsante(QStringLiteral("\u2295"));
+    ASSERT_NE(meno, nullptr);
+    ASSERT_NE(piu, nullptr);
+    // Minus shows more time: the first second mark reads +2s, then +5s.
+    const char* piuTempo[] = {"+2s", "+5s"};
+    for (const char* atteso : piuTempo) {
+        SupportoTest::Clic(meno);
+        EXPECT_EQ(f->LblRifTempo.at(1)->text().toStdString(), atteso);
+    }
+    // Plus shows less time again.
+    const char* menoTempo[] = {"+2s", "+1s"};
+    for (const char* atteso : menoTempo) {
+        SupportoTest::Clic(piu);
+        EXPECT_EQ(f->LblRifTempo.at(1)->text().toStdString(), atteso);
+    }
+    // Each button's hint says what it does.
+    EXPECT_EQ(meno->toolTip().toStdString(), "Time zoom out");
+    EXPECT_EQ(piu->toolTip().toStdString(), "Time zoom in");
+}
+
 TEST_F(FrmLoggerTest, CanaliVisibilitaPosizioneZoomEDistribuzione) {
     auto setup = [&] {
         ModOscillo::InsiemeCanali c = ModOscillo::CanaliPredefiniti();

@@ -1,6 +1,5 @@
 // The home pages, the menu bars and the dashboard strip on a loaded main
 // window: what they select, post, sound and show for given block values.
-#include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
@@ -17,6 +16,7 @@
 #include "shell/CasaConversioni.h"
 #include "shell/FissaggioShell.h"
 #include "support/SupportoTest.h"
+#include "support/TastiProva.h"
 
 namespace {
 
@@ -132,8 +132,7 @@ TEST_F(CasaForme, BarraTieneSelezionatoSoloIlBottoneClicatoELoFaLampeggiare) {
     // The first key release only arms the bar.
     ModMain::PaginaCorrente = SCHEDA_OBD;
     bar->PrimoTastoRicevuto = 0;
-    QKeyEvent esc(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(bar, &esc);
+    SupportoTest::Batti(bar, Qt::Key_Escape);
     EXPECT_EQ(bar->PrimoTastoRicevuto, 1);
     EXPECT_EQ(ModMain::PaginaCorrente, SCHEDA_OBD);
 

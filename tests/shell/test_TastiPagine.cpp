@@ -2,10 +2,14 @@
 // hot key, pressed and released on a drawn button, a read-only text box, a
 // list or a grid of each page and popup, and the injector popup's service key
 // right after the popup opens. A key whose press closed a message box or a
-// drop-down list does nothing more when it is let go; an open popup keeps the
-// keyboard however often Tab is pressed.
+// drop-down list does nothing more when it is let go, however long it is held;
+// an open popup keeps the keyboard however often Tab is pressed. The quit
+// question speaks the chosen language; the access-code screen opens centred,
+// closes on Esc and, like a file dialog, gives the keyboard back.
 #include "FissaggioShell.h"
 
+#include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLineEdit>
@@ -19,10 +23,17 @@
 #include "controls/AnteprimaTasti.h"
 #include "controls/GrigliaDati.h"
 #include "controls/PulsanteGrafico.h"
+#include "core/ClsLingue.h"
+#include "core/FrmOPEnterSecret.h"
+#include "core/ModMainCodiceOperatore.h"
 #include "core/ModMainLivelli.h"
+#include "core/ModMainSchermo.h"
+#include "logger/FrmLogger.h"
 #include "engine/ModMainTasti.h"
 #include "settings/FrmInjSetPopUp.h"
 #include "support/ClicProva.h"
+#include "support/DizionarioProva.h"
+#include "support/SupportoTest.h"
 #include "support/TastiProva.h"
 #include "switchover/FRM_ZEBCommutazione.h"
 
@@ -57,19 +68,29 @@ QWidget* Primo(QWidget* forma, const Tipo& tipo) {
     return nullptr;
 }
 
-// Each message box, once shown, gets an Esc press from the keyboard (only the
-// press: where the release goes is the test's business).
+// Each message box or other dialog, once shown, gets an Esc press from the
+// keyboard (only the press: where the release goes is the test's business).
 class EscSuOgniMessaggio : public QObject {
 public:
     EscSuOgniMessaggio() { QCoreApplication::instance()->installEventFilter(this); }
     ~EscSuOgniMessaggio() override { QCoreApplication::instance()->removeEventFilter(this); }
-    int mostrati = 0;
+    int mostrati = 0; // message boxes
+    int dialoghi = 0; // every dialog
+    // The captions of each box's buttons, in order, without their mnemonics.
+    std::vector<QStringList> pulsanti;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        auto* box = qobject_cast<QMessageBox*>(o);
+        auto* box = qobject_cast<QDialog*>(o);
         if (box && e->type() == QEvent::Show) {
-            ++mostrati;
+            ++dialoghi;
+            if (auto* messaggio = qobject_cast<QMessageBox*>(box)) {
+                ++mostrati;
+                QStringList testi;
+                for (QAbstractButton* b : messaggio->buttons()) testi << b->text().remove(QLatin1Char('&'));
+                testi.sort();
+                pulsanti.push_back(testi);
+            }
             QMetaObject::invokeMethod(
                 box, [box] { SupportoTest::PremiSu(box, Qt::Key_Escape); }, Qt::QueuedConnection);
         }
@@ -184,6 +205,51 @@ TEST_F(TastiPagine, EscChiudeLaDomandaDiUscita) {
     EXPECT_EQ(esc.mostrati, 2);
 }
 
+TEST_F(TastiPagine, LaDomandaDiUscitaNellaLinguaScelta) {
+    struct Caso {
+        int16_t lingua;
+        QStringList pulsanti; // sorted
+    };
+    const Caso casi[] = {{0, {QStringLiteral("No"), QStringLiteral("Yes")}},
+                         {1, {QStringLiteral("No"), QStringLiteral("S\u00ec")}}};
+    SupportoTest::CartellaBase base(false);
+    base.Scrivi("diz.con", "0\r\n");
+    ClsLingue lingue;
+    ClsLingue* const precedente = ModMain::Dizionario;
+    SupportoTest::CaricaDizionario(lingue, std::string(MONDARO_DIST) + "/lng/diz.diz", base.File("diz.con"));
+    DialoghiVeri veri;
+    EscSuOgniMessaggio esc;
+    for (const Caso& c : casi) {
+        lingue.IdLingua(c.lingua);
+        esc.pulsanti.clear();
+        f->SelezioneScheda(SCHEDA_HOME);
+        SupportoTest::ConFuoco(MDIFrm::IstanzaFRM_ZEBMenu);
+        SupportoTest::BattiSu(f.get(), Qt::Key_Escape);
+        SupportoTest::RilasciaSu(f.get(), Qt::Key_Escape);
+        ASSERT_EQ(esc.pulsanti.size(), 1u) << c.lingua;
+        EXPECT_EQ(esc.pulsanti[0], c.pulsanti) << c.lingua << ": " << esc.pulsanti[0].join(',').toStdString();
+        EXPECT_EQ(ModMain::UscitaRichiesta, 0);
+    }
+    ModMain::Dizionario = precedente;
+}
+
+TEST_F(TastiPagine, ITastiTornanoDopoUnaFinestraDiFile) {
+    DialoghiVeri veri;
+    EscSuOgniMessaggio esc;
+    f->SelezioneScheda(SCHEDA_LOGGER);
+    auto* pagina = MDIFrm::IstanzaFrmLogger;
+    // Open: the file dialog comes up; Esc on it cancels it.
+    SupportoTest::Clic(pagina->CmdOpen);
+    ASSERT_EQ(esc.dialoghi, 1);
+    ASSERT_EQ(esc.mostrati, 0);
+    ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    SupportoTest::RilasciaSu(f.get(), Qt::Key_Escape);
+    EXPECT_EQ(ModMain::PaginaCorrente, SCHEDA_LOGGER);
+    // The next Esc reaches the page and goes home.
+    EXPECT_TRUE(SupportoTest::BattiDoveVaLaTastiera(Qt::Key_Escape));
+    EXPECT_EQ(ModMain::PaginaCorrente, SCHEDA_HOME);
+}
+
 TEST_F(TastiPagine, EscSuUnaListaApertaChiudeSoloLaLista) {
     using namespace MDIFrm;
     struct Caso {
@@ -208,6 +274,63 @@ TEST_F(TastiPagine, EscSuUnaListaApertaChiudeSoloLaLista) {
         SupportoTest::BattiSu(f.get(), Qt::Key_Escape);
         EXPECT_EQ(ModMain::PaginaCorrente, SCHEDA_HOME) << c.pagina;
         EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty()) << c.pagina;
+    }
+}
+
+TEST_F(TastiPagine, EscTenutoFaUnaSolaCosa) {
+    using namespace MDIFrm;
+    // Where the first press of the held key lands.
+    enum class Dove { Domanda, Lista, Pagina };
+    struct Caso {
+        const char* nome;
+        Dove dove;
+        int32_t pagina;
+        QWidget* fuoco;
+        int32_t dopo;   // the page when the key is let go
+        int domande;    // quit questions shown
+    };
+    const Caso casi[] = {
+        {"on the quit question", Dove::Domanda, SCHEDA_HOME, IstanzaFRM_ZEBMenu, SCHEDA_HOME, 1},
+        {"on an open list", Dove::Lista, SCHEDA_OBD, nullptr, SCHEDA_OBD, 0},
+        {"on a page", Dove::Pagina, SCHEDA_PRINCIPALE, IstanzaFRM_ZEBMain, SCHEDA_HOME, 0},
+    };
+    DialoghiVeri veri;
+    EscSuOgniMessaggio esc;
+    for (const bool conRilasci : {true, false}) {
+        for (const Caso& c : casi) {
+            const std::string dove = std::string(c.nome) + (conRilasci ? ", releases repeated" : ", presses only");
+            f->SelezioneScheda(c.pagina);
+            esc.mostrati = 0;
+            switch (c.dove) {
+            case Dove::Domanda:
+                // The question opens; Esc goes down on it, closes it and is held.
+                SupportoTest::ConFuoco(c.fuoco);
+                SupportoTest::BattiSu(f.get(), Qt::Key_Escape);
+                ASSERT_EQ(esc.mostrati, 1) << dove;
+                ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << dove;
+                break;
+            case Dove::Lista: {
+                auto* lista = qobject_cast<QComboBox*>(Primo(IstanzaFrmObd, Tipi[2]));
+                ASSERT_NE(lista, nullptr);
+                SupportoTest::ConFuoco(lista);
+                SupportoTest::Clic(lista);
+                ASSERT_NE(QApplication::activePopupWidget(), nullptr) << dove;
+                SupportoTest::PremiSu(f.get(), Qt::Key_Escape);
+                ASSERT_EQ(QApplication::activePopupWidget(), nullptr) << dove;
+                break;
+            }
+            case Dove::Pagina:
+                SupportoTest::ConFuoco(c.fuoco);
+                SupportoTest::PremiSu(f.get(), Qt::Key_Escape);
+                break;
+            }
+            // About a second of repeats on the main window, then let go.
+            for (int k = 0; k < 25; ++k) SupportoTest::RipetiSu(f.get(), Qt::Key_Escape, conRilasci);
+            SupportoTest::RilasciaSu(f.get(), Qt::Key_Escape);
+            EXPECT_EQ(ModMain::PaginaCorrente, c.dopo) << dove;
+            EXPECT_EQ(esc.mostrati, c.domande) << dove;
+            EXPECT_EQ(ModMain::UscitaRichiesta, 0) << dove;
+        }
     }
 }
 
@@ -260,4 +383,66 @@ TEST_F(TastiPagine, UnPopupApertoTieneLaTastiera) {
     SupportoTest::BattiSu(f.get(), Qt::Key_X, tutti);
     EXPECT_FALSE(popup->FrmPilotaggioInj->isVisible());
     ModMain::TastoXPremuto = latch;
+}
+
+TEST_F(TastiPagine, CodiceOperatoreDaUnPopup) {
+    using namespace MDIFrm;
+    struct Caso {
+        int32_t pagina;
+        QWidget* popup;
+    };
+    const Caso casi[] = {{SCHEDA_INIETTORI, IstanzaFrmInjSetPopUp}, {SCHEDA_SEQINJ, IstanzaFrmSeqInj}};
+    const QPointer<QWidget> principale = ModMain::FinestraPrincipale;
+    ModMain::FinestraPrincipale = f.get();
+    f->move(90, 70);
+    TabellaBlocchi[3].Valori[1] = 8;
+    const int32_t latch = ModMain::TastoXPremuto;
+    for (const Caso& c : casi) {
+        f->SelezioneScheda(c.pagina);
+        SupportoTest::BattiSu(f.get(), Qt::Key_Tab);
+        SupportoTest::BattiSu(f.get(), Qt::Key_Tab);
+        QWidget* prima = QApplication::focusWidget();
+        ASSERT_TRUE(c.popup->isAncestorOf(prima)) << c.pagina;
+
+        // The access-code screen, once up and waiting (checked on every turn
+        // of the event loop): where it stands, then Esc on it.
+        bool chiusoDaEsc = false;
+        QRect dove;
+        auto* attesa = new QTimer;
+        QObject::connect(attesa, &QTimer::timeout, [&] {
+            FrmOPEnterSecret* schermo = ModMain::IstanzaFrmOPEnterSecret.data();
+            if (!schermo || !schermo->isVisible() || schermo->CloseMe) return;
+            attesa->stop();
+            attesa->deleteLater();
+            dove = schermo->frameGeometry();
+            SupportoTest::BattiSu(schermo, Qt::Key_Escape);
+            chiusoDaEsc = schermo->CloseMe;
+            schermo->CloseMe = true; // never left waiting
+        });
+        attesa->start(1);
+        ModMain::LivelloExp = -1;
+        ModMain::LivelloSup = 0;
+        ModMain::CodiceOperatoreAccettato = 0;
+        SupportoTest::BattiSu(f.get(), Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_TRUE(chiusoDaEsc) << c.pagina;
+        // Centred, give or take the rounding of the two centres.
+        EXPECT_LE((dove.center() - f->frameGeometry().center()).manhattanLength(), 6)
+            << c.pagina << ": at " << dove.x() << "," << dove.y();
+        EXPECT_EQ(ModMain::LivelloSup, 0) << c.pagina;
+
+        // The keyboard is back on the popup: Tab goes round it, and the
+        // injector popup's service view answers.
+        QWidget* dopo = QApplication::focusWidget();
+        EXPECT_TRUE(c.popup->isAncestorOf(dopo)) << c.pagina;
+        EXPECT_TRUE(SupportoTest::BattiDoveVaLaTastiera(Qt::Key_Tab)) << c.pagina;
+        EXPECT_NE(QApplication::focusWidget(), dopo) << c.pagina;
+        EXPECT_TRUE(c.popup->isAncestorOf(QApplication::focusWidget())) << c.pagina;
+        if (c.pagina != SCHEDA_INIETTORI) continue;
+        ModMain::TastoXPremuto = 0;
+        SupportoTest::BattiDoveVaLaTastiera(Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        EXPECT_TRUE(IstanzaFrmInjSetPopUp->FrmPilotaggioInj->isVisible());
+    }
+    ModMain::TastoXPremuto = latch;
+    ModMain::CodiceOperatoreAccettato = 0;
+    ModMain::FinestraPrincipale = principale;
 }

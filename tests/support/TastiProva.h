@@ -45,6 +45,25 @@ inline void BattiSu(QWidget* finestra, Qt::Key tasto, Qt::KeyboardModifiers mod 
     RilasciaSu(finestra, tasto, mod);
 }
 
+// A key pressed and let go where a keyboard's keys go: the open drop-down
+// list, else the window that holds the keyboard focus. False, nothing sent,
+// when no window holds it.
+inline bool BattiDoveVaLaTastiera(Qt::Key tasto, Qt::KeyboardModifiers mod = Qt::NoModifier) {
+    QWidget* lista = QApplication::activePopupWidget();
+    QWindow* finestra = lista ? lista->windowHandle() : QGuiApplication::focusWindow();
+    if (!finestra) return false;
+    QTest::keyClick(finestra, tasto, mod);
+    return true;
+}
+
+// One turn of a held key's repeat on a window: a release and a press both
+// marked as repeats, or the press alone where the window system repeats
+// presses only.
+inline void RipetiSu(QWidget* finestra, Qt::Key tasto, bool conRilascio) {
+    if (conRilascio) QTest::simulateEvent(FinestraTastiera(finestra), false, tasto, Qt::NoModifier, {}, true);
+    QTest::simulateEvent(FinestraTastiera(finestra), true, tasto, Qt::NoModifier, {}, true);
+}
+
 // A key of a real keyboard layout: what its press carries.
 struct TastoTastiera {
     const char* nome;
