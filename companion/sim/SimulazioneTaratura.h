@@ -12,7 +12,7 @@
 namespace Simulazione {
 
 enum ManopoleTaratura : uint8_t {
-    MANOPOLA_ECU_GIRI_TENUTI = 40,        // rpm the operator holds; 0: idle with a rev every 20 s
+    MANOPOLA_ECU_GIRI_TENUTI = 40,        // rpm the operator holds; 0: idle with a rev every 20 s, or the calibration's driver
     MANOPOLA_ECU_CORREZIONE_IDEALE = 41,  // gas-time correction (us) that matches gas to petrol
     MANOPOLA_ECU_RIDUTTORE_CALDO = 42,    // 1: the reducer is warm from the start
 };
