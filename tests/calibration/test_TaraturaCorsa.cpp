@@ -476,7 +476,8 @@ TEST_F(CorsaTaratura, ImpostazioniDiFabbricaControLaCentralinaSuLinea) {
     limite.start(120'000);
     MDIFrm::EseguiTaratura();
 
-    EXPECT_TRUE(limite.isActive()) << "the run was stopped";
+    EXPECT_TRUE(limite.isActive()) << "the run was stopped at " << (vista.passi.empty() ? "" : vista.passi.back())
+                                   << ": " << (vista.messaggi.size() > 2 ? vista.messaggi[vista.messaggi.size() - 3] : "");
     EXPECT_EQ(ModTaratura::PassoTaratura, 6);
     EXPECT_FALSE(vista.Mostrato(VoceTune(17))) << vista.messaggi.back();
     EXPECT_TRUE(ui->Chiamato("MDIFrm.SelezioneScheda(12)"));
