@@ -327,6 +327,7 @@ std::string CentralinaSimulata::ScriviBlocco(size_t n, uint8_t comando, const st
         if (p.tipo == "SB" || p.tipo == "SW" || p.tipo == "SL") grezzo = ConSegno(v, a);
         ImpostaValore(n, k, static_cast<int32_t>(grezzo * p.scala));
     }
+    SeguiTaratura(n);
     return Risposta(comando, 0, "");
 }
 

@@ -108,6 +108,8 @@ private:
     std::string ScriviBlocco(size_t n, uint8_t comando, const std::string& dati);
     void AggiornaDatiLive();
     void ApplicaTaratura(StatoMotore& m, double t, int32_t cilindri, bool aGas);
+    // The calibration's driver after a write of block `blocco`.
+    void SeguiTaratura(size_t blocco);
     void AggiornaDatiObd();
     // Compensation curves (SimulazioneCompensa.cpp).
     void CurveCompensazioneIniziali();
@@ -136,6 +138,7 @@ private:
     bool soloIdentificazione_ = false; // answers the identification only
     bool estranea_ = false;            // answers every frame with its own
     int32_t lettureLive_ = 0;
+    double caricoMotore_ = 0; // 0..1, as the last live read left it
     int32_t consecutivoMem10_ = 0;
 
     std::vector<BloccoSimulato> blocchi_;

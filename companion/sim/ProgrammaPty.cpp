@@ -1,7 +1,9 @@
 // The simulated ECU as a program on a pseudo-terminal: it prints the path of
 // the terminal's slave side, then answers every request frame that arrives on
 // it, as an ECU on a serial line would.
-//   CentralinaSimulata [--setcom FILE] [--ritardo-ms N] [--spezza] [--muta]
+//   CentralinaSimulata [--setcom FILE] [--ritardo-ms N] [--spezza] [--muta] [Key=Value ...]
+// Each Key=Value is a line of what the simulated ECU plays, with the keys of
+// VirUzo.ini's simulated mode (Motore=fermo, ObdDtc=0301, ...).
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -57,15 +59,24 @@ int main(int argc, char** argv) {
     }
     std::string setcom = CartellaProgramma() + "/SetCom.ini";
     Simulazione::Manopole manopole;
+    Simulazione::ScenarioSimulato scenario;
     bool spezza = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        const size_t uguale = a.find('=');
+        if (a.rfind("--", 0) != 0 && uguale != std::string::npos && uguale > 0) {
+            std::string chiave = a.substr(0, uguale);
+            for (char& c : chiave)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (scenario.Leggi(chiave, a.substr(uguale + 1))) continue;
+        }
         if (a == "--setcom" && i + 1 < argc) setcom = argv[++i];
         else if (a == "--ritardo-ms" && i + 1 < argc) manopole.ritardoMs = std::atoi(argv[++i]);
         else if (a == "--spezza") spezza = true;
         else if (a == "--muta") manopole.muta = true;
         else {
-            std::fprintf(stderr, "usage: %s [--setcom FILE] [--ritardo-ms N] [--spezza] [--muta]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--setcom FILE] [--ritardo-ms N] [--spezza] [--muta] [Key=Value ...]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -75,6 +86,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     ecu.manopole = manopole;
+    ecu.ImpostaScenario(scenario);
 
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {

@@ -59,6 +59,7 @@ bool ScenarioSimulato::Leggi(const std::string& chiave, const std::string& valor
         mem10 = v == "1";
     } else if (chiave == "motore") {
         motoreFermo = v == "fermo";
+        riduttoreCaldo = v == "caldo";
     } else {
         return false;
     }
@@ -67,6 +68,7 @@ bool ScenarioSimulato::Leggi(const std::string& chiave, const std::string& valor
 
 void CentralinaSimulata::ImpostaScenario(const ScenarioSimulato& s) {
     scenario_ = s;
+    taratura.riduttoreCaldo = s.riduttoreCaldo;
     constexpr uint8_t CmdIdentificazione = 0x21;
     constexpr uint8_t CmdObdInit = 0x0B;
     using Stato = ScenarioSimulato::Stato;

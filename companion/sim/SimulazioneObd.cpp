@@ -1,7 +1,8 @@
 // The car behind the OBD link, as the gas ECU relays it in block 12 while OBD
 // is on: the number of car ECUs, the fuel-system status of both banks, the
-// fuel trims, the average correction, the rail pressure in the form of the
-// chosen PID and the lambda (equivalence ratio).
+// fuel trims, the average correction, bank 1 and the rail pressure in the
+// form of the chosen PID and the lambda (equivalence ratio). With no car
+// behind the link there is no bank and no pressure.
 #include <cmath>
 
 #include "CentralinaSimulata.h"
@@ -25,17 +26,24 @@ void CentralinaSimulata::AggiornaDatiObd() {
 
     // The rest only once an OBD start has chosen a car ECU (value 19 = PID 06).
     const bool collegata = (Valore(2, 2) & 0x04) && Valore(BloccoObdSim, 19) == 6 && scenario_.protocolloObd != 0;
-    if (!collegata) return;
+    if (!collegata) {
+        v(20, 0);
+        v(46, 0);
+        v(47, 0);
+        return;
+    }
     v(0, static_cast<int32_t>(std::min<size_t>(scenario_.pidObd.size(), 3)));
+    v(20, 1);
     // Closed loop, with a short open-loop spell on each acceleration.
     const int32_t stato = std::fmod(t, 20.0) < 3.0 ? 0x04 : 0x02;
     v(26, Valore(BloccoObdSim, 18) > 0 ? stato : 0);
     v(27, Valore(BloccoObdSim, 18) > 0 && Valore(BloccoObdSim, 21) > 0 ? stato : 0);
     // Average correction, a signed byte.
     v(32, ArrotondaObd(4 * std::sin(t / 5.0)) & 0xFF);
-    // Rail pressure around 5 MPa (4 MPa for the PID that cannot read that high),
-    // coded as the chosen PID codes it; 10 kPa steps for 0x23 and 0x59.
-    const double kPa = 5000 + 400 * std::sin(t / 4.0);
+    // Rail pressure from 5 MPa at idle to 15 MPa at full load (4 MPa for the
+    // PID that cannot read that high), coded as the chosen PID codes it; 10 kPa
+    // steps for 0x23 and 0x59.
+    const double kPa = 5000 + 10000 * caricoMotore_ + 50 * std::sin(t / 4.0);
     int32_t a = 0, b = 0;
     switch (Valore(BloccoObdSim, 23)) {
     case 0x0A: a = ArrotondaObd((350 + 20 * std::sin(t / 4.0)) / 3.0); break; // low-pressure PID: 3 kPa steps

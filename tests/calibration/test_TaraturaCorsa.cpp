@@ -1,5 +1,6 @@
 // Calibration runs against the simulated ECU through the real companion.
 #include "calibration/FissaggioTaratura.h"
+#include "companion/CentralinaSuPty.h"
 #include "core/Conversioni.h"
 #include "core/ModRetta.h"
 #include "link/ModMappeDati.h"
@@ -452,6 +453,40 @@ TEST_F(CorsaTaratura, RipristinoDifferitoSenzaCopieNonInviaNulla) {
     ModPipe::ModoLinea = 0;
     MDIFrm::RipristinaDatiTaratura();
     EXPECT_EQ(ModPipe::ModoLinea, 0);
+}
+
+// The shipped settings against the standalone simulated ECU on a serial line,
+// with no test knob: its driver idles, holds the speed the calibration asks
+// for and comes back to idle on its own, so the whole run completes.
+TEST_F(CorsaTaratura, ImpostazioniDiFabbricaControLaCentralinaSuLinea) {
+    CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
+    ASSERT_FALSE(ecu.Dispositivo().empty());
+    ModPipe::TerminaProcessoCom();
+    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nCOM0=" + ecu.Dispositivo() + "\n");
+    Connetti();
+    for (size_t n : {3u, 1u, 2u}) ASSERT_TRUE(LeggiBlocco(n));
+    ModBlck::TempoBlocco = ModBlck::CalcolaFattoreGiriTempo(Valore(3, 1), Valore(3, 0));
+    std::filesystem::copy_file(std::string(MONDARO_SORGENTI) + "/data/lng/ParaTun.txt", base.File("lng/ParaTun.txt"),
+                               std::filesystem::copy_options::overwrite_existing);
+    vista.confermaSempre = true;
+    // A run that never ends is stopped, and fails below.
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, [] { ModTaratura::StopTaratura = -1; });
+    limite.start(120'000);
+    MDIFrm::EseguiTaratura();
+
+    EXPECT_TRUE(limite.isActive()) << "the run was stopped at " << (vista.passi.empty() ? "" : vista.passi.back())
+                                   << ": " << (vista.messaggi.size() > 2 ? vista.messaggi[vista.messaggi.size() - 3] : "");
+    EXPECT_EQ(ModTaratura::PassoTaratura, 6);
+    EXPECT_FALSE(vista.Mostrato(VoceTune(17))) << vista.messaggi.back();
+    EXPECT_TRUE(ui->Chiamato("MDIFrm.SelezioneScheda(12)"));
+    // Idle about 2.6 ms, the held speed about 5 ms; the idle tare matched gas to petrol.
+    EXPECT_NEAR(ModTaratura::TBenzMin, 2600, 150);
+    EXPECT_NEAR(ModTaratura::TBenzMax, 5000, 150);
+    EXPECT_NEAR(ModTaratura::TGasCil, ModTaratura::TBenzMin, ModTaratura::TBenzMin * 0.03);
+    ASSERT_TRUE(LeggiBlocco(2));
+    EXPECT_EQ(Valore(2, 2) & 0x03, 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The standalone simulated ECU, started on a new pseudo-terminal: the serial
-// mode's tests open the terminal's slave side as a COM device.
+// mode's tests open the terminal's slave side as a COM device. `scenario`:
+// Key=Value lines of what it plays (Motore=caldo, ...).
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +15,8 @@ extern char** environ;
 
 class CentralinaSuPty {
 public:
-    CentralinaSuPty(const std::string& programma, const std::string& setcom, bool spezza) {
+    CentralinaSuPty(const std::string& programma, const std::string& setcom, bool spezza,
+                    const std::vector<std::string>& scenario = {}) {
         int uscita[2];
         if (::pipe(uscita) != 0) return;
         posix_spawn_file_actions_t a;
@@ -23,6 +25,7 @@ public:
         posix_spawn_file_actions_addclose(&a, uscita[0]);
         std::vector<std::string> arg = {programma, "--setcom", setcom};
         if (spezza) arg.push_back("--spezza");
+        arg.insert(arg.end(), scenario.begin(), scenario.end());
         std::vector<char*> argv;
         for (auto& s : arg) argv.push_back(s.data());
         argv.push_back(nullptr);

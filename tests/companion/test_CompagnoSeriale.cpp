@@ -55,6 +55,32 @@ TEST_F(CompagnoSeriale, TransazioniAttraversoLaLineaSeriale) {
     EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
 }
 
+// What the standalone simulated ECU plays, given on its command line with the
+// keys of VirUzo.ini: an engine standing still, a reducer warm from the start
+// (commanded to gas, it reports gas at once), or neither.
+TEST_F(CompagnoSeriale, ScenarioDallaRigaDiComando) {
+    const struct {
+        std::vector<std::string> argomenti;
+        int32_t inMoto, carburante;
+    } casi[] = {{{}, 1, 0}, {{"Motore=fermo"}, 0, 0}, {{"motore=CALDO"}, 1, 3}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.argomenti.empty() ? std::string("-") : c.argomenti[0]);
+        CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, c.argomenti);
+        ASSERT_FALSE(ecu.Dispositivo().empty());
+        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nAttesaEcuMs=500\nCOM0=" + ecu.Dispositivo() + "\n");
+        Avvia();
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x00')), 0);
+        ASSERT_EQ(ModPipe::StatoRisposta, 1);
+        ASSERT_TRUE(LeggiBlocco(1));
+        ASSERT_TRUE(LeggiBlocco(2));
+        EXPECT_EQ(TabellaBlocchi[1].Valori[37] & 1, c.inMoto);
+        if (!c.inMoto) EXPECT_EQ(TabellaBlocchi[1].Valori[32], 0);
+        EXPECT_EQ(TabellaBlocchi[2].Valori[0], 3);
+        EXPECT_EQ(TabellaBlocchi[2].Valori[1], c.carburante);
+        ModPipe::TerminaProcessoCom();
+    }
+}
+
 // An ECU that stops answering on the line: status 0 once the ECU wait has passed.
 TEST_F(CompagnoSeriale, CentralinaCheNonRisponde) {
     CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);

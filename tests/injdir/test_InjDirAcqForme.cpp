@@ -19,9 +19,12 @@
 #include "injdir/FrmInjDirAcq3.h"
 #include "injdir/FrmInjDirAcq4.h"
 #include "link/ModBlckComandi.h"
+#include "link/ModBlckDatiLive.h"
 #include "link/ModBlckVettori.h"
 #include "maps/ModBlckAssi.h"
 #include "platform/Orologio.h"
+#include "support/ClicProva.h"
+#include "support/Ripristino.h"
 
 namespace {
 
@@ -375,6 +378,100 @@ TEST_F(InjDirAcq, Passo4PressioneGasCentrataEScritta) {
     p.GestioneRichieste();
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     EXPECT_TRUE(ListaVuota(ModBlck::ModificheBlocco16));
+}
+
+// Steps 3 and 4 as a technician runs them on the simulated ECU's own engine,
+// holding each region's speed with clicks on the step's buttons. With OBD off
+// the OBD block reports no bank: no pressure is stored. With OBD on and the
+// car found, the rail pressure follows the load, so the rows give a curve;
+// then the gas pressure is recorded.
+TEST_F(InjDirAcq, Passi3E4SulMotoreSimulato) {
+    // Live periods decode into rpm, as after the program's start.
+    SupportoTest::Ripristino ripristino(ModBlck::PassoDecodificaTipo, ModBlck::TempoBlocco);
+    ModBlck::InstallaPassiTipo();
+    ModBlck::TempoBlocco = ModBlck::CalcolaFattoreGiriTempo(ecu_->Valore(3, 1), ecu_->Valore(3, 0));
+    // A working rpm axis the conversion into vectors takes.
+    for (size_t k = 0; k < ModMain::AsseRpmLavoro.size(); ++k) ModMain::AsseRpmLavoro[k] = static_cast<uint8_t>(4 * k);
+    ServiziPasso3 servizi;
+    FrmInjDirAcq3 p;
+    p.Form_Load();
+    p.show();
+    Piattaforma::ImpostaAcceleratoreOrologio(1000.0);
+    ecu_->ImpostaManopolaTaratura(Simulazione::MANOPOLA_ECU_RIDUTTORE_CALDO, 1);
+    auto tieni = [&](int32_t giri) {
+        ecu_->ImpostaManopolaTaratura(Simulazione::MANOPOLA_ECU_GIRI_TENUTI, giri);
+        p.Buffer.Riavvia();
+        for (int giro = 0; giro < 100000 && p.Buffer.Riempiti() < 6; ++giro) {
+            LeggiCentralina();
+            p.GestioneRichieste();
+            p.AggiornaRealTime();
+        }
+    };
+    const std::string senzaPressione = Voce("[Start_InjDirTune]", 32);
+    tieni(800);
+    ASSERT_EQ(p.RigaCorrente, 0);
+    int bip = Bip();
+    SupportoTest::Clic(p.CMD_AcqBenz_Spazio);
+    p.GestioneRichieste();
+    EXPECT_TRUE(p.GRD_AcqBenz_EditableBar[0]->text().isEmpty()) << p.GRD_AcqBenz_EditableBar[0]->text().toStdString();
+    EXPECT_EQ(p.LAB_AcqBenz_Auto_Istruzioni->text().toStdString(), senzaPressione);
+    EXPECT_EQ(Bip(), bip + 1);
+
+    // OBD on, the OBD start has found the car's ECU, the rail-pressure PID 0x23 chosen.
+    ecu_->ImpostaValore(2, 2, ecu_->Valore(2, 2) | 0x04);
+    ecu_->ImpostaValore(12, 19, 6);
+    ecu_->ImpostaValore(12, 23, 0x23);
+    const struct {
+        int32_t giri, riga;
+        double bar;
+    } regioni[] = {{800, 0, 50.0}, {2000, 1, 104.5}, {3500, 2, 150.0}};
+    for (const auto& r : regioni) {
+        SCOPED_TRACE(r.giri);
+        tieni(r.giri);
+        ASSERT_EQ(p.RigaCorrente, r.riga);
+        SupportoTest::Clic(p.CMD_AcqBenz_Spazio);
+        p.GestioneRichieste();
+        EXPECT_NEAR(p.GRD_AcqBenz_EditableBar[static_cast<size_t>(r.riga)]->text().toDouble(), r.bar, 1.5);
+    }
+    SupportoTest::Clic(p.CMD_AcqBenz_Man_Calcola);
+    p.GestioneRichieste();
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_COMP_TABLES) << p.LAB_AcqBenz_Auto_Istruzioni->text().toStdString();
+    Esegui();
+    p.GestioneRichieste(); // redraw
+    p.GestioneRichieste();
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK16);
+    Esegui();
+    EXPECT_EQ(ecu_->Valore(16, 26) & 0x10, 0x10);
+    p.GestioneRichieste(); // redraw
+    p.GestioneRichieste();
+    // The injection-time axis up to the largest time in the grid (5 ms at 3500 rpm) plus 0.5 ms, in 128 us units.
+    EXPECT_NEAR(ModMain::AsseTinjLavoro[22], 43, 1);
+    EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES) << p.LAB_AcqBenz_Auto_Istruzioni->text().toStdString();
+    ModMain::RichiestaPendente = 0;
+    p.GestioneRichieste(); // redraw with the completion message
+    EXPECT_TRUE(p.LAB_AcqBenz_Auto_Istruzioni->text().endsWith(QString::fromStdString(Voce("[Start_InjDirTune]", 13))))
+        << p.LAB_AcqBenz_Auto_Istruzioni->text().toStdString();
+    p.hide();
+
+    // Step 4 at idle on gas: the window fills, the pressure is recorded.
+    FrmInjDirAcq4 q;
+    q.Form_Load();
+    q.show();
+    tieni(800);
+    q.AggiornaVisualizzazione();
+    for (int k = 0; k < 100 && !q.CMD_AcquisisciGAZZ->isEnabled(); ++k) {
+        LeggiCentralina();
+        q.AggiornaRealTime();
+    }
+    ASSERT_TRUE(q.CMD_AcquisisciGAZZ->isEnabled());
+    SupportoTest::Clic(q.CMD_AcquisisciGAZZ);
+    q.GestioneRichieste();
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_COMP_TABLES);
+    Esegui();
+    q.GestioneRichieste();
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK16);
+    Esegui();
+    EXPECT_EQ(ecu_->Valore(16, 26) & 0x20, 0x20);
 }
 
 } // namespace

@@ -608,6 +608,10 @@ TEST_F(PaginaObd, MappaObdCaricataNellaCentralina) {
         SCOPED_TRACE(c.nome);
         const std::string file = base.File(std::string("Data/") + c.nome + ".tun");
         SupportoTest::ScriviFile(file, c.testo);
+        // The table read the window posts every 2 s (due again when the steps
+        // above took that long) goes out first: the file's tick finds the slot free.
+        if (ModMain::RichiestaPendente == REQ_READ_ACQ_TABLES) esegui();
+        ASSERT_EQ(ModMain::RichiestaPendente, 0);
         Giornale();
         Piattaforma::Copione::Azzera();
         m->CmdMappaOpen_Click();
