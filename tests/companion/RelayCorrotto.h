@@ -90,6 +90,15 @@ public:
         std::lock_guard<std::mutex> l(mutex_);
         ritardiUnaVolta_[comando] = ms;
     }
+    // After `salta` more replies to `comando` pass, the next `volte` are each
+    // replaced by the last reply to it that passed before this call: an old
+    // reply served again, well-formed and to the right command.
+    void RipetiVecchia(uint8_t comando, int32_t salta, int32_t volte) {
+        std::lock_guard<std::mutex> l(mutex_);
+        vecchia_[comando] = ultima_[comando];
+        salta_[comando] = salta;
+        ripeti_[comando] = volte;
+    }
     // The adapter pulled out: the companion's side of the line hangs up.
     void Stacca() {
         fine_ = true;
@@ -134,7 +143,7 @@ private:
                         auto parte = Orologio::now() + std::chrono::milliseconds(Ritardo(comando));
                         // A line keeps the order of what it carries.
                         if (!inViaggio.empty()) parte = std::max(parte, inViaggio.back().first);
-                        inViaggio.emplace_back(parte, Guasta(t, ++seme));
+                        inViaggio.emplace_back(parte, Guasta(Ripeti(comando, t), ++seme));
                     }
                 }
             }
@@ -149,6 +158,16 @@ private:
         const int32_t r = ritardiUnaVolta_[comando];
         ritardiUnaVolta_[comando] = -1;
         return r >= 0 ? r : ritardoMs.load();
+    }
+    std::string Ripeti(uint8_t comando, const std::string& t) {
+        std::lock_guard<std::mutex> l(mutex_);
+        if (ripeti_[comando] > 0 && salta_[comando] == 0 && !vecchia_[comando].empty()) {
+            --ripeti_[comando];
+            return vecchia_[comando];
+        }
+        if (salta_[comando] > 0) --salta_[comando];
+        ultima_[comando] = t;
+        return t;
     }
     std::string Guasta(std::string t, uint32_t seme) const {
         switch (guasto.load()) {
@@ -189,6 +208,8 @@ private:
     std::thread filo_;
     std::mutex mutex_;
     std::array<int32_t, 256> ritardiUnaVolta_ = MaiRitardati();
+    std::array<std::string, 256> ultima_, vecchia_;
+    std::array<int32_t, 256> salta_{}, ripeti_{};
     static std::array<int32_t, 256> MaiRitardati() {
         std::array<int32_t, 256> a{};
         a.fill(-1);
