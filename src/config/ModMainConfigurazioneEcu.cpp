@@ -142,9 +142,14 @@ std::vector<std::vector<std::string>> CfgEcuGruppi() {
 bool SalvaConfigurazioneDaEcu(const std::string& percorso) {
     FCfg::Trame t;
     bool ok = true;
+    // A reply missing, damaged, late or to another request anywhere in the
+    // save (the tables' reads included) may put another read's bytes in a
+    // section: such a save writes nothing.
+    const uint32_t falliti = ModBlck::ScambiFalliti;
     auto trama = [&](const std::string& sezione, const std::string& richiesta) {
         if (!ok) return;
-        ok = ModBlck::InviaTramaEcu(richiesta) == 0 && ModBlck::RichiestaEseguita();
+        ok = ModBlck::InviaTramaEcu(richiesta) == 0 && ModBlck::RispostaDellaRichiesta(richiesta) &&
+             ModBlck::RichiestaEseguita();
         if (ok) t[sezione] = ModPipe::DatiRispostaPipe;
     };
     auto comando = [&](const std::string& sezione, uint8_t c, const std::string& dati = {}) {
@@ -202,7 +207,8 @@ bool SalvaConfigurazioneDaEcu(const std::string& percorso) {
         memoria("[OBD_ERR]", 19);
         memoria("[OBD_INFO_ERR]", 20);
     }
-    if (!ok || ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) != 0) return false;
+    if (!ok || ModBlck::ScambiFalliti != falliti) return false;
+    if (ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) != 0) return false;
     t["[BLK_3]"] = FCfg::NormalizzaBlocco3(t["[BLK_3]"]);
     return FCfg::ScriviFileSicuro(percorso, FCfg::ComponiFile(FCfg::RigaInfo(), NotaConfigurazione, t, ConfigEstesa));
 }

@@ -13,7 +13,8 @@ namespace ModMain {
 // threshold table, OBD-map tables, vectors) and only then writes the file
 // (safely: a failed write leaves a file of that name as it was). False at the
 // first failed or refused read, with no file written and the link left in
-// mode 2, or when the file cannot be written.
+// mode 2, or when the file cannot be written. A read counts as failed when
+// its reply is missing, damaged or not to its request, in any step.
 bool SalvaConfigurazioneDaEcu(const std::string& percorso);
 // Writes the file's sections into the ECU for the request in RichiestaPendente
 // (9 parameters, 17 maps, 53 compensation tables, 18 everything with the
