@@ -335,7 +335,7 @@ bool CaricaConfigurazioneInEcu(const std::string& percorso) {
         if (fabbrica) ok = ok && ModBlck::AzzeraTBenz() == 0;
         ok = ok && ModBlck::AzzeraTIsto() == 0;
         ok = ok && ModBlck::AzzeraTRisult() == 0;
-        ok = ok && ModBlck::InviaComandoEcu(CMD_CLEAR_ERRORS) == 0;
+        ok = ok && ModBlck::ScriviComandoEcu(CMD_CLEAR_ERRORS) == 0;
         if (ok) ModGlobFunct::AttendiMicrosecondi(250'000);
         ok = ok && TabellaBlocchi.size() > 4 && ModBlck::LeggiBloccoEcu(4, TabellaBlocchi[4], true) == 0;
     }

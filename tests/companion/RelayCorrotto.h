@@ -85,6 +85,8 @@ public:
     std::atomic<int32_t> ritardoMs{0};
     // Every reply to this command byte swallowed (-1: none), as from an ECU that never answers it.
     std::atomic<int32_t> comandoMuto{-1};
+    // Every reply to this command byte given the refusal status 0xFB (-1: none), its XOR made good.
+    std::atomic<int32_t> comandoRifiutato{-1};
     // The next reply to `comando` this much later instead, once.
     void RitardaUnaVolta(uint8_t comando, int32_t ms) {
         std::lock_guard<std::mutex> l(mutex_);
@@ -143,7 +145,7 @@ private:
                         auto parte = Orologio::now() + std::chrono::milliseconds(Ritardo(comando));
                         // A line keeps the order of what it carries.
                         if (!inViaggio.empty()) parte = std::max(parte, inViaggio.back().first);
-                        inViaggio.emplace_back(parte, Guasta(Ripeti(comando, t), ++seme));
+                        inViaggio.emplace_back(parte, Guasta(Rifiuta(comando, Ripeti(comando, t)), ++seme));
                     }
                 }
             }
@@ -158,6 +160,12 @@ private:
         const int32_t r = ritardiUnaVolta_[comando];
         ritardiUnaVolta_[comando] = -1;
         return r >= 0 ? r : ritardoMs.load();
+    }
+    std::string Rifiuta(uint8_t comando, std::string t) const {
+        if (comando != comandoRifiutato.load() || t.size() < 6) return t;
+        t[4] = '\xFB';
+        t.back() = static_cast<char>(ModBlck::CalcolaXor(t.substr(0, t.size() - 1)));
+        return t;
     }
     std::string Ripeti(uint8_t comando, const std::string& t) {
         std::lock_guard<std::mutex> l(mutex_);

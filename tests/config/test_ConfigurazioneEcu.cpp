@@ -2,7 +2,9 @@
 // the simulated ECU: the whole save, the load by request, file type and
 // capability, the refusal of bad files before any traffic, the single-section
 // loads and the block re-reads.
+#include "companion/CentralinaSuPty.h"
 #include "companion/ClienteTrasferimenti.h"
+#include "companion/RelayCorrotto.h"
 
 #include <filesystem>
 #include <functional>
@@ -755,6 +757,35 @@ TEST_F(ConfigEcu, ScrittureRifiutateNonRisultanoFatte) {
         Giornale();
         EXPECT_EQ(rpm, ecuRpm);
         EXPECT_EQ(tinj, ecuTinj);
+    }
+}
+
+// Over a serial line whose relay gives the error clearing's reply a refusal
+// status: the whole load with the table resets fails instead of being taken
+// as done; with the status 0 the same load succeeds.
+TEST_F(ConfigEcu, CancellazioneErroriRifiutataFallisceIlCaricamento) {
+    ModPipe::TerminaProcessoCom();
+    CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
+    ASSERT_FALSE(ecu.Dispositivo().empty());
+    RelayCorrotto relay(ecu.Dispositivo());
+    ASSERT_FALSE(relay.Dispositivo().empty());
+    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=1500\nCOM3=" + relay.Dispositivo() + "\n");
+    ModBlck::AttesaPipe = static_cast<int32_t>(3'000'000 * Accelerazione);
+    Avvia();
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), 0);
+    ASSERT_EQ(ModPipe::StatoRisposta, 1);
+    for (size_t n : {2u, 3u, 5u, 15u}) ASSERT_TRUE(LeggiBlocco(n));
+    ModMain::ConfigEstesa = false;
+    ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(Utente()));
+
+    const struct {
+        int32_t rifiutato;
+        bool riuscito;
+    } casi[] = {{CMD_CLEAR_ERRORS, false}, {-1, true}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.rifiutato);
+        relay.comandoRifiutato = c.rifiutato;
+        EXPECT_EQ(Carica(REQ_LOAD_CONFIG_FILE, Utente()), c.riuscito);
     }
 }
 

@@ -192,6 +192,17 @@ TEST_F(Richieste, OgniCodiceServito) {
     }
 }
 
+// The ECU refuses to clear its errors: the request fails with the failure
+// text, the error page is still refreshed.
+TEST_F(Richieste, CancellazioneErroriRifiutataMostraIlFallimento) {
+    Manopola(11, 0xFB);
+    Esegui(REQ_CLEAR_ECU_ERRORS);
+    Manopola(11, 0);
+    EXPECT_EQ(Messaggi(), Testi({29}));
+    EXPECT_EQ(ui->Aggiornamenti(), std::vector<std::string>{"FrmError.VisualizzaErrori"});
+    EXPECT_FALSE(ModMain::UltimaRichiestaRiuscita);
+}
+
 // A save through request 8 during which a reply came back damaged, or did not
 // come at all, writes no file (the old one stays) and says so.
 TEST_F(Richieste, SalvataggioConUnoScambioGuastoRifiutato) {
