@@ -235,9 +235,7 @@ bool CaricaConfigurazioneInEcu(const std::string& percorso) {
     for (const auto& [s, v] : FCfg::LeggiSezioni(FCfg::Righe(*testo), nomi)) {
         if (v.empty()) continue; // an empty value line is an absent section
         const auto t = FCfg::TramaDaHex(v);
-        // Block 18's reply is kept in memory when the ECU lacks the block.
-        const bool usata = CfgEcuInviata(s, richiesta) || (s == "[BLK_DINST]" && FunzioneEstesaEcu == 0);
-        if (usata && (!t || !CfgEcuTramaAttesa(s, *t))) return false;
+        if (CfgEcuInviata(s, richiesta) && (!t || !CfgEcuTramaAttesa(s, *t))) return false;
         trame[s] = t.value_or(std::string());
         dati[s] = t ? *FCfg::DatiTrama(*t) : std::string();
     }
@@ -321,7 +319,10 @@ bool CaricaConfigurazioneInEcu(const std::string& percorso) {
 
     // Name and note in memory, whatever the outcome of the transfers.
     if (trame.count("[BLK_DINST]")) {
-        if (FunzioneEstesaEcu == 0 && TabellaBlocchi.size() > 18) TabellaBlocchi[18].UltimaRisposta = trame["[BLK_DINST]"];
+        // Kept in memory as block 18's reply when the ECU lacks the block; a
+        // damaged frame, which no load refuses then, leaves the reply held.
+        if (FunzioneEstesaEcu == 0 && TabellaBlocchi.size() > 18 && CfgEcuTramaAttesa("[BLK_DINST]", trame["[BLK_DINST]"]))
+            TabellaBlocchi[18].UltimaRisposta = trame["[BLK_DINST]"];
     } else {
         ModBlck::ImpostaNomeConfigurazione(NomeConfigurazione, NotaConfigurazione);
     }
