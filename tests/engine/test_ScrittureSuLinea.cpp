@@ -10,6 +10,7 @@
 #include "engine/MDIFrmScritture.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTransazioni.h"
+#include "link/ModEmula.h"
 #include "support/Ripristino.h"
 
 class ScrittureSuLinea : public ClienteCompagno {
@@ -34,10 +35,10 @@ protected:
         relay_.reset();
         ecu_.reset();
     }
-    // Block 3 value k as the ECU holds it now.
-    int32_t ValoreEcu(size_t k) {
-        BloccoParametri b = TabellaBlocchi[3];
-        EXPECT_EQ(ModBlck::LeggiBloccoEcu(3, b, false), 0);
+    // Value k of block n as the ECU holds it now.
+    int32_t ValoreEcu(size_t n, size_t k) {
+        BloccoParametri b = TabellaBlocchi[n];
+        EXPECT_EQ(ModBlck::LeggiBloccoEcu(n, b, false), 0);
         return b.Valori[k];
     }
 
@@ -48,35 +49,48 @@ private:
     std::unique_ptr<RelayCorrotto> relay_;
 };
 
-// An overlap edit is written, but its read-back and the next edit's read are
-// answered with an older block-3 reply. The overlap write fails (its list
-// kept) instead of being taken as done, and the next edit (the delay between
-// injectors) is built on a read the line is in step for, so the overlap the
-// ECU holds is not written back to its old value.
+// An edit is written (block 3: the overlap), but its read-back and the next
+// edit's read are answered with an older reply of the block. The first write
+// fails (its list kept) instead of being taken as done, and the next edit
+// (block 3: the delay between injectors) is built on a read the line is in
+// step for, so the first value the ECU holds is not written back to its old one.
 TEST_F(ScrittureSuLinea, RispostaVecchiaNonAnnullaLaScritturaPrecedente) {
     RelayCorrotto* relay = ApriLinea();
     ASSERT_NE(relay, nullptr);
-    constexpr size_t Sovrapposizione = 5, Ritardo = 41;
-    // The ECU starts with no overlap, and the relay sees that reply.
-    ASSERT_TRUE(LeggiBlocco(3));
-    TabellaBlocchi[3].Valori[Sovrapposizione] = 0;
-    ASSERT_EQ(ScriviBlocco(3, CMD_WRITE_BLK3), 0);
-    ASSERT_TRUE(LeggiBlocco(3));
-    ASSERT_EQ(TabellaBlocchi[3].Valori[Sovrapposizione], 0);
-    const std::string vecchia = TabellaBlocchi[3].UltimaRisposta;
+    const SupportoTest::Ripristino ripristino(ModBlck::ModificheBlocco11);
+    struct Caso {
+        bool (*scrivi)();
+        ListaModifiche* lista;
+        size_t blocco;
+        uint8_t lettura, scrittura;
+        size_t primo, secondo;
+    } const casi[] = {
+        {&MDIFrm::ScriviBlocco3, &ModBlck::ModificheBlocco3, 3, 0x0E, CMD_WRITE_BLK3, 5, 41},
+        {&ModEmula::ScriviEmulazione, &ModBlck::ModificheBlocco11, 11, 0x41, CMD_WRITE_BLK11, 65, 66},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.blocco);
+        // The ECU starts with 0 in the first value, and the relay sees that reply.
+        ASSERT_TRUE(LeggiBlocco(c.blocco));
+        TabellaBlocchi[c.blocco].Valori[c.primo] = 0;
+        ASSERT_EQ(ScriviBlocco(c.blocco, c.scrittura), 0);
+        ASSERT_TRUE(LeggiBlocco(c.blocco));
+        ASSERT_EQ(TabellaBlocchi[c.blocco].Valori[c.primo], 0);
+        const std::string vecchia = TabellaBlocchi[c.blocco].UltimaRisposta;
 
-    // The overlap write's own read passes; its read-back and the next read get the old reply.
-    relay->RipetiVecchia(0x0E, 1, 2);
-    ModBlck::ModificheBlocco3 = {{0x14, static_cast<int32_t>(Sovrapposizione), 0}};
-    EXPECT_FALSE(MDIFrm::ScriviBlocco3());
-    ASSERT_EQ(ModBlck::ModificheBlocco3.size(), 1u);
-    EXPECT_EQ(ModBlck::ModificheBlocco3[0].IndiceValore, static_cast<int32_t>(Sovrapposizione));
-    EXPECT_EQ(TabellaBlocchi[3].UltimaRisposta, vecchia);
+        // The first write's own read passes; its read-back and the next read get the old reply.
+        relay->RipetiVecchia(c.lettura, 1, 2);
+        *c.lista = {{0x14, static_cast<int32_t>(c.primo), 0}};
+        EXPECT_FALSE(c.scrivi());
+        ASSERT_EQ(c.lista->size(), 1u);
+        EXPECT_EQ((*c.lista)[0].IndiceValore, static_cast<int32_t>(c.primo));
+        EXPECT_EQ(TabellaBlocchi[c.blocco].UltimaRisposta, vecchia);
 
-    ModBlck::ModificheBlocco3 = {{150, static_cast<int32_t>(Ritardo), 0}};
-    EXPECT_TRUE(MDIFrm::ScriviBlocco3());
-    EXPECT_EQ(ValoreEcu(Sovrapposizione), 0x14);
-    EXPECT_EQ(ValoreEcu(Ritardo), 150);
-    EXPECT_EQ(TabellaBlocchi[3].Valori[Sovrapposizione], 0x14);
-    EXPECT_EQ(TabellaBlocchi[3].Valori[Ritardo], 150);
+        *c.lista = {{150, static_cast<int32_t>(c.secondo), 0}};
+        EXPECT_TRUE(c.scrivi());
+        EXPECT_EQ(ValoreEcu(c.blocco, c.primo), 0x14);
+        EXPECT_EQ(ValoreEcu(c.blocco, c.secondo), 150);
+        EXPECT_EQ(TabellaBlocchi[c.blocco].Valori[c.primo], 0x14);
+        EXPECT_EQ(TabellaBlocchi[c.blocco].Valori[c.secondo], 150);
+    }
 }
