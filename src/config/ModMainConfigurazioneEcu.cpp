@@ -142,9 +142,14 @@ std::vector<std::vector<std::string>> CfgEcuGruppi() {
 bool SalvaConfigurazioneDaEcu(const std::string& percorso) {
     FCfg::Trame t;
     bool ok = true;
+    // A reply missing, damaged, late or to another request anywhere in the
+    // save (the tables' reads included) may put another read's bytes in a
+    // section: such a save writes nothing.
+    const uint32_t falliti = ModBlck::ScambiFalliti;
     auto trama = [&](const std::string& sezione, const std::string& richiesta) {
         if (!ok) return;
-        ok = ModBlck::InviaTramaEcu(richiesta) == 0 && ModBlck::RichiestaEseguita();
+        ok = ModBlck::InviaTramaEcu(richiesta) == 0 && ModBlck::RispostaDellaRichiesta(richiesta) &&
+             ModBlck::RichiestaEseguita();
         if (ok) t[sezione] = ModPipe::DatiRispostaPipe;
     };
     auto comando = [&](const std::string& sezione, uint8_t c, const std::string& dati = {}) {
@@ -202,7 +207,8 @@ bool SalvaConfigurazioneDaEcu(const std::string& percorso) {
         memoria("[OBD_ERR]", 19);
         memoria("[OBD_INFO_ERR]", 20);
     }
-    if (!ok || ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) != 0) return false;
+    if (!ok || ModBlck::ScambiFalliti != falliti) return false;
+    if (ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) != 0) return false;
     t["[BLK_3]"] = FCfg::NormalizzaBlocco3(t["[BLK_3]"]);
     return FCfg::ScriviFileSicuro(percorso, FCfg::ComponiFile(FCfg::RigaInfo(), NotaConfigurazione, t, ConfigEstesa));
 }
@@ -229,9 +235,7 @@ bool CaricaConfigurazioneInEcu(const std::string& percorso) {
     for (const auto& [s, v] : FCfg::LeggiSezioni(FCfg::Righe(*testo), nomi)) {
         if (v.empty()) continue; // an empty value line is an absent section
         const auto t = FCfg::TramaDaHex(v);
-        // Block 18's reply is kept in memory when the ECU lacks the block.
-        const bool usata = CfgEcuInviata(s, richiesta) || (s == "[BLK_DINST]" && FunzioneEstesaEcu == 0);
-        if (usata && (!t || !CfgEcuTramaAttesa(s, *t))) return false;
+        if (CfgEcuInviata(s, richiesta) && (!t || !CfgEcuTramaAttesa(s, *t))) return false;
         trame[s] = t.value_or(std::string());
         dati[s] = t ? *FCfg::DatiTrama(*t) : std::string();
     }
@@ -315,7 +319,10 @@ bool CaricaConfigurazioneInEcu(const std::string& percorso) {
 
     // Name and note in memory, whatever the outcome of the transfers.
     if (trame.count("[BLK_DINST]")) {
-        if (FunzioneEstesaEcu == 0 && TabellaBlocchi.size() > 18) TabellaBlocchi[18].UltimaRisposta = trame["[BLK_DINST]"];
+        // Kept in memory as block 18's reply when the ECU lacks the block; a
+        // damaged frame, which no load refuses then, leaves the reply held.
+        if (FunzioneEstesaEcu == 0 && TabellaBlocchi.size() > 18 && CfgEcuTramaAttesa("[BLK_DINST]", trame["[BLK_DINST]"]))
+            TabellaBlocchi[18].UltimaRisposta = trame["[BLK_DINST]"];
     } else {
         ModBlck::ImpostaNomeConfigurazione(NomeConfigurazione, NotaConfigurazione);
     }
@@ -329,7 +336,7 @@ bool CaricaConfigurazioneInEcu(const std::string& percorso) {
         if (fabbrica) ok = ok && ModBlck::AzzeraTBenz() == 0;
         ok = ok && ModBlck::AzzeraTIsto() == 0;
         ok = ok && ModBlck::AzzeraTRisult() == 0;
-        ok = ok && ModBlck::InviaComandoEcu(CMD_CLEAR_ERRORS) == 0;
+        ok = ok && ModBlck::ScriviComandoEcu(CMD_CLEAR_ERRORS) == 0;
         if (ok) ModGlobFunct::AttendiMicrosecondi(250'000);
         ok = ok && TabellaBlocchi.size() > 4 && ModBlck::LeggiBloccoEcu(4, TabellaBlocchi[4], true) == 0;
     }

@@ -13,7 +13,8 @@ namespace ModMain {
 // threshold table, OBD-map tables, vectors) and only then writes the file
 // (safely: a failed write leaves a file of that name as it was). False at the
 // first failed or refused read, with no file written and the link left in
-// mode 2, or when the file cannot be written.
+// mode 2, or when the file cannot be written. A read counts as failed when
+// its reply is missing, damaged or not to its request, in any step.
 bool SalvaConfigurazioneDaEcu(const std::string& percorso);
 // Writes the file's sections into the ECU for the request in RichiestaPendente
 // (9 parameters, 17 maps, 53 compensation tables, 18 everything with the
@@ -25,9 +26,10 @@ bool SalvaConfigurazioneDaEcu(const std::string& percorso);
 // byte, command, status, data length, XOR; "[BLK_6]" from 94 data bytes), or
 // where the request sends the vectors or a map page and the file holds only
 // some of the four vector parts or of the page's five chunks. Sections the
-// request does not send are not checked as frames, but for "[BLK_DINST]" kept
-// in memory as block 18's reply when the ECU lacks that block. Name and note
-// change in memory only after a good switchover.
+// request does not send are not checked as frames; "[BLK_DINST]", which an
+// ECU without block 18 never gets, becomes block 18's reply in memory then
+// only when it is a good reply frame. Name and note change in memory only
+// after a good switchover.
 bool CaricaConfigurazioneInEcu(const std::string& percorso);
 // One pressure table ("[COM_PGASX]" / "[COM_PBENX]", first occurrence) from the
 // factory file that fits the ECU, written and its block read back; a frame

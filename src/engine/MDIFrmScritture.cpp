@@ -34,11 +34,13 @@ bool ScriviBloccoModifiche(size_t n, ListaModifiche& lista, uint8_t comando) {
         return false;
     };
     if (ModBlck::ImpostaModoLinea(2) != 0) return guasto();
-    if (ModBlck::LeggiBloccoEcu(n, blocco, false) != 0) return guasto();
+    if (ModBlck::LeggiBloccoPerScrittura(n, blocco) != 0) return guasto();
     // Entries outside the block's values are skipped, so one bad entry cannot block the list.
     ModBlck::ApplicaModifiche(blocco.Valori, lista);
-    if (ModBlck::ScriviBloccoEcu(blocco, comando) != 0) return guasto();
-    if (ModBlck::LeggiBloccoEcu(n, blocco, true) != 0) return guasto();
+    std::string dati;
+    ModBlck::CodificaBlocco(dati, blocco);
+    if (ModBlck::ScriviComandoEcu(comando, dati) != 0) return guasto();
+    if (ModBlck::RileggiBloccoScritto(n, dati) != 0) return guasto();
     if (ModBlck::ImpostaModoLinea(modo) != 0) return guasto();
     lista = ModBlck::ListaVuota();
     return true;
@@ -96,7 +98,9 @@ bool ScriviBlocco5(const std::string& trama) {
     if (ModBlck::ScriviComandoEcu(CMD_STORE_BLK5) != 0) return guasto();
     if (ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(false)) != 0) return guasto();
     attesaLunga = false;
-    if (ModBlck::LeggiBloccoEcu(5, TabellaBlocchi[5], true) != 0) return guasto();
+    // 41 02 L 2C data XOR: the data the ECU must give back.
+    const std::string dati = trama.size() > 5 ? trama.substr(4, trama.size() - 5) : std::string();
+    if (ModBlck::RileggiBloccoScritto(5, dati) != 0) return guasto();
     if (ModBlck::ImpostaModoLinea(modo) != 0) return guasto();
     return true;
 }

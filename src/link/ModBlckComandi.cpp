@@ -193,7 +193,7 @@ bool CancellaErroriEcu() {
     if (TabellaBlocchi.size() < 5) return false;
     const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
     if (ImpostaModoLinea(2) != 0) return false;
-    if (InviaComandoEcu(CMD_CLEAR_ERRORS) != 0) return false;
+    if (ScriviComandoEcu(CMD_CLEAR_ERRORS) != 0) return false;
     ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
     if (LeggiBloccoEcu(4, TabellaBlocchi[4], true) != 0) return false;
     return ImpostaModoLinea(modo) == 0;

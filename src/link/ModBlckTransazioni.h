@@ -9,6 +9,16 @@
 
 namespace ModBlck {
 
+// ECU exchanges (through InviaTramaEcu) whose reply was missing, damaged or
+// not to their request's command; a procedure that may rely on no doubtful
+// exchange compares the count before and after.
+inline uint32_t ScambiFalliti = 0;
+// False from such an exchange, or from a write read back unlike what was
+// written, until the line is seen in step again (a write read back as
+// written, or two reads of a block in a row that agree): until then a late
+// reply to an earlier request may answer a later one of the same command.
+inline bool LineaInPasso = true;
+
 // Sends a whole frame with PIPE_ECU_FRAME and the time-out AttesaPipe; the
 // ECU's reply frame is left in ModPipe::DatiRispostaPipe.
 int32_t InviaTramaEcu(const std::string& trama);
@@ -45,6 +55,18 @@ bool RispostaDellaRichiesta(const std::string& richiesta);
 // Sends block n's request frame (3 when the ECU sent no reply to it back). With `memorizza` the reply becomes the block's
 // last reply; the reply is decoded into `blocco` either way.
 int32_t LeggiBloccoEcu(size_t n, BloccoParametri& blocco, bool memorizza);
+// The read a write is built on: block n decoded into `blocco`, not stored.
+// While the line is not known in step the block is read again until two
+// replies in a row agree (at most three reads; 3 when none do).
+int32_t LeggiBloccoPerScrittura(size_t n, BloccoParametri& blocco);
+// Whether a reply to block n's read holds `dati`, the data bytes a write of
+// the block sent (in value order), leaving aside the values the ECU keeps up
+// itself (reported states, counters, live values, acquisition results).
+bool RiletturaConforme(size_t n, const std::string& dati, const std::string& risposta);
+// The read-back after a write of `dati` to block n: on a reply that holds
+// them it becomes block n's last reply and values (0); a reply that does not
+// changes nothing and gives 3, as a failed write.
+int32_t RileggiBloccoScritto(size_t n, const std::string& dati);
 // Encodes `blocco` and sends it with `comando` (3 when the ECU sent no frame
 // back or refused the write).
 int32_t ScriviBloccoEcu(const BloccoParametri& blocco, uint8_t comando);

@@ -27,12 +27,14 @@ bool ScriviEmulazione() {
     if (ModBlck::ImpostaModoLinea(2) != 0) return guasto();
     letti = b.Valori;
     daRipristinare = true;
-    if (ModBlck::LeggiBloccoEcu(blocco11, b, false) != 0) return guasto();
+    if (ModBlck::LeggiBloccoPerScrittura(blocco11, b) != 0) return guasto();
     letti = b.Valori;
     // An index beyond the block is a fault: nothing is written and the list is kept.
     if (!ModBlck::ApplicaModifiche(b.Valori, ModBlck::ModificheBlocco11)) return guasto();
-    if (ModBlck::ScriviBloccoEcu(b, CMD_WRITE_BLK11) != 0) return guasto();
-    if (ModBlck::LeggiBloccoEcu(blocco11, b, true) != 0) return guasto();
+    std::string dati;
+    ModBlck::CodificaBlocco(dati, b);
+    if (ModBlck::ScriviComandoEcu(CMD_WRITE_BLK11, dati) != 0) return guasto();
+    if (ModBlck::RileggiBloccoScritto(blocco11, dati) != 0) return guasto();
     daRipristinare = false;
     if (ModBlck::ImpostaModoLinea(modo) != 0) return guasto();
     ModBlck::ModificheBlocco11 = ModBlck::ListaVuota();

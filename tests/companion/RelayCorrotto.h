@@ -86,6 +86,8 @@ public:
     std::atomic<int32_t> ritardoMs{0};
     // Every reply to this command byte swallowed (-1: none), as from an ECU that never answers it.
     std::atomic<int32_t> comandoMuto{-1};
+    // Every reply to this command byte given the refusal status 0xFB (-1: none), its XOR made good.
+    std::atomic<int32_t> comandoRifiutato{-1};
     // The next reply to `comando` this much later instead, once.
     void RitardaUnaVolta(uint8_t comando, int32_t ms) {
         std::lock_guard<std::mutex> l(mutex_);
@@ -98,6 +100,15 @@ public:
     }
     // One stray byte every this many ms between the frames (0: none).
     std::atomic<int32_t> rumoreOgniMs{0};
+    // After `salta` more replies to `comando` pass, the next `volte` are each
+    // replaced by the last reply to it that passed before this call: an old
+    // reply served again, well-formed and to the right command.
+    void RipetiVecchia(uint8_t comando, int32_t salta, int32_t volte) {
+        std::lock_guard<std::mutex> l(mutex_);
+        vecchia_[comando] = ultima_[comando];
+        salta_[comando] = salta;
+        ripeti_[comando] = volte;
+    }
     // The adapter pulled out: the companion's side of the line hangs up.
     void Stacca() {
         fine_ = true;
@@ -145,7 +156,7 @@ private:
                         auto parte = Orologio::now() + std::chrono::milliseconds(Ritardo(comando));
                         // A line keeps the order of what it carries.
                         if (!inViaggio.empty()) parte = std::max(parte, inViaggio.back().first);
-                        inViaggio.emplace_back(parte, Guasta(t, ++seme));
+                        inViaggio.emplace_back(parte, Guasta(Rifiuta(comando, Ripeti(comando, t)), ++seme));
                     }
                 }
             }
@@ -170,6 +181,22 @@ private:
         const int32_t r = ritardiUnaVolta_[comando];
         ritardiUnaVolta_[comando] = -1;
         return r >= 0 ? r : ritardoMs.load();
+    }
+    std::string Rifiuta(uint8_t comando, std::string t) const {
+        if (comando != comandoRifiutato.load() || t.size() < 6) return t;
+        t[4] = '\xFB';
+        t.back() = static_cast<char>(ModBlck::CalcolaXor(t.substr(0, t.size() - 1)));
+        return t;
+    }
+    std::string Ripeti(uint8_t comando, const std::string& t) {
+        std::lock_guard<std::mutex> l(mutex_);
+        if (ripeti_[comando] > 0 && salta_[comando] == 0 && !vecchia_[comando].empty()) {
+            --ripeti_[comando];
+            return vecchia_[comando];
+        }
+        if (salta_[comando] > 0) --salta_[comando];
+        ultima_[comando] = t;
+        return t;
     }
     std::string Guasta(std::string t, uint32_t seme) const {
         switch (guasto.load()) {
@@ -211,6 +238,8 @@ private:
     std::mutex mutex_;
     std::array<int32_t, 256> ritardiUnaVolta_ = MaiRitardati();
     std::array<int32_t, 256> mutiUnaVolta_{};
+    std::array<std::string, 256> ultima_, vecchia_;
+    std::array<int32_t, 256> salta_{}, ripeti_{};
     static std::array<int32_t, 256> MaiRitardati() {
         std::array<int32_t, 256> a{};
         a.fill(-1);

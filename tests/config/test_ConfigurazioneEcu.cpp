@@ -2,7 +2,9 @@
 // the simulated ECU: the whole save, the load by request, file type and
 // capability, the refusal of bad files before any traffic, the single-section
 // loads and the block re-reads.
+#include "companion/CentralinaSuPty.h"
 #include "companion/ClienteTrasferimenti.h"
+#include "companion/RelayCorrotto.h"
 
 #include <filesystem>
 #include <functional>
@@ -499,6 +501,35 @@ TEST_F(ConfigEcu, SoloLeTrameInviateControllate) {
     }
 }
 
+// An ECU without block 18 gets no "[BLK_DINST]": a broken one refuses none of
+// the loads, and block 18 keeps the reply it had instead of the broken frame.
+// An ECU with block 18 refuses the loads that send it.
+TEST_F(ConfigEcu, BloccoNomeGuastoControllatoSoloSeInviato) {
+    ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(Utente()));
+    const std::string intero = SupportoTest::LeggiFile(Utente());
+    SupportoTest::ScriviFile(Utente(), ConRiga(intero, "[BLK_DINST]", Altera(intero, "[BLK_DINST]", UltimoByte, -1, false)));
+    const std::string memoria = FCfg::Trama(0x7C, 0x51, std::string(120, 'M'));
+    struct Caso {
+        int16_t estesa;
+        int32_t richiesta;
+        bool carica;
+    } const casi[] = {
+        {0, REQ_LOAD_CONFIG_COMP, true}, {0, REQ_LOAD_CONFIG_MAPS, true}, {0, REQ_LOAD_CONFIG_PARAMS, true},
+        {0, REQ_LOAD_CONFIG_FILE, true}, {-1, REQ_LOAD_CONFIG_PARAMS, false}, {-1, REQ_LOAD_CONFIG_COMP, true},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::to_string(c.estesa) + " " + std::to_string(c.richiesta));
+        ModMain::FunzioneEstesaEcu = c.estesa;
+        TabellaBlocchi[18].UltimaRisposta = memoria;
+        Giornale();
+        EXPECT_EQ(Carica(c.richiesta, Utente()), c.carica);
+        const auto g = Giornale();
+        EXPECT_EQ(Conta(g, CMD_WRITE_BLK18), 0u);
+        EXPECT_EQ(g.empty(), !c.carica);
+        EXPECT_EQ(TabellaBlocchi[18].UltimaRisposta, memoria);
+    }
+}
+
 // A factory file's "[BLK_6]" as older firmware replies it, 94 to 96 data
 // bytes, loads: the frame goes out with the file's bytes and the factory
 // changes, and the ECU keeps the block-15 bytes the file lacks. With 93 the
@@ -755,6 +786,35 @@ TEST_F(ConfigEcu, ScrittureRifiutateNonRisultanoFatte) {
         Giornale();
         EXPECT_EQ(rpm, ecuRpm);
         EXPECT_EQ(tinj, ecuTinj);
+    }
+}
+
+// Over a serial line whose relay gives the error clearing's reply a refusal
+// status: the whole load with the table resets fails instead of being taken
+// as done; with the status 0 the same load succeeds.
+TEST_F(ConfigEcu, CancellazioneErroriRifiutataFallisceIlCaricamento) {
+    ModPipe::TerminaProcessoCom();
+    CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
+    ASSERT_FALSE(ecu.Dispositivo().empty());
+    RelayCorrotto relay(ecu.Dispositivo());
+    ASSERT_FALSE(relay.Dispositivo().empty());
+    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=1500\nCOM3=" + relay.Dispositivo() + "\n");
+    ModBlck::AttesaPipe = static_cast<int32_t>(3'000'000 * Accelerazione);
+    Avvia();
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), 0);
+    ASSERT_EQ(ModPipe::StatoRisposta, 1);
+    for (size_t n : {2u, 3u, 5u, 15u}) ASSERT_TRUE(LeggiBlocco(n));
+    ModMain::ConfigEstesa = false;
+    ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(Utente()));
+
+    const struct {
+        int32_t rifiutato;
+        bool riuscito;
+    } casi[] = {{CMD_CLEAR_ERRORS, false}, {-1, true}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.rifiutato);
+        relay.comandoRifiutato = c.rifiutato;
+        EXPECT_EQ(Carica(REQ_LOAD_CONFIG_FILE, Utente()), c.riuscito);
     }
 }
 

@@ -192,6 +192,49 @@ TEST_F(Richieste, OgniCodiceServito) {
     }
 }
 
+// The ECU refuses to clear its errors: the request fails with the failure
+// text, the error page is still refreshed.
+TEST_F(Richieste, CancellazioneErroriRifiutataMostraIlFallimento) {
+    Manopola(11, 0xFB);
+    Esegui(REQ_CLEAR_ECU_ERRORS);
+    Manopola(11, 0);
+    EXPECT_EQ(Messaggi(), Testi({29}));
+    EXPECT_EQ(ui->Aggiornamenti(), std::vector<std::string>{"FrmError.VisualizzaErrori"});
+    EXPECT_FALSE(ModMain::UltimaRichiestaRiuscita);
+}
+
+// A save through request 8 during which a reply came back damaged, or did not
+// come at all, writes no file (the old one stays) and says so.
+TEST_F(Richieste, SalvataggioConUnoScambioGuastoRifiutato) {
+    struct Caso {
+        const char* nome;
+        uint8_t manopola;
+        int32_t valore;
+    } casi[] = {
+        {"la prima risposta col check byte errato", 12, 1},
+        {"nessuna risposta alla lettura della tabella dei risultati", 15, CMD_READ_TRISULT},
+    };
+    const std::string percorso = base.File("Data/x.qdl");
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        SupportoTest::ScriviFile(percorso, "old");
+        ModMain::PercorsoSalvataggio = percorso;
+        Manopola(c.manopola, c.valore);
+        Esegui(REQ_SAVE_CONFIG_FILE);
+        EXPECT_EQ(SupportoTest::LeggiFile(percorso), "old");
+        EXPECT_TRUE(ModMain::PercorsoSalvataggio.empty());
+        const auto m = Messaggi();
+        ASSERT_FALSE(m.empty());
+        EXPECT_EQ(m.back(), Voce(835));
+        EXPECT_FALSE(ModMain::UltimaRichiestaRiuscita);
+    }
+    // With every reply good the same request saves.
+    ModMain::PercorsoSalvataggio = percorso;
+    Esegui(REQ_SAVE_CONFIG_FILE);
+    EXPECT_TRUE(Messaggi().empty());
+    EXPECT_NE(SupportoTest::LeggiFile(percorso), "old");
+}
+
 TEST_F(Richieste, PassoFallitoNonFermaIPassiSeguenti) {
     // The companion loses the block-3 writer's first packet (a time-out): the
     // option table and block 2 are still written, the failure text shown once

@@ -67,6 +67,8 @@ TEST_F(ScritturaEmulazione, GuastiLascianoListaEValori) {
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
+        // Each case starts on a line in step: the failure before it leaves it unknown.
+        ModBlck::LineaInPasso = true;
         ValoreEcu(11, 64, 0);
         TabellaBlocchi[11].Valori[64] = 0;
         const ListaModifiche lista = {{3000, 64, 0}};

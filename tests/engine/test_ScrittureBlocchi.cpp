@@ -179,6 +179,8 @@ TEST_F(ScrittureBlocchi, GuastiLascianoLaLista) {
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
+        // Each case starts on a line in step: the failure before it leaves it unknown.
+        ModBlck::LineaInPasso = true;
         TabellaBlocchi[12].Valori[24] = 0;
         const std::string risposta = TabellaBlocchi[12].UltimaRisposta;
         const ListaModifiche lista = {{0x34, 24, 0}};

@@ -3,6 +3,7 @@
 // and flags around a test, and clears the recorded boxes.
 #include <gtest/gtest.h>
 
+#include "link/ModBlckTransazioni.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
 #include "platform/Dialoghi.h"
@@ -21,6 +22,8 @@ protected:
         flag_[0] = ModMain::RiconnessioneRichiesta;
         flag_[1] = ModMain::LineaPersa;
         flag_[2] = ModMain::UscitaRichiesta;
+        // Each test starts on a line in step, whatever the test before it left.
+        ModBlck::LineaInPasso = true;
         Piattaforma::Copione::Azzera();
     }
     void TearDown() override {
