@@ -17,6 +17,7 @@
 #include "CentralinaSimulata.h"
 #include "ImpostazioniVirUzo.h"
 #include "LineaSeriale.h"
+#include "RichiestaPipe.h"
 #include "link/ComandiPipe.h"
 
 namespace {
@@ -105,14 +106,11 @@ public:
 
     // Returns false when the process must end.
     bool Servi() {
-        std::string testa;
-        if (!LeggiEsatti(testa, 2)) return false;
-        const size_t lunghezza = static_cast<uint8_t>(testa[0]) + 256u * static_cast<uint8_t>(testa[1]);
-        std::string resto;
-        if (lunghezza > 2 && !LeggiEsatti(resto, lunghezza - 2)) return false;
-        const std::string pacchetto = testa + resto;
-        const uint8_t codice = pacchetto.size() >= 3 ? static_cast<uint8_t>(pacchetto[2]) : 0;
-        const std::string dati = pacchetto.size() > 8 ? pacchetto.substr(8) : std::string();
+        const auto richiesta = LeggiRichiestaPipe(LeggiEsatti);
+        if (!richiesta) return false;
+        const std::string& pacchetto = richiesta->pacchetto;
+        const uint8_t codice = richiesta->codice;
+        const std::string& dati = richiesta->dati;
 
         // Journal entry: the whole request packet, bounded so that one reply holds it.
         if (codice != PIPE_MANOPOLA && codice != PIPE_GIORNALE && giornale_.size() + pacchetto.size() < 60000)

@@ -272,6 +272,28 @@ void CentralinaSimulata::ImpostaValore(size_t n, size_t k, int32_t valore) {
             b.dati[static_cast<size_t>(pos[i])] = static_cast<char>(grezzo >> (8 * i));
 }
 
+bool CentralinaSimulata::RispondiRicevuti(std::string& ricevuti, std::string& risposta) {
+    for (;;) {
+        const size_t inizio = ricevuti.find('\x41');
+        if (inizio == std::string::npos) {
+            ricevuti.clear();
+            return false;
+        }
+        ricevuti.erase(0, inizio);
+        if (ricevuti.size() < 3) return false;
+        const size_t totale = static_cast<size_t>(static_cast<uint8_t>(ricevuti[2])) + 2;
+        if (ricevuti.size() < totale) return false;
+        const std::string trama = ricevuti.substr(0, totale);
+        risposta = Rispondi(trama);
+        if (risposta.empty() && trama.size() >= 5 && Xor(trama) != 0) {
+            ricevuti.erase(0, 1);
+            continue;
+        }
+        ricevuti.erase(0, totale);
+        return true;
+    }
+}
+
 std::string CentralinaSimulata::Rispondi(const std::string& trama) {
     if (manopole.muta) return {};
     // 41 02 L command data XOR, L = length - 2, XOR of the whole frame 0.

@@ -57,6 +57,11 @@ public:
     // The reply frame to one request frame; empty = no reply. A frame with a
     // wrong start, length or check byte is ignored, as the ECU would.
     std::string Rispondi(const std::string& trama);
+    // Takes the next whole request frame from the bytes received on a line
+    // and answers it: bytes before a start byte (0x41) are noise, and a start
+    // byte whose frame fails its check is skipped to resynchronise. False when
+    // no whole frame waits; `risposta` is empty for a frame not answered.
+    bool RispondiRicevuti(std::string& ricevuti, std::string& risposta);
 
     void Registra(uint8_t comando, Gestore g) { gestori_[comando] = std::move(g); }
 

@@ -122,24 +122,7 @@ int main(int argc, char** argv) {
             continue;
         }
         ricevuti.append(buf, static_cast<size_t>(n));
-        for (;;) {
-            // Frames start with 0x41; anything before is line noise.
-            const size_t inizio = ricevuti.find('\x41');
-            if (inizio == std::string::npos) {
-                ricevuti.clear();
-                break;
-            }
-            ricevuti.erase(0, inizio);
-            if (ricevuti.size() < 3) break;
-            const size_t totale = static_cast<size_t>(static_cast<uint8_t>(ricevuti[2])) + 2;
-            if (ricevuti.size() < totale) break;
-            const std::string trama = ricevuti.substr(0, totale);
-            std::string risposta = ecu.Rispondi(trama);
-            if (risposta.empty() && trama.size() >= 5 && Simulazione::CentralinaSimulata::Xor(trama) != 0) {
-                ricevuti.erase(0, 1); // not a frame: resynchronise on the next start byte
-                continue;
-            }
-            ricevuti.erase(0, totale);
+        for (std::string risposta; ecu.RispondiRicevuti(ricevuti, risposta);) {
             if (risposta.empty()) continue;
             if (ecu.manopole.ritardoMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ecu.manopole.ritardoMs));
             if (spezza && risposta.size() > 1) {

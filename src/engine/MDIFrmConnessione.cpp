@@ -118,8 +118,7 @@ void FermaDatiBoot() {
     ImpostaValore(1, 32, 0);
 }
 
-// What the first-list walk decided.
-enum class EsitoPrimaLista { Nessuno, BootA, BootB, Rifiuto };
+} // namespace
 
 EsitoPrimaLista RiconosciPrimaLista(const std::string& pacchetto, bool& parziale, size_t& indice) {
     parziale = false;
@@ -143,7 +142,6 @@ EsitoPrimaLista RiconosciPrimaLista(const std::string& pacchetto, bool& parziale
     return EsitoPrimaLista::Nessuno;
 }
 
-// Second-list walk on the identification reply packet; true when an entry matches.
 bool RiconosciSecondaLista(const std::string& pacchetto) {
     const auto& elenco = ModBlck::ElencoFirmwareAltri;
     const auto& numeri = ModBlck::NumeriFirmwareAltri;
@@ -165,6 +163,8 @@ bool RiconosciSecondaLista(const std::string& pacchetto) {
     }
     return false;
 }
+
+namespace {
 
 // One block read of the download: its reply payload kept for the decode phase.
 // A read that brought no reply to this block's request (the ECU did not

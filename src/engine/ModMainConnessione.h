@@ -50,6 +50,16 @@ namespace MDIFrm {
 // The connect procedure: searches the ports until an ECU answers, recognises
 // it, downloads it, or ends on STOP, on the exit or on a rejected device.
 void ConnettiCentralina();
+
+// Recognition of the ECU by its identification reply packet (the frame behind
+// the packet's header) against the SetCom identifier lists. The first list
+// tells the boot states and a rejected device; `parziale` is set when only
+// the short tail key of an entry matches, `indice` to the entry matched.
+enum class EsitoPrimaLista { Nessuno, BootA, BootB, Rifiuto };
+EsitoPrimaLista RiconosciPrimaLista(const std::string& pacchetto, bool& parziale, size_t& indice);
+// The second list: true when an entry matches, with the hardware variant and
+// its firmware file chosen.
+bool RiconosciSecondaLista(const std::string& pacchetto);
 // Compares the ECU's firmware record with the image's: firmware page, exit or lamp.
 void VerificaVersioneFirmware(const std::string& infoFirmwareFile, const std::string& rispostaEcu);
 

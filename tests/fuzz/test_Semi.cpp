@@ -1,5 +1,6 @@
 // Every seed of fuzz/corpus/<entry>/ runs through its fuzz entry: no reader
 // may crash, hang or throw on them.
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -24,5 +25,17 @@ TEST(SemiFuzz, OgniSemeAttraversaLaSuaEntrata) {
             }
         }
         EXPECT_GT(semi, 0) << "no seeds for fuzz entry " << e.nome;
+    }
+}
+
+// Readers of data from outside the program that must each have an entry.
+TEST(SemiFuzz, OgniLettoreEsternoHaLaSuaEntrata) {
+    for (const char* nome : {"richieste_pipe", "trame_centralina", "porte_viruzo", "porta_ricordata",
+                             "codici_operatore", "costruttori", "com_pgasx", "identificazione",
+                             "risposte_trasferimenti", "impostazioni_viruzo", "setcom", "estrazione_risposta",
+                             "risposta_pipe"}) {
+        const auto& r = Fuzz::Registro();
+        EXPECT_TRUE(std::any_of(r.begin(), r.end(), [&](const Fuzz::Entrata& e) { return e.nome == nome; }))
+            << "no fuzz entry " << nome;
     }
 }
