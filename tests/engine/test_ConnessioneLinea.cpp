@@ -4,31 +4,18 @@
 // identification reply never makes the ECU an unknown device.
 #include <memory>
 
-#include "engine/FissaggioConnessione.h"
+#include "engine/FissaggioLinea.h"
 
-#include "companion/CentralinaSuPty.h"
-#include "companion/RelayCorrotto.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckVettori.h"
 
 namespace {
 
-class ConnessioneSuLinea : public FissaggioConnessione {
+class ConnessioneSuLinea : public FissaggioLinea {
 protected:
     void SetUp() override {
         FissaggioConnessione::SetUp();
-        ecu_ = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
-        ASSERT_FALSE(ecu_->Dispositivo().empty());
-        relay_ = std::make_unique<RelayCorrotto>(ecu_->Dispositivo());
-        ASSERT_FALSE(relay_->Dispositivo().empty());
-        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM0=" + relay_->Dispositivo() + "\n");
-        ModBlck::AttesaPipe = static_cast<int32_t>(2'000'000 * Accelerazione);
-        Avvia();
-    }
-    void TearDown() override {
-        FissaggioConnessione::TearDown();
-        relay_.reset();
-        ecu_.reset();
+        AvviaSuLinea();
     }
     // A reconnect from the link timer, as the menu asks for it, from memory as
     // at a fresh start; STOP once the search has shown 40 port messages.
@@ -50,11 +37,6 @@ protected:
     static uint8_t ComandoBlocco(size_t n) {
         return static_cast<uint8_t>(ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta).at(3));
     }
-    RelayCorrotto& relay() { return *relay_; }
-
-private:
-    std::unique_ptr<CentralinaSuPty> ecu_;
-    std::unique_ptr<RelayCorrotto> relay_;
 };
 
 } // namespace

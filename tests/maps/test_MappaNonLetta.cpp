@@ -4,28 +4,20 @@
 // is never sent and the edit is refused with the message naming it.
 #include <memory>
 
-#include "engine/FissaggioConnessione.h"
+#include "engine/FissaggioLinea.h"
 #include "maps/FissaggioEditor.h"
 
-#include "companion/CentralinaSuPty.h"
-#include "companion/RelayCorrotto.h"
 #include "support/ClicProva.h"
 #include "support/GrigliaProva.h"
 
 namespace {
 
-class MappaNonLettaSuLinea : public FissaggioConnessione {
+class MappaNonLettaSuLinea : public FissaggioLinea {
 protected:
     void SetUp() override {
         stato_ = std::make_unique<StatoMappeSalvato>();
         FissaggioConnessione::SetUp();
-        ecu_ = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
-        ASSERT_FALSE(ecu_->Dispositivo().empty());
-        relay_ = std::make_unique<RelayCorrotto>(ecu_->Dispositivo());
-        ASSERT_FALSE(relay_->Dispositivo().empty());
-        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM0=" + relay_->Dispositivo() + "\n");
-        ModBlck::AttesaPipe = static_cast<int32_t>(2'000'000 * Accelerazione);
-        Avvia();
+        AvviaSuLinea();
         ui.reset();
         auto mappe = std::make_unique<InterfacciaMappe>();
         interfaccia_ = mappe.get();
@@ -43,9 +35,7 @@ protected:
     void TearDown() override {
         editor_.reset();
         carburazione_.reset();
-        FissaggioConnessione::TearDown();
-        relay_.reset();
-        ecu_.reset();
+        FissaggioLinea::TearDown();
         stato_.reset();
     }
 
@@ -55,13 +45,10 @@ protected:
         ASSERT_EQ(ModBlck::LeggiMappaEcu(p, t), 0);
     }
 
-    RelayCorrotto& relay() { return *relay_; }
     std::unique_ptr<FrmMatrix> editor_;
 
 private:
     std::unique_ptr<StatoMappeSalvato> stato_;
-    std::unique_ptr<CentralinaSuPty> ecu_;
-    std::unique_ptr<RelayCorrotto> relay_;
     std::unique_ptr<FRM_ZEBCarburazione> carburazione_;
     InterfacciaMappe* interfaccia_ = nullptr;
 };
