@@ -578,6 +578,7 @@ void FrmLogger::CmdOpen_Click() {
     if (!scelta || scelta->isEmpty()) return;
     const std::string nome = scelta->toStdString();
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    ModOscillo::CompletaSalvataggioTraccia(nome);
     if (!ModGlobFunct::EsisteFile(nome)) {
         QApplication::restoreOverrideCursor();
         return;

@@ -317,9 +317,30 @@ bool CopiaFileLog(const std::string& destinazione, const Avanzamento& avanzament
     // The recording is ours and has no bound of its own: it is always copied whole.
     if (!OscilloLeggiFile(ModMain::PercorsoLoggerTmp, testo, INT64_MAX)) return false;
     if (avanzamento.Frazione) avanzamento.Frazione(0.0);
-    const bool ok = ModBlck::ScriviFileSicuro(destinazione, testo);
+    const bool ok = ModBlck::ScriviFileSicuro(PercorsoTracciaNuova(destinazione), testo) &&
+                    CompletaSalvataggioTraccia(destinazione);
     if (avanzamento.Frazione) avanzamento.Frazione(1.0);
     return ok;
+}
+
+std::string PercorsoTracciaNuova(const std::string& traccia) {
+    const std::filesystem::path p(traccia);
+    // Same extension as the trace, so that its save sweeps the temporaries of traces.
+    return (p.parent_path() / ("." + p.stem().string() + ".nuovo" + p.extension().string())).string();
+}
+
+bool CompletaSalvataggioTraccia(const std::string& traccia) {
+    namespace fs = std::filesystem;
+    const fs::path nuova(PercorsoTracciaNuova(traccia));
+    std::error_code e;
+    if (!fs::exists(nuova, e)) return true;
+    // The previous trace's configuration goes before the new trace takes the
+    // name: a cut here leaves the staged copy, which the next open completes.
+    const fs::path configurazione(traccia + "." + ModMain::EstensioneArchivio);
+    fs::remove(configurazione, e);
+    if (e) return false;
+    fs::rename(nuova, traccia, e);
+    return !e;
 }
 
 std::string TestoEsportazione(const InsiemeCanali& canali, const std::vector<int32_t>& campioniLog,

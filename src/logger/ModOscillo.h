@@ -129,9 +129,18 @@ void CaricaTestoLog(std::string_view testo, std::vector<int32_t>& campioniLog, s
 // The same from a file; a file that cannot be read leaves one entry 0 in each.
 void CaricaFileLog(std::vector<int32_t>& campioniLog, std::vector<int32_t>& campioniObd, const std::string& percorso,
                    const InsiemeCanali& canali, const Avanzamento& avanzamento = {});
-// Copies Logger.tmp line by line to `destinazione` (temporary file and
-// rename); false when it cannot be read or written.
+// Copies Logger.tmp to `destinazione` through its staged copy
+// (`PercorsoTracciaNuova`), completed by `CompletaSalvataggioTraccia`; false
+// when it cannot be read or written. The configuration beside the previous
+// trace at that name is gone once the new trace is in place.
 bool CopiaFileLog(const std::string& destinazione, const Avanzamento& avanzamento = {});
+// The staged copy of a trace being saved: hidden beside it (".<stem>.nuovo.vfl").
+std::string PercorsoTracciaNuova(const std::string& traccia);
+// Completes a save of `traccia` that a kill cut short: when its staged copy is
+// there, "<traccia>.qdl" is removed and the copy renamed to `traccia`; true
+// when nothing is left to do. Opening a trace calls it first, so a trace is
+// never read beside the configuration of the one it replaced.
+bool CompletaSalvataggioTraccia(const std::string& traccia);
 // The export text: header, one row per complete sample.
 std::string TestoEsportazione(const InsiemeCanali& canali, const std::vector<int32_t>& campioniLog,
                               const std::vector<int32_t>& campioniObd);

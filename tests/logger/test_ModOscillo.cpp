@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "FissaggioLogger.h"
+#include "core/ModBlckFile.h"
 
 namespace {
 
@@ -380,4 +381,42 @@ TEST_F(ModOscilloTest, TemporaneiRimastiSiRimuovonoAlSalvataggioEAllAvvio) {
     for (const char* via : {"Data/.x.vfl.qdl.tmp", "Data/z.txt.tmp~", "lng/.OsciSetUp.ini.tmp"}) EXPECT_FALSE(esiste(via)) << via;
     for (const char* resta : {"Data/note.txt", "Data/tmp~", "Data/y.vfl", "bin/Logger.tmp", "Tune/.cartella.vfl.tmp"})
         EXPECT_TRUE(esiste(resta)) << resta;
+}
+
+// A trace and the configuration saved beside it are a pair: a save killed at
+// any moment, then the open's completion, leaves a whole trace with its own
+// configuration or with none, never with the one of the trace it replaced. A
+// save with no configuration after it (offline) leaves none.
+TEST_F(ModOscilloTest, SalvataggioInterrottoLasciaUnaCoppia) {
+    namespace fs = std::filesystem;
+    const std::string traccia = cartella.File("Data/coppia.vfl");
+    const std::string configurazione = traccia + ".qdl";
+    const std::string registrazioni[] = {cartella.File("bin/a.tmp"), cartella.File("bin/b.tmp")};
+    const char lettere[] = {'a', 'b'};
+    for (int j = 0; j < 2; ++j) SupportoTest::ScriviFile(registrazioni[j], std::string(100000, lettere[j]));
+    // The configuration is the longer write, as the ECU save is.
+    auto salva = [&](int i) {
+        ModMain::PercorsoLoggerTmp = registrazioni[i % 2];
+        if (CopiaFileLog(traccia)) ModBlck::ScriviFileSicuro(configurazione, std::string(1000000, lettere[i % 2]));
+    };
+    auto diUnaLettera = [](const std::string& t, size_t n) {
+        return t.size() == n && t.find_first_not_of(t.front()) == std::string::npos;
+    };
+    salva(0);
+    for (int k = 0; k < 30; ++k) {
+        SupportoTest::UccidiDuranteScritture(salva, 1 + k % 7);
+        ASSERT_TRUE(CompletaSalvataggioTraccia(traccia));
+        const std::string t = SupportoTest::LeggiFile(traccia);
+        ASSERT_TRUE(diUnaLettera(t, 100000)) << k;
+        if (fs::exists(configurazione)) {
+            const std::string c = SupportoTest::LeggiFile(configurazione);
+            EXPECT_TRUE(diUnaLettera(c, 1000000) && c.front() == t.front()) << k;
+        }
+        EXPECT_FALSE(fs::exists(PercorsoTracciaNuova(traccia))) << k;
+    }
+    salva(0);
+    ModMain::PercorsoLoggerTmp = registrazioni[1];
+    ASSERT_TRUE(CopiaFileLog(traccia));
+    EXPECT_EQ(SupportoTest::LeggiFile(traccia), std::string(100000, 'b'));
+    EXPECT_FALSE(fs::exists(configurazione));
 }
