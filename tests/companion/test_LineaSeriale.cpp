@@ -14,6 +14,7 @@
 #include "CentralinaSuPty.h"
 #include "RelayCorrotto.h"
 #include "ClienteCompagno.h"
+#include "ClienteSuRelay.h"
 #include "LineaSeriale.h"
 
 namespace test_LineaSeriale {
@@ -101,7 +102,7 @@ TEST(EstraiRisposta, AllaFineDellAttesaUnInizioIncompletoNonTrattieneLaRisposta)
     EXPECT_EQ(LineaSeriale::EstraiRisposta(r, 0x0D, true), buona);
 }
 
-class LineaGuasta : public ClienteCompagno {
+class LineaGuasta : public ClienteSuRelay {
 protected:
     // ECU waits: long where a reply must come (it ends the exchange as soon as
     // it is whole, so a loaded machine has room), short where none may.
@@ -110,22 +111,6 @@ protected:
 
     // The standalone simulated ECU behind a relay, the companion on the relay
     // as COM3 with this ECU wait, and the port opened; the relay, or nullptr.
-    RelayCorrotto* ApriLinea(int32_t attesaMs) {
-        ecu_ = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
-        if (ecu_->Dispositivo().empty()) return nullptr;
-        relay_ = std::make_unique<RelayCorrotto>(ecu_->Dispositivo());
-        if (relay_->Dispositivo().empty()) return nullptr;
-        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(attesaMs) +
-                                          "\nCOM3=" + relay_->Dispositivo() + "\n");
-        if (!ModPipe::AvviaProcessoCom(base.File("bin"))) return nullptr;
-        if (Invia(PIPE_OPEN_PORT, std::string(1, '\x03')) != 0 || ModPipe::StatoRisposta != 1) return nullptr;
-        return relay_.get();
-    }
-    void TearDown() override {
-        ClienteCompagno::TearDown();
-        relay_.reset();
-        ecu_.reset();
-    }
 
     void AttesaEcu(int32_t ms) {
         const std::string d{static_cast<char>(ms & 0xFF), static_cast<char>((ms >> 8) & 0xFF), '\0', '\0'};
@@ -146,9 +131,6 @@ protected:
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
 
-private:
-    std::unique_ptr<CentralinaSuPty> ecu_;
-    std::unique_ptr<RelayCorrotto> relay_;
 };
 
 TEST_F(LineaGuasta, RispostaPresaSoloQuandoInizioLunghezzaEXorTengono) {

@@ -4,36 +4,21 @@
 
 #include <memory>
 
-#include "companion/CentralinaSuPty.h"
-#include "companion/ClienteCompagno.h"
-#include "companion/RelayCorrotto.h"
+#include "companion/ClienteSuRelay.h"
 #include "engine/MDIFrmScritture.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModEmula.h"
 #include "support/Ripristino.h"
 
-class ScrittureSuLinea : public ClienteCompagno {
+class ScrittureSuLinea : public ClienteSuRelay {
 protected:
     static constexpr int32_t AttesaEcuMs = 1500;
 
     // The relay on the line, or nullptr when the line could not be set up.
     RelayCorrotto* ApriLinea() {
-        ecu_ = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
-        if (ecu_->Dispositivo().empty()) return nullptr;
-        relay_ = std::make_unique<RelayCorrotto>(ecu_->Dispositivo());
-        if (relay_->Dispositivo().empty()) return nullptr;
-        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(AttesaEcuMs) +
-                                          "\nCOM3=" + relay_->Dispositivo() + "\n");
         ModBlck::AttesaPipe = Attesa;
-        if (!ModPipe::AvviaProcessoCom(base.File("bin"))) return nullptr;
-        if (Invia(PIPE_OPEN_PORT, std::string(1, '\x03')) != 0 || ModPipe::StatoRisposta != 1) return nullptr;
-        return relay_.get();
-    }
-    void TearDown() override {
-        ClienteCompagno::TearDown();
-        relay_.reset();
-        ecu_.reset();
+        return ClienteSuRelay::ApriLinea(AttesaEcuMs);
     }
     // Value k of block n as the ECU holds it now.
     int32_t ValoreEcu(size_t n, size_t k) {
@@ -44,9 +29,6 @@ protected:
 
     const SupportoTest::Ripristino ripristino_{ModBlck::AttesaPipe, ModBlck::ModificheBlocco3, ModBlck::TempoBlocco};
 
-private:
-    std::unique_ptr<CentralinaSuPty> ecu_;
-    std::unique_ptr<RelayCorrotto> relay_;
 };
 
 // An edit is written (block 3: the overlap), but its read-back and the next

@@ -1,0 +1,35 @@
+#pragma once
+// A companion client on a real serial line: the standalone simulated ECU on a
+// pseudo-terminal behind a relay that can delay, drop or replay replies, the
+// companion on the relay as COM3.
+#include <memory>
+#include <string>
+
+#include "companion/CentralinaSuPty.h"
+#include "companion/ClienteCompagno.h"
+#include "companion/RelayCorrotto.h"
+
+class ClienteSuRelay : public ClienteCompagno {
+protected:
+    // The line with this ECU wait and the port opened; the relay, or nullptr.
+    RelayCorrotto* ApriLinea(int32_t attesaMs) {
+        ecu_ = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
+        if (ecu_->Dispositivo().empty()) return nullptr;
+        relay_ = std::make_unique<RelayCorrotto>(ecu_->Dispositivo());
+        if (relay_->Dispositivo().empty()) return nullptr;
+        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(attesaMs) +
+                                          "\nCOM3=" + relay_->Dispositivo() + "\n");
+        if (!ModPipe::AvviaProcessoCom(base.File("bin"))) return nullptr;
+        if (Invia(PIPE_OPEN_PORT, std::string(1, '\x03')) != 0 || ModPipe::StatoRisposta != 1) return nullptr;
+        return relay_.get();
+    }
+    void TearDown() override {
+        ClienteCompagno::TearDown();
+        relay_.reset();
+        ecu_.reset();
+    }
+
+private:
+    std::unique_ptr<CentralinaSuPty> ecu_;
+    std::unique_ptr<RelayCorrotto> relay_;
+};
