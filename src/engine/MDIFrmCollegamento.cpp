@@ -141,6 +141,8 @@ void ChiusuraMotore(bool compagnoAttivo) {
         std::string risposta;
         ModPipe::InviaComandoPipe(PIPE_QUIT, {}, ModBlck::AttesaPipe, risposta);
     }
+    // A save still waiting in the slot will not run any more.
+    ModMain::ConcludiSalvataggio();
     ChiudiLogMem10();
 }
 
@@ -155,6 +157,11 @@ void GestioneOffline() {
             ui.FRM_ZEBSensori_AggiornaSelezioni();
         }
         if (c == REQ_LOAD_RESULT_TABLE) ui.FrmObd_AggiornaVisualizzazione();
+        // A save from the ECU cannot run offline: dropped, its poster is told.
+        if (c == REQ_SAVE_CONFIG_FILE) {
+            ModMain::PercorsoSalvataggio.clear();
+            ModMain::ConcludiSalvataggio();
+        }
         if (Tra(c, {REQ_WRITE_BLK3, REQ_WRITE_LAMBDA_PROBE, REQ_WRITE_SWITCH_TEMP}))
             ApplicaOffline(3, ModBlck::ModificheBlocco3, 0x0E);
         CopiaBlocco3 = Blocco(3);

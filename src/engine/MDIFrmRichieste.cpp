@@ -454,6 +454,7 @@ void EseguiRichiesta() {
         ModMain::UltimaRichiestaRiuscita = false;
         svuota = true;
     }
+    if (codice == REQ_SAVE_CONFIG_FILE) ModMain::ConcludiSalvataggio();
     if (svuota) ModMain::RichiestaPendente = 0;
 }
 

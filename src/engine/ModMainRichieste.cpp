@@ -2,6 +2,8 @@
 
 #include "engine/ServiziInterfaccia.h"
 
+#include <utility>
+
 namespace ModMain {
 
 void RichiediOperazione(int32_t codice, bool mostraAttesa) {
@@ -10,6 +12,10 @@ void RichiediOperazione(int32_t codice, bool mostraAttesa) {
     // Posting 0 leaves the slot empty and the overlay alone.
     if (codice == 0) return;
     if (mostraAttesa) MDIFrm::Interfaccia().FrmUpdate_AvviaTimer();
+}
+
+void ConcludiSalvataggio() {
+    if (auto fine = std::exchange(FineSalvataggio, nullptr)) fine();
 }
 
 } // namespace ModMain

@@ -5,6 +5,7 @@
 // carries it out on its next tick.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Request codes held in RichiestaPendente. The executor serves exactly these;
@@ -98,6 +99,12 @@ void RichiediOperazione(int32_t codice, bool mostraAttesa);
 namespace ModMain {
 
 inline std::string PercorsoSalvataggio;    // request 8: the file to save
+// Called once when request 8 ends, whether its file was written or not: after
+// the executor's row, when the offline step drops the request, and at close
+// while it still waits. Set by a poster that must act on the file once it is
+// there; `ConcludiSalvataggio` calls and clears it.
+inline std::function<void()> FineSalvataggio;
+void ConcludiSalvataggio();
 inline bool SalvataggioRichiesto = false;  // request 8: a save from the archive page is pending
 inline std::string PercorsoCaricamento;    // requests 9, 17, 18, 53, 38: the file to load
 inline std::string FrameMenuCustom;        // request 19: a whole CMD_WRITE_BLK5 frame

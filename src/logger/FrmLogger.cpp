@@ -40,6 +40,11 @@ enum VoceLogger : int {
 
 using ModZebPagina::ColoriPieni;
 
+// Entry n of the page's section in the current language.
+QString VocePagina(int n) {
+    return ModMain::VoceLingua(static_cast<int16_t>(ModMain::CercaSezione("[Frm_Logger]") + n));
+}
+
 // The picture of a visible channel's box.
 QPixmap LoggerSpunta() {
     QPixmap px(14, 14);
@@ -293,7 +298,7 @@ FrmLogger::~FrmLogger() {
 
 int16_t FrmLogger::Sezione() const { return ModMain::CercaSezione("[Frm_Logger]"); }
 
-QString FrmLogger::Voce(int n) const { return ModMain::VoceLingua(static_cast<int16_t>(Sezione() + n)); }
+QString FrmLogger::Voce(int n) const { return VocePagina(n); }
 
 // ---- Load, texts, levels, keys --------------------------------------------
 
@@ -530,8 +535,9 @@ void FrmLogger::CaricaTraccia() {
     ModOscillo::Avanzamento a;
     a.Frazione = [this](double f) { ImpostaBarra(f); };
     a.CediMessaggi = [] { QCoreApplication::processEvents(); };
-    ModOscillo::CaricaFileLog(ModOscillo::CampioniLog, ModOscillo::CampioniObd, ModOscillo::FileLogAperto,
-                              ModOscillo::CanaliOscilloscopio, a);
+    ModOscillo::CaricaFileLog(ModOscillo::CampioniLog, ModOscillo::CampioniObd,
+                              ModOscillo::PercorsoDaLeggere(ModOscillo::FileLogAperto), ModOscillo::CanaliOscilloscopio,
+                              a);
     ScrlTime->setMaximum(GraficoLogger::Intero((static_cast<double>(ModOscillo::CampioniLog.size()) - 1.0) / 90.0));
 }
 
@@ -552,11 +558,15 @@ void FrmLogger::CmdSaveLogOsc_Click() {
     MostraBarra(true);
     ModOscillo::Avanzamento a;
     a.Frazione = [this](double f) { ImpostaBarra(f); };
-    const bool copiato = CopiaFileLog(nome, a);
+    // The box when the trace cannot be put in place, now or once its configuration is written.
+    const auto fallita = [] {
+        Piattaforma::MostraMessaggio(VocePagina(VoceCopiaFallita), {}, Piattaforma::IconaMessaggio::Critica);
+    };
+    const bool copiato = SalvaTraccia(nome, a, fallita);
     MostraBarra(false);
     if (!copiato) {
         // The recording stays in Logger.tmp and can be saved again.
-        Piattaforma::MostraMessaggio(Voce(VoceCopiaFallita), {}, Piattaforma::IconaMessaggio::Critica);
+        fallita();
         CmdSaveLogOsc->setEnabled(true);
         return;
     }
@@ -565,10 +575,6 @@ void FrmLogger::CmdSaveLogOsc_Click() {
     AggiornaCursore(60.0f);
     for (auto* b : {CmdPrev, CmdZin, CmdZOut}) b->setEnabled(true);
     ScrlTime->show();
-    if (ModMain::StatoConnessione != STATO_OFFLINE) {
-        ModMain::PercorsoSalvataggio = nome + "." + ModMain::EstensioneArchivio;
-        ModMain::RichiediOperazione(REQ_SAVE_CONFIG_FILE, true);
-    }
 }
 
 void FrmLogger::CmdOpen_Click() {

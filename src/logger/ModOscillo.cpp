@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "core/Conversioni.h"
 #include "core/ModBlckBlocchi.h"
@@ -18,6 +19,8 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainPercorsi.h"
+#include "engine/ModMainRichieste.h"
+#include "link/ModMainStatoLinea.h"
 
 namespace ModOscillo {
 
@@ -312,35 +315,108 @@ void CaricaFileLog(std::vector<int32_t>& campioniLog, std::vector<int32_t>& camp
     CaricaTestoLog(testo, campioniLog, campioniObd, canali, avanzamento);
 }
 
-bool CopiaFileLog(const std::string& destinazione, const Avanzamento& avanzamento) {
+namespace {
+
+std::string NomeNascosto(const std::string& traccia, const char* segno) {
+    const std::filesystem::path p(traccia);
+    // Same extension as the trace, so that its save sweeps the temporaries of traces.
+    return (p.parent_path() / ("." + p.stem().string() + segno + p.extension().string())).string();
+}
+
+bool Esiste(const std::string& percorso) {
+    std::error_code e;
+    return std::filesystem::exists(percorso, e);
+}
+
+bool Rinomina(const std::string& da, const std::string& a) {
+    std::error_code e;
+    std::filesystem::rename(da, a, e);
+    return !e;
+}
+
+bool Rimuovi(const std::string& percorso) {
+    std::error_code e;
+    std::filesystem::remove(percorso, e);
+    return !e;
+}
+
+// The staged pair is complete: the trace takes its name, then the staged
+// configuration its own (or the previous configuration goes when none was
+// written). A cut between the two leaves the staged configuration alone,
+// which `CompletaSalvataggioTraccia` then puts in place.
+bool MettiAPosto(const std::string& traccia) {
+    const std::string configurazione = traccia + "." + ModMain::EstensioneArchivio;
+    const std::string nuova = PercorsoConfigurazioneNuova(traccia);
+    if (Esiste(nuova)) return Rinomina(PercorsoTracciaPronta(traccia), traccia) && Rinomina(nuova, configurazione);
+    return Rimuovi(configurazione) && Rinomina(PercorsoTracciaPronta(traccia), traccia);
+}
+
+// Logger.tmp to the staged trace, after any save of that name cut short.
+bool PreparaTraccia(const std::string& destinazione, const Avanzamento& avanzamento) {
+    if (!CompletaSalvataggioTraccia(destinazione) || destinazione == TracciaInAttesa) return false;
     std::string testo;
     // The recording is ours and has no bound of its own: it is always copied whole.
     if (!OscilloLeggiFile(ModMain::PercorsoLoggerTmp, testo, INT64_MAX)) return false;
     if (avanzamento.Frazione) avanzamento.Frazione(0.0);
-    const bool ok = ModBlck::ScriviFileSicuro(PercorsoTracciaNuova(destinazione), testo) &&
-                    CompletaSalvataggioTraccia(destinazione);
+    const bool ok = ModBlck::ScriviFileSicuro(PercorsoTracciaNuova(destinazione), testo);
     if (avanzamento.Frazione) avanzamento.Frazione(1.0);
     return ok;
 }
 
-std::string PercorsoTracciaNuova(const std::string& traccia) {
+} // namespace
+
+bool CopiaFileLog(const std::string& destinazione, const Avanzamento& avanzamento) {
+    return PreparaTraccia(destinazione, avanzamento) && ConcludiSalvataggioTraccia(destinazione);
+}
+
+bool SalvaTraccia(const std::string& destinazione, const Avanzamento& avanzamento, std::function<void()> fallita) {
+    if (!PreparaTraccia(destinazione, avanzamento)) return false;
+    // Offline, or with the slot taken, no configuration follows the trace.
+    if (ModMain::StatoConnessione == STATO_OFFLINE || ModMain::RichiestaPendente != 0)
+        return ConcludiSalvataggioTraccia(destinazione);
+    TracciaInAttesa = destinazione;
+    ModMain::PercorsoSalvataggio = PercorsoConfigurazioneNuova(destinazione);
+    ModMain::FineSalvataggio = [fallita = std::move(fallita)] {
+        const std::string traccia = std::exchange(TracciaInAttesa, {});
+        if (!ConcludiSalvataggioTraccia(traccia) && fallita) fallita();
+    };
+    ModMain::RichiediOperazione(REQ_SAVE_CONFIG_FILE, true);
+    return true;
+}
+
+std::string PercorsoDaLeggere(const std::string& traccia) {
+    return !traccia.empty() && traccia == TracciaInAttesa ? PercorsoTracciaNuova(traccia) : traccia;
+}
+
+std::string PercorsoTracciaNuova(const std::string& traccia) { return NomeNascosto(traccia, ".nuovo"); }
+
+std::string PercorsoConfigurazioneNuova(const std::string& traccia) {
+    // Not ending in the archive's extension, so the archive never lists it.
     const std::filesystem::path p(traccia);
-    // Same extension as the trace, so that its save sweeps the temporaries of traces.
-    return (p.parent_path() / ("." + p.stem().string() + ".nuovo" + p.extension().string())).string();
+    return (p.parent_path() / ("." + p.filename().string() + "." + ModMain::EstensioneArchivio + ".nuova")).string();
+}
+
+std::string PercorsoTracciaPronta(const std::string& traccia) { return NomeNascosto(traccia, ".pronto"); }
+
+bool ConcludiSalvataggioTraccia(const std::string& traccia) {
+    // The rename to the ready name is the moment the new pair is whole.
+    if (!Rinomina(PercorsoTracciaNuova(traccia), PercorsoTracciaPronta(traccia))) {
+        Rimuovi(PercorsoConfigurazioneNuova(traccia));
+        return false;
+    }
+    return MettiAPosto(traccia);
 }
 
 bool CompletaSalvataggioTraccia(const std::string& traccia) {
-    namespace fs = std::filesystem;
-    const fs::path nuova(PercorsoTracciaNuova(traccia));
-    std::error_code e;
-    if (!fs::exists(nuova, e)) return true;
-    // The previous trace's configuration goes before the new trace takes the
-    // name: a cut here leaves the staged copy, which the next open completes.
-    const fs::path configurazione(traccia + "." + ModMain::EstensioneArchivio);
-    fs::remove(configurazione, e);
-    if (e) return false;
-    fs::rename(nuova, traccia, e);
-    return !e;
+    if (traccia.empty() || traccia == TracciaInAttesa) return true;
+    if (Esiste(PercorsoTracciaPronta(traccia))) return MettiAPosto(traccia);
+    const std::string nuova = PercorsoConfigurazioneNuova(traccia);
+    // Staged, never complete: dropped, the configuration first (alone it
+    // would mean a trace already in place).
+    if (Esiste(PercorsoTracciaNuova(traccia))) return Rimuovi(nuova) && Rimuovi(PercorsoTracciaNuova(traccia));
+    // The trace in place, its configuration not yet.
+    if (Esiste(nuova)) return Rinomina(nuova, traccia + "." + ModMain::EstensioneArchivio);
+    return true;
 }
 
 std::string TestoEsportazione(const InsiemeCanali& canali, const std::vector<int32_t>& campioniLog,

@@ -129,17 +129,41 @@ void CaricaTestoLog(std::string_view testo, std::vector<int32_t>& campioniLog, s
 // The same from a file; a file that cannot be read leaves one entry 0 in each.
 void CaricaFileLog(std::vector<int32_t>& campioniLog, std::vector<int32_t>& campioniObd, const std::string& percorso,
                    const InsiemeCanali& canali, const Avanzamento& avanzamento = {});
-// Copies Logger.tmp to `destinazione` through its staged copy
-// (`PercorsoTracciaNuova`), completed by `CompletaSalvataggioTraccia`; false
-// when it cannot be read or written. The configuration beside the previous
-// trace at that name is gone once the new trace is in place.
+// Saving a trace. The trace and the configuration saved beside it
+// ("<trace>.qdl") are one pair: Logger.tmp is copied to a hidden staged trace
+// (`PercorsoTracciaNuova`), request 8 writes the configuration to a hidden
+// staged file beside it (`PercorsoConfigurazioneNuova`), and only then are
+// both put in place (`ConcludiSalvataggioTraccia`). A kill at any moment
+// leaves, once `CompletaSalvataggioTraccia` has run, the previous pair or the
+// new one: never a trace beside another trace's configuration.
+
+// Copies Logger.tmp to `destinazione`'s staged trace and, connected with the
+// slot free, posts request 8 for its staged configuration: the pair is put in
+// place when the request ends (`ModMain::FineSalvataggio`; `fallita` is called
+// if that then fails). Otherwise the trace is put in place at once with no
+// configuration. False when nothing could be written.
+bool SalvaTraccia(const std::string& destinazione, const Avanzamento& avanzamento = {},
+                  std::function<void()> fallita = {});
+// The same with no configuration: the trace in place, any previous one's gone.
 bool CopiaFileLog(const std::string& destinazione, const Avanzamento& avanzamento = {});
-// The staged copy of a trace being saved: hidden beside it (".<stem>.nuovo.vfl").
+// The trace waiting for request 8 to write its configuration, or empty.
+inline std::string TracciaInAttesa;
+// The file that holds `traccia`'s samples: its staged copy while it waits.
+std::string PercorsoDaLeggere(const std::string& traccia);
+// The staged trace (".<stem>.nuovo.vfl"), the staged configuration
+// (".<trace>.qdl.nuova") and the staged trace once its pair is complete
+// (".<stem>.pronto.vfl").
 std::string PercorsoTracciaNuova(const std::string& traccia);
-// Completes a save of `traccia` that a kill cut short: when its staged copy is
-// there, "<traccia>.qdl" is removed and the copy renamed to `traccia`; true
-// when nothing is left to do. Opening a trace calls it first, so a trace is
-// never read beside the configuration of the one it replaced.
+std::string PercorsoConfigurazioneNuova(const std::string& traccia);
+std::string PercorsoTracciaPronta(const std::string& traccia);
+// Puts the staged trace and, when written, the staged configuration in place
+// (the previous configuration removed when none was written); false when
+// nothing was staged or a rename failed.
+bool ConcludiSalvataggioTraccia(const std::string& traccia);
+// Brings a save of `traccia` that a kill cut short to one end: a pair that was
+// complete is put in place, one that was not is dropped. True when nothing is
+// left to do. Opening a trace and saving one call it first; it leaves alone a
+// save this process is still carrying out.
 bool CompletaSalvataggioTraccia(const std::string& traccia);
 // The export text: header, one row per complete sample.
 std::string TestoEsportazione(const InsiemeCanali& canali, const std::vector<int32_t>& campioniLog,

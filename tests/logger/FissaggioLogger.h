@@ -14,10 +14,12 @@
 #include <sys/resource.h>
 
 #include "core/ModBlckBlocchi.h"
+#include "core/ModBlckFile.h"
 #include "core/ModBlckSetCom.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainPercorsi.h"
+#include "engine/MDIFrmRichieste.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckDatiLive.h"
@@ -25,6 +27,7 @@
 #include "logger/ModOscillo.h"
 #include "platform/Dialoghi.h"
 #include "support/SupportoTest.h"
+#include "../engine/RegistratoreInterfaccia.h"
 
 // While it lives, writes past `limite` bytes of any file fail, as on a full disk.
 class LimiteDimensioneFile {
@@ -46,6 +49,23 @@ private:
     void (*segnale_)(int) = SIG_DFL;
 };
 
+// The shell with an ECU whose save writes `configurazione` whole through the
+// atomic writer every save uses (nothing, and a failure, when `riesce` is off).
+class InterfacciaSalvataggio : public RegistratoreInterfaccia {
+public:
+    std::string configurazione = "[INFO]\r\n";
+    bool riesce = true;
+    bool SalvaConfigurazioneDaEcu(const std::string& p) override {
+        return riesce && ModBlck::ScriviFileSicuro(p, configurazione);
+    }
+    // The waiting request, as the link timer carries it out.
+    void Esegui() {
+        ModMain::StatoConnessione = STATO_ESECUZIONE;
+        MDIFrm::EseguiRichiesta();
+        ModMain::StatoConnessione = STATO_CONNESSO;
+    }
+};
+
 class FissaggioLogger : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -65,6 +85,8 @@ protected:
         ModMain::ConfigurazioneLoggerInAttesa.clear();
         ModMain::PercorsoCaricamento.clear();
         ModMain::PercorsoSalvataggio.clear();
+        ModMain::FineSalvataggio = nullptr;
+        ModOscillo::TracciaInAttesa.clear();
         ModMain::StatoConnessione = STATO_CONNESSO;
         ModBlck::StatoRegistrazione = 0;
         ModOscillo::CampioniLog.assign(ModOscillo::Passo, 0);
@@ -89,6 +111,8 @@ protected:
         ModMain::LineaPersa = 0;
         ModMain::ApriLoggerRichiesto = 0;
         ModMain::ConfigurazioneLoggerInAttesa.clear();
+        ModMain::FineSalvataggio = nullptr;
+        ModOscillo::TracciaInAttesa.clear();
         Piattaforma::Copione::Attiva(true); // scripted, as every test starts
     }
 

@@ -96,9 +96,15 @@ TEST_F(FrmLoggerTest, RegistrazioneSimulataSalvataERiaperta) {
     Piattaforma::Copione::AccodaFile(QString::fromStdString(traccia));
     f->CmdSaveLogOsc_Click();
     EXPECT_EQ(ModBlck::StatoRegistrazione, 0);
-    EXPECT_EQ(cartella.Leggi("Data/run1.vfl"), cartella.Leggi("bin/Logger.tmp"));
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
-    EXPECT_EQ(ModMain::PercorsoSalvataggio, traccia + ".qdl");
+    // The trace takes its name together with the configuration request 8 writes.
+    EXPECT_FALSE(std::filesystem::exists(traccia));
+    InterfacciaSalvataggio ecu;
+    ecu.configurazione = "[X]\r\n";
+    ecu.Esegui();
+    EXPECT_EQ(ModMain::RichiestaPendente, 0);
+    EXPECT_EQ(cartella.Leggi("Data/run1.vfl"), cartella.Leggi("bin/Logger.tmp"));
+    EXPECT_EQ(cartella.Leggi("Data/run1.vfl.qdl"), "[X]\r\n");
     const size_t campioni = ModOscillo::CampioniLog.size() / 9;
     EXPECT_EQ(campioni, 60u + 10u); // 60 live and 10 OBD; the header had no live reply yet
     EXPECT_FALSE(f->CmdSaveLogOsc->isEnabled());
@@ -106,9 +112,7 @@ TEST_F(FrmLoggerTest, RegistrazioneSimulataSalvataERiaperta) {
     const auto salvati = ModOscillo::CampioniLog;
 
     // Open while connected: link loss, configuration load through the slot, the trace on the offline tick.
-    ModMain::RichiestaPendente = 0;
     ModOscillo::CampioniLog.assign(9, 0);
-    SupportoTest::ScriviFile(traccia + ".qdl", "[X]\r\n");
     Piattaforma::Copione::AccodaFile(QString::fromStdString(traccia));
     f->CmdOpen_Click();
     EXPECT_EQ(ModMain::LineaPersa, 1);
@@ -140,11 +144,11 @@ TEST_F(FrmLoggerTest, NomiSenzaEstensionePrendonoQuellaDelFiltro) {
     Piattaforma::Copione::AccodaFile(QString::fromStdString(cartella.File("Data/rec1")));
     SupportoTest::Clic(f->CmdSaveLogOsc);
     const std::string traccia = cartella.File("Data/rec1.vfl");
+    InterfacciaSalvataggio().Esegui();
     EXPECT_EQ(cartella.Leggi("Data/rec1.vfl"), cartella.Leggi("bin/Logger.tmp"));
     EXPECT_FALSE(std::filesystem::exists(cartella.File("Data/rec1")));
-    EXPECT_EQ(ModMain::PercorsoSalvataggio, traccia + ".qdl");
+    EXPECT_TRUE(std::filesystem::exists(traccia + ".qdl"));
 
-    ModMain::RichiestaPendente = 0;
     SupportoTest::Clic(f->CmdOpen); // cancelled: only its filter is wanted
     const auto apri = Piattaforma::Copione::Eventi().back();
     ASSERT_EQ(apri.tipo, Piattaforma::Copione::Tipo::Apri);
@@ -204,6 +208,7 @@ TEST_F(FrmLoggerTest, DiscoPienoFermaLaRegistrazioneConUnMessaggio) {
     Piattaforma::Copione::AccodaFile(QString::fromStdString(cartella.File("Data/pieno.vfl")));
     f->CmdSaveLogOsc_Click();
     EXPECT_EQ(ModBlck::StatoRegistrazione, 0);
+    InterfacciaSalvataggio().Esegui();
     EXPECT_EQ(cartella.Leggi("Data/pieno.vfl"), cartella.Leggi("bin/Logger.tmp"));
     EXPECT_EQ(ModOscillo::CampioniLog.size(), 5u * 9u); // the five samples before the full disk
 }

@@ -1,9 +1,12 @@
 // The logger model: set-up and variable files, the trace reader on synthetic
 // and damaged traces, the export, and the start of a recording.
+#include <chrono>
 #include <filesystem>
 
 #include "FissaggioLogger.h"
+#include "engine/FissaggioMotore.h"
 #include "core/ModBlckFile.h"
+#include "engine/MDIFrmCollegamento.h"
 
 namespace {
 
@@ -383,10 +386,11 @@ TEST_F(ModOscilloTest, TemporaneiRimastiSiRimuovonoAlSalvataggioEAllAvvio) {
         EXPECT_TRUE(esiste(resta)) << resta;
 }
 
-// A trace and the configuration saved beside it are a pair: a save killed at
-// any moment, then the open's completion, leaves a whole trace with its own
-// configuration or with none, never with the one of the trace it replaced. A
-// save with no configuration after it (offline) leaves none.
+// A trace and the configuration saved beside it are a pair. A connected save
+// (the trace staged, request 8 carried out by the executor, the ECU's save
+// written through the atomic writer) killed at any moment, then the open's
+// completion, leaves the previous pair or the new one, whole: never a trace
+// beside another trace's configuration, nor one without its own.
 TEST_F(ModOscilloTest, SalvataggioInterrottoLasciaUnaCoppia) {
     namespace fs = std::filesystem;
     const std::string traccia = cartella.File("Data/coppia.vfl");
@@ -394,29 +398,144 @@ TEST_F(ModOscilloTest, SalvataggioInterrottoLasciaUnaCoppia) {
     const std::string registrazioni[] = {cartella.File("bin/a.tmp"), cartella.File("bin/b.tmp")};
     const char lettere[] = {'a', 'b'};
     for (int j = 0; j < 2; ++j) SupportoTest::ScriviFile(registrazioni[j], std::string(100000, lettere[j]));
+    InterfacciaSalvataggio ecu;
     // The configuration is the longer write, as the ECU save is.
     auto salva = [&](int i) {
         ModMain::PercorsoLoggerTmp = registrazioni[i % 2];
-        if (CopiaFileLog(traccia)) ModBlck::ScriviFileSicuro(configurazione, std::string(1000000, lettere[i % 2]));
+        ecu.configurazione = std::string(1000000, lettere[i % 2]);
+        if (SalvaTraccia(traccia)) ecu.Esegui();
     };
     auto diUnaLettera = [](const std::string& t, size_t n) {
         return t.size() == n && t.find_first_not_of(t.front()) == std::string::npos;
     };
+    auto nessunoStadio = [&] {
+        for (const auto& p : {PercorsoTracciaNuova(traccia), PercorsoConfigurazioneNuova(traccia),
+                              PercorsoTracciaPronta(traccia)})
+            if (fs::exists(p)) return false;
+        return true;
+    };
+    const auto inizio = std::chrono::steady_clock::now();
     salva(0);
+    const auto durata = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inizio);
+    ASSERT_EQ(SupportoTest::LeggiFile(configurazione), std::string(1000000, 'a'));
+    // The kills spread over the whole of a save, trace, configuration and renames.
     for (int k = 0; k < 30; ++k) {
-        SupportoTest::UccidiDuranteScritture(salva, 1 + k % 7);
+        SupportoTest::UccidiDuranteScritture(salva, 1 + k % 7, durata * (k % 10) / 10);
         ASSERT_TRUE(CompletaSalvataggioTraccia(traccia));
         const std::string t = SupportoTest::LeggiFile(traccia);
         ASSERT_TRUE(diUnaLettera(t, 100000)) << k;
-        if (fs::exists(configurazione)) {
-            const std::string c = SupportoTest::LeggiFile(configurazione);
-            EXPECT_TRUE(diUnaLettera(c, 1000000) && c.front() == t.front()) << k;
-        }
-        EXPECT_FALSE(fs::exists(PercorsoTracciaNuova(traccia))) << k;
+        const std::string c = SupportoTest::LeggiFile(configurazione);
+        EXPECT_TRUE(diUnaLettera(c, 1000000) && c.front() == t.front()) << k;
+        EXPECT_TRUE(nessunoStadio()) << k;
     }
-    salva(0);
-    ModMain::PercorsoLoggerTmp = registrazioni[1];
-    ASSERT_TRUE(CopiaFileLog(traccia));
-    EXPECT_EQ(SupportoTest::LeggiFile(traccia), std::string(100000, 'b'));
-    EXPECT_FALSE(fs::exists(configurazione));
+}
+
+// The moments between two renames, which a kill seldom hits: the pair left
+// on disk at each, after the open's completion. The previous pair is a/A,
+// the new one b/B ("-" no configuration: offline, or the ECU's save failed).
+TEST_F(ModOscilloTest, OgniPassoInterrottoSiCompletaInUnaCoppia) {
+    namespace fs = std::filesystem;
+    const std::string t = cartella.File("Data/passi.vfl"), q = t + ".qdl";
+    const std::string sv = PercorsoTracciaNuova(t), sq = PercorsoConfigurazioneNuova(t), cv = PercorsoTracciaPronta(t);
+    struct Caso {
+        const char* momento;
+        std::vector<std::pair<std::string, const char*>> file; // besides the previous pair
+        const char *traccia, *configurazione;
+    } casi[] = {
+        {"trace staged", {{sv, "b"}}, "a", "A"},
+        {"configuration staged", {{sv, "b"}, {sq, "B"}}, "a", "A"},
+        {"pair ready", {{cv, "b"}, {sq, "B"}}, "b", "B"},
+        {"trace in place", {{t, "b"}, {sq, "B"}}, "b", "B"},
+        {"ready with no configuration", {{cv, "b"}}, "b", "-"},
+        {"previous configuration removed", {{cv, "b"}, {q, nullptr}}, "b", "-"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.momento);
+        SupportoTest::ScriviFile(t, "a");
+        SupportoTest::ScriviFile(q, "A");
+        for (const auto& [p, testo] : c.file) {
+            if (testo) SupportoTest::ScriviFile(p, testo);
+            else fs::remove(p);
+        }
+        ASSERT_TRUE(CompletaSalvataggioTraccia(t));
+        EXPECT_EQ(SupportoTest::LeggiFile(t), c.traccia);
+        EXPECT_EQ(fs::exists(q) ? SupportoTest::LeggiFile(q) : "-", c.configurazione);
+        for (const auto& p : {sv, sq, cv}) EXPECT_FALSE(fs::exists(p)) << p;
+    }
+}
+
+// With no configuration to follow (offline, the ECU's save refused, request 8
+// dropped when the link went offline or still waiting at close) the new trace
+// is in place and the previous one's configuration gone.
+TEST_F(ModOscilloTest, TracciaSenzaConfigurazioneTogliendoQuellaPrecedente) {
+    enum class Modo { Offline, Rifiutato, Caduto, Chiusura };
+    const std::string traccia = cartella.File("Data/sola.vfl");
+    SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, "nuova");
+    for (const Modo m : {Modo::Offline, Modo::Rifiutato, Modo::Caduto, Modo::Chiusura}) {
+        SCOPED_TRACE(static_cast<int>(m));
+        SupportoTest::ScriviFile(traccia, "vecchia");
+        SupportoTest::ScriviFile(traccia + ".qdl", "[INFO]");
+        ModMain::StatoConnessione = m == Modo::Offline ? STATO_OFFLINE : STATO_CONNESSO;
+        ASSERT_TRUE(SalvaTraccia(traccia));
+        InterfacciaSalvataggio ecu;
+        ecu.riesce = false;
+        if (m != Modo::Offline) {
+            EXPECT_EQ(SupportoTest::LeggiFile(traccia), "vecchia");
+            EXPECT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
+        }
+        if (m == Modo::Rifiutato) ecu.Esegui();
+        if (m == Modo::Caduto) {
+            ModMain::StatoConnessione = STATO_OFFLINE;
+            MDIFrm::GestioneOffline();
+            EXPECT_EQ(ModMain::RichiestaPendente, 0);
+        }
+        if (m == Modo::Chiusura) MDIFrm::ChiusuraMotore(false);
+        ModMain::RichiestaPendente = 0;
+        EXPECT_EQ(SupportoTest::LeggiFile(traccia), "nuova");
+        EXPECT_FALSE(std::filesystem::exists(traccia + ".qdl"));
+    }
+}
+
+namespace {
+
+// The companion in simulated mode behind the link, as the program runs it.
+class SalvataggioTracciaConEcu : public FissaggioMotore {
+protected:
+    void TearDown() override {
+        ModMain::FineSalvataggio = nullptr;
+        TracciaInAttesa.clear();
+        FissaggioMotore::TearDown();
+    }
+};
+
+} // namespace
+
+// Connected: the trace waits, staged, for request 8; opening it meanwhile
+// leaves the save alone; the executor's save from the ECU then puts the trace
+// and the configuration read from the ECU in place together.
+TEST_F(SalvataggioTracciaConEcu, LaTracciaArrivaConLaSuaConfigurazione) {
+    namespace fs = std::filesystem;
+    Connetti();
+    const std::string traccia = base.File("Data/ecu.vfl"), configurazione = traccia + ".qdl";
+    SupportoTest::ScriviFile(traccia, "vecchia");
+    SupportoTest::ScriviFile(configurazione, "[INFO]\r\nvecchia\r\n");
+    SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, "nuova");
+    ModMain::StatoConnessione = STATO_CONNESSO;
+    ASSERT_TRUE(SalvaTraccia(traccia));
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
+    EXPECT_TRUE(CompletaSalvataggioTraccia(traccia));
+    EXPECT_EQ(SupportoTest::LeggiFile(traccia), "vecchia");
+    EXPECT_EQ(SupportoTest::LeggiFile(PercorsoDaLeggere(traccia)), "nuova");
+
+    ModMain::StatoConnessione = STATO_ESECUZIONE;
+    MDIFrm::EseguiRichiesta();
+    ModMain::StatoConnessione = STATO_CONNESSO;
+    EXPECT_TRUE(Messaggi().empty());
+    EXPECT_EQ(SupportoTest::LeggiFile(traccia), "nuova");
+    const std::string c = SupportoTest::LeggiFile(configurazione);
+    EXPECT_TRUE(c.starts_with("[INFO]\r\n")) << c.substr(0, 40);
+    EXPECT_NE(c.find("\r\n[BLK_3]\r\n42"), std::string::npos);
+    for (const auto& p : {PercorsoTracciaNuova(traccia), PercorsoConfigurazioneNuova(traccia),
+                          PercorsoTracciaPronta(traccia)})
+        EXPECT_FALSE(fs::exists(p)) << p;
 }

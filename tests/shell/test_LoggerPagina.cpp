@@ -6,6 +6,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <memory>
 
 #include "CentralinaSimulata.h"
@@ -154,7 +155,11 @@ TEST_F(LoggerPagina, SweepDalVivoPoiPagineAlleDueMisureENelleDueLingue) {
         VerificaDisposizione(p);
         Fotografa(std::string("logger-pagine-") + m.nome + "-it.png");
         lingue_.IdLingua(0);
+        // Request 8 ends unserved (the ECU here is not behind the link): the trace takes its name alone.
+        ASSERT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
+        ModMain::ConcludiSalvataggio();
         ModMain::RichiestaPendente = 0;
+        EXPECT_TRUE(std::filesystem::exists(cartella_.File(std::string("Data/") + m.nome + ".vfl")));
         f.reset();
     }
 }

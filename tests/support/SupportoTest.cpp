@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,7 +92,7 @@ bool AttendiFineProcesso(int pid) {
     return false;
 }
 
-void UccidiDuranteScritture(const std::function<void(int)>& scrivi, int dopo) {
+void UccidiDuranteScritture(const std::function<void(int)>& scrivi, int dopo, std::chrono::microseconds ritardo) {
     int tubo[2];
     if (::pipe(tubo) != 0) return;
     const pid_t figlio = ::fork();
@@ -107,6 +108,7 @@ void UccidiDuranteScritture(const std::function<void(int)>& scrivi, int dopo) {
     char c;
     for (int letti = 0; figlio > 0 && letti < dopo && ::read(tubo[0], &c, 1) == 1;) ++letti;
     if (figlio > 0) {
+        if (ritardo.count() > 0) std::this_thread::sleep_for(ritardo);
         ::kill(figlio, SIGKILL);
         ::waitpid(figlio, nullptr, 0);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // Shared test support: a private copy of the run-time base folder for each
 // test, small file helpers, screenshots and the end of a child process.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -45,8 +46,10 @@ char StatoProcesso(int pid);
 bool AttendiFineProcesso(int pid);
 
 // Runs `scrivi(0)`, `scrivi(1)` ... in a child process and kills it
-// (SIGKILL) as soon as `dopo` of them have returned, so that the kill lands
-// somewhere inside a later one; returns once the child is gone.
-void UccidiDuranteScritture(const std::function<void(int)>& scrivi, int dopo);
+// (SIGKILL) as soon as `dopo` of them have returned, or `ritardo` after that,
+// so that the kill lands somewhere inside a later one; returns once the child
+// is gone.
+void UccidiDuranteScritture(const std::function<void(int)>& scrivi, int dopo,
+                            std::chrono::microseconds ritardo = {});
 
 } // namespace SupportoTest
