@@ -40,10 +40,10 @@ enum VoceLogger : int {
 
 using ModZebPagina::ColoriPieni;
 
+int16_t SezioneLogger() { return ModMain::CercaSezione("[Frm_Logger]"); }
+
 // Entry n of the page's section in the current language.
-QString VocePagina(int n) {
-    return ModMain::VoceLingua(static_cast<int16_t>(ModMain::CercaSezione("[Frm_Logger]") + n));
-}
+QString VocePagina(int n) { return ModMain::VoceLingua(static_cast<int16_t>(SezioneLogger() + n)); }
 
 // The picture of a visible channel's box.
 QPixmap LoggerSpunta() {
@@ -296,7 +296,7 @@ FrmLogger::~FrmLogger() {
     }
 }
 
-int16_t FrmLogger::Sezione() const { return ModMain::CercaSezione("[Frm_Logger]"); }
+int16_t FrmLogger::Sezione() const { return SezioneLogger(); }
 
 QString FrmLogger::Voce(int n) const { return VocePagina(n); }
 
