@@ -25,6 +25,7 @@
 #include "engine/MDIFrmRichieste.h"
 #include "platform/Charset.h"
 #include "support/TastiProva.h"
+#include "support/RichiestaProva.h"
 
 namespace {
 
@@ -706,6 +707,19 @@ protected:
     }
     InterfacciaArchivio ui;
 
+    // `nome` picked in the whole archive list and opened: request 18 carried out.
+    static void ApriDallArchivio(FRM_ZEBLoadSave& pagina, const QString& nome) {
+        Premi(pagina, pagina.CmdApriTutto, &F::CmdApriTutto_Click);
+        const auto voce = pagina.LstFile->findItems(nome, Qt::MatchExactly);
+        ASSERT_EQ(voce.size(), 1);
+        Piattaforma::Copione::Azzera();
+        pagina.LstFile->setCurrentItem(voce.first());
+        pagina.CmdOk_Click();
+        ASSERT_EQ(ModMain::RichiestaPendente, REQ_LOAD_CONFIG_FILE);
+        ModMain::RiconnessioneRichiesta = 0;
+        SupportoTest::EseguiRichiestaInAttesa();
+    }
+
 private:
     std::unique_ptr<StatoArchivio> stato_;
     ListaModifiche lista18_;
@@ -728,9 +742,7 @@ TEST_F(PaginaArchivioEcu, SalvataggioPerNomeConRichiesta8) {
     ASSERT_FALSE(ui.titoli.empty());
     EXPECT_EQ(ui.titoli.back().find(ModMain::TestoVoce(47)), std::string::npos); // online caption
 
-    ModMain::StatoConnessione = STATO_ESECUZIONE;
-    MDIFrm::EseguiRichiesta();
-    ModMain::StatoConnessione = STATO_CONNESSO;
+    SupportoTest::EseguiRichiestaInAttesa();
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
     ASSERT_TRUE(fs::exists(file));
@@ -743,16 +755,7 @@ TEST_F(PaginaArchivioEcu, SalvataggioPerNomeConRichiesta8) {
 
     // Opened again, the file is written into the ECU by request 18, which
     // then asks for a reconnect.
-    Premi(pagina, pagina.CmdApriTutto, &F::CmdApriTutto_Click);
-    const auto voce = pagina.LstFile->findItems("OPEL_Astra_4_.qdl", Qt::MatchExactly);
-    ASSERT_EQ(voce.size(), 1);
-    pagina.LstFile->setCurrentItem(voce.first());
-    pagina.CmdOk_Click();
-    ASSERT_EQ(ModMain::RichiestaPendente, REQ_LOAD_CONFIG_FILE);
-    ModMain::RiconnessioneRichiesta = 0;
-    ModMain::StatoConnessione = STATO_ESECUZIONE;
-    MDIFrm::EseguiRichiesta();
-    ModMain::StatoConnessione = STATO_CONNESSO;
+    ASSERT_NO_FATAL_FAILURE(ApriDallArchivio(pagina, "OPEL_Astra_4_.qdl"));
     EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
     EXPECT_EQ(ModMain::RiconnessioneRichiesta, 1);
     EXPECT_TRUE(ModMain::PercorsoCaricamento.empty());
@@ -767,17 +770,7 @@ TEST_F(PaginaArchivioEcu, FileTroppoGrandeUnSoloAvviso) {
     FRM_ZEBLoadSave pagina;
     pagina.resize(1000, 425);
     pagina.Form_Load();
-    Premi(pagina, pagina.CmdApriTutto, &F::CmdApriTutto_Click);
-    const auto voce = pagina.LstFile->findItems("BIG_One_4_.qdl", Qt::MatchExactly);
-    ASSERT_EQ(voce.size(), 1);
-    Piattaforma::Copione::Azzera();
-    pagina.LstFile->setCurrentItem(voce.first());
-    pagina.CmdOk_Click();
-    ASSERT_EQ(ModMain::RichiestaPendente, REQ_LOAD_CONFIG_FILE);
-    ModMain::RiconnessioneRichiesta = 0;
-    ModMain::StatoConnessione = STATO_ESECUZIONE;
-    MDIFrm::EseguiRichiesta();
-    ModMain::StatoConnessione = STATO_CONNESSO;
+    ASSERT_NO_FATAL_FAILURE(ApriDallArchivio(pagina, "BIG_One_4_.qdl"));
     const auto messaggi = Piattaforma::Copione::Messaggi();
     ASSERT_EQ(messaggi.size(), 1u);
     EXPECT_TRUE(messaggi[0].testo.startsWith(QString::fromStdString(ModMain::TestoVoce(ModMain::VoceFileTroppoGrande))));

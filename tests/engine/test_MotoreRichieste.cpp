@@ -11,6 +11,7 @@
 #include "engine/MDIFrmRichieste.h"
 #include "link/ModBlckDatiLive.h"
 #include "link/ModBlckVettori.h"
+#include "support/RichiestaProva.h"
 
 namespace {
 
@@ -32,9 +33,7 @@ protected:
         ui->Azzera();
         Piattaforma::Copione::Azzera();
         ModMain::RichiestaPendente = codice;
-        ModMain::StatoConnessione = STATO_ESECUZIONE;
-        MDIFrm::EseguiRichiesta();
-        ModMain::StatoConnessione = STATO_CONNESSO;
+        SupportoTest::EseguiRichiestaInAttesa();
     }
 
 public:

@@ -28,6 +28,7 @@
 #include "platform/Dialoghi.h"
 #include "support/SupportoTest.h"
 #include "../engine/RegistratoreInterfaccia.h"
+#include "support/RichiestaProva.h"
 
 // While it lives, writes past `limite` bytes of any file fail, as on a full disk.
 class LimiteDimensioneFile {
@@ -57,12 +58,6 @@ public:
     bool riesce = true;
     bool SalvaConfigurazioneDaEcu(const std::string& p) override {
         return riesce && ModBlck::ScriviFileSicuro(p, configurazione);
-    }
-    // The waiting request, as the link timer carries it out.
-    void Esegui() {
-        ModMain::StatoConnessione = STATO_ESECUZIONE;
-        MDIFrm::EseguiRichiesta();
-        ModMain::StatoConnessione = STATO_CONNESSO;
     }
 };
 

@@ -101,7 +101,7 @@ TEST_F(FrmLoggerTest, RegistrazioneSimulataSalvataERiaperta) {
     EXPECT_FALSE(std::filesystem::exists(traccia));
     InterfacciaSalvataggio ecu;
     ecu.configurazione = "[X]\r\n";
-    ecu.Esegui();
+    SupportoTest::EseguiRichiestaInAttesa();
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     EXPECT_EQ(cartella.Leggi("Data/run1.vfl"), cartella.Leggi("bin/Logger.tmp"));
     EXPECT_EQ(cartella.Leggi("Data/run1.vfl.qdl"), "[X]\r\n");
@@ -144,7 +144,8 @@ TEST_F(FrmLoggerTest, NomiSenzaEstensionePrendonoQuellaDelFiltro) {
     Piattaforma::Copione::AccodaFile(QString::fromStdString(cartella.File("Data/rec1")));
     SupportoTest::Clic(f->CmdSaveLogOsc);
     const std::string traccia = cartella.File("Data/rec1.vfl");
-    InterfacciaSalvataggio().Esegui();
+    InterfacciaSalvataggio ecu;
+    SupportoTest::EseguiRichiestaInAttesa();
     EXPECT_EQ(cartella.Leggi("Data/rec1.vfl"), cartella.Leggi("bin/Logger.tmp"));
     EXPECT_FALSE(std::filesystem::exists(cartella.File("Data/rec1")));
     EXPECT_TRUE(std::filesystem::exists(traccia + ".qdl"));
@@ -208,7 +209,8 @@ TEST_F(FrmLoggerTest, DiscoPienoFermaLaRegistrazioneConUnMessaggio) {
     Piattaforma::Copione::AccodaFile(QString::fromStdString(cartella.File("Data/pieno.vfl")));
     f->CmdSaveLogOsc_Click();
     EXPECT_EQ(ModBlck::StatoRegistrazione, 0);
-    InterfacciaSalvataggio().Esegui();
+    InterfacciaSalvataggio ecu;
+    SupportoTest::EseguiRichiestaInAttesa();
     EXPECT_EQ(cartella.Leggi("Data/pieno.vfl"), cartella.Leggi("bin/Logger.tmp"));
     EXPECT_EQ(ModOscillo::CampioniLog.size(), 5u * 9u); // the five samples before the full disk
 }

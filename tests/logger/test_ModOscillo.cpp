@@ -7,6 +7,7 @@
 #include "engine/FissaggioMotore.h"
 #include "core/ModBlckFile.h"
 #include "engine/MDIFrmCollegamento.h"
+#include "support/RichiestaProva.h"
 
 namespace {
 
@@ -403,7 +404,7 @@ TEST_F(ModOscilloTest, SalvataggioInterrottoLasciaUnaCoppia) {
     auto salva = [&](int i) {
         ModMain::PercorsoLoggerTmp = registrazioni[i % 2];
         ecu.configurazione = std::string(1000000, lettere[i % 2]);
-        if (SalvaTraccia(traccia)) ecu.Esegui();
+        if (SalvaTraccia(traccia)) SupportoTest::EseguiRichiestaInAttesa();
     };
     auto diUnaLettera = [](const std::string& t, size_t n) {
         return t.size() == n && t.find_first_not_of(t.front()) == std::string::npos;
@@ -483,7 +484,7 @@ TEST_F(ModOscilloTest, TracciaSenzaConfigurazioneTogliendoQuellaPrecedente) {
             EXPECT_EQ(SupportoTest::LeggiFile(traccia), "vecchia");
             EXPECT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
         }
-        if (m == Modo::Rifiutato) ecu.Esegui();
+        if (m == Modo::Rifiutato) SupportoTest::EseguiRichiestaInAttesa();
         if (m == Modo::Caduto) {
             ModMain::StatoConnessione = STATO_OFFLINE;
             MDIFrm::GestioneOffline();
@@ -527,9 +528,7 @@ TEST_F(SalvataggioTracciaConEcu, LaTracciaArrivaConLaSuaConfigurazione) {
     EXPECT_EQ(SupportoTest::LeggiFile(traccia), "vecchia");
     EXPECT_EQ(SupportoTest::LeggiFile(PercorsoDaLeggere(traccia)), "nuova");
 
-    ModMain::StatoConnessione = STATO_ESECUZIONE;
-    MDIFrm::EseguiRichiesta();
-    ModMain::StatoConnessione = STATO_CONNESSO;
+    SupportoTest::EseguiRichiestaInAttesa();
     EXPECT_TRUE(Messaggi().empty());
     EXPECT_EQ(SupportoTest::LeggiFile(traccia), "nuova");
     const std::string c = SupportoTest::LeggiFile(configurazione);

@@ -19,6 +19,7 @@
 #include "maps/FrmMatrix.h"
 #include "maps/ModBlckAssi.h"
 #include "platform/Orologio.h"
+#include "support/RichiestaProva.h"
 
 // The executor's calls on the map forms, carried out on the forms under test.
 class InterfacciaMappe : public RegistratoreInterfaccia {
@@ -109,9 +110,7 @@ protected:
     // Runs the request waiting in the slot as the link timer would.
     void EseguiPendente() {
         ASSERT_NE(ModMain::RichiestaPendente, 0);
-        ModMain::StatoConnessione = STATO_ESECUZIONE;
-        MDIFrm::EseguiRichiesta();
-        ModMain::StatoConnessione = STATO_CONNESSO;
+        SupportoTest::EseguiRichiestaInAttesa();
         EXPECT_EQ(ModMain::RichiestaPendente, 0);
     }
 

@@ -16,6 +16,7 @@
 #include "link/ModMainStatoLinea.h"
 #include "obd/FrmError.h"
 #include "support/GiornaleCompagno.h"
+#include "support/RichiestaProva.h"
 
 namespace {
 
@@ -68,9 +69,7 @@ protected:
     // Carries out the request in the slot as the link timer would.
     void EseguiPendente() {
         ASSERT_NE(ModMain::RichiestaPendente, 0);
-        ModMain::StatoConnessione = STATO_ESECUZIONE;
-        MDIFrm::EseguiRichiesta();
-        ModMain::StatoConnessione = STATO_CONNESSO;
+        SupportoTest::EseguiRichiestaInAttesa();
         ModMain::RichiestaPendente = 0;
     }
     std::string Cella(int r, int c) const { return f->GrdErr->TextMatrix(r, c).toStdString(); }

@@ -25,6 +25,7 @@
 #include "obd/ObdCodiciErrore.h"
 #include "support/ClicProva.h"
 #include "support/TastiProva.h"
+#include "support/RichiestaProva.h"
 
 namespace {
 
@@ -412,9 +413,7 @@ TEST_F(PaginaObd, RunAvviaObdEMostraIValoriDellAuto) {
     f->CmdRunObd_Click();
     f->AggiornaVisualizzazione();
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_START_OBD);
-    ModMain::StatoConnessione = STATO_ESECUZIONE;
-    MDIFrm::EseguiRichiesta();
-    ModMain::StatoConnessione = STATO_CONNESSO;
+    SupportoTest::EseguiRichiestaInAttesa();
     ModMain::RichiestaPendente = 0;
     EXPECT_EQ(f->CmbAbilObd->currentIndex(), 3);
     // A few polling cycles bring block 12 with the car's values.
@@ -430,9 +429,7 @@ TEST_F(PaginaObd, RunAvviaObdEMostraIValoriDellAuto) {
     f->CmdStopObd_Click();
     f->AggiornaVisualizzazione();
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_OBD_SETTINGS);
-    ModMain::StatoConnessione = STATO_ESECUZIONE;
-    MDIFrm::EseguiRichiesta();
-    ModMain::StatoConnessione = STATO_CONNESSO;
+    SupportoTest::EseguiRichiestaInAttesa();
     ModMain::RichiestaPendente = 0;
     ASSERT_TRUE(LeggiBlocco(2));
     EXPECT_EQ(Valore(2, 2) & 0x2C, 0);
@@ -566,9 +563,7 @@ TEST_F(PaginaObd, MappaObdCaricataNellaCentralina) {
     ModMain::RichiestaPendente = 0;
     ModMain::CartellaArchivio = base.File("Data");
     auto esegui = [&] {
-        ModMain::StatoConnessione = STATO_ESECUZIONE;
-        MDIFrm::EseguiRichiesta();
-        ModMain::StatoConnessione = STATO_CONNESSO;
+        SupportoTest::EseguiRichiestaInAttesa();
         ModMain::RichiestaPendente = 0;
     };
     f->CmdMappetta_Click();
@@ -631,9 +626,7 @@ TEST_F(PaginaObd, OpzioniSpiaECodiciDellAutoNellaCentralina) {
     ASSERT_TRUE(ModMain::AbilitaNuovaObd);
     auto esegui = [&](int32_t atteso) {
         ASSERT_EQ(ModMain::RichiestaPendente, atteso);
-        ModMain::StatoConnessione = STATO_ESECUZIONE;
-        MDIFrm::EseguiRichiesta();
-        ModMain::StatoConnessione = STATO_CONNESSO;
+        SupportoTest::EseguiRichiestaInAttesa();
         ModMain::RichiestaPendente = 0;
     };
     // OBD on, with a car ECU chosen.
@@ -755,9 +748,7 @@ TEST_F(PaginaObd, SceltePendentiTutteNellaCentralina) {
             f->AggiornaVisualizzazione();
             if (ModMain::RichiestaPendente == 0) break;
             eseguite.push_back(ModMain::RichiestaPendente);
-            ModMain::StatoConnessione = STATO_ESECUZIONE;
-            MDIFrm::EseguiRichiesta();
-            ModMain::StatoConnessione = STATO_CONNESSO;
+            SupportoTest::EseguiRichiestaInAttesa();
             ModMain::RichiestaPendente = 0;
         }
         EXPECT_EQ(eseguite, c.richieste);
@@ -824,9 +815,7 @@ TEST_F(PaginaObd, CodiceAggiuntoETolteNellaCentralina) {
     ModMain::RichiestaPendente = 0;
     auto esegui = [&] {
         ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK19);
-        ModMain::StatoConnessione = STATO_ESECUZIONE;
-        MDIFrm::EseguiRichiesta();
-        ModMain::StatoConnessione = STATO_CONNESSO;
+        SupportoTest::EseguiRichiestaInAttesa();
         ModMain::RichiestaPendente = 0;
         ASSERT_TRUE(LeggiBlocco(19));
         f->AggiornaVisualizzazioneNew();
