@@ -329,6 +329,7 @@ std::string CentralinaSimulata::LeggiBlocco(size_t n) {
     // The car's values move while the block streams, or while OBD is on (block 2
     // value 2 bit 0x04) with a car ECU chosen by an OBD start (value 19 = PID 06).
     if (n == 12 && (streamingObd || ((Valore(2, 2) & 0x04) && Valore(12, 19) == 6))) AggiornaDatiObd();
+    if (n == 16) AvanzaContatoreInjDir();
     return Risposta(blocchi_[n].comandoLettura, 0, blocchi_[n].dati);
 }
 
@@ -349,6 +350,7 @@ std::string CentralinaSimulata::ScriviBlocco(size_t n, uint8_t comando, const st
         if (p.tipo == "SB" || p.tipo == "SW" || p.tipo == "SL") grezzo = ConSegno(v, a);
         ImpostaValore(n, k, static_cast<int32_t>(grezzo * p.scala));
     }
+    if (n == 14) DopoScritturaAdattativa();
     SeguiTaratura(n);
     return Risposta(comando, 0, "");
 }

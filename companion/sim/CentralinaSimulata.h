@@ -122,6 +122,11 @@ private:
     // Direct injection (SimulazioneInjDir.cpp).
     void ValoriInizialiInjDir();
     void AggiornaInjDir(double carico);
+    // Block 16 value 8, the counter the ECU keeps: one step per read of the
+    // block while the engine runs.
+    void AvanzaContatoreInjDir();
+    // Block 14 value 4 after a write: 0xFFFF restarts the ECU's own count.
+    void DopoScritturaAdattativa();
     void RegistraTrasferimenti();
     // Error list, error options and service counters (SimulazioneErrori.cpp).
     void RegistraErrori();
@@ -145,6 +150,7 @@ private:
     int32_t lettureLive_ = 0;
     double caricoMotore_ = 0; // 0..1, as the last live read left it
     int32_t consecutivoMem10_ = 0;
+    uint32_t campioniObd_ = 0; // OBD samples relayed, one per read of block 12
 
     std::vector<BloccoSimulato> blocchi_;
     std::string identificazione_;

@@ -1,7 +1,8 @@
 // What the simulated ECU plays for the direct-injection acquisition wizard:
 // an rpm-signal input that loses the engine when its threshold (block 15
 // value 87) is set above the signal; the load it leaves for the car's petrol
-// rail pressure that the OBD block reports (SimulazioneObd.cpp).
+// rail pressure that the OBD block reports (SimulazioneObd.cpp); the counter
+// of block 16 that the ECU keeps.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -19,6 +20,14 @@ void CentralinaSimulata::ValoriInizialiInjDir() {
     const std::pair<size_t, int32_t> valori[] = {{3, 2},    {5, 2},    {9, 1400}, {17, 50},
                                                  {18, 100}, {20, 20},  {21, 200}, {23, 20000}};
     for (const auto& [parola, valore] : valori) ImpostaValore(16, parola, valore);
+}
+
+void CentralinaSimulata::AvanzaContatoreInjDir() {
+    constexpr size_t Contatore = 8;
+    constexpr int32_t NonDisponibile = 65535;
+    if (blocchi_.size() <= 16 || scenario_.motoreFermo) return;
+    const int32_t c = Valore(16, Contatore);
+    if (c < NonDisponibile - 1) ImpostaValore(16, Contatore, c + 1);
 }
 
 void CentralinaSimulata::AggiornaInjDir(double carico) {

@@ -2,7 +2,8 @@
 // is on: the number of car ECUs, the fuel-system status of both banks, the
 // fuel trims, the average correction, bank 1 and the rail pressure in the
 // form of the chosen PID and the lambda (equivalence ratio). With no car
-// behind the link there is no bank and no pressure.
+// behind the link there is no bank and no pressure. Block 14's count behind
+// the adaptation hours.
 #include <cmath>
 
 #include "CentralinaSimulata.h"
@@ -18,10 +19,12 @@ void CentralinaSimulata::AggiornaDatiObd() {
     if (blocchi_.size() <= BloccoObdSim) return;
     const double t = orologio();
     auto v = [this](size_t k, int32_t x) { ImpostaValore(BloccoObdSim, k, x); };
-    // Fuel trims around 128 (0 %).
-    v(30, ArrotondaObd(128 + 6 * std::sin(t / 2.0)));
+    // Fuel trims around 128 (0 %); the short-term ones flicker by one from
+    // one sample to the next, so no two reads of the block are alike.
+    const int32_t sfarfallio = (++campioniObd_ % 2 == 0) ? 1 : -1;
+    v(30, ArrotondaObd(128 + 6 * std::sin(t / 2.0)) + sfarfallio);
     v(34, ArrotondaObd(128 + 3 * std::sin(t / 7.0)));
-    v(38, ArrotondaObd(128 + 5 * std::sin(t / 2.3)));
+    v(38, ArrotondaObd(128 + 5 * std::sin(t / 2.3)) - sfarfallio);
     v(42, ArrotondaObd(128 + 2 * std::sin(t / 6.0)));
 
     // The rest only once an OBD start has chosen a car ECU (value 19 = PID 06).
@@ -67,6 +70,13 @@ void CentralinaSimulata::AggiornaDatiObd() {
     const int32_t lambda = ArrotondaObd(32768 + 600 * std::sin(t / 1.5));
     v(50, lambda >> 8);
     v(51, lambda & 0xFF);
+}
+
+// Block 14 value 4 goes in as 0xFFFF with every adaptation-hours write, as the
+// reset codes of block 2's counters do: the ECU starts its own count again.
+void CentralinaSimulata::DopoScritturaAdattativa() {
+    constexpr size_t Adattativa = 14, Conteggio = 4;
+    if (blocchi_.size() > Adattativa && Valore(Adattativa, Conteggio) == 0xFFFF) ImpostaValore(Adattativa, Conteggio, 0);
 }
 
 } // namespace Simulazione

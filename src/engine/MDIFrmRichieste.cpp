@@ -215,7 +215,9 @@ bool EseguiRiga(int32_t codice) {
         ui.FrmObd_AggiornaVisualizzazioneNew();
         break;
     case REQ_WRITE_BLK12:
-        ScriviBlocco12();
+        // A refused OBD setting is told, as every other block write is: the
+        // page's reload alone would put the old choice back without a word.
+        Passo(ScriviBlocco12());
         ui.FrmObd_AggiornaSelezioniObd();
         if (pagina == SCHEDA_INJDIR) ui.FRM_ZEBinjDir_AggiornaSelezioni();
         break;
@@ -323,7 +325,7 @@ bool EseguiRiga(int32_t codice) {
     case REQ_IGNORED_72:
         break;
     case REQ_WRITE_BLK14:
-        ScriviBlocco14();
+        Passo(ScriviBlocco14());
         ui.FrmObd_AggiornaSelezioniObd();
         ui.FrmObd_Form_Resize();
         break;

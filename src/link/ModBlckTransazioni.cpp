@@ -97,25 +97,11 @@ int32_t LeggiBloccoEcu(size_t n, BloccoParametri& blocco, bool memorizza) {
     return 0;
 }
 
-int32_t LeggiBloccoPerScrittura(size_t n, BloccoParametri& blocco) {
-    std::string precedente;
-    for (int lettura = 0; lettura < 3; ++lettura) {
-        const bool inPasso = LineaInPasso;
-        const int32_t r = LeggiBloccoEcu(n, blocco, false);
-        if (r != 0) return r;
-        if (inPasso || ModPipe::DatiRispostaPipe == precedente) {
-            LineaInPasso = true;
-            return 0;
-        }
-        precedente = ModPipe::DatiRispostaPipe;
-    }
-    return 3;
-}
-
 namespace {
 
-// Bits of a block's values that the ECU keeps up itself: a read-back may
-// differ there from what was written.
+// Bits of a block's values that the ECU keeps up itself, so that two of its
+// replies, or a reply and the write before it, may differ there. The same
+// table serves the read-back of a write and the agreement of two reads.
 struct ValoriDellEcu {
     size_t blocco, primo, ultimo;
     uint32_t bit;
@@ -130,12 +116,19 @@ constexpr ValoriDellEcu ParteEcu[] = {
     {2, 7, 11, 0xFFFFFFFF},
     // Block 3: the injector states, which the ECU reports back after a change.
     {3, 9, 16, 0xFFFFFFFF},
-    // Block 12: the car ECUs answering, the live OBD values and the unused ones.
+    // Block 12: the car ECUs answering, the values the ECU firmware keeps,
+    // bank 1 reported while the car's OBD answers, the live OBD values.
     {12, 0, 0, 0xFFFFFFFF},
     {12, 2, 13, 0xFFFFFFFF},
+    {12, 20, 20, 0xFFFFFFFF},
     {12, 26, 59, 0xFFFFFFFF},
+    // Block 14: value 4 goes in as 0xFFFF with every adaptation-hours write;
+    // what the ECU keeps there is its own.
+    {14, 4, 4, 0xFFFFFFFF},
     // Block 15: the firing-order acquisition's status and result.
     {15, 78, 86, 0xFFFFFFFF},
+    // Block 16: the counter the ECU keeps (the reset button writes 0).
+    {16, 8, 8, 0xFFFFFFFF},
 };
 
 uint32_t BitDellEcu(size_t n, size_t k) {
@@ -152,11 +145,62 @@ size_t Ampiezza(const std::string& codice) {
     return 0;
 }
 
+// For each byte of a reply of `lunghezza` bytes to block n's read, the bits
+// the ECU keeps up itself. The check byte covers them, so it is left aside
+// whole, and so are the bytes of an "SL" value whose bits are the ECU's.
+std::string MascheraEcu(size_t n, size_t lunghezza) {
+    std::string m(lunghezza, '\0');
+    if (lunghezza > 0) m.back() = '\xFF';
+    if (n >= TabellaBlocchi.size()) return m;
+    const BloccoParametri& b = TabellaBlocchi[n];
+    const size_t valori = std::min(b.CodiciTipo.size(), b.Offset.size());
+    for (size_t k = 0; k < valori; ++k) {
+        const size_t a = Ampiezza(b.CodiciTipo[k]);
+        const uint32_t bit = BitDellEcu(n, k);
+        if (a == 0 || bit == 0 || b.Offset[k] < 1) continue;
+        for (size_t j = 0; j < a; ++j) {
+            const size_t i = static_cast<size_t>(b.Offset[k]) - 1 + j;
+            if (i >= lunghezza) break;
+            const uint32_t parte = b.CodiciTipo[k] == "SL" ? (bit == 0xFFFFFFFF ? 0xFF : 0) : (bit >> (8 * j)) & 0xFF;
+            m[i] = static_cast<char>(static_cast<uint8_t>(m[i]) | parte);
+        }
+    }
+    return m;
+}
+
 } // namespace
 
+bool RisposteConcordi(size_t n, const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    const std::string m = MascheraEcu(n, a.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        if (((static_cast<uint8_t>(a[i]) ^ static_cast<uint8_t>(b[i])) & ~static_cast<uint8_t>(m[i])) != 0) return false;
+    return true;
+}
+
+int32_t LeggiBloccoPerScrittura(size_t n, BloccoParametri& blocco) {
+    std::string precedente;
+    for (int lettura = 0; lettura < 3; ++lettura) {
+        const bool inPasso = LineaInPasso;
+        const int32_t r = LeggiBloccoEcu(n, blocco, false);
+        if (r != 0) return r;
+        if (inPasso || (lettura > 0 && RisposteConcordi(n, ModPipe::DatiRispostaPipe, precedente))) {
+            LineaInPasso = true;
+            return 0;
+        }
+        precedente = ModPipe::DatiRispostaPipe;
+    }
+    return 3;
+}
+
+// Checking the read-back is a deliberate addition: the write procedure as
+// designed takes a block the ECU acknowledged as written. The check keeps a
+// late reply to an earlier read from being stored as the block the ECU now
+// holds, and from making a write look done.
 bool RiletturaConforme(size_t n, const std::string& dati, const std::string& risposta) {
     if (n >= TabellaBlocchi.size()) return false;
     const BloccoParametri& b = TabellaBlocchi[n];
+    const std::string m = MascheraEcu(n, risposta.size());
     const size_t valori = std::min({b.CodiciTipo.size(), b.Scale.size(), b.Valori.size()});
     // The write carries the values back to back, as the encoder lays them.
     size_t scritto = 0;
@@ -164,16 +208,16 @@ bool RiletturaConforme(size_t n, const std::string& dati, const std::string& ris
         const size_t a = Ampiezza(b.CodiciTipo[k]);
         if (a == 0) continue;
         if (scritto + a > dati.size()) break;
-        const uint32_t bit = BitDellEcu(n, k);
         const int32_t offset = k < b.Offset.size() ? b.Offset[k] : 0;
         // Values the reply does not reach (its last byte is the XOR) are not
         // compared, nor "SL", whose reply bytes are not in the write's order.
         const bool raggiunto = offset >= 1 && static_cast<size_t>(offset) - 1 + a < risposta.size();
-        if (raggiunto && b.CodiciTipo[k] != "SL" && bit != 0xFFFFFFFF) {
+        if (raggiunto && b.CodiciTipo[k] != "SL") {
             for (size_t j = 0; j < a; ++j) {
+                const size_t i = static_cast<size_t>(offset) - 1 + j;
                 const auto w = static_cast<uint8_t>(dati[scritto + j]);
-                const auto l = static_cast<uint8_t>(risposta[static_cast<size_t>(offset) - 1 + j]);
-                if (((w ^ l) & ~(bit >> (8 * j)) & 0xFF) != 0) return false;
+                const auto l = static_cast<uint8_t>(risposta[i]);
+                if (((w ^ l) & ~static_cast<uint8_t>(m[i])) != 0) return false;
             }
         }
         scritto += a;

@@ -59,9 +59,12 @@ int32_t LeggiBloccoEcu(size_t n, BloccoParametri& blocco, bool memorizza);
 // While the line is not known in step the block is read again until two
 // replies in a row agree (at most three reads; 3 when none do).
 int32_t LeggiBloccoPerScrittura(size_t n, BloccoParametri& blocco);
+// Whether two replies to block n's read hold the same block, leaving aside
+// the values the ECU keeps up itself (reported states, counters, live
+// values, acquisition results) and the check byte that covers them.
+bool RisposteConcordi(size_t n, const std::string& a, const std::string& b);
 // Whether a reply to block n's read holds `dati`, the data bytes a write of
-// the block sent (in value order), leaving aside the values the ECU keeps up
-// itself (reported states, counters, live values, acquisition results).
+// the block sent (in value order), leaving aside the same values.
 bool RiletturaConforme(size_t n, const std::string& dati, const std::string& risposta);
 // The read-back after a write of `dati` to block n: on a reply that holds
 // them it becomes block n's last reply and values (0); a reply that does not

@@ -102,6 +102,11 @@ TEST_F(CentralinaSimulataTest, OgniBloccoScrittoSiRileggeUguale) {
                     atteso[7] = 0;
                 }
             }
+            // Values the ECU keeps up itself: block 14's count behind the
+            // adaptation hours starts again on 0xFFFF, block 16's counter
+            // steps on every read while the engine runs.
+            if (n == 14 && atteso[4] == 65535) atteso[4] = 0;
+            if (n == 16 && atteso[8] < 65534) ++atteso[8];
             EXPECT_EQ(letto.Valori, atteso);
         }
         ++bloccheScritti;

@@ -216,6 +216,14 @@ TEST_F(ConfigEcu, SalvaCambiaCaricaRisalvaDaLoStessoFile) {
         sa.erase(s);
         sb.erase(s);
     }
+    // Block 16's counter is the ECU's own: it and the check byte that covers it aside.
+    const size_t contatore = 2 * (static_cast<size_t>(TabellaBlocchi[16].Offset.at(8)) - 1);
+    for (auto* s : {&sa, &sb}) {
+        std::string& blocco16 = s->at("[BLK_8]");
+        ASSERT_GT(blocco16.size(), contatore + 6);
+        blocco16.replace(contatore, 4, "----");
+        blocco16.replace(blocco16.size() - 2, 2, "--");
+    }
     for (const auto& [s, v] : sa) EXPECT_EQ(sb.at(s), v) << s;
 }
 

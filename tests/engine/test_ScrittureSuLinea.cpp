@@ -1,10 +1,13 @@
 // The block writers over a serial line, to the standalone simulated ECU behind
-// a relay that can serve an old reply again in place of the ECU's own.
+// a relay that can serve an old reply again in place of the ECU's own, and a
+// whole workshop session of edits carried out by the link timer.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "companion/ClienteSuRelay.h"
+#include "engine/FissaggioLinea.h"
 #include "engine/MDIFrmScritture.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTransazioni.h"
@@ -39,7 +42,8 @@ protected:
 TEST_F(ScrittureSuLinea, RispostaVecchiaNonAnnullaLaScritturaPrecedente) {
     RelayCorrotto* relay = ApriLinea();
     ASSERT_NE(relay, nullptr);
-    const SupportoTest::Ripristino ripristino(ModBlck::ModificheBlocco11);
+    const SupportoTest::Ripristino ripristino(ModBlck::ModificheBlocco11, ModBlck::ModificheBlocco14,
+                                              ModBlck::ModificheBlocco16);
     struct Caso {
         bool (*scrivi)();
         ListaModifiche* lista;
@@ -49,6 +53,9 @@ TEST_F(ScrittureSuLinea, RispostaVecchiaNonAnnullaLaScritturaPrecedente) {
     } const casi[] = {
         {&MDIFrm::ScriviBlocco3, &ModBlck::ModificheBlocco3, 3, 0x0E, CMD_WRITE_BLK3, 5, 41},
         {&ModEmula::ScriviEmulazione, &ModBlck::ModificheBlocco11, 11, 0x41, CMD_WRITE_BLK11, 65, 66},
+        // Blocks with values the ECU moves itself between two reads.
+        {&MDIFrm::ScriviBlocco16, &ModBlck::ModificheBlocco16, 16, 0x74, CMD_WRITE_BLK16, 24, 25},
+        {&MDIFrm::ScriviBlocco14, &ModBlck::ModificheBlocco14, 14, 0x62, CMD_WRITE_BLK14, 7, 2},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.blocco);
@@ -75,4 +82,137 @@ TEST_F(ScrittureSuLinea, RispostaVecchiaNonAnnullaLaScritturaPrecedente) {
         EXPECT_EQ(TabellaBlocchi[c.blocco].Valori[c.primo], 0x14);
         EXPECT_EQ(TabellaBlocchi[c.blocco].Valori[c.secondo], 150);
     }
+}
+
+// A workshop session on a serial line, as the pages stage their edits and the
+// link timer carries them out between its polling cycles: the engine runs,
+// OBD is on with a car behind it, and the ECU keeps its own values moving
+// (block 12's live values, block 16's counter, the count behind block 14's
+// adaptation hours). No edit fails, and the ECU ends up holding every value
+// written.
+namespace {
+
+class SessioneSuLinea : public FissaggioLinea {
+protected:
+    void SetUp() override {
+        FissaggioConnessione::SetUp();
+        AvviaSuLinea();
+    }
+    // A block of the ECU changed through the line before the tool connects:
+    // contents of this test's own.
+    void Semina(size_t n, uint8_t comando, const std::vector<std::pair<size_t, int32_t>>& valori) {
+        ASSERT_TRUE(LeggiBlocco(n));
+        for (const auto& [k, v] : valori) TabellaBlocchi[n].Valori.at(k) = v;
+        ASSERT_EQ(ScriviBlocco(n, comando), 0);
+    }
+    void Collega() {
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x00')), 0);
+        ASSERT_EQ(ModPipe::StatoRisposta, 1);
+        // OBD on, the car's ECU chosen by an earlier OBD start; the ECU's own
+        // count behind the adaptation hours, its counter of block 16.
+        ASSERT_NO_FATAL_FAILURE(Semina(2, CMD_WRITE_BLK2, {{2, 0x0C}}));
+        ASSERT_NO_FATAL_FAILURE(Semina(12, CMD_WRITE_BLK12, {{1, 6}, {18, 3}, {19, 6}, {21, 8}}));
+        ASSERT_NO_FATAL_FAILURE(Semina(14, CMD_WRITE_BLK14, {{3, 40}, {4, 17}}));
+        ASSERT_NO_FATAL_FAILURE(Semina(16, CMD_WRITE_BLK16, {{8, 321}, {24, 3}}));
+        ModMain::StatoConnessione = STATO_RICERCA;
+        MDIFrm::ConnettiCentralina();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    }
+    // The link timer's ticks until the request posted is carried out, then a
+    // few polling cycles; true when every step of it succeeded.
+    bool Esegui(int32_t codice) {
+        ModMain::RichiediOperazione(codice, true);
+        for (int tick = 0; tick < 10 && ModMain::RichiestaPendente != 0; ++tick) MDIFrm::Timer1_Timer();
+        const bool riuscita = ModMain::RichiestaPendente == 0 && ModMain::UltimaRichiestaRiuscita;
+        for (int tick = 0; tick < 7; ++tick) MDIFrm::Timer1_Timer();
+        return riuscita;
+    }
+};
+
+} // namespace
+
+TEST_F(SessioneSuLinea, TrentaModificheSenzaScrittureFallite) {
+    ASSERT_NO_FATAL_FAILURE(Collega());
+    const SupportoTest::Ripristino ripristino(ModBlck::ModificheBlocco11);
+    struct Atteso {
+        size_t blocco, indice;
+        int32_t valore;
+    };
+    struct Modifica {
+        const char* nome;
+        int32_t pagina, richiesta;
+        ListaModifiche* lista;
+        ListaModifiche voci;
+        std::vector<Atteso> attesi;
+    };
+    auto& b2 = ModBlck::ModificheBlocco2;
+    auto& b3 = ModBlck::ModificheBlocco3;
+    auto& b11 = ModBlck::ModificheBlocco11;
+    auto& b12 = ModBlck::ModificheBlocco12;
+    auto& b14 = ModBlck::ModificheBlocco14;
+    auto& b15 = ModBlck::ModificheBlocco15;
+    auto& b16 = ModBlck::ModificheBlocco16;
+    const Modifica sessione[] = {
+        {"overlap", SCHEDA_COMMUTAZIONE, REQ_WRITE_BLK3, &b3, {{150, 5, 0}}, {{3, 5, 150}}},
+        {"delay between injectors", SCHEDA_COMMUTAZIONE, REQ_WRITE_BLK3, &b3, {{80, 41, 0}}, {{3, 41, 80}}},
+        {"deceleration hysteresis", SCHEDA_COMMUTAZIONE, REQ_WRITE_BLK3, &b3, {{250, 34, 0}}, {{3, 34, 250}}},
+        {"warm-up time", SCHEDA_COMMUTAZIONE, REQ_WRITE_BLK3, &b3, {{30, 43, 0}}, {{3, 43, 30}}},
+        {"switchover rpm cycles", SCHEDA_COMMUTAZIONE, REQ_WRITE_BLK16, &b16, {{6, 24, 0}}, {{16, 24, 6}}},
+        {"rpm-signal sensitivity", SCHEDA_COMMUTAZIONE, REQ_WRITE_BLK15, &b15, {{37, 87, 0}}, {{15, 87, 37}}},
+        {"gas dead time", SCHEDA_GESTIONE, REQ_WRITE_BLK15, &b15, {{640, 0, 0}}, {{15, 0, 640}}},
+        {"maximum duty", SCHEDA_GESTIONE, REQ_WRITE_BLK15, &b15, {{4800, 1, 0}, {1, 5, 0x01}}, {{15, 1, 4800}}},
+        {"maximum-power hysteresis", SCHEDA_GESTIONE, REQ_WRITE_BLK15, &b15, {{300, 75, 0}}, {{15, 75, 300}}},
+        {"de-contribution factor", SCHEDA_GESTIONE, REQ_WRITE_BLK16, &b16, {{12, 7, 0}}, {{16, 7, 12}}},
+        {"pressure reference exit", SCHEDA_GESTIONE, REQ_WRITE_BLK16, &b16, {{420, 12, 0}}, {{16, 12, 420}}},
+        {"end-of-gas pressure", SCHEDA_SENSORI, REQ_WRITE_BLK3, &b3, {{800, 39, 0}}, {{3, 39, 800}}},
+        {"end-of-gas time", SCHEDA_SENSORI, REQ_WRITE_BLK3, &b3, {{1500, 40, 0}}, {{3, 40, 1500}}},
+        {"minimum gas temperature", SCHEDA_SENSORI, REQ_WRITE_BLK15, &b15, {{-10, 3, 0}, {1, 5, 0x02}}, {{15, 3, -10}}},
+        {"OBD protocol", SCHEDA_OBD, REQ_WRITE_BLK12, &b12, {{4, 1, 0}}, {{12, 1, 4}}},
+        {"rail-pressure PID", SCHEDA_OBD, REQ_WRITE_BLK12, &b12, {{0x22, 23, 0}}, {{12, 23, 0x22}}},
+        {"closed-loop delay", SCHEDA_OBD, REQ_WRITE_BLK14, &b14, {{3000, 2, 0}}, {{14, 2, 3000}}},
+        {"adaptation hours", SCHEDA_OBD, REQ_WRITE_BLK14, &b14, {{120, 3, 0}, {0xFFFF, 4, 0}}, {{14, 3, 120}}},
+        {"adaptation temperature", SCHEDA_OBD, REQ_WRITE_BLK14, &b14, {{40, 7, 0}}, {{14, 7, 40}}},
+        {"management mode", SCHEDA_OBD, REQ_WRITE_BLK14, &b14, {{2, 0, 0}}, {{14, 0, 2}}},
+        {"correction window", SCHEDA_OBD, REQ_WRITE_BLK3, &b3, {{6, 48, 0}}, {{3, 48, 6}}},
+        {"OBD map divisor", SCHEDA_OBD, REQ_WRITE_BLK16, &b16, {{4, 25, 0}}, {{16, 25, 4}}},
+        {"static map off", SCHEDA_OBD, REQ_WRITE_BLK2, &b2, {{0, 2, 0x08}, {0, 2, 0x20}}, {}},
+        {"trigger threshold", SCHEDA_INJDIR, REQ_WRITE_BLK16, &b16, {{35, 0, 0}}, {{16, 0, 35}}},
+        {"contribution on", SCHEDA_INJDIR, REQ_WRITE_BLK16, &b16, {{1, 1, 0x01}}, {}},
+        {"counter reset", SCHEDA_INJDIR, REQ_WRITE_BLK16, &b16, {{0, 8, 0}}, {}},
+        {"gas time cap", SCHEDA_INJDIR, REQ_WRITE_BLK16, &b16, {{12000, 23, 0}}, {{16, 23, 12000}}},
+        {"emulation delay", SCHEDA_LAMBDA, REQ_WRITE_LAMBDA_EMULATION, &b11, {{3000, 64, 0}}, {{11, 64, 3000}}},
+        {"emulation threshold", SCHEDA_LAMBDA, REQ_WRITE_LAMBDA_EMULATION, &b11, {{45, 65, 0}}, {{11, 65, 45}}},
+        {"gas hours reset", SCHEDA_ERRORI, REQ_WRITE_BLK2, &b2, {{65535, 3, 0}}, {{2, 3, 0}}},
+        {"service interval", SCHEDA_ERRORI, REQ_WRITE_BLK2, &b2, {{400 + 0x8000, 9, 0}}, {{2, 9, 400}}},
+        {"error option", SCHEDA_ERRORI, REQ_WRITE_BLK15, &b15, {{3, 15 + 5, 0}}, {{15, 15 + 5, 3}}},
+    };
+    int fallite = 0;
+    for (const auto& m : sessione) {
+        SCOPED_TRACE(m.nome);
+        ModMain::PaginaCorrente = m.pagina;
+        *m.lista = m.voci;
+        Piattaforma::Copione::Azzera();
+        const bool riuscita = Esegui(m.richiesta);
+        if (!riuscita || !Messaggi().empty()) ++fallite;
+        EXPECT_TRUE(riuscita);
+        EXPECT_TRUE(Messaggi().empty());
+        EXPECT_EQ(m.lista->size(), 1u);
+    }
+    EXPECT_EQ(fallite, 0);
+
+    // What the ECU holds now: every value as last written; the counter of
+    // block 16 started again from 0.
+    std::map<std::pair<size_t, size_t>, int32_t> attesi;
+    for (const auto& m : sessione)
+        for (const auto& v : m.attesi) attesi[{v.blocco, v.indice}] = v.valore;
+    for (const auto& [chiave, atteso] : attesi) {
+        SCOPED_TRACE(testing::Message() << "block " << chiave.first << " value " << chiave.second);
+        ASSERT_TRUE(LeggiBlocco(chiave.first));
+        EXPECT_EQ(TabellaBlocchi[chiave.first].Valori[chiave.second], atteso);
+    }
+    ASSERT_TRUE(LeggiBlocco(2));
+    EXPECT_EQ(Valore(2, 2) & 0x2C, 0x04);
+    ASSERT_TRUE(LeggiBlocco(16));
+    EXPECT_EQ(Valore(16, 1) & 0x01, 0x01);
+    EXPECT_LT(Valore(16, 8), 100);
 }

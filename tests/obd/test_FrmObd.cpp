@@ -12,7 +12,7 @@
 #include "core/ModBlckSetCom.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
-#include "engine/FissaggioConnessione.h"
+#include "engine/FissaggioLinea.h"
 #include "engine/MDIFrmRichieste.h"
 #include "engine/MDIFrmTempoReale.h"
 #include "link/ModBlckModifiche.h"
@@ -56,7 +56,7 @@ private:
     FrmObd* f_;
 };
 
-class PaginaObd : public FissaggioConnessione {
+class PaginaObd : public FissaggioLinea {
 protected:
     void SetUp() override {
         FissaggioConnessione::SetUp();
@@ -81,7 +81,7 @@ protected:
         ModBlck::DatiGrezzi1B.clear();
         ModEvoObd::ListaProtocolliObd.clear();
         ModEvoObd::PidPressioneRailScelto = 0;
-        FissaggioConnessione::TearDown();
+        FissaggioLinea::TearDown();
     }
     static int32_t& V(size_t b, size_t k) { return TabellaBlocchi[b].Valori[k]; }
     // Chooses item `i` of a combo as the user does.
@@ -753,6 +753,53 @@ TEST_F(PaginaObd, SceltePendentiTutteNellaCentralina) {
         }
         EXPECT_EQ(eseguite, c.richieste);
         c.verifica();
+    }
+}
+
+// On a serial line, the engine running with OBD on and a car behind it, so
+// that no two reads of block 12 are alike: a protocol choice whose write the
+// line leaves unacknowledged is told with the executor's message, and the
+// two choices after it, made with the keyboard, each reach the ECU.
+TEST_F(PaginaObd, ProtocolloScrittoDopoUnoScambioPerso) {
+    ASSERT_NO_FATAL_FAILURE(AvviaSuLinea());
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x00')), 0);
+    ASSERT_TRUE(LeggiBlocco(2));
+    V(2, 2) = 0x0C;
+    ASSERT_EQ(ScriviBlocco(2, CMD_WRITE_BLK2), 0);
+    ASSERT_TRUE(LeggiBlocco(12));
+    V(12, 1) = 5;
+    V(12, 18) = 3;
+    V(12, 19) = 6;
+    ASSERT_EQ(ScriviBlocco(12, CMD_WRITE_BLK12), 0);
+    ModMain::StatoConnessione = STATO_RICERCA;
+    MDIFrm::ConnettiCentralina();
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    // The page shown, and the table read it posts on showing carried out.
+    ui->SelezioneScheda(SCHEDA_OBD);
+    while (ModMain::RichiestaPendente != 0) SupportoTest::EseguiRichiestaInAttesa();
+    ASSERT_EQ(Valore(12, 1), 5);
+
+    // The next protocol in the list, chosen with the keyboard and carried out
+    // as the display tick and the engine do; the protocol chosen.
+    auto prossimo = [&] {
+        SupportoTest::Batti(f->CmbTipoObd, Qt::Key_Down);
+        const int32_t scelto = ModEvoObd::ListaProtocolliObd.at(static_cast<size_t>(f->CmbTipoObd->currentIndex())).Codice;
+        f->AggiornaVisualizzazione();
+        EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK12);
+        SupportoTest::EseguiRichiestaInAttesa();
+        return scelto;
+    };
+    relay().MutoUnaVolta(CMD_WRITE_BLK12);
+    prossimo();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(29)});
+    for (int volta = 0; volta < 2; ++volta) {
+        SCOPED_TRACE(volta);
+        Piattaforma::Copione::Azzera();
+        const int32_t scelto = prossimo();
+        EXPECT_TRUE(Messaggi().empty());
+        EXPECT_TRUE(ModMain::UltimaRichiestaRiuscita);
+        ASSERT_TRUE(LeggiBlocco(12));
+        EXPECT_EQ(Valore(12, 1), scelto);
     }
 }
 
