@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
@@ -54,7 +56,7 @@ bool LineaSeriale::Apri(const std::string& dispositivo, int32_t baud) {
     }
     ::tcflush(fd, TCIOFLUSH);
     fd_ = fd;
-    inSospeso_.clear();
+    dispositivo_ = dispositivo;
     return true;
 }
 
@@ -121,30 +123,68 @@ std::string TramaSonda(uint8_t comando) {
     return std::string{'\x41', '\x02', '\x03', static_cast<char>(comando), static_cast<char>(0x40 ^ comando)};
 }
 
+// Whether a reply to `comando` may answer a request with this command byte:
+// any reply may answer a frame too short to carry one.
+bool PuoRispondere(int32_t richiesta, int32_t comando) { return richiesta < 0 || richiesta == comando; }
+
 } // namespace
 
-bool LineaSeriale::Incerto(int32_t comando) {
-    const double adesso = AdessoMs();
-    std::erase_if(inSospeso_, [adesso](const auto& v) { return adesso - v.second > RitardoMassimoMs; });
-    // A frame too short to carry a command would take any reply.
-    return comando < 0 ? !inSospeso_.empty() : inSospeso_.count(comando) > 0;
+const LineaSeriale::InSospeso& LineaSeriale::Sospese() const {
+    static const InSospeso nessuna;
+    const auto s = sospese_.find(dispositivo_);
+    return s == sospese_.end() ? nessuna : s->second;
 }
 
-bool LineaSeriale::Risincronizza(int32_t attesaMs, bool* guasta) {
-    const int32_t attesaSonda = std::min(attesaMs, AttesaSondaMassimaMs);
-    for (int32_t prova = 0; prova < SondeMassime; ++prova) {
-        const auto libero = std::find_if(std::begin(ComandiSonda), std::end(ComandiSonda),
-                                         [this](uint8_t c) { return !Incerto(c); });
-        if (libero == std::end(ComandiSonda)) return false;
-        const double inviata = AdessoMs();
-        if (!ScambiaTrama(TramaSonda(*libero), attesaSonda, guasta).empty()) {
-            inSospeso_.clear();
-            return true;
-        }
-        if (guasta && *guasta) return false;
-        inSospeso_[*libero] = inviata;
+bool LineaSeriale::Incerto(int32_t comando) const {
+    const InSospeso& s = Sospese();
+    if (comando < 0) return !s.empty();
+    return std::any_of(s.begin(), s.end(), [comando](const Richieste& r) { return PuoRispondere(r.comando, comando); });
+}
+
+void LineaSeriale::Annota(int32_t comando) {
+    InSospeso& s = Sospese();
+    if (!s.empty() && s.back().comando == comando) {
+        if (s.back().volte < UINT32_MAX) ++s.back().volte;
+    } else {
+        s.push_back({comando, 1});
     }
-    return false;
+}
+
+void LineaSeriale::Risposto(int32_t comando) {
+    InSospeso& s = Sospese();
+    const auto prima =
+        std::find_if(s.begin(), s.end(), [comando](const Richieste& r) { return PuoRispondere(r.comando, comando); });
+    if (prima == s.end()) return;
+    // That request is over too; those after it in its run may still be answered.
+    const Richieste resto{prima->comando, prima->volte - 1};
+    s.erase(s.begin(), prima + 1);
+    if (resto.volte > 0) s.insert(s.begin(), resto);
+}
+
+bool LineaSeriale::Sonda(int32_t attesaMs, bool* guasta) {
+    // A command with no request outstanding: its reply ends every earlier
+    // exchange. When each has one, the command whose first outstanding request
+    // went out last: its reply ends every exchange before that request, which
+    // frees every other probe command for the next probe.
+    const InSospeso& s = Sospese();
+    uint8_t scelto = ComandiSonda[0];
+    ptrdiff_t ultimo = -1;
+    for (const uint8_t c : ComandiSonda) {
+        const auto prima =
+            std::find_if(s.begin(), s.end(), [c](const Richieste& r) { return PuoRispondere(r.comando, c); });
+        if (prima == s.end()) {
+            scelto = c;
+            break;
+        }
+        if (prima - s.begin() > ultimo) {
+            ultimo = prima - s.begin();
+            scelto = c;
+        }
+    }
+    Annota(scelto);
+    if (ScambiaTrama(TramaSonda(scelto), std::min(attesaMs, AttesaSondaMassimaMs), guasta).empty()) return false;
+    Risposto(scelto);
+    return true;
 }
 
 std::string LineaSeriale::Scambia(const std::string& trama, int32_t attesaMs, bool* guasta) {
@@ -154,11 +194,16 @@ std::string LineaSeriale::Scambia(const std::string& trama, int32_t attesaMs, bo
         return {};
     }
     const int32_t comando = trama.size() > 3 ? static_cast<uint8_t>(trama[3]) : -1;
-    if (Incerto(comando) && !Risincronizza(attesaMs, guasta)) return {};
-    const double inviata = AdessoMs();
+    for (int32_t sonda = 0; sonda < SondeMassime && Incerto(comando); ++sonda) {
+        Sonda(attesaMs, guasta);
+        if (guasta && *guasta) return {};
+    }
+    // A late reply may still come to a request with this command: it would be
+    // taken for this one's, so the frame does not go out.
+    if (Incerto(comando)) return {};
+    Annota(comando);
     std::string r = ScambiaTrama(trama, attesaMs, guasta);
-    if (!r.empty()) inSospeso_.clear();
-    else inSospeso_[comando] = inviata;
+    if (!r.empty()) Risposto(comando);
     return r;
 }
 

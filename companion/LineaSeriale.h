@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 class LineaSeriale {
 public:
@@ -23,19 +24,17 @@ public:
     // The ECU answers in order, so the reply to a command with no request
     // outstanding also ends every earlier exchange. The command byte cannot
     // tell a late reply from the reply to a request with the same command (the
-    // chunks of a map): while a request with this frame's command went
-    // unanswered, a probe (a harmless read whose command has no request
-    // outstanding) goes first and everything before its reply is dropped;
-    // without a probe's reply the frame is not sent and the exchange brings
-    // no reply.
+    // chunks of a map): while a request with this frame's command is
+    // outstanding, probes (harmless reads) go first; without one that brings
+    // the line in step the frame is not sent and the exchange brings no reply.
+    // A request stays outstanding, however long ago it went out and whatever
+    // port was opened since, until a reply proves it over.
     std::string Scambia(const std::string& trama, int32_t attesaMs, bool* guasta = nullptr);
     // Probes per exchange, and the wait of each (the exchange's own when
     // shorter). The program's pipe time-out stands 1 s above its longest ECU
     // wait: the probes, then the wait, stay within it.
     static constexpr int32_t SondeMassime = 2;
     static constexpr int32_t AttesaSondaMassimaMs = 400;
-    // A request unanswered this long is taken as never answered.
-    static constexpr int32_t RitardoMassimoMs = 5000;
 
     // The reply frame to the request with command byte `comando` (-1: any) in
     // the bytes received so far: 42 01, a length L of at least 4, L + 2 bytes
@@ -51,14 +50,31 @@ public:
     static std::string EstraiRisposta(std::string& ricevuti, int32_t comando, bool finito = false);
 
 private:
+    // Requests sent since the line was last known in step and not proven
+    // answered, in the order they went out: a command byte (-1: a frame too
+    // short to carry one) and how many requests with it in a row.
+    struct Richieste {
+        int32_t comando;
+        uint32_t volte;
+    };
+    using InSospeso = std::vector<Richieste>;
+
     std::string ScambiaTrama(const std::string& trama, int32_t attesaMs, bool* guasta);
-    // True once a probe's reply has come: every earlier reply is then behind us.
-    bool Risincronizza(int32_t attesaMs, bool* guasta);
+    // One probe; true when its reply came.
+    bool Sonda(int32_t attesaMs, bool* guasta);
     // True while a request with this command may still be answered.
-    bool Incerto(int32_t comando);
+    bool Incerto(int32_t comando) const;
+    void Annota(int32_t comando);
+    // A reply to `comando` has come: it answers the first outstanding request
+    // with that command or a later one, and the ECU answers in order, so every
+    // request before that one is over.
+    void Risposto(int32_t comando);
+    InSospeso& Sospese() { return sospese_[dispositivo_]; }
+    const InSospeso& Sospese() const;
 
     int fd_ = -1;
-    // Command bytes of the requests that went unanswered since the last reply
-    // taken, each with when it was sent.
-    std::map<int32_t, double> inSospeso_;
+    // The device open, and the outstanding requests of each device: a late
+    // reply may still come on a device closed and opened again.
+    std::string dispositivo_;
+    std::map<std::string, InSospeso> sospese_;
 };

@@ -228,16 +228,20 @@ protected:
         }
         return relay;
     }
-    // Reads chunk k; true when it came, with its own contents checked.
-    bool LeggiPezzo(int k) {
+    // Reads chunk k; true when it came, with its own contents checked (a
+    // reply holding the other chunk is counted in `stantie`). `attesaPipe`:
+    // the pipe time-out, the fixture's when < 0.
+    bool LeggiPezzo(int k, int32_t attesaPipe = -1) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(Invia(PIPE_ECU_FRAME, lettura[k]), 0);
+        EXPECT_EQ(Invia(PIPE_ECU_FRAME, lettura[k], attesaPipe), 0);
         const std::string& r = ModPipe::DatiRispostaPipe;
         if (r.empty()) return false;
         EXPECT_EQ(r.size(), 116u);
         EXPECT_EQ(r.substr(5, 110), pezzo[k]);
+        if (r.size() == 116u && r.substr(5, 110) == pezzo[1 - k]) ++stantie;
         return true;
     }
+    int stantie = 0;
     // Reads the chunks in turn, from chunk 0, until one comes; false when none
     // came in `volte` reads.
     bool LeggiFinchePreso(int volte) {
@@ -272,6 +276,35 @@ TEST_F(PezziDiMappa, RispostaInRitardoNonRispondeAlPezzoDopoConLoStessoComando) 
         EXPECT_TRUE(LeggiPezzo(0));
         EXPECT_TRUE(LeggiPezzo(1));
     }
+}
+
+// A reply late by 40 and 60 ECU waits: while it is on its way every probe
+// goes unanswered behind it and the port is opened again, as a reconnect does;
+// a read of the other chunk whose wait covers its coming never takes it, and
+// the line is good again once it is over. The waits are short so that the
+// lateness stays short in real time.
+TEST_F(PezziDiMappa, RispostaMoltoInRitardoNonRispondeMaiAUnAltroPezzo) {
+    RelayCorrotto* linea = Prepara();
+    ASSERT_NE(linea, nullptr);
+    RelayCorrotto& relay = *linea;
+    constexpr int32_t AttesaBreve = 20;
+    // Probe commands a line offers (identification, block reads).
+    constexpr int ComandiSonda = 13;
+    for (const int attese : {40, 60}) {
+        SCOPED_TRACE(attese);
+        AttesaEcu(AttesaBreve);
+        relay.RitardaUnaVolta(CMD_READ_MAP, attese * AttesaBreve);
+        EXPECT_FALSE(LeggiPezzo(1));
+        // Every probe the reads send goes unanswered: the replies queue behind the late one.
+        for (int volta = 0; volta < (ComandiSonda + 1) / LineaSeriale::SondeMassime; ++volta) EXPECT_FALSE(LeggiPezzo(0));
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), 0);
+        AttesaEcu(attese * AttesaBreve);
+        LeggiPezzo(0, 10'000'000);
+        AttesaEcu(AttesaBreve);
+        EXPECT_TRUE(LeggiFinchePreso(2 * attese));
+        EXPECT_TRUE(LeggiPezzo(1));
+    }
+    EXPECT_EQ(stantie, 0);
 }
 
 // Stray bytes between the frames, and one reply never comes: the exchanges
