@@ -59,9 +59,8 @@ constexpr double PausaRipristinoUs = 500'000;
 // downloads on it that may fail, before the search gives up on that device: a
 // reply lost once is asked for again, one that never comes ends the search.
 constexpr int16_t TentativiPerPorta = 3;
-// The failed download step was no block read: the vectors, the tables.
+// The failed download step was no block read: a vector half, a table.
 constexpr int32_t NessunBlocco = -1;
-constexpr int32_t LetturaTabelle = -2;
 // Result of a download read that brought no reply to its request, as the transfers count it.
 constexpr int32_t RispostaMancante = 3;
 constexpr double PassoLampeggioUs = 100'000;
@@ -215,20 +214,37 @@ void AssiPaginaCorrente() {
     }
 }
 
+// The read whose failure ended a download: its request frame, each vector
+// half and each table a read of its own as each block is, and the block it
+// reads (NessunBlocco for a vector half or a table).
+struct LetturaFallita {
+    std::string richiesta;
+    int32_t blocco = NessunBlocco;
+};
+
 // The initial download, from the identification request's result. Reads
 // everything first; only when every read worked are the replies decoded and
 // the link connected. A map whose read failed keeps the contents in memory,
-// and `ModMain::NonLette` tells it was not read. On a failure
-// `bloccoFallito` names the block whose read failed (NessunBlocco for the
-// vectors, LetturaTabelle for the tables).
+// and `ModMain::NonLette` tells it was not read. On a failure `fallita`
+// names the read that failed.
 int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazione, int32_t numeroCom,
-                          int32_t& bloccoFallito) {
+                          LetturaFallita& fallita) {
     auto& ui = Interfaccia();
     std::array<std::string, 22> risposte;
-    bloccoFallito = NessunBlocco;
+    fallita = {};
+    auto bloccoFallito = [&](size_t n) {
+        fallita.blocco = static_cast<int32_t>(n);
+        fallita.richiesta = ModGlobFunct::ConvertiHexInTesto(Blocco(n).TramaRichiesta);
+    };
+    // A vector half or a table: the exchange of the transfer that failed.
+    auto trasferimentoFallito = [&](uint32_t scambiPrima) {
+        fallita.blocco = NessunBlocco;
+        fallita.richiesta = ModBlck::ScambiFalliti != scambiPrima ? ModBlck::UltimaRichiestaFallita : std::string();
+    };
     auto leggi = [&](size_t n) {
+        if (esito != 0) return;
         LeggiBloccoDownload(n, esito, risposte);
-        if (esito != 0 && bloccoFallito == NessunBlocco) bloccoFallito = static_cast<int32_t>(n);
+        if (esito != 0) bloccoFallito(n);
     };
     PaginaMappa mappa0{}, mappaAdat{}, mappaMape{};
     TabellaSoglie soglie{};
@@ -251,21 +267,26 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
     std::array<bool, 4> tabelleLette{};
     if (esito == 0) {
         bool rifiutata = false;
+        const uint32_t scambi = ModBlck::ScambiFalliti;
         const int32_t r = ModBlck::LeggiScriviVettori(vettore1, vettore2, 0, &rifiutata);
-        if (r != 0 && !rifiutata) esito = r;
+        if (r != 0 && !rifiutata) {
+            esito = r;
+            trasferimentoFallito(scambi);
+        }
         vettoriLetti = r == 0;
     }
     if (esito == 0) {
+        const uint32_t scambi = ModBlck::ScambiFalliti;
         esito = ModBlck::LeggiTabelleMappetta(ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20,
                                               ModBlck::DatiGrezzi1F, true, &tabelleLette);
-        if (esito != 0) bloccoFallito = LetturaTabelle;
+        if (esito != 0) trasferimentoFallito(scambi);
     }
 
     // Capability probes: the flag is set when the ECU answers with result 0 and the expected command.
     auto sonda = [&](size_t blocco, uint8_t comandoAtteso) {
         LeggiBloccoDownload(blocco, esito, risposte, true);
         if (esito != 0) {
-            bloccoFallito = static_cast<int32_t>(blocco);
+            bloccoFallito(blocco);
             return false;
         }
         std::vector<uint8_t> b;
@@ -273,7 +294,7 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
         if (ModPipe::StatoRisposta == 0) {
             // The ECU fell silent: the port is opened again and the capability counts as absent.
             esito = Invia(PIPE_OPEN_PORT, Byte(numeroCom));
-            if (esito != 0) bloccoFallito = static_cast<int32_t>(blocco);
+            if (esito != 0) bloccoFallito(blocco);
             return false;
         }
         return ModBlck::RispostaDellaRichiesta(ModGlobFunct::ConvertiHexInTesto(Blocco(blocco).TramaRichiesta)) &&
@@ -366,8 +387,8 @@ void ConnettiCentralina() {
     // On the candidate port: attempts without a well-formed identification, failed downloads.
     int16_t identificazioniMancate = 0;
     int16_t downloadFalliti = 0;
-    // The read whose failure ended the last failed download.
-    int32_t letturaFallita = NessunBlocco;
+    // The request of the read whose failure ended the last failed download.
+    std::string letturaFallita;
     int32_t comVoluto = 0;
     if (const auto ricordata = ModMain::LeggiPortaRicordata()) {
         comVoluto = *ricordata;
@@ -468,18 +489,18 @@ void ConnettiCentralina() {
                     break;
                 }
                 ModMain::FirmwareFile = ModMain::LeggiInfoFirmwareImmagine(ModMain::FileFirmwareScelto);
-                int32_t bloccoFallito = NessunBlocco;
-                if (ScaricaCentralina(esito, ModPipe::DatiRispostaPipe, com, bloccoFallito) == 0) break;
+                LetturaFallita fallita;
+                if (ScaricaCentralina(esito, ModPipe::DatiRispostaPipe, com, fallita) == 0) break;
                 if (ModMain::LineaPersa == 1 || ModMain::UscitaRichiesta == 1) continue;
                 // A read lost once is done again with the whole download; a
                 // read the ECU never answers stops the search as STOP would.
                 // Only failures of the same read in downloads one after the
                 // other count: one that gets past it, or fails elsewhere,
                 // starts the count again.
-                if (bloccoFallito != letturaFallita) downloadFalliti = 0;
-                letturaFallita = bloccoFallito;
+                if (fallita.richiesta != letturaFallita) downloadFalliti = 0;
+                letturaFallita = fallita.richiesta;
                 if (++downloadFalliti < TentativiPerPorta) continue;
-                MessaggioDownloadFallito(bloccoFallito);
+                MessaggioDownloadFallito(fallita.blocco);
                 ModMain::LineaPersa = 1;
                 break;
             }

@@ -15,6 +15,7 @@ int32_t InviaTramaEcu(const std::string& trama) {
     const int32_t r = ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, trama, AttesaPipe, risposta);
     if (r != 0 || !RispostaDellaRichiesta(trama)) {
         ++ScambiFalliti;
+        UltimaRichiestaFallita = trama;
         LineaInPasso = false;
     }
     return r;

@@ -13,6 +13,8 @@ namespace ModBlck {
 // not to their request's command; a procedure that may rely on no doubtful
 // exchange compares the count before and after.
 inline uint32_t ScambiFalliti = 0;
+// The request frame of the last such exchange.
+inline std::string UltimaRichiestaFallita;
 // False from such an exchange, or from a write read back unlike what was
 // written, until the line is seen in step again (a write read back as
 // written, or two reads of a block in a row that agree): until then a late

@@ -93,10 +93,12 @@ public:
         std::lock_guard<std::mutex> l(mutex_);
         ritardiUnaVolta_[comando] = ms;
     }
-    // The next reply to `comando` swallowed, once more for each call.
-    void MutoUnaVolta(uint8_t comando) {
+    // The next reply to `comando` swallowed, once more for each call;
+    // `salta`: only after that many more replies to it have passed.
+    void MutoUnaVolta(uint8_t comando, int32_t salta = 0) {
         std::lock_guard<std::mutex> l(mutex_);
         ++mutiUnaVolta_[comando];
+        saltaMuti_[comando] = salta;
     }
     // One stray byte every this many ms between the frames (0: none).
     std::atomic<int32_t> rumoreOgniMs{0};
@@ -173,6 +175,10 @@ private:
     bool Inghiotti(uint8_t comando) {
         std::lock_guard<std::mutex> l(mutex_);
         if (mutiUnaVolta_[comando] == 0) return false;
+        if (saltaMuti_[comando] > 0) {
+            --saltaMuti_[comando];
+            return false;
+        }
         --mutiUnaVolta_[comando];
         return true;
     }
@@ -237,7 +243,7 @@ private:
     std::thread filo_;
     std::mutex mutex_;
     std::array<int32_t, 256> ritardiUnaVolta_ = MaiRitardati();
-    std::array<int32_t, 256> mutiUnaVolta_{};
+    std::array<int32_t, 256> mutiUnaVolta_{}, saltaMuti_{};
     std::array<std::string, 256> ultima_, vecchia_;
     std::array<int32_t, 256> salta_{}, ripeti_{};
     static std::array<int32_t, 256> MaiRitardati() {

@@ -1,6 +1,7 @@
 // The connect procedure over a serial line whose relay loses chosen replies:
 // a vectors or tables read that brings no reply fails the download, the
-// download bound counts one read's failures in a row only, and a lost
+// download bound counts one read's failures in a row only (each block, vector
+// half and table a read of its own), and a lost
 // identification reply never makes the ECU an unknown device.
 #include <memory>
 
@@ -78,6 +79,52 @@ TEST_F(ConnessioneSuLinea, VettoriETabelleSenzaRispostaFallisconoIlDownload) {
         EXPECT_NE(giri, ModBlck::VettoreGiri{});
         EXPECT_EQ(ModBlck::VettoreRpm, giri);
         EXPECT_EQ(ModBlck::VettoreTinj, tempi);
+    }
+}
+
+// Downloads one after the other, each losing one vector half or table, never
+// the same frame twice in a row though the same command comes back: each
+// frame is a read of its own, as each block is, so the search goes on and the
+// ECU connects with the vectors of its own.
+TEST_F(ConnessioneSuLinea, OgniMetaDiVettoreEOgniTabellaUnaLetturaASe) {
+    struct Perso {
+        uint8_t comando;
+        int32_t salta; // replies to it that pass first
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<Perso> persi; // per download: the frame lost in it
+    } casi[] = {
+        {"the two vectors", {{CMD_READ_VET_TINJ, 0}, {CMD_READ_VET_RPM, 0}, {CMD_READ_VET_TINJ, 0}}},
+        {"the halves of one vector", {{CMD_READ_VET_RPM, 0}, {CMD_READ_VET_RPM, 1}, {CMD_READ_VET_RPM, 0}}},
+        {"tables", {{CMD_READ_TGAS, 0}, {CMD_READ_TRISULT, 0}, {CMD_READ_TGAS, 0}}},
+    };
+    // The ECU's vectors, rising axes of this test's own.
+    Riconnetti();
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    ModBlck::VettoreGiri giri{};
+    ModBlck::VettoreTempi tempi{};
+    for (size_t i = 0; i < giri.size(); ++i) giri[i] = static_cast<uint8_t>(3 + i / 6);
+    for (size_t i = 0; i < tempi.size(); ++i) tempi[i] = static_cast<uint8_t>(1 + i / 8);
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(giri, tempi, -1), 0);
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        size_t download = 0;
+        ui->alMessaggioRicerca = [&](const std::string& m) {
+            // The port answered: its identification, then the download, follow.
+            if (m == Voce(49) && download < c.persi.size()) {
+                relay().MutoUnaVolta(c.persi[download].comando, c.persi[download].salta);
+                ++download;
+            }
+            if (ui->messaggiRicerca.size() == 40) ModMain::LineaPersa = 1;
+        };
+        Riconnetti();
+        EXPECT_EQ(download, c.persi.size());
+        EXPECT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        EXPECT_TRUE(Messaggi().empty());
+        EXPECT_EQ(ModBlck::VettoreRpm, giri);
+        EXPECT_EQ(ModBlck::VettoreTinj, tempi);
+        ui->alMessaggioRicerca = nullptr;
     }
 }
 
