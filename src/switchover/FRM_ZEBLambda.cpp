@@ -462,7 +462,11 @@ void FRM_ZEBLambda::AggiornaSelezioni() {
     CmbFiltro->setEnabled(sonde);
     CmbRitardo->setEnabled(sonde && emul);
     for (auto* t : TxtSoglia) LambdaSfondo(t, 0xC0C0C0);
-    if (isVisible()) LblTipoSonda->setFocus();
+    // The keyboard stays on the map grid being edited, as on the other grid
+    // pages, so that the next key acts after the write's reload; anywhere
+    // else it is parked on the caption.
+    const QWidget* fuoco = window()->focusWidget();
+    if (isVisible() && fuoco != GrdRpm && fuoco != GrdBar && fuoco != GrdEmul) LblTipoSonda->setFocus();
 }
 
 // ---- Combo edits

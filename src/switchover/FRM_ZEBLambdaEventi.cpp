@@ -91,7 +91,9 @@ void FRM_ZEBLambda::Griglia_KeyDown(int griglia, int16_t KeyCode, int16_t Shift)
 void FRM_ZEBLambda::ModificaAsse(GrigliaDati* g, bool rpm, int16_t KeyCode, int16_t Shift) {
     TastoPremuto = true;
     const int n = rpm ? L::Colonne : L::Righe;
-    const int k = std::clamp(rpm ? g->ColSel() : g->RowSel(), 0, n - 1);
+    // The key steps the current cell, so that cell's own neighbours bound it,
+    // not those of the selection's far corner: the axis written stays rising.
+    const int k = std::clamp(rpm ? g->Col() : g->Row(), 0, n - 1);
     auto cella = [&](int i) { return rpm ? g->TextMatrix(0, i) : g->TextMatrix(i, 0); };
     const int32_t massimo = k + 1 < n ? static_cast<int32_t>(LambdaEventiNumero(cella(k + 1))) : (rpm ? 6000 : 5000);
     const int32_t minimo = k > 0 ? static_cast<int32_t>(LambdaEventiNumero(cella(k - 1))) : 0;

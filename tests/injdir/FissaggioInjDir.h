@@ -12,6 +12,7 @@
 #include "injdir/FRM_ZEBinjDir.h"
 #include "link/ModBlckTrame.h"
 #include "settings/FissaggioImpostazioni.h"
+#include "support/BlocchiSimulati.h"
 
 class FissaggioInjDir : public FissaggioImpostazioni {
 protected:
@@ -53,12 +54,7 @@ protected:
     // What the request engine does with a staged list: block n as read, the
     // list applied, written to the simulated ECU, read back.
     void Scrivi(size_t n, ListaModifiche& lista, uint8_t comando) {
-        BloccoParametri b = TabellaBlocchi.at(n);
-        ModBlck::ApplicaModifiche(b.Valori, lista);
-        std::string dati;
-        ModBlck::CodificaBlocco(dati, b);
-        ecu_->Rispondi(ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama, comando, dati));
-        lista = ModBlck::ListaVuota();
+        SupportoTest::ScriviBloccoSimulato(*ecu_, n, lista, comando);
         ModMain::RichiestaPendente = 0;
         LeggiCentralina();
     }

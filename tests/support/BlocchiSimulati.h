@@ -7,6 +7,8 @@
 #include "CentralinaSimulata.h"
 #include "core/ModBlckBlocchi.h"
 #include "core/ModGlobFunct.h"
+#include "link/ModBlckModifiche.h"
+#include "link/ModBlckTrame.h"
 
 namespace SupportoTest {
 
@@ -18,6 +20,19 @@ inline bool LeggiBloccoSimulato(Simulazione::CentralinaSimulata& ecu, BloccoPara
     b.UltimaRisposta = r;
     ModBlck::DecodificaBlocco(r, b);
     return true;
+}
+
+// What the request engine does with a staged list: block `n` as last read,
+// the list applied, the whole block written to `ecu` with `comando`; the list
+// emptied. The caller reads back what it needs.
+inline void ScriviBloccoSimulato(Simulazione::CentralinaSimulata& ecu, size_t n, ListaModifiche& lista,
+                                 uint8_t comando) {
+    BloccoParametri b = TabellaBlocchi.at(n);
+    ModBlck::ApplicaModifiche(b.Valori, lista);
+    std::string dati;
+    ModBlck::CodificaBlocco(dati, b);
+    ecu.Rispondi(ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama, comando, dati));
+    lista = ModBlck::ListaVuota();
 }
 
 // `n` polling steps of 50 ms, on the simulated ECU's clock `secondi` and in real

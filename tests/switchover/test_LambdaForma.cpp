@@ -1,6 +1,7 @@
 // The lambda page against the simulated ECU: loading, combo edits, presets
-// (an unknown one stages nothing), the map's held keys, thresholds with the
-// pair rule, the live cursor, resizing and pictures in both languages.
+// (an unknown one stages nothing), the map's held keys and the keyboard kept
+// after a write, thresholds with the pair rule, the live cursor, resizing and
+// pictures in both languages.
 #include "switchover/FissaggioCommutazione.h"
 
 #include <QtCore/QDir>
@@ -15,8 +16,10 @@
 #include "controls/GrigliaDati.h"
 #include "controls/ModZebPagina.h"
 #include "core/ModMainCaricatori.h"
+#include "link/ModBlckTrame.h"
 #include "maps/FrmEnterValue.h"
 #include "switchover/FRM_ZEBLambda.h"
+#include "support/BlocchiSimulati.h"
 #include "support/GrigliaProva.h"
 #include "support/PagineProva.h"
 #include "support/TastiProva.h"
@@ -38,6 +41,43 @@ protected:
         if (lambda_) lambda_->Form_Unload();
         lambda_.reset();
         FissaggioCommutazione::TearDown();
+    }
+    // Unevenly spaced breakpoints of these tests' own, written into the ECU
+    // and loaded.
+    const std::vector<int32_t> giri_{800, 1100, 1450, 1900, 2300, 2750, 3200, 3700, 4150, 4600, 5200, 5900};
+    const std::vector<int32_t> pressioni_{250, 480, 760, 1050};
+    void AssiPropri() {
+        for (size_t c = 0; c < giri_.size(); ++c) ecu_->ImpostaValore(11, c, giri_[c]);
+        for (size_t r = 0; r < pressioni_.size(); ++r) ecu_->ImpostaValore(11, 12 + r, pressioni_[r]);
+        LeggiCentralina();
+        lambda_->AggiornaSelezioni();
+    }
+    // A step key pressed where the keyboard goes and let go as soon as its
+    // first step shows, as a quick press is; a press that reaches no grid
+    // steps nothing and is let go after it.
+    void PremiPasso(Qt::Key tasto, Qt::KeyboardModifiers mod = Qt::KeypadModifier) {
+        FRM_ZEBLambda* p = lambda_.get();
+        bool lasciato = false;
+        auto lascia = [&] {
+            if (lasciato || !p->TastoPremuto) return;
+            lasciato = true;
+            SupportoTest::RilasciaSu(p, tasto, mod);
+        };
+        std::vector<QMetaObject::Connection> c;
+        for (GrigliaDati* g : {p->GrdRpm, p->GrdBar, p->GrdEmul})
+            c.push_back(QObject::connect(g->model(), &QAbstractItemModel::dataChanged, p, lascia));
+        SupportoTest::PremiSu(p, tasto, mod);
+        for (const auto& k : c) QObject::disconnect(k);
+        if (!lasciato) SupportoTest::RilasciaSu(p, tasto, mod);
+    }
+    // Request 40 as the request engine carries it out: block 11 written to
+    // the simulated ECU with the staged list, read back, the page reloaded.
+    void EseguiScrittura() {
+        ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_LAMBDA_EMULATION);
+        SupportoTest::ScriviBloccoSimulato(*ecu_, 11, ModBlck::ModificheBlocco11, CMD_WRITE_BLK11);
+        ASSERT_TRUE(SupportoTest::LeggiBloccoSimulato(*ecu_, TabellaBlocchi.at(11)));
+        ModMain::RichiestaPendente = 0;
+        lambda_->AggiornaSelezioni();
     }
     std::unique_ptr<FRM_ZEBLambda> lambda_;
 };
@@ -332,21 +372,91 @@ TEST_F(LambdaForma, GialloSoloSullaSelezioneAncheColDialogoAperto) {
 
 TEST_F(LambdaForma, AssiGialloSoloLaCorrente) {
     // A breakpoint key steps the current cell alone, however far Shift+arrow
-    // has grown the selection.
+    // has grown the selection, and within that cell's own neighbours: the
+    // whole axis is staged with that one value changed, and still rises.
     auto& p = *lambda_;
+    AssiPropri();
     ASSERT_TRUE(SupportoTest::Attiva(&p));
-    struct Caso {
+    const struct {
+        const char* nome;
+        GrigliaDati* g;
+        int cella;
+        Qt::Key verso;
+        Qt::Key passo;
+        Qt::KeyboardModifiers mod;
+        int32_t atteso;
+    } casi[] = {
+        {"rpm 2 grown to 5, +", p.GrdRpm, 2, Qt::Key_Right, Qt::Key_Plus, Qt::KeypadModifier, 1550},
+        {"rpm 2 grown to 5, Shift +", p.GrdRpm, 2, Qt::Key_Right, Qt::Key_Plus, Qt::ShiftModifier | Qt::KeypadModifier, 1900},
+        {"rpm 5 grown to 2, -", p.GrdRpm, 5, Qt::Key_Left, Qt::Key_Minus, Qt::KeypadModifier, 2650},
+        {"pressure 0 grown to 3, +", p.GrdBar, 0, Qt::Key_Down, Qt::Key_Plus, Qt::KeypadModifier, 260},
+        {"pressure 3 grown to 0, -", p.GrdBar, 3, Qt::Key_Up, Qt::Key_Minus, Qt::KeypadModifier, 1040},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const bool rpm = c.g == p.GrdRpm;
+        ModMain::RichiestaPendente = 0;
+        ModBlck::ModificheBlocco11 = ModBlck::ListaVuota();
+        p.AggiornaSelezioni();
+        SupportoTest::ClicCella(c.g, rpm ? 0 : c.cella, rpm ? c.cella : 0);
+        for (int i = 0; i < 3; ++i) SupportoTest::BattiSu(&p, c.verso, Qt::ShiftModifier);
+        ASSERT_EQ(std::abs((rpm ? c.g->ColSel() : c.g->RowSel()) - c.cella), 3);
+        const auto cellaSola = rpm ? SupportoTest::Rettangolo(0, c.cella, 0, c.cella)
+                                   : SupportoTest::Rettangolo(c.cella, 0, c.cella, 0);
+        EXPECT_EQ(SupportoTest::CelleGialle(c.g), cellaSola);
+        PremiPasso(c.passo, c.mod);
+        EXPECT_EQ(SupportoTest::CelleGialle(c.g), cellaSola);
+        EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_LAMBDA_EMULATION);
+        std::vector<int32_t> atteso = rpm ? giri_ : pressioni_;
+        atteso[static_cast<size_t>(c.cella)] = c.atteso;
+        const int32_t primo = rpm ? 0 : 12;
+        ASSERT_EQ(ModBlck::ModificheBlocco11.size(), atteso.size());
+        for (size_t i = 0; i < atteso.size(); ++i) {
+            EXPECT_EQ(ModBlck::ModificheBlocco11[i].IndiceValore, primo + static_cast<int32_t>(i));
+            EXPECT_EQ(ModBlck::ModificheBlocco11[i].Valore, atteso[i]) << "breakpoint " << i;
+            EXPECT_EQ(ModBlck::ModificheBlocco11[i].Maschera, 0);
+        }
+    }
+}
+
+TEST_F(LambdaForma, TastieraRestaSullaGrigliaDopoLaScrittura) {
+    // After a key's write and the page's reload the next keys still reach the
+    // grid; clicking another grid then leaves yellow on the clicked cell alone.
+    auto& p = *lambda_;
+    AssiPropri();
+    ASSERT_TRUE(SupportoTest::Attiva(&p));
+    const struct {
+        const char* nome;
         GrigliaDati* g;
         int riga, colonna;
-        Qt::Key avanti;
+        Qt::Key passo;
+        int32_t indice, primo, secondo; // block 11 value and its two steps
+        Qt::Key freccia;
+        int riga2, colonna2; // the current cell after the arrow
+        GrigliaDati* altra;
+        int rigaAltra, colonnaAltra;
+    } casi[] = {
+        {"map +", p.GrdEmul, 1, 2, Qt::Key_Plus, 16 + 4 * 2 + 1, 32, 33, Qt::Key_Down, 2, 2, p.GrdRpm, 0, 7},
+        {"rpm -", p.GrdRpm, 0, 4, Qt::Key_Minus, 4, 2200, 2100, Qt::Key_Right, 0, 5, p.GrdEmul, 3, 9},
     };
-    for (const Caso& c : {Caso{p.GrdRpm, 0, 4, Qt::Key_Right}, Caso{p.GrdBar, 1, 0, Qt::Key_Down}}) {
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
         SupportoTest::ClicCella(c.g, c.riga, c.colonna);
-        SupportoTest::Batti(c.g, c.avanti, Qt::ShiftModifier);
-        SupportoTest::Batti(c.g, c.avanti, Qt::ShiftModifier);
-        ASSERT_NE(c.g->RowSel() * 100 + c.g->ColSel(), c.riga * 100 + c.colonna);
-        EXPECT_EQ(SupportoTest::CelleGialle(c.g), SupportoTest::Rettangolo(c.riga, c.colonna, c.riga, c.colonna))
-            << c.g->objectName().toStdString();
+        ASSERT_TRUE(c.g->hasFocus());
+        PremiPasso(c.passo);
+        EseguiScrittura();
+        EXPECT_EQ(ecu_->Valore(11, static_cast<size_t>(c.indice)), c.primo);
+        PremiPasso(c.passo);
+        ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_LAMBDA_EMULATION);
+        EseguiScrittura();
+        EXPECT_EQ(ecu_->Valore(11, static_cast<size_t>(c.indice)), c.secondo);
+        SupportoTest::BattiSu(&p, c.freccia);
+        EXPECT_EQ(c.g->Row(), c.riga2);
+        EXPECT_EQ(c.g->Col(), c.colonna2);
+        SupportoTest::ClicCella(c.altra, c.rigaAltra, c.colonnaAltra);
+        EXPECT_TRUE(SupportoTest::CelleGialle(c.g).empty());
+        EXPECT_EQ(SupportoTest::CelleGialle(c.altra),
+                  SupportoTest::Rettangolo(c.rigaAltra, c.colonnaAltra, c.rigaAltra, c.colonnaAltra));
     }
 }
 
