@@ -10,6 +10,7 @@
 
 #include "core/ClsLingue.h"
 #include "core/ModGlobFunct.h"
+#include "core/ModMainCaricatori.h"
 #include "core/ModMainCodiceOperatore.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainLivelli.h"
@@ -42,6 +43,7 @@ std::vector<PacchettoRicevuto> Giornale() {
 
 class AvvioTest : public ::testing::Test {
 protected:
+    void SetUp() override { Pulisci(); }
     void TearDown() override {
         ModMain::ChiudiAvvio();
         ModMain::MostraSceltaLingua = nullptr;
@@ -49,7 +51,34 @@ protected:
         ModMain::StatoConnessione = STATO_RICERCA;
         ModMain::UscitaRichiesta = 0;
         ModMain::RiconnessioneRichiesta = 0;
+        ModMain::LineaPersa = 0;
+        MDIFrm::Timer1Attivo = 0;
         Piattaforma::ImpostaAcceleratoreOrologio(1.0);
+        Pulisci();
+    }
+
+    // The start from the folder's bin/ with the window's timers stopped: a
+    // test ticks the link timer itself, so that no search runs inside its own
+    // waits on the companion, however loaded the machine.
+    static MDIFrm::MDIForm* Avvia(const SupportoTest::CartellaBase& base) {
+        ModMain::Main(base.File("bin"));
+        MDIFrm::MDIForm* f = ModMain::FinestraAvviata();
+        if (f) {
+            f->Timer1->stop();
+            f->Timer2->stop();
+        }
+        return f;
+    }
+
+private:
+    // No box recorded and no once-only warning spent by another test.
+    static void Pulisci() {
+        Piattaforma::Copione::Azzera();
+        ModMain::AvvisiRinviati = false;
+        ModMain::AvvisoSettoriFlashMostrato = false;
+        ModMain::AvvisoLinguaMostrato = false;
+        // A program starts with no settings lines; a file that gives none leaves them so.
+        ModMain::RigheConfigScale.clear();
     }
 };
 
@@ -66,8 +95,7 @@ TEST_F(AvvioTest, ValoriDiPartenzaPercorsiEPrimiPacchetti) {
     ModMain::PassiCompensazione = {};
     ModMain::WizardAttivo = -1;
 
-    ModMain::Main(base.File("bin"));
-    ASSERT_NE(ModMain::FinestraAvviata(), nullptr);
+    ASSERT_NE(Avvia(base), nullptr);
 
     // The companion saw the hello with our own name, then the initialise command.
     const auto g = Giornale();
@@ -125,8 +153,7 @@ TEST_F(AvvioTest, SetComMancanteOCortoNonFermaNeLaPartenzaNeIlTimer) {
         if (manca) std::filesystem::remove(base.File("bin/SetCom.ini"));
         else base.Scrivi("bin/SetCom.ini", corto);
         ModBlck::AttesaPipe = ModBlck::AttesaGlobale = ModBlck::MoltiplicatoreAttesa = 0;
-        ModMain::Main(base.File("bin"));
-        ASSERT_NE(ModMain::FinestraAvviata(), nullptr);
+        ASSERT_NE(Avvia(base), nullptr);
         EXPECT_EQ(TabellaBlocchi.size(), manca ? 1u : 2u);
         EXPECT_EQ(ModBlck::AttesaPipe, ModBlck::AttesaPipePredefinita);
         EXPECT_EQ(ModBlck::AttesaGlobale, ModBlck::AttesaGlobalePredefinita);
@@ -164,7 +191,7 @@ TEST_F(AvvioTest, PrimoAvvioMostraLaSceltaDellaLinguaPrimaDellaFinestra) {
         EXPECT_EQ(d.Option1.size(), 2u);
         d.Option1_MouseUp(1);
     };
-    ModMain::Main(base.File("bin"));
+    Avvia(base);
     EXPECT_EQ(mostrato, 1);
     EXPECT_EQ(ModMain::Dizionario->IdLingua(), 1);
     EXPECT_EQ(SupportoTest::LeggiFile(base.File("lng/diz.con")), "1\r\n");
@@ -172,7 +199,7 @@ TEST_F(AvvioTest, PrimoAvvioMostraLaSceltaDellaLinguaPrimaDellaFinestra) {
     ModMain::ChiudiAvvio();
 
     // The next start finds the language and asks nothing.
-    ModMain::Main(base.File("bin"));
+    Avvia(base);
     EXPECT_EQ(mostrato, 1);
     EXPECT_EQ(ModMain::Dizionario->IdLingua(), 1);
 }
@@ -199,7 +226,7 @@ TEST_F(AvvioTest, AvvisiPrimaDelDizionarioNellaLinguaScelta) {
             boxPrimaDellaScelta = Piattaforma::Copione::Messaggi().size();
             d.Option1_MouseUp(1);
         };
-        ModMain::Main(base.File("bin"));
+        Avvia(base);
         EXPECT_EQ(boxPrimaDellaScelta, 0u) << c.file;
         const auto messaggi = Piattaforma::Copione::Messaggi();
         ASSERT_EQ(messaggi.size(), 1u) << c.file;
@@ -221,7 +248,7 @@ TEST_F(AvvioTest, LinguaNonSalvabileValePerLaSessioneConUnAvviso) {
     Piattaforma::Copione::Azzera();
     ModMain::AvvisoLinguaMostrato = false;
     ModMain::MostraSceltaLingua = [](FrmLingua& d) { d.Option1_MouseUp(1); };
-    ModMain::Main(base.File("bin"));
+    Avvia(base);
     ASSERT_NE(ModMain::Dizionario, nullptr);
     EXPECT_EQ(ModMain::Dizionario->IdLingua(), 1);
     EXPECT_EQ(ModMain::TestoVoce(73), "Uscire dal programma?");
@@ -263,7 +290,9 @@ TEST_F(AvvioTest, CompagniRimastiTerminatiUnoAUno) {
     EXPECT_EQ(estraneo.state(), QProcess::Running);
     EXPECT_FALSE(ModMain::ProcessoComAttivo());
 
-    // Nothing left: no wait at all.
+    // Nothing left: no wait at all. The clock runs at its real pace here, so
+    // that a look through /proc on a loaded machine cannot pass for a wait.
+    Piattaforma::ImpostaAcceleratoreOrologio(1.0);
     t0 = ModGlobFunct::LeggiMicrosecondi();
     ModMain::ChiudiProcessoCom();
     EXPECT_LT(ModGlobFunct::LeggiMicrosecondi() - t0, 3000000.0);
