@@ -220,8 +220,8 @@ bool VerificaFileCodificato(const std::string& percorso) {
     return prima && *prima == MarcatoreCodificato;
 }
 
-std::optional<std::vector<std::string>> LeggiFileCodificato(const std::string& percorso) {
-    auto righe = LeggiRighe(percorso);
+std::optional<std::vector<std::string>> LeggiFileCodificato(const std::string& percorso, bool avvisa) {
+    auto righe = LeggiRighe(percorso, avvisa);
     if (!righe) return std::nullopt;
     const auto prima = righe->empty() ? std::optional<std::string>() : DecodificaRiga(righe->front(), false);
     if (!prima || *prima != MarcatoreCodificato) {
@@ -240,13 +240,13 @@ std::optional<std::vector<std::string>> LeggiFileCodificato(const std::string& p
     return testo;
 }
 
-std::optional<std::vector<std::string>> LeggiFileTesto(const std::string& percorso) {
-    return LeggiRighe(percorso);
+std::optional<std::vector<std::string>> LeggiFileTesto(const std::string& percorso, bool avvisa) {
+    return LeggiRighe(percorso, avvisa);
 }
 
-std::optional<std::vector<std::string>> LeggiFileImpostazioni(const std::string& percorso) {
-    if (VerificaFileCodificato(percorso)) return LeggiFileCodificato(percorso);
-    return LeggiFileTesto(percorso);
+std::optional<std::vector<std::string>> LeggiFileImpostazioni(const std::string& percorso, bool avvisa) {
+    if (VerificaFileCodificato(percorso)) return LeggiFileCodificato(percorso, avvisa);
+    return LeggiFileTesto(percorso, avvisa);
 }
 
 } // namespace ModBlck
