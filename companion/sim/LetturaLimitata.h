@@ -6,12 +6,13 @@
 #include <string>
 
 #include "core/ModBlckFile.h"
+#include "link/ModMainPorte.h"
 
 namespace Simulazione {
 
-// VirUzo.ini: the program reads it up to the same bound (a thousand times a
-// plausible file, a few KiB).
-inline constexpr size_t DimensioneMassimaImpostazioni = size_t(1) << 20;
+// VirUzo.ini: the program's bound for it, so that the program can tell first
+// which file the companion refuses.
+inline constexpr size_t DimensioneMassimaImpostazioni = static_cast<size_t>(ModMain::DimensioneMassimaVirUzoIni);
 // SetCom.ini: the program's bound for the file it reads the same blocks from,
 // so that the simulated ECU starts on every file the program takes.
 inline constexpr size_t DimensioneMassimaSetCom = static_cast<size_t>(ModBlck::DimensioneMassimaFile);

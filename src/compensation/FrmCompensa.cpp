@@ -404,12 +404,10 @@ void FrmCompensa::CaricaLingua() {
     ModMain::ImpostaFontLingua(this, ModMain::CharsetCorrente());
 }
 
-void FrmCompensa::RiempiComboSwitch(const std::vector<std::string>& righe) {
+void FrmCompensa::RiempiComboSwitch(const std::vector<std::string>&) {
     // The enleanment lists are fixed at design: nothing on this page comes
-    // from the settings lines. Lines that were never loaded are still reported.
-    if (righe.empty())
-        Piattaforma::MostraMessaggio(QStringLiteral("Error:  RiempiComboSwitch_Err"), QString(),
-                                     Piattaforma::IconaMessaggio::Critica);
+    // from the settings lines. A file that gave none has been named where it
+    // was read.
 }
 
 // ---- Blocks and grids

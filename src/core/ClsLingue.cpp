@@ -79,7 +79,8 @@ int16_t ClsLingue::UboundVociLingua(int16_t IdL) const {
 }
 
 bool ClsLingue::LoadDizionario() {
-    const auto righe = ModBlck::LeggiFileImpostazioni(pathDizionario_);
+    // Silent: a dictionary that gives no language is reported by the start-up.
+    const auto righe = ModBlck::LeggiFileImpostazioni(pathDizionario_, false);
     int32_t ultima = -1;
     lingue_.assign(1, Lingua{});
     size_t j = 0;
@@ -117,14 +118,15 @@ bool ClsLingue::LoadDizionario() {
     ultimaLingua_ = static_cast<int16_t>(ultima);
 
     if (ModGlobFunct::EsisteFile(pathAttualeLingua_)) {
-        if (IdLingua() > ultimaLingua_) IdLingua(0);
+        // With no language loaded the choice on file is kept for a dictionary that reads again.
+        if (ultimaLingua_ >= 0 && IdLingua() > ultimaLingua_) IdLingua(0);
     } else {
         const size_t taglio = pathDizionario_.size() >= 3 ? pathDizionario_.size() - 3 : 0;
         pathAttualeLingua_ = pathDizionario_.substr(0, taglio) + "con";
         ModBlck::ScriviFileSicuro(pathAttualeLingua_, " \r\n");
         IdLingua(-1);
     }
-    return righe && !righe->empty();
+    return ultimaLingua_ >= 0;
 }
 
 void ClsLingue::SaveDizionario() const {

@@ -29,7 +29,8 @@ public:
     int16_t UboundVociLingua(int16_t IdL) const;
 
     // Loads the dictionary file, then checks or creates the current-language
-    // file. False when the dictionary gave no lines (the texts stay empty).
+    // file. False when the dictionary gave no language (missing, unreadable,
+    // too large or not a dictionary): the texts stay empty.
     bool LoadDizionario();
     void SaveDizionario() const;
 

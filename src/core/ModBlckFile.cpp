@@ -28,6 +28,14 @@ std::optional<std::vector<std::string>> LeggiRighe(const std::string& percorso, 
     return righe;
 }
 
+// The bound as the box states it: in whole MB or KB when it is one, else in bytes.
+QString TestoLimite(int64_t massimo) {
+    constexpr int64_t Mb = int64_t(1) << 20, Kb = int64_t(1) << 10;
+    if (massimo >= Mb && massimo % Mb == 0) return QStringLiteral("%1 MB").arg(massimo / Mb);
+    if (massimo >= Kb && massimo % Kb == 0) return QStringLiteral("%1 KB").arg(massimo / Kb);
+    return QStringLiteral("%1 B").arg(massimo);
+}
+
 // The box about a file over its bound: one per file as it stands, however
 // many readers try it in turn.
 void AvvisaTroppoGrande(const std::string& percorso, const struct stat& st, int64_t massimo) {
@@ -36,10 +44,9 @@ void AvvisaTroppoGrande(const std::string& percorso, const struct stat& st, int6
                                std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec);
     if (chiave == ultimoAvviso) return;
     ultimoAvviso = chiave;
-    ModMain::MostraVoceEDettagli(ModMain::VoceFileTroppoGrande,
-                                 QStringLiteral("%1 (> %2 MB)")
-                                     .arg(QString::fromLocal8Bit(percorso.c_str()))
-                                     .arg((massimo + (int64_t(1) << 20) - 1) >> 20));
+    ModMain::MostraVoceEDettagli(ModMain::VoceFileTroppoGrande, QStringLiteral("%1 (> %2)")
+                                                                    .arg(QString::fromLocal8Bit(percorso.c_str()))
+                                                                    .arg(TestoLimite(massimo)));
 }
 
 } // namespace
@@ -213,8 +220,8 @@ bool VerificaFileCodificato(const std::string& percorso) {
     return prima && *prima == MarcatoreCodificato;
 }
 
-std::optional<std::vector<std::string>> LeggiFileCodificato(const std::string& percorso) {
-    auto righe = LeggiRighe(percorso);
+std::optional<std::vector<std::string>> LeggiFileCodificato(const std::string& percorso, bool avvisa) {
+    auto righe = LeggiRighe(percorso, avvisa);
     if (!righe) return std::nullopt;
     const auto prima = righe->empty() ? std::optional<std::string>() : DecodificaRiga(righe->front(), false);
     if (!prima || *prima != MarcatoreCodificato) {
@@ -233,13 +240,13 @@ std::optional<std::vector<std::string>> LeggiFileCodificato(const std::string& p
     return testo;
 }
 
-std::optional<std::vector<std::string>> LeggiFileTesto(const std::string& percorso) {
-    return LeggiRighe(percorso);
+std::optional<std::vector<std::string>> LeggiFileTesto(const std::string& percorso, bool avvisa) {
+    return LeggiRighe(percorso, avvisa);
 }
 
-std::optional<std::vector<std::string>> LeggiFileImpostazioni(const std::string& percorso) {
-    if (VerificaFileCodificato(percorso)) return LeggiFileCodificato(percorso);
-    return LeggiFileTesto(percorso);
+std::optional<std::vector<std::string>> LeggiFileImpostazioni(const std::string& percorso, bool avvisa) {
+    if (VerificaFileCodificato(percorso)) return LeggiFileCodificato(percorso, avvisa);
+    return LeggiFileTesto(percorso, avvisa);
 }
 
 } // namespace ModBlck

@@ -58,10 +58,11 @@ std::optional<std::string> DecodificaRiga(const std::string& riga, bool verifica
 // or empty file.
 bool VerificaFileCodificato(const std::string& percorso);
 // Nothing when the file is missing, its marker is wrong ("HEADER WRONG " box) or
-// a later line cannot be decoded.
-std::optional<std::vector<std::string>> LeggiFileCodificato(const std::string& percorso);
-std::optional<std::vector<std::string>> LeggiFileTesto(const std::string& percorso);
+// a later line cannot be decoded. Without `avvisa` a file over the bound
+// gets no box (its caller reports it in its own).
+std::optional<std::vector<std::string>> LeggiFileCodificato(const std::string& percorso, bool avvisa = true);
+std::optional<std::vector<std::string>> LeggiFileTesto(const std::string& percorso, bool avvisa = true);
 // The usual pattern: encoded reader when the check says so, plain otherwise.
-std::optional<std::vector<std::string>> LeggiFileImpostazioni(const std::string& percorso);
+std::optional<std::vector<std::string>> LeggiFileImpostazioni(const std::string& percorso, bool avvisa = true);
 
 } // namespace ModBlck

@@ -9,6 +9,7 @@
 #include "core/Conversioni.h"
 #include "core/ModBlckFile.h"
 #include "core/ModGlobFunct.h"
+#include "core/ModMainDizionario.h"
 #include "core/ModMainPercorsi.h"
 #include "platform/Processi.h"
 
@@ -96,8 +97,16 @@ bool LeggiNumeri(const std::string& riga, int32_t* dest, size_t quanti) {
 } // namespace
 
 void CaricaFileImpostazioni(const std::string& percorso, std::vector<std::string>& righe) {
-    if (!ModGlobFunct::EsisteFile(percorso)) return;
-    if (auto lette = ModBlck::LeggiFileImpostazioni(percorso)) righe = std::move(*lette);
+    std::optional<std::vector<std::string>> lette;
+    if (ModGlobFunct::EsisteFile(percorso)) lette = ModBlck::LeggiFileImpostazioni(percorso);
+    if (lette && !lette->empty()) {
+        righe = std::move(*lette);
+        return;
+    }
+    if (lette) righe.clear();
+    // A file over its bound has had its box from the reader.
+    if (ModBlck::EntroDimensioneMassima(percorso))
+        MostraVoceEDettagli(VoceImpostazioniIlleggibili, QString::fromLocal8Bit(percorso.c_str()));
 }
 
 void CaricaCostantiSensori(const std::vector<std::string>& righe) {

@@ -45,7 +45,8 @@ inline std::vector<CoefficientiMappa> CoefficientiTaratura;
 inline std::vector<ConfigurazionePredefinita> ConfigurazioniPredefinite;
 
 // The lines of a settings file (plain or encoded); untouched when the file is
-// missing or cannot be read.
+// missing or cannot be read. A file that gives no lines is named in one box:
+// every list the pages fill comes from them.
 void CaricaFileImpostazioni(const std::string& percorso, std::vector<std::string>& righe);
 // "[K_Lambda]" and "[K_Pressure]", clamped to 1..10; then BloccoAppoggio.
 void CaricaCostantiSensori(const std::vector<std::string>& righe);

@@ -51,6 +51,14 @@ void MostraAvvisiRinviati() {
     for (const auto& [n, dettagli] : avvisi) MostraCritico(n, dettagli);
 }
 
+void AvvisaDizionarioIlleggibile(const std::string& percorso) {
+    Piattaforma::MostraMessaggio(
+        QStringLiteral("The dictionary could not be read (missing, damaged or too large): texts stay blank.\r\n") +
+            QString::fromLocal8Bit(percorso.c_str()),
+        QString::fromLatin1(Applicazione::TitoloApplicazione), Piattaforma::IconaMessaggio::Critica,
+        Piattaforma::PulsantiMessaggio::Ok);
+}
+
 void MostraVoce(int16_t n) {
     Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(TestoVoce(n), CharsetCorrente()),
                                  QString::fromLatin1(Applicazione::TitoloApplicazione),

@@ -43,6 +43,15 @@ QString TestoPulsante(Piattaforma::RispostaMessaggio pulsante);
 inline constexpr int16_t VoceFileTroppoGrande = 827;
 // Entry that says a row of the flash table lies outside the flash; the file and the row follow it.
 inline constexpr int16_t VoceSettoreFuoriFlash = 828;
+// Entries that name a settings file that is missing or cannot be read, each
+// followed by the file: ConfigScale.ini (the lists stay empty), SetCom.ini
+// (the ECU cannot be read), VirUzo.ini (the companion does not start).
+inline constexpr int16_t VoceImpostazioniIlleggibili = 925;
+inline constexpr int16_t VoceSetComIlleggibile = 926;
+inline constexpr int16_t VoceCompagnoSenzaImpostazioni = 927;
+// A dictionary that gives no language has no text to say so: this box is
+// fixed, in English, and names the file.
+void AvvisaDizionarioIlleggibile(const std::string& percorso);
 // Entry that says a language choice could not be saved (read-only base folder).
 inline constexpr int16_t VoceLinguaNonSalvata = 65;
 // After a language choice: when the dictionary could not save it, says so

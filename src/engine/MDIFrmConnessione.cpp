@@ -1,5 +1,6 @@
 // The connect procedure: port search, ECU recognition and the initial download.
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "core/Applicazione.h"
@@ -369,19 +370,9 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
     return 0;
 }
 
-} // namespace
-
-void ConnettiCentralina() {
-    if (ModMain::UscitaRichiesta == 1) return;
-    auto& ui = Interfaccia();
-
-    ui.ImpostaPuntatoreAttesa(true);
-    ui.FrmCommutatore_Mostra(false);
-    ui.FRM_ZEBPortSearch_Mostra(true);
-    ui.FRM_ZEBPortSearch_AbilitaTMR(true);
-    ui.FRM_ZEBDashBoard_Mostra(false);
-    ModMain::LineaPersa = 0;
-
+// The search from the remembered port, until an ECU is recognised or a flag
+// ends it; the index of the last candidate port.
+size_t CercaCentralina(ServiziInterfaccia& ui) {
     bool tuttePorte = true;
     int16_t fallimenti = 0;
     // On the candidate port: attempts without a well-formed identification, failed downloads.
@@ -522,13 +513,40 @@ void ConnettiCentralina() {
         }
     }
 
+    return candidato;
+}
+
+} // namespace
+
+void ConnettiCentralina() {
+    if (ModMain::UscitaRichiesta == 1) return;
+    auto& ui = Interfaccia();
+
+    // Without the block definitions of SetCom.ini no ECU can be identified or
+    // read, and the search would never end: the file is named and the link
+    // goes offline, as after STOP.
+    std::optional<size_t> candidato;
+    if (Blocco(0).TramaRichiesta.empty()) {
+        ModMain::MostraVoceEDettagli(ModMain::VoceSetComIlleggibile,
+                                     QString::fromLocal8Bit(ModMain::PercorsoSetCom.c_str()));
+        ModMain::LineaPersa = 1;
+    } else {
+        ui.ImpostaPuntatoreAttesa(true);
+        ui.FrmCommutatore_Mostra(false);
+        ui.FRM_ZEBPortSearch_Mostra(true);
+        ui.FRM_ZEBPortSearch_AbilitaTMR(true);
+        ui.FRM_ZEBDashBoard_Mostra(false);
+        ModMain::LineaPersa = 0;
+        candidato = CercaCentralina(ui);
+    }
+
     ModMain::FirmwareFile = ModMain::LeggiInfoFirmwareImmagine(ModMain::FileFirmwareScelto);
     ui.FRM_ZEBPortSearch_Mostra(false);
     ui.FRM_ZEBPortSearch_AbilitaTMR(false);
     ui.FRM_ZEBDashBoard_Mostra(true);
     ui.FrmCommutatore_Mostra(true);
     ui.SelezioneScheda(ModMain::PaginaCorrente);
-    ui.FRM_ZEBConnected_ImpostaIndicePorta(static_cast<int32_t>(candidato));
+    if (candidato) ui.FRM_ZEBConnected_ImpostaIndicePorta(static_cast<int32_t>(*candidato));
     ui.AbilitaDisabilitaForm(true);
     ui.ImpostaPuntatoreAttesa(false);
 }

@@ -11,11 +11,15 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/Applicazione.h"
+#include "core/ModBlckFile.h"
 #include "core/ModGlobFunct.h"
+#include "core/ModMainDizionario.h"
+#include "link/ModMainPorte.h"
 #include "link/ModMainStatoLinea.h"
 #include "platform/Dialoghi.h"
 #include "platform/Orologio.h"
@@ -102,6 +106,17 @@ void AlzaFlagTempoScaduto() {
     ModMain::UscitaRichiesta = 1;
 }
 
+// The companion ends at once on a VirUzo.ini that is there but that it cannot
+// read, which shows here only as a lost companion at the first exchange: the
+// file is named first (one over its bound by the reader's own box).
+void AvvisaImpostazioniCompagno(const std::string& percorso) {
+    struct stat st {};
+    if (::stat(percorso.c_str(), &st) != 0) return; // missing: the companion's defaults
+    if (!ModBlck::EntroDimensioneMassima(percorso, ModMain::DimensioneMassimaVirUzoIni)) return;
+    if (!ModBlck::LeggiFileIntero(percorso, ModMain::DimensioneMassimaVirUzoIni, false))
+        ModMain::MostraVoceEDettagli(ModMain::VoceCompagnoSenzaImpostazioni, QString::fromLocal8Bit(percorso.c_str()));
+}
+
 // Builds and writes one request packet; false with the reason otherwise.
 bool ScriviPacchetto(int32_t codice, uint8_t h1, uint8_t h2, uint8_t h3, uint8_t h4, uint8_t h5,
                      const std::string& dati, std::string& errore, bool& morto) {
@@ -133,6 +148,7 @@ void AvviaProcessoCom() { AvviaProcessoCom(Piattaforma::CartellaProgramma()); }
 
 bool AvviaProcessoCom(const std::string& cartellaProgramma) {
     TerminaProcessoCom();
+    AvvisaImpostazioniCompagno(cartellaProgramma + "/VirUzo.ini");
     // A companion that dies must turn writes into an error, not end this process.
     std::signal(SIGPIPE, SIG_IGN);
 

@@ -208,9 +208,11 @@ void Main(const std::string& cartellaProgramma) {
     if (!dizionario) dizionario = std::make_unique<ClsLingue>();
     dizionario->PathDizionario(base + "/lng/diz.diz");
     dizionario->PathAttualeLingua(base + "/lng/diz.con");
-    dizionario->LoadDizionario();
+    const bool dizionarioLetto = dizionario->LoadDizionario();
     Dizionario = dizionario.get();
-    if (Dizionario->IdLingua() == -1) MostraDialogoLingua();
+    // With no language there is nothing to choose, and no text to say why.
+    if (!dizionarioLetto) AvvisaDizionarioIlleggibile(dizionario->PathDizionario());
+    else if (Dizionario->IdLingua() == -1) MostraDialogoLingua();
     Dizionario->VoceDizionario(Dizionario->IdLingua(), 0, Applicazione::TitoloProdotto);
     MostraAvvisiRinviati();
 

@@ -137,7 +137,8 @@ TEST_F(CompagnoSeriale, SetComFinoAlLimiteDelProgramma) {
 
 // A VirUzo.ini that is there but cannot be read chooses no ECU: the companion
 // opens neither the simulated ECU nor a port and ends, and the program
-// reports it as a missing companion (the time-out, then the exit).
+// reports it as a missing companion (the time-out, then the exit), after a
+// box that names the file.
 TEST_F(CompagnoSeriale, VirUzoIniIlleggibileNonScegliePoiLaSimulata) {
     std::string riempimento = ";";
     riempimento.resize(Simulazione::DimensioneMassimaImpostazioni, 'x');
@@ -159,8 +160,9 @@ TEST_F(CompagnoSeriale, VirUzoIniIlleggibileNonScegliePoiLaSimulata) {
         EXPECT_EQ(ModPipe::StatoRisposta, 0);
         EXPECT_EQ(ModMain::UscitaRichiesta, 1);
         const auto m = Piattaforma::Copione::Messaggi();
-        ASSERT_EQ(m.size(), 1u);
-        EXPECT_EQ(m[0].testo, "Error 007 - Time Out");
+        ASSERT_EQ(m.size(), 2u);
+        EXPECT_TRUE(m[0].testo.contains(QString::fromStdString(base.File("bin/VirUzo.ini"))));
+        EXPECT_EQ(m[1].testo, "Error 007 - Time Out");
         ModPipe::TerminaProcessoCom();
     }
 }

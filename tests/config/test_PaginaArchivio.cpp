@@ -344,7 +344,7 @@ TEST_F(PaginaArchivio, CostruttoriTroppoGrandiRestanoSulDisco) {
         const auto messaggi = Piattaforma::Copione::Messaggi();
         ASSERT_EQ(messaggi.size(), 1u) << dimensione;
         EXPECT_TRUE(messaggi[0].testo.startsWith(QString::fromStdString(ModMain::TestoVoce(ModMain::VoceFileTroppoGrande))));
-        EXPECT_TRUE(messaggi[0].testo.contains("Costruttori.txt"));
+        EXPECT_TRUE(messaggi[0].testo.endsWith("Costruttori.txt (> 64 KB)")) << messaggi[0].testo.toStdString();
         EXPECT_EQ(pagina->CmbCostr2->count(), 0);
         EXPECT_EQ(fs::file_size(ModMain::PercorsoCostruttori), testo.size());
         ModalitaApri(); // released

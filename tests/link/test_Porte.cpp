@@ -121,7 +121,7 @@ TEST_F(Porte, FileDelCompagnoTroppoGrandeNonSiLegge) {
     EXPECT_EQ(Lista(), (Coppie{{0, 0}}));
     const auto m = Piattaforma::Copione::Messaggi();
     ASSERT_EQ(m.size(), 1u);
-    EXPECT_TRUE(m[0].testo.contains(QString::fromStdString(base.File("bin/VirUzo.ini"))));
+    EXPECT_TRUE(m[0].testo.endsWith(QString::fromStdString(base.File("bin/VirUzo.ini")) + " (> 1 MB)"));
 }
 
 TEST_F(Porte, CartellaIlleggibileDaLaListaDiRiserva) {
@@ -202,7 +202,7 @@ TEST_F(Porte, PortaRicordata) {
     EXPECT_EQ(ModMain::LeggiPortaRicordata(), std::nullopt);
     const auto messaggi = Piattaforma::Copione::Messaggi();
     ASSERT_EQ(messaggi.size(), 1u);
-    EXPECT_TRUE(messaggi[0].testo.contains("PortCom.ini"));
+    EXPECT_TRUE(messaggi[0].testo.endsWith("PortCom.ini (> 4 KB)")) << messaggi[0].testo.toStdString();
 }
 
 // A process killed while it remembers a port leaves the previous port or the

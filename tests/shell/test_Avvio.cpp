@@ -1,15 +1,20 @@
 // The program's start on a copy of the base folder with the real companion:
 // start values and paths, what the companion receives first, the first-start
-// language dialog, and the stale companions ended through /proc.
+// language dialog, the one box for each settings file that cannot be read,
+// and the stale companions ended through /proc.
 #include <QtCore/QProcess>
+#include <QtCore/QTimer>
 #include <QtWidgets/QRadioButton>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/ClsLingue.h"
+#include "core/ModBlckFile.h"
 #include "core/ModGlobFunct.h"
+#include "core/ModMainCaricatori.h"
 #include "core/ModMainCodiceOperatore.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainLivelli.h"
@@ -19,14 +24,18 @@
 #include "engine/ModMainImmagineFirmware.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
+#include "link/ModMainPorte.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
 #include "platform/Charset.h"
 #include "platform/Dialoghi.h"
 #include "platform/Orologio.h"
 #include "platform/Processi.h"
+#include "shell/FRM_ZEBDashBoard.h"
+#include "shell/FRM_ZEBPortSearch.h"
 #include "shell/FrmLingua.h"
 #include "shell/MDIFrm.h"
+#include "shell/MDIFrmIstanze.h"
 #include "shell/ModMainAvvio.h"
 #include "support/GiornaleCompagno.h"
 #include "support/SupportoTest.h"
@@ -42,6 +51,7 @@ std::vector<PacchettoRicevuto> Giornale() {
 
 class AvvioTest : public ::testing::Test {
 protected:
+    void SetUp() override { Pulisci(); }
     void TearDown() override {
         ModMain::ChiudiAvvio();
         ModMain::MostraSceltaLingua = nullptr;
@@ -49,7 +59,34 @@ protected:
         ModMain::StatoConnessione = STATO_RICERCA;
         ModMain::UscitaRichiesta = 0;
         ModMain::RiconnessioneRichiesta = 0;
+        ModMain::LineaPersa = 0;
+        MDIFrm::Timer1Attivo = 0;
         Piattaforma::ImpostaAcceleratoreOrologio(1.0);
+        Pulisci();
+    }
+
+    // The start from the folder's bin/ with the window's timers stopped: a
+    // test ticks the link timer itself, so that no search runs inside its own
+    // waits on the companion, however loaded the machine.
+    static MDIFrm::MDIForm* Avvia(const SupportoTest::CartellaBase& base) {
+        ModMain::Main(base.File("bin"));
+        MDIFrm::MDIForm* f = ModMain::FinestraAvviata();
+        if (f) {
+            f->Timer1->stop();
+            f->Timer2->stop();
+        }
+        return f;
+    }
+
+private:
+    // No box recorded and no once-only warning spent by another test.
+    static void Pulisci() {
+        Piattaforma::Copione::Azzera();
+        ModMain::AvvisiRinviati = false;
+        ModMain::AvvisoSettoriFlashMostrato = false;
+        ModMain::AvvisoLinguaMostrato = false;
+        // A program starts with no settings lines; a file that gives none leaves them so.
+        ModMain::RigheConfigScale.clear();
     }
 };
 
@@ -66,8 +103,7 @@ TEST_F(AvvioTest, ValoriDiPartenzaPercorsiEPrimiPacchetti) {
     ModMain::PassiCompensazione = {};
     ModMain::WizardAttivo = -1;
 
-    ModMain::Main(base.File("bin"));
-    ASSERT_NE(ModMain::FinestraAvviata(), nullptr);
+    ASSERT_NE(Avvia(base), nullptr);
 
     // The companion saw the hello with our own name, then the initialise command.
     const auto g = Giornale();
@@ -125,8 +161,7 @@ TEST_F(AvvioTest, SetComMancanteOCortoNonFermaNeLaPartenzaNeIlTimer) {
         if (manca) std::filesystem::remove(base.File("bin/SetCom.ini"));
         else base.Scrivi("bin/SetCom.ini", corto);
         ModBlck::AttesaPipe = ModBlck::AttesaGlobale = ModBlck::MoltiplicatoreAttesa = 0;
-        ModMain::Main(base.File("bin"));
-        ASSERT_NE(ModMain::FinestraAvviata(), nullptr);
+        ASSERT_NE(Avvia(base), nullptr);
         EXPECT_EQ(TabellaBlocchi.size(), manca ? 1u : 2u);
         EXPECT_EQ(ModBlck::AttesaPipe, ModBlck::AttesaPipePredefinita);
         EXPECT_EQ(ModBlck::AttesaGlobale, ModBlck::AttesaGlobalePredefinita);
@@ -154,6 +189,148 @@ TEST_F(AvvioTest, SetComMancanteOCortoNonFermaNeLaPartenzaNeIlTimer) {
     }
 }
 
+// SetCom.ini missing, empty or a folder: start-up goes on, and the first link
+// tick names the file in one box and goes offline with no search, as STOP
+// would. A search would run inside the tick: STOP pressed from a timer of its
+// own ends it, so that the test fails instead of waiting.
+TEST_F(AvvioTest, SetComIlleggibileUnAvvisoENessunaRicerca) {
+    for (const char* caso : {"mancante", "vuoto", "cartella"}) {
+        SCOPED_TRACE(caso);
+        SupportoTest::CartellaBase base;
+        base.Scrivi("lng/diz.con", "1\r\n");
+        const std::string setCom = base.File("bin/SetCom.ini");
+        std::filesystem::remove(setCom);
+        if (caso == std::string("vuoto")) base.Scrivi("bin/SetCom.ini", "");
+        if (caso == std::string("cartella")) std::filesystem::create_directories(setCom);
+        Piattaforma::Copione::Azzera();
+        ASSERT_NE(Avvia(base), nullptr);
+        EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
+        ASSERT_EQ(ModMain::RiconnessioneRichiesta, 1); // the load asks for the first connect
+
+        bool cercato = false;
+        QTimer stop;
+        QObject::connect(&stop, &QTimer::timeout, [&cercato] {
+            if (!cercato && !MDIFrm::IstanzaFRM_ZEBPortSearch->isHidden()) {
+                cercato = true;
+                MDIFrm::IstanzaFRM_ZEBPortSearch->BUT_STOP_Click();
+            }
+        });
+        stop.start(10);
+        MDIFrm::Timer1_Timer();
+        MDIFrm::Timer1_Timer();
+        stop.stop();
+
+        EXPECT_FALSE(cercato);
+        EXPECT_EQ(ModMain::StatoConnessione, STATO_OFFLINE);
+        EXPECT_EQ(ModMain::UscitaRichiesta, 0);
+        const auto m = Piattaforma::Copione::Messaggi();
+        ASSERT_EQ(m.size(), 1u);
+        const QString voce = Piattaforma::TestoDaCharset(ModMain::TestoVoce(ModMain::VoceSetComIlleggibile), 0);
+        EXPECT_FALSE(voce.isEmpty());
+        EXPECT_TRUE(m[0].testo.startsWith(voce + "\r\n")) << m[0].testo.toStdString();
+        EXPECT_TRUE(m[0].testo.endsWith(QString::fromStdString(setCom)));
+        // The dashboard the search would have given back is there.
+        EXPECT_FALSE(MDIFrm::IstanzaFRM_ZEBDashBoard->isHidden());
+        ModMain::ChiudiAvvio();
+        MDIFrm::Timer1Attivo = 0;
+    }
+}
+
+// A dictionary that gives no language: one fixed box names it, no language is
+// asked for, and the language on file is kept for the dictionary put right.
+TEST_F(AvvioTest, DizionarioIlleggibileUnAvvisoFisso) {
+    std::mt19937 generatore(20240611);
+    std::string casuali(6000, '\0');
+    for (char& c : casuali) c = static_cast<char>(generatore());
+    const std::pair<const char*, std::string> casi[] = {
+        {"cartella", {}}, {"vuoto", ""}, {"casuale", casuali}, {"troppo grande", {}}};
+    for (const bool conLingua : {true, false}) {
+        for (const auto& [nome, contenuto] : casi) {
+            SCOPED_TRACE(std::string(nome) + (conLingua ? "" : ", first start"));
+            SupportoTest::CartellaBase base;
+            const std::string diz = base.File("lng/diz.diz");
+            if (conLingua) base.Scrivi("lng/diz.con", "1\r\n");
+            else std::filesystem::remove(base.File("lng/diz.con"));
+            if (nome == std::string("troppo grande")) {
+                std::filesystem::resize_file(diz, ModBlck::DimensioneMassimaFile + 1);
+            } else if (nome == std::string("cartella")) {
+                std::filesystem::remove(diz);
+                std::filesystem::create_directories(diz);
+            } else {
+                base.Scrivi("lng/diz.diz", contenuto);
+            }
+            int scelte = 0;
+            ModMain::MostraSceltaLingua = [&scelte](FrmLingua& d) {
+                ++scelte;
+                d.Option1_MouseUp(0);
+            };
+            Piattaforma::Copione::Azzera();
+            ASSERT_NE(Avvia(base), nullptr);
+            const auto m = Piattaforma::Copione::Messaggi();
+            ASSERT_EQ(m.size(), 1u);
+            EXPECT_TRUE(m[0].testo.startsWith("The dictionary could not be read")) << m[0].testo.toStdString();
+            EXPECT_TRUE(m[0].testo.endsWith(QString::fromStdString(diz)));
+            EXPECT_EQ(scelte, 0);
+            EXPECT_EQ(SupportoTest::LeggiFile(base.File("lng/diz.con")), conLingua ? "1\r\n" : "-1\r\n");
+            ModMain::ChiudiAvvio();
+        }
+    }
+}
+
+// A VirUzo.ini the companion refuses (a folder, over its bound): the box that
+// names it comes before the lost companion's time-out.
+TEST_F(AvvioTest, VirUzoIniIlleggibileNominatoPrimaDelTempoScaduto) {
+    for (const bool cartella : {true, false}) {
+        SCOPED_TRACE(cartella ? "cartella" : "troppo grande");
+        SupportoTest::CartellaBase base;
+        base.Scrivi("lng/diz.con", "1\r\n");
+        const std::string ini = base.File("bin/VirUzo.ini");
+        std::filesystem::remove(ini);
+        if (cartella) {
+            std::filesystem::create_directories(ini);
+        } else {
+            std::string testo = "Modo=simulata\r\nComSimulata=3\r\n;";
+            testo.resize(static_cast<size_t>(ModMain::DimensioneMassimaVirUzoIni) + 1, 'x');
+            base.Scrivi("bin/VirUzo.ini", testo);
+        }
+        Piattaforma::Copione::Azzera();
+        ASSERT_NE(Avvia(base), nullptr);
+        const auto m = Piattaforma::Copione::Messaggi();
+        ASSERT_EQ(m.size(), 2u);
+        const int16_t voce = cartella ? ModMain::VoceCompagnoSenzaImpostazioni : ModMain::VoceFileTroppoGrande;
+        EXPECT_TRUE(m[0].testo.startsWith(Piattaforma::TestoDaCharset(ModMain::TestoVoce(voce), 0) + "\r\n" +
+                                          QString::fromStdString(ini)))
+            << m[0].testo.toStdString();
+        EXPECT_EQ(m[1].testo, "Error 007 - Time Out");
+        EXPECT_EQ(ModMain::UscitaRichiesta, 1);
+        ModMain::ChiudiAvvio();
+    }
+}
+
+// A ConfigScale.ini that gives no lines is named in one box, in the chosen
+// language; one over its bound in the size box, and nothing follows it.
+TEST_F(AvvioTest, ConfigScaleIlleggibileUnSoloAvviso) {
+    for (const char* caso : {"troppo grande", "mancante", "vuoto", "cartella"}) {
+        SCOPED_TRACE(caso);
+        SupportoTest::CartellaBase base;
+        base.Scrivi("lng/diz.con", "1\r\n");
+        const std::string file = base.File("lng/ConfigScale.ini");
+        const bool grande = caso == std::string("troppo grande");
+        if (grande) std::filesystem::resize_file(file, ModBlck::DimensioneMassimaFile + 1);
+        else std::filesystem::remove(file);
+        if (caso == std::string("vuoto")) base.Scrivi("lng/ConfigScale.ini", "");
+        if (caso == std::string("cartella")) std::filesystem::create_directories(file);
+        Piattaforma::Copione::Azzera();
+        ASSERT_NE(Avvia(base), nullptr);
+        const auto m = Piattaforma::Copione::Messaggi();
+        ASSERT_EQ(m.size(), 1u) << m.back().testo.toStdString();
+        const int16_t voce = grande ? ModMain::VoceFileTroppoGrande : ModMain::VoceImpostazioniIlleggibili;
+        EXPECT_EQ(m[0].testo, Piattaforma::TestoDaCharset(ModMain::TestoVoce(voce), 0) + "\r\n" +
+                                  QString::fromStdString(file) + (grande ? " (> 2 MB)" : ""));
+        ModMain::ChiudiAvvio();
+    }
+}
+
 TEST_F(AvvioTest, PrimoAvvioMostraLaSceltaDellaLinguaPrimaDellaFinestra) {
     SupportoTest::CartellaBase base;
     std::filesystem::remove(base.File("lng/diz.con"));
@@ -164,7 +341,7 @@ TEST_F(AvvioTest, PrimoAvvioMostraLaSceltaDellaLinguaPrimaDellaFinestra) {
         EXPECT_EQ(d.Option1.size(), 2u);
         d.Option1_MouseUp(1);
     };
-    ModMain::Main(base.File("bin"));
+    Avvia(base);
     EXPECT_EQ(mostrato, 1);
     EXPECT_EQ(ModMain::Dizionario->IdLingua(), 1);
     EXPECT_EQ(SupportoTest::LeggiFile(base.File("lng/diz.con")), "1\r\n");
@@ -172,7 +349,7 @@ TEST_F(AvvioTest, PrimoAvvioMostraLaSceltaDellaLinguaPrimaDellaFinestra) {
     ModMain::ChiudiAvvio();
 
     // The next start finds the language and asks nothing.
-    ModMain::Main(base.File("bin"));
+    Avvia(base);
     EXPECT_EQ(mostrato, 1);
     EXPECT_EQ(ModMain::Dizionario->IdLingua(), 1);
 }
@@ -199,7 +376,7 @@ TEST_F(AvvioTest, AvvisiPrimaDelDizionarioNellaLinguaScelta) {
             boxPrimaDellaScelta = Piattaforma::Copione::Messaggi().size();
             d.Option1_MouseUp(1);
         };
-        ModMain::Main(base.File("bin"));
+        Avvia(base);
         EXPECT_EQ(boxPrimaDellaScelta, 0u) << c.file;
         const auto messaggi = Piattaforma::Copione::Messaggi();
         ASSERT_EQ(messaggi.size(), 1u) << c.file;
@@ -221,7 +398,7 @@ TEST_F(AvvioTest, LinguaNonSalvabileValePerLaSessioneConUnAvviso) {
     Piattaforma::Copione::Azzera();
     ModMain::AvvisoLinguaMostrato = false;
     ModMain::MostraSceltaLingua = [](FrmLingua& d) { d.Option1_MouseUp(1); };
-    ModMain::Main(base.File("bin"));
+    Avvia(base);
     ASSERT_NE(ModMain::Dizionario, nullptr);
     EXPECT_EQ(ModMain::Dizionario->IdLingua(), 1);
     EXPECT_EQ(ModMain::TestoVoce(73), "Uscire dal programma?");
@@ -263,7 +440,9 @@ TEST_F(AvvioTest, CompagniRimastiTerminatiUnoAUno) {
     EXPECT_EQ(estraneo.state(), QProcess::Running);
     EXPECT_FALSE(ModMain::ProcessoComAttivo());
 
-    // Nothing left: no wait at all.
+    // Nothing left: no wait at all. The clock runs at its real pace here, so
+    // that a look through /proc on a loaded machine cannot pass for a wait.
+    Piattaforma::ImpostaAcceleratoreOrologio(1.0);
     t0 = ModGlobFunct::LeggiMicrosecondi();
     ModMain::ChiudiProcessoCom();
     EXPECT_LT(ModGlobFunct::LeggiMicrosecondi() - t0, 3000000.0);
