@@ -4,6 +4,7 @@
 
 #include "config/FileConfigurazione.h"
 #include "core/ModBlckBlocchi.h"
+#include "core/ModBlckFile.h"
 #include "core/ModRetta.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ServiziInterfaccia.h"
@@ -71,6 +72,8 @@ bool CaricaVettore(const CaricaSezioni& s, const char* prima, const char* second
 } // namespace
 
 void CaricaConfigurazioneInMemoria(int32_t codice, const std::string& percorso) {
+    // A file over the bound is reported at every load asked of it.
+    if (!ModBlck::EntroDimensioneMassima(percorso)) return;
     const auto testo = FileConfigurazione::LeggiFile(percorso);
     if (!testo) return;
     const bool tutto = codice == REQ_LOAD_CONFIG_FILE;

@@ -13,10 +13,7 @@ namespace ModBlck {
 int32_t InviaTramaEcu(const std::string& trama) {
     std::string risposta;
     const int32_t r = ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, trama, AttesaPipe, risposta);
-    if (r != 0 || !RispostaDellaRichiesta(trama)) {
-        ++ScambiFalliti;
-        LineaInPasso = false;
-    }
+    if (r != 0 || !RispostaDellaRichiesta(trama)) LineaInPasso = false;
     return r;
 }
 

@@ -9,11 +9,8 @@
 
 namespace ModBlck {
 
-// ECU exchanges (through InviaTramaEcu) whose reply was missing, damaged or
-// not to their request's command; a procedure that may rely on no doubtful
-// exchange compares the count before and after.
-inline uint32_t ScambiFalliti = 0;
-// False from such an exchange, or from a write read back unlike what was
+// False from an ECU exchange (through InviaTramaEcu) whose reply was missing,
+// damaged or not to its request's command, or from a write read back unlike what was
 // written, until the line is seen in step again (a write read back as
 // written, or two reads of a block in a row that agree): until then a late
 // reply to an earlier request may answer a later one of the same command.
