@@ -29,6 +29,7 @@
 #include "support/ClicProva.h"
 #include "support/TastiProva.h"
 #include "support/RichiestaProva.h"
+#include "support/Ripristino.h"
 
 namespace {
 
@@ -200,6 +201,78 @@ TEST_F(PaginaArchivio, AperturaCaricaIlFileInMemoria) {
     pagina->CmdOk_Click();
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     EXPECT_FALSE(pagina->FrmArchivio->isVisible());
+}
+
+// Offline, a file that lacks a map or the threshold table (sections left
+// out, or a value line left empty) loads the rest; what it lacks keeps what
+// memory held, and one box says which parts were not loaded.
+TEST_F(PaginaArchivio, AperturaDiceCioCheIlFileNonPorta) {
+    const SupportoTest::Ripristino ripristino(ModMain::NonLette);
+    ModMain::NonLette = {};
+    const std::string completo = Archivio("completo.qdl");
+    ModMain::SalvaConfigurazioneSuFile(completo);
+    const std::string testo = SupportoTest::LeggiFile(completo);
+    auto senza = [&testo](std::vector<std::string> tolte, std::vector<std::string> vuote) {
+        std::string r;
+        const auto righe = FileConfigurazione::Righe(testo);
+        for (size_t i = 0; i < righe.size(); ++i) {
+            const auto& x = righe[i];
+            if (std::find(tolte.begin(), tolte.end(), x) != tolte.end()) {
+                ++i;
+                continue;
+            }
+            r += x + "\r\n";
+            if (std::find(vuote.begin(), vuote.end(), x) != vuote.end()) {
+                r += "\r\n";
+                ++i;
+            }
+        }
+        return r;
+    };
+    auto mappa = [](int p) { return FileConfigurazione::SezioniMappa(p); };
+    std::vector<std::string> senzaMappe = mappa(0);
+    senzaMappe.push_back("[BLK_5]");
+    std::vector<std::string> adattiva = mappa(1);
+    struct Caso {
+        const char* nome;
+        std::string testo;
+        std::vector<int16_t> parti; // the entries of the parts named, none for no box
+    } const casi[] = {
+        {"no main map, no threshold table", senza(senzaMappe, {}), {882, 885}},
+        {"[MAP_3] empty", senza({}, {"[MAP_3]"}), {882}},
+        {"no adaptive map, [MAPE_0] empty", senza(adattiva, {"[MAPE_0]"}), {883, 884}},
+        {"every part", testo, {}},
+    };
+    const auto prima = std::array<PaginaMappa, 3>{ModMain::MappaPagina0, ModMain::MappaPagina1, ModMain::MappaPagina2};
+    const TabellaSoglie soglie = ModMain::MatSoglie;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        base.Scrivi("Data/FIAT_Punto_4_.qdl", c.testo);
+        RiempiMemoria(7);
+        const auto tenute = std::array<PaginaMappa, 3>{ModMain::MappaPagina0, ModMain::MappaPagina1, ModMain::MappaPagina2};
+        const TabellaSoglie soglieTenute = ModMain::MatSoglie;
+        ModalitaApri();
+        Seleziona("FIAT_Punto_4_.qdl");
+        Piattaforma::Copione::Azzera();
+        SupportoTest::Clic(pagina->CmdOk);
+        ASSERT_EQ(ModMain::RichiestaPendente, REQ_LOAD_CONFIG_FILE);
+        MDIFrm::GestioneOffline();
+
+        std::vector<std::string> attesi;
+        if (!c.parti.empty()) {
+            std::string elenco;
+            for (const int16_t v : c.parti) elenco += (elenco.empty() ? "" : ", ") + ModMain::TestoVoce(v);
+            attesi.push_back(ModMain::TestoVoce(881) + "\r\n" + elenco);
+        }
+        EXPECT_EQ(Archivio::Messaggi(), attesi);
+        const std::array<const PaginaMappa*, 3> ora = {&ModMain::MappaPagina0, &ModMain::MappaPagina1, &ModMain::MappaPagina2};
+        for (int p = 0; p < 3; ++p) {
+            const bool manca = std::find(c.parti.begin(), c.parti.end(), 882 + p) != c.parti.end();
+            EXPECT_EQ(*ora[static_cast<size_t>(p)], manca ? tenute[static_cast<size_t>(p)] : prima[static_cast<size_t>(p)]) << p;
+        }
+        const bool senzaSoglie = std::find(c.parti.begin(), c.parti.end(), 885) != c.parti.end();
+        EXPECT_EQ(ModMain::MatSoglie, senzaSoglie ? soglieTenute : soglie);
+    }
 }
 
 // Browsing: the name and note change only after a file was chosen.
