@@ -93,8 +93,10 @@ void ArchivioImpostaNota(QPlainTextEdit* t, const std::string& nota) {
     t->setPlainText(s);
 }
 
+// A preview reads without a box: a file over the bound is reported when it
+// is opened, each time it is.
 std::vector<std::string> ArchivioRighe(const std::string& percorso) {
-    const auto byte = FileConfigurazione::LeggiFile(percorso);
+    const auto byte = FileConfigurazione::LeggiFile(percorso, false);
     return byte ? FileConfigurazione::Righe(*byte) : std::vector<std::string>{};
 }
 

@@ -158,10 +158,10 @@ bool TestoTroncato(const std::string& testo) {
                                    ModBlck::TramaRispostaIntegra(ModGlobFunct::ConvertiHexInTesto(ultima)));
 }
 
-std::optional<std::string> LeggiFile(const std::string& percorso) {
+std::optional<std::string> LeggiFile(const std::string& percorso, bool avvisa) {
     std::error_code e;
     if (!std::filesystem::is_regular_file(percorso, e)) return std::nullopt;
-    return ModBlck::LeggiFileIntero(percorso);
+    return ModBlck::LeggiFileIntero(percorso, ModBlck::DimensioneMassimaFile, avvisa);
 }
 
 bool ScriviFileSicuro(const std::string& percorso, const std::string& contenuto) {

@@ -70,8 +70,9 @@ std::optional<RispostaSezione> RispostaAttesa(const std::string& sezione);
 // between two whole sections is a shorter file, not a cut one.
 bool TestoTroncato(const std::string& testo);
 
-// The bytes of a file; nothing when it cannot be read.
-std::optional<std::string> LeggiFile(const std::string& percorso);
+// The bytes of a file; nothing when it cannot be read. A file over the
+// readers' bound is reported in a box unless `avvisa` is off.
+std::optional<std::string> LeggiFile(const std::string& percorso, bool avvisa = true);
 // Writes the text through a temporary file in the same folder renamed over
 // the target: on any failure the target is left as it was and false returned.
 bool ScriviFileSicuro(const std::string& percorso, const std::string& contenuto);

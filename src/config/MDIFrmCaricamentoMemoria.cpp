@@ -2,8 +2,14 @@
 
 #include <tuple>
 
+#include <QtCore/QStringList>
+
 #include "config/FileConfigurazione.h"
+#include "core/Applicazione.h"
 #include "core/ModBlckBlocchi.h"
+#include "core/ModBlckFile.h"
+#include "core/ModMainDizionario.h"
+#include "core/ModMainSchermo.h"
 #include "core/ModRetta.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ServiziInterfaccia.h"
@@ -11,10 +17,17 @@
 #include "link/ModBlckVettori.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
+#include "platform/Dialoghi.h"
 
 namespace MDIFrm {
 
 namespace {
+
+// "Not in this file, so not loaded:", then the names of the main, adaptive
+// and third map (one after the other) and of the threshold table.
+constexpr int16_t VoceNonCaricati = 881;
+constexpr int16_t VoceMappaNonCaricata = 882;
+constexpr int16_t VoceSoglieNonCaricate = 885;
 
 struct CaricaSezioneBlocco {
     const char* sezione;
@@ -71,6 +84,8 @@ bool CaricaVettore(const CaricaSezioni& s, const char* prima, const char* second
 } // namespace
 
 void CaricaConfigurazioneInMemoria(int32_t codice, const std::string& percorso) {
+    // A file over the bound is reported at every load asked of it.
+    if (!ModBlck::EntroDimensioneMassima(percorso)) return;
     const auto testo = FileConfigurazione::LeggiFile(percorso);
     if (!testo) return;
     const bool tutto = codice == REQ_LOAD_CONFIG_FILE;
@@ -98,10 +113,15 @@ void CaricaConfigurazioneInMemoria(int32_t codice, const std::string& percorso) 
     auto& nonLette = ModMain::NonLette;
     PaginaMappa* pagine[] = {&ModMain::MappaPagina0, &ModMain::MappaPagina1, &ModMain::MappaPagina2};
     PaginaMappa* annulla[] = {&ModMain::UndoPagina0, &ModMain::UndoPagina1, &ModMain::UndoPagina2};
+    // Maps and threshold table the file does not carry whole keep what memory
+    // held, which is no part of this file: the user is told which.
+    std::vector<int16_t> mancanti;
     for (int p = tutto ? 0 : 1; p < 3; ++p)
         if (const auto pagina = CaricaPagina(sezioni, p)) {
             *pagine[p] = *annulla[p] = *pagina;
             nonLette.Mappa[static_cast<size_t>(p)] = false;
+        } else {
+            mancanti.push_back(static_cast<int16_t>(VoceMappaNonCaricata + p));
         }
 
     auto& ui = Interfaccia();
@@ -109,6 +129,8 @@ void CaricaConfigurazioneInMemoria(int32_t codice, const std::string& percorso) 
         if (const auto t = CaricaTrama(sezioni, "[BLK_5]"); t && t->size() >= 5 + ModMain::MatSoglie.size()) {
             std::copy_n(t->begin() + 5, ModMain::MatSoglie.size(), ModMain::MatSoglie.begin());
             nonLette.Soglie = false;
+        } else {
+            mancanti.push_back(VoceSoglieNonCaricate);
         }
         const std::tuple<const char*, std::string*, size_t> tabelle[] = {{"[TRisult]", &ModBlck::DatiGrezzi20, 2},
                                                                          {"[TGas]", &ModBlck::DatiGrezzi1C, 1},
@@ -143,6 +165,13 @@ void CaricaConfigurazioneInMemoria(int32_t codice, const std::string& percorso) 
     ui.FrmError_AggiornaVisualizzazioni(true);
     ui.FrmInjSetPopUp_AggiornaSelezioni(true);
     ui.FrmSeqInj_AggiornaSelezioni(true);
+    if (!mancanti.empty()) {
+        QStringList parti;
+        for (const int16_t v : mancanti) parti << ModMain::VoceLingua(v);
+        Piattaforma::MostraMessaggio(ModMain::VoceEDettagli(VoceNonCaricati, parti.join(QStringLiteral(", "))),
+                                     QString::fromLatin1(Applicazione::TitoloApplicazione),
+                                     Piattaforma::IconaMessaggio::Esclamazione);
+    }
 }
 
 } // namespace MDIFrm

@@ -1,7 +1,9 @@
 #include "engine/ServiziInterfaccia.h"
 #include "config/ModMainConfigurazioneEcu.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "config/ModBlckNomeConfigurazione.h"
 #include "config/ModMainSalvataggio.h"
 #include "core/ModBlckBlocchi.h"
+#include "core/ModBlckFile.h"
 #include "core/ModBlckSetCom.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
@@ -32,6 +35,9 @@ namespace {
 namespace FCfg = FileConfigurazione;
 
 constexpr int16_t VoceAssiMancanti = 360;
+// A file the load into the ECU refuses before any traffic: damaged, or unreadable.
+constexpr int16_t VoceFileDanneggiato = 886;
+constexpr int16_t VoceFileIlleggibile = 887;
 
 std::string CfgEcuTesta(size_t indirizzo, size_t quanti) {
     return {static_cast<char>(indirizzo & 0xFF), static_cast<char>(indirizzo >> 8), static_cast<char>(quanti)};
@@ -139,13 +145,11 @@ std::vector<std::vector<std::string>> CfgEcuGruppi() {
 
 } // namespace
 
-bool SalvaConfigurazioneDaEcu(const std::string& percorso) {
+bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<bool()>& scriviNome) {
     FCfg::Trame t;
     bool ok = true;
-    // A reply missing, damaged, late or to another request anywhere in the
-    // save (the tables' reads included) may put another read's bytes in a
-    // section: such a save writes nothing.
-    const uint32_t falliti = ModBlck::ScambiFalliti;
+    // A step whose reply is missing, damaged, refused or to another request
+    // ends the save: no file is written with another read's bytes in a section.
     auto trama = [&](const std::string& sezione, const std::string& richiesta) {
         if (!ok) return;
         ok = ModBlck::InviaTramaEcu(richiesta) == 0 && ModBlck::RispostaDellaRichiesta(richiesta) &&
@@ -198,8 +202,6 @@ bool SalvaConfigurazioneDaEcu(const std::string& percorso) {
     comando("[VET_TINJ_1]", CMD_READ_VET_TINJ, CfgEcuTesta(90, 90));
     blocco("[BLK_6]", 15);
     blocco("[BLK_8]", 16);
-    if (FunzioneEstesaEcu != 0) blocco("[BLK_DINST]", 18);
-    else memoria("[BLK_DINST]", 18);
     if (AbilitaNuovaObd) {
         blocco("[OBD_ERR]", 19);
         blocco("[OBD_INFO_ERR]", 20);
@@ -207,8 +209,16 @@ bool SalvaConfigurazioneDaEcu(const std::string& percorso) {
         memoria("[OBD_ERR]", 19);
         memoria("[OBD_INFO_ERR]", 20);
     }
-    if (!ok || ModBlck::ScambiFalliti != falliti) return false;
-    if (ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) != 0) return false;
+    // The new name goes into the ECU only once everything else has been read,
+    // so that a save refused by a read leaves the ECU naming the file it had;
+    // block 18 is then read back with it, as the file carries it.
+    if (FunzioneEstesaEcu != 0) {
+        if (ok && scriviNome) scriviNome();
+        blocco("[BLK_DINST]", 18);
+    } else {
+        memoria("[BLK_DINST]", 18);
+    }
+    if (!ok || ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) != 0) return false;
     t["[BLK_3]"] = FCfg::NormalizzaBlocco3(t["[BLK_3]"]);
     return FCfg::ScriviFileSicuro(percorso, FCfg::ComponiFile(FCfg::RigaInfo(), NotaConfigurazione, t, ConfigEstesa));
 }
@@ -229,26 +239,42 @@ bool CaricaConfigurazioneInEcu(const std::string& percorso) {
     //    its section holds, or only some of a map's chunks or of the four
     //    vector parts that the request sends change nothing. Sections the
     //    request does not send are held to the sizes the steps below need.
+    //    Such a file is named in a box of its own, with the section at fault
+    //    where there is one, and the executor adds no failure box after it.
+    auto rifiuta = [&percorso](int16_t voce, const std::string& sezione = {}) {
+        QString dettagli = QString::fromLocal8Bit(percorso.c_str());
+        if (!sezione.empty()) dettagli += QStringLiteral("\r\n") + QString::fromLatin1(sezione.c_str());
+        MostraVoceEDettagli(voce, dettagli);
+        FallimentoSpiegato = true;
+        return false;
+    };
+    if (!ModBlck::EntroDimensioneMassima(percorso)) {
+        FallimentoSpiegato = true;
+        return false;
+    }
     const auto testo = FCfg::LeggiFile(percorso);
-    if (!testo || FCfg::TestoTroncato(*testo)) return false;
+    if (!testo) return rifiuta(VoceFileIlleggibile);
+    if (FCfg::TestoTroncato(*testo)) return rifiuta(VoceFileDanneggiato);
     std::map<std::string, std::string> trame, dati;
     for (const auto& [s, v] : FCfg::LeggiSezioni(FCfg::Righe(*testo), nomi)) {
         if (v.empty()) continue; // an empty value line is an absent section
         const auto t = FCfg::TramaDaHex(v);
-        if (CfgEcuInviata(s, richiesta) && (!t || !CfgEcuTramaAttesa(s, *t))) return false;
+        if (CfgEcuInviata(s, richiesta) && (!t || !CfgEcuTramaAttesa(s, *t))) return rifiuta(VoceFileDanneggiato, s);
         trame[s] = t.value_or(std::string());
         dati[s] = t ? *FCfg::DatiTrama(*t) : std::string();
     }
-    if (!dati.count("[BLK_3]")) return false;
+    if (!dati.count("[BLK_3]")) return rifiuta(VoceFileDanneggiato, "[BLK_3]");
     for (const auto& gruppo : CfgEcuGruppi()) {
-        size_t presenti = 0;
-        for (const auto& s : gruppo) presenti += dati.count(s);
-        if (presenti != 0 && presenti != gruppo.size() && CfgEcuInviata(gruppo.front(), richiesta)) return false;
+        const auto manca = std::find_if(gruppo.begin(), gruppo.end(), [&dati](const std::string& s) { return !dati.count(s); });
+        const bool qualcuna = std::any_of(gruppo.begin(), gruppo.end(), [&dati](const std::string& s) { return dati.count(s); });
+        if (qualcuna && manca != gruppo.end() && CfgEcuInviata(gruppo.front(), richiesta))
+            return rifiuta(VoceFileDanneggiato, *manca);
     }
     // What the factory changes and the OBD byte below reach, whatever the layout.
-    if (fabbrica && (dati["[BLK_3]"].size() < 22 || !dati.count("[BLK_6]") || dati["[BLK_6]"].size() < DatiMinimiBlocco15))
-        return false;
-    if (dati.count("[OBD_DATA]") && dati["[OBD_DATA]"].size() < 25) return false;
+    if (fabbrica && dati["[BLK_3]"].size() < 22) return rifiuta(VoceFileDanneggiato, "[BLK_3]");
+    if (fabbrica && (!dati.count("[BLK_6]") || dati["[BLK_6]"].size() < DatiMinimiBlocco15))
+        return rifiuta(VoceFileDanneggiato, "[BLK_6]");
+    if (dati.count("[OBD_DATA]") && dati["[OBD_DATA]"].size() < 25) return rifiuta(VoceFileDanneggiato, "[OBD_DATA]");
 
     std::vector<CfgEcuInvio> invii;
     auto aggiungi = [&](const std::string& s, uint8_t comando, const std::string& d) {

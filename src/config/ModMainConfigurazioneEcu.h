@@ -3,6 +3,7 @@
 // holds, the load of a file into the ECU, the single-section loads and the
 // single-block re-reads the executor runs.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "link/ModBlckVettori.h"
@@ -15,7 +16,10 @@ namespace ModMain {
 // first failed or refused read, with no file written and the link left in
 // mode 2, or when the file cannot be written. A read counts as failed when
 // its reply is missing, damaged or not to its request, in any step.
-bool SalvaConfigurazioneDaEcu(const std::string& percorso);
+// `scriviNome`, when given and the ECU holds block 18, writes the new name
+// and note into it after every other read succeeded and before block 18 is
+// read for the file: a save that a read refuses never leaves the new name.
+bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<bool()>& scriviNome = {});
 // Writes the file's sections into the ECU for the request in RichiestaPendente
 // (9 parameters, 17 maps, 53 compensation tables, 18 everything with the
 // table resets), then stores; with nothing in the request's scope only the
@@ -29,7 +33,9 @@ bool SalvaConfigurazioneDaEcu(const std::string& percorso);
 // request does not send are not checked as frames; "[BLK_DINST]", which an
 // ECU without block 18 never gets, becomes block 18's reply in memory then
 // only when it is a good reply frame. Name and note change in memory only
-// after a good switchover.
+// after a good switchover. A refused file is named in a box of its own (the
+// size box, or entry 886 or 887 with the section at fault where there is
+// one) and ModMain::FallimentoSpiegato is raised.
 bool CaricaConfigurazioneInEcu(const std::string& percorso);
 // One pressure table ("[COM_PGASX]" / "[COM_PBENX]", first occurrence) from the
 // factory file that fits the ECU, written and its block read back; a frame

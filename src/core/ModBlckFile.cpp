@@ -37,12 +37,12 @@ QString TestoLimite(int64_t massimo) {
 }
 
 // The box about a file over its bound: one per file as it stands, however
-// many readers try it in turn.
-void AvvisaTroppoGrande(const std::string& percorso, const struct stat& st, int64_t massimo) {
+// many readers try it in turn; with `ancora` once more all the same.
+void AvvisaTroppoGrande(const std::string& percorso, const struct stat& st, int64_t massimo, bool ancora = false) {
     static std::string ultimoAvviso;
     const std::string chiave = percorso + '\n' + std::to_string(st.st_size) + '\n' +
                                std::to_string(st.st_mtim.tv_sec) + '.' + std::to_string(st.st_mtim.tv_nsec);
-    if (chiave == ultimoAvviso) return;
+    if (chiave == ultimoAvviso && !ancora) return;
     ultimoAvviso = chiave;
     ModMain::MostraVoceEDettagli(ModMain::VoceFileTroppoGrande, QStringLiteral("%1 (> %2)")
                                                                     .arg(QString::fromLocal8Bit(percorso.c_str()))
@@ -51,11 +51,16 @@ void AvvisaTroppoGrande(const std::string& percorso, const struct stat& st, int6
 
 } // namespace
 
-bool EntroDimensioneMassima(const std::string& percorso, int64_t massimo) {
+bool OltreDimensioneMassima(const std::string& percorso, int64_t massimo) {
     struct stat st {};
-    if (percorso.empty() || ::stat(percorso.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= massimo)
-        return true;
-    AvvisaTroppoGrande(percorso, st, massimo);
+    return !percorso.empty() && ::stat(percorso.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > massimo;
+}
+
+bool EntroDimensioneMassima(const std::string& percorso, int64_t massimo) {
+    if (!OltreDimensioneMassima(percorso, massimo)) return true;
+    struct stat st {};
+    ::stat(percorso.c_str(), &st);
+    AvvisaTroppoGrande(percorso, st, massimo, true);
     return false;
 }
 

@@ -28,8 +28,12 @@ std::optional<std::string> LeggiFileIntero(const std::string& percorso, int64_t 
 
 // False, with the same box as `LeggiFileIntero`, when `percorso` is a file of
 // more than `massimo` bytes; true otherwise (missing files included). Lets a
-// caller leave at once, with no failure box of its own after that one.
+// caller leave at once, with no failure box of its own after that one. The
+// box comes at every call, also for a file a reader has already reported: a
+// user who asks for the file again is told again.
 bool EntroDimensioneMassima(const std::string& percorso, int64_t massimo = DimensioneMassimaFile);
+// The same test with no box: a regular file longer than `massimo` bytes.
+bool OltreDimensioneMassima(const std::string& percorso, int64_t massimo = DimensioneMassimaFile);
 
 // Replaces the file at `percorso` with `testo` through a temporary file beside
 // it (".<name>.tmp"), renamed over it once written whole; false, with the

@@ -105,7 +105,7 @@ void CaricaFileImpostazioni(const std::string& percorso, std::vector<std::string
     }
     if (lette) righe.clear();
     // A file over its bound has had its box from the reader.
-    if (ModBlck::EntroDimensioneMassima(percorso))
+    if (!ModBlck::OltreDimensioneMassima(percorso))
         MostraVoceEDettagli(VoceImpostazioniIlleggibili, QString::fromLocal8Bit(percorso.c_str()));
 }
 

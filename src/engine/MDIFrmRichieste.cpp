@@ -1,9 +1,9 @@
 #include "engine/MDIFrmRichieste.h"
 
-#include "core/ModBlckFile.h"
-
 #include <exception>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "core/ModBlckBlocchi.h"
 #include "core/ModBlckSetCom.h"
@@ -37,13 +37,16 @@ constexpr int16_t VoceFallimento = 29;
 constexpr int16_t VoceMappa = 1;
 constexpr int16_t VoceBlocco = 9;
 constexpr int16_t VoceSalvataggioNonRiuscito = 835;
+constexpr int16_t VoceNomeSenzaFile = 880;
 constexpr int32_t TimeoutPipe = 4;
 
-// A step marked to show its text when it fails; returns whether it succeeded.
+// A step marked to show its text when it fails, unless it has told the user
+// itself; returns whether it succeeded.
 bool Passo(bool riuscito, int16_t voce = VoceFallimento) {
-    if (!riuscito) ModMain::UltimaRichiestaRiuscita = false;
-    if (!riuscito) ModMain::MostraVoce(voce);
-    return riuscito;
+    if (riuscito) return true;
+    ModMain::UltimaRichiestaRiuscita = false;
+    if (!std::exchange(ModMain::FallimentoSpiegato, false)) ModMain::MostraVoce(voce);
+    return false;
 }
 // The same for callees that return a result code (0 = success).
 bool PassoCodice(int32_t esito) { return Passo(esito == 0); }
@@ -122,12 +125,6 @@ void SelezionaEditor(uint8_t bit, int32_t editor, int32_t carburazione) {
 }
 
 void CaricaConfigurazione() {
-    // A file over the readers' bound has had its own box: no failure box after it.
-    if (!ModBlck::EntroDimensioneMassima(ModMain::PercorsoCaricamento)) {
-        ModMain::UltimaRichiestaRiuscita = false;
-        ModMain::PercorsoCaricamento.clear();
-        return;
-    }
     if (Passo(Interfaccia().CaricaConfigurazioneInEcu(ModMain::PercorsoCaricamento))) ModMain::RiconnessioneRichiesta = 1;
     ModMain::PercorsoCaricamento.clear();
 }
@@ -163,14 +160,21 @@ bool EseguiRiga(int32_t codice) {
     case REQ_SET_LINK_PARAM_0: ModoLinea(0); break;
     case REQ_SET_LINK_PARAM_2: ModoLinea(2); break;
     case REQ_WRITE_BLK3: Passo(ScriviBlocco3()); break;
-    case REQ_SAVE_CONFIG_FILE:
-        if (ModMain::SalvataggioRichiesto) {
-            if (ModMain::FunzioneEstesaEcu != 0) Passo(ScriviBlocco18());
-            ModMain::SalvataggioRichiesto = false;
-        }
-        Passo(ui.SalvaConfigurazioneDaEcu(ModMain::PercorsoSalvataggio), VoceSalvataggioNonRiuscito);
+    case REQ_SAVE_CONFIG_FILE: {
+        // The archive page's new name goes into block 18 from inside the
+        // save, once every other read has succeeded; a save refused after it
+        // went out says that the ECU may carry a name with no file.
+        bool nomeInviato = false;
+        std::function<bool()> scriviNome;
+        if (std::exchange(ModMain::SalvataggioRichiesto, false)) scriviNome = [&nomeInviato] {
+            nomeInviato = true;
+            return Passo(ScriviBlocco18());
+        };
+        const bool salvato = ui.SalvaConfigurazioneDaEcu(ModMain::PercorsoSalvataggio, scriviNome);
+        Passo(salvato, nomeInviato ? VoceNomeSenzaFile : VoceSalvataggioNonRiuscito);
         ModMain::PercorsoSalvataggio.clear();
         break;
+    }
     case REQ_LOAD_CONFIG_PARAMS:
     case REQ_LOAD_CONFIG_MAPS:
     case REQ_LOAD_CONFIG_FILE:
@@ -447,6 +451,7 @@ void EseguiRichiesta() {
     const int32_t codice = ModMain::RichiestaPendente;
     bool svuota = true;
     ModMain::UltimaRichiestaRiuscita = true;
+    ModMain::FallimentoSpiegato = false;
     try {
         svuota = EseguiRiga(codice);
     } catch (...) {

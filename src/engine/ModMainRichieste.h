@@ -122,6 +122,10 @@ inline int16_t WizardAttivo = 0;           // True while the map-cell learning w
 // Direct-injection acquisition wizard: false when a step of the request last
 // carried out failed (the wizard records no progress bit after a failure).
 inline bool UltimaRichiestaRiuscita = true;
+// Raised by a step that has told the user in its own box why it failed (a
+// configuration file that is damaged, unreadable or too large): the executor
+// adds no failure box of its own after it. Cleared as each request starts.
+inline bool FallimentoSpiegato = false;
 
 // Capabilities found by the connect procedure.
 inline int16_t FunzioneEstesaEcu = 0;      // not 0: block 18 (configuration name) exists

@@ -8,6 +8,7 @@
 // Texts are 8-bit, in the current language's charset.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QComboBox;
@@ -143,8 +144,11 @@ public:
     // offline load of a file into memory.
     virtual void LeggiNomeConfigurazione(std::string& nome, std::string& nota) {}
     virtual void CaricaConfigurazioneInMemoria(int32_t codice, const std::string& percorso) {}
-    // Configuration files with the ECU (each false, or nothing done, until served).
-    virtual bool SalvaConfigurazioneDaEcu(const std::string& percorso) { return false; }
+    // Configuration files with the ECU (each false, or nothing done, until
+    // served). The save calls `scriviNome` to write the new name into block 18.
+    virtual bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<bool()>& scriviNome) {
+        return false;
+    }
     virtual bool CaricaConfigurazioneInEcu(const std::string& percorso) { return false; }
     virtual bool ScriviComPGasX() { return false; }
     virtual bool ScriviComPBenX() { return false; }

@@ -38,6 +38,14 @@ const QSize ProgettoObd(1000, 425);
 const QString NessunValoreObd = QStringLiteral(" - - ");
 // Remembered value that no block value or option byte can equal.
 constexpr int32_t SentinellaObd = INT32_MIN;
+// What an option byte shows while this connection has not read the threshold
+// table: memory holds no value of the ECU there.
+constexpr int32_t SoglieNonLette = INT32_MIN + 1;
+
+// Byte k of the threshold table, or SoglieNonLette.
+int32_t ByteSoglie(size_t k) {
+    return ModMain::NonLette.Soglie ? SoglieNonLette : ModMain::MatSoglie[k];
+}
 
 int32_t ValoreObd(size_t blocco, size_t k) {
     if (blocco >= TabellaBlocchi.size()) return 0;
@@ -625,15 +633,18 @@ void FrmObd::DisegnaBarraCorrezioneObd() {
         const QRect b = ShpBack[1]->geometry();
         ShpBack[1]->setGeometry(b.left(), barra->AltoBanda, b.width(), barra->AltezzaBanda);
     }
-    LblObdValMedio[4]->setText(QString::number(c + a));
-    LblObdValMedio[0]->setText(QString::number(c - a));
-    LblObdValMedio[2]->setText(QString::number(c));
+    // The scale stands on the target of the threshold table.
+    const bool letta = !ModMain::NonLette.Soglie;
+    LblObdValMedio[4]->setText(letta ? QString::number(c + a) : NessunValoreObd);
+    LblObdValMedio[0]->setText(letta ? QString::number(c - a) : NessunValoreObd);
+    LblObdValMedio[2]->setText(letta ? QString::number(c) : NessunValoreObd);
 }
 
 void FrmObd::PosizionaMediaObd() {
     const QRect w = ShpBack[0]->geometry();
     const auto barra = OC::CalcolaBarra(w.top(), w.height(), ValoreObd(3, 48), ValoreObd(3, 50));
-    const bool nessuno = LblMediaObd->text() == NessunValoreObd;
+    // Placed against the target, which an unread threshold table does not give.
+    const bool nessuno = LblMediaObd->text() == NessunValoreObd || ModMain::NonLette.Soglie;
     ShpPuntoMediaObd->setVisible(!nessuno);
     if (!barra || nessuno) return;
     const int32_t media = LblMediaObd->text().toInt();
@@ -779,25 +790,31 @@ void FrmObd::AggiornaImpostazioni() {
     };
     auto primoMaggiore = [this](QComboBox* c, double v) { ImpostaIndice(c, OC::PrimoMaggioreUguale(ValoriVoci(c), v)); };
     const auto& soglie = ModMain::MatSoglie;
+    // The four settings of the threshold table show no value while it is unread.
+    auto daSoglie = [&](int32_t& ricordato, QComboBox* c, int32_t byte, const std::function<void()>& mostra) {
+        corrente = c;
+        return aggiorna(ricordato, byte, [&] {
+            c->setPlaceholderText(byte == SoglieNonLette ? NessunValoreObd : QString());
+            if (byte == SoglieNonLette) c->setCurrentIndex(-1);
+            else mostra();
+        });
+    };
+    auto voceDiIndice = [](QComboBox* c, uint8_t i) {
+        c->setCurrentIndex(-1);
+        if (i < c->count()) c->setCurrentIndex(i);
+    };
 
     const int32_t adat = ValoreObd(2, 2) & 0x08;
     corrente = ChkAdatStat;
     aggiorna(ricordati_.AdatStat, adat, [&] { ChkAdatStat->setChecked(adat != 0); });
-    corrente = CmbPeriodAcq;
-    aggiorna(ricordati_.PeriodAcq, soglie[12], [&] { primoMaggiore(CmbPeriodAcq, soglie[12]); });
-    corrente = CmbSogliaVac;
-    bool soglieCambiate = aggiorna(ricordati_.SogliaVac, soglie[11], [&] {
-        CmbSogliaVac->setCurrentIndex(-1);
-        if (soglie[11] < CmbSogliaVac->count()) CmbSogliaVac->setCurrentIndex(soglie[11]);
-    });
-    corrente = CmbSOH_RPM_ADAT;
-    soglieCambiate |= aggiorna(ricordati_.SohRpm, soglie[5], [&] {
-        CmbSOH_RPM_ADAT->setCurrentIndex(-1);
-        if (soglie[5] < CmbSOH_RPM_ADAT->count()) CmbSOH_RPM_ADAT->setCurrentIndex(soglie[5]);
-    });
+    daSoglie(ricordati_.PeriodAcq, CmbPeriodAcq, ByteSoglie(12), [&] { primoMaggiore(CmbPeriodAcq, soglie[12]); });
+    bool soglieCambiate =
+        daSoglie(ricordati_.SogliaVac, CmbSogliaVac, ByteSoglie(11), [&] { voceDiIndice(CmbSogliaVac, soglie[11]); });
+    soglieCambiate |=
+        daSoglie(ricordati_.SohRpm, CmbSOH_RPM_ADAT, ByteSoglie(5), [&] { voceDiIndice(CmbSOH_RPM_ADAT, soglie[5]); });
     const int32_t target = OC::ByteConSegno(soglie[13]);
-    corrente = CmbTarget;
-    aggiorna(ricordati_.Target, target, [&] { primoMaggiore(CmbTarget, target); });
+    daSoglie(ricordati_.Target, CmbTarget, ModMain::NonLette.Soglie ? SoglieNonLette : target,
+             [&] { primoMaggiore(CmbTarget, target); });
     const int32_t maxCorr = ValoreObd(3, 48);
     corrente = CmbMaxValCorr;
     aggiorna(ricordati_.MaxValCorr, maxCorr, [&] { primoMaggiore(CmbMaxValCorr, maxCorr); });
@@ -853,7 +870,7 @@ void FrmObd::AggiornaImpostazioni() {
         for (double v : ValoriVoci(CmbClosedLoopDelay)) ms.push_back(OC::MsRitardo(v));
         ImpostaIndice(CmbClosedLoopDelay, OC::PrimoMaggioreUguale(ms, ritardo));
     });
-    if (soglieCambiate && (soglie[11] != 0 || soglie[5] != 0))
+    if (soglieCambiate && !ModMain::NonLette.Soglie && (soglie[11] != 0 || soglie[5] != 0))
         for (QWidget* w : std::initializer_list<QWidget*>{LblSogliaVac, LblSOH_RPM_ADAT, CmbSogliaVac, CmbSOH_RPM_ADAT,
                                                           CmdInfoSogliaVac, CmdInfoSogliaRpm})
             w->setVisible(true);

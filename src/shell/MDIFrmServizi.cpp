@@ -278,7 +278,9 @@ void ServiziShell::LeggiNomeConfigurazione(std::string& nome, std::string& nota)
 void ServiziShell::CaricaConfigurazioneInMemoria(int32_t codice, const std::string& percorso) {
     MDIFrm::CaricaConfigurazioneInMemoria(codice, percorso);
 }
-bool ServiziShell::SalvaConfigurazioneDaEcu(const std::string& p) { return ModMain::SalvaConfigurazioneDaEcu(p); }
+bool ServiziShell::SalvaConfigurazioneDaEcu(const std::string& p, const std::function<bool()>& scriviNome) {
+    return ModMain::SalvaConfigurazioneDaEcu(p, scriviNome);
+}
 bool ServiziShell::CaricaConfigurazioneInEcu(const std::string& p) { return ModMain::CaricaConfigurazioneInEcu(p); }
 bool ServiziShell::ScriviComPGasX() { return ModMain::ScriviComPGasX(); }
 bool ServiziShell::ScriviComPBenX() { return ModMain::ScriviComPBenX(); }

@@ -95,7 +95,7 @@ public:
     // Configuration files.
     void LeggiNomeConfigurazione(std::string& nome, std::string& nota) override;
     void CaricaConfigurazioneInMemoria(int32_t codice, const std::string& percorso) override;
-    bool SalvaConfigurazioneDaEcu(const std::string& percorso) override;
+    bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<bool()>& scriviNome) override;
     bool CaricaConfigurazioneInEcu(const std::string& percorso) override;
     bool ScriviComPGasX() override;
     bool ScriviComPBenX() override;

@@ -36,7 +36,9 @@ public:
     void CaricaConfigurazioneInMemoria(int32_t c, const std::string& p) override {
         MDIFrm::CaricaConfigurazioneInMemoria(c, p);
     }
-    bool SalvaConfigurazioneDaEcu(const std::string& p) override { return ModMain::SalvaConfigurazioneDaEcu(p); }
+    bool SalvaConfigurazioneDaEcu(const std::string& p, const std::function<bool()>& nome) override {
+        return ModMain::SalvaConfigurazioneDaEcu(p, nome);
+    }
     bool CaricaConfigurazioneInEcu(const std::string& p) override { return ModMain::CaricaConfigurazioneInEcu(p); }
 };
 

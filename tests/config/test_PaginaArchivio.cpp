@@ -17,15 +17,19 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 
+#include "companion/CentralinaSuPty.h"
 #include "companion/ClienteTrasferimenti.h"
+#include "companion/RelayCorrotto.h"
 #include "config/ModBlckNomeConfigurazione.h"
 #include "core/Conversioni.h"
 #include "config/ModMainSalvataggio.h"
 #include "engine/MDIFrmCollegamento.h"
 #include "engine/MDIFrmRichieste.h"
 #include "platform/Charset.h"
+#include "support/ClicProva.h"
 #include "support/TastiProva.h"
 #include "support/RichiestaProva.h"
+#include "support/Ripristino.h"
 
 namespace {
 
@@ -197,6 +201,78 @@ TEST_F(PaginaArchivio, AperturaCaricaIlFileInMemoria) {
     pagina->CmdOk_Click();
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     EXPECT_FALSE(pagina->FrmArchivio->isVisible());
+}
+
+// Offline, a file that lacks a map or the threshold table (sections left
+// out, or a value line left empty) loads the rest; what it lacks keeps what
+// memory held, and one box says which parts were not loaded.
+TEST_F(PaginaArchivio, AperturaDiceCioCheIlFileNonPorta) {
+    const SupportoTest::Ripristino ripristino(ModMain::NonLette);
+    ModMain::NonLette = {};
+    const std::string completo = Archivio("completo.qdl");
+    ModMain::SalvaConfigurazioneSuFile(completo);
+    const std::string testo = SupportoTest::LeggiFile(completo);
+    auto senza = [&testo](std::vector<std::string> tolte, std::vector<std::string> vuote) {
+        std::string r;
+        const auto righe = FileConfigurazione::Righe(testo);
+        for (size_t i = 0; i < righe.size(); ++i) {
+            const auto& x = righe[i];
+            if (std::find(tolte.begin(), tolte.end(), x) != tolte.end()) {
+                ++i;
+                continue;
+            }
+            r += x + "\r\n";
+            if (std::find(vuote.begin(), vuote.end(), x) != vuote.end()) {
+                r += "\r\n";
+                ++i;
+            }
+        }
+        return r;
+    };
+    auto mappa = [](int p) { return FileConfigurazione::SezioniMappa(p); };
+    std::vector<std::string> senzaMappe = mappa(0);
+    senzaMappe.push_back("[BLK_5]");
+    std::vector<std::string> adattiva = mappa(1);
+    struct Caso {
+        const char* nome;
+        std::string testo;
+        std::vector<int16_t> parti; // the entries of the parts named, none for no box
+    } const casi[] = {
+        {"no main map, no threshold table", senza(senzaMappe, {}), {882, 885}},
+        {"[MAP_3] empty", senza({}, {"[MAP_3]"}), {882}},
+        {"no adaptive map, [MAPE_0] empty", senza(adattiva, {"[MAPE_0]"}), {883, 884}},
+        {"every part", testo, {}},
+    };
+    const auto prima = std::array<PaginaMappa, 3>{ModMain::MappaPagina0, ModMain::MappaPagina1, ModMain::MappaPagina2};
+    const TabellaSoglie soglie = ModMain::MatSoglie;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        base.Scrivi("Data/FIAT_Punto_4_.qdl", c.testo);
+        RiempiMemoria(7);
+        const auto tenute = std::array<PaginaMappa, 3>{ModMain::MappaPagina0, ModMain::MappaPagina1, ModMain::MappaPagina2};
+        const TabellaSoglie soglieTenute = ModMain::MatSoglie;
+        ModalitaApri();
+        Seleziona("FIAT_Punto_4_.qdl");
+        Piattaforma::Copione::Azzera();
+        SupportoTest::Clic(pagina->CmdOk);
+        ASSERT_EQ(ModMain::RichiestaPendente, REQ_LOAD_CONFIG_FILE);
+        MDIFrm::GestioneOffline();
+
+        std::vector<std::string> attesi;
+        if (!c.parti.empty()) {
+            std::string elenco;
+            for (const int16_t v : c.parti) elenco += (elenco.empty() ? "" : ", ") + ModMain::TestoVoce(v);
+            attesi.push_back(ModMain::TestoVoce(881) + "\r\n" + elenco);
+        }
+        EXPECT_EQ(Archivio::Messaggi(), attesi);
+        const std::array<const PaginaMappa*, 3> ora = {&ModMain::MappaPagina0, &ModMain::MappaPagina1, &ModMain::MappaPagina2};
+        for (int p = 0; p < 3; ++p) {
+            const bool manca = std::find(c.parti.begin(), c.parti.end(), 882 + p) != c.parti.end();
+            EXPECT_EQ(*ora[static_cast<size_t>(p)], manca ? tenute[static_cast<size_t>(p)] : prima[static_cast<size_t>(p)]) << p;
+        }
+        const bool senzaSoglie = std::find(c.parti.begin(), c.parti.end(), 885) != c.parti.end();
+        EXPECT_EQ(ModMain::MatSoglie, senzaSoglie ? soglieTenute : soglie);
+    }
 }
 
 // Browsing: the name and note change only after a file was chosen.
@@ -704,8 +780,44 @@ protected:
         ModBlck::ModificheBlocco18 = lista18_;
         stato_.reset();
         ClienteTrasferimenti::TearDown();
+        relay_.reset();
+        ecu_.reset();
     }
     InterfacciaArchivio ui;
+
+    // The companion started again in serial mode, on a line to the standalone
+    // simulated ECU behind a relay that can lose a reply; the blocks read again.
+    RelayCorrotto* ApriLinea() {
+        ModPipe::TerminaProcessoCom();
+        ecu_ = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
+        if (ecu_->Dispositivo().empty()) return nullptr;
+        relay_ = std::make_unique<RelayCorrotto>(ecu_->Dispositivo());
+        if (relay_->Dispositivo().empty()) return nullptr;
+        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM3=" + relay_->Dispositivo() + "\n");
+        ModBlck::AttesaPipe = static_cast<int32_t>(2'000'000 * Accelerazione);
+        if (!ModPipe::AvviaProcessoCom(base.File("bin"))) return nullptr;
+        if (Invia(PIPE_OPEN_PORT, std::string(1, '\x03')) != 0 || ModPipe::StatoRisposta != 1) return nullptr;
+        for (size_t n : {2u, 3u, 5u, 15u, 18u})
+            if (!LeggiBlocco(n)) return nullptr;
+        return relay_.get();
+    }
+    // Name and note of block 18 as the ECU holds them now.
+    std::pair<std::string, std::string> NomeEcu() {
+        std::pair<std::string, std::string> r;
+        EXPECT_TRUE(LeggiBlocco(18));
+        ModBlck::LeggiNomeConfigurazione(r.first, r.second);
+        return r;
+    }
+    // Writes this name and note into the ECU's block 18.
+    void ScriviNomeEcu(const std::string& nome, const std::string& nota) {
+        auto& v = TabellaBlocchi[18].Valori;
+        for (size_t k = 0; k < 120; ++k) {
+            const std::string& testo = k < 40 ? nome : nota;
+            const size_t i = k < 40 ? k : k - 40;
+            v.at(k) = i < testo.size() ? static_cast<uint8_t>(testo[i]) : ' ';
+        }
+        ASSERT_EQ(ScriviBlocco(18, CMD_WRITE_BLK18), 0);
+    }
 
     // `nome` picked in the whole archive list and opened: request 18 carried out.
     static void ApriDallArchivio(FRM_ZEBLoadSave& pagina, const QString& nome) {
@@ -723,6 +835,8 @@ protected:
 private:
     std::unique_ptr<StatoArchivio> stato_;
     ListaModifiche lista18_;
+    std::unique_ptr<CentralinaSuPty> ecu_;
+    std::unique_ptr<RelayCorrotto> relay_;
 };
 
 TEST_F(PaginaArchivioEcu, SalvataggioPerNomeConRichiesta8) {
@@ -761,23 +875,140 @@ TEST_F(PaginaArchivioEcu, SalvataggioPerNomeConRichiesta8) {
     EXPECT_TRUE(ModMain::PercorsoCaricamento.empty());
 }
 
-// A file of the archive too large to read, picked and opened while connected:
-// one box, the one about the file, and nothing asked of the ECU after it.
-TEST_F(PaginaArchivioEcu, FileTroppoGrandeUnSoloAvviso) {
+// A file of the archive too large to read, picked and opened, connected and
+// offline: one box each time it is opened, the one about the file, and
+// nothing asked of the ECU or loaded after it.
+TEST_F(PaginaArchivioEcu, FileTroppoGrandeUnAvvisoAdOgniApertura) {
     const std::string file = base.File("Data/BIG_One_4_.qdl");
     SupportoTest::ScriviFile(file, "[NOTE]\r\n");
     fs::resize_file(file, uintmax_t(100) << 20);
     FRM_ZEBLoadSave pagina;
     pagina.resize(1000, 425);
     pagina.Form_Load();
-    ASSERT_NO_FATAL_FAILURE(ApriDallArchivio(pagina, "BIG_One_4_.qdl"));
+    pagina.show();
+    const auto blocchi = TabellaBlocchi;
+    for (const int32_t stato : {STATO_CONNESSO, STATO_OFFLINE}) {
+        ModMain::StatoConnessione = stato;
+        for (int volta = 1; volta <= 2; ++volta) {
+            SCOPED_TRACE(std::to_string(stato) + ", opening " + std::to_string(volta));
+            Premi(pagina, pagina.CmdApriTutto, &F::CmdApriTutto_Click);
+            const auto voce = pagina.LstFile->findItems("BIG_One_4_.qdl", Qt::MatchExactly);
+            ASSERT_EQ(voce.size(), 1);
+            Piattaforma::Copione::Azzera();
+            pagina.LstFile->setCurrentItem(voce.first());
+            SupportoTest::Clic(pagina.CmdOk);
+            ASSERT_EQ(ModMain::RichiestaPendente, REQ_LOAD_CONFIG_FILE);
+            Giornale();
+            ModMain::RiconnessioneRichiesta = 0;
+            if (stato == STATO_OFFLINE) MDIFrm::GestioneOffline();
+            else SupportoTest::EseguiRichiestaInAttesa();
+            const auto messaggi = Piattaforma::Copione::Messaggi();
+            ASSERT_EQ(messaggi.size(), 1u);
+            EXPECT_TRUE(messaggi[0].testo.startsWith(QString::fromStdString(ModMain::TestoVoce(ModMain::VoceFileTroppoGrande))));
+            EXPECT_TRUE(messaggi[0].testo.contains("BIG_One_4_.qdl"));
+            EXPECT_TRUE(Trame(Giornale()).empty());
+            EXPECT_EQ(ModMain::RiconnessioneRichiesta, 0);
+            EXPECT_EQ(ModMain::RichiestaPendente, 0);
+            if (stato == STATO_CONNESSO) {
+                EXPECT_TRUE(ModMain::PercorsoCaricamento.empty());
+                EXPECT_FALSE(ModMain::UltimaRichiestaRiuscita);
+            }
+            EXPECT_EQ(TabellaBlocchi[3].UltimaRisposta, blocchi[3].UltimaRisposta);
+        }
+    }
+}
+
+// A file whose name-and-note section is damaged, opened from the archive:
+// one box that names the file and the section, no failure of the line, and
+// nothing sent to the ECU.
+TEST_F(PaginaArchivioEcu, FileDanneggiatoNominatoNelSuoAvviso) {
+    const std::string file = base.File("Data/FIAT_Punto_4_x.qdl");
+    ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(file));
+    auto righe = FileConfigurazione::Righe(SupportoTest::LeggiFile(file));
+    auto& valore = *(std::find(righe.begin(), righe.end(), "[BLK_DINST]") + 1);
+    valore[20] = valore[20] == '0' ? '1' : '0'; // one data byte changed, the XOR left as it was
+    std::string testo;
+    for (const auto& r : righe) testo += r + "\r\n";
+    SupportoTest::ScriviFile(file, testo);
+    FRM_ZEBLoadSave pagina;
+    pagina.resize(1000, 425);
+    pagina.Form_Load();
+    pagina.show();
+    Premi(pagina, pagina.CmdApriTutto, &F::CmdApriTutto_Click);
+    const auto voce = pagina.LstFile->findItems("FIAT_Punto_4_x.qdl", Qt::MatchExactly);
+    ASSERT_EQ(voce.size(), 1);
+    pagina.LstFile->setCurrentItem(voce.first());
+    Piattaforma::Copione::Azzera();
+    Giornale();
+    SupportoTest::Clic(pagina.CmdOk);
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_LOAD_CONFIG_FILE);
+    ModMain::RiconnessioneRichiesta = 0;
+    SupportoTest::EseguiRichiestaInAttesa();
     const auto messaggi = Piattaforma::Copione::Messaggi();
     ASSERT_EQ(messaggi.size(), 1u);
-    EXPECT_TRUE(messaggi[0].testo.startsWith(QString::fromStdString(ModMain::TestoVoce(ModMain::VoceFileTroppoGrande))));
-    EXPECT_TRUE(messaggi[0].testo.contains("BIG_One_4_.qdl"));
+    EXPECT_EQ(messaggi[0].testo.toStdString(), ModMain::TestoVoce(886) + "\r\n" + file + "\r\n[BLK_DINST]");
+    EXPECT_TRUE(Trame(Giornale()).empty());
     EXPECT_EQ(ModMain::RiconnessioneRichiesta, 0);
     EXPECT_FALSE(ModMain::UltimaRichiestaRiuscita);
-    EXPECT_TRUE(ModMain::PercorsoCaricamento.empty());
+}
+
+// Connected over a serial line, a save by name typed and clicked on the page:
+// when a reply of the save is lost the save is refused and the ECU keeps the
+// name of its own file; when the file cannot be written after the new name
+// went out, the box says that the ECU may carry it. With every reply good the
+// ECU gets the new name and the file is written.
+TEST_F(PaginaArchivioEcu, SalvataggioRifiutatoNonLasciaIlNuovoNomeNellaCentralina) {
+    RelayCorrotto* relay = ApriLinea();
+    ASSERT_NE(relay, nullptr);
+    FRM_ZEBLoadSave pagina;
+    pagina.resize(1000, 425);
+    pagina.Form_Load();
+    pagina.show();
+    const std::string file = base.File("Data/OPEL_Astra_4_.qdl");
+    const std::pair<std::string, std::string> proprio{"RENAULT_Clio_4_b", "tuned on 3 May"};
+    const std::pair<std::string, std::string> nuovo{"OPEL_Astra_4_", "service 2026"};
+    struct Caso {
+        const char* nome;
+        std::function<void()> guasto;
+        int16_t voce; // the box, 0 for none
+        bool nomeNuovo, scritto;
+    } const casi[] = {
+        {"a main-map reply lost", [&] { relay->MutoUnaVolta(CMD_READ_MAP); }, 835, false, false},
+        {"the last vector reply lost", [&] { relay->MutoUnaVolta(CMD_READ_VET_TINJ); }, 835, false, false},
+        {"the file cannot be written", [&] { fs::create_directories(file); }, 880, true, false},
+        {"every reply good", [] {}, 0, true, true},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ScriviNomeEcu(proprio.first, proprio.second);
+        fs::remove_all(file);
+        Premi(pagina, pagina.CmdSave, &F::CmdSave_Click);
+        pagina.CmbCostruttori->setEditText(QString());
+        for (QLineEdit* t : {pagina.TxtModello, pagina.TxtCil, pagina.TxtId}) t->clear();
+        pagina.TXTNote->clear();
+        Digita(pagina.CmbCostruttori->lineEdit(), "OPEL");
+        Digita(pagina.TxtModello, "Astra");
+        Digita(pagina.TxtCil, "4");
+        Digita(pagina.TXTNote, QString::fromStdString(nuovo.second));
+        c.guasto();
+        Piattaforma::Copione::Azzera();
+        SupportoTest::Clic(pagina.CmdOk);
+        ASSERT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
+        SupportoTest::EseguiRichiestaInAttesa();
+        ModMain::RiconnessioneRichiesta = 0;
+
+        const std::vector<std::string> voci = c.voce ? std::vector<std::string>{ModMain::TestoVoce(c.voce)}
+                                                     : std::vector<std::string>{};
+        EXPECT_EQ(Archivio::Messaggi(), voci);
+        EXPECT_EQ(NomeEcu(), c.nomeNuovo ? nuovo : proprio);
+        EXPECT_EQ(fs::is_regular_file(file), c.scritto);
+        if (c.scritto) {
+            const auto sezioni = FileConfigurazione::LeggiSezioni(FileConfigurazione::Righe(SupportoTest::LeggiFile(file)),
+                                                                  FileConfigurazione::Sezioni(true));
+            EXPECT_EQ(sezioni.at("[BLK_DINST]"), ModGlobFunct::ConvertiTestoInHex(TabellaBlocchi[18].UltimaRisposta));
+        }
+    }
+    fs::remove_all(file);
 }
 
 } // namespace

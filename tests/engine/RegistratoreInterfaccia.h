@@ -51,7 +51,9 @@ public:
         caricamenti.push_back(std::to_string(codice) + "," + percorso);
     }
     std::vector<std::string> caricamenti; // offline loads asked for: "code,path"
-    bool SalvaConfigurazioneDaEcu(const std::string& p) override { return ModMain::SalvaConfigurazioneDaEcu(p); }
+    bool SalvaConfigurazioneDaEcu(const std::string& p, const std::function<bool()>& nome) override {
+        return ModMain::SalvaConfigurazioneDaEcu(p, nome);
+    }
     bool CaricaConfigurazioneInEcu(const std::string& p) override { return ModMain::CaricaConfigurazioneInEcu(p); }
     bool ScriviComPGasX() override { return ModMain::ScriviComPGasX(); }
     bool ScriviComPBenX() override { return ModMain::ScriviComPBenX(); }

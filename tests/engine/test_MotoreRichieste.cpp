@@ -106,13 +106,6 @@ TEST_F(Richieste, OgniCodiceServito) {
              EXPECT_TRUE(ModMain::PercorsoSalvataggio.empty());
              EXPECT_TRUE(std::filesystem::exists(base.File("Data/x.qdl")));
          }},
-        // A file that cannot be read: refused before any ECU traffic, no reconnect.
-        {REQ_LOAD_CONFIG_FILE, 0, [this](Richieste&) { ModMain::PercorsoCaricamento = base.File("Data/none.qdl"); },
-         {}, {29},
-         [](Richieste&) {
-             EXPECT_TRUE(ModMain::PercorsoCaricamento.empty());
-             EXPECT_EQ(ModMain::RiconnessioneRichiesta, 0);
-         }},
         {REQ_READ_ERRORS, 0, [](Richieste&) { TabellaBlocchi[4].UltimaRisposta.clear(); },
          {"FrmError.VisualizzaErrori"}, {},
          [](Richieste&) { EXPECT_FALSE(TabellaBlocchi[4].UltimaRisposta.empty()); }},
@@ -188,6 +181,21 @@ TEST_F(Richieste, OgniCodiceServito) {
         EXPECT_EQ(Messaggi(), attesi);
         if (r.verifica) r.verifica(*this);
         ModMain::RiconnessioneRichiesta = 0;
+    }
+}
+
+// A file to load that cannot be read (missing, a folder): refused before any
+// ECU traffic, no reconnect, and one box that names the file, not the line.
+TEST_F(Richieste, FileDaCaricareIlleggibileNominato) {
+    std::filesystem::create_directories(base.File("Data/cartella.qdl"));
+    for (const char* nome : {"Data/none.qdl", "Data/cartella.qdl"}) {
+        SCOPED_TRACE(nome);
+        ModMain::PercorsoCaricamento = base.File(nome);
+        Esegui(REQ_LOAD_CONFIG_FILE);
+        EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(887) + "\r\n" + base.File(nome)});
+        EXPECT_TRUE(ModMain::PercorsoCaricamento.empty());
+        EXPECT_EQ(ModMain::RiconnessioneRichiesta, 0);
+        EXPECT_FALSE(ModMain::UltimaRichiestaRiuscita);
     }
 }
 

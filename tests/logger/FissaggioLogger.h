@@ -56,7 +56,7 @@ class InterfacciaSalvataggio : public RegistratoreInterfaccia {
 public:
     std::string configurazione = "[INFO]\r\n";
     bool riesce = true;
-    bool SalvaConfigurazioneDaEcu(const std::string& p) override {
+    bool SalvaConfigurazioneDaEcu(const std::string& p, const std::function<bool()>&) override {
         return riesce && ModBlck::ScriviFileSicuro(p, configurazione);
     }
 };

@@ -12,9 +12,12 @@
 #include "core/ModBlckSetCom.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
+#include "engine/FissaggioConnessione.h"
 #include "engine/FissaggioLinea.h"
+#include "engine/MDIFrmLetture.h"
 #include "engine/MDIFrmRichieste.h"
 #include "engine/MDIFrmTempoReale.h"
+#include "link/ModBlckMappe.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckVettori.h"
 #include "link/ModMainStatoLinea.h"
@@ -26,6 +29,7 @@
 #include "support/ClicProva.h"
 #include "support/TastiProva.h"
 #include "support/RichiestaProva.h"
+#include "support/Ripristino.h"
 
 namespace {
 
@@ -943,3 +947,87 @@ TEST_F(PaginaObd, Fotografie) {
 
 } // namespace
 
+namespace {
+
+// The OBD page connected over a serial line to the standalone simulated ECU,
+// whose relay can lose the download's read of the main map and threshold table.
+class PaginaObdSuLinea : public FissaggioLinea {
+protected:
+    void SetUp() override {
+        FissaggioConnessione::SetUp();
+        AvviaSuLinea();
+        ModMain::CaricaFileImpostazioni(base.File("lng/ConfigScale.ini"), ModMain::RigheConfigScale);
+        f = std::make_unique<FrmObd>();
+        f->resize(1000, 425);
+        f->Form_Load();
+        ui.reset();
+        ui = std::make_unique<InoltroObd>(f.get());
+    }
+    void TearDown() override {
+        ui.reset();
+        f.reset();
+        ModEvoObd::ListaProtocolliObd.clear();
+        ModEvoObd::PidPressioneRailScelto = 0;
+        FissaggioLinea::TearDown();
+    }
+
+    std::unique_ptr<FrmObd> f;
+    const SupportoTest::Ripristino ripristino_{ModMain::RigheConfigScale, ModMain::NonLette, ModMain::MatSoglieModificata,
+                                               ModMain::MappaTaratura, ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C,
+                                               ModBlck::DatiGrezzi20, ModBlck::DatiGrezzi1F, ModBlck::VettoreRpm,
+                                               ModBlck::VettoreTinj};
+};
+
+} // namespace
+
+// The threshold table's read lost at connect: the page's four settings from
+// that table and the correction scale show no value instead of what memory
+// held; once the table has been read they show the ECU's own.
+TEST_F(PaginaObdSuLinea, ParametriAvanzatiDaTabellaNonLettaSenzaValore) {
+    // A threshold table of our own in the ECU: acquisition every 20 s, vacuum
+    // threshold item 7, rpm threshold item 3, target -4.
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
+    PaginaMappa pagina{};
+    TabellaSoglie tabella{}, letta{};
+    ASSERT_EQ(ModBlck::LeggiMappaEcu(pagina, tabella), 0);
+    tabella[12] = 20;
+    tabella[11] = 7;
+    tabella[5] = 3;
+    tabella[13] = 0xFC;
+    ASSERT_TRUE(ModBlck::ScriviTabellaSoglie(tabella, letta));
+    ASSERT_EQ(letta, tabella);
+
+    ModMain::MatSoglie = ModMain::MatSoglieModificata = ModMain::MappaTaratura = TabellaSoglie{};
+    ModMain::PaginaCorrente = SCHEDA_OBD;
+    relay().MutoUnaVolta(CMD_READ_MAP);
+    ModMain::StatoConnessione = STATO_RICERCA;
+    MDIFrm::ConnettiCentralina();
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    ASSERT_TRUE(ModMain::NonLette.Soglie);
+
+    ui->SelezioneScheda(SCHEDA_OBD);
+    f->AggiornaVisualizzazione();
+    QComboBox* const combo[] = {f->CmbPeriodAcq, f->CmbSogliaVac, f->CmbSOH_RPM_ADAT, f->CmbTarget};
+    for (QComboBox* c : combo) {
+        EXPECT_EQ(c->currentIndex(), -1) << c->objectName().toStdString();
+        EXPECT_EQ(c->placeholderText().toStdString(), " - - ") << c->objectName().toStdString();
+    }
+    for (size_t i : {0u, 2u, 4u}) EXPECT_EQ(f->LblObdValMedio[i]->text().toStdString(), " - - ") << i;
+    EXPECT_TRUE(f->ShpPuntoMediaObd->isHidden());
+
+    // The table read (as a map page's opening reads it): the ECU's values.
+    ModMain::RichiestaPendente = 0;
+    ASSERT_TRUE(MDIFrm::MappaLetta(0));
+    f->AggiornaVisualizzazioni();
+    f->AggiornaVisualizzazione();
+    EXPECT_EQ(f->CmbPeriodAcq->currentText().toStdString(), "20");
+    EXPECT_EQ(f->CmbSogliaVac->currentIndex(), 7);
+    EXPECT_EQ(f->CmbSOH_RPM_ADAT->currentIndex(), 3);
+    EXPECT_EQ(f->CmbTarget->currentText().toStdString(), "-4");
+    for (QComboBox* c : combo) EXPECT_TRUE(c->placeholderText().isEmpty()) << c->objectName().toStdString();
+    const int32_t a = TabellaBlocchi[3].Valori[48];
+    EXPECT_EQ(f->LblObdValMedio[2]->text().toStdString(), "-4");
+    EXPECT_EQ(f->LblObdValMedio[4]->text().toStdString(), std::to_string(a - 4));
+    EXPECT_EQ(f->LblObdValMedio[0]->text().toStdString(), std::to_string(-4 - a));
+    EXPECT_TRUE(Messaggi().empty());
+}
