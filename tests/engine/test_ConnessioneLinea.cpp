@@ -127,13 +127,20 @@ TEST_F(ConnessioneSuLinea, IdentificazionePersaNonRendeLaCentralinaSconosciuta) 
 }
 
 // The main map's read lost at connect leaves the threshold table unread: an
-// option write reads it first, and never sends the zeros memory held; while
-// it cannot be read the write is refused with the message naming the table.
+// option write reads it first and never sends the zeros memory held, nor the
+// change made on them (the user is told to make it again); while it cannot be
+// read the write is refused with the message naming the table.
 TEST_F(ConnessioneSuLinea, TabellaSoglieNonLettaNonVieneScritta) {
     struct Caso {
         const char* nome;
         bool sempre;
     } casi[] = {{"read lost once", false}, {"never readable", true}};
+    // A table of the ECU's own, unlike the one it starts with.
+    const TabellaSoglie propria = {0x3C, 0x10, 0x0B, 0x11, 0x01, 0x03, 0x10, 0x18,
+                                   0x28, 0x1E, 0x05, 0x04, 0x02, 0x02, 0x0F, 0x0C};
+    TabellaSoglie scritta = propria, copia{};
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
+    ASSERT_TRUE(ModBlck::ScriviTabellaSoglie(scritta, copia));
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         ModMain::MatSoglie = ModMain::MatSoglieModificata = ModMain::MappaTaratura = TabellaSoglie{};
@@ -143,7 +150,7 @@ TEST_F(ConnessioneSuLinea, TabellaSoglieNonLettaNonVieneScritta) {
         PaginaMappa p{};
         TabellaSoglie prima{};
         ASSERT_EQ(ModBlck::LeggiMappaEcu(p, prima), 0);
-        ASSERT_NE(prima, TabellaSoglie{});
+        ASSERT_EQ(prima, propria);
         if (c.sempre) relay().comandoMuto = CMD_READ_SOGLIE;
 
         // An option page changes one bit of the table it shows (zeros) and posts the write.
@@ -159,8 +166,9 @@ TEST_F(ConnessioneSuLinea, TabellaSoglieNonLettaNonVieneScritta) {
         if (c.sempre) {
             EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(843)});
         } else {
-            EXPECT_TRUE(Messaggi().empty());
+            EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(871)});
             EXPECT_EQ(ModMain::MatSoglie, ecu);
+            EXPECT_EQ(ModMain::MatSoglieModificata, ecu);
         }
     }
 }
