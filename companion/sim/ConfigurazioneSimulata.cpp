@@ -10,7 +10,10 @@ namespace Simulazione {
 namespace {
 
 // Breakpoints of the map columns (x 64 rpm: 0 to 7,424 rpm) and rows (x 0.128 ms: 0 to 21.8 ms).
-constexpr std::array<int, 24> AsseGiri = {0,  10, 13, 16, 19, 22, 25, 28, 31, 34, 38,  42,
+// The columns the coarse view captions (1, 2, 4, ..., 20, 23) lie more than
+// 250 rpm apart, as an axis set from the axis editor's lists does, so its
+// captions (to the nearest 250 rpm) rise.
+constexpr std::array<int, 24> AsseGiri = {0,  8,  13, 16, 19, 22, 25, 28, 31, 34, 38,  42,
                                           46, 50, 55, 60, 65, 70, 76, 82, 88, 96, 106, 116};
 constexpr std::array<int, 23> AsseTempi = {0,  8,  12, 16, 20, 24,  28,  32,  38,  44,  50, 56,
                                            63, 70, 78, 86, 95, 105, 116, 128, 142, 157, 170};

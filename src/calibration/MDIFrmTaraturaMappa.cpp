@@ -10,6 +10,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModRetta.h"
+#include "engine/MDIFrmLetture.h"
 #include "engine/ServiziInterfaccia.h"
 #include "link/ModBlckComandi.h"
 #include "link/ModBlckMappe.h"
@@ -130,6 +131,10 @@ int32_t MappaFormaRetta() {
 } // namespace
 
 int32_t RiscriviMappaTaratura() {
+    // The form and every byte of the table written come from the ECU: a main
+    // map or table this connection did not read is read now, or the rewrite
+    // is refused with the message naming it and nothing is written.
+    if (!MDIFrm::MappaLetta(0)) return ESITO_TRASFERIMENTO;
     MappaTarataScritta = true;
     return (ModMain::MatSoglie[15] & 0x04) ? MappaFormaRetta() : MappaFormaMappa();
 }

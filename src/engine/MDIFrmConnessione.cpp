@@ -225,9 +225,9 @@ struct LetturaFallita {
 
 // The initial download, from the identification request's result. Reads
 // everything first; only when every read worked are the replies decoded and
-// the link connected. A map whose read failed keeps the contents in memory,
-// and `ModMain::NonLette` tells it was not read. On a failure `fallita`
-// names the read that failed.
+// the link connected. A map, table or vectors whose read failed are zeros in
+// memory, and `ModMain::NonLette` tells they were not read. On a failure
+// `fallita` names the read that failed.
 int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazione, int32_t numeroCom,
                           LetturaFallita& fallita) {
     auto& ui = Interfaccia();
@@ -247,12 +247,14 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
         LeggiBloccoDownload(n, esito, risposte);
         if (esito != 0) bloccoFallito(n);
     };
+    // A map, the table or the vectors whose read fails (the vectors: the ECU
+    // refused them or answered short) are recorded as not read and take
+    // these zeros: nothing of an ECU connected before stays in memory.
     PaginaMappa mappa0{}, mappaAdat{}, mappaMape{};
     TabellaSoglie soglie{};
-    bool mappa0Letta = false, adatLetta = false, mapeLetta = false;
-    // An optional read the ECU refuses or answers short keeps what memory holds.
-    ModBlck::VettoreGiri vettore1 = ModBlck::VettoreRpm;
-    ModBlck::VettoreTempi vettore2 = ModBlck::VettoreTinj;
+    bool mappa0Letta = false, soglieLette = false, adatLetta = false, mapeLetta = false;
+    ModBlck::VettoreGiri vettore1{};
+    ModBlck::VettoreTempi vettore2{};
 
     if (esito == 0) {
         const std::string& r = rispostaIdentificazione;
@@ -260,7 +262,7 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
         leggi(1);
     }
     for (size_t n : {2, 3, 5, 6, 7, 8, 9, 17, 13}) leggi(n);
-    if (esito == 0) mappa0Letta = ModBlck::LeggiMappaEcu(mappa0, soglie) == 0;
+    if (esito == 0) soglieLette = ModBlck::LeggiMappaEcu(mappa0, soglie, &mappa0Letta) == 0;
     if (esito == 0) adatLetta = ModBlck::LeggiMappaAdat(mappaAdat) == 0;
     if (esito == 0) mapeLetta = ModBlck::LeggiMappaMape(mappaMape) == 0;
     for (size_t n : {11, 12, 14, 15, 16, 4, 10}) leggi(n);
@@ -324,27 +326,23 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
     for (size_t n : {15, 16, 4, 10}) DecodificaDownload(n, risposte);
 
     ModMain::NonLette = {{!mappa0Letta, !adatLetta, !mapeLetta},
-                         !mappa0Letta,
+                         !soglieLette,
                          !vettoriLetti,
                          {!tabelleLette[0], !tabelleLette[1], !tabelleLette[2], !tabelleLette[3]}};
     AzzeraPaginaMappaTentata();
-    if (mappa0Letta) {
-        ModBlck::CopiaMappa(mappa0, ModMain::MappaPagina0);
-        ModMain::AllineaUndoPagina(0);
-        ModMain::MatSoglie = soglie;
-        ModMain::MappaTaratura = soglie;
-        ModRetta::EstraiCurvaDaMappa(mappa0, ModRetta::CurvaCorrezione);
-    }
-    if (adatLetta) {
-        ModBlck::CopiaMappa(mappaAdat, ModMain::MappaPagina1);
-        ModMain::AllineaUndoPagina(1);
-    }
-    if (mapeLetta) {
-        ModBlck::CopiaMappa(mappaMape, ModMain::MappaPagina2);
-        ModMain::AllineaUndoPagina(2);
-    }
+    ModBlck::CopiaMappa(mappa0, ModMain::MappaPagina0);
+    ModMain::AllineaUndoPagina(0);
+    ModMain::MatSoglie = ModMain::MatSoglieModificata = ModMain::MappaTaratura = soglie;
+    ModRetta::EstraiCurvaDaMappa(mappa0, ModRetta::CurvaCorrezione);
+    ModBlck::CopiaMappa(mappaAdat, ModMain::MappaPagina1);
+    ModMain::AllineaUndoPagina(1);
+    ModBlck::CopiaMappa(mappaMape, ModMain::MappaPagina2);
+    ModMain::AllineaUndoPagina(2);
     ModBlck::VettoreRpm = vettore1;
     ModBlck::VettoreTinj = vettore2;
+    // Vectors the conversion refuses leave the axes at zero, not at another ECU's.
+    ModMain::AsseRpmLavoro = {};
+    ModMain::AsseTinjLavoro = {};
     MDIFrm::Interfaccia().CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
                                              ModMain::AsseTinjLavoro, true);
     AssiPaginaCorrente();

@@ -4,6 +4,7 @@
 #include "core/ModRetta.h"
 #include "engine/ServiziInterfaccia.h"
 #include "link/ModBlckMappe.h"
+#include "link/ModBlckVettori.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
 
@@ -26,25 +27,6 @@ int MappaDellaScheda(int32_t scheda) {
     }
 }
 
-bool LeggiMappaDallaEcu(int k) {
-    PaginaMappa pagina{};
-    if (k == 0) {
-        TabellaSoglie soglie{};
-        if (ModBlck::LeggiMappaEcu(pagina, soglie) != 0) return false;
-        ModMain::MatSoglie = soglie;
-        ModMain::MatSoglieModificata = soglie;
-        ModMain::MappaTaratura = soglie;
-        ModRetta::EstraiCurvaDaMappa(pagina, ModRetta::CurvaCorrezione);
-        ModMain::NonLette.Soglie = false;
-    } else if ((k == 1 ? ModBlck::LeggiMappaAdat(pagina) : ModBlck::LeggiMappaMape(pagina)) != 0) {
-        return false;
-    }
-    ModBlck::CopiaMappa(pagina, ModMain::PaginaMappaK(k));
-    ModMain::AllineaUndoPagina(k);
-    ModMain::NonLette.Mappa[static_cast<size_t>(k)] = false;
-    return true;
-}
-
 // Both views of map page k show it again.
 void MostraMappa(int k) {
     auto& ui = Interfaccia();
@@ -54,29 +36,80 @@ void MostraMappa(int k) {
     ui.FRM_ZEBCarburazione_ColoraMatriceGradiente2(k);
 }
 
+// Reads map page k (0 with the threshold table) and takes what came of the
+// parts memory did not hold from the ECU. True when everything was read.
+bool LeggiMappaDallaEcu(int k) {
+    auto& nonLette = ModMain::NonLette;
+    PaginaMappa pagina{};
+    bool paginaLetta = false, letta = false;
+    if (k == 0) {
+        TabellaSoglie soglie{};
+        letta = ModBlck::LeggiMappaEcu(pagina, soglie, &paginaLetta) == 0;
+        // A table read before may carry an edit waiting to be written: only an unread one is replaced.
+        if (letta && nonLette.Soglie) {
+            ModMain::MatSoglie = ModMain::MatSoglieModificata = ModMain::MappaTaratura = soglie;
+            nonLette.Soglie = false;
+        }
+    } else {
+        letta = paginaLetta = (k == 1 ? ModBlck::LeggiMappaAdat(pagina) : ModBlck::LeggiMappaMape(pagina)) == 0;
+    }
+    if (paginaLetta && nonLette.Mappa[static_cast<size_t>(k)]) {
+        ModBlck::CopiaMappa(pagina, ModMain::PaginaMappaK(k));
+        ModMain::AllineaUndoPagina(k);
+        if (k == 0) ModRetta::EstraiCurvaDaMappa(pagina, ModRetta::CurvaCorrezione);
+        nonLette.Mappa[static_cast<size_t>(k)] = false;
+        MostraMappa(k);
+    }
+    return letta;
+}
+
+// The breakpoint vectors read, the working axes made from them and shown in
+// every map view's headings. Nothing changes when the read fails.
+void LeggiVettoriDallaEcu() {
+    ModBlck::VettoreGiri giri{};
+    ModBlck::VettoreTempi tempi{};
+    if (ModBlck::LeggiScriviVettori(giri, tempi, 0) != 0) return;
+    ModBlck::VettoreRpm = giri;
+    ModBlck::VettoreTinj = tempi;
+    ModMain::NonLette.Vettori = false;
+    auto& ui = Interfaccia();
+    ui.CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro, ModMain::AsseTinjLavoro,
+                          true);
+    for (int m = 0; m < 3; ++m) {
+        ui.FrmMatrix_CaricaAssiInMatrice(m);
+        ui.FRM_ZEBCarburazione_CaricaAssiInMatrice(m);
+    }
+}
+
 } // namespace
 
 bool MappaNonLetta(int k) { return k >= 0 && k < 3 && ModMain::NonLette.Mappa[static_cast<size_t>(k)]; }
 
+int16_t VoceParteNonLetta(int k, bool soglie) {
+    if (!soglie && MappaNonLetta(k)) return static_cast<int16_t>(VoceMappaNonLetta + k);
+    if ((soglie || k == 0) && ModMain::NonLette.Soglie) return VoceSoglieNonLette;
+    return 0;
+}
+
 bool MappaLetta(int k, bool soglie) {
-    if (!MappaNonLetta(k) && (k != 0 || !ModMain::NonLette.Soglie)) return true;
-    if (LeggiMappaDallaEcu(k)) {
-        MostraMappa(k);
-        return true;
-    }
-    ModMain::MostraVoce(static_cast<int16_t>(soglie ? VoceSoglieNonLette : VoceMappaNonLetta + k));
-    return false;
+    if (VoceParteNonLetta(k, soglie) == 0) return true;
+    LeggiMappaDallaEcu(soglie ? 0 : k);
+    const int16_t voce = VoceParteNonLetta(k, soglie);
+    if (voce != 0) ModMain::MostraVoce(voce);
+    return voce == 0;
 }
 
 bool LeggiMappaPaginaAperta() {
     const int32_t scheda = ModMain::PaginaCorrente;
     const int k = MappaDellaScheda(scheda);
-    if (k < 0 || !MappaNonLetta(k)) {
+    const bool vettori = ModMain::NonLette.Vettori;
+    if (k < 0 || (VoceParteNonLetta(k) == 0 && !vettori)) {
         PaginaMappaTentata = 0;
         return false;
     }
     if (PaginaMappaTentata == scheda) return false;
     PaginaMappaTentata = scheda;
+    if (vettori) LeggiVettoriDallaEcu();
     MappaLetta(k);
     return true;
 }

@@ -38,6 +38,7 @@ constexpr int16_t VoceMappa = 1;
 constexpr int16_t VoceBlocco = 9;
 constexpr int16_t VoceSalvataggioNonRiuscito = 835;
 constexpr int16_t VoceNomeSenzaFile = 880;
+constexpr int16_t VoceModificaSoglieNonInviata = 871;
 constexpr int32_t TimeoutPipe = 4;
 
 // A step marked to show its text when it fails, unless it has told the user
@@ -60,7 +61,12 @@ bool Letta(int k, bool soglie = false) {
 }
 
 bool ScriviSoglie(TabellaSoglie& tabella) {
-    return Letta(0, true) && Passo(ModBlck::ScriviTabellaSoglie(tabella, ModMain::MatSoglie));
+    const bool nonLetta = ModMain::NonLette.Soglie;
+    if (!Letta(0, true)) return false;
+    // The change was made on bytes that were not the ECU's, and the read has
+    // just replaced them: nothing is sent, and the user is told to make it again.
+    if (nonLetta) return Passo(false, VoceModificaSoglieNonInviata);
+    return Passo(ModBlck::ScriviTabellaSoglie(tabella, ModMain::MatSoglie));
 }
 
 // The four tables read whole: none of them is missing any more.
@@ -121,7 +127,7 @@ void ScriviOpzioni() {
 
 // Map editor or carburetion view of a map page, by the option bit the ECU answered.
 void SelezionaEditor(uint8_t bit, int32_t editor, int32_t carburazione) {
-    Interfaccia().SelezioneScheda((ModMain::MatSoglie[15] & bit) == 0 ? editor : carburazione);
+    Interfaccia().SelezioneScheda((ModMain::ByteVisteMappe() & bit) == 0 ? editor : carburazione);
 }
 
 void CaricaConfigurazione() {
@@ -230,10 +236,14 @@ bool EseguiRiga(int32_t codice) {
         ui.FrmError_VisualizzaErrori();
         break;
     case REQ_WRITE_MAP_AXES:
-        // Breakpoints that do not rise are refused (with their own message):
-        // nothing is written and the vectors are not rebuilt from the ECU's.
-        if (ui.CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
-                                  ModMain::AsseTinjLavoro, false)) {
+        // Axes edited from vectors this connection did not read are no
+        // change of the ECU's: refused, named. Breakpoints that do not rise
+        // are refused (with their own message): nothing is written and the
+        // vectors are not rebuilt from the ECU's.
+        if (ModMain::NonLette.Vettori) {
+            Passo(false, VoceVettoriNonLetti);
+        } else if (ui.CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
+                                         ModMain::AsseTinjLavoro, false)) {
             const int32_t r = ModBlck::LeggiScriviVettori(ModBlck::VettoreRpm, ModBlck::VettoreTinj, -1);
             if (r == TimeoutPipe)
                 ModMain::MostraVoce(VoceBlocco);

@@ -51,13 +51,18 @@ int32_t LeggiSoglie(std::string& dati) {
     return DatiRispostaValidi(16, dati) ? 0 : RispostaIncompleta;
 }
 
-int32_t LeggiPagina(uint8_t comando, PaginaMappa& pagina, TabellaSoglie* tabella) {
+int32_t LeggiPagina(uint8_t comando, PaginaMappa& pagina, TabellaSoglie* tabella, bool* paginaLetta = nullptr) {
     const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
+    if (paginaLetta) *paginaLetta = false;
     int32_t r = ImpostaModoLinea(2);
     if (r != 0) return r;
     std::string immagine;
     for (const Pezzo& p : Pezzi)
         if ((r = LeggiPezzo(comando, p, immagine)) != 0) return r;
+    if (paginaLetta) {
+        MappaDaImmagine(immagine, pagina);
+        *paginaLetta = true;
+    }
     std::string soglie;
     if (tabella && (r = LeggiSoglie(soglie)) != 0) return r;
     if ((r = ImpostaModoLinea(modo)) != 0) return r;
@@ -131,7 +136,9 @@ void MappaDaImmagine(const std::string& immagine, PaginaMappa& pagina) {
         CellaMappa(pagina, n) = static_cast<uint8_t>(immagine[static_cast<size_t>(n)]);
 }
 
-int32_t LeggiMappaEcu(PaginaMappa& pagina, TabellaSoglie& tabella) { return LeggiPagina(CMD_READ_MAP, pagina, &tabella); }
+int32_t LeggiMappaEcu(PaginaMappa& pagina, TabellaSoglie& tabella, bool* paginaLetta) {
+    return LeggiPagina(CMD_READ_MAP, pagina, &tabella, paginaLetta);
+}
 int32_t LeggiMappaAdat(PaginaMappa& pagina) { return LeggiPagina(CMD_READ_ADAT, pagina, nullptr); }
 int32_t LeggiMappaMape(PaginaMappa& pagina) { return LeggiPagina(CMD_READ_MAPE, pagina, nullptr); }
 

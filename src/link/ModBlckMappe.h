@@ -14,8 +14,10 @@
 namespace ModBlck {
 
 // Main map and threshold table. On failure the page and the table keep their
-// contents and the link mode stays 2.
-int32_t LeggiMappaEcu(PaginaMappa& pagina, TabellaSoglie& tabella);
+// contents and the link mode stays 2; but when `paginaLetta` is given it tells
+// whether the page's five chunks came whole, and the page then holds them
+// even if the table's read after them failed.
+int32_t LeggiMappaEcu(PaginaMappa& pagina, TabellaSoglie& tabella, bool* paginaLetta = nullptr);
 int32_t LeggiMappaAdat(PaginaMappa& pagina);
 int32_t LeggiMappaMape(PaginaMappa& pagina);
 

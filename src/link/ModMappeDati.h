@@ -57,4 +57,8 @@ struct PartiNonLette {
 };
 inline PartiNonLette NonLette;
 
+// Byte 15 of the threshold table where its view bits choose which view of a
+// map page opens: 0 (the full editors) while the table is not the ECU's.
+inline uint8_t ByteVisteMappe() { return NonLette.Soglie ? 0 : MatSoglie[15]; }
+
 } // namespace ModMain

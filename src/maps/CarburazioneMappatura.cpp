@@ -71,11 +71,18 @@ bool CaricaGrigliaInMatrice(const TestiGriglia& g, PaginaMappa& pagina, double F
 }
 
 void CaricaAssiInMatrice(TestiGriglia& g, const ModBlck::AsseGiri& asseRpm, const ModBlck::AsseTempi& asseTinj) {
+    auto giri = [&asseRpm](int32_t k, double passo) {
+        return static_cast<int64_t>(Conv::ArrotondaPari(asseRpm[IndiciRpmRidotti[k]] * 64.0 / passo) * passo);
+    };
+    // Two columns of a rising axis closer than 250 rpm would share a caption:
+    // then every column is captioned to the nearest 10 rpm, which keeps them
+    // apart (breakpoints lie 64 rpm apart at least).
+    double passo = 250.0;
+    for (int32_t k = 1; k < 12; ++k)
+        if (asseRpm[IndiciRpmRidotti[k]] > asseRpm[IndiciRpmRidotti[k - 1]] && giri(k, 250.0) <= giri(k - 1, 250.0))
+            passo = 10.0;
     for (int32_t k = 0; k < 12; ++k) {
-        if (k + 1 < g.Colonne) {
-            const double r = Conv::ArrotondaPari(asseRpm[IndiciRpmRidotti[k]] * 64.0 / 250.0);
-            g(0, k + 1) = Conv::CStr(static_cast<int64_t>(r * 250.0));
-        }
+        if (k + 1 < g.Colonne) g(0, k + 1) = Conv::CStr(giri(k, passo));
         if (k + 1 < g.Righe) {
             const float t = static_cast<float>(Conv::ArrotondaPari(asseTinj[IndiciTinjRidotti[k]] * 128.0 / 1000.0 / 0.125));
             g(k + 1, 0) = MappeOperazioni::TestoNumeroSingolo(t * 0.125f);

@@ -25,8 +25,9 @@ void CaricaMatriceInGriglia(TestiGriglia& griglia, const PaginaMappa& pagina, do
 // when a cell is not a number or does not fit 16 bits once multiplied by
 // Fact and rounded down; an empty cell counts as 128.
 bool CaricaGrigliaInMatrice(const TestiGriglia& griglia, PaginaMappa& pagina, double Fact, bool spiana);
-// Header captions from the working axes: rpm to the nearest 250, ms to the
-// nearest 0.125.
+// Header captions from the working axes: rpm to the nearest 250 (to the
+// nearest 10 when two columns of a rising axis would share a caption), ms to
+// the nearest 0.125.
 void CaricaAssiInMatrice(TestiGriglia& griglia, const ModBlck::AsseGiri& asseRpm, const ModBlck::AsseTempi& asseTinj);
 // Step fill: odd columns copy the column to their left, then odd rows 1..21
 // copy the row above.

@@ -22,14 +22,21 @@ namespace EditorMappa {
 constexpr const char* TestoNonLetta = "--";
 
 bool MappaModificabile(int k) {
-    if (!MDIFrm::MappaNonLetta(k)) return true;
-    ModMain::MostraVoce(static_cast<int16_t>(MDIFrm::VoceMappaNonLetta + k));
+    const int16_t voce = MDIFrm::VoceParteNonLetta(k);
+    if (voce == 0) return true;
+    ModMain::MostraVoce(voce);
     return false;
 }
 
 void CelleNonLette(TestiGriglia& griglia) {
     for (int32_t r = 1; r < griglia.Righe; ++r)
         for (int32_t c = 1; c < griglia.Colonne; ++c) griglia(r, c) = TestoNonLetta;
+}
+
+void AssiNonLetti(TestiGriglia& griglia) {
+    if (!ModMain::NonLette.Vettori) return;
+    for (int32_t c = 1; c < griglia.Colonne; ++c) griglia(0, c) = TestoNonLetta;
+    for (int32_t r = 1; r < griglia.Righe; ++r) griglia(r, 0) = TestoNonLetta;
 }
 
 QString TestoPunto(int k, const PaginaMappa& pagina, int32_t r, int32_t c) {
@@ -114,7 +121,7 @@ void GestisciVista(QWidget* interruttore, int32_t mappa, bool scelta, const std:
                    int16_t& muto) {
     const uint8_t bit = MappeOperazioni::BitVista(mappa);
     if (!TagUno(interruttore)) {
-        const bool ridotta = (ModMain::MatSoglie[15] & bit) != 0;
+        const bool ridotta = (ModMain::ByteVisteMappe() & bit) != 0;
         if (scelta != ridotta) {
             muto = -1;
             imposta(ridotta);

@@ -21,10 +21,13 @@ class QWidget;
 namespace EditorMappa {
 
 // Map page k may be edited: false, after the message naming the map, while
-// memory holds nothing the ECU gave of it (its read failed).
+// memory holds nothing the ECU gave of it (its read failed), or naming the
+// threshold table that the main map's write carries, while that is not read.
 bool MappaModificabile(int k);
 // The data cells of a grid showing a map that was not read: no value.
 void CelleNonLette(TestiGriglia& griglia);
+// The axis headings of a grid while the breakpoint vectors are not read: no value.
+void AssiNonLetti(TestiGriglia& griglia);
 // The live point's caption: cell (r, c) of map page k, or no value while the
 // page was not read.
 QString TestoPunto(int k, const PaginaMappa& pagina, int32_t r, int32_t c);

@@ -281,6 +281,7 @@ void FRM_ZEBCarburazione::CaricaAssiInMatrice(GrigliaDati* griglia, const std::a
     // The captions always come from the working axes.
     TestiGriglia t = ColoriMappa::LeggiTesti(griglia);
     CarburazioneMappatura::CaricaAssiInMatrice(t, ModMain::AsseRpmLavoro, ModMain::AsseTinjLavoro);
+    EditorMappa::AssiNonLetti(t);
     ColoriMappa::ScriviTesti(griglia, t);
 }
 

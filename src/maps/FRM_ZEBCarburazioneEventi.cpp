@@ -132,7 +132,7 @@ void FRM_ZEBCarburazione::ChkGradiente_Click() { MDIFrm::Interfaccia().Selezione
 void FRM_ZEBCarburazione::CMB_SelPage_Click(QComboBox* selettore) {
     if (BloccaSelPagina) return;
     MDIFrm::Interfaccia().SelezioneScheda(
-        MappeOperazioni::SchedaDaSelettore(selettore->currentIndex(), ModMain::MatSoglie[15]));
+        MappeOperazioni::SchedaDaSelettore(selettore->currentIndex(), ModMain::ByteVisteMappe()));
 }
 
 void FRM_ZEBCarburazione::AbilitaTasti() {

@@ -11,6 +11,7 @@
 #include "core/ModMainDizionario.h"
 #include "core/ModMainLivelli.h"
 #include "core/ModMainPercorsi.h"
+#include "engine/MDIFrmLetture.h"
 #include "engine/ModMainRichieste.h"
 #include "config/ModMainConfigurazioneEcu.h"
 #include "link/ModMappeDati.h"
@@ -347,6 +348,12 @@ void FrmChangeAxis::keyReleaseEvent(QKeyEvent* e) { QDialog::keyReleaseEvent(e);
 namespace ModMapEditor {
 
 void ApriEditorAssi() {
+    // Axes this connection did not read are not the ECU's to show or change;
+    // the map page's opening reads them again.
+    if (ModMain::NonLette.Vettori) {
+        ModMain::MostraVoce(MDIFrm::VoceVettoriNonLetti);
+        return;
+    }
     FrmChangeAxis d(ModMain::FinestraPrincipale.data());
     d.Form_Load();
     if (EseguiEditorAssi)

@@ -76,7 +76,8 @@ private:
 
 namespace ModMapEditor {
 
-// Opens the axis editor modally; tests replace how it runs.
+// Opens the axis editor modally; tests replace how it runs. Refused, named,
+// while the breakpoint vectors are not the ECU's.
 void ApriEditorAssi();
 inline std::function<void(FrmChangeAxis&)> EseguiEditorAssi;
 

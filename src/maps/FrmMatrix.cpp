@@ -330,6 +330,7 @@ void FrmMatrix::CaricaAssiInMatrice(GrigliaDati* Grd, const std::array<uint8_t, 
                                     const std::array<uint8_t, RighePaginaMappa>& AxT) {
     TestiGriglia t = ColoriMappa::LeggiTesti(Grd);
     MappeOperazioni::CaricaAssiInMatrice(t, AxR, AxT);
+    EditorMappa::AssiNonLetti(t);
     ColoriMappa::ScriviTesti(Grd, t);
 }
 

@@ -118,7 +118,7 @@ void FrmMatrix::CmdChgAxis_Click() {
 void FrmMatrix::CMB_SelPage_Click(int Index) {
     if (BloccaSelPagina) return;
     const int32_t scheda = MappeOperazioni::SchedaDaSelettore(CMB_SelPage[static_cast<size_t>(Index)]->currentIndex(),
-                                                              ModMain::MatSoglie[15]);
+                                                              ModMain::ByteVisteMappe());
     MDIFrm::Interfaccia().SelezioneScheda(scheda);
 }
 

@@ -23,5 +23,5 @@ void FRM_ZEBMenuTop::CaricaLingua() {
 }
 
 std::optional<int32_t> FRM_ZEBMenuTop::SchedaBottone(int indice) const {
-    return Casa::SchedaMenuTop(indice, ModMain::MatSoglie[15]);
+    return Casa::SchedaMenuTop(indice, ModMain::ByteVisteMappe());
 }

@@ -1,6 +1,10 @@
 // Calibration runs against the simulated ECU through the real companion.
 #include "calibration/FissaggioTaratura.h"
 #include "companion/CentralinaSuPty.h"
+#include "companion/RelayCorrotto.h"
+#include "engine/ModMainConnessione.h"
+#include "link/DevLister.h"
+#include "maps/FissaggioMappe.h"
 #include "core/Conversioni.h"
 #include "core/ModRetta.h"
 #include "link/ModMappeDati.h"
@@ -487,6 +491,92 @@ TEST_F(CorsaTaratura, ImpostazioniDiFabbricaControLaCentralinaSuLinea) {
     EXPECT_NEAR(ModTaratura::TGasCil, ModTaratura::TBenzMin, ModTaratura::TBenzMin * 0.03);
     ASSERT_TRUE(LeggiBlocco(2));
     EXPECT_EQ(Valore(2, 2) & 0x03, 0);
+}
+
+// The shipped settings on a serial line, behind a relay, after a connect that
+// lost the main map's read (the map page never opened): the map rewrite reads
+// the map and the threshold table first, so the form is the ECU's and not one
+// byte of the ECU's table changes; a table that still cannot be read then
+// refuses the rewrite, naming the table, and the ECU keeps map and table.
+TEST_F(CorsaTaratura, RiscritturaDopoUnaMappaNonLettaLeggePrima) {
+    StatoMappeSalvato stato;
+    SupportoTest::Ripristino radice(DevLister::RadiceSysfs);
+    DevLister::RadiceSysfs = base.File("sys");
+    std::filesystem::create_directories(DevLister::RadiceSysfs);
+    CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
+    ASSERT_FALSE(ecu.Dispositivo().empty());
+    RelayCorrotto relay(ecu.Dispositivo());
+    ASSERT_FALSE(relay.Dispositivo().empty());
+    ModPipe::TerminaProcessoCom();
+    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM0=" + relay.Dispositivo() + "\n");
+    Connetti();
+    std::filesystem::copy_file(std::string(MONDARO_SORGENTI) + "/data/lng/ParaTun.txt", base.File("lng/ParaTun.txt"),
+                               std::filesystem::copy_options::overwrite_existing);
+    // A search that never connects is stopped, and fails below.
+    ui->alMessaggioRicerca = [this](const std::string&) {
+        if (ui->messaggiRicerca.size() == 20) ModMain::LineaPersa = 1;
+    };
+    struct Caso {
+        const char* nome;
+        uint8_t byte15;     // bit 0x04: the map holds a correction line
+        bool persaAncora;   // the table's read lost again at the rewrite
+    } casi[] = {{"map form", 0x08, false}, {"correction-line form", 0x0C, false}, {"table unreadable", 0x0C, true}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        // A map and table of the ECU's own.
+        TabellaSoglie soglie = {0x3C, 0x10, 0x0B, 0x11, 0x01, 0x03, 0x10, 0x18, 0x28, 0x1E, 0x05, 0x04, 0x02, 0x02, 0x0F, c.byte15};
+        const TabellaSoglie propria = soglie;
+        PaginaMappa mappa{}, precedente{};
+        for (size_t r = 0; r < RighePaginaMappa; ++r)
+            for (size_t k = 0; k < ColonnePaginaMappa; ++k) mappa[r][k] = static_cast<uint8_t>(90 + (5 * r + 2 * k) % 70);
+        TabellaSoglie lette{};
+        ASSERT_TRUE(ModBlck::ScriviMappaEcu(mappa, precedente, soglie, lette, 1));
+        const PaginaMappa mappaPropria = mappa;
+
+        relay.MutoUnaVolta(CMD_READ_MAP);
+        ModMain::StatoConnessione = STATO_RICERCA;
+        ui->messaggiRicerca.clear();
+        MDIFrm::ConnettiCentralina();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        ASSERT_TRUE(ModMain::NonLette.Soglie);
+
+        AzzeraTaratura();
+        Piattaforma::Copione::Azzera();
+        vista.messaggi.clear();
+        vista.confermaSempre = true;
+        bool persa = false;
+        vista.alMessaggio = [&](const std::string& t) {
+            // Asked to confirm the idle tare: the step has read what it may give back.
+            if (c.persaAncora && !persa && t.find(VoceTune(45)) != std::string::npos) {
+                relay.MutoUnaVolta(CMD_READ_SOGLIE);
+                persa = true;
+            }
+            if (t.find(VoceTune(17)) != std::string::npos) ModTaratura::StopTaratura = -1;
+        };
+        QTimer limite;
+        limite.setSingleShot(true);
+        QObject::connect(&limite, &QTimer::timeout, [] { ModTaratura::StopTaratura = -1; });
+        limite.start(120'000);
+        ModMain::StatoConnessione = STATO_TARATURA;
+        MDIFrm::EseguiTaratura();
+        EXPECT_TRUE(limite.isActive());
+        EXPECT_EQ(ModTaratura::PassoTaratura, 6);
+
+        PaginaMappa mappaEcu{};
+        TabellaSoglie soglieEcu{};
+        ASSERT_EQ(ModBlck::LeggiMappaEcu(mappaEcu, soglieEcu), 0);
+        EXPECT_EQ(soglieEcu, propria);
+        if (c.persaAncora) {
+            EXPECT_TRUE(vista.Mostrato(VoceTune(12)));
+            EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(843)});
+            EXPECT_EQ(mappaEcu, mappaPropria);
+        } else {
+            EXPECT_FALSE(vista.Mostrato(VoceTune(17))) << vista.messaggi.back();
+            EXPECT_TRUE(Messaggi().empty());
+            EXPECT_TRUE(ui->Chiamato((c.byte15 & 0x04) ? "MDIFrm.SelezioneScheda(6)" : "MDIFrm.SelezioneScheda(27)"));
+        }
+        ModMain::StatoConnessione = STATO_CONNESSO;
+    }
 }
 
 } // namespace

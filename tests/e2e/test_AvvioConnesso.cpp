@@ -38,7 +38,7 @@ TEST(AvvioConnesso, SiConnetteAllaCentralinaSimulataEChiudeInOrdine) {
     EXPECT_TRUE(f->windowTitle().startsWith("Mondaro VX9 Redadi")) << f->windowTitle().toStdString();
     EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
     // The working axes come from the simulated ECU's index vectors.
-    EXPECT_EQ(ModMain::AsseRpmLavoro[1], 10);
+    EXPECT_EQ(ModMain::AsseRpmLavoro[1], 8);
     EXPECT_EQ(ModMain::AsseTinjLavoro[22], 170);
 
     // The close box only raises the exit flag; the link timer unloads the window.

@@ -243,7 +243,9 @@ TEST_F(Connessione, StopTerminaLaRicercaSenzaFine) {
     EXPECT_EQ(ui->chiamate.back(), "MDIFrm.ImpostaPuntatoreAttesa(False)");
 }
 
-TEST_F(Connessione, MappaNonLettaTieneIlContenutoInMemoria) {
+// A map and table the download could not read hold nothing of what memory
+// held before (another ECU's, after a reconnect): zeros, recorded as not read.
+TEST_F(Connessione, MappaNonLettaNonTieneNullaDiPrima) {
     for (auto& riga : ModMain::MappaPagina0) riga.fill(0x5A);
     ModMain::MatSoglie.fill(0x33);
     ModMain::UndoPagina0 = ModMain::UndoPagina1 = PaginaMappa{};
@@ -254,25 +256,26 @@ TEST_F(Connessione, MappaNonLettaTieneIlContenutoInMemoria) {
     Manopola(21, 1);
     MDIFrm::ConnettiCentralina();
     ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-    for (const auto& riga : ModMain::MappaPagina0)
-        for (uint8_t v : riga) ASSERT_EQ(v, 0x5A);
-    for (uint8_t v : ModMain::MatSoglie) EXPECT_EQ(v, 0x33);
+    EXPECT_EQ(ModMain::MappaPagina0, PaginaMappa{});
+    EXPECT_EQ(ModMain::MatSoglie, TabellaSoglie{});
+    EXPECT_TRUE(ModMain::NonLette.Mappa[0]);
+    EXPECT_TRUE(ModMain::NonLette.Soglie);
     // The other maps were read and copied.
     PaginaMappa adat{};
     ASSERT_EQ(ModBlck::LeggiMappaAdat(adat), 0);
     EXPECT_EQ(ModBlck::ImmagineMappa(ModMain::MappaPagina1), ModBlck::ImmagineMappa(adat));
-    // A page read from the ECU is the reference of its next write and has nothing to undo;
-    // the page that was not read keeps its undo state.
+    // Every page is the reference of its next write and has nothing to undo.
     EXPECT_EQ(ModMain::UndoPagina1, ModMain::MappaPagina1);
     EXPECT_EQ(ModMain::UndoDisponibile1, 0);
-    EXPECT_EQ(ModMain::UndoDisponibile0, 1);
+    EXPECT_EQ(ModMain::UndoDisponibile0, 0);
     // The editor shown shows the maps just read, not the old ones.
     EXPECT_TRUE(ui->Chiamato("FRM_ZEBCarburazione.CaricaMatriceInGriglia(1)"));
     EXPECT_TRUE(ui->Chiamato("FRM_ZEBCarburazione.CaricaAssiInMatrice(1)"));
 }
 
 // An ECU that refuses one optional read of the download, or answers it short,
-// is connected all the same: that read keeps what memory held.
+// is connected all the same: a refused table keeps what memory held, refused
+// vectors are zeros (nothing of an ECU connected before).
 TEST_F(Connessione, LetturaFacoltativaRifiutataNonFermaIlDownload) {
     const auto tabelle = std::array{ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20, ModBlck::DatiGrezzi1F};
     const auto rpm = ModBlck::VettoreRpm;
@@ -306,7 +309,14 @@ TEST_F(Connessione, LetturaFacoltativaRifiutataNonFermaIlDownload) {
         for (size_t k = 0; k < 4; ++k)
             EXPECT_EQ(*copie[k] == "prima", c.comando == comandiTabelle[k]) << k;
         const bool vettore = c.comando == CMD_READ_VET_RPM || c.comando == CMD_READ_VET_TINJ;
-        EXPECT_EQ(ModBlck::VettoreRpm[5] == 0x11 && ModBlck::VettoreTinj[170] == 0x22, vettore);
+        if (vettore) {
+            EXPECT_EQ(ModBlck::VettoreRpm, ModBlck::VettoreGiri{});
+            EXPECT_EQ(ModBlck::VettoreTinj, ModBlck::VettoreTempi{});
+        } else {
+            EXPECT_NE(ModBlck::VettoreRpm[5], 0x11);
+            EXPECT_NE(ModBlck::VettoreTinj[170], 0x22);
+        }
+        EXPECT_EQ(ModMain::NonLette.Vettori, vettore);
         EXPECT_TRUE(Messaggi().empty());
     }
     for (size_t k = 0; k < 4; ++k) *copie[k] = tabelle[k];

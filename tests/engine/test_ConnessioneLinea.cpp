@@ -174,13 +174,20 @@ TEST_F(ConnessioneSuLinea, IdentificazionePersaNonRendeLaCentralinaSconosciuta) 
 }
 
 // The main map's read lost at connect leaves the threshold table unread: an
-// option write reads it first, and never sends the zeros memory held; while
-// it cannot be read the write is refused with the message naming the table.
+// option write reads it first and never sends the zeros memory held, nor the
+// change made on them (the user is told to make it again); while it cannot be
+// read the write is refused with the message naming the table.
 TEST_F(ConnessioneSuLinea, TabellaSoglieNonLettaNonVieneScritta) {
     struct Caso {
         const char* nome;
         bool sempre;
     } casi[] = {{"read lost once", false}, {"never readable", true}};
+    // A table of the ECU's own, unlike the one it starts with.
+    const TabellaSoglie propria = {0x3C, 0x10, 0x0B, 0x11, 0x01, 0x03, 0x10, 0x18,
+                                   0x28, 0x1E, 0x05, 0x04, 0x02, 0x02, 0x0F, 0x0C};
+    TabellaSoglie scritta = propria, copia{};
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
+    ASSERT_TRUE(ModBlck::ScriviTabellaSoglie(scritta, copia));
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         ModMain::MatSoglie = ModMain::MatSoglieModificata = ModMain::MappaTaratura = TabellaSoglie{};
@@ -190,7 +197,7 @@ TEST_F(ConnessioneSuLinea, TabellaSoglieNonLettaNonVieneScritta) {
         PaginaMappa p{};
         TabellaSoglie prima{};
         ASSERT_EQ(ModBlck::LeggiMappaEcu(p, prima), 0);
-        ASSERT_NE(prima, TabellaSoglie{});
+        ASSERT_EQ(prima, propria);
         if (c.sempre) relay().comandoMuto = CMD_READ_SOGLIE;
 
         // An option page changes one bit of the table it shows (zeros) and posts the write.
@@ -206,8 +213,88 @@ TEST_F(ConnessioneSuLinea, TabellaSoglieNonLettaNonVieneScritta) {
         if (c.sempre) {
             EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(843)});
         } else {
-            EXPECT_TRUE(Messaggi().empty());
+            EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(871)});
             EXPECT_EQ(ModMain::MatSoglie, ecu);
+            EXPECT_EQ(ModMain::MatSoglieModificata, ecu);
         }
+    }
+}
+
+// Every request that writes a map page or the threshold table, with that part
+// unreadable since the connect and changed in memory as an edit would: the
+// write is refused with the message naming the part, and not one byte of it
+// changes in the ECU.
+TEST_F(ConnessioneSuLinea, OgniScritturaDiMappaOTabellaNonLettaRifiutata) {
+    // Maps and a table of the ECU's own.
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
+    std::array<PaginaMappa, 3> proprie{};
+    for (size_t k = 0; k < 3; ++k)
+        for (size_t r = 0; r < RighePaginaMappa; ++r)
+            for (size_t c = 0; c < ColonnePaginaMappa; ++c)
+                proprie[k][r][c] = static_cast<uint8_t>(30 + 11 * k + (3 * r + 5 * c) % 180);
+    const TabellaSoglie propria = {0x3C, 0x10, 0x0B, 0x11, 0x01, 0x03, 0x10, 0x18,
+                                   0x28, 0x1E, 0x05, 0x04, 0x02, 0x02, 0x0F, 0x0C};
+    {
+        std::array<PaginaMappa, 3> p = proprie;
+        TabellaSoglie t = propria, copia{};
+        const PaginaMappa vuota{};
+        ASSERT_TRUE(ModBlck::ScriviMappaEcu(p[0], vuota, t, copia, 1));
+        ASSERT_TRUE(ModBlck::ScriviMappaAdat(p[1], vuota));
+        ASSERT_TRUE(ModBlck::ScriviMappaMape(p[2], vuota));
+    }
+    auto ecu = [](int k, PaginaMappa& p, TabellaSoglie& t) {
+        PaginaMappa p0{};
+        ASSERT_EQ(ModBlck::LeggiMappaEcu(p0, t), 0);
+        p = p0;
+        if (k == 1) ASSERT_EQ(ModBlck::LeggiMappaAdat(p), 0);
+        if (k == 2) ASSERT_EQ(ModBlck::LeggiMappaMape(p), 0);
+    };
+    struct Caso {
+        const char* nome;
+        int32_t richiesta;
+        uint8_t muto; // the read the ECU never answers
+        int mappa;
+        int16_t voce;
+    } casi[] = {
+        {"main map", REQ_WRITE_MAP0, CMD_READ_MAP, 0, 840},
+        {"main map, acquisition reset", REQ_WRITE_MAP0_RESET_ACQ, CMD_READ_MAP, 0, 840},
+        {"main map from the correction line", REQ_WRITE_MAP0_LINE, CMD_READ_MAP, 0, 840},
+        {"adaptive map", REQ_WRITE_MAP1, CMD_READ_ADAT, 1, 841},
+        {"third map", REQ_WRITE_MAP2, CMD_READ_MAPE, 2, 842},
+        {"main map, table alone unread", REQ_WRITE_MAP0, CMD_READ_SOGLIE, 0, 843},
+        {"options", REQ_WRITE_OPTIONS, CMD_READ_SOGLIE, 0, 843},
+        {"block 3 and options", REQ_WRITE_BLK3_OPTIONS, CMD_READ_SOGLIE, 0, 843},
+        {"view of map 0", REQ_SELECT_MAP0_EDITOR, CMD_READ_SOGLIE, 0, 843},
+        {"view of map 1", REQ_SELECT_MAP1_EDITOR, CMD_READ_SOGLIE, 0, 843},
+        {"view of map 2", REQ_SELECT_MAP2_EDITOR, CMD_READ_SOGLIE, 0, 843},
+        {"injector selection", REQ_SET_INJECTORS, CMD_READ_SOGLIE, 0, 843},
+        {"block 3, options, block 2", REQ_WRITE_BLK3_OPTIONS_BLK2, CMD_READ_SOGLIE, 0, 843},
+        {"OBD settings", REQ_WRITE_OBD_SETTINGS, CMD_READ_SOGLIE, 0, 843},
+        {"options and block 2", REQ_WRITE_OPTIONS_BLK2, CMD_READ_SOGLIE, 0, 843},
+        {"bank options", REQ_WRITE_BANK_OPTIONS, CMD_READ_SOGLIE, 0, 843},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        relay().comandoMuto = c.muto;
+        Riconnetti();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        for (auto& riga : ModMain::PaginaMappaK(c.mappa)) riga.fill(0x55);
+        ModMain::MatSoglie.fill(0x66);
+        ModMain::MatSoglieModificata.fill(0x77);
+        // The injector page's staging: injector 1 switched off (it is off already).
+        if (c.richiesta == REQ_SET_INJECTORS) ModBlck::CambioConfigIniettori = {1, 0, 0};
+        Piattaforma::Copione::Azzera();
+        ModMain::RichiediOperazione(c.richiesta, false);
+        MDIFrm::Timer1_Timer();
+        EXPECT_EQ(ModMain::RichiestaPendente, 0);
+        const auto m = Messaggi();
+        EXPECT_NE(std::find(m.begin(), m.end(), Voce(c.voce)), m.end());
+
+        relay().comandoMuto = -1;
+        PaginaMappa p{};
+        TabellaSoglie t{};
+        ecu(c.mappa, p, t);
+        EXPECT_EQ(p, proprie[static_cast<size_t>(c.mappa)]);
+        EXPECT_EQ(t, propria);
     }
 }

@@ -42,6 +42,27 @@ TEST_F(VistaRidotta, IlSelettoreVistoNominaLaMappa) {
     }
 }
 
+// The rpm captions rise with the axis: the simulated ECU's own to the nearest
+// 250 rpm; an axis written through the executor, as the axis editor's OK
+// posts it, whose captioned points 1 and 2 lie 192 rpm apart (640 and 832)
+// to the nearest 10 rpm, every one of them.
+TEST_F(VistaRidotta, DidascalieDeiGiriSalgonoConLAsse) {
+    FRM_ZEBCarburazione& f = Mostra(0);
+    auto didascalie = [&f] {
+        std::vector<std::string> v;
+        for (int k = 1; k <= 12; ++k) v.push_back(f.GrdSmall->TextMatrix(0, k).toStdString());
+        return v;
+    };
+    EXPECT_EQ(didascalie(), (std::vector<std::string>{"500", "750", "1250", "1500", "2000", "2500", "3000", "3500",
+                                                      "4250", "4750", "5750", "7500"}));
+    ModMain::AsseRpmLavoro = {0, 10, 13, 16, 19, 22, 25, 28, 31, 34, 38, 42, 46, 50, 55, 60, 65, 70, 76, 82, 88, 96, 106, 116};
+    ModMain::RichiediOperazione(REQ_WRITE_MAP_AXES, true);
+    EseguiPendente();
+    EXPECT_TRUE(Messaggi().empty());
+    EXPECT_EQ(didascalie(), (std::vector<std::string>{"640", "830", "1220", "1600", "1980", "2430", "2940", "3520",
+                                                      "4160", "4860", "5630", "7420"}));
+}
+
 TEST_F(VistaRidotta, ImpostaScriveConIPuntiMedi) {
     FRM_ZEBCarburazione& f = Mostra(0);
     Spiana(false);

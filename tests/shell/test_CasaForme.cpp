@@ -15,6 +15,8 @@
 #include "shell/CasaControlli.h"
 #include "shell/CasaConversioni.h"
 #include "shell/FissaggioShell.h"
+#include "support/ClicProva.h"
+#include "support/Ripristino.h"
 #include "support/SupportoTest.h"
 #include "support/TastiProva.h"
 
@@ -108,6 +110,17 @@ TEST_F(CasaForme, BottoniDellaCasaSelezionanoLaLoroPagina) {
     // All seven are shown, there is no element 4.
     for (int i : {0, 1, 2, 3, 5, 6, 7}) EXPECT_FALSE(menu->BUT_Round[static_cast<size_t>(i)]->isHidden()) << i;
     EXPECT_EQ(menu->BUT_Round[4], nullptr);
+}
+
+// The Maps button opens the view the threshold table's byte 15 chooses, but
+// only from a table this connection read: otherwise the full editor.
+TEST_F(CasaForme, MappeDaUnaTabellaNonLettaApronoLEditorCompleto) {
+    SupportoTest::Ripristino nonLette(ModMain::NonLette);
+    auto* bar = MDIFrm::IstanzaFRM_ZEBMenuTop;
+    ModMain::MatSoglie[15] = 8;
+    ModMain::NonLette.Soglie = true;
+    SupportoTest::Clic(bar->BUT_Menu[2]);
+    EXPECT_EQ(ModMain::PaginaCorrente, 12);
 }
 
 TEST_F(CasaForme, BarraTieneSelezionatoSoloIlBottoneClicatoELoFaLampeggiare) {
