@@ -473,7 +473,9 @@ void FRM_ZEBLoadSave::PreparaModalita() {
     for (QLabel* l : LblStar) l->setVisible(salva);
     if (salva) {
         ArchivioImpostaNota(TXTNote, ModMain::NotaConfigurazione);
-        const auto campi = AR::CampiNome(Conv::Trim(ModMain::NomeConfigurazione), false);
+        // The name of a file opened from the archive keeps its extension, which
+        // would otherwise land in the last field and be saved twice.
+        const auto campi = AR::CampiNome(ModBlck::NomeSenzaEstensione(ModMain::NomeConfigurazione), false);
         MostraCampi(campi);
         costruttore = campi[0];
     }

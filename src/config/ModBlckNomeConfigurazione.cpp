@@ -40,14 +40,16 @@ std::optional<std::string> TestoDaValori(const std::vector<int32_t>& valori, siz
     return Conv::Trim(t);
 }
 
-std::string FormaNome(const std::string& nome) {
+std::string NomeSenzaEstensione(const std::string& nome) {
     std::string n = Conv::Trim(nome);
     const std::string estensione = "." + ModMain::EstensioneArchivio;
     if (n.size() >= estensione.size() &&
         Conv::UCase(n.substr(n.size() - estensione.size())) == Conv::UCase(estensione))
         n.resize(n.size() - estensione.size());
-    return NomeCfgTagliaOCompleta(n, LunghezzaNome);
+    return n;
 }
+
+std::string FormaNome(const std::string& nome) { return NomeCfgTagliaOCompleta(NomeSenzaEstensione(nome), LunghezzaNome); }
 
 std::string FormaNota(const std::string& nota) { return NomeCfgTagliaOCompleta(Conv::Trim(nota), LunghezzaNota); }
 

@@ -19,6 +19,9 @@ inline constexpr uint8_t ComandoRispostaBlocco18 = 0x51;
 // or a listed value is no character code (outside 0..255).
 std::optional<std::string> TestoDaValori(const std::vector<int32_t>& valori, size_t da, size_t a,
                                          const std::vector<int32_t>& ammessi, int32_t predefinito);
+// A name trimmed, without a trailing ".qdl" (any case): a file's name as the
+// configuration's name.
+std::string NomeSenzaEstensione(const std::string& nome);
 // The stored forms: trimmed, cut or blank-padded to 40 / 80; the name also
 // loses a trailing ".qdl" (any case) after the trim.
 std::string FormaNome(const std::string& nome);

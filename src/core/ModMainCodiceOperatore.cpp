@@ -59,6 +59,21 @@ void CaricaDatiCustom() {
     chiudiPezzo();
 }
 
+namespace {
+// Where the screen's frame stands centred on the main window's frame. Until
+// the screen was first shown the window manager has not framed it: the main
+// window's frame (the same decorations) stands for its own.
+QPoint AngoloCentrato(const QWidget& forma, const QWidget& principale) {
+    const auto cornice = [](const QWidget& w) { return w.frameGeometry().size() - w.size(); };
+    QSize fuori = cornice(forma);
+    if (fuori.isNull()) fuori = cornice(principale);
+    fuori += forma.size();
+    const QRect attorno = principale.frameGeometry();
+    return attorno.topLeft() +
+           QPoint((attorno.width() - fuori.width()) / 2, (attorno.height() - fuori.height()) / 2);
+}
+} // namespace
+
 void ApriCodiceOperatore() {
     // The generator is re-seeded at every page switch.
     const double caso = static_cast<double>(std::rand()) / (static_cast<double>(RAND_MAX) + 1.0);
@@ -75,7 +90,7 @@ void ApriCodiceOperatore() {
     const Piattaforma::FuocoConservato fuoco;
     if (QWidget* principale = FinestraPrincipale) {
         principale->setEnabled(false);
-        forma->move(principale->frameGeometry().center() - forma->rect().center());
+        forma->move(AngoloCentrato(*forma, *principale));
     }
 
     const auto voce = r < TabellaCodiciOperatore.size() ? TabellaCodiciOperatore[r] : std::nullopt;

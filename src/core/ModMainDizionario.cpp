@@ -69,7 +69,7 @@ QString TestoPulsante(Piattaforma::RispostaMessaggio pulsante) {
     using R = Piattaforma::RispostaMessaggio;
     int16_t n = 0;
     switch (pulsante) {
-    case R::Ok: return {};
+    case R::Ok: n = VocePulsanteOk; break;
     case R::Annulla: n = 43; break;
     case R::Si: n = 860; break;
     case R::No: n = 861; break;

@@ -35,9 +35,11 @@ void MostraAvvisiRinviati();
 // change takes effect at once.
 void MostraVoce(int16_t n);
 
-// The caption of a message box's button in the current language; empty for
-// OK (the same word in every language) and when there is no such entry.
+// The caption of a message or input box's button in the current language;
+// empty when there is no such entry.
 QString TestoPulsante(Piattaforma::RispostaMessaggio pulsante);
+// Entry of the OK button's caption.
+inline constexpr int16_t VocePulsanteOk = 905;
 
 // Entry that says a file was too large to read; the file and its bound follow it.
 inline constexpr int16_t VoceFileTroppoGrande = 827;

@@ -40,6 +40,22 @@ std::function<QString(RispostaMessaggio)>& TestiPulsanti() {
     return t;
 }
 
+// A button's caption in the program's language; empty for the toolkit's own.
+QString TestoPulsante(RispostaMessaggio r) {
+    const auto& testo = TestiPulsanti();
+    return testo ? testo(r) : QString();
+}
+
+// The owner of a dialog: the program's window that holds the keyboard (the
+// main window, or a screen kept above it, such as the access-code screen,
+// which would otherwise cover the dialog), else the main window. The dialog
+// opens centred on it and stays above it.
+QWidget* Proprietario() {
+    QWidget* attiva = QApplication::activeWindow();
+    if (attiva && attiva->isVisible() && attiva->isEnabled()) return attiva;
+    return Padre().data();
+}
+
 RispostaMessaggio PrimoPulsante(PulsantiMessaggio p) {
     switch (p) {
     case PulsantiMessaggio::Ok:
@@ -108,12 +124,10 @@ RispostaMessaggio MostraMessaggio(const QString& testo, const QString& titolo, I
         return r;
     }
     const FuocoConservato fuoco;
-    QMessageBox box(IconaQt(icona), titolo, testo, PulsantiQt(pulsanti), Padre().data());
-    if (const auto& testoPulsante = TestiPulsanti()) {
-        for (QAbstractButton* b : box.buttons()) {
-            const QString t = testoPulsante(DaQt(box.standardButton(b)));
-            if (!t.isEmpty()) b->setText(t);
-        }
+    QMessageBox box(IconaQt(icona), titolo, testo, PulsantiQt(pulsanti), Proprietario());
+    for (QAbstractButton* b : box.buttons()) {
+        const QString t = TestoPulsante(DaQt(box.standardButton(b)));
+        if (!t.isEmpty()) b->setText(t);
     }
     return DaQt(box.exec());
 }
@@ -132,10 +146,14 @@ std::optional<QString> ChiediTesto(const QString& domanda, const QString& titolo
         return t;
     }
     const FuocoConservato fuoco;
-    bool ok = false;
-    const QString t = QInputDialog::getText(Padre().data(), titolo, domanda, QLineEdit::Normal, predefinito, &ok);
-    if (!ok) return std::nullopt;
-    return t;
+    QInputDialog d(Proprietario());
+    d.setWindowTitle(titolo);
+    d.setLabelText(domanda);
+    d.setTextValue(predefinito);
+    if (const QString t = TestoPulsante(RispostaMessaggio::Ok); !t.isEmpty()) d.setOkButtonText(t);
+    if (const QString t = TestoPulsante(RispostaMessaggio::Annulla); !t.isEmpty()) d.setCancelButtonText(t);
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    return d.textValue();
 }
 
 namespace {
@@ -188,10 +206,48 @@ QString ConEstensioneDelFiltro(const QString& percorso, const QString& filtro) {
     return percorso + QChar('.') + estensione;
 }
 
+namespace {
+// The save dialog. The file written is the typed name with the chosen
+// filter's extension, whatever dots the name holds ("exp.1" writes
+// "exp.1.txt"): the question before replacing a file asks about that file,
+// and the user stays in the dialog on No.
+class DialogoSalva : public QFileDialog {
+public:
+    DialogoSalva(QWidget* proprietario, const QString& titolo, const QString& percorso, const QString& filtro)
+        : QFileDialog(proprietario, titolo, percorso, filtro) {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        // The question below replaces the dialog's own, which asks about the
+        // typed name; a desktop's native dialog would ask its own in any case.
+        setOption(QFileDialog::DontConfirmOverwrite);
+        setOption(QFileDialog::DontUseNativeDialog);
+    }
+
+    // The file to write, once accepted.
+    QString Scelto() const {
+        const QStringList f = selectedFiles();
+        return f.isEmpty() || f.front().isEmpty() ? QString() : ConEstensioneDelFiltro(f.front(), selectedNameFilter());
+    }
+
+    void accept() override {
+        const QStringList f = selectedFiles();
+        // An empty name or a folder: the dialog's own handling (it opens the folder).
+        if (f.isEmpty() || f.front().isEmpty() || QFileInfo(f.front()).isDir()) return QFileDialog::accept();
+        const QFileInfo scritto(Scelto());
+        if (scritto.exists() &&
+            QMessageBox::warning(this, windowTitle(),
+                                 QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(scritto.fileName()),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return;
+        QFileDialog::accept();
+    }
+};
+} // namespace
+
 std::optional<QString> ScegliFileDaAprire(const QString& titolo, const QString& cartella, const QString& filtro) {
     if (Copia().attivo) return FileCopione(Copione::Tipo::Apri, titolo, cartella, filtro);
     const FuocoConservato fuoco;
-    const QString p = QFileDialog::getOpenFileName(Padre().data(), titolo, cartella, filtro);
+    const QString p = QFileDialog::getOpenFileName(Proprietario(), titolo, cartella, filtro);
     if (p.isEmpty()) return std::nullopt;
     return p;
 }
@@ -202,19 +258,12 @@ std::optional<QString> ScegliFileDaSalvare(const QString& titolo, const QString&
         if (!scelto) return scelto;
         return ConEstensioneDelFiltro(*scelto, filtro);
     }
-    // The dialog itself adds the extension, so that its question before
-    // replacing a file names the file that will be written.
     const FuocoConservato fuoco;
-    QFileDialog d(Padre().data(), titolo, percorso, filtro);
-    d.setAcceptMode(QFileDialog::AcceptSave);
-    d.setFileMode(QFileDialog::AnyFile);
-    d.setDefaultSuffix(EstensioneFiltro(d.selectedNameFilter()));
-    QObject::connect(&d, &QFileDialog::filterSelected, &d,
-                     [&d](const QString& f) { d.setDefaultSuffix(EstensioneFiltro(f)); });
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return std::nullopt;
-    const QString p = d.selectedFiles().front();
+    DialogoSalva d(Proprietario(), titolo, percorso, filtro);
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    const QString p = d.Scelto();
     if (p.isEmpty()) return std::nullopt;
-    return ConEstensioneDelFiltro(p, d.selectedNameFilter());
+    return p;
 }
 
 void ImpostaAppunti(const QString& testo) {

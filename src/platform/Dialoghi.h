@@ -31,9 +31,10 @@ std::optional<QString> ChiediTesto(const QString& domanda, const QString& titolo
 
 // Open and save dialogs: the chosen path, or nothing when cancelled.
 // `filtro` uses Qt's form, for example "Configuration (*.qdl)". A name typed
-// into the save dialog without an extension gets the one of the chosen filter
-// (the first one unless the user picks another), so that the open dialog
-// with the same filter lists the file.
+// into the save dialog that does not end with an extension of the chosen
+// filter (the first one unless the user picks another) gets its extension, so
+// that the open dialog with the same filter lists the file; the dialog asks
+// before replacing the file so named.
 std::optional<QString> ScegliFileDaAprire(const QString& titolo, const QString& cartella,
                                           const QString& filtro);
 std::optional<QString> ScegliFileDaSalvare(const QString& titolo, const QString& percorso,
@@ -69,11 +70,12 @@ private:
     QPointer<QWidget> controllo_;
 };
 
-// Parent window of the dialogs (the main window once it exists).
+// The main window, once it exists: the dialogs open on it (or on the window
+// of the program that holds the keyboard, when another one does).
 void ImpostaFinestraPadre(QWidget* padre);
 
-// The caption of a message box's button in the program's language, asked for
-// each time a box is shown (so that a language change holds at once); an
+// The caption of a message box's or input box's button in the program's
+// language, asked for each time a box is shown (so that a language change holds at once); an
 // empty text, or no function, leaves the toolkit's own caption.
 void ImpostaTestiPulsanti(std::function<QString(RispostaMessaggio)> testo);
 

@@ -151,8 +151,10 @@ MDIForm::MDIForm() {
     FontComboRinviato::Installa();
     filtroInput_ = std::make_unique<FiltroInput>();
     qApp->installEventFilter(filtroInput_.get());
-    // Message boxes name their buttons in the chosen language.
+    // Message boxes name their buttons in the chosen language, and every
+    // dialog opens on this window.
     Piattaforma::ImpostaTestiPulsanti(&ModMain::TestoPulsante);
+    Piattaforma::ImpostaFinestraPadre(this);
     Finestra = this;
 }
 
@@ -161,6 +163,7 @@ MDIForm::~MDIForm() {
     Timer2->stop();
     qApp->removeEventFilter(filtroInput_.get());
     Piattaforma::ImpostaTestiPulsanti(nullptr);
+    Piattaforma::ImpostaFinestraPadre(nullptr);
     if (servizi_ && &Interfaccia() == servizi_.get()) RegistraInterfaccia(nullptr);
     FRM_ZEBSensori_CaricaSoglieLivello = nullptr;
     ModBlck::AggiornaSchedaDopoModifiche = nullptr;

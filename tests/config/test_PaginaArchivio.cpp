@@ -30,6 +30,7 @@
 #include "support/TastiProva.h"
 #include "support/RichiestaProva.h"
 #include "support/Ripristino.h"
+#include "support/UtenteDialoghi.h"
 
 namespace {
 
@@ -195,6 +196,19 @@ TEST_F(PaginaArchivio, AperturaCaricaIlFileInMemoria) {
         EXPECT_EQ(TabellaBlocchi[n].UltimaRisposta, salvato[n].UltimaRisposta) << n;
         EXPECT_EQ(TabellaBlocchi[n].Valori.at(0), salvato[n].Valori.at(0)) << n;
     }
+
+    // Saving the opened configuration again: the fields hold its name without
+    // the extension, and OK (after the question) writes that same file.
+    ModalitaSalva();
+    EXPECT_EQ(pagina->CmbCostruttori->currentText(), "FIAT");
+    EXPECT_EQ(pagina->TxtCil->text(), "4");
+    EXPECT_EQ(pagina->TxtId->text(), "");
+    Piattaforma::Copione::Azzera();
+    pagina->CmdOk_Click();
+    EXPECT_EQ(Archivio::Messaggi(), (std::vector<std::string>{M(3)}));
+    EXPECT_EQ(ModMain::PercorsoSalvataggio, Archivio("FIAT_Punto_4_.qdl"));
+    EXPECT_FALSE(fs::exists(Archivio("FIAT_Punto_4_.qdl.qdl")));
+    ModMain::RichiestaPendente = 0;
 
     // OK with nothing selected posts nothing and ends open mode.
     ModalitaApri();
@@ -663,6 +677,55 @@ TEST_F(PaginaArchivio, NomeSempreNellArchivio) {
 // keeps its hyphen when the user types after it, and a click on an archive
 // entry shows its fields as the name holds them, so saving it again asks
 // before overwriting. Real keys and clicks.
+// Save as... with the real dialog, worked by keys: a name with dots of its
+// own is saved with the archive's extension, and the dialog asks before
+// replacing that file. No keeps the user in the dialog, and Esc then leaves
+// the file and save mode as they were; Yes replaces it.
+TEST_F(PaginaArchivio, SalvaConNomeChiedePrimaDiSostituire) {
+    using SupportoTest::UtenteDialoghi;
+    const std::string proprio = "[NOTE]\r\nmine\r\n[END]\r\n";
+    base.Scrivi("Data/FIAT_Punto-1.2_4_x.qdl", proprio);
+    QStringList domande;
+    QDialog* dialogo = nullptr;
+    const auto nome = [&](QDialog* d) {
+        dialogo = d;
+        UtenteDialoghi::Digita(d, QStringLiteral("FIAT_Punto-1.2_4_x"));
+        UtenteDialoghi::Premi(d, Qt::Key_Return);
+    };
+    const auto domanda = [&](QMessageBox::StandardButton risposta) {
+        return [&, risposta](QDialog* box) {
+            domande << qobject_cast<QMessageBox*>(box)->text();
+            UtenteDialoghi::Clicca(box, risposta);
+            if (risposta == QMessageBox::No)
+                UtenteDialoghi::Poi(dialogo, [](QDialog* d) { UtenteDialoghi::Premi(d, Qt::Key_Escape); });
+        };
+    };
+    ModalitaSalva();
+    {
+        UtenteDialoghi utente({nome, domanda(QMessageBox::No)});
+        pagina->CmdCerca_Click();
+        EXPECT_EQ(utente.Rimasti(), 0u);
+        EXPECT_EQ(utente.inattesi, 0);
+    }
+    ASSERT_EQ(domande.size(), 1);
+    EXPECT_TRUE(domande[0].startsWith("FIAT_Punto-1.2_4_x.qdl ")) << domande[0].toStdString();
+    EXPECT_EQ(base.Leggi("Data/FIAT_Punto-1.2_4_x.qdl"), proprio);
+    EXPECT_EQ(ModMain::RichiestaPendente, 0);
+    EXPECT_TRUE(ModalitaSalvaAttiva());
+
+    {
+        UtenteDialoghi utente({nome, domanda(QMessageBox::Yes)});
+        pagina->CmdCerca_Click();
+        EXPECT_EQ(utente.Rimasti(), 0u);
+        EXPECT_EQ(utente.inattesi, 0);
+    }
+    EXPECT_EQ(domande.size(), 2);
+    EXPECT_EQ(ModMain::PercorsoSalvataggio, Archivio("FIAT_Punto-1.2_4_x.qdl"));
+    EXPECT_NE(base.Leggi("Data/FIAT_Punto-1.2_4_x.qdl"), proprio);
+    EXPECT_FALSE(fs::exists(Archivio("FIAT_Punto-1.2_4_x")));
+    EXPECT_FALSE(ModalitaSalvaAttiva());
+}
+
 TEST_F(PaginaArchivio, NomiDallElencoComeSono) {
     base.Scrivi("Data/Costruttori.txt", "AUDI\r\nMERCEDES-BENZ\r\nOPEL");
     ModalitaSalva();

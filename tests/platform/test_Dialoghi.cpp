@@ -1,8 +1,14 @@
 // The dialog facade in scripted mode: what is shown is recorded, answers come
-// from the queues, and nothing modal ever opens.
+// from the queues, and nothing modal ever opens; and the real save dialog,
+// worked by keys and clicks.
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QFileDialog>
+
 #include "platform/Dialoghi.h"
+#include "support/UtenteDialoghi.h"
 
 using namespace Piattaforma;
 
@@ -123,4 +129,68 @@ TEST_F(DialoghiTest, AppuntiEAzzeramento) {
     EXPECT_EQ(LeggiAppunti(), "");
     EXPECT_EQ(MostraMessaggio("x", "y", IconaMessaggio::Nessuna, PulsantiMessaggio::SiNo), RispostaMessaggio::Si);
     EXPECT_TRUE(Copione::Attivo());
+}
+
+// The real save dialog, with the program's filters: the file written is the
+// typed name with the filter's extension, whatever dots the name holds, and
+// the dialog asks before replacing that file (never the typed one). No keeps
+// the user in the dialog; Yes gives the file.
+TEST_F(DialoghiTest, IlSalvataggioChiedePrimaDiSostituireIlFileCheScrive) {
+    using SupportoTest::UtenteDialoghi;
+    const struct {
+        const char* filtro;
+        const char* esistente;
+        const char* digitato;
+        const char* scritto;
+        bool domanda;
+    } casi[] = {
+        {"Config Files  (*.qdl);;All Files  (*.*)", "FIAT_Punto-1.2_4_x.qdl", "FIAT_Punto-1.2_4_x", "FIAT_Punto-1.2_4_x.qdl", true},
+        {"Text Files  (*.txt);;All Files  (*.*)", "exp.1.txt", "exp.1", "exp.1.txt", true},
+        {"View Files  (*.vfl)", "run.1.vfl", "run.1", "run.1.vfl", true},
+        {"Map Files (*.tun *.qdl)", "obd.2.tun", "obd.2", "obd.2.tun", true},
+        {"Config Files  (*.qdl);;All Files  (*.*)", "abc.qdl", "abc", "abc.qdl", true},
+        // The typed name stands, the file written does not: nothing to ask.
+        {"Text Files  (*.txt);;All Files  (*.*)", "exp.2", "exp.2", "exp.2.txt", false},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.digitato);
+        QTemporaryDir cartella;
+        ASSERT_TRUE(cartella.isValid());
+        QFile esistente(cartella.filePath(c.esistente));
+        ASSERT_TRUE(esistente.open(QIODevice::WriteOnly));
+        esistente.close();
+
+        QStringList domande;
+        std::vector<QWidget*> padriDomande;
+        QDialog* dialogo = nullptr;
+        UtenteDialoghi utente;
+        const auto nome = [&](QDialog* d) {
+            dialogo = d;
+            UtenteDialoghi::Digita(d, QString::fromLatin1(c.digitato));
+            UtenteDialoghi::Premi(d, Qt::Key_Return);
+        };
+        const auto domanda = [&](QMessageBox::StandardButton risposta) {
+            return [&, risposta](QDialog* box) {
+                domande << qobject_cast<QMessageBox*>(box)->text();
+                padriDomande.push_back(box->parentWidget());
+                UtenteDialoghi::Clicca(box, risposta);
+                if (risposta == QMessageBox::No)
+                    UtenteDialoghi::Poi(dialogo, [](QDialog* d) { UtenteDialoghi::Premi(d, Qt::Key_Return); });
+            };
+        };
+        utente.Aggiungi(nome);
+        if (c.domanda) {
+            utente.Aggiungi(domanda(QMessageBox::No));
+            utente.Aggiungi(domanda(QMessageBox::Yes));
+        }
+        const auto scelto = ScegliFileDaSalvare({}, cartella.path(), QString::fromLatin1(c.filtro));
+        EXPECT_EQ(scelto, cartella.filePath(c.scritto));
+        EXPECT_EQ(utente.Rimasti(), 0u);
+        EXPECT_EQ(utente.inattesi, 0);
+        ASSERT_EQ(domande.size(), c.domanda ? 2 : 0);
+        for (int i = 0; i < domande.size(); ++i) {
+            EXPECT_TRUE(domande[i].startsWith(QString::fromLatin1(c.scritto) + QStringLiteral(" "))) << domande[i].toStdString();
+            EXPECT_EQ(padriDomande[static_cast<size_t>(i)], dialogo);
+        }
+    }
 }

@@ -35,6 +35,7 @@
 #include "support/DizionarioProva.h"
 #include "support/SupportoTest.h"
 #include "support/TastiProva.h"
+#include "support/UtenteDialoghi.h"
 #include "switchover/FRM_ZEBCommutazione.h"
 
 namespace {
@@ -425,9 +426,11 @@ TEST_F(TastiPagine, CodiceOperatoreDaUnPopup) {
         ModMain::CodiceOperatoreAccettato = 0;
         SupportoTest::BattiSu(f.get(), Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);
         EXPECT_TRUE(chiusoDaEsc) << c.pagina;
-        // Centred, give or take the rounding of the two centres.
-        EXPECT_LE((dove.center() - f->frameGeometry().center()).manhattanLength(), 6)
-            << c.pagina << ": at " << dove.x() << "," << dove.y();
+        // Its frame centred on the main window's, give or take the half pixel
+        // of an odd difference in size.
+        const QPointF scarto = QRectF(dove).center() - QRectF(f->frameGeometry()).center();
+        EXPECT_LE(std::abs(scarto.x()), 0.5) << c.pagina << ": at " << dove.x() << "," << dove.y();
+        EXPECT_LE(std::abs(scarto.y()), 0.5) << c.pagina << ": at " << dove.x() << "," << dove.y();
         EXPECT_EQ(ModMain::LivelloSup, 0) << c.pagina;
 
         // The keyboard is back on the popup: Tab goes round it, and the
@@ -443,6 +446,99 @@ TEST_F(TastiPagine, CodiceOperatoreDaUnPopup) {
         EXPECT_TRUE(IstanzaFrmInjSetPopUp->FrmPilotaggioInj->isVisible());
     }
     ModMain::TastoXPremuto = latch;
+    ModMain::CodiceOperatoreAccettato = 0;
+    ModMain::FinestraPrincipale = principale;
+}
+
+// Every dialog opens on the main window: the quit question, a message box, the
+// input box and the file dialogs have it as their owner, and the boxes stand
+// centred on it; the input box names its buttons in the chosen language. A
+// box raised while the access-code screen holds the keyboard opens on that
+// screen, which is kept above the main window and would hide it.
+TEST_F(TastiPagine, IDialoghiSiApronoSullaFinestraPrincipale) {
+    using SupportoTest::UtenteDialoghi;
+    SupportoTest::CartellaBase base(false);
+    base.Scrivi("diz.con", "0\r\n");
+    ClsLingue lingue;
+    ClsLingue* const precedente = ModMain::Dizionario;
+    SupportoTest::CaricaDizionario(lingue, std::string(MONDARO_DIST) + "/lng/diz.diz", base.File("diz.con"));
+    // Off the centre of the 800 x 600 offscreen screen, with room around its
+    // own centre for the boxes.
+    f->move(-300, -180);
+
+    struct Visto {
+        QWidget* padre = nullptr;
+        QPoint centro;
+        QStringList pulsanti; // sorted, without their mnemonics
+    };
+    std::vector<Visto> visti;
+    const auto guarda = [&](QDialog* d) {
+        Visto v{d->parentWidget(), d->frameGeometry().center(), {}};
+        for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+            if (b->isVisible()) v.pulsanti << b->text().remove(QLatin1Char('&'));
+        v.pulsanti.sort();
+        visti.push_back(v);
+        SupportoTest::PremiSu(d, Qt::Key_Escape);
+    };
+    const auto centrato = [&](const Visto& v) {
+        return (v.centro - f->frameGeometry().center()).manhattanLength() <= 6;
+    };
+
+    for (const int16_t lingua : {0, 1}) {
+        SCOPED_TRACE(lingua);
+        lingue.IdLingua(lingua);
+        visti.clear();
+        UtenteDialoghi utente;
+        for (int k = 0; k < 5; ++k) utente.Aggiungi(guarda);
+        // The quit question, from Esc on the home page.
+        f->SelezioneScheda(SCHEDA_HOME);
+        SupportoTest::ConFuoco(MDIFrm::IstanzaFRM_ZEBMenu);
+        SupportoTest::BattiSu(f.get(), Qt::Key_Escape);
+        SupportoTest::RilasciaSu(f.get(), Qt::Key_Escape);
+        ModMain::MostraVoce(ModMain::VoceLinguaNonSalvata);
+        EXPECT_EQ(Piattaforma::ChiediTesto(QStringLiteral("?"), {}), std::nullopt);
+        EXPECT_EQ(Piattaforma::ScegliFileDaAprire({}, QString::fromStdString(base.Percorso()), QStringLiteral("View Files  (*.vfl)")),
+                  std::nullopt);
+        EXPECT_EQ(Piattaforma::ScegliFileDaSalvare({}, QString::fromStdString(base.Percorso()), QStringLiteral("View Files  (*.vfl)")),
+                  std::nullopt);
+        EXPECT_EQ(utente.Rimasti(), 0u);
+        EXPECT_EQ(utente.inattesi, 0);
+        ASSERT_EQ(visti.size(), 5u);
+        for (size_t k = 0; k < visti.size(); ++k) EXPECT_EQ(visti[k].padre, f.get()) << k;
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_TRUE(centrato(visti[k])) << k << ": at " << visti[k].centro.x() << "," << visti[k].centro.y();
+        const QStringList inserimento = lingua == 0 ? QStringList{QStringLiteral("Cancel"), QStringLiteral("OK")}
+                                                    : QStringList{QStringLiteral("Annulla"), QStringLiteral("OK")};
+        EXPECT_EQ(visti[2].pulsanti, inserimento) << visti[2].pulsanti.join(',').toStdString();
+    }
+    EXPECT_EQ(ModMain::UscitaRichiesta, 0);
+    ModMain::Dizionario = precedente;
+
+    // A box while the access-code screen is up, waiting and holding the
+    // keyboard (checked on every turn of the event loop; a screen that never
+    // gets the keyboard is closed after as many turns as no run needs).
+    const QPointer<QWidget> principale = ModMain::FinestraPrincipale;
+    ModMain::FinestraPrincipale = f.get();
+    visti.clear();
+    UtenteDialoghi utente({guarda});
+    auto* attesa = new QTimer;
+    int giri = 0;
+    QObject::connect(attesa, &QTimer::timeout, [&] {
+        FrmOPEnterSecret* schermo = ModMain::IstanzaFrmOPEnterSecret.data();
+        if (!schermo || !schermo->isVisible() || schermo->CloseMe) return;
+        if (!schermo->isActiveWindow() && ++giri < 10000) return;
+        attesa->stop();
+        attesa->deleteLater();
+        ModMain::MostraVoce(ModMain::VoceLinguaNonSalvata);
+        schermo->CloseMe = true;
+    });
+    attesa->start(1);
+    ModMain::LivelloExp = -1;
+    ModMain::LivelloSup = 0;
+    ModMain::CodiceOperatoreAccettato = 0;
+    SupportoTest::BattiSu(f.get(), Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(visti.size(), 1u);
+    EXPECT_EQ(visti[0].padre, ModMain::IstanzaFrmOPEnterSecret.data());
     ModMain::CodiceOperatoreAccettato = 0;
     ModMain::FinestraPrincipale = principale;
 }
