@@ -36,7 +36,6 @@ namespace {
 constexpr int16_t VoceFallimento = 29;
 constexpr int16_t VoceMappa = 1;
 constexpr int16_t VoceBlocco = 9;
-constexpr int16_t VoceSalvataggioNonRiuscito = 835;
 constexpr int32_t TimeoutPipe = 4;
 
 // A step marked to show its text when it fails; returns whether it succeeded.
@@ -168,7 +167,7 @@ bool EseguiRiga(int32_t codice) {
             if (ModMain::FunzioneEstesaEcu != 0) Passo(ScriviBlocco18());
             ModMain::SalvataggioRichiesto = false;
         }
-        Passo(ui.SalvaConfigurazioneDaEcu(ModMain::PercorsoSalvataggio), VoceSalvataggioNonRiuscito);
+        Passo(ui.SalvaConfigurazioneDaEcu(ModMain::PercorsoSalvataggio), ModMain::VoceSalvataggioNonRiuscito);
         ModMain::PercorsoSalvataggio.clear();
         break;
     case REQ_LOAD_CONFIG_PARAMS:

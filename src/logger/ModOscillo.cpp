@@ -371,6 +371,7 @@ bool SalvaTraccia(const std::string& destinazione, const Avanzamento& avanzament
     if (ModMain::StatoConnessione == STATO_OFFLINE || ModMain::RichiestaPendente != 0) return true;
     TracciaInAttesa = destinazione;
     ModMain::PercorsoSalvataggio = ConfigurazioneTraccia(destinazione);
+    ModMain::VoceSalvataggioNonRiuscito = VoceTracciaSenzaConfigurazione;
     ModMain::FineSalvataggio = [] { TracciaInAttesa.clear(); };
     ModMain::RichiediOperazione(REQ_SAVE_CONFIG_FILE, true);
     return true;

@@ -141,6 +141,10 @@ void CaricaFileLog(std::vector<int32_t>& campioniLog, std::vector<int32_t>& camp
 // none; a staged trace left by a kill is put in place by
 // `CompletaSalvataggioTraccia`.
 
+// Entry shown when request 8 fails for a saved trace: the trace stays saved,
+// without its configuration.
+inline constexpr int16_t VoceTracciaSenzaConfigurazione = 915;
+
 // Logger.tmp saved as `destinazione` and, connected with the slot free,
 // request 8 posted for its configuration. False when the trace could not be
 // put in place.

@@ -456,6 +456,7 @@ class SalvataggioTracciaConEcu : public FissaggioMotore {
 protected:
     void TearDown() override {
         ModMain::FineSalvataggio = nullptr;
+        ModMain::VoceSalvataggioNonRiuscito = ModMain::VoceSalvataggioPredefinita;
         TracciaInAttesa.clear();
         FissaggioMotore::TearDown();
     }

@@ -1,7 +1,7 @@
 // Saving a trace with its configuration, as the page does it: the companion
 // with the simulated ECU (or the standalone one over a serial line behind a
 // relay) writes the configuration through request 8. A save killed at any
-// moment, then the next start and the page's open.
+// moment, then the next start and the page's open; a save the ECU refuses.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -97,6 +97,7 @@ protected:
         ModBlck::PrimaDiChiamataFile = nullptr;
         ModBlck::StatoRegistrazione = 0;
         ModMain::FineSalvataggio = nullptr;
+        ModMain::VoceSalvataggioNonRiuscito = ModMain::VoceSalvataggioPredefinita;
         ModOscillo::TracciaInAttesa.clear();
         ModOscillo::FileLogAperto.clear();
         ModOscillo::CampioniLog.assign(ModOscillo::Passo, 0);
@@ -319,3 +320,35 @@ TEST_F(SalvataggioTraccia, UccisoSuLineaSerialeLasciaUnaCoppiaEIlSalvato) {
 }
 
 TEST_F(SalvataggioTraccia, UccisoOfflineLasciaLaTracciaPrecedenteOIlSalvato) { UccidiSalvataggi(Linea::Offline); }
+
+// The ECU refuses the reads of the save: the trace is saved, the previous
+// configuration is gone, and the box says so; it opens with the box that it
+// has no configuration. A later save that is no trace's says its own text.
+TEST_F(SalvataggioTraccia, RifiutoDellaCentralinaDiceCheLaTracciaStaSenzaConfigurazione) {
+    Connetti();
+    SupportoTest::ScriviFile(traccia, TracciaNumero(3));
+    SupportoTest::ScriviFile(configurazione, ConfigurazioneNumero(3));
+    SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, TracciaNumero(8));
+    Manopola(21, 1); // the next data read refused
+    ModBlck::StatoRegistrazione = 2;
+    Piattaforma::Copione::AccodaFile(QString::fromStdString(traccia));
+    pagina->CmdSaveLogOsc_Click();
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
+    SupportoTest::EseguiRichiestaInAttesa();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModOscillo::VoceTracciaSenzaConfigurazione)});
+    EXPECT_EQ(NumeroTraccia(traccia, {3, 8}), 8);
+    EXPECT_FALSE(fs::exists(configurazione));
+    EXPECT_EQ(Apri(), std::vector<std::string>{VoceLogger(14)});
+    EXPECT_EQ(ModOscillo::FileLogAperto, traccia);
+
+    const std::string archivio = base.File("Data/archivio.qdl");
+    SupportoTest::ScriviFile(archivio, "old");
+    Piattaforma::Copione::Azzera();
+    ModMain::RichiestaPendente = 0;
+    ModMain::PercorsoSalvataggio = archivio;
+    Manopola(21, 1);
+    ModMain::RichiediOperazione(REQ_SAVE_CONFIG_FILE, false);
+    SupportoTest::EseguiRichiestaInAttesa();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModMain::VoceSalvataggioPredefinita)});
+    EXPECT_EQ(SupportoTest::LeggiFile(archivio), "old");
+}
