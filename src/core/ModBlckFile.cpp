@@ -49,7 +49,21 @@ void AvvisaTroppoGrande(const std::string& percorso, const struct stat& st, int6
                                                                     .arg(TestoLimite(massimo)));
 }
 
+void Annuncia(std::string_view chiamata, const std::string& percorso) {
+    if (PrimaDiChiamataFile) PrimaDiChiamataFile(chiamata, percorso);
+}
+
 } // namespace
+
+bool RinominaFile(const std::string& da, const std::string& a) {
+    Annuncia("rename", a);
+    return ::rename(da.c_str(), a.c_str()) == 0;
+}
+
+bool RimuoviFile(const std::string& percorso) {
+    Annuncia("unlink", percorso);
+    return ::unlink(percorso.c_str()) == 0 || errno == ENOENT;
+}
 
 bool OltreDimensioneMassima(const std::string& percorso, int64_t massimo) {
     struct stat st {};
@@ -119,25 +133,23 @@ bool ScriviFileSicuro(const std::string& percorso, std::string_view testo) {
     const fs::path cartella = destinazione.has_parent_path() ? destinazione.parent_path() : fs::path(".");
     const std::string estensione = destinazione.extension().string();
     RimuoviTemporanei(cartella.string(), estensione.empty() ? destinazione.filename().string() : estensione);
-    const fs::path temporaneo = cartella / ("." + destinazione.filename().string() + ".tmp");
+    const std::string temporaneo = (cartella / ("." + destinazione.filename().string() + ".tmp")).string();
     {
+        Annuncia("open", temporaneo);
         std::ofstream f(temporaneo, std::ios::binary | std::ios::trunc);
         if (!f) return false;
+        Annuncia("write", temporaneo);
         f.write(testo.data(), static_cast<std::streamsize>(testo.size()));
         f.flush();
         if (!f) {
             f.close();
-            fs::remove(temporaneo, e);
+            RimuoviFile(temporaneo);
             return false;
         }
     }
-    fs::rename(temporaneo, destinazione, e);
-    if (e) {
-        std::error_code e2;
-        fs::remove(temporaneo, e2);
-        return false;
-    }
-    return true;
+    if (RinominaFile(temporaneo, percorso)) return true;
+    RimuoviFile(temporaneo);
+    return false;
 }
 
 void RimuoviTemporanei(const std::string& cartella, const std::string& estensione) {
@@ -159,7 +171,7 @@ void RimuoviTemporanei(const std::string& cartella, const std::string& estension
             continue;
         if (destinazione.empty() || !finisceCon(destinazione, estensione)) continue;
         std::error_code e2;
-        if (voce.is_regular_file(e2)) fs::remove(voce.path(), e2);
+        if (voce.is_regular_file(e2)) RimuoviFile(voce.path().string());
     }
 }
 

@@ -3,6 +3,7 @@
 // with a bound on the size they take, and the writer that replaces a file
 // through a temporary one.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,16 @@ std::optional<std::string> LeggiFileIntero(const std::string& percorso, int64_t 
 bool EntroDimensioneMassima(const std::string& percorso, int64_t massimo = DimensioneMassimaFile);
 // The same test with no box: a regular file longer than `massimo` bytes.
 bool OltreDimensioneMassima(const std::string& percorso, int64_t massimo = DimensioneMassimaFile);
+
+// Test hook: when set, called before each file call of the writers below
+// (`chiamata` is "open", "write", "rename" or "unlink", with the file's path),
+// so that a test can count a save's calls and kill the process before any one.
+inline std::function<void(std::string_view chiamata, const std::string& percorso)> PrimaDiChiamataFile;
+
+// Renames `da` over `a`; false on failure.
+bool RinominaFile(const std::string& da, const std::string& a);
+// Removes a file, never a folder; true when it is gone or was never there.
+bool RimuoviFile(const std::string& percorso);
 
 // Replaces the file at `percorso` with `testo` through a temporary file beside
 // it (".<name>.tmp"), renamed over it once written whole; false, with the

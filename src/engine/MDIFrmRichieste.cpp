@@ -36,7 +36,6 @@ namespace {
 constexpr int16_t VoceFallimento = 29;
 constexpr int16_t VoceMappa = 1;
 constexpr int16_t VoceBlocco = 9;
-constexpr int16_t VoceSalvataggioNonRiuscito = 835;
 constexpr int16_t VoceNomeSenzaFile = 880;
 constexpr int16_t VoceModificaSoglieNonInviata = 871;
 constexpr int32_t TimeoutPipe = 4;
@@ -177,7 +176,7 @@ bool EseguiRiga(int32_t codice) {
             return Passo(ScriviBlocco18());
         };
         const bool salvato = ui.SalvaConfigurazioneDaEcu(ModMain::PercorsoSalvataggio, scriviNome);
-        Passo(salvato, nomeInviato ? VoceNomeSenzaFile : VoceSalvataggioNonRiuscito);
+        Passo(salvato, nomeInviato ? VoceNomeSenzaFile : ModMain::VoceSalvataggioNonRiuscito);
         ModMain::PercorsoSalvataggio.clear();
         break;
     }

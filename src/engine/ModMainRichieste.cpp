@@ -15,6 +15,7 @@ void RichiediOperazione(int32_t codice, bool mostraAttesa) {
 }
 
 void ConcludiSalvataggio() {
+    VoceSalvataggioNonRiuscito = VoceSalvataggioPredefinita;
     if (auto fine = std::exchange(FineSalvataggio, nullptr)) fine();
 }
 

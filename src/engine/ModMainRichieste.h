@@ -104,6 +104,11 @@ inline std::string PercorsoSalvataggio;    // request 8: the file to save
 // while it still waits. Set by a poster that must act on the file once it is
 // there; `ConcludiSalvataggio` calls and clears it.
 inline std::function<void()> FineSalvataggio;
+// The entry the executor shows when request 8 fails: by default that the
+// previous file is unchanged. A poster after whose failure that is not so
+// sets its own; `ConcludiSalvataggio` puts the default back.
+inline constexpr int16_t VoceSalvataggioPredefinita = 835;
+inline int16_t VoceSalvataggioNonRiuscito = VoceSalvataggioPredefinita;
 void ConcludiSalvataggio();
 inline bool SalvataggioRichiesto = false;  // request 8: a save from the archive page is pending
 inline std::string PercorsoCaricamento;    // requests 9, 17, 18, 53, 38: the file to load

@@ -535,9 +535,8 @@ void FrmLogger::CaricaTraccia() {
     ModOscillo::Avanzamento a;
     a.Frazione = [this](double f) { ImpostaBarra(f); };
     a.CediMessaggi = [] { QCoreApplication::processEvents(); };
-    ModOscillo::CaricaFileLog(ModOscillo::CampioniLog, ModOscillo::CampioniObd,
-                              ModOscillo::PercorsoDaLeggere(ModOscillo::FileLogAperto), ModOscillo::CanaliOscilloscopio,
-                              a);
+    ModOscillo::CaricaFileLog(ModOscillo::CampioniLog, ModOscillo::CampioniObd, ModOscillo::FileLogAperto,
+                              ModOscillo::CanaliOscilloscopio, a);
     ScrlTime->setMaximum(GraficoLogger::Intero((static_cast<double>(ModOscillo::CampioniLog.size()) - 1.0) / 90.0));
 }
 
@@ -558,15 +557,11 @@ void FrmLogger::CmdSaveLogOsc_Click() {
     MostraBarra(true);
     ModOscillo::Avanzamento a;
     a.Frazione = [this](double f) { ImpostaBarra(f); };
-    // The box when the trace cannot be put in place, now or once its configuration is written.
-    const auto fallita = [] {
-        Piattaforma::MostraMessaggio(VocePagina(VoceCopiaFallita), {}, Piattaforma::IconaMessaggio::Critica);
-    };
-    const bool copiato = SalvaTraccia(nome, a, fallita);
+    const bool copiato = SalvaTraccia(nome, a);
     MostraBarra(false);
     if (!copiato) {
         // The recording stays in Logger.tmp and can be saved again.
-        fallita();
+        Piattaforma::MostraMessaggio(VocePagina(VoceCopiaFallita), {}, Piattaforma::IconaMessaggio::Critica);
         CmdSaveLogOsc->setEnabled(true);
         return;
     }
@@ -592,7 +587,7 @@ void FrmLogger::CmdOpen_Click() {
     if (ModMain::StatoConnessione != STATO_OFFLINE) ModMain::LineaPersa = 1;
     ModOscillo::FileLogAperto = nome;
     ModOscillo::CaricaLogInSospeso = 1;
-    const std::string configurazione = nome + "." + ModMain::EstensioneArchivio;
+    const std::string configurazione = ModOscillo::ConfigurazioneTraccia(nome);
     if (ModGlobFunct::EsisteFile(configurazione)) {
         if (ModMain::RichiestaPendente == 0) {
             ModMain::PercorsoCaricamento = configurazione;

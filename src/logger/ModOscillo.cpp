@@ -317,48 +317,44 @@ void CaricaFileLog(std::vector<int32_t>& campioniLog, std::vector<int32_t>& camp
 
 namespace {
 
-std::string NomeNascosto(const std::string& traccia, const char* segno) {
-    const std::filesystem::path p(traccia);
-    // Same extension as the trace, so that its save sweeps the temporaries of traces.
-    return (p.parent_path() / ("." + p.stem().string() + segno + p.extension().string())).string();
-}
-
 bool Esiste(const std::string& percorso) {
     std::error_code e;
     return std::filesystem::exists(percorso, e);
 }
 
-bool Rinomina(const std::string& da, const std::string& a) {
-    std::error_code e;
-    std::filesystem::rename(da, a, e);
-    return !e;
-}
-
-bool Rimuovi(const std::string& percorso) {
-    std::error_code e;
-    std::filesystem::remove(percorso, e);
-    return !e;
-}
-
-// The staged pair is complete: the trace takes its name, then the staged
-// configuration its own (or the previous configuration goes when none was
-// written). A cut between the two leaves the staged configuration alone,
-// which `CompletaSalvataggioTraccia` then puts in place.
+// The staged trace, which is whole, takes the trace's name once the previous
+// configuration is gone: a kill between the two leaves the staged trace for
+// `CompletaSalvataggioTraccia`.
 bool MettiAPosto(const std::string& traccia) {
-    const std::string configurazione = traccia + "." + ModMain::EstensioneArchivio;
-    const std::string nuova = PercorsoConfigurazioneNuova(traccia);
-    if (Esiste(nuova)) return Rinomina(PercorsoTracciaPronta(traccia), traccia) && Rinomina(nuova, configurazione);
-    return Rimuovi(configurazione) && Rinomina(PercorsoTracciaPronta(traccia), traccia);
+    return ModBlck::RimuoviFile(ConfigurazioneTraccia(traccia)) &&
+           ModBlck::RinominaFile(PercorsoTracciaNuova(traccia), traccia);
 }
 
-// Logger.tmp to the staged trace, after any save of that name cut short.
-bool PreparaTraccia(const std::string& destinazione, const Avanzamento& avanzamento) {
+// Logger.tmp in place as `destinazione`, with no configuration beside it.
+bool ScriviTraccia(const std::string& destinazione, const Avanzamento& avanzamento) {
     if (!CompletaSalvataggioTraccia(destinazione) || destinazione == TracciaInAttesa) return false;
+    std::error_code e;
+    if (std::filesystem::is_directory(destinazione, e)) return false;
     std::string testo;
     // The recording is ours and has no bound of its own: it is always copied whole.
     if (!OscilloLeggiFile(ModMain::PercorsoLoggerTmp, testo, INT64_MAX)) return false;
     if (avanzamento.Frazione) avanzamento.Frazione(0.0);
-    const bool ok = ModBlck::ScriviFileSicuro(PercorsoTracciaNuova(destinazione), testo);
+    const std::string configurazione = ConfigurazioneTraccia(destinazione);
+    bool ok = false;
+    if (Esiste(destinazione) && Esiste(configurazione)) {
+        // The previous pair stays whole until the new trace is written whole
+        // beside it, staged; from then on the new trace is the one that stays.
+        const std::string nuova = PercorsoTracciaNuova(destinazione);
+        ok = ModBlck::ScriviFileSicuro(nuova, testo);
+        if (ok && !MettiAPosto(destinazione)) {
+            ModBlck::RimuoviFile(nuova);
+            ok = false;
+        }
+    } else {
+        // No pair to keep: a configuration without its trace goes, and the
+        // trace is written in place, whole or not at all.
+        ok = ModBlck::RimuoviFile(configurazione) && ModBlck::ScriviFileSicuro(destinazione, testo);
+    }
     if (avanzamento.Frazione) avanzamento.Frazione(1.0);
     return ok;
 }
@@ -366,57 +362,33 @@ bool PreparaTraccia(const std::string& destinazione, const Avanzamento& avanzame
 } // namespace
 
 bool CopiaFileLog(const std::string& destinazione, const Avanzamento& avanzamento) {
-    return PreparaTraccia(destinazione, avanzamento) && ConcludiSalvataggioTraccia(destinazione);
+    return ScriviTraccia(destinazione, avanzamento);
 }
 
-bool SalvaTraccia(const std::string& destinazione, const Avanzamento& avanzamento, std::function<void()> fallita) {
-    if (!PreparaTraccia(destinazione, avanzamento)) return false;
+bool SalvaTraccia(const std::string& destinazione, const Avanzamento& avanzamento) {
+    if (!ScriviTraccia(destinazione, avanzamento)) return false;
     // Offline, or with the slot taken, no configuration follows the trace.
-    if (ModMain::StatoConnessione == STATO_OFFLINE || ModMain::RichiestaPendente != 0)
-        return ConcludiSalvataggioTraccia(destinazione);
+    if (ModMain::StatoConnessione == STATO_OFFLINE || ModMain::RichiestaPendente != 0) return true;
     TracciaInAttesa = destinazione;
-    ModMain::PercorsoSalvataggio = PercorsoConfigurazioneNuova(destinazione);
-    ModMain::FineSalvataggio = [fallita = std::move(fallita)] {
-        const std::string traccia = std::exchange(TracciaInAttesa, {});
-        if (!ConcludiSalvataggioTraccia(traccia) && fallita) fallita();
-    };
+    ModMain::PercorsoSalvataggio = ConfigurazioneTraccia(destinazione);
+    ModMain::VoceSalvataggioNonRiuscito = VoceTracciaSenzaConfigurazione;
+    ModMain::FineSalvataggio = [] { TracciaInAttesa.clear(); };
     ModMain::RichiediOperazione(REQ_SAVE_CONFIG_FILE, true);
     return true;
 }
 
-std::string PercorsoDaLeggere(const std::string& traccia) {
-    return !traccia.empty() && traccia == TracciaInAttesa ? PercorsoTracciaNuova(traccia) : traccia;
-}
+std::string ConfigurazioneTraccia(const std::string& traccia) { return traccia + "." + ModMain::EstensioneArchivio; }
 
-std::string PercorsoTracciaNuova(const std::string& traccia) { return NomeNascosto(traccia, ".nuovo"); }
-
-std::string PercorsoConfigurazioneNuova(const std::string& traccia) {
-    // Not ending in the archive's extension, so the archive never lists it.
+std::string PercorsoTracciaNuova(const std::string& traccia) {
     const std::filesystem::path p(traccia);
-    return (p.parent_path() / ("." + p.filename().string() + "." + ModMain::EstensioneArchivio + ".nuova")).string();
-}
-
-std::string PercorsoTracciaPronta(const std::string& traccia) { return NomeNascosto(traccia, ".pronto"); }
-
-bool ConcludiSalvataggioTraccia(const std::string& traccia) {
-    // The rename to the ready name is the moment the new pair is whole.
-    if (!Rinomina(PercorsoTracciaNuova(traccia), PercorsoTracciaPronta(traccia))) {
-        Rimuovi(PercorsoConfigurazioneNuova(traccia));
-        return false;
-    }
-    return MettiAPosto(traccia);
+    // Hidden, and with the trace's extension, so that writing it sweeps the
+    // temporaries earlier trace saves left.
+    return (p.parent_path() / ("." + p.stem().string() + ".nuovo" + p.extension().string())).string();
 }
 
 bool CompletaSalvataggioTraccia(const std::string& traccia) {
-    if (traccia.empty() || traccia == TracciaInAttesa) return true;
-    if (Esiste(PercorsoTracciaPronta(traccia))) return MettiAPosto(traccia);
-    const std::string nuova = PercorsoConfigurazioneNuova(traccia);
-    // Staged, never complete: dropped, the configuration first (alone it
-    // would mean a trace already in place).
-    if (Esiste(PercorsoTracciaNuova(traccia))) return Rimuovi(nuova) && Rimuovi(PercorsoTracciaNuova(traccia));
-    // The trace in place, its configuration not yet.
-    if (Esiste(nuova)) return Rinomina(nuova, traccia + "." + ModMain::EstensioneArchivio);
-    return true;
+    if (traccia.empty() || !Esiste(PercorsoTracciaNuova(traccia))) return true;
+    return MettiAPosto(traccia);
 }
 
 std::string TestoEsportazione(const InsiemeCanali& canali, const std::vector<int32_t>& campioniLog,

@@ -130,40 +130,36 @@ void CaricaTestoLog(std::string_view testo, std::vector<int32_t>& campioniLog, s
 void CaricaFileLog(std::vector<int32_t>& campioniLog, std::vector<int32_t>& campioniObd, const std::string& percorso,
                    const InsiemeCanali& canali, const Avanzamento& avanzamento = {});
 // Saving a trace. The trace and the configuration saved beside it
-// ("<trace>.qdl") are one pair: Logger.tmp is copied to a hidden staged trace
-// (`PercorsoTracciaNuova`), request 8 writes the configuration to a hidden
-// staged file beside it (`PercorsoConfigurazioneNuova`), and only then are
-// both put in place (`ConcludiSalvataggioTraccia`). A kill at any moment
-// leaves, once `CompletaSalvataggioTraccia` has run, the previous pair or the
-// new one: never a trace beside another trace's configuration.
+// ("<trace>.qdl") are one pair, and the previous configuration never stands
+// beside the new trace: with a previous pair on disk, Logger.tmp is first
+// written whole to a hidden staged trace (`PercorsoTracciaNuova`), then the
+// previous configuration is removed and the staged trace takes the trace's
+// name; with none, the trace is written in place at once. Connected with the
+// slot free, request 8 then writes the configuration read from the ECU
+// straight to "<trace>.qdl", whole or not at all. A kill at any moment leaves
+// the previous pair, or the new trace with its own configuration or with
+// none; a staged trace left by a kill is put in place by
+// `CompletaSalvataggioTraccia`.
 
-// Copies Logger.tmp to `destinazione`'s staged trace and, connected with the
-// slot free, posts request 8 for its staged configuration: the pair is put in
-// place when the request ends (`ModMain::FineSalvataggio`; `fallita` is called
-// if that then fails). Otherwise the trace is put in place at once with no
-// configuration. False when nothing could be written.
-bool SalvaTraccia(const std::string& destinazione, const Avanzamento& avanzamento = {},
-                  std::function<void()> fallita = {});
+// Entry shown when request 8 fails for a saved trace: the trace stays saved,
+// without its configuration.
+inline constexpr int16_t VoceTracciaSenzaConfigurazione = 915;
+
+// Logger.tmp saved as `destinazione` and, connected with the slot free,
+// request 8 posted for its configuration. False when the trace could not be
+// put in place.
+bool SalvaTraccia(const std::string& destinazione, const Avanzamento& avanzamento = {});
 // The same with no configuration: the trace in place, any previous one's gone.
 bool CopiaFileLog(const std::string& destinazione, const Avanzamento& avanzamento = {});
-// The trace waiting for request 8 to write its configuration, or empty.
+// The trace whose configuration request 8 is to write, or empty.
 inline std::string TracciaInAttesa;
-// The file that holds `traccia`'s samples: its staged copy while it waits.
-std::string PercorsoDaLeggere(const std::string& traccia);
-// The staged trace (".<stem>.nuovo.vfl"), the staged configuration
-// (".<trace>.qdl.nuova") and the staged trace once its pair is complete
-// (".<stem>.pronto.vfl").
+// The configuration beside a trace: "<trace>.qdl".
+std::string ConfigurazioneTraccia(const std::string& traccia);
+// The staged trace: ".<stem>.nuovo<extension>" beside the trace.
 std::string PercorsoTracciaNuova(const std::string& traccia);
-std::string PercorsoConfigurazioneNuova(const std::string& traccia);
-std::string PercorsoTracciaPronta(const std::string& traccia);
-// Puts the staged trace and, when written, the staged configuration in place
-// (the previous configuration removed when none was written); false when
-// nothing was staged or a rename failed.
-bool ConcludiSalvataggioTraccia(const std::string& traccia);
-// Brings a save of `traccia` that a kill cut short to one end: a pair that was
-// complete is put in place, one that was not is dropped. True when nothing is
-// left to do. Opening a trace and saving one call it first; it leaves alone a
-// save this process is still carrying out.
+// Puts in place the staged trace a kill left behind (the previous
+// configuration removed first). True when nothing is left to do. Opening a
+// trace and saving one call it first.
 bool CompletaSalvataggioTraccia(const std::string& traccia);
 // The export text: header, one row per complete sample.
 std::string TestoEsportazione(const InsiemeCanali& canali, const std::vector<int32_t>& campioniLog,

@@ -107,6 +107,7 @@ protected:
         ModMain::ApriLoggerRichiesto = 0;
         ModMain::ConfigurazioneLoggerInAttesa.clear();
         ModMain::FineSalvataggio = nullptr;
+        ModMain::VoceSalvataggioNonRiuscito = ModMain::VoceSalvataggioPredefinita;
         ModOscillo::TracciaInAttesa.clear();
         Piattaforma::Copione::Attiva(true); // scripted, as every test starts
     }

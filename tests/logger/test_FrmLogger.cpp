@@ -97,8 +97,9 @@ TEST_F(FrmLoggerTest, RegistrazioneSimulataSalvataERiaperta) {
     f->CmdSaveLogOsc_Click();
     EXPECT_EQ(ModBlck::StatoRegistrazione, 0);
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
-    // The trace takes its name together with the configuration request 8 writes.
-    EXPECT_FALSE(std::filesystem::exists(traccia));
+    // The trace is in place at once; request 8 writes its configuration beside it.
+    EXPECT_EQ(cartella.Leggi("Data/run1.vfl"), cartella.Leggi("bin/Logger.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(traccia + ".qdl"));
     InterfacciaSalvataggio ecu;
     ecu.configurazione = "[X]\r\n";
     SupportoTest::EseguiRichiestaInAttesa();

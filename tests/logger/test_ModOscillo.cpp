@@ -1,6 +1,5 @@
 // The logger model: set-up and variable files, the trace reader on synthetic
 // and damaged traces, the export, and the start of a recording.
-#include <chrono>
 #include <filesystem>
 
 #include "FissaggioLogger.h"
@@ -387,68 +386,21 @@ TEST_F(ModOscilloTest, TemporaneiRimastiSiRimuovonoAlSalvataggioEAllAvvio) {
         EXPECT_TRUE(esiste(resta)) << resta;
 }
 
-// A trace and the configuration saved beside it are a pair. A connected save
-// (the trace staged, request 8 carried out by the executor, the ECU's save
-// written through the atomic writer) killed at any moment, then the open's
-// completion, leaves the previous pair or the new one, whole: never a trace
-// beside another trace's configuration, nor one without its own.
-TEST_F(ModOscilloTest, SalvataggioInterrottoLasciaUnaCoppia) {
+// The moments between the file calls of a save after a previous pair a/A,
+// and what the next open makes of each: a trace staged whole is the save
+// made, so it takes the trace's name, with no configuration (never A).
+TEST_F(ModOscilloTest, TracciaPreparataSiCompletaSenzaLaConfigurazionePrecedente) {
     namespace fs = std::filesystem;
-    const std::string traccia = cartella.File("Data/coppia.vfl");
-    const std::string configurazione = traccia + ".qdl";
-    const std::string registrazioni[] = {cartella.File("bin/a.tmp"), cartella.File("bin/b.tmp")};
-    const char lettere[] = {'a', 'b'};
-    for (int j = 0; j < 2; ++j) SupportoTest::ScriviFile(registrazioni[j], std::string(100000, lettere[j]));
-    InterfacciaSalvataggio ecu;
-    // The configuration is the longer write, as the ECU save is.
-    auto salva = [&](int i) {
-        ModMain::PercorsoLoggerTmp = registrazioni[i % 2];
-        ecu.configurazione = std::string(1000000, lettere[i % 2]);
-        if (SalvaTraccia(traccia)) SupportoTest::EseguiRichiestaInAttesa();
-    };
-    auto diUnaLettera = [](const std::string& t, size_t n) {
-        return t.size() == n && t.find_first_not_of(t.front()) == std::string::npos;
-    };
-    auto nessunoStadio = [&] {
-        for (const auto& p : {PercorsoTracciaNuova(traccia), PercorsoConfigurazioneNuova(traccia),
-                              PercorsoTracciaPronta(traccia)})
-            if (fs::exists(p)) return false;
-        return true;
-    };
-    const auto inizio = std::chrono::steady_clock::now();
-    salva(0);
-    const auto durata = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inizio);
-    ASSERT_EQ(SupportoTest::LeggiFile(configurazione), std::string(1000000, 'a'));
-    // The kills spread over the whole of a save, trace, configuration and renames.
-    for (int k = 0; k < 30; ++k) {
-        SupportoTest::UccidiDuranteScritture(salva, 1 + k % 7, durata * (k % 10) / 10);
-        ASSERT_TRUE(CompletaSalvataggioTraccia(traccia));
-        const std::string t = SupportoTest::LeggiFile(traccia);
-        ASSERT_TRUE(diUnaLettera(t, 100000)) << k;
-        const std::string c = SupportoTest::LeggiFile(configurazione);
-        EXPECT_TRUE(diUnaLettera(c, 1000000) && c.front() == t.front()) << k;
-        EXPECT_TRUE(nessunoStadio()) << k;
-    }
-}
-
-// The moments between two renames, which a kill seldom hits: the pair left
-// on disk at each, after the open's completion. The previous pair is a/A,
-// the new one b/B ("-" no configuration: offline, or the ECU's save failed).
-TEST_F(ModOscilloTest, OgniPassoInterrottoSiCompletaInUnaCoppia) {
-    namespace fs = std::filesystem;
-    const std::string t = cartella.File("Data/passi.vfl"), q = t + ".qdl";
-    const std::string sv = PercorsoTracciaNuova(t), sq = PercorsoConfigurazioneNuova(t), cv = PercorsoTracciaPronta(t);
+    const std::string t = cartella.File("Data/passi.vfl"), q = t + ".qdl", sv = PercorsoTracciaNuova(t);
     struct Caso {
         const char* momento;
-        std::vector<std::pair<std::string, const char*>> file; // besides the previous pair
+        std::vector<std::pair<std::string, const char*>> file; // over the previous pair; nullptr removes
         const char *traccia, *configurazione;
     } casi[] = {
-        {"trace staged", {{sv, "b"}}, "a", "A"},
-        {"configuration staged", {{sv, "b"}, {sq, "B"}}, "a", "A"},
-        {"pair ready", {{cv, "b"}, {sq, "B"}}, "b", "B"},
-        {"trace in place", {{t, "b"}, {sq, "B"}}, "b", "B"},
-        {"ready with no configuration", {{cv, "b"}}, "b", "-"},
-        {"previous configuration removed", {{cv, "b"}, {q, nullptr}}, "b", "-"},
+        {"nothing staged", {}, "a", "A"},
+        {"trace staged", {{sv, "b"}}, "b", "-"},
+        {"previous configuration removed", {{sv, "b"}, {q, nullptr}}, "b", "-"},
+        {"trace staged, no previous pair", {{t, nullptr}, {q, nullptr}, {sv, "b"}}, "b", "-"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.momento);
@@ -461,7 +413,7 @@ TEST_F(ModOscilloTest, OgniPassoInterrottoSiCompletaInUnaCoppia) {
         ASSERT_TRUE(CompletaSalvataggioTraccia(t));
         EXPECT_EQ(SupportoTest::LeggiFile(t), c.traccia);
         EXPECT_EQ(fs::exists(q) ? SupportoTest::LeggiFile(q) : "-", c.configurazione);
-        for (const auto& p : {sv, sq, cv}) EXPECT_FALSE(fs::exists(p)) << p;
+        EXPECT_FALSE(fs::exists(sv));
     }
 }
 
@@ -480,10 +432,10 @@ TEST_F(ModOscilloTest, TracciaSenzaConfigurazioneTogliendoQuellaPrecedente) {
         ASSERT_TRUE(SalvaTraccia(traccia));
         InterfacciaSalvataggio ecu;
         ecu.riesce = false;
-        if (m != Modo::Offline) {
-            EXPECT_EQ(SupportoTest::LeggiFile(traccia), "vecchia");
-            EXPECT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
-        }
+        // In place at once, the previous configuration gone before it.
+        EXPECT_EQ(SupportoTest::LeggiFile(traccia), "nuova");
+        EXPECT_FALSE(std::filesystem::exists(traccia + ".qdl"));
+        EXPECT_EQ(ModMain::RichiestaPendente, m == Modo::Offline ? 0 : REQ_SAVE_CONFIG_FILE);
         if (m == Modo::Rifiutato) SupportoTest::EseguiRichiestaInAttesa();
         if (m == Modo::Caduto) {
             ModMain::StatoConnessione = STATO_OFFLINE;
@@ -504,6 +456,7 @@ class SalvataggioTracciaConEcu : public FissaggioMotore {
 protected:
     void TearDown() override {
         ModMain::FineSalvataggio = nullptr;
+        ModMain::VoceSalvataggioNonRiuscito = ModMain::VoceSalvataggioPredefinita;
         TracciaInAttesa.clear();
         FissaggioMotore::TearDown();
     }
@@ -511,9 +464,9 @@ protected:
 
 } // namespace
 
-// Connected: the trace waits, staged, for request 8; opening it meanwhile
-// leaves the save alone; the executor's save from the ECU then puts the trace
-// and the configuration read from the ECU in place together.
+// Connected: the trace is in place at once, the previous configuration gone;
+// opening it meanwhile changes nothing; the executor's save from the ECU then
+// writes the configuration beside it.
 TEST_F(SalvataggioTracciaConEcu, LaTracciaArrivaConLaSuaConfigurazione) {
     namespace fs = std::filesystem;
     Connetti();
@@ -525,8 +478,8 @@ TEST_F(SalvataggioTracciaConEcu, LaTracciaArrivaConLaSuaConfigurazione) {
     ASSERT_TRUE(SalvaTraccia(traccia));
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
     EXPECT_TRUE(CompletaSalvataggioTraccia(traccia));
-    EXPECT_EQ(SupportoTest::LeggiFile(traccia), "vecchia");
-    EXPECT_EQ(SupportoTest::LeggiFile(PercorsoDaLeggere(traccia)), "nuova");
+    EXPECT_EQ(SupportoTest::LeggiFile(traccia), "nuova");
+    EXPECT_FALSE(fs::exists(configurazione));
 
     SupportoTest::EseguiRichiestaInAttesa();
     EXPECT_TRUE(Messaggi().empty());
@@ -534,7 +487,6 @@ TEST_F(SalvataggioTracciaConEcu, LaTracciaArrivaConLaSuaConfigurazione) {
     const std::string c = SupportoTest::LeggiFile(configurazione);
     EXPECT_TRUE(c.starts_with("[INFO]\r\n")) << c.substr(0, 40);
     EXPECT_NE(c.find("\r\n[BLK_3]\r\n42"), std::string::npos);
-    for (const auto& p : {PercorsoTracciaNuova(traccia), PercorsoConfigurazioneNuova(traccia),
-                          PercorsoTracciaPronta(traccia)})
-        EXPECT_FALSE(fs::exists(p)) << p;
+    EXPECT_FALSE(fs::exists(PercorsoTracciaNuova(traccia)));
+    EXPECT_TRUE(TracciaInAttesa.empty());
 }
