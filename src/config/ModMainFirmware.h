@@ -14,7 +14,9 @@
 namespace ModMain {
 
 // "vv.rr - dd/mm/yyyy", each pair the byte's two upper-case hex digits;
-// "00.00 - 00/00/0000" for 11 characters or fewer.
+// "00.00 - 00/00/0000" for 11 characters or fewer; "---" for either boot
+// reference frame (`FirmaHardware`), which block 0 holds for an ECU in its
+// boot state.
 std::string FormattaVersioneFirmware(const std::string& record);
 // Third word of the text (with `ridotto` the record without its first 10
 // characters and its last one), the words split at every single blank and

@@ -1,10 +1,13 @@
 #include "controls/AnteprimaTasti.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -72,7 +75,18 @@ private:
 
 class Anteprima : public QObject {
 public:
-    using QObject::QObject;
+    explicit Anteprima(QObject* padre)
+        : QObject(padre), coppieX11_(QGuiApplication::platformName() == QLatin1String("xcb")) {
+        attesaCoppia_.setSingleShot(true);
+        attesaCoppia_.setInterval(AttesaCoppiaMs);
+        connect(&attesaCoppia_, &QTimer::timeout, this, &Anteprima::ConsegnaRilascio);
+    }
+
+    bool RilascioTrattenuto() const { return sospeso_ != nullptr; }
+    void RiconosciCoppieX11(bool si) {
+        ConsegnaRilascio();
+        coppieX11_ = si;
+    }
 
     // `forma` keeps the keyboard while shown; its frame goes round the
     // control that holds its window's focus (no focus event comes while the
@@ -101,9 +115,14 @@ public:
         auto* w = qobject_cast<QWidget*>(oggetto);
         if (!w) return false;
         switch (evento->type()) {
-        case QEvent::KeyPress: return Pressione(w, static_cast<QKeyEvent*>(evento));
+        case QEvent::KeyPress: {
+            auto* tasto = static_cast<QKeyEvent*>(evento);
+            return PressioneDellaCoppia(w, tasto) || Pressione(w, tasto);
+        }
         case QEvent::FocusIn: RiportaFuoco(w); return false;
-        case QEvent::KeyRelease: break;
+        case QEvent::KeyRelease:
+            if (TrattieniRilascio(w, static_cast<QKeyEvent*>(evento))) return true;
+            break;
         default:
             // The focus frame follows its control.
             for (auto& t : trattenute_)
@@ -151,6 +170,63 @@ public:
     }
 
 private:
+    // The X11 backend marks a repeat by finding the repeated press already
+    // queued when the release arrives; when it is not queued yet, the release
+    // and the press both come unmarked, with the same server time stamp. So
+    // there an unmarked release waits briefly: the press of the same key with
+    // the same time stamp makes the pair a repeat (the release is dropped, the
+    // press goes on marked), any other key event or the end of the wait hands
+    // it on as it was. A time stamp of 0 is an event no window system sent.
+    static constexpr int AttesaCoppiaMs = 50;
+
+    bool TrattieniRilascio(QWidget* w, QKeyEvent* tasto) {
+        if (tasto == inCorso_ || tasto == consegnato_) return false;
+        ConsegnaRilascio();
+        if (!coppieX11_ || tasto->isAutoRepeat() || tasto->timestamp() == 0) return false;
+        sospeso_.reset(tasto->clone());
+        destinatarioSospeso_ = w;
+        attesaCoppia_.start();
+        tasto->accept();
+        return true;
+    }
+
+    // True when `tasto` completed a held-back release into a repeat and went
+    // on marked as one.
+    bool PressioneDellaCoppia(QWidget* w, QKeyEvent* tasto) {
+        if (!sospeso_ || tasto == consegnato_) return false;
+        if (tasto->timestamp() != sospeso_->timestamp() || IdentitaTasto(*tasto) != IdentitaTasto(*sospeso_)) {
+            ConsegnaRilascio();
+            return false;
+        }
+        sospeso_.reset();
+        attesaCoppia_.stop();
+        if (tasto->isAutoRepeat()) return false;
+        QKeyEvent ripetuto(QEvent::KeyPress, tasto->key(), tasto->modifiers(), tasto->nativeScanCode(),
+                           tasto->nativeVirtualKey(), tasto->nativeModifiers(), tasto->text(), true, tasto->count(),
+                           tasto->device());
+        ripetuto.setTimestamp(tasto->timestamp());
+        Consegna(w, &ripetuto);
+        // The marked press has gone up the parents itself: this one stops here.
+        tasto->accept();
+        return true;
+    }
+
+    // The held-back release goes where it was going, now as a release.
+    void ConsegnaRilascio() {
+        attesaCoppia_.stop();
+        const std::unique_ptr<QKeyEvent> rilascio = std::move(sospeso_);
+        const QPointer<QWidget> destinatario = destinatarioSospeso_;
+        destinatarioSospeso_ = nullptr;
+        if (rilascio && destinatario) Consegna(destinatario, rilascio.get());
+    }
+
+    void Consegna(QWidget* w, QKeyEvent* tasto) {
+        QEvent* const precedente = consegnato_;
+        consegnato_ = tasto;
+        QCoreApplication::instance()->notify(w, tasto);
+        consegnato_ = precedente;
+    }
+
     struct Trattenuta_ {
         QPointer<QWidget> popup;
         QPointer<SegnoFuoco> segno;
@@ -199,6 +275,11 @@ private:
     }
 
     QEvent* inCorso_ = nullptr;
+    QEvent* consegnato_ = nullptr;
+    bool coppieX11_;
+    std::unique_ptr<QKeyEvent> sospeso_;
+    QPointer<QWidget> destinatarioSospeso_;
+    QTimer attesaCoppia_;
     std::map<quint64, QPointer<QWidget>> premuti_;
     std::vector<Trattenuta_> trattenute_;
 };
@@ -223,6 +304,13 @@ void PrendiFuoco(QWidget* forma) {
     const auto controlli = ControlliTab(forma);
     if (!controlli.empty()) controlli.front()->setFocus(Qt::ActiveWindowFocusReason);
     else forma->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool RilascioTrattenuto() { return filtro && filtro->RilascioTrattenuto(); }
+
+void RiconosciCoppieX11(bool si) {
+    Installa();
+    if (filtro) filtro->RiconosciCoppieX11(si);
 }
 
 void TieniTastiera(QWidget* popup) {

@@ -34,6 +34,14 @@ void Installa();
 // that holds the focus already keeps it where it is.
 void PrendiFuoco(QWidget* forma);
 
+// Under the X11 backend a key release waits to learn whether it is half of a
+// key repeat that the backend did not mark (it is handed on within a few tens
+// of milliseconds, or dropped as a repeat). `RiconosciCoppieX11` turns that
+// on or off (on by itself under the X11 backend only); `RilascioTrattenuto`
+// is true while a release waits.
+void RiconosciCoppieX11(bool si);
+bool RilascioTrattenuto();
+
 // A popup that leaves the forms behind it blocked takes the focus and keeps
 // the keyboard while it is shown: Tab and Shift+Tab go round its own
 // controls, and the focus that lands anywhere else in its window comes back

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "config/ModMainFirmware.h"
+#include "engine/ModMainCollegamento.h"
 
 namespace {
 
@@ -58,6 +59,20 @@ TEST(CampiFirmware, TestoDellaVersione) {
         {Record({0xFF, 0, 1, 2, 0x20, 0x24}, 38), "FF.00 - 01/02/2024"},
     };
     for (const auto& c : casi) EXPECT_EQ(ModMain::FormattaVersioneFirmware(c.record), c.testo) << c.record.size();
+
+    // Block 0 of an ECU in its boot state holds a boot reference frame: no release.
+    const auto firme = ModMain::FirmaHardware;
+    const std::string bootA = Record({0x42, 0x01, 0x2A, 0x21, 0x00, 0xFF, 0xFF, 0xFF}, 40);
+    const std::string bootB = Record({0x42, 0x01, 0x04, 0x21, 0x14, 0x5C}, 6);
+    ModMain::FirmaHardware = {bootA, bootB};
+    const Caso boot[] = {
+        {bootA, "---"},
+        {bootB, "---"},
+        {bootA + "X", "42.01 - 2A/21/00FF"},
+        {"", "00.00 - 00/00/0000"},
+    };
+    for (const auto& c : boot) EXPECT_EQ(ModMain::FormattaVersioneFirmware(c.record), c.testo) << c.record.size();
+    ModMain::FirmaHardware = firme;
 }
 
 TEST(CampiFirmware, TerzaParolaDelTesto) {

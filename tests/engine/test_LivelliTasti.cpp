@@ -5,6 +5,11 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QLabel>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
 
 #include "RegistratoreInterfaccia.h"
 #include "core/FrmOPEnterSecret.h"
@@ -48,6 +53,31 @@ protected:
         bool operator==(const Livelli&) const = default;
     };
     static Livelli Attuali() { return {ModMain::LivelloExp, ModMain::LivelloSup, ModMain::LivelloAut}; }
+
+    // The shipped access-code table, as the program loads it at start.
+    static void CaricaTabella() {
+        SupportoTest::CartellaBase base;
+        const std::string percorsoBase = ModMain::PercorsoBase;
+        ModMain::PercorsoBase = base.Percorso();
+        ModMain::CaricaDatiCustom();
+        ModMain::PercorsoBase = percorsoBase;
+    }
+
+    // Answers the access-code screen as soon as it is up and waiting (checked
+    // on every turn of the event loop, so the machine's speed plays no part)
+    // with the answer `risposta` gives to the challenge shown.
+    static void RispondiAlCodice(std::function<int32_t(int32_t)> risposta) {
+        auto* t = new QTimer;
+        QObject::connect(t, &QTimer::timeout, [t, risposta] {
+            auto* f = ModMain::IstanzaFrmOPEnterSecret.data();
+            if (!f || !f->isVisible()) return;
+            t->stop();
+            t->deleteLater();
+            f->TxtValue->setText(QString::number(risposta(f->LAB_SecretKey_VAL->text().toInt())));
+            f->TxtValue_KeyPress(13);
+        });
+        t->start(1);
+    }
 
     RegistratoreInterfaccia r;
     int uscite = 0;
@@ -94,29 +124,15 @@ TEST_F(TastiTest, EscSullaHomeChiedeSeUscire) {
 }
 
 TEST_F(TastiTest, TastoLivelloConCodiceOperatore) {
-    SupportoTest::CartellaBase base;
-    const std::string percorsoBase = ModMain::PercorsoBase;
-    ModMain::PercorsoBase = base.Percorso();
-    ModMain::CaricaDatiCustom();
-    ModMain::PercorsoBase = percorsoBase;
+    CaricaTabella();
     Piattaforma::ImpostaAcceleratoreOrologio(50.0);
     ModMain::PaginaCorrente = SCHEDA_SENSORI;
 
-    // Answers the access-code screen as soon as it is up and waiting (checked
-    // on every turn of the event loop, so the machine's speed plays no part).
     auto rispondi = [](bool giusta) {
-        auto* t = new QTimer;
-        QObject::connect(t, &QTimer::timeout, [t, giusta] {
-            auto* f = ModMain::IstanzaFrmOPEnterSecret.data();
-            if (!f || !f->isVisible()) return;
-            t->stop();
-            t->deleteLater();
-            const int c = f->LAB_SecretKey_VAL->text().toInt();
+        RispondiAlCodice([giusta](int32_t c) {
             const int32_t a = *ModMain::TabellaCodiciOperatore[static_cast<size_t>(c)];
-            f->TxtValue->setText(QString::number(giusta ? a : (a + 1) % 65535));
-            f->TxtValue_KeyPress(13);
+            return giusta ? a : (a + 1) % 65535;
         });
-        t->start(1);
     };
 
     // 1: level 1.
@@ -143,6 +159,45 @@ TEST_F(TastiTest, TastoLivelloConCodiceOperatore) {
     // Every press re-selects the current page and offers the map window a rebuild.
     EXPECT_EQ(r.Conta("MDIFrm.SelezioneScheda(26)"), 5u);
     EXPECT_EQ(riaperture, 5);
+}
+
+// The table tool answers the challenge the screen shows, as a technician
+// runs it; it refuses anything but a challenge number.
+TEST_F(TastiTest, LaRispostaDelloStrumentoDeiCodici) {
+    CaricaTabella();
+    ASSERT_EQ(ModMain::TabellaCodiciOperatore.size(), 65535u);
+    struct Esito {
+        int stato;
+        std::string uscita;
+    };
+    auto strumento = [](const std::string& argomento) {
+        const std::string comando = std::string(MONDARO_BUILD) + "/tools/codiciop/codiciop --risposta '" + argomento + "' 2>/dev/null";
+        Esito e{-1, {}};
+        FILE* p = popen(comando.c_str(), "r");
+        if (!p) return e;
+        char riga[64];
+        while (std::fgets(riga, sizeof riga, p)) e.uscita += riga;
+        const int s = pclose(p);
+        e.stato = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+        return e;
+    };
+    for (const int32_t c : {0, 1, 40000, 65534}) {
+        const Esito e = strumento(std::to_string(c));
+        EXPECT_EQ(e.stato, 0) << c;
+        EXPECT_EQ(e.uscita, std::to_string(*ModMain::TabellaCodiciOperatore[static_cast<size_t>(c)]) + "\n") << c;
+    }
+    for (const char* sbagliato : {"65535", "-1", "12a", ""}) EXPECT_EQ(strumento(sbagliato).stato, 2) << sbagliato;
+
+    // Its answer, typed into the screen, opens the second level.
+    Piattaforma::ImpostaAcceleratoreOrologio(50.0);
+    ModMain::PaginaCorrente = SCHEDA_SENSORI;
+    ModMain::LivelloExp = -1;
+    RispondiAlCodice([&](int32_t c) {
+        const Esito e = strumento(std::to_string(c));
+        return e.stato == 0 ? std::stoi(e.uscita) : -1;
+    });
+    ModMain::GestisciTasto(ModMain::TastoLivello, CtrlAlt);
+    EXPECT_EQ(Attuali(), (Livelli{-1, -1, 0}));
 }
 
 TEST_F(TastiTest, AltriTastiNonFannoNulla) {

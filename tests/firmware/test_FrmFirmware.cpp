@@ -4,6 +4,9 @@
 #include "firmware/FissaggioProgrammazione.h"
 
 #include "core/ModMainLivelli.h"
+#include "support/ClicProva.h"
+
+#include <cctype>
 
 namespace {
 
@@ -16,6 +19,17 @@ Scrittura::Descrizione Release(uint8_t versione, uint8_t revisione, uint8_t gior
 }
 
 std::string Testo(const QLabel* l) { return l->text().toStdString(); }
+
+// Where `parola` stands in `testo` as a word of its own (not inside a longer
+// word), or npos.
+size_t PosizioneParola(const std::string& testo, const std::string& parola) {
+    const auto lettera = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    for (size_t i = testo.find(parola); !parola.empty() && i != std::string::npos; i = testo.find(parola, i + 1)) {
+        const size_t fine = i + parola.size();
+        if ((i == 0 || !lettera(testo[i - 1])) && (fine == testo.size() || !lettera(testo[fine]))) return i;
+    }
+    return std::string::npos;
+}
 
 // Beeps of 600 Hz for 100 ms recorded since the last clearing.
 int Suoni() {
@@ -209,23 +223,37 @@ TEST_F(PaginaFirmware, AggiornamentoInterrottoRipresoDalloStatoDiBoot) {
     EXPECT_EQ(Testo(f.LblMsg), "\r\n" + Voce(17) + "\r\n" + Voce(18));
     EXPECT_TRUE(f.CmdCancel->Enabled());
     EXPECT_FALSE(f.CmdOk->Enabled());
+    EXPECT_FALSE(f.CmdUpdate->Enabled());
     EXPECT_EQ(ModMain::StatoConnessione, STATO_FIRMWARE);
+    // The message names the buttons in the order the way on takes them: the
+    // one enabled now, Cancel, then Update and Program.
+    const std::string messaggio = Testo(f.LblMsg);
+    const auto dove = [&](const PulsanteGrafico* b) { return PosizioneParola(messaggio, b->Caption().toStdString()); };
+    EXPECT_NE(dove(f.CmdCancel), std::string::npos) << messaggio;
+    EXPECT_LT(dove(f.CmdCancel), dove(f.CmdUpdate)) << messaggio;
+    EXPECT_LT(dove(f.CmdUpdate), dove(f.CmdOk)) << messaggio;
 
-    // Leaving firmware mode reconnects: the ECU answers from its boot loader.
+    // Leaving firmware mode reconnects: the ECU answers from its boot loader,
+    // which runs no firmware release.
     Ui().Azzera();
-    f.CmdCancel_Click();
+    SupportoTest::Clic(f.CmdCancel);
+    EXPECT_EQ(ModMain::AggiornamentoFirmware, 2);
     Tick();
     Tick();
     EXPECT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
     EXPECT_TRUE(Ui().Chiamato("MDIFrm.SelezioneScheda(13)"));
     EXPECT_EQ(Testo(f.LblMsg), "\r\n" + Voce(26));
+    EXPECT_EQ(Testo(f.LblRelEcu_Val), "---");
+    EXPECT_EQ(Testo(f.LblRelFle_Val), "03.03 - 14/05/2024");
     EXPECT_EQ(ModMain::UscitaRichiesta, 0);
 
     // A second update succeeds and the ECU runs the new firmware.
-    f.CmdUpdate_Click();
+    ASSERT_TRUE(f.CmdUpdate->Enabled());
+    SupportoTest::Clic(f.CmdUpdate);
     Tick();
     ASSERT_EQ(ModMain::StatoConnessione, STATO_FIRMWARE);
-    f.CmdOk_Click();
+    ASSERT_TRUE(f.CmdOk->Enabled());
+    SupportoTest::Clic(f.CmdOk);
     EXPECT_EQ(Testo(f.LblMsg), "\r\n" + Voce(21));
     Tick();
     Tick();

@@ -93,10 +93,33 @@ protected:
                 pulsanti.push_back(testi);
             }
             QMetaObject::invokeMethod(
-                box, [box] { SupportoTest::PremiSu(box, Qt::Key_Escape); }, Qt::QueuedConnection);
+                box,
+                [box, tempo = tempoX] {
+                    if (tempo == 0) SupportoTest::PremiSu(box, Qt::Key_Escape);
+                    else SupportoTest::InviaTastoX(box, QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, ScansioneEsc, tempo, false, TestoEsc);
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
+
+public:
+    // Esc as the X11 backend sends it: its xkb key code and text.
+    static constexpr quint32 ScansioneEsc = 9;
+    inline static const QString TestoEsc{QChar(27)};
+    // Not 0: the press goes to the box as the X11 backend sends it, with this time stamp.
+    ulong tempoX = 0;
+};
+
+// Waits until no key release is held back by the filter.
+bool ConsegnatiITrattenuti() {
+    return QTest::qWaitFor([] { return !AnteprimaTasti::RilascioTrattenuto(); }, 5000);
+}
+
+// The key filter reading repeats as under the X11 backend, for one scope.
+struct CoppieX11 {
+    explicit CoppieX11(bool si) { AnteprimaTasti::RiconosciCoppieX11(si); }
+    ~CoppieX11() { AnteprimaTasti::RiconosciCoppieX11(false); }
 };
 
 // Real dialogs for one test; scripted again after it.
@@ -280,6 +303,10 @@ TEST_F(TastiPagine, EscSuUnaListaApertaChiudeSoloLaLista) {
 
 TEST_F(TastiPagine, EscTenutoFaUnaSolaCosa) {
     using namespace MDIFrm;
+    // How the window system repeats a held key: releases and presses both
+    // marked; presses alone; or as the X11 backend does, in pairs of a release
+    // and a press with one time stamp, some marked and most not.
+    enum class Ripetizione { Segnate, SoloPressioni, ComeX };
     // Where the first press of the held key lands.
     enum class Dove { Domanda, Lista, Pagina };
     struct Caso {
@@ -297,16 +324,31 @@ TEST_F(TastiPagine, EscTenutoFaUnaSolaCosa) {
     };
     DialoghiVeri veri;
     EscSuOgniMessaggio esc;
-    for (const bool conRilasci : {true, false}) {
+    using Esc = EscSuOgniMessaggio;
+    ulong tempo = 50'000; // the X server's clock, ms
+    for (const Ripetizione r : {Ripetizione::Segnate, Ripetizione::SoloPressioni, Ripetizione::ComeX}) {
+        const bool comeX = r == Ripetizione::ComeX;
+        // The filter reads the keys as it does under the X11 backend.
+        const CoppieX11 x11(comeX);
+        // A press of the hold, as this way of repeating sends it.
+        auto premi = [&] {
+            if (comeX) SupportoTest::InviaTastoX(f.get(), QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, Esc::ScansioneEsc, tempo, false, Esc::TestoEsc);
+            else SupportoTest::PremiSu(f.get(), Qt::Key_Escape);
+        };
         for (const Caso& c : casi) {
-            const std::string dove = std::string(c.nome) + (conRilasci ? ", releases repeated" : ", presses only");
+            const std::string dove = std::string(c.nome) + (r == Ripetizione::Segnate         ? ", releases repeated"
+                                                            : r == Ripetizione::SoloPressioni ? ", presses only"
+                                                                                              : ", as the X11 backend repeats");
             f->SelezioneScheda(c.pagina);
             esc.mostrati = 0;
+            tempo += 10'000;
+            esc.tempoX = comeX ? tempo : 0;
             switch (c.dove) {
             case Dove::Domanda:
                 // The question opens; Esc goes down on it, closes it and is held.
                 SupportoTest::ConFuoco(c.fuoco);
                 SupportoTest::BattiSu(f.get(), Qt::Key_Escape);
+                ASSERT_TRUE(ConsegnatiITrattenuti()) << dove;
                 ASSERT_EQ(esc.mostrati, 1) << dove;
                 ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << dove;
                 break;
@@ -316,23 +358,85 @@ TEST_F(TastiPagine, EscTenutoFaUnaSolaCosa) {
                 SupportoTest::ConFuoco(lista);
                 SupportoTest::Clic(lista);
                 ASSERT_NE(QApplication::activePopupWidget(), nullptr) << dove;
-                SupportoTest::PremiSu(f.get(), Qt::Key_Escape);
+                premi();
                 ASSERT_EQ(QApplication::activePopupWidget(), nullptr) << dove;
                 break;
             }
             case Dove::Pagina:
                 SupportoTest::ConFuoco(c.fuoco);
-                SupportoTest::PremiSu(f.get(), Qt::Key_Escape);
+                premi();
                 break;
             }
-            // About a second of repeats on the main window, then let go.
-            for (int k = 0; k < 25; ++k) SupportoTest::RipetiSu(f.get(), Qt::Key_Escape, conRilasci);
-            SupportoTest::RilasciaSu(f.get(), Qt::Key_Escape);
+            // About a second of repeats on the main window (the first after
+            // X's 660 ms delay, then 25 a second), then let go.
+            tempo += 660;
+            for (int k = 0; k < 25; ++k, tempo += 40) {
+                if (!comeX) {
+                    SupportoTest::RipetiSu(f.get(), Qt::Key_Escape, r == Ripetizione::Segnate);
+                    continue;
+                }
+                const bool segnata = k % 4 == 3;
+                for (const auto tipo : {QEvent::KeyRelease, QEvent::KeyPress})
+                    SupportoTest::InviaTastoX(f.get(), tipo, Qt::Key_Escape, Qt::NoModifier, Esc::ScansioneEsc, tempo, segnata, Esc::TestoEsc);
+            }
+            if (comeX) {
+                SupportoTest::InviaTastoX(f.get(), QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, Esc::ScansioneEsc, tempo + 7, false, Esc::TestoEsc);
+                // The last release is held back until no press pairs with it.
+                EXPECT_TRUE(AnteprimaTasti::RilascioTrattenuto()) << dove;
+                EXPECT_TRUE(ConsegnatiITrattenuti()) << dove;
+            } else {
+                SupportoTest::RilasciaSu(f.get(), Qt::Key_Escape);
+            }
             EXPECT_EQ(ModMain::PaginaCorrente, c.dopo) << dove;
             EXPECT_EQ(esc.mostrati, c.domande) << dove;
             EXPECT_EQ(ModMain::UscitaRichiesta, 0) << dove;
         }
     }
+}
+
+TEST_F(TastiPagine, IlTastoDeiLivelliTenutoComeX11FaUnPasso) {
+    // V held under Ctrl and Alt, as the X11 backend delivers it: the level
+    // steps once, on V's release, with Ctrl and Alt still down.
+    const CoppieX11 x11(true);
+    f->SelezioneScheda(SCHEDA_SENSORI);
+    SupportoTest::ConFuoco(MDIFrm::IstanzaFRM_ZEBSensori);
+    ModMain::LivelloExp = ModMain::LivelloSup = ModMain::LivelloAut = 0;
+    const int16_t accettato = ModMain::CodiceOperatoreAccettato;
+    ModMain::CodiceOperatoreAccettato = -1; // the level steps without the access-code screen
+    const auto riapri = ModMain::Tasti.RiapriMappetta;
+    int passi = 0;
+    ModMain::Tasti.RiapriMappetta = [&] {
+        ++passi;
+        if (riapri) riapri();
+    };
+
+    const auto ca = Qt::ControlModifier | Qt::AltModifier;
+    ulong tempo = 90'000;
+    auto x = [&](QEvent::Type tipo, Qt::Key k, Qt::KeyboardModifiers m, quint32 scansione, bool ripetuto, ulong dopo) {
+        SupportoTest::InviaTastoX(f.get(), tipo, k, m, scansione, tempo, ripetuto,
+                                  k == Qt::Key_V ? QStringLiteral("v") : QString());
+        tempo += dopo;
+    };
+    x(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 37, false, 120);
+    x(QEvent::KeyPress, Qt::Key_Alt, Qt::ControlModifier, 64, false, 130);
+    x(QEvent::KeyPress, Qt::Key_V, ca, 55, false, 660);
+    for (int k = 0; k < 20; ++k) {
+        const bool segnata = k % 5 == 4;
+        x(QEvent::KeyRelease, Qt::Key_V, ca, 55, segnata, 0);
+        x(QEvent::KeyPress, Qt::Key_V, ca, 55, segnata, 40);
+    }
+    x(QEvent::KeyRelease, Qt::Key_V, ca, 55, false, 90);
+    // Alt let go at once: V's release held back goes first.
+    x(QEvent::KeyRelease, Qt::Key_Alt, ca, 64, false, 80);
+    x(QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, 37, false, 0);
+    EXPECT_TRUE(ConsegnatiITrattenuti());
+    EXPECT_EQ(passi, 1);
+    EXPECT_EQ(ModMain::LivelloExp, -1);
+    EXPECT_EQ(ModMain::LivelloSup, 0);
+
+    ModMain::Tasti.RiapriMappetta = riapri;
+    ModMain::CodiceOperatoreAccettato = accettato;
+    ModMain::LivelloExp = ModMain::LivelloSup = ModMain::LivelloAut = 0;
 }
 
 TEST_F(TastiPagine, UnPopupApertoTieneLaTastiera) {

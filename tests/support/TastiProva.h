@@ -64,6 +64,18 @@ inline void RipetiSu(QWidget* finestra, Qt::Key tasto, bool conRilascio) {
     QTest::simulateEvent(FinestraTastiera(finestra), true, tasto, Qt::NoModifier, {}, true);
 }
 
+// A key event as Qt's X11 backend delivers it to a window: the X server's
+// time stamp (milliseconds), the key's xkb code, and the repeat flag the
+// backend set, or left unset on a repeat whose press had not reached it yet
+// (then the release and the press after it carry the same time stamp).
+inline void InviaTastoX(QWidget* finestra, QEvent::Type tipo, Qt::Key tasto, Qt::KeyboardModifiers mod,
+                        quint32 scansione, ulong tempo, bool ripetuto, const QString& testo = {}) {
+    QKeyEvent e(tipo, tasto, mod, scansione, 0, 0, testo, ripetuto);
+    e.setTimestamp(tempo);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QCoreApplication::sendEvent(FinestraTastiera(finestra), &e);
+}
+
 // A key of a real keyboard layout: what its press carries.
 struct TastoTastiera {
     const char* nome;

@@ -2,10 +2,14 @@
 // 0..65534, so that every entry is also a valid challenge. The marker and the
 // values are encoded one by one and joined with "|"; that text is cut into
 // 2,049 lines of nearly equal length (the program joins them again).
+// With --risposta it prints the answer to a challenge the access-code screen
+// shows: the table's entry at that number.
 //
 // Usage: codiciop <output file>
+//        codiciop --risposta <challenge>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <numeric>
 #include <string>
@@ -29,13 +33,7 @@ struct Generatore {
     }
 };
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: codiciop <output file>\n");
-        return 2;
-    }
+std::vector<int32_t> Tabella() {
     std::vector<int32_t> valori(NumeroValori);
     std::iota(valori.begin(), valori.end(), 0);
     Generatore g;
@@ -43,6 +41,29 @@ int main(int argc, char** argv) {
         const auto j = static_cast<int32_t>(g.Prossimo() % static_cast<uint32_t>(i + 1));
         std::swap(valori[static_cast<size_t>(i)], valori[static_cast<size_t>(j)]);
     }
+    return valori;
+}
+
+int Risposta(const char* sfida) {
+    char* fine = nullptr;
+    const long c = std::strtol(sfida, &fine, 10);
+    if (fine == sfida || *fine != '\0' || c < 0 || c >= NumeroValori) {
+        std::fprintf(stderr, "codiciop: the challenge is a number from 0 to %d\n", NumeroValori - 1);
+        return 2;
+    }
+    std::printf("%d\n", Tabella()[static_cast<size_t>(c)]);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--risposta") return Risposta(argv[2]);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: codiciop <output file>\n       codiciop --risposta <challenge>\n");
+        return 2;
+    }
+    const std::vector<int32_t> valori = Tabella();
 
     std::string testo = CodificaTesto::CodificaRiga(CodificaTesto::Marcatore);
     for (int32_t v : valori) {
