@@ -51,6 +51,8 @@ constexpr int32_t ArchivioBordo = 0x806040;
 constexpr int16_t ArchivioVoceErrore = 29;
 // Says that a name cannot be used (it would put the file outside the archive).
 constexpr int16_t ArchivioVoceNomeNonUsabile = 850;
+// Says that a save must wait: another request still holds the slot.
+constexpr int16_t ArchivioVoceSlotOccupato = 865;
 
 // Entries after "[FrmMisc]" (F), "[FrmSalvaAprifile]" (M) and "[Frm_SelAlim]" (A).
 enum : int32_t {
@@ -406,7 +408,6 @@ void FRM_ZEBLoadSave::CmdSave_Click() {
     ImpostaModalita(1);
     try {
         QCoreApplication::processEvents();
-        ModMain::PercorsoSalvataggio.clear();
         // Without block 18 in the ECU the note has nowhere to come from.
         if (ModMain::FunzioneEstesaEcu == 0) ModMain::NotaConfigurazione.clear();
         ModalitaArchivio = 1;
@@ -591,28 +592,33 @@ void FRM_ZEBLoadSave::SalvaPerNome() {
     }
     const std::string nome = AR::NomeArchivio(costruttore, modello, ArchivioByte(TxtCil->text()),
                                               ArchivioByte(TxtId->text()), ModMain::EstensioneArchivio);
-    ModMain::PercorsoSalvataggio = ModMain::CartellaArchivio + ArchivioDisco(ModMain::TestoLingua(nome));
+    const std::string percorso = ModMain::CartellaArchivio + ArchivioDisco(ModMain::TestoLingua(nome));
     // A maker of the makers file may hold anything: the file still stays in the archive folder.
-    if (!AR::FileNellaCartella(ModMain::CartellaArchivio, ModMain::PercorsoSalvataggio)) {
-        ModMain::PercorsoSalvataggio.clear();
+    if (!AR::FileNellaCartella(ModMain::CartellaArchivio, percorso)) {
         ModMain::MostraVoce(ArchivioVoceNomeNonUsabile);
         return;
     }
-    if (ModGlobFunct::EsisteFile(ModMain::PercorsoSalvataggio) &&
+    if (ModGlobFunct::EsisteFile(percorso) &&
         Piattaforma::MostraMessaggio(VoceSchermo(posizioneSalva_, ArchivioM_Esiste), titolo, IconaMessaggio::Domanda,
-                                     PulsantiMessaggio::OkAnnulla) != Piattaforma::RispostaMessaggio::Ok) {
-        ModMain::PercorsoSalvataggio.clear();
+                                     PulsantiMessaggio::OkAnnulla) != Piattaforma::RispostaMessaggio::Ok)
+        return;
+    Salva(percorso, nome, ArchivioNota(TXTNote));
+}
+
+void FRM_ZEBLoadSave::Salva(const std::string& percorso, const std::string& nome, const std::string& nota) {
+    const bool offline = ModMain::StatoConnessione == STATO_OFFLINE;
+    if (!offline && ModMain::RichiestaPendente != 0) {
+        ModMain::MostraVoce(ArchivioVoceSlotOccupato);
         return;
     }
     ModMain::NomeConfigurazione = nome;
-    ModMain::NotaConfigurazione = ArchivioNota(TXTNote);
+    ModMain::NotaConfigurazione = nota;
     ModBlck::ImpostaNomeConfigurazione(ModMain::NomeConfigurazione, ModMain::NotaConfigurazione);
-    ModMain::SalvataggioRichiesto = true;
-    ModMain::RichiediOperazione(REQ_SAVE_CONFIG_FILE, true);
+    ModMain::RichiediSalvataggio(percorso, true);
     ImpostaTitoloPrincipale();
     // Offline the link timer drops request 8: the file is written here. A
     // failed write keeps save mode, so the user can try again.
-    if (ModMain::StatoConnessione == STATO_OFFLINE && !ArchivioSalvaDaMemoria(ModMain::PercorsoSalvataggio)) return;
+    if (offline && !ArchivioSalvaDaMemoria(percorso)) return;
     ImpostaModalita(0);
 }
 
@@ -639,16 +645,7 @@ void FRM_ZEBLoadSave::CmdCerca_Click() {
         if (ModalitaArchivio == 1) {
             const auto scelto = Piattaforma::ScegliFileDaSalvare(QString(), cartella, filtro);
             if (!scelto || scelto->isEmpty()) return;
-            ModMain::PercorsoSalvataggio = ArchivioDisco(*scelto);
-            ModMain::NomeConfigurazione = ArchivioByte(QFileInfo(*scelto).fileName());
-            ModMain::NotaConfigurazione.clear();
-            ModMain::SalvataggioRichiesto = true;
-            ModMain::RichiediOperazione(REQ_SAVE_CONFIG_FILE, true);
-            ModBlck::ImpostaNomeConfigurazione(ModMain::NomeConfigurazione, ModMain::NotaConfigurazione);
-            ImpostaTitoloPrincipale();
-            if (ModMain::StatoConnessione == STATO_OFFLINE && !ArchivioSalvaDaMemoria(ModMain::PercorsoSalvataggio))
-                return;
-            ImpostaModalita(0);
+            Salva(ArchivioDisco(*scelto), ArchivioByte(QFileInfo(*scelto).fileName()), std::string());
         } else {
             ModMain::PercorsoCaricamento.clear();
             const auto scelto = Piattaforma::ScegliFileDaAprire(QString(), cartella, filtro);

@@ -117,6 +117,10 @@ private:
     static std::optional<QString> Selezionata(const QListWidget* lista);
     void ImpostaTitoloPrincipale();
     void SalvaPerNome();
+    // The save of `percorso` under this name and note: request 8, or offline
+    // the file written from memory. A slot already taken is told and changes
+    // nothing, so the request waiting there keeps its own file.
+    void Salva(const std::string& percorso, const std::string& nome, const std::string& nota);
     void ApriSelezionato();
 
     ModMain::ListeLivelli liste_;

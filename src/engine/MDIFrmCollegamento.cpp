@@ -158,10 +158,7 @@ void GestioneOffline() {
         }
         if (c == REQ_LOAD_RESULT_TABLE) ui.FrmObd_AggiornaVisualizzazione();
         // A save from the ECU cannot run offline: dropped, its poster is told.
-        if (c == REQ_SAVE_CONFIG_FILE) {
-            ModMain::PercorsoSalvataggio.clear();
-            ModMain::ConcludiSalvataggio();
-        }
+        if (c == REQ_SAVE_CONFIG_FILE) ModMain::ConcludiSalvataggio();
         if (Tra(c, {REQ_WRITE_BLK3, REQ_WRITE_LAMBDA_PROBE, REQ_WRITE_SWITCH_TEMP}))
             ApplicaOffline(3, ModBlck::ModificheBlocco3, 0x0E);
         CopiaBlocco3 = Blocco(3);

@@ -171,13 +171,12 @@ bool EseguiRiga(int32_t codice) {
         // went out says that the ECU may carry a name with no file.
         bool nomeInviato = false;
         std::function<bool()> scriviNome;
-        if (std::exchange(ModMain::SalvataggioRichiesto, false)) scriviNome = [&nomeInviato] {
+        if (ModMain::SalvataggioRichiesto) scriviNome = [&nomeInviato] {
             nomeInviato = true;
             return Passo(ScriviBlocco18());
         };
         const bool salvato = ui.SalvaConfigurazioneDaEcu(ModMain::PercorsoSalvataggio, scriviNome);
         Passo(salvato, nomeInviato ? VoceNomeSenzaFile : ModMain::VoceSalvataggioNonRiuscito);
-        ModMain::PercorsoSalvataggio.clear();
         break;
     }
     case REQ_LOAD_CONFIG_PARAMS:

@@ -14,7 +14,17 @@ void RichiediOperazione(int32_t codice, bool mostraAttesa) {
     if (mostraAttesa) MDIFrm::Interfaccia().FrmUpdate_AvviaTimer();
 }
 
+bool RichiediSalvataggio(const std::string& percorso, bool conNome) {
+    if (RichiestaPendente != 0) return false;
+    PercorsoSalvataggio = percorso;
+    SalvataggioRichiesto = conNome;
+    RichiediOperazione(REQ_SAVE_CONFIG_FILE, true);
+    return true;
+}
+
 void ConcludiSalvataggio() {
+    PercorsoSalvataggio.clear();
+    SalvataggioRichiesto = false;
     VoceSalvataggioNonRiuscito = VoceSalvataggioPredefinita;
     if (auto fine = std::exchange(FineSalvataggio, nullptr)) fine();
 }

@@ -109,8 +109,14 @@ inline std::function<void()> FineSalvataggio;
 // sets its own; `ConcludiSalvataggio` puts the default back.
 inline constexpr int16_t VoceSalvataggioPredefinita = 835;
 inline int16_t VoceSalvataggioNonRiuscito = VoceSalvataggioPredefinita;
+// Also clears the file and the archive page's name flag, so that nothing of
+// a save that ended (or was dropped offline) rides on a later one.
 void ConcludiSalvataggio();
 inline bool SalvataggioRichiesto = false;  // request 8: a save from the archive page is pending
+// Posts request 8 for `percorso` (`conNome`: the archive page's new name goes
+// into block 18 with it). With the slot taken it changes nothing and returns
+// false, so a request already waiting keeps its own file and name.
+bool RichiediSalvataggio(const std::string& percorso, bool conNome);
 inline std::string PercorsoCaricamento;    // requests 9, 17, 18, 53, 38: the file to load
 inline std::string FrameMenuCustom;        // request 19: a whole CMD_WRITE_BLK5 frame
 inline std::string ComandoCustom;          // request 75: hex text of the frame; then the answer

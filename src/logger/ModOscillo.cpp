@@ -368,12 +368,12 @@ bool CopiaFileLog(const std::string& destinazione, const Avanzamento& avanzament
 bool SalvaTraccia(const std::string& destinazione, const Avanzamento& avanzamento) {
     if (!ScriviTraccia(destinazione, avanzamento)) return false;
     // Offline, or with the slot taken, no configuration follows the trace.
-    if (ModMain::StatoConnessione == STATO_OFFLINE || ModMain::RichiestaPendente != 0) return true;
+    if (ModMain::StatoConnessione == STATO_OFFLINE ||
+        !ModMain::RichiediSalvataggio(ConfigurazioneTraccia(destinazione), false))
+        return true;
     TracciaInAttesa = destinazione;
-    ModMain::PercorsoSalvataggio = ConfigurazioneTraccia(destinazione);
     ModMain::VoceSalvataggioNonRiuscito = VoceTracciaSenzaConfigurazione;
     ModMain::FineSalvataggio = [] { TracciaInAttesa.clear(); };
-    ModMain::RichiediOperazione(REQ_SAVE_CONFIG_FILE, true);
     return true;
 }
 

@@ -26,6 +26,8 @@
 #include "obd/ObdMappa.h"
 #include "platform/Dialoghi.h"
 
+#include <utility>
+
 namespace {
 
 namespace OM = ObdMappa;
@@ -161,7 +163,7 @@ void FrmMappetta::Form_Load() {
     CaricaLingua();
     for (QWidget* b : std::initializer_list<QWidget*>{CmdMappaOpen, CmdMappaSave, CmdMappaReset})
         ModMain::ImpostaTag(b, QStringLiteral("0"));
-    salvataggioInAttesa_ = false;
+    salvataggioInAttesa_.clear();
     fileInAttesa_.clear();
     ModMain::UnitaRpm = (ValoreMappetta(3, 33) & 0x40) ? 128 : 64;
     ColonnaCursore = RigaCursore = 1;
@@ -440,7 +442,7 @@ void FrmMappetta::Timer1_Timer() {
     auto pendente = [](const QWidget* b) { return ModMain::LeggiTag(b) == QStringLiteral("1"); };
     if (pendente(CmdMappaOpen)) ApriFile();
     else if (pendente(CmdMappaReset)) AzzeraTabelle();
-    else if (pendente(CmdMappaSave) || salvataggioInAttesa_) SalvaFile();
+    else if (pendente(CmdMappaSave) || !salvataggioInAttesa_.empty()) SalvaFile();
     if (slot == REQ_MAP_DIALOG_BUSY) slot = 0;
 }
 
@@ -484,26 +486,24 @@ void FrmMappetta::AzzeraTabelle() {
 }
 
 void FrmMappetta::SalvaFile() {
-    if (!salvataggioInAttesa_) {
+    if (salvataggioInAttesa_.empty()) {
         ModMain::ImpostaTag(CmdMappaSave, QStringLiteral("0"));
-        ModMain::PercorsoSalvataggio.clear();
         const auto nome = Piattaforma::ScegliFileDaSalvare(QString(), QString::fromStdString(ModMain::CartellaArchivio),
                                                            FiltroMappe());
         if (DopoDialogo) DopoDialogo();
         if (!nome || nome->isEmpty()) return;
-        ModMain::PercorsoSalvataggio = nome->toStdString();
-        salvataggioInAttesa_ = true;
+        salvataggioInAttesa_ = nome->toStdString();
     }
     // A request posted while the dialog was open keeps the save waiting.
     if (!SlotLibero()) return;
     if (ModMain::RichiestaPendente == REQ_MAP_DIALOG_BUSY) ModMain::RichiestaPendente = 0;
-    ModMain::RichiediOperazione(REQ_SAVE_CONFIG_FILE, true);
-    salvataggioInAttesa_ = false;
+    const std::string percorso = std::exchange(salvataggioInAttesa_, std::string());
+    ModMain::RichiediSalvataggio(percorso, false);
     const std::string voce0 = ModMain::TestoVoce(0);
     std::string titolo = voce0 + ModMain::VersioneProgramma;
     const bool offline = ModMain::StatoConnessione == STATO_OFFLINE;
     if (offline) titolo += " - [" + ModMain::TestoVoce(47) + "] ";
     MDIFrm::Interfaccia().ImpostaTitolo(titolo + "     " + ModMain::NomeConfigurazione);
     // Offline the engine saves nothing for request 8: the configuration in memory is saved here.
-    if (offline) ModMain::SalvaConfigurazioneSuFile(ModMain::PercorsoSalvataggio);
+    if (offline) ModMain::SalvaConfigurazioneSuFile(percorso);
 }

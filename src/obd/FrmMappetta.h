@@ -109,8 +109,9 @@ private:
     ModMain::ListeLivelli liste_;
     int32_t rigaMarcata_ = -1, colonnaMarcata_ = -1;
     bool caricata_ = false;
-    // A save chosen while the slot was taken waits for it (request 8).
-    bool salvataggioInAttesa_ = false;
+    // The file of a save chosen while the slot was taken: it waits for the
+    // slot (request 8).
+    std::string salvataggioInAttesa_;
     // An opened file whose request found the slot taken (request 38).
     std::string fileInAttesa_;
 };

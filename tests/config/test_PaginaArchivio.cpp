@@ -1074,4 +1074,58 @@ TEST_F(PaginaArchivioEcu, SalvataggioRifiutatoNonLasciaIlNuovoNomeNellaCentralin
     fs::remove_all(file);
 }
 
+// Request 8 belongs to the poster that got the slot. A save by name clicked
+// while another save waits there is told to wait and changes neither that
+// save's file nor the name it writes; a save by name made offline (its
+// request dropped by the offline step) leaves nothing that a later save,
+// connected, would carry into the ECU's block 18.
+TEST_F(PaginaArchivioEcu, UnSalvataggioInAttesaTieneIlSuoFileEIlNomeDellaCentralina) {
+    const std::pair<std::string, std::string> proprio{"RENAULT_Clio_4_b", "tuned on 3 May"};
+    ScriviNomeEcu(proprio.first, proprio.second);
+    FRM_ZEBLoadSave pagina;
+    pagina.resize(1000, 425);
+    pagina.Form_Load();
+    pagina.show();
+    auto salvaPerNome = [&] {
+        Premi(pagina, pagina.CmdSave, &F::CmdSave_Click);
+        pagina.CmbCostruttori->setEditText(QString());
+        for (QLineEdit* t : {pagina.TxtModello, pagina.TxtCil, pagina.TxtId}) t->clear();
+        pagina.TXTNote->clear();
+        Digita(pagina.CmbCostruttori->lineEdit(), "OPEL");
+        Digita(pagina.TxtModello, "Astra");
+        Digita(pagina.TxtCil, "4");
+        Digita(pagina.TXTNote, "service 2026");
+        Piattaforma::Copione::Azzera();
+        SupportoTest::Clic(pagina.CmdOk);
+    };
+    const std::string archivio = base.File("Data/OPEL_Astra_4_.qdl");
+
+    // A trace's configuration waiting in the slot.
+    const std::string traccia = base.File("Data/run1.vfl.qdl");
+    ASSERT_TRUE(ModMain::RichiediSalvataggio(traccia, false));
+    salvaPerNome();
+    EXPECT_EQ(Archivio::Messaggi(), std::vector<std::string>{ModMain::TestoVoce(865)});
+    EXPECT_TRUE(pagina.CmdSave->Value()); // still in save mode, to try again
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
+    SupportoTest::EseguiRichiestaInAttesa();
+    EXPECT_TRUE(fs::is_regular_file(traccia));
+    EXPECT_FALSE(fs::exists(archivio));
+    EXPECT_EQ(NomeEcu(), proprio);
+
+    // Offline: the page writes the file itself and the request is dropped.
+    ModMain::StatoConnessione = STATO_OFFLINE;
+    salvaPerNome();
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
+    MDIFrm::GestioneOffline();
+    EXPECT_TRUE(fs::is_regular_file(archivio));
+    ModMain::StatoConnessione = STATO_CONNESSO;
+    fs::remove(traccia);
+    ASSERT_TRUE(ModMain::RichiediSalvataggio(traccia, false));
+    SupportoTest::EseguiRichiestaInAttesa();
+    EXPECT_TRUE(fs::is_regular_file(traccia));
+    EXPECT_EQ(NomeEcu(), proprio);
+    fs::remove(traccia);
+    fs::remove(archivio);
+}
+
 } // namespace

@@ -334,14 +334,21 @@ TEST_F(FinestraMappetta, ComandiFile) {
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_LOAD_RESULT_TABLE);
     EXPECT_EQ(Piattaforma::Copione::Eventi().size(), 4u); // no second dialog
 
-    // The same for a save: deferred, not dropped.
+    // The same for a save: deferred, not dropped, and a save that took the
+    // slot meanwhile (a trace's) keeps its own file.
     ModMain::RichiestaPendente = 0;
     f->CmdMappaSave_Click();
     Piattaforma::Copione::AccodaFile(QString::fromStdString(base_.File("Data/nuova.tun")));
-    FrmMappetta::DopoDialogo = [] { ModMain::RichiestaPendente = REQ_WRITE_BLK3; };
+    const std::string traccia = base_.File("Data/run1.vfl.qdl");
+    FrmMappetta::DopoDialogo = [&traccia] {
+        ModMain::RichiestaPendente = 0;
+        ModMain::RichiediSalvataggio(traccia, false);
+    };
     f->Timer1_Timer();
     FrmMappetta::DopoDialogo = nullptr;
-    EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
+    EXPECT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
+    EXPECT_EQ(ModMain::PercorsoSalvataggio, traccia);
+    ModMain::ConcludiSalvataggio(); // that save ended
     ModMain::RichiestaPendente = 0;
     f->Timer1_Timer();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
