@@ -80,6 +80,10 @@ QString TestoPulsante(Piattaforma::RispostaMessaggio pulsante) {
     return Piattaforma::TestoDaCharset(TestoVoce(n), CharsetCorrente());
 }
 
+QString DomandaSostituzione(const QString& nome) {
+    return nome + Piattaforma::TestoDaCharset(TestoVoce(VoceDomandaSostituzione), CharsetCorrente());
+}
+
 void AvvisaSeLinguaNonSalvata() {
     if (!Dizionario || Dizionario->LinguaSalvata() || AvvisoLinguaMostrato) return;
     AvvisoLinguaMostrato = true;

@@ -38,8 +38,12 @@ void MostraVoce(int16_t n);
 // The caption of a message or input box's button in the current language;
 // empty when there is no such entry.
 QString TestoPulsante(Piattaforma::RispostaMessaggio pulsante);
+// The save dialog's question before it replaces the file `nome`.
+QString DomandaSostituzione(const QString& nome);
 // Entry of the OK button's caption.
 inline constexpr int16_t VocePulsanteOk = 905;
+// Follows the file's name in the save dialog's question before replacing it.
+inline constexpr int16_t VoceDomandaSostituzione = 906;
 
 // Entry that says a file was too large to read; the file and its bound follow it.
 inline constexpr int16_t VoceFileTroppoGrande = 827;

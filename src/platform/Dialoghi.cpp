@@ -46,6 +46,14 @@ QString TestoPulsante(RispostaMessaggio r) {
     return testo ? testo(r) : QString();
 }
 
+std::function<QString(const QString&)>& DomandaSostituzione() {
+    static std::function<QString(const QString&)> d;
+    return d;
+}
+
+// A real box with its buttons named in the program's language.
+RispostaMessaggio EseguiMessaggio(QMessageBox& box);
+
 // The owner of a dialog: the program's window that holds the keyboard (the
 // main window, or a screen kept above it, such as the access-code screen,
 // which would otherwise cover the dialog), else the main window. The dialog
@@ -105,6 +113,14 @@ RispostaMessaggio DaQt(int b) {
     }
 }
 
+RispostaMessaggio EseguiMessaggio(QMessageBox& box) {
+    for (QAbstractButton* b : box.buttons()) {
+        const QString t = TestoPulsante(DaQt(box.standardButton(b)));
+        if (!t.isEmpty()) b->setText(t);
+    }
+    return DaQt(box.exec());
+}
+
 } // namespace
 
 RispostaMessaggio MostraMessaggio(const QString& testo, const QString& titolo, IconaMessaggio icona,
@@ -125,11 +141,7 @@ RispostaMessaggio MostraMessaggio(const QString& testo, const QString& titolo, I
     }
     const FuocoConservato fuoco;
     QMessageBox box(IconaQt(icona), titolo, testo, PulsantiQt(pulsanti), Proprietario());
-    for (QAbstractButton* b : box.buttons()) {
-        const QString t = TestoPulsante(DaQt(box.standardButton(b)));
-        if (!t.isEmpty()) b->setText(t);
-    }
-    return DaQt(box.exec());
+    return EseguiMessaggio(box);
 }
 
 std::optional<QString> ChiediTesto(const QString& domanda, const QString& titolo, const QString& predefinito) {
@@ -234,11 +246,15 @@ public:
         // An empty name or a folder: the dialog's own handling (it opens the folder).
         if (f.isEmpty() || f.front().isEmpty() || QFileInfo(f.front()).isDir()) return QFileDialog::accept();
         const QFileInfo scritto(Scelto());
-        if (scritto.exists() &&
-            QMessageBox::warning(this, windowTitle(),
-                                 QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(scritto.fileName()),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-            return;
+        if (scritto.exists()) {
+            const auto& domanda = DomandaSostituzione();
+            QMessageBox box(QMessageBox::Warning, windowTitle(),
+                            domanda ? domanda(scritto.fileName())
+                                    : QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(scritto.fileName()),
+                            QMessageBox::Yes | QMessageBox::No, this);
+            box.setDefaultButton(QMessageBox::No);
+            if (EseguiMessaggio(box) != RispostaMessaggio::Si) return;
+        }
         QFileDialog::accept();
     }
 };
@@ -306,6 +322,10 @@ FuocoConservato::~FuocoConservato() {
 void ImpostaFinestraPadre(QWidget* padre) { Padre() = padre; }
 
 void ImpostaTestiPulsanti(std::function<QString(RispostaMessaggio)> testo) { TestiPulsanti() = std::move(testo); }
+
+void ImpostaDomandaSostituzione(std::function<QString(const QString&)> domanda) {
+    DomandaSostituzione() = std::move(domanda);
+}
 
 namespace Copione {
 void Attiva(bool attivo) {

@@ -78,6 +78,9 @@ void ImpostaFinestraPadre(QWidget* padre);
 // language, asked for each time a box is shown (so that a language change holds at once); an
 // empty text, or no function, leaves the toolkit's own caption.
 void ImpostaTestiPulsanti(std::function<QString(RispostaMessaggio)> testo);
+// The save dialog's question before it replaces a file, given the file's
+// name, in the program's language; no function leaves the toolkit's own.
+void ImpostaDomandaSostituzione(std::function<QString(const QString&)> domanda);
 
 namespace Copione {
 

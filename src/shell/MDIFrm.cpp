@@ -154,6 +154,7 @@ MDIForm::MDIForm() {
     // Message boxes name their buttons in the chosen language, and every
     // dialog opens on this window.
     Piattaforma::ImpostaTestiPulsanti(&ModMain::TestoPulsante);
+    Piattaforma::ImpostaDomandaSostituzione(&ModMain::DomandaSostituzione);
     Piattaforma::ImpostaFinestraPadre(this);
     Finestra = this;
 }
@@ -163,6 +164,7 @@ MDIForm::~MDIForm() {
     Timer2->stop();
     qApp->removeEventFilter(filtroInput_.get());
     Piattaforma::ImpostaTestiPulsanti(nullptr);
+    Piattaforma::ImpostaDomandaSostituzione(nullptr);
     Piattaforma::ImpostaFinestraPadre(nullptr);
     if (servizi_ && &Interfaccia() == servizi_.get()) RegistraInterfaccia(nullptr);
     FRM_ZEBSensori_CaricaSoglieLivello = nullptr;

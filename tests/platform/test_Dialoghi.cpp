@@ -16,7 +16,11 @@ namespace {
 class DialoghiTest : public ::testing::Test {
 protected:
     void SetUp() override { Copione::Attiva(true); }
-    void TearDown() override { Copione::Attiva(true); }
+    void TearDown() override {
+        ImpostaDomandaSostituzione(nullptr);
+        ImpostaTestiPulsanti(nullptr);
+        Copione::Attiva(true);
+    }
 };
 } // namespace
 
@@ -193,4 +197,40 @@ TEST_F(DialoghiTest, IlSalvataggioChiedePrimaDiSostituireIlFileCheScrive) {
             EXPECT_EQ(padriDomande[static_cast<size_t>(i)], dialogo);
         }
     }
+}
+
+// The question before a replace speaks the program's language: its text and
+// its buttons come from the functions the main window registers.
+TEST_F(DialoghiTest, LaDomandaPrimaDiSostituireNellaLinguaDelProgramma) {
+    using SupportoTest::UtenteDialoghi;
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    QFile esistente(cartella.filePath("run.1.vfl"));
+    ASSERT_TRUE(esistente.open(QIODevice::WriteOnly));
+    esistente.close();
+    ImpostaDomandaSostituzione([](const QString& nome) { return nome + QStringLiteral(" esiste già. Sostituirlo?"); });
+    ImpostaTestiPulsanti([](RispostaMessaggio r) {
+        return r == RispostaMessaggio::Si ? QStringLiteral("Sì") : r == RispostaMessaggio::No ? QStringLiteral("No") : QString();
+    });
+    QString domanda;
+    QStringList pulsanti;
+    {
+        UtenteDialoghi utente;
+        utente.Aggiungi([](QDialog* d) {
+            UtenteDialoghi::Digita(d, QStringLiteral("run.1"));
+            UtenteDialoghi::Premi(d, Qt::Key_Return);
+        });
+        utente.Aggiungi([&](QDialog* d) {
+            auto* box = qobject_cast<QMessageBox*>(d);
+            domanda = box->text();
+            for (QAbstractButton* b : box->buttons()) pulsanti << b->text();
+            UtenteDialoghi::Clicca(box, QMessageBox::Yes);
+        });
+        EXPECT_EQ(ScegliFileDaSalvare({}, cartella.path(), QStringLiteral("View Files  (*.vfl)")),
+                  cartella.filePath("run.1.vfl"));
+        EXPECT_EQ(utente.Rimasti(), 0u);
+    }
+    EXPECT_EQ(domanda, QStringLiteral("run.1.vfl esiste già. Sostituirlo?"));
+    pulsanti.sort();
+    EXPECT_EQ(pulsanti, (QStringList{QStringLiteral("No"), QStringLiteral("Sì")}));
 }
