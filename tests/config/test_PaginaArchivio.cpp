@@ -882,6 +882,18 @@ protected:
         ASSERT_EQ(ScriviBlocco(18, CMD_WRITE_BLK18), 0);
     }
 
+    // Save mode entered and the name OPEL_Astra_4_ typed, with this note.
+    static void DigitaSalvataggioOpel(FRM_ZEBLoadSave& pagina, const std::string& nota) {
+        Premi(pagina, pagina.CmdSave, &F::CmdSave_Click);
+        pagina.CmbCostruttori->setEditText(QString());
+        for (QLineEdit* t : {pagina.TxtModello, pagina.TxtCil, pagina.TxtId}) t->clear();
+        pagina.TXTNote->clear();
+        Digita(pagina.CmbCostruttori->lineEdit(), "OPEL");
+        Digita(pagina.TxtModello, "Astra");
+        Digita(pagina.TxtCil, "4");
+        Digita(pagina.TXTNote, QString::fromStdString(nota));
+    }
+
     // `nome` picked in the whole archive list and opened: request 18 carried out.
     static void ApriDallArchivio(FRM_ZEBLoadSave& pagina, const QString& nome) {
         Premi(pagina, pagina.CmdApriTutto, &F::CmdApriTutto_Click);
@@ -1045,14 +1057,7 @@ TEST_F(PaginaArchivioEcu, SalvataggioRifiutatoNonLasciaIlNuovoNomeNellaCentralin
         SCOPED_TRACE(c.nome);
         ScriviNomeEcu(proprio.first, proprio.second);
         fs::remove_all(file);
-        Premi(pagina, pagina.CmdSave, &F::CmdSave_Click);
-        pagina.CmbCostruttori->setEditText(QString());
-        for (QLineEdit* t : {pagina.TxtModello, pagina.TxtCil, pagina.TxtId}) t->clear();
-        pagina.TXTNote->clear();
-        Digita(pagina.CmbCostruttori->lineEdit(), "OPEL");
-        Digita(pagina.TxtModello, "Astra");
-        Digita(pagina.TxtCil, "4");
-        Digita(pagina.TXTNote, QString::fromStdString(nuovo.second));
+        DigitaSalvataggioOpel(pagina, nuovo.second);
         c.guasto();
         Piattaforma::Copione::Azzera();
         SupportoTest::Clic(pagina.CmdOk);
@@ -1087,14 +1092,7 @@ TEST_F(PaginaArchivioEcu, UnSalvataggioInAttesaTieneIlSuoFileEIlNomeDellaCentral
     pagina.Form_Load();
     pagina.show();
     auto salvaPerNome = [&] {
-        Premi(pagina, pagina.CmdSave, &F::CmdSave_Click);
-        pagina.CmbCostruttori->setEditText(QString());
-        for (QLineEdit* t : {pagina.TxtModello, pagina.TxtCil, pagina.TxtId}) t->clear();
-        pagina.TXTNote->clear();
-        Digita(pagina.CmbCostruttori->lineEdit(), "OPEL");
-        Digita(pagina.TxtModello, "Astra");
-        Digita(pagina.TxtCil, "4");
-        Digita(pagina.TXTNote, "service 2026");
+        DigitaSalvataggioOpel(pagina, "service 2026");
         Piattaforma::Copione::Azzera();
         SupportoTest::Clic(pagina.CmdOk);
     };
