@@ -65,23 +65,27 @@ void MostraVoce(int16_t n) {
                                  Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::Ok);
 }
 
-QString TestoPulsante(Piattaforma::RispostaMessaggio pulsante) {
-    using R = Piattaforma::RispostaMessaggio;
+QString TestoDeiDialoghi(Piattaforma::TestoDialogo testo) {
+    using T = Piattaforma::TestoDialogo;
     int16_t n = 0;
-    switch (pulsante) {
-    case R::Ok: n = VocePulsanteOk; break;
-    case R::Annulla: n = 43; break;
-    case R::Si: n = 860; break;
-    case R::No: n = 861; break;
-    case R::Interrompi: n = 862; break;
-    case R::Riprova: n = 863; break;
-    case R::Ignora: n = 864; break;
+    switch (testo) {
+    case T::Ok: n = VocePulsanteOk; break;
+    case T::Annulla: n = 43; break;
+    case T::Si: n = 860; break;
+    case T::No: n = 861; break;
+    case T::Interrompi: n = 862; break;
+    case T::Riprova: n = 863; break;
+    case T::Ignora: n = 864; break;
+    case T::DomandaSostituzione: n = VoceDomandaSostituzione; break;
+    case T::CercaIn: n = VoceCercaIn; break;
+    case T::NomeFile: n = VoceNomeFile; break;
+    case T::TipoFile: n = VoceTipoFile; break;
+    case T::Apri: n = VoceApri; break;
+    case T::Salva: n = VoceSalva; break;
+    case T::FileNonTrovato: n = VoceFileNonTrovato; break;
+    case T::Computer: n = VoceComputer; break;
     }
     return Piattaforma::TestoDaCharset(TestoVoce(n), CharsetCorrente());
-}
-
-QString DomandaSostituzione(const QString& nome) {
-    return nome + Piattaforma::TestoDaCharset(TestoVoce(VoceDomandaSostituzione), CharsetCorrente());
 }
 
 void AvvisaSeLinguaNonSalvata() {

@@ -35,15 +35,25 @@ void MostraAvvisiRinviati();
 // change takes effect at once.
 void MostraVoce(int16_t n);
 
-// The caption of a message or input box's button in the current language;
-// empty when there is no such entry.
-QString TestoPulsante(Piattaforma::RispostaMessaggio pulsante);
-// The save dialog's question before it replaces the file `nome`.
-QString DomandaSostituzione(const QString& nome);
+// The dialogs' own texts (their buttons and labels, the save dialog's
+// question before replacing a file) in the current language; empty when
+// there is no such entry.
+QString TestoDeiDialoghi(Piattaforma::TestoDialogo testo);
 // Entry of the OK button's caption.
 inline constexpr int16_t VocePulsanteOk = 905;
 // Follows the file's name in the save dialog's question before replacing it.
 inline constexpr int16_t VoceDomandaSostituzione = 906;
+// The file dialogs' labels "Look in:", "File name:", "Files of type:", their
+// open and save buttons (also their titles when the caller gives none), what
+// follows a typed name the open dialog does not find, and the side list's
+// place that holds every folder.
+inline constexpr int16_t VoceCercaIn = 907;
+inline constexpr int16_t VoceNomeFile = 908;
+inline constexpr int16_t VoceTipoFile = 909;
+inline constexpr int16_t VoceApri = 910;
+inline constexpr int16_t VoceSalva = 911;
+inline constexpr int16_t VoceFileNonTrovato = 912;
+inline constexpr int16_t VoceComputer = 913;
 
 // Entry that says a file was too large to read; the file and its bound follow it.
 inline constexpr int16_t VoceFileTroppoGrande = 827;

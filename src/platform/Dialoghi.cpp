@@ -5,6 +5,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTranslator>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QAbstractButton>
@@ -35,21 +36,34 @@ QPointer<QWidget>& Padre() {
     return p;
 }
 
-std::function<QString(RispostaMessaggio)>& TestiPulsanti() {
-    static std::function<QString(RispostaMessaggio)> t;
+std::function<QString(TestoDialogo)>& Testi() {
+    static std::function<QString(TestoDialogo)> t;
     return t;
 }
 
-// A button's caption in the program's language; empty for the toolkit's own.
-QString TestoPulsante(RispostaMessaggio r) {
-    const auto& testo = TestiPulsanti();
-    return testo ? testo(r) : QString();
+// A text in the program's language; empty for the toolkit's own.
+QString Testo(TestoDialogo t) {
+    const auto& testo = Testi();
+    return testo ? testo(t) : QString();
 }
 
-std::function<QString(const QString&)>& DomandaSostituzione() {
-    static std::function<QString(const QString&)> d;
-    return d;
-}
+// The toolkit's own texts on the file dialogs' face that no call of theirs
+// sets: the accept button's caption while a folder is chosen, and the side
+// list's place that holds every folder. Any other text is left to the toolkit.
+class TraduttoreDialoghi : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* contesto, const char* testo, const char*, int) const override {
+        std::optional<TestoDialogo> t;
+        if (qstrcmp(contesto, "QFileDialog") == 0 && qstrcmp(testo, "&Open") == 0) t = TestoDialogo::Apri;
+        else if (qstrcmp(contesto, "QFileSystemModel") == 0 && qstrcmp(testo, "Computer") == 0)
+            t = TestoDialogo::Computer;
+        if (!t) return {};
+        const QString s = Testo(*t);
+        return s.isEmpty() ? QString() : s; // a null text leaves the toolkit's own
+    }
+};
 
 // A real box with its buttons named in the program's language.
 RispostaMessaggio EseguiMessaggio(QMessageBox& box);
@@ -113,9 +127,22 @@ RispostaMessaggio DaQt(int b) {
     }
 }
 
+TestoDialogo DiPulsante(RispostaMessaggio r) {
+    switch (r) {
+    case RispostaMessaggio::Ok: return TestoDialogo::Ok;
+    case RispostaMessaggio::Annulla: return TestoDialogo::Annulla;
+    case RispostaMessaggio::Interrompi: return TestoDialogo::Interrompi;
+    case RispostaMessaggio::Riprova: return TestoDialogo::Riprova;
+    case RispostaMessaggio::Ignora: return TestoDialogo::Ignora;
+    case RispostaMessaggio::Si: return TestoDialogo::Si;
+    case RispostaMessaggio::No: return TestoDialogo::No;
+    }
+    return TestoDialogo::Ok;
+}
+
 RispostaMessaggio EseguiMessaggio(QMessageBox& box) {
     for (QAbstractButton* b : box.buttons()) {
-        const QString t = TestoPulsante(DaQt(box.standardButton(b)));
+        const QString t = Testo(DiPulsante(DaQt(box.standardButton(b))));
         if (!t.isEmpty()) b->setText(t);
     }
     return DaQt(box.exec());
@@ -162,8 +189,8 @@ std::optional<QString> ChiediTesto(const QString& domanda, const QString& titolo
     d.setWindowTitle(titolo);
     d.setLabelText(domanda);
     d.setTextValue(predefinito);
-    if (const QString t = TestoPulsante(RispostaMessaggio::Ok); !t.isEmpty()) d.setOkButtonText(t);
-    if (const QString t = TestoPulsante(RispostaMessaggio::Annulla); !t.isEmpty()) d.setCancelButtonText(t);
+    if (const QString t = Testo(TestoDialogo::Ok); !t.isEmpty()) d.setOkButtonText(t);
+    if (const QString t = Testo(TestoDialogo::Annulla); !t.isEmpty()) d.setCancelButtonText(t);
     if (d.exec() != QDialog::Accepted) return std::nullopt;
     return d.textValue();
 }
@@ -219,53 +246,87 @@ QString ConEstensioneDelFiltro(const QString& percorso, const QString& filtro) {
 }
 
 namespace {
-// The save dialog. The file written is the typed name with the chosen
-// filter's extension, whatever dots the name holds ("exp.1" writes
-// "exp.1.txt"): the question before replacing a file asks about that file,
-// and the user stays in the dialog on No.
-class DialogoSalva : public QFileDialog {
+// The open and save dialogs, built alike: the toolkit's own widget dialog
+// (a desktop's native one would speak its own language), its labels, buttons
+// and, when the caller gives none, its title in the program's language. It
+// lists names only: the detail view's column headers are the toolkit's.
+//
+// The save dialog writes the typed name with the chosen filter's extension,
+// whatever dots the name holds ("exp.1" writes "exp.1.txt"): the question
+// before replacing a file asks about that file, and the user stays in the
+// dialog on No.
+class DialogoFile : public QFileDialog {
 public:
-    DialogoSalva(QWidget* proprietario, const QString& titolo, const QString& percorso, const QString& filtro)
-        : QFileDialog(proprietario, titolo, percorso, filtro) {
-        setAcceptMode(QFileDialog::AcceptSave);
-        setFileMode(QFileDialog::AnyFile);
-        // The question below replaces the dialog's own, which asks about the
-        // typed name; a desktop's native dialog would ask its own in any case.
-        setOption(QFileDialog::DontConfirmOverwrite);
+    DialogoFile(QWidget* proprietario, const QString& titolo, const QString& dove, const QString& filtro, bool salva)
+        : QFileDialog(proprietario, titolo, dove, filtro), salva_(salva) {
         setOption(QFileDialog::DontUseNativeDialog);
+        setAcceptMode(salva ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        setFileMode(salva ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        // The question below replaces the dialog's own, which asks about the
+        // typed name.
+        if (salva) setOption(QFileDialog::DontConfirmOverwrite);
+        setViewMode(QFileDialog::List);
+        const TestoDialogo azione = salva ? TestoDialogo::Salva : TestoDialogo::Apri;
+        const std::pair<DialogLabel, TestoDialogo> etichette[] = {{LookIn, TestoDialogo::CercaIn},
+                                                                  {FileName, TestoDialogo::NomeFile},
+                                                                  {FileType, TestoDialogo::TipoFile},
+                                                                  {Accept, azione},
+                                                                  {Reject, TestoDialogo::Annulla}};
+        for (const auto& [etichetta, testo] : etichette)
+            if (const QString t = Testo(testo); !t.isEmpty()) setLabelText(etichetta, t);
+        if (const QString t = Testo(azione); titolo.isEmpty() && !t.isEmpty()) setWindowTitle(t);
     }
 
-    // The file to write, once accepted.
+    // The file to open or write, once accepted.
     QString Scelto() const {
         const QStringList f = selectedFiles();
-        return f.isEmpty() || f.front().isEmpty() ? QString() : ConEstensioneDelFiltro(f.front(), selectedNameFilter());
+        if (f.isEmpty() || f.front().isEmpty()) return {};
+        return salva_ ? ConEstensioneDelFiltro(f.front(), selectedNameFilter()) : f.front();
     }
 
     void accept() override {
         const QStringList f = selectedFiles();
         // An empty name or a folder: the dialog's own handling (it opens the folder).
         if (f.isEmpty() || f.front().isEmpty() || QFileInfo(f.front()).isDir()) return QFileDialog::accept();
-        const QFileInfo scritto(Scelto());
-        if (scritto.exists()) {
-            const auto& domanda = DomandaSostituzione();
+        const QFileInfo scelto(Scelto());
+        if (salva_ && scelto.exists()) {
+            const QString domanda = Testo(TestoDialogo::DomandaSostituzione);
             QMessageBox box(QMessageBox::Warning, windowTitle(),
-                            domanda ? domanda(scritto.fileName())
-                                    : QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(scritto.fileName()),
+                            domanda.isEmpty()
+                                ? QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(scelto.fileName())
+                                : scelto.fileName() + domanda,
                             QMessageBox::Yes | QMessageBox::No, this);
             box.setDefaultButton(QMessageBox::No);
             if (EseguiMessaggio(box) != RispostaMessaggio::Si) return;
         }
+        // The dialog's own box for a missing file would keep the toolkit's words.
+        const QString nonTrovato = Testo(TestoDialogo::FileNonTrovato);
+        if (!salva_ && !scelto.exists() && !nonTrovato.isEmpty()) {
+            QMessageBox box(QMessageBox::Warning, windowTitle(), scelto.fileName() + QChar('\n') + nonTrovato,
+                            QMessageBox::Ok, this);
+            EseguiMessaggio(box);
+            return;
+        }
         QFileDialog::accept();
     }
+
+private:
+    bool salva_;
 };
+
+std::optional<QString> EseguiDialogoFile(const QString& titolo, const QString& dove, const QString& filtro, bool salva) {
+    const FuocoConservato fuoco;
+    DialogoFile d(Proprietario(), titolo, dove, filtro, salva);
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    const QString p = d.Scelto();
+    if (p.isEmpty()) return std::nullopt;
+    return p;
+}
 } // namespace
 
 std::optional<QString> ScegliFileDaAprire(const QString& titolo, const QString& cartella, const QString& filtro) {
     if (Copia().attivo) return FileCopione(Copione::Tipo::Apri, titolo, cartella, filtro);
-    const FuocoConservato fuoco;
-    const QString p = QFileDialog::getOpenFileName(Proprietario(), titolo, cartella, filtro);
-    if (p.isEmpty()) return std::nullopt;
-    return p;
+    return EseguiDialogoFile(titolo, cartella, filtro, false);
 }
 
 std::optional<QString> ScegliFileDaSalvare(const QString& titolo, const QString& percorso, const QString& filtro) {
@@ -274,12 +335,7 @@ std::optional<QString> ScegliFileDaSalvare(const QString& titolo, const QString&
         if (!scelto) return scelto;
         return ConEstensioneDelFiltro(*scelto, filtro);
     }
-    const FuocoConservato fuoco;
-    DialogoSalva d(Proprietario(), titolo, percorso, filtro);
-    if (d.exec() != QDialog::Accepted) return std::nullopt;
-    const QString p = d.Scelto();
-    if (p.isEmpty()) return std::nullopt;
-    return p;
+    return EseguiDialogoFile(titolo, percorso, filtro, true);
 }
 
 void ImpostaAppunti(const QString& testo) {
@@ -321,10 +377,20 @@ FuocoConservato::~FuocoConservato() {
 
 void ImpostaFinestraPadre(QWidget* padre) { Padre() = padre; }
 
-void ImpostaTestiPulsanti(std::function<QString(RispostaMessaggio)> testo) { TestiPulsanti() = std::move(testo); }
-
-void ImpostaDomandaSostituzione(std::function<QString(const QString&)> domanda) {
-    DomandaSostituzione() = std::move(domanda);
+void ImpostaTesti(std::function<QString(TestoDialogo)> testo) {
+    Testi() = std::move(testo);
+    auto* app = QCoreApplication::instance();
+    if (!app) return;
+    // One translator for the program's life, installed while there are texts.
+    static QPointer<TraduttoreDialoghi> traduttore;
+    static bool installato = false;
+    if (!traduttore) {
+        traduttore = new TraduttoreDialoghi(app);
+        installato = false;
+    }
+    if (static_cast<bool>(Testi()) == installato) return;
+    installato = Testi() ? QCoreApplication::installTranslator(traduttore)
+                         : !QCoreApplication::removeTranslator(traduttore);
 }
 
 namespace Copione {

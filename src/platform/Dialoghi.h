@@ -29,7 +29,10 @@ RispostaMessaggio MostraMessaggio(const QString& testo, const QString& titolo,
 std::optional<QString> ChiediTesto(const QString& domanda, const QString& titolo,
                                    const QString& predefinito = {});
 
-// Open and save dialogs: the chosen path, or nothing when cancelled.
+// Open and save dialogs: the chosen path, or nothing when cancelled. Both are
+// the toolkit's own widget dialog, listing names only, with the texts of
+// `ImpostaTesti`; the open dialog tells, and stays open, when the typed file
+// does not exist.
 // `filtro` uses Qt's form, for example "Configuration (*.qdl)". A name typed
 // into the save dialog that does not end with an extension of the chosen
 // filter (the first one unless the user picks another) gets its extension, so
@@ -74,13 +77,35 @@ private:
 // of the program that holds the keyboard, when another one does).
 void ImpostaFinestraPadre(QWidget* padre);
 
-// The caption of a message box's or input box's button in the program's
-// language, asked for each time a box is shown (so that a language change holds at once); an
-// empty text, or no function, leaves the toolkit's own caption.
-void ImpostaTestiPulsanti(std::function<QString(RispostaMessaggio)> testo);
-// The save dialog's question before it replaces a file, given the file's
-// name, in the program's language; no function leaves the toolkit's own.
-void ImpostaDomandaSostituzione(std::function<QString(const QString&)> domanda);
+// The texts the real dialogs show of their own, beside the caller's.
+enum class TestoDialogo {
+    // Buttons of the message and input boxes; Annulla also of the file dialogs.
+    Ok,
+    Annulla,
+    Si,
+    No,
+    Interrompi,
+    Riprova,
+    Ignora,
+    // Follows the file's name in the save dialog's question before it replaces the file.
+    DomandaSostituzione,
+    // The file dialogs' labels.
+    CercaIn,
+    NomeFile,
+    TipoFile,
+    // The open and save buttons (Apri also while a folder is chosen, which it
+    // opens), and the file dialogs' titles when the caller gives none.
+    Apri,
+    Salva,
+    // Follows the typed name when the open dialog finds no such file.
+    FileNonTrovato,
+    // The place that holds every folder, in the file dialogs' side list.
+    Computer,
+};
+// The texts above in the program's language, asked for each time a dialog
+// shows one (so that a language change holds at once); an empty text, or no
+// function, leaves the toolkit's own.
+void ImpostaTesti(std::function<QString(TestoDialogo)> testo);
 
 namespace Copione {
 

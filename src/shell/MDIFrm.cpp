@@ -151,10 +151,8 @@ MDIForm::MDIForm() {
     FontComboRinviato::Installa();
     filtroInput_ = std::make_unique<FiltroInput>();
     qApp->installEventFilter(filtroInput_.get());
-    // Message boxes name their buttons in the chosen language, and every
-    // dialog opens on this window.
-    Piattaforma::ImpostaTestiPulsanti(&ModMain::TestoPulsante);
-    Piattaforma::ImpostaDomandaSostituzione(&ModMain::DomandaSostituzione);
+    // The dialogs speak the chosen language, and every one opens on this window.
+    Piattaforma::ImpostaTesti(&ModMain::TestoDeiDialoghi);
     Piattaforma::ImpostaFinestraPadre(this);
     Finestra = this;
 }
@@ -163,8 +161,7 @@ MDIForm::~MDIForm() {
     Timer1->stop();
     Timer2->stop();
     qApp->removeEventFilter(filtroInput_.get());
-    Piattaforma::ImpostaTestiPulsanti(nullptr);
-    Piattaforma::ImpostaDomandaSostituzione(nullptr);
+    Piattaforma::ImpostaTesti(nullptr);
     Piattaforma::ImpostaFinestraPadre(nullptr);
     if (servizi_ && &Interfaccia() == servizi_.get()) RegistraInterfaccia(nullptr);
     FRM_ZEBSensori_CaricaSoglieLivello = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <map>
 #include <QtWidgets/QFileDialog>
 
 #include "platform/Dialoghi.h"
@@ -17,8 +18,7 @@ class DialoghiTest : public ::testing::Test {
 protected:
     void SetUp() override { Copione::Attiva(true); }
     void TearDown() override {
-        ImpostaDomandaSostituzione(nullptr);
-        ImpostaTestiPulsanti(nullptr);
+        ImpostaTesti(nullptr);
         Copione::Attiva(true);
     }
 };
@@ -200,7 +200,7 @@ TEST_F(DialoghiTest, IlSalvataggioChiedePrimaDiSostituireIlFileCheScrive) {
 }
 
 // The question before a replace speaks the program's language: its text and
-// its buttons come from the functions the main window registers.
+// its buttons come from the function the main window registers.
 TEST_F(DialoghiTest, LaDomandaPrimaDiSostituireNellaLinguaDelProgramma) {
     using SupportoTest::UtenteDialoghi;
     QTemporaryDir cartella;
@@ -208,9 +208,13 @@ TEST_F(DialoghiTest, LaDomandaPrimaDiSostituireNellaLinguaDelProgramma) {
     QFile esistente(cartella.filePath("run.1.vfl"));
     ASSERT_TRUE(esistente.open(QIODevice::WriteOnly));
     esistente.close();
-    ImpostaDomandaSostituzione([](const QString& nome) { return nome + QStringLiteral(" esiste già. Sostituirlo?"); });
-    ImpostaTestiPulsanti([](RispostaMessaggio r) {
-        return r == RispostaMessaggio::Si ? QStringLiteral("Sì") : r == RispostaMessaggio::No ? QStringLiteral("No") : QString();
+    ImpostaTesti([](TestoDialogo t) {
+        switch (t) {
+        case TestoDialogo::DomandaSostituzione: return QStringLiteral(" esiste già. Sostituirlo?");
+        case TestoDialogo::Si: return QStringLiteral("Sì");
+        case TestoDialogo::No: return QStringLiteral("No");
+        default: return QString();
+        }
     });
     QString domanda;
     QStringList pulsanti;
@@ -233,4 +237,96 @@ TEST_F(DialoghiTest, LaDomandaPrimaDiSostituireNellaLinguaDelProgramma) {
     EXPECT_EQ(domanda, QStringLiteral("run.1.vfl esiste già. Sostituirlo?"));
     pulsanti.sort();
     EXPECT_EQ(pulsanti, (QStringList{QStringLiteral("No"), QStringLiteral("Sì")}));
+}
+
+// The file dialogs speak the program's language: their labels, buttons and
+// (when the caller gives none) titles, the side list's place that holds every
+// folder, the accept button while a folder is chosen, and the box when the
+// open dialog does not find the typed file come from the registered function.
+// They list names only: no column header of the toolkit's.
+TEST_F(DialoghiTest, LeFinestreDiFileNellaLinguaDelProgramma) {
+    using SupportoTest::UtenteDialoghi;
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    ASSERT_TRUE(QDir(cartella.path()).mkdir("prove"));
+    QFile esistente(cartella.filePath("run.vfl"));
+    ASSERT_TRUE(esistente.open(QIODevice::WriteOnly));
+    esistente.close();
+    const std::map<TestoDialogo, QString> testi = {
+        {TestoDialogo::Ok, "Va bene"},        {TestoDialogo::Annulla, "Lascia"},
+        {TestoDialogo::CercaIn, "Dove:"},     {TestoDialogo::NomeFile, "Nome:"},
+        {TestoDialogo::TipoFile, "Elenco:"},  {TestoDialogo::Apri, "Apri il file"},
+        {TestoDialogo::Salva, "Scrivi"},      {TestoDialogo::FileNonTrovato, "Non c'è."},
+        {TestoDialogo::Computer, "Tutto"},
+    };
+    ImpostaTesti([&](TestoDialogo t) {
+        const auto i = testi.find(t);
+        return i == testi.end() ? QString() : i->second;
+    });
+    const QString filtro = QStringLiteral("View Files  (*.vfl)");
+    const auto scriviNome = [](QDialog* d, const QString& nome) {
+        QTest::keyClick(d->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        UtenteDialoghi::Digita(d, nome);
+    };
+
+    // Open: the face; then a name no file has, whose box keeps the dialog
+    // open; then a file that is there.
+    std::vector<UtenteDialoghi::Facciata> visti;
+    UtenteDialoghi::Facciata box;
+    QDialog* dialogo = nullptr;
+    {
+        UtenteDialoghi utente;
+        utente.Aggiungi([&](QDialog* d) {
+            dialogo = d;
+            visti.push_back(UtenteDialoghi::Leggi(d));
+            scriviNome(d, QStringLiteral("nessuno.vfl"));
+            UtenteDialoghi::Premi(d, Qt::Key_Return);
+        });
+        utente.Aggiungi([&](QDialog* d) {
+            box = UtenteDialoghi::Leggi(d);
+            box.etichette = QStringList{qobject_cast<QMessageBox*>(d)->text()};
+            UtenteDialoghi::Clicca(d, QMessageBox::Ok);
+            UtenteDialoghi::Poi(dialogo, [&](QDialog* d) {
+                scriviNome(d, QStringLiteral("run.vfl"));
+                UtenteDialoghi::Premi(d, Qt::Key_Return);
+            });
+        });
+        EXPECT_EQ(ScegliFileDaAprire({}, cartella.path(), filtro), cartella.filePath("run.vfl"));
+        EXPECT_EQ(utente.Rimasti(), 0u);
+        EXPECT_EQ(utente.inattesi, 0);
+    }
+    EXPECT_EQ(box.titolo.toStdString(), "Apri il file");
+    EXPECT_EQ(box.etichette.join('|').toStdString(), "nessuno.vfl\nNon c'è.");
+    EXPECT_EQ(box.pulsanti.join('|').toStdString(), "Va bene");
+
+    // Save: the face; the accept button while a folder is typed, then a new name.
+    {
+        UtenteDialoghi utente;
+        utente.Aggiungi([&](QDialog* d) {
+            visti.push_back(UtenteDialoghi::Leggi(d));
+            scriviNome(d, QStringLiteral("prove"));
+            visti.push_back(UtenteDialoghi::Leggi(d));
+            scriviNome(d, QStringLiteral("nuovo"));
+            visti.push_back(UtenteDialoghi::Leggi(d));
+            UtenteDialoghi::Premi(d, Qt::Key_Return);
+        });
+        EXPECT_EQ(ScegliFileDaSalvare({}, cartella.path(), filtro), cartella.filePath("nuovo.vfl"));
+        EXPECT_EQ(utente.Rimasti(), 0u);
+        EXPECT_EQ(utente.inattesi, 0);
+    }
+    ASSERT_EQ(visti.size(), 4u);
+    const QString azione[] = {"Apri il file", "Scrivi", "Apri il file", "Scrivi"};
+    const QString titolo[] = {"Apri il file", "Scrivi", "Scrivi", "Scrivi"};
+    for (size_t k = 0; k < visti.size(); ++k) {
+        SCOPED_TRACE(k);
+        const auto& v = visti[k];
+        QStringList pulsanti{azione[k], "Lascia"};
+        pulsanti.sort();
+        EXPECT_EQ(v.titolo.toStdString(), titolo[k].toStdString());
+        EXPECT_EQ(v.etichette.join('|').toStdString(), "Dove:|Elenco:|Nome:");
+        EXPECT_EQ(v.pulsanti.join('|').toStdString(), pulsanti.join('|').toStdString());
+        EXPECT_EQ(v.intestazioni.join('|').toStdString(), "");
+        EXPECT_TRUE(v.voci.contains("Tutto")) << v.voci.join('|').toStdString();
+        EXPECT_FALSE(v.voci.contains("Computer")) << v.voci.join('|').toStdString();
+    }
 }

@@ -554,6 +554,57 @@ TEST_F(TastiPagine, CodiceOperatoreDaUnPopup) {
     ModMain::FinestraPrincipale = principale;
 }
 
+// The file dialogs speak the chosen language through the texts the main
+// window registers: the logger's Open and a save dialog, in English and in
+// Italian.
+TEST_F(TastiPagine, LeFinestreDiFileNellaLinguaScelta) {
+    using SupportoTest::UtenteDialoghi;
+    SupportoTest::CartellaBase base(false);
+    base.Scrivi("diz.con", "0\r\n");
+    ClsLingue lingue;
+    ClsLingue* const precedente = ModMain::Dizionario;
+    SupportoTest::CaricaDizionario(lingue, std::string(MONDARO_DIST) + "/lng/diz.diz", base.File("diz.con"));
+    struct Caso {
+        int16_t lingua;
+        QStringList etichette; // sorted
+        QString apri, salva, annulla, computer;
+    };
+    const Caso casi[] = {
+        {0, {"File name:", "Files of type:", "Look in:"}, "Open", "Save", "Cancel", "Computer"},
+        {1, {"Cerca in:", "Nome file:", "Tipo file:"}, "Apri", "Salva", "Annulla", "Computer"},
+    };
+    f->SelezioneScheda(SCHEDA_LOGGER);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.lingua);
+        lingue.IdLingua(c.lingua);
+        std::vector<UtenteDialoghi::Facciata> visti;
+        const auto guarda = [&](QDialog* d) {
+            visti.push_back(UtenteDialoghi::Leggi(d));
+            UtenteDialoghi::Premi(d, Qt::Key_Escape);
+        };
+        UtenteDialoghi utente({guarda, guarda});
+        SupportoTest::Clic(MDIFrm::IstanzaFrmLogger->CmdOpen);
+        EXPECT_EQ(Piattaforma::ScegliFileDaSalvare({}, QString::fromStdString(base.Percorso()), QStringLiteral("View Files  (*.vfl)")),
+                  std::nullopt);
+        EXPECT_EQ(utente.Rimasti(), 0u);
+        EXPECT_EQ(utente.inattesi, 0);
+        ASSERT_EQ(visti.size(), 2u);
+        for (size_t k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k);
+            const auto& v = visti[k];
+            const QString& azione = k == 0 ? c.apri : c.salva;
+            QStringList pulsanti{azione, c.annulla};
+            pulsanti.sort();
+            EXPECT_EQ(v.titolo.toStdString(), azione.toStdString());
+            EXPECT_EQ(v.etichette.join('|').toStdString(), c.etichette.join('|').toStdString());
+            EXPECT_EQ(v.pulsanti.join('|').toStdString(), pulsanti.join('|').toStdString());
+            EXPECT_EQ(v.intestazioni.join('|').toStdString(), "");
+            EXPECT_TRUE(v.voci.contains(c.computer)) << v.voci.join('|').toStdString();
+        }
+    }
+    ModMain::Dizionario = precedente;
+}
+
 // Every dialog opens on the main window: the quit question, a message box, the
 // input box and the file dialogs have it as their owner, and the boxes stand
 // centred on it; the input box names its buttons in the chosen language. A

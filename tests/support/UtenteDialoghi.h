@@ -13,7 +13,10 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 #include <functional>
 #include <vector>
 
@@ -60,6 +63,39 @@ public:
             return;
         }
         QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // What a dialog shows of its own: its title, the captions of its labels
+    // and buttons (sorted, without their mnemonics), the titles of the column
+    // headers it shows, and the entries its lists show (a file dialog's side
+    // list and files).
+    struct Facciata {
+        QString titolo;
+        QStringList etichette;
+        QStringList pulsanti;
+        QStringList intestazioni;
+        QStringList voci;
+    };
+    static Facciata Leggi(QDialog* d) {
+        Facciata f;
+        f.titolo = d->windowTitle();
+        const auto senzaMnemonico = [](QString t) { return t.remove(QLatin1Char('&')); };
+        for (auto* l : d->findChildren<QLabel*>())
+            if (l->isVisible() && !l->text().isEmpty()) f.etichette << senzaMnemonico(l->text());
+        for (auto* b : d->findChildren<QPushButton*>())
+            if (b->isVisible() && !b->text().isEmpty()) f.pulsanti << senzaMnemonico(b->text());
+        for (auto* h : d->findChildren<QHeaderView*>())
+            if (h->isVisible() && h->model())
+                for (int i = 0; i < h->count(); ++i)
+                    if (!h->isSectionHidden(i)) f.intestazioni << h->model()->headerData(i, h->orientation()).toString();
+        for (auto* v : d->findChildren<QAbstractItemView*>()) {
+            if (!v->isVisible() || !v->model() || qobject_cast<QHeaderView*>(v)) continue;
+            for (int r = 0; r < v->model()->rowCount(v->rootIndex()); ++r)
+                f.voci << v->model()->index(r, 0, v->rootIndex()).data().toString();
+        }
+        f.etichette.sort();
+        f.pulsanti.sort();
+        return f;
     }
 
     // A step for a dialog still open, once the present step is over (the

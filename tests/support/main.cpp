@@ -1,5 +1,6 @@
 // Test entry: a QApplication on the offscreen platform, with every dialog in
 // scripted mode so that no test can ever wait on a modal window.
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -22,6 +23,11 @@ class DialoghiCopiati : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The toolkit keeps its file dialogs' state (view, folders visited) in
+    // the user's settings: each run has settings of its own, so that no run
+    // finds what another left or writes the user's.
+    QTemporaryDir impostazioni;
+    if (impostazioni.isValid()) setenv("XDG_CONFIG_HOME", impostazioni.path().toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
     Piattaforma::Copione::Attiva(true);
     ::testing::InitGoogleTest(&argc, argv);
