@@ -16,6 +16,7 @@
 #include <QtWidgets/QMessageBox>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,6 +121,20 @@ bool ConsegnatiITrattenuti() {
 struct CoppieX11 {
     explicit CoppieX11(bool si) { AnteprimaTasti::RiconosciCoppieX11(si); }
     ~CoppieX11() { AnteprimaTasti::RiconosciCoppieX11(false); }
+};
+
+// The shipped dictionary as the program's for one scope, read with a
+// language file of its own; the previous one is back after it, however the
+// test ends.
+struct DizionarioSpedito {
+    DizionarioSpedito() {
+        base.Scrivi("diz.con", "0\r\n");
+        SupportoTest::CaricaDizionario(lingue, std::string(MONDARO_DIST) + "/lng/diz.diz", base.File("diz.con"));
+    }
+    ~DizionarioSpedito() { ModMain::Dizionario = precedente; }
+    SupportoTest::CartellaBase base{false};
+    ClsLingue lingue;
+    ClsLingue* const precedente = ModMain::Dizionario;
 };
 
 // Real dialogs for one test; scripted again after it.
@@ -236,15 +251,11 @@ TEST_F(TastiPagine, LaDomandaDiUscitaNellaLinguaScelta) {
     };
     const Caso casi[] = {{0, {QStringLiteral("No"), QStringLiteral("Yes")}},
                          {1, {QStringLiteral("No"), QStringLiteral("S\u00ec")}}};
-    SupportoTest::CartellaBase base(false);
-    base.Scrivi("diz.con", "0\r\n");
-    ClsLingue lingue;
-    ClsLingue* const precedente = ModMain::Dizionario;
-    SupportoTest::CaricaDizionario(lingue, std::string(MONDARO_DIST) + "/lng/diz.diz", base.File("diz.con"));
+    DizionarioSpedito diz;
     DialoghiVeri veri;
     EscSuOgniMessaggio esc;
     for (const Caso& c : casi) {
-        lingue.IdLingua(c.lingua);
+        diz.lingue.IdLingua(c.lingua);
         esc.pulsanti.clear();
         f->SelezioneScheda(SCHEDA_HOME);
         SupportoTest::ConFuoco(MDIFrm::IstanzaFRM_ZEBMenu);
@@ -254,7 +265,6 @@ TEST_F(TastiPagine, LaDomandaDiUscitaNellaLinguaScelta) {
         EXPECT_EQ(esc.pulsanti[0], c.pulsanti) << c.lingua << ": " << esc.pulsanti[0].join(',').toStdString();
         EXPECT_EQ(ModMain::UscitaRichiesta, 0);
     }
-    ModMain::Dizionario = precedente;
 }
 
 TEST_F(TastiPagine, ITastiTornanoDopoUnaFinestraDiFile) {
@@ -559,11 +569,7 @@ TEST_F(TastiPagine, CodiceOperatoreDaUnPopup) {
 // Italian.
 TEST_F(TastiPagine, LeFinestreDiFileNellaLinguaScelta) {
     using SupportoTest::UtenteDialoghi;
-    SupportoTest::CartellaBase base(false);
-    base.Scrivi("diz.con", "0\r\n");
-    ClsLingue lingue;
-    ClsLingue* const precedente = ModMain::Dizionario;
-    SupportoTest::CaricaDizionario(lingue, std::string(MONDARO_DIST) + "/lng/diz.diz", base.File("diz.con"));
+    DizionarioSpedito diz;
     struct Caso {
         int16_t lingua;
         QStringList etichette; // sorted
@@ -576,7 +582,7 @@ TEST_F(TastiPagine, LeFinestreDiFileNellaLinguaScelta) {
     f->SelezioneScheda(SCHEDA_LOGGER);
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.lingua);
-        lingue.IdLingua(c.lingua);
+        diz.lingue.IdLingua(c.lingua);
         std::vector<UtenteDialoghi::Facciata> visti;
         const auto guarda = [&](QDialog* d) {
             visti.push_back(UtenteDialoghi::Leggi(d));
@@ -584,7 +590,7 @@ TEST_F(TastiPagine, LeFinestreDiFileNellaLinguaScelta) {
         };
         UtenteDialoghi utente({guarda, guarda});
         SupportoTest::Clic(MDIFrm::IstanzaFrmLogger->CmdOpen);
-        EXPECT_EQ(Piattaforma::ScegliFileDaSalvare({}, QString::fromStdString(base.Percorso()), QStringLiteral("View Files  (*.vfl)")),
+        EXPECT_EQ(Piattaforma::ScegliFileDaSalvare({}, QString::fromStdString(diz.base.Percorso()), QStringLiteral("View Files  (*.vfl)")),
                   std::nullopt);
         EXPECT_EQ(utente.Rimasti(), 0u);
         EXPECT_EQ(utente.inattesi, 0);
@@ -602,7 +608,6 @@ TEST_F(TastiPagine, LeFinestreDiFileNellaLinguaScelta) {
             EXPECT_TRUE(v.voci.contains(c.computer)) << v.voci.join('|').toStdString();
         }
     }
-    ModMain::Dizionario = precedente;
 }
 
 // Every dialog opens on the main window: the quit question, a message box, the
@@ -612,11 +617,7 @@ TEST_F(TastiPagine, LeFinestreDiFileNellaLinguaScelta) {
 // screen, which is kept above the main window and would hide it.
 TEST_F(TastiPagine, IDialoghiSiApronoSullaFinestraPrincipale) {
     using SupportoTest::UtenteDialoghi;
-    SupportoTest::CartellaBase base(false);
-    base.Scrivi("diz.con", "0\r\n");
-    ClsLingue lingue;
-    ClsLingue* const precedente = ModMain::Dizionario;
-    SupportoTest::CaricaDizionario(lingue, std::string(MONDARO_DIST) + "/lng/diz.diz", base.File("diz.con"));
+    std::optional<DizionarioSpedito> diz(std::in_place);
     // Off the centre of the 800 x 600 offscreen screen, with room around its
     // own centre for the boxes.
     f->move(-300, -180);
@@ -641,7 +642,7 @@ TEST_F(TastiPagine, IDialoghiSiApronoSullaFinestraPrincipale) {
 
     for (const int16_t lingua : {0, 1}) {
         SCOPED_TRACE(lingua);
-        lingue.IdLingua(lingua);
+        diz->lingue.IdLingua(lingua);
         visti.clear();
         UtenteDialoghi utente;
         for (int k = 0; k < 5; ++k) utente.Aggiungi(guarda);
@@ -652,9 +653,9 @@ TEST_F(TastiPagine, IDialoghiSiApronoSullaFinestraPrincipale) {
         SupportoTest::RilasciaSu(f.get(), Qt::Key_Escape);
         ModMain::MostraVoce(ModMain::VoceLinguaNonSalvata);
         EXPECT_EQ(Piattaforma::ChiediTesto(QStringLiteral("?"), {}), std::nullopt);
-        EXPECT_EQ(Piattaforma::ScegliFileDaAprire({}, QString::fromStdString(base.Percorso()), QStringLiteral("View Files  (*.vfl)")),
+        EXPECT_EQ(Piattaforma::ScegliFileDaAprire({}, QString::fromStdString(diz->base.Percorso()), QStringLiteral("View Files  (*.vfl)")),
                   std::nullopt);
-        EXPECT_EQ(Piattaforma::ScegliFileDaSalvare({}, QString::fromStdString(base.Percorso()), QStringLiteral("View Files  (*.vfl)")),
+        EXPECT_EQ(Piattaforma::ScegliFileDaSalvare({}, QString::fromStdString(diz->base.Percorso()), QStringLiteral("View Files  (*.vfl)")),
                   std::nullopt);
         EXPECT_EQ(utente.Rimasti(), 0u);
         EXPECT_EQ(utente.inattesi, 0);
@@ -667,7 +668,7 @@ TEST_F(TastiPagine, IDialoghiSiApronoSullaFinestraPrincipale) {
         EXPECT_EQ(visti[2].pulsanti, inserimento) << visti[2].pulsanti.join(',').toStdString();
     }
     EXPECT_EQ(ModMain::UscitaRichiesta, 0);
-    ModMain::Dizionario = precedente;
+    diz.reset();
 
     // A box while the access-code screen is up, waiting and holding the
     // keyboard (checked on every turn of the event loop; a screen that never
