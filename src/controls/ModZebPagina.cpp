@@ -160,6 +160,12 @@ int SelezionaNumero(QComboBox* combo, const std::function<bool(double)>& regola)
     });
 }
 
+void SegnaNonLetto(QComboBox* combo, bool nonLetto) {
+    if (!combo) return;
+    combo->setPlaceholderText(nonLetto ? TestoNonLetto : QString());
+    if (nonLetto) combo->setCurrentIndex(-1);
+}
+
 // ---- Staged edits
 
 bool SlotLibero() { return ModMain::RichiestaPendente == 0; }

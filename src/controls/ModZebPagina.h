@@ -68,6 +68,12 @@ int SelezionaVoce(QComboBox* combo, const std::function<bool(int indice, const Q
 // The same with the item read as a number; items that are not numbers never match.
 int SelezionaNumero(QComboBox* combo, const std::function<bool(double v)>& regola);
 
+// What a control shows for a value this connection did not read from the ECU.
+inline const QString TestoNonLetto = QStringLiteral(" - - ");
+// With `nonLetto`, the combo has no selection and shows TestoNonLetto; without,
+// it loses that text (a stored value no item matches still shows nothing).
+void SegnaNonLetto(QComboBox* combo, bool nonLetto);
+
 // ---- Loading guard ------------------------------------------------------------
 
 // Raises the page's loading flag for its lifetime: every edit handler returns

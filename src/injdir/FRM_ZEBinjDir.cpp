@@ -431,7 +431,8 @@ void FRM_ZEBinjDir::RiempiCmbSwtch(const std::vector<std::string>& righe) {
 
 void FRM_ZEBinjDir::MostraTabella() {
     for (int k = 0; k < R::ColonneAnticipo; ++k) {
-        GrdQDL->TextMatrix(0, k + 1, QString::number(static_cast<int32_t>(ModMain::AsseRpmLavoro[static_cast<size_t>(k)]) * 64));
+        const auto giri = ModMain::GiriAsseLetti(static_cast<size_t>(k));
+        GrdQDL->TextMatrix(0, k + 1, giri ? QString::number(*giri) : QString::fromLatin1(InjTrattini));
         if (const auto v = InjValoreBlocco(12, R::PrimaParolaAnticipo + static_cast<size_t>(k)))
             GrdQDL->TextMatrix(1, k + 1, QString::number(*v));
     }

@@ -4,6 +4,7 @@
 // and undo copies, and the working axes of the map pages.
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "core/PaginaMappa.h"
 
@@ -57,8 +58,24 @@ struct PartiNonLette {
 };
 inline PartiNonLette NonLette;
 
+// What a page shows of the threshold table and of the working rpm axis goes
+// through these two: nothing while this connection has not read the part, so
+// the page shows no value (never what memory held), and the ECU's value
+// again once the part has been read.
+inline std::optional<uint8_t> SogliaLetta(size_t k) {
+    if (NonLette.Soglie || k >= MatSoglie.size()) return std::nullopt;
+    return MatSoglie[k];
+}
+// Breakpoint k of the working rpm axis, in rpm.
+inline std::optional<int32_t> GiriAsseLetti(size_t k) {
+    if (NonLette.Vettori || k >= AsseRpmLavoro.size()) return std::nullopt;
+    return static_cast<int32_t>(AsseRpmLavoro[k]) * 64;
+}
+// The working rpm axis (x 64 rpm), or null while the vectors are not read.
+inline const uint8_t* AsseRpmLetto() { return NonLette.Vettori ? nullptr : AsseRpmLavoro.data(); }
+
 // Byte 15 of the threshold table where its view bits choose which view of a
 // map page opens: 0 (the full editors) while the table is not the ECU's.
-inline uint8_t ByteVisteMappe() { return NonLette.Soglie ? 0 : MatSoglie[15]; }
+inline uint8_t ByteVisteMappe() { return SogliaLetta(15).value_or(0); }
 
 } // namespace ModMain

@@ -85,9 +85,10 @@ void FrmCalcoloVacuum::Timer1_Timer() {
                                        : QStringLiteral("background-color: #FFFF00;"));
     std::string t;
     if (modo_ != 0) {
-        const int32_t k = ObdConversioni::IndiceRpmMappaObd(ValoreVacuum(37), ValoreVacuum(32), ValoreVacuum(50),
-                                                             ModMain::AsseRpmLavoro.data()) + 1;
-        t = ObdConversioni::TestoSoglia(VociVacuum(sogliaRpm_), k, " Rpm");
+        // No suggestion from an rpm axis this connection did not read.
+        const auto k = ObdConversioni::IndiceRpmMappaObd(ValoreVacuum(37), ValoreVacuum(32), ValoreVacuum(50),
+                                                          ModMain::AsseRpmLetto());
+        t = ObdConversioni::TestoSoglia(VociVacuum(sogliaRpm_), k ? *k + 1 : -1, " Rpm");
     } else {
         const int32_t k = ObdConversioni::IndiceCaricoMappaObd(ValoreVacuum(48), ModMain::UnitaRpm) + 1;
         t = ObdConversioni::TestoSoglia(VociVacuum(sogliaVac_), k, " %");

@@ -5,6 +5,7 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <algorithm>
+#include <utility>
 
 #include "config/ModMainSalvataggio.h"
 #include "controls/GrigliaDati.h"
@@ -282,10 +283,16 @@ void FrmMappetta::AggiornaVariabiliMappettaSatellite() {
         ModMain::RichiediOperazione(REQ_READ_ACQ_TABLES, false);
         ProssimaLetturaTabelle = adesso + 2'000'000;
     }
-    ColonnaCursore = ObdConversioni::IndiceRpmMappaObd(ValoreMappetta(1, 37), ValoreMappetta(1, 32),
-                                                       ValoreMappetta(1, 50), ModMain::AsseRpmLavoro.data());
+    const auto colonna = ObdConversioni::IndiceRpmMappaObd(ValoreMappetta(1, 37), ValoreMappetta(1, 32),
+                                                           ValoreMappetta(1, 50), ModMain::AsseRpmLetto());
     RigaCursore = ObdConversioni::IndiceCaricoMappaObd(ValoreMappetta(1, 48), ModMain::UnitaRpm);
-    if (GrdMappetta->Row() != RigaCursore + 1 || GrdMappetta->Col() != ColonnaCursore + 1) {
+    if (!colonna) {
+        // The live column stands on an rpm axis this connection did not read: no live cell.
+        if (!CursoreNascosto) GrdMappetta->CellBackColor(0);
+        CursoreNascosto = true;
+    } else if (const bool nascosto = std::exchange(CursoreNascosto, false); nascosto ||
+               GrdMappetta->Row() != RigaCursore + 1 || GrdMappetta->Col() != *colonna + 1) {
+        ColonnaCursore = *colonna;
         GrdMappetta->CellBackColor(GrdMappetta->Row(), GrdMappetta->Col(), 0);
         GrdMappetta->Row(RigaCursore + 1);
         GrdMappetta->Col(ColonnaCursore + 1);
@@ -317,6 +324,10 @@ void FrmMappetta::AggiornaParametriObdMappettaSatellite() {
     const QRect oriz(sinistra, y, x - sinistra, 3), vert(x, alto, 3, y - alto);
     if (PIC_BarraOriz->geometry() != oriz) PIC_BarraOriz->setGeometry(oriz);
     if (PIC_BarraVert->geometry() != vert) PIC_BarraVert->setGeometry(vert);
+    // The bars stand on the thresholds of the table: none while it is not read.
+    const bool letta = !ModMain::NonLette.Soglie;
+    for (QFrame* b : {PIC_BarraOriz, PIC_BarraVert})
+        if (b->isHidden() == letta) b->setVisible(letta);
     PIC_BarraOriz->raise();
     PIC_BarraVert->raise();
 

@@ -90,6 +90,7 @@ public:
     double ProssimaLetturaTabelle = 0;
     std::string TabellaMostrata;
     int32_t ColonnaCursore = 1, RigaCursore = 1;
+    bool CursoreNascosto = false; // the live cell shows no yellow: its column is not known
     int32_t PosizioneDizionario = 0;
     bool CaricamentoSelezioni = false;
 

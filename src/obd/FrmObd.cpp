@@ -44,7 +44,8 @@ constexpr int32_t SoglieNonLette = INT32_MIN + 1;
 
 // Byte k of the threshold table, or SoglieNonLette.
 int32_t ByteSoglie(size_t k) {
-    return ModMain::NonLette.Soglie ? SoglieNonLette : ModMain::MatSoglie[k];
+    const auto b = ModMain::SogliaLetta(k);
+    return b ? *b : SoglieNonLette;
 }
 
 int32_t ValoreObd(size_t blocco, size_t k) {
@@ -794,9 +795,8 @@ void FrmObd::AggiornaImpostazioni() {
     auto daSoglie = [&](int32_t& ricordato, QComboBox* c, int32_t byte, const std::function<void()>& mostra) {
         corrente = c;
         return aggiorna(ricordato, byte, [&] {
-            c->setPlaceholderText(byte == SoglieNonLette ? NessunValoreObd : QString());
-            if (byte == SoglieNonLette) c->setCurrentIndex(-1);
-            else mostra();
+            ModZebPagina::SegnaNonLetto(c, byte == SoglieNonLette);
+            if (byte != SoglieNonLette) mostra();
         });
     };
     auto voceDiIndice = [](QComboBox* c, uint8_t i) {

@@ -133,9 +133,10 @@ int32_t CelleAcquisite(const std::string& r) {
     return n;
 }
 
-int32_t IndiceRpmMappaObd(int32_t v37, int32_t v32, int32_t v50, const uint8_t asse[24]) {
+std::optional<int32_t> IndiceRpmMappaObd(int32_t v37, int32_t v32, int32_t v50, const uint8_t asse[24]) {
     int32_t colonna = 0;
     if ((v37 & 0x01) && (v37 & 0x08) && v32 == 0) {
+        if (!asse) return std::nullopt;
         const int32_t rpm = asse[std::clamp(v50, 0, 23)] * 64;
         colonna = static_cast<int32_t>(Conv::Int(rpm / 512.0)) - 1;
     } else {

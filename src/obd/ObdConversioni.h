@@ -78,8 +78,9 @@ int32_t CelleAcquisite(const std::string& risposta);
 // The OBD correction map's column (0-7) for the engine point: from the map
 // cursor (block 1 value 50 on the working rpm axis, x 64 rpm) when the flags
 // of value 37 hold 0x01 and 0x08 and the speed is 0, else from the speed.
-// A cursor outside the axis is clamped to it.
-int32_t IndiceRpmMappaObd(int32_t b1v37, int32_t b1v32, int32_t b1v50, const uint8_t asse[24]);
+// A cursor outside the axis is clamped to it. Nothing when the column needs
+// the axis and `asse` is null (the breakpoint vectors were not read).
+std::optional<int32_t> IndiceRpmMappaObd(int32_t b1v37, int32_t b1v32, int32_t b1v50, const uint8_t asse[24]);
 // The load row (0-14): (block 1 value 48 div the load step) - 1.
 int32_t IndiceCaricoMappaObd(int32_t b1v48, int32_t unitaRpm);
 

@@ -443,16 +443,29 @@ void FRM_ZEBGestione::CaricaOpzioni(std::array<PulsanteGrafico*, 3>& pulsanti, u
     }
 }
 
+void FRM_ZEBGestione::NessunaOpzione(std::array<PulsanteGrafico*, 3>& pulsanti) {
+    for (PulsanteGrafico* p : pulsanti) {
+        p->Value(false);
+        p->Caption(QString());
+    }
+}
+
 void FRM_ZEBGestione::AggiornaSelezioni() {
     GuardiaCaricamento guardia(InCaricamento);
-    const auto& s = ModMain::MatSoglie;
-    const uint8_t b15 = s[15];
+    // Bytes of a threshold table this connection did not read are no values:
+    // their combos show " - - ", no option is pressed, and nothing is
+    // disabled by options nobody knows (a choice goes to the table's writer,
+    // which reads the table first).
+    const bool nonLetta = ModMain::NonLette.Soglie;
+    auto s = [](size_t k) -> std::optional<int32_t> { return ModMain::SogliaLetta(k); };
+    const uint8_t b15 = ModMain::MatSoglie[15];
 
     for (QComboBox* c : {cmbGiriDaQDL, cmbGiriFineQDL, cmbTempoInjBenQDL}) c->setVisible(true);
     for (QComboBox* c : {cmbGiriDa, cmbGiriFine, cmbTempoInjBen}) c->setVisible(false);
 
-    CaricaOpzioni(optionHigh, b15 & 0xC0, 0xC0, 0x40, 0x80);
-    const R::AbilitaAlte alte = R::AbilitazioniAlte(b15);
+    if (nonLetta) NessunaOpzione(optionHigh);
+    else CaricaOpzioni(optionHigh, b15 & 0xC0, 0xC0, 0x40, 0x80);
+    const R::AbilitaAlte alte = nonLetta ? R::AbilitaAlte{true, true, true} : R::AbilitazioniAlte(b15);
     for (QComboBox* c : {cmbGiriDa, cmbGiriDaQDL, cmbGiriFine, cmbGiriFineQDL, cmbTempoInjBen, cmbTempoInjBenQDL})
         c->setEnabled(alte.combo);
     cmbValoreContr->setEnabled(alte.contributo);
@@ -475,24 +488,28 @@ void FRM_ZEBGestione::AggiornaSelezioni() {
     perMillesimi(CmbTempoMortoGas, GestioneValore(15, 0), R::TempoMortoGas);
     bit(CmbMonoFuel, GestioneValore(2, 2), 0x80);
     perMillesimi(CmbMinOn, GestioneValore(3, 36), R::MinOn);
-    perNumero(cmbGiriDa, s[8], R::GiriDa);
-    perNumero(cmbGiriFine, s[0], R::GiriFine);
-    perNumero(cmbGiriDaQDL, s[8], R::GiriDa);
-    perNumero(cmbGiriFineQDL, s[0], R::GiriFine);
-    perMillesimi(cmbTempoInjBen, s[9], R::TempoInjBen);
-    perMillesimi(cmbTempoInjBenQDL, s[9], R::TempoInjBen);
-    perMillesimi(cmbValoreContr, s[10], R::Passi32);
-    perMillesimi(CmbTempoMortoBenz, s[1], R::Passi32);
+    perNumero(cmbGiriDa, s(8), R::GiriDa);
+    perNumero(cmbGiriFine, s(0), R::GiriFine);
+    perNumero(cmbGiriDaQDL, s(8), R::GiriDa);
+    perNumero(cmbGiriFineQDL, s(0), R::GiriFine);
+    perMillesimi(cmbTempoInjBen, s(9), R::TempoInjBen);
+    perMillesimi(cmbTempoInjBenQDL, s(9), R::TempoInjBen);
+    perMillesimi(cmbValoreContr, s(10), R::Passi32);
+    perMillesimi(CmbTempoMortoBenz, s(1), R::Passi32);
 
-    CaricaOpzioni(optionLow, b15 & 0x30, 0x30, 0x10, 0x20);
-    const R::AbilitaBasse basse = R::AbilitazioniBasse(b15);
+    if (nonLetta) NessunaOpzione(optionLow);
+    else CaricaOpzioni(optionLow, b15 & 0x30, 0x30, 0x10, 0x20);
+    const R::AbilitaBasse basse = nonLetta ? R::AbilitaBasse{true, true} : R::AbilitazioniBasse(b15);
     cmbGiriMinimo->setEnabled(basse.giri);
     cmbGiriA->setEnabled(basse.giri);
     CmbNumIniettateRientro->setEnabled(basse.rientro);
     cmbsogliauscitapress->setEnabled(basse.rientro);
 
-    perNumero(cmbGiriMinimo, s[6], R::GiriMinimo);
-    perNumero(cmbGiriA, s[7], R::GiriA);
+    perNumero(cmbGiriMinimo, s(6), R::GiriMinimo);
+    perNumero(cmbGiriA, s(7), R::GiriA);
+    for (QComboBox* c : {cmbGiriDa, cmbGiriFine, cmbGiriDaQDL, cmbGiriFineQDL, cmbTempoInjBen, cmbTempoInjBenQDL,
+                         cmbValoreContr, CmbTempoMortoBenz, cmbGiriMinimo, cmbGiriA})
+        SegnaNonLetto(c, nonLetta);
     perNumero(CmbNumIniettateRientro, GestioneValore(15, 77), R::Intero);
     {
         const auto v = GestioneValore(16, 12);
@@ -713,7 +730,8 @@ void FRM_ZEBGestione::CmdSeqInj_Click() { MDIFrm::Interfaccia().SelezioneScheda(
 // ---- Live state
 
 void FRM_ZEBGestione::AggiornaStatoEcu_FrmParam() {
-    const auto lampade = R::Lampade(ModMain::MatSoglie[15], GestioneValore(1, 37), GestioneValore(1, 44),
+    // An unread table enables no function: its three lamps stay hidden.
+    const auto lampade = R::Lampade(ModMain::SogliaLetta(15).value_or(0), GestioneValore(1, 37), GestioneValore(1, 44),
                                     GestioneValore(15, 5));
     for (size_t i = 0; i < 4; ++i) {
         if (!lampade[i]) continue;

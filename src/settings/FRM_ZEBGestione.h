@@ -113,6 +113,8 @@ private:
     bool GuardieComuni() const;
     void CaricaOpzioni(std::array<PulsanteGrafico*, 3>& pulsanti, uint8_t bits, uint8_t nessuna, uint8_t op1,
                        uint8_t op2);
+    // A group whose option is not known: every button released, no "X".
+    static void NessunaOpzione(std::array<PulsanteGrafico*, 3>& pulsanti);
 
     ModMain::ListeLivelli liste_;
     ModZebPagina::Proporzioni proporzioni_;

@@ -339,7 +339,15 @@ void FrmInjSetPopUp::AggiornaSelezioni(bool Tutte) {
             TxtPwmOn->setText(QString::number(IniettoriValore(3, 8).value_or(0)));
         }
         ModBlck::ApplicaMascheraCilindri();
-        for (size_t k = 0; k < 8; ++k) ChkBank[k]->setChecked((ModMain::MatSoglie[14] >> k) & 1);
+        // A threshold table this connection did not read gives no bank link:
+        // each box shows neither state.
+        const auto banchi = ModMain::SogliaLetta(14);
+        for (size_t k = 0; k < 8; ++k) {
+            ChkBank[k]->setTristate(!banchi);
+            ChkBank[k]->setCheckState(!banchi                 ? Qt::PartiallyChecked
+                                      : ((*banchi >> k) & 1) ? Qt::Checked
+                                                             : Qt::Unchecked);
+        }
         const bool sup = ModMain::LivelloSup != 0;
         LblInjSet->setVisible(sup);
         const int32_t n = IniettoriValore(3, 1).value_or(0);

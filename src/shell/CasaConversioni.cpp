@@ -128,9 +128,13 @@ ColoriCorrezioni CalcolaCorrezioni(const IngressiCorrezioni& x) {
     c.PGas = semplice(x.FlagBlocco9 != 0);
     c.SmagAcc = treStati(x.FlagBlocco13 != 0, (x.Blocco1Valore44 & 0x0F) != 0);
     c.Extra = semplice(x.Blocco3Valore47 > 1);
-    c.MinBenz = treStati((x.Soglie15 & 0x30) != 0, (x.Blocco1Valore37 & 0x40) != 0);
-    c.MaxBenz = treStati((x.Soglie15 & 0x40) != 0, (x.Blocco1Valore37 & 0x20) != 0);
-    c.Contributo = treStati((x.Soglie15 & 0x80) != 0, (x.Blocco1Valore44 & 0x40) != 0);
+    // Whether these three functions are enabled is in the threshold table.
+    auto daSoglie = [&](uint8_t bit, bool attivo) {
+        return x.Soglie15 ? treStati((*x.Soglie15 & bit) != 0, attivo) : LampadaNonLetta;
+    };
+    c.MinBenz = daSoglie(0x30, (x.Blocco1Valore37 & 0x40) != 0);
+    c.MaxBenz = daSoglie(0x40, (x.Blocco1Valore37 & 0x20) != 0);
+    c.Contributo = daSoglie(0x80, (x.Blocco1Valore44 & 0x40) != 0);
     c.OBDAd = treStati((x.Blocco2Valore2 & 4) != 0, x.Blocco12Valore0 > 0);
     c.CutOffContrib = attesa((x.Blocco16Valore1 & 4) != 0);
     c.AccMinimo = attesa((x.Blocco16Valore1 & 8) != 0);

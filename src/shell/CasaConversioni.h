@@ -23,6 +23,7 @@ namespace Casa {
 inline constexpr int32_t LampadaSpenta = 0x4F4F4F;  // function not enabled
 inline constexpr int32_t LampadaAttesa = 0xA7A767;  // enabled, not acting now
 inline constexpr int32_t LampadaAccesa = 0xFFFF80;  // enabled, or acting now
+inline constexpr int32_t LampadaNonLetta = 0x000000; // not known: the page's black, only the border shows
 inline constexpr int32_t ColoreNessunDato = 0xA7A767;
 inline constexpr int32_t ColoreTrimChiuso = 0xFFFFFF;
 inline constexpr int32_t ColoreTrimAperto = 0x0000FF;
@@ -87,7 +88,7 @@ struct IngressiCorrezioni {
     int32_t Blocco16Valore1 = 0;
     int32_t Blocco2Valore2 = 0;
     int32_t Blocco12Valore0 = 0;
-    uint8_t Soglie15 = 0; // byte 15 of the threshold table
+    std::optional<uint8_t> Soglie15 = 0; // byte 15 of the threshold table; none while not read
 };
 struct ColoriCorrezioni {
     int32_t TGas, TWater, PGas, SmagAcc, Extra, MinBenz, MaxBenz, Contributo, OBDAd, CutOffContrib, AccMinimo;

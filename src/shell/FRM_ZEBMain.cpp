@@ -475,7 +475,7 @@ void FRM_ZEBMain::AggiornaCorrezioniVarie() {
     x.FlagBlocco13 = FlagCurva(13);
     x.Blocco1Valore44 = V(1, 44);
     x.Blocco3Valore47 = V(3, 47);
-    x.Soglie15 = ModMain::MatSoglie[15];
+    x.Soglie15 = ModMain::SogliaLetta(15);
     x.Blocco1Valore37 = V(1, 37);
     x.Blocco2Valore2 = V(2, 2);
     x.Blocco12Valore0 = V(12, 0);

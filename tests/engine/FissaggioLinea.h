@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/FissaggioConnessione.h"
+#include "link/ModBlckMappe.h"
 
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
@@ -27,6 +28,28 @@ protected:
         ecu_.reset();
     }
     RelayCorrotto& relay() { return *relay_; }
+
+    // The ECU's threshold table, written over the line: a table of the test's own.
+    void ScriviSoglieEcu(TabellaSoglie tabella) {
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
+        const TabellaSoglie scritta = tabella;
+        TabellaSoglie letta{};
+        ASSERT_TRUE(ModBlck::ScriviTabellaSoglie(tabella, letta));
+        ASSERT_EQ(letta, scritta);
+    }
+    // The ECU's breakpoint vectors, written over the line.
+    void ScriviVettoriEcu(ModBlck::VettoreGiri giri, ModBlck::VettoreTempi tempi) {
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
+        ASSERT_EQ(ModBlck::LeggiScriviVettori(giri, tempi, -1), 0);
+    }
+    // A connect from memory as it stands, the page `scheda` shown.
+    void ConnettiSuPagina(int32_t scheda) {
+        ModMain::StatoConnessione = STATO_RICERCA;
+        ModMain::PaginaCorrente = scheda;
+        Piattaforma::Copione::Azzera();
+        MDIFrm::ConnettiCentralina();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    }
 
 private:
     std::unique_ptr<CentralinaSuPty> ecu_;

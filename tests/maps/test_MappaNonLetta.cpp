@@ -67,15 +67,6 @@ protected:
         ASSERT_TRUE(ModBlck::ScriviMappaEcu(mappa, precedente, soglie, lette, 1));
         ASSERT_EQ(soglie, scritte);
     }
-    // A connect from memory as it stands, the map page `scheda` shown.
-    void ConnettiSuPagina(int32_t scheda) {
-        ModMain::StatoConnessione = STATO_RICERCA;
-        ModMain::PaginaCorrente = scheda;
-        Piattaforma::Copione::Azzera();
-        MDIFrm::ConnettiCentralina();
-        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-    }
-
     std::unique_ptr<FrmMatrix> editor_;
     std::unique_ptr<FRM_ZEBCarburazione> carburazione_;
     InterfacciaMappe* interfaccia_ = nullptr;
@@ -253,12 +244,7 @@ TEST_F(MappaNonLettaSuLinea, AssiNonLettiNonMostratiNeScritti) {
     ModBlck::VettoreTempi tempi{};
     for (size_t i = 0; i < giri.size(); ++i) giri[i] = static_cast<uint8_t>(std::min<size_t>(i / 4, 23));
     for (size_t i = 0; i < tempi.size(); ++i) tempi[i] = static_cast<uint8_t>(std::min<size_t>(i / 7, 22));
-    {
-        auto g = giri;
-        auto t = tempi;
-        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
-        ASSERT_EQ(ModBlck::LeggiScriviVettori(g, t, -1), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(ScriviVettoriEcu(giri, tempi));
     const auto propri = std::make_pair(giri, tempi);
     ASSERT_EQ(VettoriEcu(), propri);
     // Another ECU's vectors: breakpoints every 5 and every 6 steps.

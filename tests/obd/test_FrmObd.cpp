@@ -22,10 +22,12 @@
 #include "link/ModBlckVettori.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
+#include "maps/ModBlckAssi.h"
 #include "obd/FrmCalcoloVacuum.h"
 #include "obd/FrmMappetta.h"
 #include "obd/FrmObd.h"
 #include "obd/ObdCodiciErrore.h"
+#include "obd/ObdConversioni.h"
 #include "support/ClicProva.h"
 #include "support/TastiProva.h"
 #include "support/RichiestaProva.h"
@@ -1029,5 +1031,101 @@ TEST_F(PaginaObdSuLinea, ParametriAvanzatiDaTabellaNonLettaSenzaValore) {
     EXPECT_EQ(f->LblObdValMedio[2]->text().toStdString(), "-4");
     EXPECT_EQ(f->LblObdValMedio[4]->text().toStdString(), std::to_string(a - 4));
     EXPECT_EQ(f->LblObdValMedio[0]->text().toStdString(), std::to_string(-4 - a));
+    EXPECT_TRUE(Messaggi().empty());
+}
+
+namespace {
+
+// The OBD page's interface with the working axes made from the vectors, as the shell makes them.
+class InoltroObdAssi : public InoltroObd {
+public:
+    using InoltroObd::InoltroObd;
+    bool CalcolaVettoriAssi(std::array<uint8_t, 128>& r, std::array<uint8_t, 180>& t, std::array<uint8_t, 24>& ar,
+                            std::array<uint8_t, 23>& at, bool v) override {
+        return ModBlck::CalcolaVettoriAssi(r, t, ar, at, v);
+    }
+};
+
+} // namespace
+
+// The threshold table's read swallowed and the vectors refused at connect:
+// the OBD map window draws no threshold bars and no live cell (the live
+// column stands on the rpm axis while the speed reads 0), and the rpm help
+// suggests nothing; once the map page's opening has read both, the bars
+// stand at the ECU's thresholds and the live cell and the help follow the
+// ECU's axis.
+TEST_F(PaginaObdSuLinea, FinestraMappaObdSenzaTabellaNeAsse) {
+    namespace OC = ObdConversioni;
+    const SupportoTest::Ripristino ripristino{ModMain::MappettaAperta, ModMain::UnitaRpm, ModMain::AsseRpmLavoro,
+                                              ModMain::AsseTinjLavoro};
+    ui.reset(); // one interface registered at a time
+    ui = std::make_unique<InoltroObdAssi>(f.get());
+    // Rpm threshold item 2, vacuum threshold item 4; breakpoints every 5 and 6 steps.
+    ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu({45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60}));
+    ModBlck::VettoreGiri giri{};
+    ModBlck::VettoreTempi tempi{};
+    for (size_t i = 0; i < giri.size(); ++i) giri[i] = static_cast<uint8_t>(std::min<size_t>(i / 5, 23));
+    for (size_t i = 0; i < tempi.size(); ++i) tempi[i] = static_cast<uint8_t>(std::min<size_t>(i / 6, 22));
+    ASSERT_NO_FATAL_FAILURE(ScriviVettoriEcu(giri, tempi));
+    std::array<uint8_t, ColonnePaginaMappa> asse{};
+    std::array<uint8_t, RighePaginaMappa> asseTinj{};
+    ASSERT_TRUE(ModBlck::CalcolaVettoriAssi(giri, tempi, asse, asseTinj, true));
+    // Live point 14 of the rpm axis with the speed at 0.
+    const std::optional<int32_t> live = OC::IndiceRpmMappaObd(0x09, 0, 14, asse.data());
+    ASSERT_TRUE(live);
+    const int32_t colonna = *live;
+    ASSERT_GT(colonna, 0) << "the live column must differ from a zero axis's";
+
+    ModMain::MatSoglie = ModMain::MatSoglieModificata = ModMain::MappaTaratura = TabellaSoglie{};
+    relay().MutoUnaVolta(CMD_READ_MAP);
+    relay().comandoRifiutato = CMD_READ_VET_RPM;
+    ASSERT_NO_FATAL_FAILURE(ConnettiSuPagina(SCHEDA_OBD));
+    ASSERT_TRUE(ModMain::NonLette.Soglie);
+    ASSERT_TRUE(ModMain::NonLette.Vettori);
+    relay().comandoRifiutato = -1;
+
+    FrmMappetta m;
+    m.show();
+    m.Timer1->stop();
+    ModMain::UnitaRpm = 64;
+    for (auto [k, v] : {std::pair{37, 0x09}, std::pair{32, 0}, std::pair{50, 14}, std::pair{48, 192}})
+        TabellaBlocchi[1].Valori.at(static_cast<size_t>(k)) = v;
+    f->CmdInfoSogliaRpm_Click();
+    ASSERT_NE(f->CalcoloVacuum(), nullptr);
+    auto celleGialle = [&] {
+        std::vector<std::pair<int, int>> r;
+        for (int i = 1; i < m.GrdMappetta->Rows(); ++i)
+            for (int j = 1; j < m.GrdMappetta->Cols(); ++j)
+                if (m.GrdMappetta->CellBackColor(i, j) == 0x00FFFF) r.emplace_back(i, j);
+        return r;
+    };
+
+    m.AggiornaVariabiliMappettaSatellite();
+    f->CalcoloVacuum()->Timer1_Timer();
+    EXPECT_TRUE(m.PIC_BarraOriz->isHidden());
+    EXPECT_TRUE(m.PIC_BarraVert->isHidden());
+    EXPECT_TRUE(celleGialle().empty());
+    EXPECT_EQ(f->CalcoloVacuum()->LblPercVac->text().toStdString(), " --- %");
+
+    // The window's table read goes out first; the map page's opening has the next tick.
+    if (ModMain::RichiestaPendente == REQ_READ_ACQ_TABLES) MDIFrm::Timer1_Timer();
+    ASSERT_EQ(ModMain::RichiestaPendente, 0);
+    ModMain::PaginaCorrente = SCHEDA_MAPPA;
+    MDIFrm::Timer1_Timer();
+    ASSERT_FALSE(ModMain::NonLette.Soglie);
+    ASSERT_FALSE(ModMain::NonLette.Vettori);
+    ModMain::PaginaCorrente = SCHEDA_OBD;
+    m.AggiornaVariabiliMappettaSatellite();
+    f->CalcoloVacuum()->Timer1_Timer();
+    EXPECT_FALSE(m.PIC_BarraOriz->isHidden());
+    EXPECT_FALSE(m.PIC_BarraVert->isHidden());
+    // The bars close row 4 and column 2 of the table.
+    const QRect celle = m.GrdMappetta->geometry();
+    EXPECT_EQ(m.PIC_BarraOriz->y() - celle.y(), m.GrdMappetta->frameWidth() + m.GrdMappetta->rowHeight(0) * 5 - 1);
+    EXPECT_EQ(m.PIC_BarraVert->x() - celle.x(), m.GrdMappetta->frameWidth() + m.GrdMappetta->columnWidth(0) * 3 - 1);
+    EXPECT_EQ(celleGialle(), (std::vector<std::pair<int, int>>{{3, colonna + 1}}));
+    EXPECT_EQ(f->CalcoloVacuum()->LblPercVac->text().toStdString(), std::to_string((colonna + 1) * 512) + " Rpm");
+    f->CalcoloVacuum()->CmdEsc_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(Messaggi().empty());
 }

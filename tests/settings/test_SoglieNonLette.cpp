@@ -1,0 +1,165 @@
+// The management page and the injector popup over a serial line, when the
+// connect lost the threshold table's read: the page's threshold combos show
+// " - - ", no option is pressed and the bank boxes show neither state, instead
+// of the zeros memory holds; once the table has been read they show the ECU's.
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QStyleOptionButton>
+
+#include "controls/PulsanteGrafico.h"
+#include "core/ModMainCaricatori.h"
+#include "engine/FissaggioLinea.h"
+#include "engine/MDIFrmLetture.h"
+#include "settings/FRM_ZEBGestione.h"
+#include "settings/FrmInjSetPopUp.h"
+#include "support/ClicProva.h"
+#include "support/Ripristino.h"
+
+namespace {
+
+class InoltroImpostazioni : public RegistratoreInterfaccia {
+public:
+    FRM_ZEBGestione* gestione = nullptr;
+    FrmInjSetPopUp* iniettori = nullptr;
+    void FRM_ZEBGestione_AggiornaSelezioni() override { gestione->AggiornaSelezioni(); }
+    void FrmInjSetPopUp_AggiornaSelezioni(bool tutte) override { iniettori->AggiornaSelezioni(tutte); }
+};
+
+class SoglieNonLetteSuLinea : public FissaggioLinea {
+protected:
+    void SetUp() override {
+        FissaggioConnessione::SetUp();
+        AvviaSuLinea();
+        ModMain::CaricaFileImpostazioni(base.File("lng/ConfigScale.ini"), ModMain::RigheConfigScale);
+        ModMain::LivelloExp = ModMain::LivelloSup = ModMain::LivelloAut = 1;
+        gestione = std::make_unique<FRM_ZEBGestione>();
+        gestione->Form_Load();
+        iniettori = std::make_unique<FrmInjSetPopUp>();
+        iniettori->Form_Load();
+        ui.reset(); // one interface registered at a time
+        auto inoltro = std::make_unique<InoltroImpostazioni>();
+        inoltro->gestione = gestione.get();
+        inoltro->iniettori = iniettori.get();
+        ui = std::move(inoltro);
+    }
+    void TearDown() override {
+        ui.reset();
+        iniettori.reset();
+        gestione.reset();
+        FissaggioLinea::TearDown();
+    }
+    // The ECU's threshold table as it is now.
+    TabellaSoglie SoglieEcu() {
+        PaginaMappa pagina{};
+        TabellaSoglie t{};
+        EXPECT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
+        EXPECT_EQ(ModBlck::LeggiMappaEcu(pagina, t), 0);
+        return t;
+    }
+
+    std::unique_ptr<FRM_ZEBGestione> gestione;
+    std::unique_ptr<FrmInjSetPopUp> iniettori;
+
+private:
+    const SupportoTest::Ripristino ripristino_{ModMain::RigheConfigScale, ModMain::MappaTaratura, ModMain::LivelloExp,
+                                               ModMain::LivelloSup,       ModMain::LivelloAut,    ModBlck::VettoreRpm,
+                                               ModBlck::VettoreTinj,      ModMain::AsseRpmLavoro, ModMain::AsseTinjLavoro};
+};
+
+void ClicCasella(QCheckBox* c) {
+    QStyleOptionButton o;
+    o.initFrom(c);
+    const QRect r = c->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &o, c);
+    QTest::mouseClick(c, Qt::LeftButton, {}, r.center());
+}
+
+} // namespace
+
+// A table of the ECU's own, its read swallowed at connect: nothing of it
+// shows as a value. It is read back by the map page's opening, or by a bank
+// link clicked in the popup (its write reads the table first and asks for the
+// change again): then both pages show the ECU's table, and the ECU keeps it.
+TEST_F(SoglieNonLetteSuLinea, PagineSenzaValoriFinoAllaLetturaDellaTabella) {
+    // High-rpm band 3200-4500 rpm with option 1, petrol time 11.52 ms,
+    // contribution 0.96 ms, petrol dead time 0.768 ms, low-rpm band 900-1300
+    // rpm with option 2, injectors 1 and 3 linked.
+    TabellaSoglie propria{45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60};
+    ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(propria));
+    FRM_ZEBGestione& g = *gestione;
+    FrmInjSetPopUp& p = *iniettori;
+    const struct {
+        QComboBox* combo;
+        const char* ecu;
+    } combo[] = {{g.cmbGiriFineQDL, "4500"}, {g.cmbGiriDaQDL, "3200"},     {g.cmbTempoInjBenQDL, "11.52"},
+                 {g.cmbValoreContr, "0.96"}, {g.CmbTempoMortoBenz, "0.768"}, {g.cmbGiriMinimo, "900"},
+                 {g.cmbGiriA, "1300"}};
+    auto mostra = [&] {
+        ModMain::PaginaCorrente = SCHEDA_GESTIONE;
+        g.show();
+        g.AggiornaSelezioni();
+        p.show();
+        p.AggiornaSelezioni(true);
+    };
+    auto senzaValori = [&] {
+        for (const auto& c : combo) {
+            EXPECT_EQ(c.combo->currentIndex(), -1) << c.ecu;
+            EXPECT_EQ(c.combo->placeholderText().toStdString(), " - - ") << c.ecu;
+        }
+        for (auto* gruppo : {&g.optionHigh, &g.optionLow})
+            for (PulsanteGrafico* b : *gruppo) {
+                EXPECT_FALSE(b->Value());
+                EXPECT_TRUE(b->Caption().isEmpty());
+            }
+        for (size_t k = 0; k < 4; ++k) EXPECT_EQ(p.ChkBank[k]->checkState(), Qt::PartiallyChecked) << k;
+    };
+    auto valoriEcu = [&] {
+        for (const auto& c : combo) {
+            EXPECT_EQ(c.combo->currentText().toStdString(), c.ecu);
+            EXPECT_TRUE(c.combo->placeholderText().isEmpty()) << c.ecu;
+        }
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(g.optionHigh[static_cast<size_t>(i)]->Value(), i == 1) << i;
+            EXPECT_EQ(g.optionLow[static_cast<size_t>(i)]->Value(), i == 2) << i;
+        }
+        EXPECT_EQ(g.optionHigh[1]->Caption().toStdString(), "X");
+        const Qt::CheckState banchi[] = {Qt::Checked, Qt::Unchecked, Qt::Checked, Qt::Unchecked};
+        for (size_t k = 0; k < 4; ++k) EXPECT_EQ(p.ChkBank[k]->checkState(), banchi[k]) << k;
+    };
+
+    struct Via {
+        const char* nome;
+        std::vector<std::string> messaggi;
+        std::function<void()> leggi;
+    } const vie[] = {
+        {"the map page's opening", {}, [&] {
+             ModMain::PaginaCorrente = SCHEDA_MAPPA;
+             MDIFrm::Timer1_Timer();
+             mostra();
+         }},
+        {"a bank link written after reading the table", {Voce(871)}, [&] {
+             ModMain::PaginaCorrente = SCHEDA_INIETTORI;
+             ClicCasella(p.ChkBank[1]);
+             ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BANK_OPTIONS);
+             MDIFrm::Timer1_Timer();
+             ASSERT_EQ(ModMain::RichiestaPendente, 0);
+             g.AggiornaSelezioni(); // the page switch back to it
+         }},
+    };
+    for (const auto& via : vie) {
+        SCOPED_TRACE(via.nome);
+        ModMain::MatSoglie = ModMain::MatSoglieModificata = ModMain::MappaTaratura = TabellaSoglie{};
+        relay().MutoUnaVolta(CMD_READ_MAP);
+        ASSERT_NO_FATAL_FAILURE(ConnettiSuPagina(SCHEDA_GESTIONE));
+        ASSERT_TRUE(ModMain::NonLette.Soglie);
+        ASSERT_GE(TabellaBlocchi[3].Valori.at(1), 4) << "the ECU's cylinders";
+        mostra();
+        senzaValori();
+
+        via.leggi();
+        EXPECT_FALSE(ModMain::NonLette.Soglie);
+        valoriEcu();
+        EXPECT_EQ(Messaggi(), via.messaggi);
+        EXPECT_EQ(SoglieEcu(), propria);
+    }
+}
