@@ -67,7 +67,10 @@ QSize PulsanteGrafico::Schermo() const {
 
 bool PulsanteGrafico::SottoCursore() {
     QWidget* w = FinestraSottoCursore ? FinestraSottoCursore() : QApplication::widgetAt(QCursor::pos());
-    return w == this;
+    // The window look-up the hover stands for never finds a disabled window:
+    // a button disabled under a resting pointer ends its hover at the next
+    // tick and shows its disabled face, not a lit one.
+    return w == this && isEnabled();
 }
 
 // ---- resources, buffer, region, layout ------------------------------------------

@@ -209,6 +209,32 @@ TEST_F(PulsanteWidget, InizioEFineDelPassaggio) {
     EXPECT_EQ(ModZeb::GestisciTimerPulsante(&contenitore, 0x113, 237, 0), 0);
 }
 
+// A button disabled while the pointer rests on it (a click handler that
+// disables its own button) leaves its hover at the next tick and shows the
+// face of a disabled button the pointer never reached; enabled again, the
+// next move lights it.
+TEST_F(PulsanteWidget, DisabilitatoSottoIlPuntatoreSpegneIlPassaggio) {
+    PulsanteGrafico* mai = Nuovo();
+    mai->show();
+    mai->Enabled(false);
+    const QImage spento = mai->grab().toImage();
+    PulsanteGrafico* b = Nuovo();
+    b->show();
+    sotto = b;
+    Mouse(b, QEvent::MouseMove, Qt::NoButton);
+    ASSERT_TRUE(b->HoverOn);
+    b->Enabled(false);
+    eventi.clear();
+    ModZeb::GestisciTimerPulsante(b, 0x113, 237, 0);
+    EXPECT_EQ(eventi, (std::vector<std::string>{"MouseOnButton0"}));
+    EXPECT_FALSE(b->HoverOn);
+    EXPECT_FALSE(b->TimerHoverAttivo());
+    EXPECT_EQ(b->grab().toImage(), spento);
+    b->Enabled(true);
+    Mouse(b, QEvent::MouseMove, Qt::NoButton);
+    EXPECT_TRUE(b->HoverOn);
+}
+
 TEST_F(PulsanteWidget, SpintaCustomClick) {
     PulsanteGrafico* b = Nuovo();
     b->move(40, 40);

@@ -1,11 +1,15 @@
 // The firmware update through the whole program: the real start, the real
 // companion with the simulated ECU standing still, an image newer than the
 // ECU's firmware. The firmware page opens by itself after connecting, the
-// update is asked for and programmed, and the program reconnects to the new
-// firmware with the menu bars usable again.
+// update is asked for and programmed with the pointer, and the program
+// reconnects to the new firmware with the menu bars usable again and every
+// button of the page drawn as its state says.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtGui/QCursor>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainConnessione.h"
@@ -23,6 +27,36 @@
 #include "e2e/AvvioE2e.h"
 
 using AvvioE2e::AttendiFinche;
+
+namespace {
+
+// A user's click: the pointer moves onto the button's middle and stays there.
+void ClicColPuntatore(PulsanteGrafico* b) {
+    const QPoint centro = b->rect().center();
+    QCursor::setPos(b->mapToGlobal(centro));
+    QTest::mouseMove(b, centro);
+    QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, centro);
+}
+
+// The colour most of a drawn button's outline shows in a grab of its page.
+QRgb ColorePrevalente(const QImage& pagina, const PulsanteGrafico* b) {
+    std::map<QRgb, int> conta;
+    for (const QRect& r : b->RegioneFinestra().translated(b->pos()))
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) ++conta[pagina.pixel(x, y)];
+    QRgb prevalente = 0;
+    int massimo = -1;
+    for (const auto& [colore, n] : conta)
+        if (n > massimo) prevalente = colore, massimo = n;
+    return prevalente;
+}
+
+struct PuntatoreRipristinato {
+    QPoint prima = QCursor::pos();
+    ~PuntatoreRipristinato() { QCursor::setPos(prima); }
+};
+
+} // namespace
 
 TEST(AggiornamentoFirmware, DallaPaginaAperteDaSolaAlNuovoFirmware) {
     SupportoTest::CartellaBase base;
@@ -47,6 +81,7 @@ TEST(AggiornamentoFirmware, DallaPaginaAperteDaSolaAlNuovoFirmware) {
         base.Scrivi("bin/SetCom.ini", setCom);
     }
 
+    const PuntatoreRipristinato puntatore;
     MDIFrm::MDIForm* f = AvvioE2e::Avvia(base);
     ASSERT_NE(f, nullptr);
     f->resize(1024, 640);
@@ -59,10 +94,10 @@ TEST(AggiornamentoFirmware, DallaPaginaAperteDaSolaAlNuovoFirmware) {
     EXPECT_TRUE(p->CmdUpdate->Enabled());
     EXPECT_FALSE(MDIFrm::IstanzaFRM_ZEBMenuTop->isEnabled());
 
-    p->CmdUpdate_Click();
+    ClicColPuntatore(p->CmdUpdate);
     EXPECT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_FIRMWARE; }, 5000));
-    EXPECT_TRUE(p->CmdOk->Enabled());
-    p->CmdOk_Click();
+    ASSERT_TRUE(p->CmdOk->Enabled());
+    ClicColPuntatore(p->CmdOk);
     EXPECT_EQ(ModMain::AggiornamentoFirmware, 2);
     EXPECT_TRUE(AttendiFinche(
         [] {
@@ -73,6 +108,18 @@ TEST(AggiornamentoFirmware, DallaPaginaAperteDaSolaAlNuovoFirmware) {
     EXPECT_FALSE(ModMain::FirmwareDaAggiornare);
     EXPECT_TRUE(MDIFrm::IstanzaFRM_ZEBMenuTop->isEnabled());
     EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
+
+    // Program and Cancel, disabled, show one face whether the pointer rests on
+    // one of them or not: not lit, not black. The pointer has stayed on
+    // Program since its click.
+    ASSERT_FALSE(p->CmdOk->Enabled());
+    ASSERT_FALSE(p->CmdCancel->Enabled());
+    AttendiFinche([p] { return !p->CmdOk->TimerHoverAttivo(); }, 2000);
+    const QImage pagina = p->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb programma = ColorePrevalente(pagina, p->CmdOk);
+    EXPECT_EQ(programma, ColorePrevalente(pagina, p->CmdCancel));
+    EXPECT_NE(programma, qRgb(0, 0, 0));
+    EXPECT_NE(ColorePrevalente(pagina, p->CmdUpdate), qRgb(0, 0, 0));
 
     EXPECT_FALSE(f->close());
     EXPECT_TRUE(AttendiFinche([f] { return !f->isVisible(); }, 5000));
