@@ -27,8 +27,6 @@
 #include "obd/ObdMappa.h"
 #include "platform/Dialoghi.h"
 
-#include <utility>
-
 namespace {
 
 namespace OM = ObdMappa;

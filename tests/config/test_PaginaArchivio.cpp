@@ -204,7 +204,7 @@ TEST_F(PaginaArchivio, AperturaCaricaIlFileInMemoria) {
     EXPECT_EQ(pagina->TxtCil->text(), "4");
     EXPECT_EQ(pagina->TxtId->text(), "");
     Piattaforma::Copione::Azzera();
-    pagina->CmdOk_Click();
+    SupportoTest::Clic(pagina->CmdOk);
     EXPECT_EQ(Archivio::Messaggi(), (std::vector<std::string>{M(3)}));
     EXPECT_EQ(ModMain::PercorsoSalvataggio, Archivio("FIAT_Punto_4_.qdl"));
     EXPECT_FALSE(fs::exists(Archivio("FIAT_Punto_4_.qdl.qdl")));
@@ -703,7 +703,7 @@ TEST_F(PaginaArchivio, SalvaConNomeChiedePrimaDiSostituire) {
     ModalitaSalva();
     {
         UtenteDialoghi utente({nome, domanda(QMessageBox::No)});
-        pagina->CmdCerca_Click();
+        SupportoTest::Clic(pagina->CmdCerca);
         EXPECT_EQ(utente.Rimasti(), 0u);
         EXPECT_EQ(utente.inattesi, 0);
     }
@@ -715,7 +715,7 @@ TEST_F(PaginaArchivio, SalvaConNomeChiedePrimaDiSostituire) {
 
     {
         UtenteDialoghi utente({nome, domanda(QMessageBox::Yes)});
-        pagina->CmdCerca_Click();
+        SupportoTest::Clic(pagina->CmdCerca);
         EXPECT_EQ(utente.Rimasti(), 0u);
         EXPECT_EQ(utente.inattesi, 0);
     }

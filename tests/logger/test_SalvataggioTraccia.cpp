@@ -23,6 +23,7 @@
 #include "link/ModBlckModifiche.h"
 #include "logger/FrmLogger.h"
 #include "logger/ModOscillo.h"
+#include "support/ClicProva.h"
 #include "support/RichiestaProva.h"
 
 namespace {
@@ -116,7 +117,7 @@ protected:
         ModMain::ApriLoggerRichiesto = 0;
         ModMain::PercorsoCaricamento.clear();
         Piattaforma::Copione::AccodaFile(QString::fromStdString(traccia));
-        pagina->CmdOpen_Click();
+        SupportoTest::Clic(pagina->CmdOpen);
         return Messaggi();
     }
     static std::string VoceLogger(int n) {
@@ -331,8 +332,9 @@ TEST_F(SalvataggioTraccia, RifiutoDellaCentralinaDiceCheLaTracciaStaSenzaConfigu
     SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, TracciaNumero(8));
     Manopola(21, 1); // the next data read refused
     ModBlck::StatoRegistrazione = 2;
+    pagina->CmdSaveLogOsc->setEnabled(true); // as a stopped recording leaves it
     Piattaforma::Copione::AccodaFile(QString::fromStdString(traccia));
-    pagina->CmdSaveLogOsc_Click();
+    SupportoTest::Clic(pagina->CmdSaveLogOsc);
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
     SupportoTest::EseguiRichiestaInAttesa();
     EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModOscillo::VoceTracciaSenzaConfigurazione)});

@@ -5,6 +5,8 @@
 // edit is refused with the message naming it.
 #include <memory>
 
+#include <QtWidgets/QPushButton>
+
 #include "engine/FissaggioLinea.h"
 #include "maps/FissaggioEditor.h"
 #include "maps/FrmChangeAxis.h"
@@ -258,7 +260,7 @@ TEST_F(MappaNonLettaSuLinea, AssiNonLettiNonMostratiNeScritti) {
     bool aperto = false;
     ModMapEditor::EseguiEditorAssi = [&aperto](FrmChangeAxis& d) {
         aperto = true;
-        d.CmdOk_Click();
+        SupportoTest::Clic(d.CmdOk);
     };
     struct Caso {
         const char* nome;

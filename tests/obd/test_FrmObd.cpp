@@ -1090,7 +1090,7 @@ TEST_F(PaginaObdSuLinea, FinestraMappaObdSenzaTabellaNeAsse) {
     ModMain::UnitaRpm = 64;
     for (auto [k, v] : {std::pair{37, 0x09}, std::pair{32, 0}, std::pair{50, 14}, std::pair{48, 192}})
         TabellaBlocchi[1].Valori.at(static_cast<size_t>(k)) = v;
-    f->CmdInfoSogliaRpm_Click();
+    SupportoTest::Clic(f->CmdInfoSogliaRpm);
     ASSERT_NE(f->CalcoloVacuum(), nullptr);
     auto celleGialle = [&] {
         std::vector<std::pair<int, int>> r;
@@ -1125,7 +1125,7 @@ TEST_F(PaginaObdSuLinea, FinestraMappaObdSenzaTabellaNeAsse) {
     EXPECT_EQ(m.PIC_BarraVert->x() - celle.x(), m.GrdMappetta->frameWidth() + m.GrdMappetta->columnWidth(0) * 3 - 1);
     EXPECT_EQ(celleGialle(), (std::vector<std::pair<int, int>>{{3, colonna + 1}}));
     EXPECT_EQ(f->CalcoloVacuum()->LblPercVac->text().toStdString(), std::to_string((colonna + 1) * 512) + " Rpm");
-    f->CalcoloVacuum()->CmdEsc_Click();
+    SupportoTest::Clic(f->CalcoloVacuum()->CmdEsc);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(Messaggi().empty());
 }
