@@ -136,6 +136,8 @@ private:
     void EntraInBoot();
     void AvviaFirmwareFlash();
     bool AmmessoInBoot(uint8_t comando) const;
+    // True when the scenario's one refusal falls on this programming command now.
+    bool RifiutoFlash(uint8_t comando);
 
     // The "[FIRMWARE]" identifiers of SetCom.ini.
     struct FirmaSetCom {

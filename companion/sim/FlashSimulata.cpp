@@ -71,6 +71,17 @@ void CentralinaSimulata::PreparaFlash() {
                                           id.size() - Intestazione - MemoriaFlash::LunghezzaInfo - 1);
 }
 
+bool CentralinaSimulata::RifiutoFlash(uint8_t comando) {
+    auto& r = scenario_.rifiutoFlash;
+    if (r.comando != comando) return false;
+    if (r.dopo > 0) {
+        --r.dopo;
+        return false;
+    }
+    r.comando = -1;
+    return true;
+}
+
 bool CentralinaSimulata::ImpostaManopolaFlash(uint8_t id, int32_t valore) {
     if (id != MANOPOLA_ECU_FLASH_GUASTO) return false;
     flash.scrittureFinoAlGuasto = valore;
@@ -80,11 +91,13 @@ bool CentralinaSimulata::ImpostaManopolaFlash(uint8_t id, int32_t valore) {
 void CentralinaSimulata::RegistraFlash() {
     PreparaFlash();
     Registra(FlashCmdProgEntra, [this](uint8_t c, const std::string&) {
+        if (RifiutoFlash(c)) return Risposta(c, scenario_.rifiutoFlash.stato, "");
         EntraInBoot();
         return Risposta(c, 0, "");
     });
     Registra(FlashCmdProgCancella, [this](uint8_t c, const std::string&) {
         if (!flash.boot) return Risposta(c, FlashStatoNonInBoot, "");
+        if (RifiutoFlash(c)) return Risposta(c, scenario_.rifiutoFlash.stato, "");
         flash.byte.assign(flash.byte.size(), '\xFF');
         flash.blocchiScritti = 0;
         return Risposta(c, 0, "");
@@ -97,6 +110,7 @@ void CentralinaSimulata::RegistraFlash() {
         }
         if (flash.scrittureFinoAlGuasto > 0) --flash.scrittureFinoAlGuasto;
         if (!flash.boot) return Risposta(c, FlashStatoNonInBoot, "");
+        if (RifiutoFlash(c)) return Risposta(c, scenario_.rifiutoFlash.stato, "");
         if (d.size() != 4 + MemoriaFlash::LunghezzaBlocco || d[0] != 0) return Risposta(c, FlashStatoFuoriMemoria, "");
         const uint32_t a = static_cast<uint32_t>(static_cast<uint8_t>(d[1])) << 16 |
                            static_cast<uint32_t>(static_cast<uint8_t>(d[2])) << 8 | static_cast<uint8_t>(d[3]);
@@ -112,6 +126,7 @@ void CentralinaSimulata::RegistraFlash() {
     });
     Registra(FlashCmdProgRiavvia, [this](uint8_t c, const std::string&) {
         if (!flash.boot) return Risposta(c, FlashStatoNonInBoot, "");
+        if (RifiutoFlash(c)) return Risposta(c, scenario_.rifiutoFlash.stato, "");
         if (flash.FirmwareValido()) AvviaFirmwareFlash();
         return Risposta(c, 0, "");
     });

@@ -60,6 +60,11 @@ bool ScenarioSimulato::Leggi(const std::string& chiave, const std::string& valor
     } else if (chiave == "motore") {
         motoreFermo = v == "fermo";
         riduttoreCaldo = v == "caldo";
+    } else if (chiave == "rifiutoflash") {
+        const auto campi = ListaHex<uint32_t>(valore);
+        if (campi.size() != 3) return false;
+        rifiutoFlash = {static_cast<int32_t>(campi[0] & 0xFF), static_cast<int32_t>(campi[1]),
+                        static_cast<uint8_t>(campi[2])};
     } else {
         return false;
     }

@@ -13,6 +13,8 @@
 //   Mem10=1                        a MEM10 record waits now and then (block 1 value 44 bit 0x80)
 //   Motore=fermo | caldo           fermo: the engine stands still (block 1 value 37
 //                                  bit 0 clear); caldo: it runs with the reducer warm from the start
+//   RifiutoFlash=08,2,FD           the programming command 08 (hex) carried out twice, then
+//                                  refused once with status FD (hex) and not carried out
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +31,12 @@ struct ScenarioSimulato {
     bool mem10 = false;
     bool motoreFermo = false;
     bool riduttoreCaldo = false;
+    // One refusal of a programming command (-1: none) after `dopo` of them carried out.
+    struct RifiutoFlash {
+        int32_t comando = -1;
+        int32_t dopo = 0;
+        uint8_t stato = 0;
+    } rifiutoFlash;
 
     // One "key=value" line of VirUzo.ini; false when the key is not one of these.
     bool Leggi(const std::string& chiaveMinuscola, const std::string& valore);
