@@ -1,6 +1,7 @@
 #include "engine/ModMainImmagineFirmware.h"
 
 #include <QtCore/QCoreApplication>
+#include <algorithm>
 #include <exception>
 #include <fstream>
 
@@ -175,6 +176,9 @@ std::string LeggiInfoFirmwareImmagine(const std::string& percorso) {
     if (LunghezzaImmagine < 0) return InfoFirmwareAssente;
     DimensionaDatiFirmware(LunghezzaImmagine, false);
     const int64_t base = SettoriFlash[0].Inizio;
+    // Bytes already filled by a record: two records for one address make the
+    // image contradictory, and which one the flash should hold is unknown.
+    std::vector<bool> riempito(DatiFirmware.size(), false);
     for (size_t i = 0; i < righe->size(); ++i) {
         const std::string& riga = (*righe)[i];
         if (riga.compare(0, 2, "S2") == 0) {
@@ -185,6 +189,9 @@ std::string LeggiInfoFirmwareImmagine(const std::string& percorso) {
             const int64_t scostamento = indirizzo - base;
             if (scostamento < 0 || scostamento + static_cast<int64_t>(dati.size()) > static_cast<int64_t>(DatiFirmware.size()))
                 return InfoFirmwareAssente;
+            const auto da = riempito.begin() + scostamento, a = da + static_cast<int64_t>(dati.size());
+            if (std::find(da, a, true) != a) return InfoFirmwareAssente;
+            std::fill(da, a, true);
             std::copy(dati.begin(), dati.end(), DatiFirmware.begin() + scostamento);
         } else if (riga == MarcatoreIndirizzoInfo && i + 1 < righe->size()) {
             IndirizzoInfoFirmware = (*righe)[i + 1];

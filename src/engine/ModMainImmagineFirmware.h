@@ -56,7 +56,8 @@ inline constexpr int16_t RisorsaFirmwareVecchioHw = 101;
 inline constexpr int16_t RisorsaFirmwareNuovoHw = 102;
 
 // Reads the image at `percorso` (or the built-in image standing for it) into
-// the buffer and returns its information record, or InfoFirmwareAssente.
+// the buffer and returns its information record, or InfoFirmwareAssente. An
+// image with two records for one flash address is not read.
 std::string LeggiInfoFirmwareImmagine(const std::string& percorso);
 // Reads Flash.ini into the table and sets the length; nothing when the file is
 // missing. False on a malformed line, a fifteenth sector or a row outside the

@@ -12,9 +12,11 @@
 #include "engine/ModMainImmagineFirmware.h"
 #include "engine/ModMainRichieste.h"
 #include "config/ModMainConfigurazioneEcu.h"
+#include "config/FileConfigurazione.h"
 #include "config/ModMainFirmware.h"
 #include "firmware/FirmwareConversioni.h"
 #include "link/ModBlckTrame.h"
+#include "link/ModBlckTransazioni.h"
 #include "link/ModPipe.h"
 
 namespace FirmwareProgrammazione {
@@ -33,12 +35,19 @@ enum : int16_t {
     VoceErroreRecord1 = 19, VoceErroreRecord2 = 20, VoceFatto = 21, VoceImmagineVuota = 6, VoceNonFirmware = 30,
 };
 
+// Absolute entries: the configuration an interrupted update leaves in the ECU.
+constexpr int16_t VoceRipristinoSalvata = 950;
+constexpr int16_t VoceRipristinoPredefinita = 951;
+
 std::string Voce(int16_t p, int16_t n) { return ModMain::TestoVoce(static_cast<int16_t>(p + n)); }
 
-// One transaction: a reply came and the companion reports the ECU link good.
+// One transaction: a reply came and the companion reports the ECU link good;
+// for an ECU frame the ECU's reply must also carry status 0, since any other
+// status is its refusal and the step was not carried out.
 bool Transazione(int32_t codice, const std::string& dati, int32_t attesa) {
     std::string risposta;
-    return ModPipe::InviaComandoPipe(codice, dati, attesa, risposta) == 0 && ModPipe::StatoRisposta == 1;
+    if (ModPipe::InviaComandoPipe(codice, dati, attesa, risposta) != 0 || ModPipe::StatoRisposta != 1) return false;
+    return codice != PIPE_ECU_FRAME || ModBlck::RichiestaEseguita();
 }
 
 bool Trama(uint8_t comando, const std::string& dati, int32_t attesa) {
@@ -77,6 +86,23 @@ void Lampeggia(VistaProgrammazione& v, int32_t larghezza, int volte) {
     v.Barra(larghezza, true);
 }
 
+// After a restart without its good reply (lost, or answered late): the ECU's
+// identification tells whether it runs the image just written, in which case
+// the restart took place. A refused restart leaves the ECU in its boot loader,
+// which never reports the image's record.
+bool EseguitaImmagine() {
+    const std::string richiesta = ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi.at(0).TramaRichiesta);
+    const std::string record = ModMain::FirmwareFile.substr(0, ModMain::LunghezzaInfoFirmware);
+    for (int tentativo = 0; tentativo < 3; ++tentativo) {
+        if (!Transazione(PIPE_ECU_FRAME, richiesta, ModBlck::AttesaPipe) || !ModBlck::RispostaDellaRichiesta(richiesta))
+            continue;
+        const std::string& r = ModPipe::DatiRispostaPipe;
+        return record.size() == ModMain::LunghezzaInfoFirmware && r.size() > 5 + record.size() &&
+               r.compare(5, record.size(), record) == 0;
+    }
+    return false;
+}
+
 bool Salva(const std::string& percorso) {
     return SalvaConfigurazione ? SalvaConfigurazione(percorso) : ModMain::SalvaConfigurazioneDaEcu(percorso);
 }
@@ -92,6 +118,10 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
     const std::string ecu = TabellaBlocchi.at(0).UltimaRisposta;
     const std::string& firma = ModMain::FirmaHardware[ModMain::VarianteHardware == 1 ? 1 : 0];
     const bool cambio = FirmwareConversioni::CambioRelease(ecu, ModMain::FirmwareFile, firma);
+    // An ECU in its boot loader: an earlier update was cut short, perhaps
+    // after saving the ECU's configuration.
+    const bool interrotto = ecu == firma;
+    UltimoRipristino = RIPRISTINO_ORDINARIO;
     int32_t larghezza = LarghezzaIniziale;
     v.Fase(Voce(p, VoceSalvataggio));
     v.Barra(larghezza, true);
@@ -135,7 +165,13 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
 
     // 12. to 15. Restart into the new firmware.
     if (!AttesaLunga()) return ESITO_ATTESA_DOPO_SCRITTURA;
-    if (!Trama(CMD_PROG_RESTART, "", ModBlck::AttesaPipe)) return ESITO_CANCELLAZIONE;
+    // A restart refused by the ECU fails; one whose reply did not come fails
+    // unless the ECU now runs the image.
+    const std::string riavvio =
+        ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama, CMD_PROG_RESTART, "");
+    if (!Transazione(PIPE_ECU_FRAME, riavvio, ModBlck::AttesaPipe) &&
+        (ModBlck::RispostaDellaRichiesta(riavvio) || !EseguitaImmagine()))
+        return ESITO_CANCELLAZIONE;
     if (!AttesaNormale()) return ESITO_ATTESA_DOPO_RIAVVIO;
     Lampeggia(v, larghezza, 130);
     v.Fase(Voce(p, VoceRiavvio));
@@ -148,8 +184,17 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
 
     // 17. The configuration back; the slot is set for the complete load and
     // emptied at once, so no request 18 runs later on an empty path.
-    const std::string percorso = cambio ? ModMain::PercorsoConfigDefault : ModMain::PercorsoConfigUp;
-    if (!cambio || ModGlobFunct::EsisteFile(percorso)) {
+    // After an update cut short, the configuration it saved goes back when it
+    // belongs to the release now programmed; otherwise the default goes in
+    // and the saved one stays where it is.
+    bool salvata = !cambio;
+    if (interrotto && ModGlobFunct::EsisteFile(ModMain::PercorsoConfigUp)) {
+        salvata = ConfigurazioneDellaRelease(ModMain::PercorsoConfigUp, ModMain::FirmwareFile, firma);
+        if (salvata) UltimoRipristino = RIPRISTINO_SALVATA;
+        else if (ModGlobFunct::EsisteFile(ModMain::PercorsoConfigDefault)) UltimoRipristino = RIPRISTINO_PREDEFINITA;
+    }
+    const std::string percorso = salvata ? ModMain::PercorsoConfigUp : ModMain::PercorsoConfigDefault;
+    if (salvata || ModGlobFunct::EsisteFile(percorso)) {
         ModMain::RichiestaPendente = REQ_LOAD_CONFIG_FILE;
         Carica(percorso);
         ModMain::RichiestaPendente = 0;
@@ -197,6 +242,27 @@ std::string WriteMemoryToTab(int32_t indirizzo) {
     return Transazione(PIPE_ECU_FRAME, FirmwareConversioni::TramaScritturaFlash(indirizzo, blocco), ModBlck::AttesaPipe)
                ? "%OK"
                : "%KO";
+}
+
+bool ConfigurazioneDellaRelease(const std::string& percorso, const std::string& info, const std::string& firmaVariante) {
+    const auto testo = FileConfigurazione::LeggiFile(percorso, false);
+    if (!testo) return false;
+    const auto sezioni = FileConfigurazione::LeggiSezioni(FileConfigurazione::Righe(*testo), {FileConfigurazione::SezioneFw});
+    const auto fw = sezioni.find(FileConfigurazione::SezioneFw);
+    if (fw == sezioni.end()) return false;
+    const auto trama = FileConfigurazione::TramaDaHex(fw->second);
+    const auto record = trama ? FileConfigurazione::DatiTrama(*trama) : std::nullopt;
+    return record && record->size() >= 2 && !FirmwareConversioni::CambioRelease(*record, info, firmaVariante);
+}
+
+std::string MessaggioRipristino(int32_t ripristino) {
+    const std::string crlf = "\r\n";
+    switch (ripristino) {
+    case RIPRISTINO_SALVATA: return crlf + ModMain::TestoVoce(VoceRipristinoSalvata) + " " + ModMain::PercorsoConfigUp;
+    case RIPRISTINO_PREDEFINITA:
+        return crlf + ModMain::TestoVoce(VoceRipristinoPredefinita) + " " + ModMain::PercorsoConfigUp;
+    default: return {};
+    }
 }
 
 std::string MessaggioEsito(int32_t esito, int16_t p) {

@@ -20,6 +20,17 @@ enum Esito : int32_t {
     ESITO_RECORD_ECU = 10,
 };
 
+// What the reload step of the last run did beyond an update that was never
+// cut short: after one that was (the ECU answered from its boot loader), the
+// configuration that update had saved went back into the ECU, or the default
+// went in and that configuration stays on disk, of another release.
+enum Ripristino : int32_t {
+    RIPRISTINO_ORDINARIO = 0,
+    RIPRISTINO_SALVATA = 1,
+    RIPRISTINO_PREDEFINITA = 2,
+};
+inline int32_t UltimoRipristino = RIPRISTINO_ORDINARIO;
+
 // What the sequence shows: the stage text (LblBackBar) and the bar
 // (ShpBarUpDate), widths in twips.
 class VistaProgrammazione {
@@ -51,5 +62,11 @@ bool EraseAllFlash(VistaProgrammazione& vista, int16_t p);
 std::string WriteMemoryToTab(int32_t indirizzo);
 // LblMsg for a result code.
 std::string MessaggioEsito(int32_t esito, int16_t p);
+// The lines LblMsg adds for UltimoRipristino after a run that reached the
+// reload: which configuration the ECU holds and where the saved one is kept.
+std::string MessaggioRipristino(int32_t ripristino);
+// True when the configuration file at `percorso` was saved from an ECU running
+// the release of `info` (version and revision, as a same-release update).
+bool ConfigurazioneDellaRelease(const std::string& percorso, const std::string& info, const std::string& firmaVariante);
 
 } // namespace FirmwareProgrammazione

@@ -37,6 +37,7 @@ enum : int16_t {
     VoceScegli = 29,
 };
 constexpr int16_t VoceImmaginePiuVecchia = 41;
+constexpr int16_t VoceSoloFirmwareProposto = 952;
 
 QLabel* Etichetta(QWidget* padre, const char* nome, QRgb colore, Qt::Alignment allineamento) {
     auto* l = new QLabel(padre);
@@ -208,6 +209,10 @@ std::string FrmFirmware::TestoCentralina() const {
     return TabellaBlocchi.empty() ? std::string() : TabellaBlocchi[0].UltimaRisposta;
 }
 
+bool FrmFirmware::InBoot() const {
+    return TestoCentralina() == ModMain::FirmaHardware[ModMain::VarianteHardware == 1 ? 1 : 0];
+}
+
 void FrmFirmware::AbilitaAltreForme(bool barre, bool commutatore) {
     auto& ui = MDIFrm::Interfaccia();
     ui.FRM_ZEBMenuTop_Abilita(barre);
@@ -298,10 +303,13 @@ void FrmFirmware::CmdSelect_Click() {
     }
     // Refused: the previous image back in the buffer.
     Piattaforma::Suona(600, 100);
-    if (scelto)
-        Piattaforma::MostraMessaggio(ModMain::VoceLingua(static_cast<int16_t>(OffsetLingua + VoceNonCompatibile)),
-                                     ModMain::VoceLingua(0), Piattaforma::IconaMessaggio::Nessuna,
+    if (scelto) {
+        // In the boot state the ECU names no family to match: say why nothing but its own image goes.
+        QString testo = ModMain::VoceLingua(static_cast<int16_t>(OffsetLingua + VoceNonCompatibile));
+        if (InBoot()) testo += QStringLiteral("\r\n") + ModMain::VoceLingua(VoceSoloFirmwareProposto);
+        Piattaforma::MostraMessaggio(testo, ModMain::VoceLingua(0), Piattaforma::IconaMessaggio::Nessuna,
                                      Piattaforma::PulsantiMessaggio::Ok);
+    }
     ModMain::FirmwareFile = ModMain::LeggiInfoFirmwareImmagine(ModMain::FileFirmwareScelto);
     CaricaVersioneCentralina(TestoCentralina(), ModMain::FirmwareFile);
     LblLoadMessage->setVisible(false);
@@ -332,13 +340,20 @@ void FrmFirmware::CmdOk_Click() {
 
     ShpBarUpDate->setVisible(false);
     LblBackBar->clear();
-    LblMsg->setText(ModMain::TestoLingua(FirmwareProgrammazione::MessaggioEsito(esito, OffsetLingua)));
+    std::string messaggio = FirmwareProgrammazione::MessaggioEsito(esito, OffsetLingua);
+    if (esito == FirmwareProgrammazione::ESITO_OK || esito == FirmwareProgrammazione::ESITO_RECORD_ECU)
+        messaggio += FirmwareProgrammazione::MessaggioRipristino(FirmwareProgrammazione::UltimoRipristino);
+    LblMsg->setText(ModMain::TestoLingua(messaggio));
     CmdSelect->Enabled(selezione);
     if (esito == FirmwareProgrammazione::ESITO_OK) {
         AbilitaAltreForme(true, true);
         ModMain::AggiornamentoFirmware = 2;
     } else {
         CmdCancel->Enabled(true);
+        // From programming mode on the ECU may be in its boot loader with its
+        // flash erased or partly written: the release it had no longer stands.
+        if (esito >= FirmwareProgrammazione::ESITO_INGRESSO && esito != FirmwareProgrammazione::ESITO_RECORD_ECU)
+            LblRelEcu_Val->setText(QStringLiteral("---"));
     }
     operazioneInCorso_ = false;
 }

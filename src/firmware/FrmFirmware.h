@@ -68,6 +68,8 @@ private:
     void ImpostaBarra(int32_t larghezzaTwip, bool visibile);
     void AbilitaAltreForme(bool barre, bool commutatore);
     std::string TestoCentralina() const;
+    // The ECU text is the boot frame of its variant.
+    bool InBoot() const;
 
     ModMain::ListeLivelli liste_;
     bool operazioneInCorso_ = false;

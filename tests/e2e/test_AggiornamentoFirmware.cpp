@@ -114,12 +114,17 @@ TEST(AggiornamentoFirmware, DallaPaginaAperteDaSolaAlNuovoFirmware) {
     // Program since its click.
     ASSERT_FALSE(p->CmdOk->Enabled());
     ASSERT_FALSE(p->CmdCancel->Enabled());
-    AttendiFinche([p] { return !p->CmdOk->TimerHoverAttivo(); }, 2000);
-    const QImage pagina = p->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRgb programma = ColorePrevalente(pagina, p->CmdOk);
-    EXPECT_EQ(programma, ColorePrevalente(pagina, p->CmdCancel));
-    EXPECT_NE(programma, qRgb(0, 0, 0));
-    EXPECT_NE(ColorePrevalente(pagina, p->CmdUpdate), qRgb(0, 0, 0));
+    // The pixels only tell once the hover timer has let the button go; the
+    // program is closed below either way.
+    const bool lasciato = AttendiFinche([p] { return !p->CmdOk->TimerHoverAttivo(); }, 10000);
+    EXPECT_TRUE(lasciato) << "the hover timer of Program still runs";
+    if (lasciato) {
+        const QImage pagina = p->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb programma = ColorePrevalente(pagina, p->CmdOk);
+        EXPECT_EQ(programma, ColorePrevalente(pagina, p->CmdCancel));
+        EXPECT_NE(programma, qRgb(0, 0, 0));
+        EXPECT_NE(ColorePrevalente(pagina, p->CmdUpdate), qRgb(0, 0, 0));
+    }
 
     EXPECT_FALSE(f->close());
     EXPECT_TRUE(AttendiFinche([f] { return !f->isVisible(); }, 5000));

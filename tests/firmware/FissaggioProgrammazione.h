@@ -1,11 +1,12 @@
 #pragma once
 // The firmware page against the real companion and the simulated ECU: the
-// connect fixture of the engine, a firmware page whose members the engine
+// connect fixture of the engine (or the one over a serial line), a firmware page whose members the engine
 // reaches through a recorder, the configuration services replaced by stubs
 // that remember their calls, and the image reader's state restored.
 #include <QtCore/QTimer>
 
 #include "engine/FissaggioConnessione.h"
+#include "engine/FissaggioLinea.h"
 #include "engine/ModMainImmagineFirmware.h"
 #include "firmware/FirmwareProgrammazione.h"
 #include "firmware/FrmFirmware.h"
@@ -48,8 +49,13 @@ public:
     void AvvisoImmagineVuota(const std::string& t) override { avvisi.push_back(t); }
 };
 
-class FissaggioProgrammazione : public FissaggioConnessione {
+template <class Base>
+class FissaggioProgrammazioneSu : public Base {
 protected:
+    using Base::base;
+    using Base::ui;
+    using Base::Invia;
+
     struct Chiamata {
         std::string percorso;
         int32_t richiesta;
@@ -58,7 +64,7 @@ protected:
     inline static bool salvataggioRiesce = true;
 
     void SetUp() override {
-        FissaggioConnessione::SetUp();
+        Base::SetUp();
         // The old recorder unregisters itself: gone before the new one registers.
         ui.reset();
         interfaccia_ = new InterfacciaFirmware;
@@ -87,7 +93,7 @@ protected:
         ModMain::ProgrammazioneFirmwareInCorso = false;
         ModBlck::AttesaGlobale = attesa_.first;
         ModBlck::MoltiplicatoreAttesa = attesa_.second;
-        FissaggioConnessione::TearDown();
+        Base::TearDown();
     }
     InterfacciaFirmware& Ui() { return *interfaccia_; }
     // The firmware page, loaded, as the engine reaches it.
@@ -121,3 +127,5 @@ private:
     InterfacciaFirmware* interfaccia_ = nullptr;
     std::pair<int32_t, int32_t> attesa_;
 };
+
+using FissaggioProgrammazione = FissaggioProgrammazioneSu<FissaggioConnessione>;

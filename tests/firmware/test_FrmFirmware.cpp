@@ -254,7 +254,9 @@ TEST_F(PaginaFirmware, AggiornamentoInterrottoRipresoDalloStatoDiBoot) {
     ASSERT_EQ(ModMain::StatoConnessione, STATO_FIRMWARE);
     ASSERT_TRUE(f.CmdOk->Enabled());
     SupportoTest::Clic(f.CmdOk);
-    EXPECT_EQ(Testo(f.LblMsg), "\r\n" + Voce(21));
+    // The configuration the program ships in up.xsi is of release 03.02: the
+    // default goes in, and the page says so.
+    EXPECT_EQ(Testo(f.LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(951) + " " + ModMain::PercorsoConfigUp);
     Tick();
     Tick();
     EXPECT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);

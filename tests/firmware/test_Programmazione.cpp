@@ -111,14 +111,16 @@ TEST_F(Programmazione, CambioDiReleaseSenzaConfigurazionePredefinita) {
 TEST_F(Programmazione, UnGuastoAOgniPasso) {
     // Reply packets, in order: block 5, long wait, enter, erase, normal wait,
     // four writes, long wait, restart, normal wait, block 5 written back. The
-    // knob spoils the one after `buoni` good ones.
+    // knob spoils the one after `buoni` good ones. The ECU carries out the
+    // restart whose reply is spoiled and then reports the new firmware, so
+    // that update goes on to the end.
     struct Caso {
         int32_t buoni;
         int32_t esito;
         bool ricaricata;
     } casi[] = {
         {0, 2, false}, {1, 2, false}, {2, 3, false}, {3, 4, false}, {4, 5, false}, {5, 6, false},
-        {8, 6, false}, {9, 7, false}, {10, 4, false}, {11, 9, false}, {12, 10, true},
+        {8, 6, false}, {9, 7, false}, {10, 0, true}, {11, 9, false}, {12, 10, true},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.buoni);

@@ -1,0 +1,371 @@
+// The firmware update over a serial line: the standalone simulated ECU on a
+// pseudo-terminal behind the relay, the companion in serial mode, the real
+// page driven by its buttons and the link timer: the ECU refusing one
+// programming command, a contradictory image, and updates cut short by the
+// program's death, with the ECU's configuration after the recovery.
+#include "firmware/FissaggioProgrammazione.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "config/FileConfigurazione.h"
+#include "config/ModMainConfigurazioneEcu.h"
+#include "link/ModBlckTrame.h"
+#include "support/ClicProva.h"
+#include "support/SupportoTest.h"
+
+namespace {
+
+// A small image of the ECU's release with a later date: code in two 128-byte
+// blocks, the record and the reset vector (four writes).
+Scrittura::Descrizione ImmagineCorta() {
+    auto d = Scrittura::ImmagineNuovoHw();
+    d.lunghezzaCodice = 130;
+    d.giorno = 0x15;
+    return d;
+}
+
+std::string TestoEtichetta(const QLabel* l) { return l->text().toStdString(); }
+
+} // namespace
+
+class ProgrammazioneSuLinea : public FissaggioProgrammazioneSu<FissaggioLinea> {
+protected:
+    static void Tick() { MDIFrm::Timer1_Timer(); }
+    // A new ECU playing `scenario` with the engine stopped, connected by the
+    // link timer, the small image chosen, the page shown and, with
+    // `modoFirmware`, firmware mode asked for.
+    void Prepara(std::vector<std::string> scenario, bool modoFirmware = true) {
+        ModPipe::TerminaProcessoCom();
+        scenario.push_back("Motore=fermo");
+        ASSERT_NO_FATAL_FAILURE(AvviaSuLinea(scenario));
+        ScegliImmagine(ImmagineCorta());
+        FrmFirmware& f = Pagina();
+        ModMain::StatoConnessione = STATO_RICERCA;
+        ModMain::RiconnessioneRichiesta = 1;
+        Tick();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        Ui().SelezioneScheda(SCHEDA_FIRMWARE);
+        if (modoFirmware) ASSERT_NO_FATAL_FAILURE(ModoFirmware());
+        Giornale();
+        Piattaforma::Copione::Azzera();
+    }
+    // Update pressed: firmware mode, Program enabled.
+    void ModoFirmware() {
+        FrmFirmware& f = Pagina();
+        ASSERT_TRUE(f.CmdUpdate->Enabled());
+        SupportoTest::Clic(f.CmdUpdate);
+        Tick();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_FIRMWARE);
+        ASSERT_TRUE(f.CmdOk->Enabled());
+    }
+    // The identification the boot loader of the new hardware answers with, as IdentificazioneEcu gives it.
+    static std::string IdentificazioneBoot() {
+        const std::string& t = ModMain::FirmaHardware[0];
+        return t.substr(5, t.size() - 6);
+    }
+    // The ECU frames the companion was asked to send since the last call, as command bytes.
+    std::vector<int> Comandi() {
+        std::vector<int> c;
+        for (const auto& p : Giornale())
+            if (p.codice == PIPE_ECU_FRAME) c.push_back(p.Comando());
+        return c;
+    }
+};
+
+TEST_F(ProgrammazioneSuLinea, UnComandoRifiutatoFermaLaProgrammazione) {
+    // The ECU refuses the erase, the first, a middle or the last write, or
+    // the restart, with the statuses it uses (FE, FD): that step fails with
+    // its own text, no later command is sent, Cancel leads to another try.
+    struct Caso {
+        const char* rifiuto;
+        int comando;
+        size_t scritture; // writes sent, the refused one included
+    } casi[] = {
+        {"RifiutoFlash=07,0,FE", CMD_PROG_ERASE, 0}, {"RifiutoFlash=08,0,FD", CMD_PROG_WRITE, 1},
+        {"RifiutoFlash=08,2,FD", CMD_PROG_WRITE, 3}, {"RifiutoFlash=08,3,FD", CMD_PROG_WRITE, 4},
+        {"RifiutoFlash=0A,0,FE", CMD_PROG_RESTART, 4},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.rifiuto);
+        ASSERT_NO_FATAL_FAILURE(Prepara({c.rifiuto}));
+        FrmFirmware& f = Pagina();
+        caricamenti.clear();
+        SupportoTest::Clic(f.CmdOk);
+        EXPECT_EQ(TestoEtichetta(f.LblMsg), "\r\n" + Voce(17) + "\r\n" + Voce(18));
+        EXPECT_TRUE(f.CmdCancel->Enabled());
+        EXPECT_FALSE(f.CmdOk->Enabled());
+        EXPECT_EQ(ModMain::AggiornamentoFirmware, 0);
+        EXPECT_EQ(ModMain::StatoConnessione, STATO_FIRMWARE);
+        EXPECT_TRUE(caricamenti.empty());
+        const auto comandi = Comandi();
+        ASSERT_FALSE(comandi.empty());
+        // The refused command is the last one sent.
+        EXPECT_EQ(comandi.back(), c.comando);
+        EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_PROG_RESTART), c.comando == CMD_PROG_RESTART);
+        EXPECT_EQ(static_cast<size_t>(std::count(comandi.begin(), comandi.end(), CMD_PROG_WRITE)), c.scritture);
+        EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 0);
+        // The ECU stays in its boot loader; the page no longer shows the release it had.
+        EXPECT_EQ(IdentificazioneEcu(), IdentificazioneBoot());
+        EXPECT_EQ(TestoEtichetta(f.LblRelEcu_Val), "---");
+    }
+
+    // The way on: Cancel reconnects to the boot loader, Update and Program
+    // finish the update (the ECU refuses once only).
+    FrmFirmware& f = Pagina();
+    SupportoTest::Clic(f.CmdCancel);
+    Tick();
+    Tick();
+    ASSERT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
+    ASSERT_NO_FATAL_FAILURE(ModoFirmware());
+    SupportoTest::Clic(f.CmdOk);
+    EXPECT_EQ(TestoEtichetta(f.LblMsg).substr(0, 2 + Voce(21).size()), "\r\n" + Voce(21));
+    EXPECT_EQ(IdentificazioneEcu().substr(0, 38), Scrittura::RecordInfo(ImmagineCorta()));
+}
+
+TEST_F(ProgrammazioneSuLinea, ImmagineConRecordSovrappostiRifiutataAllaScelta) {
+    // A record at FF0010 placed before the one at FF0020: two records for the
+    // bytes FF0020-FF002F. Refused at Select file with the box, the previous
+    // image kept, nothing sent to the ECU.
+    ASSERT_NO_FATAL_FAILURE(Prepara({}, false));
+    FrmFirmware& f = Pagina();
+    const std::string prima = ModMain::FileFirmwareScelto;
+    auto righe = Scrittura::Righe(ImmagineCorta());
+    const auto dove = std::find_if(righe.begin(), righe.end(), [](const std::string& r) { return r.rfind("S224FF0020", 0) == 0; });
+    ASSERT_NE(dove, righe.end());
+    righe.insert(dove, Scrittura::RigaS2(0xFF0010, std::string(32, '\x5A')));
+    base.Scrivi("bin/sovrapposta.frh", Scrittura::File(righe));
+    Piattaforma::Copione::AccodaFile(QString::fromStdString(base.File("bin/sovrapposta.frh")));
+    f.CmdSelect_Click();
+    const auto m = Piattaforma::Copione::Messaggi();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].testo.toStdString(), Voce(30));
+    EXPECT_EQ(ModMain::FileFirmwareScelto, prima);
+    EXPECT_TRUE(ModMain::ImmagineFirmwareLetta);
+    EXPECT_EQ(ModMain::FirmwareFile, Scrittura::RecordInfo(ImmagineCorta()));
+    // Update and Program then write the image chosen before, whole.
+    ASSERT_NO_FATAL_FAILURE(ModoFirmware());
+    SupportoTest::Clic(f.CmdOk);
+    EXPECT_EQ(TestoEtichetta(f.LblMsg).substr(0, 2 + Voce(21).size()), "\r\n" + Voce(21));
+    const auto comandi = Comandi();
+    EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_PROG_WRITE), 4);
+    EXPECT_EQ(IdentificazioneEcu().substr(0, 38), Scrittura::RecordInfo(ImmagineCorta()));
+}
+
+namespace {
+
+// Where the update run in a child process is cut short: the program killed
+// once the erase is done, at the first write, or after the last write.
+enum class Interruzione { Cancellazione, PrimaScrittura, UltimaScrittura };
+
+// The child's view: it kills its own process at the chosen point.
+class VistaInterrotta : public FirmwareProgrammazione::VistaProgrammazione {
+public:
+    VistaInterrotta(Interruzione punto, std::string scrittura, std::string scritta)
+        : punto_(punto), scrittura_(std::move(scrittura)), scritta_(std::move(scritta)) {}
+    void Fase(const std::string& t) override {
+        if (t == scrittura_) {
+            fase_ = 1;
+            if (punto_ == Interruzione::Cancellazione) ::raise(SIGKILL);
+        } else if (t == scritta_) {
+            if (punto_ == Interruzione::UltimaScrittura) ::raise(SIGKILL);
+        }
+    }
+    void Barra(int32_t, bool) override {
+        if (fase_ == 1 && punto_ == Interruzione::PrimaScrittura) ::raise(SIGKILL);
+    }
+
+private:
+    Interruzione punto_;
+    std::string scrittura_, scritta_;
+    int fase_ = 0;
+};
+
+// The frame sections of a configuration file, less the firmware record and
+// what the ECU measures, counts or learns on its own (live and state blocks,
+// errors, OBD data and the OBD-map tables, which a complete load resets).
+std::map<std::string, std::string> SezioniConfigurazione(const std::string& percorso) {
+    const auto testo = FileConfigurazione::LeggiFile(percorso, false);
+    if (!testo) return {};
+    auto s = FileConfigurazione::LeggiSezioni(FileConfigurazione::Righe(*testo), FileConfigurazione::Sezioni(true));
+    for (const char* variabile : {"[FW]", "[BLK_1]", "[BLK_2]", "[BLK_6]", "[ERROR_ECU]", "[FREEZE_FRAME]", "[OBD_DATA]",
+                                  "[OBD_DATA_DAT2]", "[OBD_ERR]", "[OBD_INFO_ERR]", "[TBenz]", "[TGas]", "[TRisult]",
+                                  "[TIsto]"})
+        s.erase(variabile);
+    return s;
+}
+
+} // namespace
+
+class AggiornamentoInterrottoSuLinea : public ProgrammazioneSuLinea {
+protected:
+    // The update of `d` run by a child process with a companion of its own,
+    // killed at `punto`; back here once the child and its companion are gone.
+    void ProgrammaInFiglio(const Scrittura::Descrizione& d, Interruzione punto) {
+        ScegliImmagine(d);
+        ModPipe::TerminaProcessoCom();
+        int tubo[2];
+        ASSERT_EQ(::pipe2(tubo, O_CLOEXEC), 0);
+        const pid_t figlio = ::fork();
+        if (figlio == 0) {
+            ::close(tubo[0]);
+            if (!ModPipe::AvviaProcessoCom(base.File("bin"))) ::_exit(2);
+            const int32_t compagno = ModPipe::PidProcessoCom();
+            if (::write(tubo[1], &compagno, sizeof compagno) != sizeof compagno) ::_exit(3);
+            std::string r;
+            if (ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, r) != 0 ||
+                ModPipe::StatoRisposta != 1)
+                ::_exit(4);
+            ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, '\2'), ModBlck::AttesaPipe, r);
+            ModMain::StatoConnessione = STATO_FIRMWARE;
+            VistaInterrotta v(punto, Voce(11), Voce(12));
+            FirmwareProgrammazione::Programma(v, P);
+            ::_exit(5);
+        }
+        ::close(tubo[1]);
+        int32_t compagno = 0;
+        const bool avviato = ::read(tubo[0], &compagno, sizeof compagno) == sizeof compagno;
+        ::close(tubo[0]);
+        int stato = 0;
+        ::waitpid(figlio, &stato, 0);
+        ASSERT_TRUE(avviato);
+        ASSERT_TRUE(WIFSIGNALED(stato)) << "the child ended with " << WEXITSTATUS(stato);
+        ASSERT_TRUE(SupportoTest::AttendiFineProcesso(compagno));
+    }
+    // The program started again: the companion, the link timer's connect.
+    void Riavvia() {
+        Avvia();
+        ModMain::StatoConnessione = STATO_RICERCA;
+        ModMain::RiconnessioneRichiesta = 1;
+        Ui().Azzera();
+        Tick();
+    }
+};
+
+TEST_F(AggiornamentoInterrottoSuLinea, LaConfigurazioneSalvataTornaNellaCentralina) {
+    // The ECU holds a threshold table of its own. The update of a later build
+    // of its release saves its configuration in up.xsi and is cut short; at
+    // the next start the ECU answers from its boot loader, the page opens by
+    // itself, Update and Program bring the firmware back and the saved
+    // configuration with it, and the page says so.
+    FirmwareProgrammazione::SalvaConfigurazione = nullptr;
+    FirmwareProgrammazione::CaricaConfigurazione = nullptr;
+    const TabellaSoglie propria = {45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60};
+    for (const auto punto : {Interruzione::Cancellazione, Interruzione::PrimaScrittura, Interruzione::UltimaScrittura}) {
+        SCOPED_TRACE(static_cast<int>(punto));
+        ModPipe::TerminaProcessoCom();
+        ASSERT_NO_FATAL_FAILURE(AvviaSuLinea({"Motore=fermo"}));
+        ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(propria));
+        ModMain::StatoConnessione = STATO_RICERCA;
+        MDIFrm::ConnettiCentralina();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        const std::string prima = base.File("bin/prima.xsi");
+        ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(prima));
+        std::filesystem::remove(ModMain::PercorsoConfigUp);
+
+        ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), punto));
+        const auto salvata = SupportoTest::LeggiFile(ModMain::PercorsoConfigUp);
+        EXPECT_EQ(SezioniConfigurazione(ModMain::PercorsoConfigUp), SezioniConfigurazione(prima));
+
+        ASSERT_NO_FATAL_FAILURE(Riavvia());
+        EXPECT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
+        EXPECT_TRUE(Ui().Chiamato("MDIFrm.SelezioneScheda(13)"));
+        FrmFirmware& f = Pagina();
+        ASSERT_TRUE(f.CmdUpdate->Enabled());
+        SupportoTest::Clic(f.CmdUpdate);
+        Tick();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_FIRMWARE);
+        SupportoTest::Clic(f.CmdOk);
+        EXPECT_EQ(TestoEtichetta(f.LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(950) + " " + ModMain::PercorsoConfigUp);
+        Tick();
+        Tick();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        EXPECT_EQ(ModMain::LeggiGiornoFw(TabellaBlocchi[0].UltimaRisposta), 0x15);
+
+        // The ECU holds what it held before the update, byte by byte; up.xsi is as saved.
+        const std::string dopo = base.File("bin/dopo.xsi");
+        ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(dopo));
+        EXPECT_EQ(SezioniConfigurazione(dopo), SezioniConfigurazione(prima));
+        EXPECT_EQ(SupportoTest::LeggiFile(ModMain::PercorsoConfigUp), salvata);
+    }
+}
+
+TEST_F(AggiornamentoInterrottoSuLinea, UnaConfigurazioneDiAltraReleaseRestaSulDisco) {
+    // Cut short at the first write; the program then offers another release:
+    // the default configuration goes in, and the page says where the saved one is.
+    FirmwareProgrammazione::SalvaConfigurazione = nullptr;
+    FirmwareProgrammazione::CaricaConfigurazione = nullptr;
+    ModPipe::TerminaProcessoCom();
+    ASSERT_NO_FATAL_FAILURE(AvviaSuLinea({"Motore=fermo"}));
+    ModMain::StatoConnessione = STATO_RICERCA;
+    MDIFrm::ConnettiCentralina();
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    std::filesystem::remove(ModMain::PercorsoConfigUp);
+    ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), Interruzione::PrimaScrittura));
+    const auto salvata = SupportoTest::LeggiFile(ModMain::PercorsoConfigUp);
+    ASSERT_FALSE(salvata.empty());
+
+    auto altra = ImmagineCorta();
+    altra.revisione = 3;
+    base.Scrivi("bin/fw/QDLPower_NewHw.frh", Scrittura::File(Scrittura::Righe(altra)));
+    ModMain::FileFirmwareScelto = ModMain::PercorsoFirmwareNuovoHw;
+    ASSERT_NO_FATAL_FAILURE(Riavvia());
+    FrmFirmware& f = Pagina();
+    SupportoTest::Clic(f.CmdUpdate);
+    Tick();
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_FIRMWARE);
+    SupportoTest::Clic(f.CmdOk);
+    EXPECT_EQ(TestoEtichetta(f.LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(951) + " " + ModMain::PercorsoConfigUp);
+    EXPECT_EQ(SupportoTest::LeggiFile(ModMain::PercorsoConfigUp), salvata);
+}
+
+TEST_F(ProgrammazioneSuLinea, RispostaAlRiavvioPersa) {
+    // The ECU restarts into the new firmware but its reply never arrives: the
+    // page asks the ECU what it runs, finds the image and finishes the update
+    // (block 5 written back, the configuration loaded back).
+    ASSERT_NO_FATAL_FAILURE(Prepara({}));
+    FrmFirmware& f = Pagina();
+    const std::string blocco5 = TabellaBlocchi[5].UltimaRisposta;
+    caricamenti.clear();
+    relay().MutoUnaVolta(CMD_PROG_RESTART);
+    SupportoTest::Clic(f.CmdOk);
+    EXPECT_EQ(TestoEtichetta(f.LblMsg), "\r\n" + Voce(21));
+    EXPECT_EQ(ModMain::AggiornamentoFirmware, 2);
+    const auto comandi = Comandi();
+    EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 1);
+    ASSERT_EQ(caricamenti.size(), 1u);
+    EXPECT_EQ(caricamenti[0].percorso, ModMain::PercorsoConfigUp);
+    EXPECT_EQ(IdentificazioneEcu().substr(0, 38), Scrittura::RecordInfo(ImmagineCorta()));
+
+    // A refused restart is not taken for a lost reply: the ECU is not asked.
+    ASSERT_NO_FATAL_FAILURE(Prepara({"RifiutoFlash=0A,0,FE"}));
+    SupportoTest::Clic(Pagina().CmdOk);
+    const auto dopoRifiuto = Comandi();
+    ASSERT_FALSE(dopoRifiuto.empty());
+    EXPECT_EQ(dopoRifiuto.back(), CMD_PROG_RESTART);
+}
+
+TEST_F(ProgrammazioneSuLinea, NelloStatoDiBootIlBoxDiceIlPerche) {
+    // The ECU answers from its boot loader, whose frame names no firmware
+    // family: another image is refused, and the box says why.
+    ModPipe::TerminaProcessoCom();
+    ASSERT_NO_FATAL_FAILURE(AvviaSuLinea({"Centralina=boot", "Motore=fermo"}));
+    FrmFirmware& f = Pagina();
+    ModMain::RiconnessioneRichiesta = 1;
+    Tick();
+    ASSERT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
+    auto altra = ImmagineCorta();
+    altra.revisione = 4;
+    base.Scrivi("bin/altra.frh", Scrittura::File(Scrittura::Righe(altra)));
+    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::AccodaFile(QString::fromStdString(base.File("bin/altra.frh")));
+    f.CmdSelect_Click();
+    const auto m = Piattaforma::Copione::Messaggi();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].testo.toStdString(), Voce(30) + "\r\n" + ModMain::TestoVoce(952));
+    EXPECT_EQ(ModMain::FileFirmwareScelto, ModMain::PercorsoFirmwareNuovoHw);
+}
