@@ -13,6 +13,9 @@
 //   Mem10=1                        a MEM10 record waits now and then (block 1 value 44 bit 0x80)
 //   Motore=fermo | caldo           fermo: the engine stands still (block 1 value 37
 //                                  bit 0 clear); caldo: it runs with the reducer warm from the start
+//   Contenuto=altro                a second ECU: every map cell, two threshold-table
+//                                  bytes and values of blocks 2, 3, 9, 11, 14 and 15
+//                                  differ from the usual contents
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +32,7 @@ struct ScenarioSimulato {
     bool mem10 = false;
     bool motoreFermo = false;
     bool riduttoreCaldo = false;
+    bool contenutoAltro = false;
 
     // One "key=value" line of VirUzo.ini; false when the key is not one of these.
     bool Leggi(const std::string& chiaveMinuscola, const std::string& valore);
