@@ -103,6 +103,8 @@ public:
     // What the ECU plays (ScenarioSimulato.cpp): identification, boot state,
     // foreign device, the car behind its OBD link, MEM10 records.
     void ImpostaScenario(const ScenarioSimulato& s);
+    // The contents of a second ECU (Contenuto=altro): see ScenarioSimulato.h.
+    void ContenutoAltro();
 
     // Direct-injection wizard (SimulazioneInjDir.cpp): the rpm-signal input
     // sees the engine only while block 15 value 87 is at most this threshold.

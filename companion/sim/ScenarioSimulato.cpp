@@ -57,6 +57,8 @@ bool ScenarioSimulato::Leggi(const std::string& chiave, const std::string& valor
         if (dtcObd.size() > 14) dtcObd.resize(14);
     } else if (chiave == "mem10") {
         mem10 = v == "1";
+    } else if (chiave == "contenuto") {
+        contenutoAltro = v == "altro";
     } else if (chiave == "motore") {
         motoreFermo = v == "fermo";
         riduttoreCaldo = v == "caldo";
@@ -99,6 +101,8 @@ void CentralinaSimulata::ImpostaScenario(const ScenarioSimulato& s) {
     soloIdentificazione_ = s.stato == Stato::Boot || s.stato == Stato::Estranea;
     estranea_ = s.stato == Stato::Sconosciuta;
     PreparaFlash();
+
+    if (s.contenutoAltro) ContenutoAltro();
 
     // The car's trouble codes, as the extended OBD block reports them.
     if (blocchi_.size() > 20) {
@@ -158,6 +162,23 @@ void CentralinaSimulata::AggiornaMem10() {
     ImpostaValore(21, 80, consecutivoMem10_);
     consecutivoMem10_ = (consecutivoMem10_ + 1) & 0xFF;
     ImpostaValore(21, 81, 0);
+}
+
+void CentralinaSimulata::ContenutoAltro() {
+    // Low bits flipped: every value stays in its range and its list.
+    auto cambia = [this](size_t n, size_t k) {
+        if (n < blocchi_.size()) ImpostaValore(n, k, Valore(n, k) ^ 0x01);
+    };
+    for (auto& m : trasferimenti.mappe)
+        for (char& c : m) c = static_cast<char>(c ^ 0x01);
+    for (size_t k : {12u, 13u})
+        if (k < trasferimenti.soglie.size()) trasferimenti.soglie[k] = static_cast<char>(trasferimenti.soglie[k] ^ 0x01);
+    for (size_t k : {7u, 9u}) cambia(2, k);
+    cambia(3, 39);
+    for (size_t k = 0; k < 16; ++k) cambia(9, k);
+    for (size_t k = 16; k < 64; ++k) cambia(11, k);
+    for (size_t k : {2u, 7u}) cambia(14, k);
+    for (size_t k = 15; k < 47; ++k) cambia(15, k);
 }
 
 } // namespace Simulazione

@@ -15,6 +15,9 @@
 //                                  bit 0 clear); caldo: it runs with the reducer warm from the start
 //   RifiutoFlash=08,2,FD           the programming command 08 (hex) carried out twice, then
 //                                  refused once with status FD (hex) and not carried out
+//   Contenuto=altro                a second ECU: every map cell, two threshold-table
+//                                  bytes and values of blocks 2, 3, 9, 11, 14 and 15
+//                                  differ from the usual contents
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +40,7 @@ struct ScenarioSimulato {
         int32_t dopo = 0;
         uint8_t stato = 0;
     } rifiutoFlash;
+    bool contenutoAltro = false;
 
     // One "key=value" line of VirUzo.ini; false when the key is not one of these.
     bool Leggi(const std::string& chiaveMinuscola, const std::string& valore);

@@ -32,6 +32,8 @@ constexpr int16_t VoceTitolo = 0;
 constexpr int16_t VoceLineaPersa = 47;
 constexpr int16_t VoceFirmwarePronto1 = 27; // after the firmware page's own section
 constexpr int16_t VoceFirmwarePronto2 = 28;
+// A change made while no ECU was connected was dropped at the connect.
+constexpr int16_t VoceModificaSenzaCentralina = 955;
 const char* const Spazi = "     ";
 
 BloccoParametri& Blocco(size_t n) { return ModBlck::BloccoDefinito(n); }
@@ -88,7 +90,40 @@ bool Tra(int32_t c, std::initializer_list<int32_t> codici) {
     return false;
 }
 
+// Requests that only read the ECU, or do nothing: carried out on the ECU a
+// connect found, they change nothing of it. The map dialog's own marker
+// (48) belongs to the dialog, which clears it itself.
+bool NonModifica(int32_t c) {
+    return Tra(c, {REQ_READ_BLK3, REQ_READ_ERRORS, REQ_READ_BLK10, REQ_READ_ACQ_TABLES, REQ_READ_BLK16,
+                   REQ_READ_ADAPTIVE_MAP, REQ_READ_OBD_INFO_ERROR, REQ_MAP_DIALOG_BUSY, REQ_IGNORED_71,
+                   REQ_IGNORED_72});
+}
+
 } // namespace
+
+void ScartaModificheSenzaCentralina() {
+    bool scartata = false;
+    const int32_t c = ModMain::RichiestaPendente;
+    if (c != 0 && !NonModifica(c)) {
+        // A save waiting here ends unwritten; its poster is told as offline.
+        if (c == REQ_SAVE_CONFIG_FILE) ModMain::ConcludiSalvataggio();
+        ModMain::PercorsoCaricamento.clear();
+        ModMain::RichiestaPendente = 0;
+        scartata = true;
+    }
+    // What was staged for the ECU before: a write kept after a failure would
+    // otherwise ride on the next write of its block.
+    for (ListaModifiche* l : {&ModBlck::ModificheBlocco2, &ModBlck::ModificheBlocco3, &ModBlck::ModificheBlocco11,
+                              &ModBlck::ModificheBlocco12, &ModBlck::ModificheBlocco14, &ModBlck::ModificheBlocco15,
+                              &ModBlck::ModificheBlocco16, &ModBlck::ModificheBlocco18, &ModBlck::ModificheBlocco19})
+        *l = ModBlck::ListaVuota();
+    for (std::string* t : {&ModBlck::FrameTabellaTemp, &ModBlck::FrameComTGasX, &ModBlck::FrameBlocco7,
+                           &ModBlck::FrameComPGasX, &ModBlck::FrameComPBenX, &ModBlck::FrameComSMag})
+        t->clear();
+    ModMain::MatSoglieModificata = ModMain::MatSoglie;
+    if (Interfaccia().ScartaModifichePagine()) scartata = true;
+    if (scartata) ModMain::MostraVoce(VoceModificaSenzaCentralina);
+}
 
 std::string TitoloConnesso() {
     return ModMain::TestoVoce(VoceTitolo) + ModMain::VersioneProgramma + Spazi + ModMain::NomeConfigurazione;
@@ -256,6 +291,7 @@ void Timer1_Timer() {
         ui.ImpostaTitolo(TitoloConnesso());
         ModMain::StatoConnessione = STATO_RICERCA;
         ConnettiCentralina();
+        if (ModMain::StatoConnessione == STATO_CONNESSO) ScartaModificheSenzaCentralina();
         ui.ImpostaTitolo(TitoloConnesso());
         if (ModMain::LineaPersa != 1) VerificaVersioneFirmware(ModMain::FirmwareFile, Blocco(0).UltimaRisposta);
         if (ModMain::RipristinoTaratura == -1.0) {

@@ -437,6 +437,17 @@ void FrmMappetta::CmdMappaOpen_Click() { ModMain::ImpostaTag(CmdMappaOpen, QStri
 void FrmMappetta::CmdMappaSave_Click() { ModMain::ImpostaTag(CmdMappaSave, QStringLiteral("1")); }
 void FrmMappetta::CmdMappaReset_Click() { ModMain::ImpostaTag(CmdMappaReset, QStringLiteral("1")); }
 
+bool FrmMappetta::ScartaInAttesa() {
+    bool inAttesa = !fileInAttesa_.empty() || !salvataggioInAttesa_.empty();
+    for (QWidget* b : std::initializer_list<QWidget*>{CmdMappaOpen, CmdMappaSave, CmdMappaReset}) {
+        inAttesa |= ModMain::LeggiTag(b) == QStringLiteral("1");
+        ModMain::ImpostaTag(b, QStringLiteral("0"));
+    }
+    fileInAttesa_.clear();
+    salvataggioInAttesa_.clear();
+    return inAttesa;
+}
+
 bool FrmMappetta::SlotLibero() const {
     return ModMain::RichiestaPendente == 0 || ModMain::RichiestaPendente == REQ_MAP_DIALOG_BUSY;
 }

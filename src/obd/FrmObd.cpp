@@ -315,13 +315,7 @@ void FrmObd::Form_Load() {
     CaricaLingua();
     AzzeraRiferimenti();
     RiempiCmbSwtch(ModMain::RigheConfigScale);
-    for (QWidget* c : std::initializer_list<QWidget*>{
-             CmbAbilObd, CmbClosedLoopDelay, CmbGestObd, CmbMaxValCorr, CmbMiDiff, CmbOreAdat, cmbPIDPressRail,
-             CmbPeriodAcq, CmbSogliaVac, CmbSOH_RPM_ADAT, CmbTarget, CmbTempAdat, CmbTipoObd, CMB_div_mappaOBD,
-             CmdRunObd, CmdStopObd, ChkBankB2, ChkAdatStat, chkbloccaOBD, CHK_SpegniSpiaPermanente,
-             CHK_AbilitaCancellazioneSelettiva, CHK_SpegniSpiaKeyOff, CHK_SpegniSpiaKeyOn, CHK_AggiungiErrore,
-             CHK_TogliErrore, CHK_SpegniSpiaOneShot})
-        Segna(c, false);
+    for (QWidget* c : ControlliConSegno()) Segna(c, false);
     TXT_Errore->clear();
     LST_Selettivo->clear();
     // The protocol list: name and code pairs of the line after "[init obd]".
@@ -483,6 +477,29 @@ void FrmObd::RiempiCmbSwtch(const std::vector<std::string>& righe) {
 }
 
 // ---- Link control ----
+
+std::vector<QWidget*> FrmObd::ControlliConSegno() const {
+    return {CmbAbilObd, CmbClosedLoopDelay, CmbGestObd, CmbMaxValCorr, CmbMiDiff, CmbOreAdat, cmbPIDPressRail,
+            CmbPeriodAcq, CmbSogliaVac, CmbSOH_RPM_ADAT, CmbTarget, CmbTempAdat, CmbTipoObd, CMB_div_mappaOBD,
+            CmdRunObd, CmdStopObd, ChkBankB2, ChkAdatStat, chkbloccaOBD, CHK_SpegniSpiaPermanente,
+            CHK_AbilitaCancellazioneSelettiva, CHK_SpegniSpiaKeyOff, CHK_SpegniSpiaKeyOn, CHK_AggiungiErrore,
+            CHK_TogliErrore, CHK_SpegniSpiaOneShot};
+}
+
+bool FrmObd::ScartaInAttesa() {
+    bool segnato = false;
+    for (QWidget* c : ControlliConSegno()) {
+        segnato |= Pendente(c);
+        Segna(c, false);
+    }
+    // The buttons a click disabled until their change went out.
+    for (QWidget* c : std::initializer_list<QWidget*>{CHK_AggiungiErrore, CHK_TogliErrore})
+        c->setEnabled(ModMain::AbilitaNuovaObd);
+    CHK_SpegniSpiaOneShot->setEnabled(true);
+    // The controls show the values of the ECU found.
+    AzzeraRiferimenti();
+    return segnato;
+}
 
 bool FrmObd::Pendente(const QWidget* c) const { return ModMain::LeggiTag(c) == QStringLiteral("1"); }
 void FrmObd::Segna(QWidget* c, bool pendente) { ModMain::ImpostaTag(c, pendente ? QStringLiteral("1") : QStringLiteral("0")); }

@@ -36,6 +36,9 @@ public:
     void CaricaLingua();
     void RiempiCmbSwtch(const std::vector<std::string>& righe);
     void AzzeraRiferimenti();
+    // After a connect: the controls' pending markers dropped (the changes
+    // were made for the ECU before); true when one was set.
+    bool ScartaInAttesa();
     void AggiornaVisualizzazioni();
     void AggiornaSelezioniObd();
     void AggiornaVisualizzazioneNew();
@@ -182,6 +185,8 @@ private:
     void AggiornaImpostazioni();
     void AggiornaPulsantiInfo();
     bool Pendente(const QWidget* c) const;
+    // Every control whose change waits as a pending marker until the slot is free.
+    std::vector<QWidget*> ControlliConSegno() const;
     void Segna(QWidget* c, bool pendente);
     void ScriviOpzione(size_t byte, int32_t valore);
     void ImpostaIndice(QComboBox* c, int32_t indice);

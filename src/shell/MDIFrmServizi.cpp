@@ -15,6 +15,7 @@
 #include "core/ModMainDizionario.h"
 #include "link/ModMappeDati.h"
 #include "maps/ModBlckAssi.h"
+#include "injdir/FrmWizard.h"
 #include "obd/FrmInitObd.h"
 #include "platform/Charset.h"
 #include "shell/MDIFrm.h"
@@ -318,5 +319,20 @@ std::string ServiziShell::FrmCompensa_TestoAssePressioneGas(int colonna) {
 void ServiziShell::EseguiTaratura() { MDIFrm::EseguiTaratura(); }
 void ServiziShell::RipristinaDatiTaratura() { MDIFrm::RipristinaDatiTaratura(); }
 void ServiziShell::TaraturaNonAvviata() { MDIFrm::TaraturaNonAvviata(); }
+
+bool ServiziShell::ScartaModifichePagine() {
+    using namespace MDIFrm;
+    bool scartata = false;
+    if (IstanzaFrmObd) scartata |= IstanzaFrmObd->ScartaInAttesa();
+    if (IstanzaFrmError) scartata |= IstanzaFrmError->ScartaInAttesa();
+    if (IstanzaFRM_ZEBCommutazione) scartata |= IstanzaFRM_ZEBCommutazione->ScartaInAttesa();
+    if (IstanzaFrmInjDirAcq1) scartata |= IstanzaFrmInjDirAcq1->ScartaInAttesa();
+    if (IstanzaFrmInjDirAcq2) scartata |= IstanzaFrmInjDirAcq2->ScartaInAttesa();
+    if (IstanzaFrmInjDirAcq3) scartata |= IstanzaFrmInjDirAcq3->ScartaInAttesa();
+    if (IstanzaFrmInjDirAcq4) scartata |= IstanzaFrmInjDirAcq4->ScartaInAttesa();
+    if (ModMain::MappettaAperta == 1) scartata |= FrmMappetta::Istanza()->ScartaInAttesa();
+    if (FrmWizard::Attivo) scartata |= FrmWizard::Attivo->ScartaInAttesa();
+    return scartata;
+}
 
 } // namespace MDIFrm

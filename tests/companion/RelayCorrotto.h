@@ -111,6 +111,22 @@ public:
         salta_[comando] = salta;
         ripeti_[comando] = volte;
     }
+    // Every reply swallowed while set, as on a line gone dead.
+    std::atomic<bool> muto{false};
+    // Another ECU on the line from now on (its pseudo-terminal); false when
+    // it cannot be opened. Bytes on their way from the one before are dropped.
+    bool CambiaCentralina(const std::string& dispositivoEcu) {
+        const int fd = ::open(dispositivoEcu.c_str(), O_RDWR | O_NOCTTY);
+        if (fd < 0) return false;
+        termios t{};
+        if (::tcgetattr(fd, &t) == 0) {
+            ::cfmakeraw(&t);
+            ::tcsetattr(fd, TCSANOW, &t);
+        }
+        nuovaEcu_ = fd;
+        while (nuovaEcu_.load() >= 0 && !fine_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return true;
+    }
     // The adapter pulled out: the companion's side of the line hangs up.
     void Stacca() {
         fine_ = true;
@@ -134,6 +150,12 @@ private:
             return std::clamp(static_cast<int>(resta.count()), 0, 20);
         };
         while (!fine_) {
+            if (const int nuova = nuovaEcu_.exchange(-1); nuova >= 0) {
+                ::close(ecu_);
+                ecu_ = nuova;
+                daEcu.clear();
+                inViaggio.clear();
+            }
             int attesa = 20;
             if (!inViaggio.empty()) attesa = finoA(inViaggio.front().first);
             const int32_t rumoreMs = rumoreOgniMs.load();
@@ -154,7 +176,7 @@ private:
                         const std::string t = daEcu.substr(0, l);
                         daEcu.erase(0, l);
                         const uint8_t comando = t.size() > 3 ? static_cast<uint8_t>(t[3]) : 0;
-                        if (comando == comandoMuto.load() || Inghiotti(comando)) continue;
+                        if (muto.load() || comando == comandoMuto.load() || Inghiotti(comando)) continue;
                         auto parte = Orologio::now() + std::chrono::milliseconds(Ritardo(comando));
                         // A line keeps the order of what it carries.
                         if (!inViaggio.empty()) parte = std::max(parte, inViaggio.back().first);
@@ -240,6 +262,7 @@ private:
     int master_ = -1, slave_ = -1, ecu_ = -1;
     std::string dispositivo_;
     std::atomic<bool> fine_{false};
+    std::atomic<int> nuovaEcu_{-1};
     std::thread filo_;
     std::mutex mutex_;
     std::array<int32_t, 256> ritardiUnaVolta_ = MaiRitardati();

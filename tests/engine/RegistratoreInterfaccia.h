@@ -2,6 +2,7 @@
 // Test stand-in for the shell: records every call the engine makes upwards as
 // "Form.Member(args)" and registers itself for its lifetime.
 #include <functional>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -117,6 +118,13 @@ public:
     }
     void FRM_ZEBCarburazione_CaricaAssiInMatrice(int k) override {
         Reg("FRM_ZEBCarburazione.CaricaAssiInMatrice", k);
+    }
+
+    // A page holds a change for later: what ScartaModifichePagine answers (once).
+    bool paginaConModifica = false;
+    bool ScartaModifichePagine() override {
+        Annota("ScartaModifichePagine");
+        return std::exchange(paginaConModifica, false);
     }
 
     // Connect procedure's screens: every LAB_MSG text, and a hook called with each.

@@ -540,4 +540,63 @@ TEST_F(Connessione, RispostaInRitardoNonFinisceNelBloccoSuccessivo) {
     for (size_t n : BlocchiScaricati) VerificaRispostaPropria(n);
 }
 
+// After a connect nothing posted before it is carried out: a change in the
+// slot is dropped with every staged list, a save ends unwritten, and one box
+// says so; a read the pages posted and the map window's own marker stay. A
+// page that held a change gets the same box.
+TEST_F(Connessione, RichiestaPostaDuranteLaRicercaNonArrivaAllaCentralina) {
+    AvviaCaso("");
+    const std::string avviso = Voce(955);
+    ASSERT_FALSE(avviso.empty());
+    struct Caso {
+        const char* nome;
+        int32_t codice;
+        bool pagina;    // a page held a change
+        int32_t resta;  // what the slot holds afterwards
+        bool avviso;    // the box is shown
+    } casi[] = {
+        {"block 3 write", REQ_WRITE_BLK3, false, 0, true},
+        {"save", REQ_SAVE_CONFIG_FILE, false, 0, true},
+        {"clear errors", REQ_CLEAR_ECU_ERRORS, false, 0, true},
+        {"errors read", REQ_READ_ERRORS, false, REQ_READ_ERRORS, false},
+        {"map window marker", REQ_MAP_DIALOG_BUSY, false, REQ_MAP_DIALOG_BUSY, false},
+        {"a page's change", 0, true, 0, true},
+        {"a read and a page's change", REQ_READ_BLK3, true, REQ_READ_BLK3, true},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        bool salvataggioFinito = false;
+        // Posted while the program searches, as a page does.
+        ui->alMessaggioRicerca = [&](const std::string&) {
+            if (ModMain::RichiestaPendente != 0 || c.codice == 0) return;
+            ModBlck::ModificheBlocco3 = {{1, 33, 0x40}};
+            ModBlck::FrameTabellaTemp = "\x41\x02\x05\x3D\x00\x7F";
+            if (c.codice == REQ_SAVE_CONFIG_FILE) {
+                ASSERT_TRUE(ModMain::RichiediSalvataggio(base.File("Data/prova.cfg"), true));
+                ModMain::FineSalvataggio = [&] { salvataggioFinito = true; };
+            } else {
+                ModMain::RichiediOperazione(c.codice, true);
+            }
+        };
+        ui->paginaConModifica = c.pagina;
+        Piattaforma::Copione::Azzera();
+        ModMain::StatoConnessione = STATO_RICERCA;
+        MDIFrm::ConnettiCentralina();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        MDIFrm::ScartaModificheSenzaCentralina();
+
+        EXPECT_EQ(ModMain::RichiestaPendente, c.resta);
+        EXPECT_EQ(Messaggi(), c.avviso ? std::vector<std::string>{avviso} : std::vector<std::string>{});
+        ASSERT_EQ(ModBlck::ModificheBlocco3.size(), 1u);
+        EXPECT_EQ(ModBlck::ModificheBlocco3[0].IndiceValore, -1);
+        EXPECT_TRUE(ModBlck::FrameTabellaTemp.empty());
+        EXPECT_EQ(salvataggioFinito, c.codice == REQ_SAVE_CONFIG_FILE);
+        EXPECT_TRUE(ModMain::PercorsoSalvataggio.empty());
+        EXPECT_FALSE(ModMain::SalvataggioRichiesto);
+        EXPECT_TRUE(ui->Chiamato("ScartaModifichePagine"));
+        ModMain::RichiestaPendente = 0;
+        ui->Azzera();
+    }
+}
+
 } // namespace

@@ -210,6 +210,9 @@ TEST_F(MappaNonLettaSuLinea, TabellaNonLeggibileRifiutataConIlSuoMessaggio) {
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     EXPECT_EQ(Messaggi(), rifiuto);
     // A write posted all the same (as a request already waiting would be).
+    // The table reads the ECU left unanswered asked for a reconnect, which
+    // drops whatever waits from before it: the write is posted on this one.
+    ModMain::RiconnessioneRichiesta = 0;
     Piattaforma::Copione::Azzera();
     ModMain::MappaPagina0[4][5] = static_cast<uint8_t>(ecu[4][5] + 1);
     ModMain::RichiediOperazione(REQ_WRITE_MAP0, false);

@@ -1,0 +1,285 @@
+// A change made while the program searches reaches no ECU. Two simulated ECUs
+// of different contents, A and B, take turns behind one relay on a serial
+// line; the line goes dead while A is connected, the user changes something
+// on a page while the search runs, and the search finds B (or A again), by
+// itself or after the user picks the port. Afterwards every value, map and
+// table the program reads from the ECU found is what it held before, and one
+// box says the change was not sent.
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QComboBox>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+
+#include "companion/CentralinaSuPty.h"
+#include "companion/RelayCorrotto.h"
+#include "core/ModBlckBlocchi.h"
+#include "core/ModMainDizionario.h"
+#include "engine/ModMainCollegamento.h"
+#include "engine/ModMainRichieste.h"
+#include "injdir/FrmInjDirAcq2.h"
+#include "link/DevLister.h"
+#include "link/ModBlckVettori.h"
+#include "link/ModMainStatoLinea.h"
+#include "link/ModMappeDati.h"
+#include "obd/FrmError.h"
+#include "obd/FrmObd.h"
+#include "platform/Dialoghi.h"
+#include "platform/Orologio.h"
+#include "settings/FRM_ZEBSensori.h"
+#include "shell/FRM_ZEBConnected.h"
+#include "shell/MDIFrm.h"
+#include "shell/MDIFrmIstanze.h"
+#include "support/ClicProva.h"
+#include "support/SupportoTest.h"
+#include "switchover/FRM_ZEBCommutazione.h"
+#include "switchover/FRM_ZEBLambda.h"
+#include "e2e/AvvioE2e.h"
+
+using AvvioE2e::AttendiFinche;
+
+namespace {
+
+constexpr double Accelerazione = 20.0;
+constexpr int16_t VoceModificaSenzaCentralina = 955;
+
+// What the program reads of an ECU at a connect: the values of every block
+// but those the ECU moves by itself, the three maps, the threshold table and
+// the breakpoint vectors.
+struct Immagine {
+    std::map<size_t, std::vector<int32_t>> blocchi;
+    std::array<PaginaMappa, 3> mappe{};
+    TabellaSoglie soglie{};
+    ModBlck::VettoreGiri rpm{};
+    ModBlck::VettoreTempi tinj{};
+};
+
+// Block 1 (live), 10 (MEM10), 12 and 20 (the car's OBD data) move by
+// themselves; so do block 16 value 8 (a counter) and the service hours of
+// block 2 (values 3 and 4).
+Immagine Leggi() {
+    Immagine i;
+    for (size_t n : {2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 15, 16, 17, 18, 19}) {
+        if (n >= TabellaBlocchi.size()) continue;
+        auto v = TabellaBlocchi[n].Valori;
+        if (n == 16 && v.size() > 8) v[8] = 0;
+        if (n == 2 && v.size() > 4) v[3] = v[4] = 0;
+        i.blocchi[n] = v;
+    }
+    i.mappe = {ModMain::MappaPagina0, ModMain::MappaPagina1, ModMain::MappaPagina2};
+    i.soglie = ModMain::MatSoglie;
+    i.rpm = ModBlck::VettoreRpm;
+    i.tinj = ModBlck::VettoreTinj;
+    return i;
+}
+
+// What differs between two images, one line each; empty when nothing does.
+std::string Differenze(const Immagine& a, const Immagine& b) {
+    std::ostringstream s;
+    for (const auto& [n, va] : a.blocchi) {
+        const auto& vb = b.blocchi.at(n);
+        for (size_t k = 0; k < std::max(va.size(), vb.size()); ++k) {
+            const int64_t x = k < va.size() ? va[k] : -1, y = k < vb.size() ? vb[k] : -1;
+            if (x != y) s << "block " << n << " value " << k << ": " << x << " -> " << y << "\n";
+        }
+    }
+    for (size_t m = 0; m < 3; ++m)
+        if (a.mappe[m] != b.mappe[m]) s << "map " << m << "\n";
+    if (a.soglie != b.soglie) s << "threshold table\n";
+    if (a.rpm != b.rpm || a.tinj != b.tinj) s << "vectors\n";
+    return s.str();
+}
+
+// Another item of a combo than the one shown, chosen as the user would.
+void ScegliAltro(QComboBox* c) {
+    ASSERT_GT(c->count(), 1) << c->objectName().toStdString();
+    const int i = c->currentIndex() == 1 ? 0 : 1;
+    c->setCurrentIndex(i);
+    emit c->activated(i);
+}
+
+struct Caso {
+    const char* nome;
+    int32_t scheda;
+    // The user's change on the page shown.
+    std::function<void()> modifica;
+    // The change waits on the page (its pending marker): the user leaves the
+    // page at once and comes back after the connect.
+    bool lasciaPagina = false;
+};
+
+std::vector<Caso> Casi() {
+    using namespace MDIFrm;
+    return {
+        {"switchover temperature", SCHEDA_COMMUTAZIONE, [] { ScegliAltro(IstanzaFRM_ZEBCommutazione->CmbSwtchTemp); }},
+        {"lambda sensor type", SCHEDA_LAMBDA, [] { ScegliAltro(IstanzaFRM_ZEBLambda->CmbSondaSel); }},
+        {"turbo engine", SCHEDA_SENSORI, [] { ScegliAltro(IstanzaFRM_ZEBSensori->CmbTurbo); }},
+        {"OBD correction mode", SCHEDA_OBD, [] { ScegliAltro(IstanzaFrmObd->CmbGestObd); }},
+        {"clear errors", SCHEDA_ERRORI, [] { SupportoTest::Clic(IstanzaFrmError->CmdErrInjCanc); }},
+        {"rpm-signal acquisition", SCHEDA_ACQUISIZIONE_2,
+         [] { SupportoTest::Clic(IstanzaFrmInjDirAcq2->CMD_AcquisisciRPM); }},
+        {"OBD setting waiting for its page", SCHEDA_OBD, [] { ScegliAltro(IstanzaFrmObd->CmbMaxValCorr); }, true},
+    };
+}
+
+struct Variante {
+    bool trovaB;        // the search finds B; otherwise A again
+    bool sceltaPorta;   // the user picks the port while it searches
+};
+
+std::string NomeVariante(const ::testing::TestParamInfo<Variante>& i) {
+    return std::string(i.param.trovaB ? "TrovaB" : "TrovaA") + (i.param.sceltaPorta ? "SceltaPorta" : "DaSola");
+}
+
+class ModificheSenzaCentralina : public ::testing::TestWithParam<Variante> {
+protected:
+    void SetUp() override {
+        base.Scrivi("lng/diz.con", "0\r\n");
+        // The connect's fixed pauses run faster; the pipe wait stays 4 s of real time.
+        std::string setCom = base.Leggi("bin/SetCom.ini");
+        const std::string chiave = "[AttesaPipe_usec]\r\n";
+        const size_t a = setCom.find(chiave);
+        ASSERT_NE(a, std::string::npos);
+        const size_t inizio = a + chiave.size();
+        setCom.replace(inizio, setCom.find("\r\n", inizio) - inizio,
+                       std::to_string(static_cast<int64_t>(4'000'000 * Accelerazione)));
+        base.Scrivi("bin/SetCom.ini", setCom);
+        // Only the relay is listed (as COM0), and the search starts there.
+        radice_ = DevLister::RadiceSysfs;
+        DevLister::RadiceSysfs = base.File("sys");
+        std::filesystem::create_directories(DevLister::RadiceSysfs);
+        base.Scrivi("bin/PortCom.ini", "0\r\n");
+        ecuA = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
+        ecuB = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
+                                                 std::vector<std::string>{"Contenuto=altro"});
+        ASSERT_FALSE(ecuA->Dispositivo().empty());
+        ASSERT_FALSE(ecuB->Dispositivo().empty());
+        relay = std::make_unique<RelayCorrotto>(ecuB->Dispositivo());
+        ASSERT_FALSE(relay->Dispositivo().empty());
+        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM0=" + relay->Dispositivo() + "\n");
+        Piattaforma::ImpostaAcceleratoreOrologio(Accelerazione);
+    }
+    void TearDown() override {
+        if (f && f->isVisible()) {
+            f->close();
+            AttendiFinche([this] { return !f->isVisible(); }, 5000);
+        }
+        AvvioE2e::Chiudi();
+        Piattaforma::ImpostaAcceleratoreOrologio(1.0);
+        DevLister::RadiceSysfs = radice_;
+        relay.reset();
+        ecuA.reset();
+        ecuB.reset();
+    }
+
+    // The link timer idle, connected, no reconnect asked.
+    static bool Connesso() {
+        return ModMain::StatoConnessione == STATO_CONNESSO && ModMain::RiconnessioneRichiesta == 0 &&
+               MDIFrm::Timer1Attivo == 0;
+    }
+    // A connect asked as the connected panel's image does, to the ECU on the line.
+    void Riconnetti() {
+        ModMain::RiconnessioneRichiesta = 1;
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, 30000));
+    }
+    void Metti(CentralinaSuPty& ecu) { ASSERT_TRUE(relay->CambiaCentralina(ecu.Dispositivo())); }
+    // The events of `ms` milliseconds of real time.
+    static void Lascia(int ms) {
+        AttendiFinche([] { return false; }, ms);
+    }
+    static int BoxNonInviata() {
+        const QString testo = ModMain::VoceLingua(VoceModificaSenzaCentralina);
+        int n = 0;
+        for (const auto& m : Piattaforma::Copione::Messaggi()) n += m.testo == testo;
+        return n;
+    }
+
+    // One case from A connected: the line goes dead, the change is made while
+    // the program searches, the ECU `trovata` comes on the line.
+    void Esegui(const Caso& c, CentralinaSuPty& trovata) {
+        MDIFrm::Finestra->SelezioneScheda(c.scheda);
+        Lascia(400);
+        ASSERT_TRUE(Connesso());
+        Piattaforma::Copione::Azzera();
+        // The steps the user takes while the search runs, inside the link timer's tick.
+        int fase = 0;
+        QElapsedTimer trascorso;
+        QTimer utente;
+        QObject::connect(&utente, &QTimer::timeout, [&] {
+            if (fase == 0 && ModMain::StatoConnessione == STATO_RICERCA) {
+                c.modifica();
+                if (c.lasciaPagina) MDIFrm::Finestra->SelezioneScheda(SCHEDA_HOME);
+                trascorso.start();
+                fase = 1;
+            } else if (fase == 1) {
+                // The pages' timers have run a while: the change waits where it waits.
+                if (trascorso.elapsed() < 800) return;
+                if (GetParam().sceltaPorta) {
+                    QComboBox* porte = MDIFrm::IstanzaFRM_ZEBConnected->CMB_Seriali;
+                    porte->setCurrentIndex(0);
+                    emit porte->activated(0);
+                }
+                relay->CambiaCentralina(trovata.Dispositivo());
+                relay->muto = false;
+                fase = 2;
+            }
+        });
+        utente.start(20);
+        relay->muto = true;
+        ASSERT_TRUE(AttendiFinche([&] { return fase == 2 && Connesso(); }, 60000)) << "phase " << fase;
+        utente.stop();
+        if (c.lasciaPagina) MDIFrm::Finestra->SelezioneScheda(c.scheda);
+        // Whatever was to follow has had its time.
+        Lascia(1500);
+        EXPECT_EQ(BoxNonInviata(), 1);
+    }
+
+    SupportoTest::CartellaBase base;
+    std::unique_ptr<CentralinaSuPty> ecuA, ecuB;
+    std::unique_ptr<RelayCorrotto> relay;
+    MDIFrm::MDIForm* f = nullptr;
+
+private:
+    std::string radice_;
+};
+
+TEST_P(ModificheSenzaCentralina, NessunaModificaArrivaAllaCentralinaTrovata) {
+    f = AvvioE2e::Avvia(base);
+    ASSERT_NE(f, nullptr);
+    f->resize(1024, 640);
+    f->show();
+    ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 30000));
+    // B first: its contents as it holds them; then A, whose differ.
+    const Immagine semeB = Leggi();
+    Metti(*ecuA);
+    Riconnetti();
+    const Immagine semeA = Leggi();
+    ASSERT_NE(Differenze(semeA, semeB), "");
+    ASSERT_TRUE(Piattaforma::Copione::Messaggi().empty());
+
+    CentralinaSuPty& trovata = GetParam().trovaB ? *ecuB : *ecuA;
+    const Immagine& seme = GetParam().trovaB ? semeB : semeA;
+    for (const Caso& c : Casi()) {
+        SCOPED_TRACE(c.nome);
+        Esegui(c, trovata);
+        // What the ECU found holds now, read again by a connect.
+        Piattaforma::Copione::Azzera();
+        Riconnetti();
+        EXPECT_EQ(Differenze(seme, Leggi()), "");
+        if (GetParam().trovaB) {
+            Metti(*ecuA);
+            Riconnetti();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DueCentraline, ModificheSenzaCentralina,
+                         ::testing::Values(Variante{true, false}, Variante{true, true}, Variante{false, false},
+                                           Variante{false, true}),
+                         NomeVariante);
+
+} // namespace
