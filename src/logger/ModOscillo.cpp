@@ -19,6 +19,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainPercorsi.h"
+#include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModMainStatoLinea.h"
 
@@ -369,11 +370,16 @@ namespace {
 
 // The slot free for request 8, waited for while a request of its own holds
 // it (a page's timed read keeps it for a moment); false when it stays taken
-// for longer than any such request lasts, or the link goes offline.
+// for longer than any such request lasts, or the link goes offline. A save
+// run inside a tick of the link timer (a click handled during one of its
+// exchanges) does not wait: the slot cannot free before that tick returns,
+// and the wait would only hold its exchange up.
 bool AttendiSlotLibero() {
     const double fine = ModGlobFunct::LeggiMicrosecondi() + AttesaSlotConfigurazioneUs;
     while (ModMain::RichiestaPendente != 0) {
-        if (ModMain::StatoConnessione == STATO_OFFLINE || ModGlobFunct::LeggiMicrosecondi() >= fine) return false;
+        if (ModMain::StatoConnessione == STATO_OFFLINE || MDIFrm::Timer1Attivo == 1 ||
+            ModGlobFunct::LeggiMicrosecondi() >= fine)
+            return false;
         ModGlobFunct::AttendiMicrosecondi(10'000);
     }
     return ModMain::StatoConnessione != STATO_OFFLINE;

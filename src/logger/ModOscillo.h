@@ -153,8 +153,9 @@ inline constexpr int16_t VoceTracciaSenzaSlot = 917;
 inline constexpr double AttesaSlotConfigurazioneUs = 5'000'000;
 
 // Logger.tmp saved as `destinazione` and, connected, request 8 posted for its
-// configuration once the slot is free (waited for, running queued events);
-// `senzaSlot` set when it stayed taken and no configuration was asked for.
+// configuration once the slot is free (waited for, running queued events,
+// except inside a tick of the link timer); `senzaSlot` set when it stayed
+// taken and no configuration was asked for.
 // False when the trace could not be put in place.
 bool SalvaTraccia(const std::string& destinazione, const Avanzamento& avanzamento = {}, bool* senzaSlot = nullptr);
 // The same with no configuration: the trace in place, any previous one's gone.

@@ -19,9 +19,11 @@
 #include "companion/RelayCorrotto.h"
 #include "config/FileConfigurazione.h"
 #include "core/ModBlckFile.h"
+#include "core/ModGlobFunct.h"
 #include "core/ModMainPercorsi.h"
 #include "core/ModMainSchermo.h"
 #include "engine/FissaggioMotore.h"
+#include "engine/ModMainCollegamento.h"
 #include "link/ModBlckModifiche.h"
 #include "logger/FrmLogger.h"
 #include "logger/ModOscillo.h"
@@ -438,6 +440,18 @@ TEST_F(SalvataggioTraccia, LaConfigurazioneAttendeLoSlotOccupato) {
     EXPECT_EQ(NumeroTraccia(traccia, {9}), 9);
     EXPECT_FALSE(fs::exists(configurazione));
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_ACQ_TABLES);
+
+    // Saved inside a tick of the link timer, which holds the slot until it
+    // returns: no wait, the box at once.
+    SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, TracciaNumero(10));
+    MDIFrm::Timer1Attivo = 1;
+    Piattaforma::Copione::Azzera();
+    const double inizio = ModGlobFunct::LeggiMicrosecondi();
+    Salva(traccia);
+    MDIFrm::Timer1Attivo = 0;
+    EXPECT_LT(ModGlobFunct::LeggiMicrosecondi() - inizio, ModOscillo::AttesaSlotConfigurazioneUs);
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModOscillo::VoceTracciaSenzaSlot)});
+    EXPECT_EQ(NumeroTraccia(traccia, {10}), 10);
     ModMain::RichiestaPendente = 0;
 }
 
