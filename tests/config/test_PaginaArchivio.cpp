@@ -882,6 +882,16 @@ protected:
         ASSERT_EQ(ScriviBlocco(18, CMD_WRITE_BLK18), 0);
     }
 
+    // The ECU's own name and note written into it, and the page shown; the
+    // name and note returned.
+    std::pair<std::string, std::string> NomeProprioEPagina(FRM_ZEBLoadSave& pagina) {
+        const std::pair<std::string, std::string> proprio{"RENAULT_Clio_4_b", "tuned on 3 May"};
+        ScriviNomeEcu(proprio.first, proprio.second);
+        pagina.resize(1000, 425);
+        pagina.Form_Load();
+        pagina.show();
+        return proprio;
+    }
     // Save mode entered and the name OPEL_Astra_4_ typed, with this note.
     static void DigitaSalvataggioOpel(FRM_ZEBLoadSave& pagina, const std::string& nota) {
         Premi(pagina, pagina.CmdSave, &F::CmdSave_Click);
@@ -1093,12 +1103,8 @@ TEST_F(PaginaArchivioEcu, SalvataggioRifiutatoNonLasciaIlNuovoNomeNellaCentralin
 // the ECU keeps its own name, an earlier file of that name is left as it was,
 // and the one box says that neither the name nor the file was written.
 TEST_F(PaginaArchivioEcu, NomeRifiutatoNessunFileEUnSoloAvviso) {
-    const std::pair<std::string, std::string> proprio{"RENAULT_Clio_4_b", "tuned on 3 May"};
-    ScriviNomeEcu(proprio.first, proprio.second);
     FRM_ZEBLoadSave pagina;
-    pagina.resize(1000, 425);
-    pagina.Form_Load();
-    pagina.show();
+    const auto proprio = NomeProprioEPagina(pagina);
     const std::string file = base.File("Data/OPEL_Astra_4_.qdl");
     for (const bool precedente : {false, true}) {
         SCOPED_TRACE(precedente ? "an earlier file" : "no earlier file");
@@ -1126,12 +1132,8 @@ TEST_F(PaginaArchivioEcu, NomeRifiutatoNessunFileEUnSoloAvviso) {
 // request dropped by the offline step) leaves nothing that a later save,
 // connected, would carry into the ECU's block 18.
 TEST_F(PaginaArchivioEcu, UnSalvataggioInAttesaTieneIlSuoFileEIlNomeDellaCentralina) {
-    const std::pair<std::string, std::string> proprio{"RENAULT_Clio_4_b", "tuned on 3 May"};
-    ScriviNomeEcu(proprio.first, proprio.second);
     FRM_ZEBLoadSave pagina;
-    pagina.resize(1000, 425);
-    pagina.Form_Load();
-    pagina.show();
+    const auto proprio = NomeProprioEPagina(pagina);
     auto salvaPerNome = [&] {
         DigitaSalvataggioOpel(pagina, "service 2026");
         Piattaforma::Copione::Azzera();
