@@ -213,7 +213,8 @@ bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<b
     // so that a save refused by a read leaves the ECU naming the file it had;
     // block 18 is then read back with it, as the file carries it.
     if (FunzioneEstesaEcu != 0) {
-        if (ok && scriviNome) scriviNome();
+        // A name the ECU did not take stops the save: no file with the old name.
+        if (ok && scriviNome) ok = scriviNome();
         blocco("[BLK_DINST]", 18);
     } else {
         memoria("[BLK_DINST]", 18);

@@ -18,7 +18,8 @@ namespace ModMain {
 // its reply is missing, damaged or not to its request, in any step.
 // `scriviNome`, when given and the ECU holds block 18, writes the new name
 // and note into it after every other read succeeded and before block 18 is
-// read for the file: a save that a read refuses never leaves the new name.
+// read for the file: a save that a read refuses never leaves the new name,
+// and a name write that fails (false) ends the save with no file written.
 bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<bool()>& scriviNome = {});
 // Writes the file's sections into the ECU for the request in RichiestaPendente
 // (9 parameters, 17 maps, 53 compensation tables, 18 everything with the

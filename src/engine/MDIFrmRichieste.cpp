@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/ModBlckBlocchi.h"
 #include "core/ModBlckSetCom.h"
@@ -37,6 +38,7 @@ constexpr int16_t VoceFallimento = 29;
 constexpr int16_t VoceMappa = 1;
 constexpr int16_t VoceBlocco = 9;
 constexpr int16_t VoceNomeSenzaFile = 880;
+constexpr int16_t VoceNomeEFileNonScritti = 888;
 constexpr int16_t VoceModificaSoglieNonInviata = 871;
 constexpr int32_t TimeoutPipe = 4;
 
@@ -167,16 +169,30 @@ bool EseguiRiga(int32_t codice) {
     case REQ_WRITE_BLK3: Passo(ScriviBlocco3()); break;
     case REQ_SAVE_CONFIG_FILE: {
         // The archive page's new name goes into block 18 from inside the
-        // save, once every other read has succeeded; a save refused after it
-        // went out says that the ECU may carry a name with no file.
-        bool nomeInviato = false;
+        // save, once every other read has succeeded. A failed name write
+        // stops the save (no file); its one box says that neither the name
+        // nor the file was written, or, when block 18 as the ECU now holds
+        // it carries the name all the same, what a save refused after the
+        // name went out says: the ECU may carry a name with no file.
+        enum class Nome { NonInviato, Scritto, NonScritto } nome = Nome::NonInviato;
         std::function<bool()> scriviNome;
-        if (ModMain::SalvataggioRichiesto) scriviNome = [&nomeInviato] {
-            nomeInviato = true;
-            return Passo(ScriviBlocco18());
+        if (ModMain::SalvataggioRichiesto) scriviNome = [&nome] {
+            if (ScriviBlocco18()) {
+                nome = Nome::Scritto;
+                return true;
+            }
+            nome = Nome::NonScritto;
+            if (TabellaBlocchi.size() > 18) {
+                std::vector<int32_t> conNome = TabellaBlocchi[18].Valori;
+                ModBlck::ApplicaModifiche(conNome, ModBlck::ModificheBlocco18);
+                if (conNome == TabellaBlocchi[18].Valori) nome = Nome::Scritto;
+            }
+            return false;
         };
         const bool salvato = ui.SalvaConfigurazioneDaEcu(ModMain::PercorsoSalvataggio, scriviNome);
-        Passo(salvato, nomeInviato ? VoceNomeSenzaFile : ModMain::VoceSalvataggioNonRiuscito);
+        Passo(salvato, nome == Nome::NonScritto ? VoceNomeEFileNonScritti
+                       : nome == Nome::Scritto  ? VoceNomeSenzaFile
+                                                : ModMain::VoceSalvataggioNonRiuscito);
         break;
     }
     case REQ_LOAD_CONFIG_PARAMS:

@@ -24,24 +24,11 @@ namespace {
 // Result of a step that failed without a transaction code of its own.
 constexpr int32_t EsitoFallito = 4;
 
-// Read, apply the pending list, write, read back; the list is emptied only on success.
+// Read, apply the pending list, write, read back; the list is emptied only on
+// success. Entries outside the block's values are skipped, so one bad entry
+// cannot block the list.
 bool ScriviBloccoModifiche(size_t n, ListaModifiche& lista, uint8_t comando) {
-    if (n >= TabellaBlocchi.size()) return false;
-    BloccoParametri& blocco = TabellaBlocchi[n];
-    const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
-    auto guasto = [modo] {
-        ModBlck::ImpostaModoLinea(modo);
-        return false;
-    };
-    if (ModBlck::ImpostaModoLinea(2) != 0) return guasto();
-    if (ModBlck::LeggiBloccoPerScrittura(n, blocco) != 0) return guasto();
-    // Entries outside the block's values are skipped, so one bad entry cannot block the list.
-    ModBlck::ApplicaModifiche(blocco.Valori, lista);
-    std::string dati;
-    ModBlck::CodificaBlocco(dati, blocco);
-    if (ModBlck::ScriviComandoEcu(comando, dati) != 0) return guasto();
-    if (ModBlck::RileggiBloccoScritto(n, dati) != 0) return guasto();
-    if (ModBlck::ImpostaModoLinea(modo) != 0) return guasto();
+    if (!ModBlck::ScriviBloccoDaModifiche(n, lista, comando)) return false;
     lista = ModBlck::ListaVuota();
     return true;
 }

@@ -1,10 +1,12 @@
 #include "link/ModBlckTransazioni.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/Conversioni.h"
 #include "core/ModBlckSetCom.h"
 #include "core/ModGlobFunct.h"
+#include "link/ModBlckModifiche.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModPipe.h"
 
@@ -102,21 +104,24 @@ namespace {
 
 // Bits of a block's values that the ECU keeps up itself, so that two of its
 // replies, or a reply and the write before it, may differ there. The same
-// table serves the read-back of a write and the agreement of two reads.
+// table serves the read-back of a write and the agreement of two reads. A
+// value the user chooses is never in it: a reply that brings back another
+// value than the one written is an old reply or a refusal, not the ECU's own.
 struct ValoriDellEcu {
     size_t blocco, primo, ultimo;
     uint32_t bit;
 };
 constexpr ValoriDellEcu ParteEcu[] = {
     // Block 2: the fuel state reported, the one-shot MIL switch-off bit, the
-    // running-time and service counters (a reset code or an interval with
-    // bit 15 goes in, the count comes back), the unused values.
+    // running-time counters (a reset code goes in, the count comes back), the
+    // hours and minutes counted, and bit 15 of the service interval (it goes
+    // in to restart the countdown; the interval comes back without it).
     {2, 1, 1, 0xFFFFFFFF},
     {2, 2, 2, 0x40},
-    {2, 3, 5, 0xFFFFFFFF},
-    {2, 7, 11, 0xFFFFFFFF},
-    // Block 3: the injector states, which the ECU reports back after a change.
-    {3, 9, 16, 0xFFFFFFFF},
+    {2, 3, 4, 0xFFFFFFFF},
+    {2, 7, 7, 0xFFFFFFFF},
+    {2, 9, 9, 0x8000},
+    {2, 10, 11, 0xFFFFFFFF},
     // Block 12: the car ECUs answering, the values the ECU firmware keeps,
     // bank 1 reported while the car's OBD answers, the live OBD values.
     {12, 0, 0, 0xFFFFFFFF},
@@ -131,6 +136,33 @@ constexpr ValoriDellEcu ParteEcu[] = {
     // Block 16: the counter the ECU keeps (the reset button writes 0).
     {16, 8, 8, 0xFFFFFFFF},
 };
+
+// Values the ECU moves itself from one state to the next, and only so: an
+// injector state written as 2 (change asked) is reported back as 3 once the
+// change is made. Any other difference (a 0 that comes back as 3) is not the
+// ECU's.
+struct StatiDellEcu {
+    size_t blocco, primo, ultimo;
+    int64_t da, a;
+};
+constexpr StatiDellEcu StatiRiportati[] = {
+    {3, 9, 16, 2, 3},
+};
+
+// Whether value k of block n may go from `prima` to `dopo` between a write
+// (or a read) and the next read.
+bool StatoConforme(size_t n, size_t k, int64_t prima, int64_t dopo) {
+    if (prima == dopo) return true;
+    for (const auto& s : StatiRiportati)
+        if (s.blocco == n && k >= s.primo && k <= s.ultimo && prima == s.da && dopo == s.a) return true;
+    return false;
+}
+
+bool StatoDellEcu(size_t n, size_t k) {
+    for (const auto& s : StatiRiportati)
+        if (s.blocco == n && k >= s.primo && k <= s.ultimo) return true;
+    return false;
+}
 
 uint32_t BitDellEcu(size_t n, size_t k) {
     uint32_t bit = 0;
@@ -157,7 +189,8 @@ std::string MascheraEcu(size_t n, size_t lunghezza) {
     const size_t valori = std::min(b.CodiciTipo.size(), b.Offset.size());
     for (size_t k = 0; k < valori; ++k) {
         const size_t a = Ampiezza(b.CodiciTipo[k]);
-        const uint32_t bit = BitDellEcu(n, k);
+        // A reported state is compared as a value (`StatoConforme`), not bit by bit.
+        const uint32_t bit = StatoDellEcu(n, k) ? 0xFFFFFFFF : BitDellEcu(n, k);
         if (a == 0 || bit == 0 || b.Offset[k] < 1) continue;
         for (size_t j = 0; j < a; ++j) {
             const size_t i = static_cast<size_t>(b.Offset[k]) - 1 + j;
@@ -169,13 +202,37 @@ std::string MascheraEcu(size_t n, size_t lunghezza) {
     return m;
 }
 
+// The a bytes from position i, lowest first, as an unsigned number.
+int64_t Grezzo(const std::string& s, size_t i, size_t a) {
+    int64_t v = 0;
+    for (size_t j = 0; j < a; ++j) v |= static_cast<int64_t>(static_cast<uint8_t>(s[i + j])) << (8 * j);
+    return v;
+}
+
+// Position from 0 in a reply of block n's value k, when the reply reaches it
+// (its last byte is the XOR).
+std::optional<size_t> PosizioneInRisposta(const BloccoParametri& b, size_t k, size_t a, size_t lunghezza) {
+    const int32_t offset = k < b.Offset.size() ? b.Offset[k] : 0;
+    if (offset < 1 || static_cast<size_t>(offset) - 1 + a >= lunghezza) return std::nullopt;
+    return static_cast<size_t>(offset) - 1;
+}
+
 } // namespace
 
-bool RisposteConcordi(size_t n, const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    const std::string m = MascheraEcu(n, a.size());
-    for (size_t i = 0; i < a.size(); ++i)
-        if (((static_cast<uint8_t>(a[i]) ^ static_cast<uint8_t>(b[i])) & ~static_cast<uint8_t>(m[i])) != 0) return false;
+bool RisposteConcordi(size_t n, const std::string& prima, const std::string& dopo) {
+    if (prima.size() != dopo.size()) return false;
+    const std::string m = MascheraEcu(n, prima.size());
+    for (size_t i = 0; i < prima.size(); ++i)
+        if (((static_cast<uint8_t>(prima[i]) ^ static_cast<uint8_t>(dopo[i])) & ~static_cast<uint8_t>(m[i])) != 0)
+            return false;
+    if (n >= TabellaBlocchi.size()) return true;
+    const BloccoParametri& b = TabellaBlocchi[n];
+    for (size_t k = 0; k < b.CodiciTipo.size(); ++k) {
+        const size_t a = Ampiezza(b.CodiciTipo[k]);
+        if (a == 0 || b.CodiciTipo[k] == "SL" || !StatoDellEcu(n, k)) continue;
+        const auto i = PosizioneInRisposta(b, k, a, prima.size());
+        if (i && !StatoConforme(n, k, Grezzo(prima, *i, a), Grezzo(dopo, *i, a))) return false;
+    }
     return true;
 }
 
@@ -185,7 +242,7 @@ int32_t LeggiBloccoPerScrittura(size_t n, BloccoParametri& blocco) {
         const bool inPasso = LineaInPasso;
         const int32_t r = LeggiBloccoEcu(n, blocco, false);
         if (r != 0) return r;
-        if (inPasso || (lettura > 0 && RisposteConcordi(n, ModPipe::DatiRispostaPipe, precedente))) {
+        if (inPasso || (lettura > 0 && RisposteConcordi(n, precedente, ModPipe::DatiRispostaPipe))) {
             LineaInPasso = true;
             return 0;
         }
@@ -209,13 +266,14 @@ bool RiletturaConforme(size_t n, const std::string& dati, const std::string& ris
         const size_t a = Ampiezza(b.CodiciTipo[k]);
         if (a == 0) continue;
         if (scritto + a > dati.size()) break;
-        const int32_t offset = k < b.Offset.size() ? b.Offset[k] : 0;
-        // Values the reply does not reach (its last byte is the XOR) are not
-        // compared, nor "SL", whose reply bytes are not in the write's order.
-        const bool raggiunto = offset >= 1 && static_cast<size_t>(offset) - 1 + a < risposta.size();
-        if (raggiunto && b.CodiciTipo[k] != "SL") {
+        // Values the reply does not reach are not compared, nor "SL", whose
+        // reply bytes are not in the write's order.
+        const auto posizione = PosizioneInRisposta(b, k, a, risposta.size());
+        if (posizione && b.CodiciTipo[k] != "SL") {
+            if (StatoDellEcu(n, k) && !StatoConforme(n, k, Grezzo(dati, scritto, a), Grezzo(risposta, *posizione, a)))
+                return false;
             for (size_t j = 0; j < a; ++j) {
-                const size_t i = static_cast<size_t>(offset) - 1 + j;
+                const size_t i = *posizione + j;
                 const auto w = static_cast<uint8_t>(dati[scritto + j]);
                 const auto l = static_cast<uint8_t>(risposta[i]);
                 if (((w ^ l) & ~static_cast<uint8_t>(m[i])) != 0) return false;
@@ -224,6 +282,12 @@ bool RiletturaConforme(size_t n, const std::string& dati, const std::string& ris
         scritto += a;
     }
     return true;
+}
+
+void RileggiDopoScritturaIncerta(size_t n) {
+    if (n >= TabellaBlocchi.size()) return;
+    BloccoParametri riletto = TabellaBlocchi[n];
+    if (LeggiBloccoPerScrittura(n, riletto) == 0) TabellaBlocchi[n].Valori = riletto.Valori;
 }
 
 int32_t RileggiBloccoScritto(size_t n, const std::string& dati) {
@@ -235,6 +299,37 @@ int32_t RileggiBloccoScritto(size_t n, const std::string& dati) {
     if (!LineaInPasso) return 3;
     TabellaBlocchi[n] = riletto;
     return 0;
+}
+
+bool ScriviBloccoDaModifiche(size_t n, const ListaModifiche& lista, uint8_t comando, bool indiciStretti) {
+    const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
+    // The mode is restored on every way out; a restore that fails is a
+    // failure, and is tried once more.
+    auto fine = [modo](bool riuscita) {
+        if (riuscita && ImpostaModoLinea(modo) == 0) return true;
+        ImpostaModoLinea(modo);
+        return false;
+    };
+    if (n >= TabellaBlocchi.size() || ImpostaModoLinea(2) != 0) return fine(false);
+    BloccoParametri& blocco = TabellaBlocchi[n];
+    if (LeggiBloccoPerScrittura(n, blocco) != 0) return fine(false);
+    // The values read are the ECU's: memory goes back to them when the write
+    // fails, or to a new read when its outcome is not known.
+    const std::vector<int32_t> letti = blocco.Valori;
+    auto guasto = [&](bool incerta) {
+        blocco.Valori = letti;
+        if (incerta) RileggiDopoScritturaIncerta(n);
+        return fine(false);
+    };
+    if (!ApplicaModifiche(blocco.Valori, lista) && indiciStretti) return guasto(false);
+    std::string dati;
+    CodificaBlocco(dati, blocco);
+    const std::string trama = CostruisciTrama(InizioTrama, DirezioneTrama, comando, dati);
+    // Refused, the ECU kept what was read; with no answer the write may or
+    // may not have reached it.
+    if (ScriviTramaEcu(trama) != 0) return guasto(!RispostaDellaRichiesta(trama));
+    if (RileggiBloccoScritto(n, dati) != 0) return guasto(true);
+    return fine(true);
 }
 
 int32_t ScriviBloccoEcu(const BloccoParametri& blocco, uint8_t comando) {

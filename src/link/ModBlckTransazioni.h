@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/ModBlckBlocchi.h"
+#include "link/ModBlckModifiche.h"
 
 namespace ModBlck {
 
@@ -61,17 +62,33 @@ int32_t LeggiBloccoEcu(size_t n, BloccoParametri& blocco, bool memorizza);
 // While the line is not known in step the block is read again until two
 // replies in a row agree (at most three reads; 3 when none do).
 int32_t LeggiBloccoPerScrittura(size_t n, BloccoParametri& blocco);
-// Whether two replies to block n's read hold the same block, leaving aside
-// the values the ECU keeps up itself (reported states, counters, live
-// values, acquisition results) and the check byte that covers them.
-bool RisposteConcordi(size_t n, const std::string& a, const std::string& b);
+// Whether two replies to block n's read, `prima` then `dopo`, hold the same
+// block, leaving aside the values the ECU keeps up itself (reported states,
+// counters, live values, acquisition results) and the check byte that covers
+// them; an injector state may have gone from 2 to 3 between them.
+bool RisposteConcordi(size_t n, const std::string& prima, const std::string& dopo);
 // Whether a reply to block n's read holds `dati`, the data bytes a write of
-// the block sent (in value order), leaving aside the same values.
+// the block sent (in value order), leaving aside the same values (an injector
+// state written as 2 may come back as 3).
 bool RiletturaConforme(size_t n, const std::string& dati, const std::string& risposta);
 // The read-back after a write of `dati` to block n: on a reply that holds
 // them it becomes block n's last reply and values (0); a reply that does not
 // changes nothing and gives 3, as a failed write.
 int32_t RileggiBloccoScritto(size_t n, const std::string& dati);
+// After a block write whose outcome is not known (no answer to it, or a
+// read-back that does not hold it): block n read again the way a write's own
+// read is (`LeggiBloccoPerScrittura`), its values taken into memory when the
+// read succeeds, so that memory holds what the ECU holds.
+void RileggiDopoScritturaIncerta(size_t n);
+// A block write from a pending list, under link mode 2 (the mode restored):
+// block n read fresh, the list applied, the block written with `comando` and
+// read back. When the write fails, memory goes back to the values read
+// before it (a refused write) or takes them from a new read (a write of
+// unknown outcome): a write that failed leaves no value in memory that the
+// ECU does not hold. `indiciStretti`: an entry beyond the block's values
+// is a fault (nothing written) instead of being skipped. The list is not
+// touched: its owner empties it on success.
+bool ScriviBloccoDaModifiche(size_t n, const ListaModifiche& lista, uint8_t comando, bool indiciStretti = false);
 // Encodes `blocco` and sends it with `comando` (3 when the ECU sent no frame
 // back or refused the write).
 int32_t ScriviBloccoEcu(const BloccoParametri& blocco, uint8_t comando);

@@ -6,8 +6,8 @@ namespace ModEmula {
 
 // True when the block was written, read back and the link mode restored; the
 // list is then emptied. On a failure the list is kept, the link mode is
-// restored, and when the block was not read back block 11 keeps the values
-// the ECU reported before the edits.
+// restored, and block 11 in memory holds what the ECU holds (the values read
+// before the edits, or read again after a write of unknown outcome).
 bool ScriviEmulazione();
 
 } // namespace ModEmula

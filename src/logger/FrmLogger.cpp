@@ -10,6 +10,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 
+#include <filesystem>
+
 #include "controls/ModZebPagina.h"
 #include "controls/PulsanteGrafico.h"
 #include "controls/PulsanteGraficoColori.h"
@@ -37,6 +39,10 @@ enum VoceLogger : int {
     VoceEsporta = 24,
     VoceRegistrazioneInterrotta = 25,
 };
+
+// Asked before a trace save replaces or removes a configuration that stands
+// under the trace's name without a trace.
+constexpr int16_t VoceConfigurazioneDaSostituire = 916;
 
 using ModZebPagina::ColoriPieni;
 
@@ -314,6 +320,9 @@ void FrmLogger::Form_Load() {
     TempoInizioVista = 0;
     SelezionaCanale(0);
     LeggiSetupCanali(ModMain::PercorsoOsciSetUp, CanaliOscilloscopio);
+    // Traces a kill left staged in the archive are not left hidden until
+    // their next open or save.
+    CompletaTracceInCartella(ModMain::CartellaArchivio);
     LeggiListaVariabili(ModMain::PercorsoOsciList, ListaVariabiliLogger);
     const int32_t lingua = ModMain::Dizionario ? ModMain::Dizionario->IdLingua() : 0;
     AggiornamentoLista = true;
@@ -554,10 +563,25 @@ void FrmLogger::CmdSaveLogOsc_Click() {
         {}, QString::fromStdString(ModMain::CartellaArchivio), QStringLiteral("View Files  (*.vfl)"));
     if (!scelta || scelta->isEmpty()) return;
     const std::string nome = scelta->toStdString();
+    // The dialog asked only about the trace's own name: a configuration of
+    // the archive saved under it, with no trace, would be replaced by the new
+    // trace's (connected) or removed (offline) without a word.
+    const std::string configurazione = ConfigurazioneTraccia(nome);
+    if (!ModGlobFunct::EsisteFile(nome) && ModGlobFunct::EsisteFile(configurazione)) {
+        const QString domanda = ModMain::VoceLingua(VoceConfigurazioneDaSostituire) + QStringLiteral("\r\n\r\n") +
+                                QString::fromStdString(std::filesystem::path(configurazione).filename().string());
+        if (Piattaforma::MostraMessaggio(domanda, {}, Piattaforma::IconaMessaggio::Domanda,
+                                         Piattaforma::PulsantiMessaggio::SiNo) != Piattaforma::RispostaMessaggio::Si)
+            return;
+    }
     MostraBarra(true);
     ModOscillo::Avanzamento a;
     a.Frazione = [this](double f) { ImpostaBarra(f); };
-    const bool copiato = SalvaTraccia(nome, a);
+    bool senzaSlot = false;
+    // The save may wait for the request slot, running queued events: no second save meanwhile.
+    CmdSaveLogOsc->setEnabled(false);
+    const bool copiato = SalvaTraccia(nome, a, &senzaSlot);
+    CmdSaveLogOsc->setEnabled(true);
     MostraBarra(false);
     if (!copiato) {
         // The recording stays in Logger.tmp and can be saved again.
@@ -565,6 +589,8 @@ void FrmLogger::CmdSaveLogOsc_Click() {
         CmdSaveLogOsc->setEnabled(true);
         return;
     }
+    if (senzaSlot)
+        Piattaforma::MostraMessaggio(ModMain::VoceLingua(VoceTracciaSenzaSlot), {}, Piattaforma::IconaMessaggio::Esclamazione);
     FileLogAperto = nome;
     MostraTracciaDaInizio();
     AggiornaCursore(60.0f);

@@ -19,6 +19,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainPercorsi.h"
+#include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModMainStatoLinea.h"
 
@@ -365,12 +366,36 @@ bool CopiaFileLog(const std::string& destinazione, const Avanzamento& avanzament
     return ScriviTraccia(destinazione, avanzamento);
 }
 
-bool SalvaTraccia(const std::string& destinazione, const Avanzamento& avanzamento) {
+namespace {
+
+// The slot free for request 8, waited for while a request of its own holds
+// it (a page's timed read keeps it for a moment); false when it stays taken
+// for longer than any such request lasts, or the link goes offline. A save
+// run inside a tick of the link timer (a click handled during one of its
+// exchanges) does not wait: the slot cannot free before that tick returns,
+// and the wait would only hold its exchange up.
+bool AttendiSlotLibero() {
+    const double fine = ModGlobFunct::LeggiMicrosecondi() + AttesaSlotConfigurazioneUs;
+    while (ModMain::RichiestaPendente != 0) {
+        if (ModMain::StatoConnessione == STATO_OFFLINE || MDIFrm::Timer1Attivo == 1 ||
+            ModGlobFunct::LeggiMicrosecondi() >= fine)
+            return false;
+        ModGlobFunct::AttendiMicrosecondi(10'000);
+    }
+    return ModMain::StatoConnessione != STATO_OFFLINE;
+}
+
+} // namespace
+
+bool SalvaTraccia(const std::string& destinazione, const Avanzamento& avanzamento, bool* senzaSlot) {
+    if (senzaSlot) *senzaSlot = false;
     if (!ScriviTraccia(destinazione, avanzamento)) return false;
-    // Offline, or with the slot taken, no configuration follows the trace.
-    if (ModMain::StatoConnessione == STATO_OFFLINE ||
-        !ModMain::RichiediSalvataggio(ConfigurazioneTraccia(destinazione), false))
+    // Offline no configuration follows the trace.
+    if (ModMain::StatoConnessione == STATO_OFFLINE) return true;
+    if (!AttendiSlotLibero() || !ModMain::RichiediSalvataggio(ConfigurazioneTraccia(destinazione), false)) {
+        if (senzaSlot) *senzaSlot = ModMain::StatoConnessione != STATO_OFFLINE;
         return true;
+    }
     TracciaInAttesa = destinazione;
     ModMain::VoceSalvataggioNonRiuscito = VoceTracciaSenzaConfigurazione;
     ModMain::FineSalvataggio = [] { TracciaInAttesa.clear(); };
@@ -389,6 +414,23 @@ std::string PercorsoTracciaNuova(const std::string& traccia) {
 bool CompletaSalvataggioTraccia(const std::string& traccia) {
     if (traccia.empty() || !Esiste(PercorsoTracciaNuova(traccia))) return true;
     return MettiAPosto(traccia);
+}
+
+void CompletaTracceInCartella(const std::string& cartella) {
+    namespace fs = std::filesystem;
+    std::error_code e;
+    std::vector<std::string> tracce;
+    for (fs::directory_iterator i(cartella, e), fine; !e && i != fine; i.increment(e)) {
+        // ".<stem>.nuovo<extension>" stands for "<stem><extension>".
+        const std::string nome = i->path().filename().string();
+        const fs::path senzaEstensione = fs::path(nome).stem();
+        if (nome.size() < 2 || nome[0] != '.' || senzaEstensione.extension() != ".nuovo") continue;
+        const std::string stem = senzaEstensione.stem().string().substr(1);
+        if (stem.empty()) continue;
+        const std::string traccia = (i->path().parent_path() / (stem + i->path().extension().string())).string();
+        if (PercorsoTracciaNuova(traccia) == i->path().string()) tracce.push_back(traccia);
+    }
+    for (const auto& t : tracce) CompletaSalvataggioTraccia(t);
 }
 
 std::string TestoEsportazione(const InsiemeCanali& canali, const std::vector<int32_t>& campioniLog,

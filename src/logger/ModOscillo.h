@@ -145,10 +145,19 @@ void CaricaFileLog(std::vector<int32_t>& campioniLog, std::vector<int32_t>& camp
 // without its configuration.
 inline constexpr int16_t VoceTracciaSenzaConfigurazione = 915;
 
-// Logger.tmp saved as `destinazione` and, connected with the slot free,
-// request 8 posted for its configuration. False when the trace could not be
-// put in place.
-bool SalvaTraccia(const std::string& destinazione, const Avanzamento& avanzamento = {});
+// Entry shown at once when the trace is saved while the request slot stays
+// taken: the trace is saved, its configuration was not asked of the ECU.
+inline constexpr int16_t VoceTracciaSenzaSlot = 917;
+// How long a connected save waits for the request slot (µs): longer than the
+// pages' timed reads that hold it.
+inline constexpr double AttesaSlotConfigurazioneUs = 5'000'000;
+
+// Logger.tmp saved as `destinazione` and, connected, request 8 posted for its
+// configuration once the slot is free (waited for, running queued events,
+// except inside a tick of the link timer); `senzaSlot` set when it stayed
+// taken and no configuration was asked for.
+// False when the trace could not be put in place.
+bool SalvaTraccia(const std::string& destinazione, const Avanzamento& avanzamento = {}, bool* senzaSlot = nullptr);
 // The same with no configuration: the trace in place, any previous one's gone.
 bool CopiaFileLog(const std::string& destinazione, const Avanzamento& avanzamento = {});
 // The trace whose configuration request 8 is to write, or empty.
@@ -161,6 +170,9 @@ std::string PercorsoTracciaNuova(const std::string& traccia);
 // configuration removed first). True when nothing is left to do. Opening a
 // trace and saving one call it first.
 bool CompletaSalvataggioTraccia(const std::string& traccia);
+// The same for every staged trace in `cartella` (the archive, at start): a
+// save a kill cut short ends as the save made, the recording kept.
+void CompletaTracceInCartella(const std::string& cartella);
 // The export text: header, one row per complete sample.
 std::string TestoEsportazione(const InsiemeCanali& canali, const std::vector<int32_t>& campioniLog,
                               const std::vector<int32_t>& campioniObd);

@@ -882,6 +882,16 @@ protected:
         ASSERT_EQ(ScriviBlocco(18, CMD_WRITE_BLK18), 0);
     }
 
+    // The ECU's own name and note written into it, and the page shown; the
+    // name and note returned.
+    std::pair<std::string, std::string> NomeProprioEPagina(FRM_ZEBLoadSave& pagina) {
+        const std::pair<std::string, std::string> proprio{"RENAULT_Clio_4_b", "tuned on 3 May"};
+        ScriviNomeEcu(proprio.first, proprio.second);
+        pagina.resize(1000, 425);
+        pagina.Form_Load();
+        pagina.show();
+        return proprio;
+    }
     // Save mode entered and the name OPEL_Astra_4_ typed, with this note.
     static void DigitaSalvataggioOpel(FRM_ZEBLoadSave& pagina, const std::string& nota) {
         Premi(pagina, pagina.CmdSave, &F::CmdSave_Click);
@@ -1030,8 +1040,11 @@ TEST_F(PaginaArchivioEcu, FileDanneggiatoNominatoNelSuoAvviso) {
 // Connected over a serial line, a save by name typed and clicked on the page:
 // when a reply of the save is lost the save is refused and the ECU keeps the
 // name of its own file; when the file cannot be written after the new name
-// went out, the box says that the ECU may carry it. With every reply good the
-// ECU gets the new name and the file is written.
+// went out, the box says that the ECU may carry it. When the name write's
+// answer is lost the save stops there, the file (an earlier one of that name
+// too) left as it was; the ECU took the name, and the box says that it may
+// carry it. With every reply good the ECU gets the new name and the file is
+// written.
 TEST_F(PaginaArchivioEcu, SalvataggioRifiutatoNonLasciaIlNuovoNomeNellaCentralina) {
     RelayCorrotto* relay = ApriLinea();
     ASSERT_NE(relay, nullptr);
@@ -1047,21 +1060,27 @@ TEST_F(PaginaArchivioEcu, SalvataggioRifiutatoNonLasciaIlNuovoNomeNellaCentralin
         std::function<void()> guasto;
         int16_t voce; // the box, 0 for none
         bool nomeNuovo, scritto;
+        bool precedente = false; // an earlier file of that name, replaced when the user says so
     } const casi[] = {
         {"a main-map reply lost", [&] { relay->MutoUnaVolta(CMD_READ_MAP); }, 835, false, false},
         {"the last vector reply lost", [&] { relay->MutoUnaVolta(CMD_READ_VET_TINJ); }, 835, false, false},
         {"the file cannot be written", [&] { fs::create_directories(file); }, 880, true, false},
+        {"the name written, its answer lost", [&] { relay->MutoUnaVolta(CMD_WRITE_BLK18); }, 880, true, false},
+        {"the name written, its answer lost, an earlier file", [&] { relay->MutoUnaVolta(CMD_WRITE_BLK18); }, 880,
+         true, false, true},
         {"every reply good", [] {}, 0, true, true},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         ScriviNomeEcu(proprio.first, proprio.second);
         fs::remove_all(file);
+        if (c.precedente) SupportoTest::ScriviFile(file, "earlier");
         DigitaSalvataggioOpel(pagina, nuovo.second);
         c.guasto();
-        Piattaforma::Copione::Azzera();
         SupportoTest::Clic(pagina.CmdOk);
         ASSERT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
+        // Only what the save says, not the page's question before it replaces a file.
+        Piattaforma::Copione::Azzera();
         SupportoTest::EseguiRichiestaInAttesa();
         ModMain::RiconnessioneRichiesta = 0;
 
@@ -1069,12 +1088,40 @@ TEST_F(PaginaArchivioEcu, SalvataggioRifiutatoNonLasciaIlNuovoNomeNellaCentralin
                                                      : std::vector<std::string>{};
         EXPECT_EQ(Archivio::Messaggi(), voci);
         EXPECT_EQ(NomeEcu(), c.nomeNuovo ? nuovo : proprio);
-        EXPECT_EQ(fs::is_regular_file(file), c.scritto);
+        EXPECT_EQ(fs::is_regular_file(file), c.scritto || c.precedente);
+        if (c.precedente) EXPECT_EQ(SupportoTest::LeggiFile(file), "earlier");
         if (c.scritto) {
             const auto sezioni = FileConfigurazione::LeggiSezioni(FileConfigurazione::Righe(SupportoTest::LeggiFile(file)),
                                                                   FileConfigurazione::Sezioni(true));
             EXPECT_EQ(sezioni.at("[BLK_DINST]"), ModGlobFunct::ConvertiTestoInHex(TabellaBlocchi[18].UltimaRisposta));
         }
+    }
+    fs::remove_all(file);
+}
+
+// A save by name whose block-18 write the ECU refuses: the save stops there,
+// the ECU keeps its own name, an earlier file of that name is left as it was,
+// and the one box says that neither the name nor the file was written.
+TEST_F(PaginaArchivioEcu, NomeRifiutatoNessunFileEUnSoloAvviso) {
+    FRM_ZEBLoadSave pagina;
+    const auto proprio = NomeProprioEPagina(pagina);
+    const std::string file = base.File("Data/OPEL_Astra_4_.qdl");
+    for (const bool precedente : {false, true}) {
+        SCOPED_TRACE(precedente ? "an earlier file" : "no earlier file");
+        fs::remove_all(file);
+        if (precedente) SupportoTest::ScriviFile(file, "earlier");
+        DigitaSalvataggioOpel(pagina, "service 2026");
+        SupportoTest::Clic(pagina.CmdOk); // an earlier file: replaced, the page's question answered Yes
+        ASSERT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
+        Piattaforma::Copione::Azzera();
+        Manopola(11, 0xFB);
+        SupportoTest::EseguiRichiestaInAttesa();
+        Manopola(11, 0);
+        EXPECT_EQ(Archivio::Messaggi(), std::vector<std::string>{ModMain::TestoVoce(888)});
+        EXPECT_FALSE(ModMain::UltimaRichiestaRiuscita);
+        EXPECT_EQ(NomeEcu(), proprio);
+        EXPECT_EQ(fs::exists(file), precedente);
+        if (precedente) EXPECT_EQ(SupportoTest::LeggiFile(file), "earlier");
     }
     fs::remove_all(file);
 }
@@ -1085,12 +1132,8 @@ TEST_F(PaginaArchivioEcu, SalvataggioRifiutatoNonLasciaIlNuovoNomeNellaCentralin
 // request dropped by the offline step) leaves nothing that a later save,
 // connected, would carry into the ECU's block 18.
 TEST_F(PaginaArchivioEcu, UnSalvataggioInAttesaTieneIlSuoFileEIlNomeDellaCentralina) {
-    const std::pair<std::string, std::string> proprio{"RENAULT_Clio_4_b", "tuned on 3 May"};
-    ScriviNomeEcu(proprio.first, proprio.second);
     FRM_ZEBLoadSave pagina;
-    pagina.resize(1000, 425);
-    pagina.Form_Load();
-    pagina.show();
+    const auto proprio = NomeProprioEPagina(pagina);
     auto salvaPerNome = [&] {
         DigitaSalvataggioOpel(pagina, "service 2026");
         Piattaforma::Copione::Azzera();

@@ -50,8 +50,10 @@ TEST_F(ScritturaEmulazione, ModoLetturaScritturaRiletturaERipristino) {
     }
 }
 
-// A failure keeps the list; until the block was read back, block 11 keeps the
-// values the ECU reported, not the unwritten edits.
+// A failure keeps the list; block 11 in memory holds what the ECU holds: the
+// values it reported before a write that never went out, or, after a write
+// whose answer or read-back was damaged, the block read again (the ECU took
+// the write here).
 TEST_F(ScritturaEmulazione, GuastiLascianoListaEValori) {
     struct Caso {
         const char* nome;
@@ -61,8 +63,8 @@ TEST_F(ScritturaEmulazione, GuastiLascianoListaEValori) {
     } casi[] = {
         {"modo iniziale", 0, 0, 2, false},
         {"lettura", 1, 1, 2, false},
-        {"scrittura", 2, 2, 2, false},
-        {"rilettura", 3, 3, 2, false},
+        {"scrittura", 2, 4, 2, true},
+        {"rilettura", 3, 5, 2, true},
         {"ripristino del modo", 4, 3, 3, true},
     };
     for (const auto& c : casi) {

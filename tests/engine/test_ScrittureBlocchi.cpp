@@ -173,8 +173,10 @@ TEST_F(ScrittureBlocchi, GuastiLascianoLaLista) {
     } casi[] = {
         {"modo iniziale", 0, 0, 2, false},
         {"lettura", 1, 1, 2, false},
-        {"scrittura", 2, 2, 2, true},
-        {"rilettura", 3, 3, 2, true},
+        // The write's answer damaged, then its read-back: the ECU took the
+        // write, and memory learns so from two reads that agree.
+        {"scrittura", 2, 4, 2, true},
+        {"rilettura", 3, 5, 2, true},
         {"ripristino del modo", 4, 3, 3, true},
     };
     for (const auto& c : casi) {

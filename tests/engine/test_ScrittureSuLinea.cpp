@@ -39,37 +39,47 @@ protected:
 // fails (its list kept) instead of being taken as done, and the next edit
 // (block 3: the delay between injectors) is built on a read the line is in
 // step for, so the first value the ECU holds is not written back to its old one.
+// The same for each value the user chooses beside those the ECU keeps up
+// itself: the service interval (only its bit 15 is the ECU's), the values of
+// block 2 no one but the tool changes, an injector switched off (a state 3
+// brought back for the 0 written is the old state, not the ECU's report).
 TEST_F(ScrittureSuLinea, RispostaVecchiaNonAnnullaLaScritturaPrecedente) {
     RelayCorrotto* relay = ApriLinea();
     ASSERT_NE(relay, nullptr);
-    const SupportoTest::Ripristino ripristino(ModBlck::ModificheBlocco11, ModBlck::ModificheBlocco14,
-                                              ModBlck::ModificheBlocco16);
+    const SupportoTest::Ripristino ripristino(ModBlck::ModificheBlocco2, ModBlck::ModificheBlocco11,
+                                              ModBlck::ModificheBlocco14, ModBlck::ModificheBlocco16);
     struct Caso {
         bool (*scrivi)();
         ListaModifiche* lista;
         size_t blocco;
         uint8_t lettura, scrittura;
         size_t primo, secondo;
+        // The first value as the ECU holds it at the start, then as written.
+        int32_t prima = 0, scritto = 0x14;
     } const casi[] = {
         {&MDIFrm::ScriviBlocco3, &ModBlck::ModificheBlocco3, 3, 0x0E, CMD_WRITE_BLK3, 5, 41},
         {&ModEmula::ScriviEmulazione, &ModBlck::ModificheBlocco11, 11, 0x41, CMD_WRITE_BLK11, 65, 66},
         // Blocks with values the ECU moves itself between two reads.
         {&MDIFrm::ScriviBlocco16, &ModBlck::ModificheBlocco16, 16, 0x74, CMD_WRITE_BLK16, 24, 25},
         {&MDIFrm::ScriviBlocco14, &ModBlck::ModificheBlocco14, 14, 0x62, CMD_WRITE_BLK14, 7, 2},
+        {&MDIFrm::ScriviBlocco2, &ModBlck::ModificheBlocco2, 2, 0x0D, CMD_WRITE_BLK2, 9, 8, 750, 1000},
+        {&MDIFrm::ScriviBlocco2, &ModBlck::ModificheBlocco2, 2, 0x0D, CMD_WRITE_BLK2, 8, 5},
+        {&MDIFrm::ScriviBlocco2, &ModBlck::ModificheBlocco2, 2, 0x0D, CMD_WRITE_BLK2, 5, 9},
+        {&MDIFrm::ScriviBlocco3, &ModBlck::ModificheBlocco3, 3, 0x0E, CMD_WRITE_BLK3, 13, 41, 3, 0},
     };
     for (const auto& c : casi) {
-        SCOPED_TRACE(c.blocco);
-        // The ECU starts with 0 in the first value, and the relay sees that reply.
+        SCOPED_TRACE(testing::Message() << "block " << c.blocco << " value " << c.primo);
+        // The ECU starts with its own first value, and the relay sees that reply.
         ASSERT_TRUE(LeggiBlocco(c.blocco));
-        TabellaBlocchi[c.blocco].Valori[c.primo] = 0;
+        TabellaBlocchi[c.blocco].Valori[c.primo] = c.prima;
         ASSERT_EQ(ScriviBlocco(c.blocco, c.scrittura), 0);
         ASSERT_TRUE(LeggiBlocco(c.blocco));
-        ASSERT_EQ(TabellaBlocchi[c.blocco].Valori[c.primo], 0);
+        ASSERT_EQ(TabellaBlocchi[c.blocco].Valori[c.primo], c.prima);
         const std::string vecchia = TabellaBlocchi[c.blocco].UltimaRisposta;
 
         // The first write's own read passes; its read-back and the next read get the old reply.
         relay->RipetiVecchia(c.lettura, 1, 2);
-        *c.lista = {{0x14, static_cast<int32_t>(c.primo), 0}};
+        *c.lista = {{c.scritto, static_cast<int32_t>(c.primo), 0}};
         EXPECT_FALSE(c.scrivi());
         ASSERT_EQ(c.lista->size(), 1u);
         EXPECT_EQ((*c.lista)[0].IndiceValore, static_cast<int32_t>(c.primo));
@@ -77,9 +87,9 @@ TEST_F(ScrittureSuLinea, RispostaVecchiaNonAnnullaLaScritturaPrecedente) {
 
         *c.lista = {{150, static_cast<int32_t>(c.secondo), 0}};
         EXPECT_TRUE(c.scrivi());
-        EXPECT_EQ(ValoreEcu(c.blocco, c.primo), 0x14);
+        EXPECT_EQ(ValoreEcu(c.blocco, c.primo), c.scritto);
         EXPECT_EQ(ValoreEcu(c.blocco, c.secondo), 150);
-        EXPECT_EQ(TabellaBlocchi[c.blocco].Valori[c.primo], 0x14);
+        EXPECT_EQ(TabellaBlocchi[c.blocco].Valori[c.primo], c.scritto);
         EXPECT_EQ(TabellaBlocchi[c.blocco].Valori[c.secondo], 150);
     }
 }

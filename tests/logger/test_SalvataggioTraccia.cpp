@@ -13,16 +13,21 @@
 #include <thread>
 #include <unistd.h>
 
+#include <QtCore/QTimer>
+
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
 #include "config/FileConfigurazione.h"
 #include "core/ModBlckFile.h"
+#include "core/ModGlobFunct.h"
 #include "core/ModMainPercorsi.h"
 #include "core/ModMainSchermo.h"
 #include "engine/FissaggioMotore.h"
+#include "engine/ModMainCollegamento.h"
 #include "link/ModBlckModifiche.h"
 #include "logger/FrmLogger.h"
 #include "logger/ModOscillo.h"
+#include "platform/Orologio.h"
 #include "support/ClicProva.h"
 #include "support/RichiestaProva.h"
 
@@ -119,6 +124,13 @@ protected:
         Piattaforma::Copione::AccodaFile(QString::fromStdString(traccia));
         SupportoTest::Clic(pagina->CmdOpen);
         return Messaggi();
+    }
+    // The page's Save pressed on a stopped recording, `nome` chosen in the dialog.
+    void Salva(const std::string& nome) {
+        ModBlck::StatoRegistrazione = 2;
+        pagina->CmdSaveLogOsc->setEnabled(true); // as a stopped recording leaves it
+        Piattaforma::Copione::AccodaFile(QString::fromStdString(nome));
+        SupportoTest::Clic(pagina->CmdSaveLogOsc);
     }
     static std::string VoceLogger(int n) {
         return ModMain::VoceLingua(static_cast<int16_t>(ModMain::CercaSezione("[Frm_Logger]") + n)).toStdString();
@@ -261,6 +273,9 @@ protected:
                                NumeroTraccia(traccia, {nuova}) == nuova;
 
             ModMain::RimuoviTemporaneiBase();
+            // The logger page's load at start puts a staged trace in place.
+            ModOscillo::CompletaTracceInCartella(ModMain::CartellaArchivio);
+            EXPECT_FALSE(fs::exists(ModOscillo::PercorsoTracciaNuova(traccia)));
             const auto messaggi = Apri();
             EXPECT_FALSE(fs::exists(ModOscillo::PercorsoTracciaNuova(traccia)));
             const int32_t t = NumeroTraccia(traccia, {1, nuova});
@@ -353,4 +368,110 @@ TEST_F(SalvataggioTraccia, RifiutoDellaCentralinaDiceCheLaTracciaStaSenzaConfigu
     SupportoTest::EseguiRichiestaInAttesa();
     EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModMain::VoceSalvataggioPredefinita)});
     EXPECT_EQ(SupportoTest::LeggiFile(archivio), "old");
+}
+
+// A configuration saved from the archive under a trace's name, with no trace
+// ("cfgonly.vfl.qdl"): the save dialog asks only about "cfgonly.vfl", so the
+// page asks before the trace's save replaces that configuration (connected)
+// or removes it (offline). No keeps it and saves nothing; Yes saves.
+TEST_F(SalvataggioTraccia, ConfigurazioneSenzaTracciaSiSostituisceSoloDopoLaDomanda) {
+    Connetti();
+    const std::string sola = base.File("Data/cfgonly.vfl"), suaConfigurazione = sola + ".qdl";
+    for (const bool connesso : {false, true})
+        for (const auto risposta : {Piattaforma::RispostaMessaggio::No, Piattaforma::RispostaMessaggio::Si}) {
+            const bool si = risposta == Piattaforma::RispostaMessaggio::Si;
+            SCOPED_TRACE(testing::Message() << (connesso ? "connected, " : "offline, ") << (si ? "Yes" : "No"));
+            ModMain::StatoConnessione = connesso ? STATO_CONNESSO : STATO_OFFLINE;
+            ModMain::RichiestaPendente = 0;
+            fs::remove(sola);
+            SupportoTest::ScriviFile(suaConfigurazione, ConfigurazioneNumero(5));
+            SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, TracciaNumero(8));
+            Piattaforma::Copione::Azzera();
+            Piattaforma::Copione::AccodaRisposta(risposta);
+            Salva(sola);
+            const auto domande = Piattaforma::Copione::Messaggi();
+            ASSERT_EQ(domande.size(), 1u);
+            EXPECT_EQ(domande[0].testo.toStdString(), Voce(916) + "\r\n\r\ncfgonly.vfl.qdl");
+            EXPECT_EQ(domande[0].pulsanti, Piattaforma::PulsantiMessaggio::SiNo);
+            if (!si) {
+                EXPECT_FALSE(fs::exists(sola));
+                EXPECT_EQ(NumeroConfigurazione(suaConfigurazione), 5);
+                EXPECT_EQ(ModMain::RichiestaPendente, 0);
+                continue;
+            }
+            EXPECT_EQ(NumeroTraccia(sola, {8}), 8);
+            EXPECT_FALSE(fs::exists(suaConfigurazione));
+            EXPECT_EQ(ModMain::RichiestaPendente, connesso ? REQ_SAVE_CONFIG_FILE : 0);
+            if (connesso) {
+                SupportoTest::EseguiRichiestaInAttesa();
+                EXPECT_TRUE(fs::exists(suaConfigurazione));
+                EXPECT_NE(NumeroConfigurazione(suaConfigurazione), 5);
+            }
+        }
+    ModMain::RichiestaPendente = 0;
+}
+
+// A trace saved while a timed read of another window holds the request slot:
+// its configuration waits for the slot and is saved with it; while the slot
+// stays taken, the save says at once that the configuration was not saved.
+TEST_F(SalvataggioTraccia, LaConfigurazioneAttendeLoSlotOccupato) {
+    Connetti();
+    SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, TracciaNumero(8));
+    // The OBD map window's read of its tables in the slot, carried out a moment later.
+    ModMain::RichiestaPendente = REQ_READ_ACQ_TABLES;
+    QTimer::singleShot(100, [] { SupportoTest::EseguiRichiestaInAttesa(); });
+    Piattaforma::Copione::Azzera();
+    Salva(traccia);
+    EXPECT_TRUE(Messaggi().empty());
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
+    SupportoTest::EseguiRichiestaInAttesa();
+    EXPECT_TRUE(Messaggi().empty());
+    EXPECT_EQ(NumeroTraccia(traccia, {8}), 8);
+    EXPECT_GE(NumeroConfigurazione(configurazione), 0);
+
+    // The slot stays taken: the wait ends (its clock sped up) with the box.
+    SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, TracciaNumero(9));
+    ModMain::RichiestaPendente = REQ_READ_ACQ_TABLES;
+    Piattaforma::ImpostaAcceleratoreOrologio(100.0);
+    Piattaforma::Copione::Azzera();
+    Salva(traccia);
+    Piattaforma::ImpostaAcceleratoreOrologio(1.0);
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModOscillo::VoceTracciaSenzaSlot)});
+    EXPECT_EQ(NumeroTraccia(traccia, {9}), 9);
+    EXPECT_FALSE(fs::exists(configurazione));
+    EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_ACQ_TABLES);
+
+    // Saved inside a tick of the link timer, which holds the slot until it
+    // returns: no wait, the box at once.
+    SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, TracciaNumero(10));
+    MDIFrm::Timer1Attivo = 1;
+    Piattaforma::Copione::Azzera();
+    const double inizio = ModGlobFunct::LeggiMicrosecondi();
+    Salva(traccia);
+    MDIFrm::Timer1Attivo = 0;
+    EXPECT_LT(ModGlobFunct::LeggiMicrosecondi() - inizio, ModOscillo::AttesaSlotConfigurazioneUs);
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModOscillo::VoceTracciaSenzaSlot)});
+    EXPECT_EQ(NumeroTraccia(traccia, {10}), 10);
+    ModMain::RichiestaPendente = 0;
+}
+
+// A staged trace a kill left in the archive, whole: the logger page's load at
+// start puts it in place, the previous configuration gone, with or without a
+// previous pair; the recording in Logger.tmp is kept.
+TEST_F(SalvataggioTraccia, TracciaPreparataSiCompletaAllAvvio) {
+    const std::string altra = base.File("Data/other.vfl");
+    SupportoTest::ScriviFile(traccia, TracciaNumero(1));
+    SupportoTest::ScriviFile(configurazione, ConfigurazioneNumero(1));
+    SupportoTest::ScriviFile(ModOscillo::PercorsoTracciaNuova(traccia), TracciaNumero(2));
+    SupportoTest::ScriviFile(ModOscillo::PercorsoTracciaNuova(altra), TracciaNumero(3));
+    SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, TracciaNumero(4));
+    FrmLogger avvio;
+    avvio.Form_Load();
+    EXPECT_EQ(NumeroTraccia(traccia, {1, 2}), 2);
+    EXPECT_FALSE(fs::exists(configurazione));
+    EXPECT_EQ(NumeroTraccia(altra, {3}), 3);
+    for (const auto& t : {traccia, altra}) EXPECT_FALSE(fs::exists(ModOscillo::PercorsoTracciaNuova(t)));
+    EXPECT_EQ(NumeroTraccia(ModMain::PercorsoLoggerTmp, {4}), 4);
+    avvio.Form_Unload();
+    pagina->Form_Load(); // the hooks back to the fixture's page
 }

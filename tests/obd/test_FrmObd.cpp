@@ -103,6 +103,36 @@ protected:
         MDIFrm::ConnettiCentralina();
         ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
     }
+    // On the serial line (or with the companion's simulated ECU): the ECU's
+    // blocks 2 and 12 seeded with these values, the tool connected, the page
+    // shown and the table read it posts on showing carried out.
+    void CollegaSuLinea(const std::vector<std::pair<size_t, int32_t>>& blocco2,
+                        const std::vector<std::pair<size_t, int32_t>>& blocco12, bool suLinea = true) {
+        if (suLinea) {
+            ASSERT_NO_FATAL_FAILURE(AvviaSuLinea());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(AvviaCaso(""));
+        }
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x00')), 0);
+        struct Semina {
+            size_t n;
+            uint8_t comando;
+            const std::vector<std::pair<size_t, int32_t>>& valori;
+        } const semine[] = {{2, CMD_WRITE_BLK2, blocco2}, {12, CMD_WRITE_BLK12, blocco12}};
+        for (const auto& b : semine) {
+            if (b.valori.empty()) continue;
+            ASSERT_TRUE(LeggiBlocco(b.n));
+            for (const auto& [k, v] : b.valori) V(b.n, k) = v;
+            ASSERT_EQ(ScriviBlocco(b.n, b.comando), 0);
+        }
+        ModMain::StatoConnessione = STATO_RICERCA;
+        MDIFrm::ConnettiCentralina();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        ui->SelezioneScheda(SCHEDA_OBD);
+        while (ModMain::RichiestaPendente != 0) SupportoTest::EseguiRichiestaInAttesa();
+    }
+    // The fault set by `guasto` and cleared by `rimedio` once the write has failed.
+    void SceltaRailNonScritta(const std::function<void()>& guasto, const std::function<void()>& rimedio, int32_t tenuto);
     // The display tick's two members, as the shell calls them.
     void Tick() {
         f->AggiornaVisualizzazione();
@@ -767,22 +797,7 @@ TEST_F(PaginaObd, SceltePendentiTutteNellaCentralina) {
 // line leaves unacknowledged is told with the executor's message, and the
 // two choices after it, made with the keyboard, each reach the ECU.
 TEST_F(PaginaObd, ProtocolloScrittoDopoUnoScambioPerso) {
-    ASSERT_NO_FATAL_FAILURE(AvviaSuLinea());
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x00')), 0);
-    ASSERT_TRUE(LeggiBlocco(2));
-    V(2, 2) = 0x0C;
-    ASSERT_EQ(ScriviBlocco(2, CMD_WRITE_BLK2), 0);
-    ASSERT_TRUE(LeggiBlocco(12));
-    V(12, 1) = 5;
-    V(12, 18) = 3;
-    V(12, 19) = 6;
-    ASSERT_EQ(ScriviBlocco(12, CMD_WRITE_BLK12), 0);
-    ModMain::StatoConnessione = STATO_RICERCA;
-    MDIFrm::ConnettiCentralina();
-    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-    // The page shown, and the table read it posts on showing carried out.
-    ui->SelezioneScheda(SCHEDA_OBD);
-    while (ModMain::RichiestaPendente != 0) SupportoTest::EseguiRichiestaInAttesa();
+    ASSERT_NO_FATAL_FAILURE(CollegaSuLinea({{2, 0x0C}}, {{1, 5}, {18, 3}, {19, 6}}));
     ASSERT_EQ(Valore(12, 1), 5);
 
     // The next protocol in the list, chosen with the keyboard and carried out
@@ -807,6 +822,55 @@ TEST_F(PaginaObd, ProtocolloScrittoDopoUnoScambioPerso) {
         ASSERT_TRUE(LeggiBlocco(12));
         EXPECT_EQ(Valore(12, 1), scelto);
     }
+}
+
+// A rail-pressure address chosen on the page whose write fails, on an ECU
+// that holds ADDR. &H22: after the executor's box the page's reload shows
+// the address the ECU holds, memory holds it (and so does the OBD start's copy
+// of the choice), and the next block-12 write, for another setting, does not
+// carry the address that failed.
+void PaginaObd::SceltaRailNonScritta(const std::function<void()>& guasto, const std::function<void()>& rimedio,
+                                     int32_t tenuto) {
+    ASSERT_EQ(f->cmbPIDPressRail->currentText().toStdString(), "ADDR. &H22");
+    f->ProssimaLetturaTabelle = ModGlobFunct::LeggiMicrosecondi() + 1e12;
+    Piattaforma::Copione::Azzera();
+    guasto();
+    Scegli(f->cmbPIDPressRail, 3); // ADDR. &H23
+    f->AggiornaVisualizzazioni();
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK12);
+    SupportoTest::EseguiRichiestaInAttesa();
+    rimedio();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(29)});
+    f->AggiornaVisualizzazioni(); // the reload after the request
+    EXPECT_EQ(Valore(12, 23), tenuto);
+    EXPECT_EQ(f->cmbPIDPressRail->currentIndex(), tenuto == 0x22 ? 2 : 3);
+    EXPECT_EQ(ModEvoObd::PidPressioneRailScelto, tenuto);
+
+    // Another block-12 setting written next (the timed read the reload
+    // posted carried out first): the address stays the ECU's.
+    while (ModMain::RichiestaPendente != 0) SupportoTest::EseguiRichiestaInAttesa();
+    Piattaforma::Copione::Azzera();
+    SupportoTest::Batti(f->CmbTipoObd, Qt::Key_Down);
+    f->AggiornaVisualizzazione();
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK12);
+    SupportoTest::EseguiRichiestaInAttesa();
+    EXPECT_TRUE(Messaggi().empty());
+    ASSERT_TRUE(LeggiBlocco(12));
+    EXPECT_EQ(Valore(12, 23), tenuto);
+}
+
+// The ECU refuses the write (its status byte): it keeps ADDR. &H22, and so
+// do memory and the page.
+TEST_F(PaginaObd, IndirizzoRifiutatoNonRestaSullaPagina) {
+    ASSERT_NO_FATAL_FAILURE(CollegaSuLinea({}, {{1, 5}, {23, 0x22}}, false));
+    SceltaRailNonScritta([this] { Manopola(11, 0xFB); }, [this] { Manopola(11, 0); }, 0x22);
+}
+
+// On the serial line the ECU takes the write but its answer is lost: the
+// block read again shows ADDR. &H23, which the ECU now holds.
+TEST_F(PaginaObd, IndirizzoDallaRispostaPersaQuelloDellaCentralina) {
+    ASSERT_NO_FATAL_FAILURE(CollegaSuLinea({}, {{1, 5}, {23, 0x22}}));
+    SceltaRailNonScritta([this] { relay().MutoUnaVolta(CMD_WRITE_BLK12); }, [] {}, 0x23);
 }
 
 // The trouble-code group's status indicator and key-on lamp say what they
