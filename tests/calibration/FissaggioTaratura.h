@@ -106,7 +106,9 @@ protected:
         // The engine idles at 800 rpm with a warm reducer.
         Manopola(40, 800);
         Manopola(42, 1);
-        for (size_t n : {3u, 1u, 2u}) {
+        // The identification and the ECU record as the connect leaves them: they
+        // name the ECU the run's copies belong to.
+        for (size_t n : {0u, 5u, 3u, 1u, 2u}) {
             ASSERT_TRUE(LeggiBlocco(n));
             if (n == 3) ModBlck::TempoBlocco = ModBlck::CalcolaFattoreGiriTempo(Valore(3, 1), Valore(3, 0));
         }

@@ -111,6 +111,21 @@ public:
         salta_[comando] = salta;
         ripeti_[comando] = volte;
     }
+    // The cable moved to another ECU: the requests from now on go to the one
+    // on `dispositivoEcu`, and the replies come from it.
+    void SpostaCavo(const std::string& dispositivoEcu) {
+        const int fd = ::open(dispositivoEcu.c_str(), O_RDWR | O_NOCTTY);
+        termios t{};
+        if (fd >= 0 && ::tcgetattr(fd, &t) == 0) {
+            ::cfmakeraw(&t);
+            ::tcsetattr(fd, TCSANOW, &t);
+        }
+        const int vecchio = nuovoEcu_.exchange(fd);
+        if (vecchio >= 0) ::close(vecchio);
+        while (nuovoEcu_.load() >= 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // Replies to `comando` passed on so far (swallowed ones not counted).
+    int32_t Passate(uint8_t comando) const { return passate_[comando].load(); }
     // The adapter pulled out: the companion's side of the line hangs up.
     void Stacca() {
         fine_ = true;
@@ -134,6 +149,11 @@ private:
             return std::clamp(static_cast<int>(resta.count()), 0, 20);
         };
         while (!fine_) {
+            if (const int nuovo = nuovoEcu_.exchange(-1); nuovo >= 0) {
+                ::close(ecu_);
+                ecu_ = nuovo;
+                daEcu.clear();
+            }
             int attesa = 20;
             if (!inViaggio.empty()) attesa = finoA(inViaggio.front().first);
             const int32_t rumoreMs = rumoreOgniMs.load();
@@ -155,6 +175,7 @@ private:
                         daEcu.erase(0, l);
                         const uint8_t comando = t.size() > 3 ? static_cast<uint8_t>(t[3]) : 0;
                         if (comando == comandoMuto.load() || Inghiotti(comando)) continue;
+                        ++passate_[comando];
                         auto parte = Orologio::now() + std::chrono::milliseconds(Ritardo(comando));
                         // A line keeps the order of what it carries.
                         if (!inViaggio.empty()) parte = std::max(parte, inViaggio.back().first);
@@ -240,6 +261,8 @@ private:
     int master_ = -1, slave_ = -1, ecu_ = -1;
     std::string dispositivo_;
     std::atomic<bool> fine_{false};
+    std::atomic<int> nuovoEcu_{-1};
+    std::array<std::atomic<int32_t>, 256> passate_{};
     std::thread filo_;
     std::mutex mutex_;
     std::array<int32_t, 256> ritardiUnaVolta_ = MaiRitardati();

@@ -1,0 +1,325 @@
+// The restore of a calibration cut short, through the serial line: only into
+// the ECU the copies were taken from, from a record that outlives the
+// program, with one box that says what the ECU holds.
+#include <csignal>
+#include <sys/wait.h>
+
+#include "calibration/FissaggioTaratura.h"
+#include "companion/CentralinaSuPty.h"
+#include "companion/RelayCorrotto.h"
+#include "config/ModMainCaricamentoInterrotto.h"
+#include "core/ModBlckFile.h"
+#include "engine/ModMainConnessione.h"
+#include "link/DevLister.h"
+#include "link/ModBlckTrame.h"
+#include "link/ModBlckVettori.h"
+#include "support/Ripristino.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shell's forwarding of the connect-time restore and load note.
+class InterfacciaRipristino : public RegistratoreInterfaccia {
+public:
+    void RipristinaDatiTaratura() override { MDIFrm::RipristinaDatiTaratura(); }
+    void CaricamentoNonFinito() override { ModMain::CaricamentoNonFinito(); }
+};
+
+class RipristinoSuLinea : public FissaggioTaratura {
+protected:
+    void SetUp() override {
+        FissaggioTaratura::SetUp();
+        radice_ = DevLister::RadiceSysfs;
+        DevLister::RadiceSysfs = base.File("sys");
+        fs::create_directories(DevLister::RadiceSysfs);
+        ui.reset();
+        ui = std::make_unique<InterfacciaRipristino>();
+        ui->testoChiudiObd = Voce(34);
+        fs::copy_file(std::string(MONDARO_SORGENTI) + "/data/lng/ParaTun.txt", base.File("lng/ParaTun.txt"),
+                      fs::copy_options::overwrite_existing);
+        // A search that never connects is stopped, and fails below.
+        ui->alMessaggioRicerca = [this](const std::string&) {
+            if (ui->messaggiRicerca.size() == 20) ModMain::LineaPersa = 1;
+        };
+    }
+    void TearDown() override {
+        DevLister::RadiceSysfs = radice_;
+        FissaggioTaratura::TearDown();
+    }
+    // The companion on the serial line to `dispositivo`.
+    void CompagnoSuLinea(const std::string& dispositivo) {
+        ModPipe::TerminaProcessoCom();
+        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM0=" + dispositivo + "\n");
+        Connetti();
+    }
+    // The real connect procedure with its download.
+    void ConnettiSuLinea() {
+        ModMain::StatoConnessione = STATO_RICERCA;
+        ui->messaggiRicerca.clear();
+        MDIFrm::ConnettiCentralina();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    }
+    // The link timer's reconnect, as after a run that lost the line or at start-up.
+    void Riconnessione() {
+        ModMain::RiconnessioneRichiesta = 1;
+        ModMain::StatoConnessione = STATO_CONNESSO;
+        ui->messaggiRicerca.clear();
+        MDIFrm::Timer1Attivo = 0;
+        MDIFrm::Timer1_Timer();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    }
+
+    // Everything a calibration or a restore may write: blocks 2, 3, 9, 15,
+    // the three map pages, the table, the vectors, and the OBD map's result
+    // table; block 2's fuel state and the live counters left out.
+    struct Fotografia {
+        StatoEcu stato;
+        PaginaMappa adat{}, mape{};
+        std::string risultato;
+    };
+    Fotografia Fotografa() {
+        Fotografia f;
+        f.stato = LeggiStatoEcu();
+        EXPECT_EQ(ModBlck::LeggiMappaAdat(f.adat), 0);
+        EXPECT_EQ(ModBlck::LeggiMappaMape(f.mape), 0);
+        std::string b, g, i;
+        EXPECT_EQ(ModBlck::LeggiTabelleMappetta(b, g, f.risultato, i), 0);
+        return f;
+    }
+    // Bytes of `dopo` that differ from `prima` in the maps, table, vectors and
+    // result table, and the blocks compared value by value.
+    static size_t ByteDiversi(const Fotografia& prima, const Fotografia& dopo) {
+        size_t n = 0;
+        auto pagina = [&n](const PaginaMappa& a, const PaginaMappa& b) {
+            for (size_t r = 0; r < RighePaginaMappa; ++r)
+                for (size_t k = 0; k < ColonnePaginaMappa; ++k) n += a[r][k] != b[r][k];
+        };
+        pagina(prima.stato.mappa, dopo.stato.mappa);
+        pagina(prima.adat, dopo.adat);
+        pagina(prima.mape, dopo.mape);
+        for (size_t k = 0; k < prima.stato.soglie.size(); ++k) n += prima.stato.soglie[k] != dopo.stato.soglie[k];
+        for (size_t k = 0; k < prima.stato.rpm.size(); ++k) n += prima.stato.rpm[k] != dopo.stato.rpm[k];
+        for (size_t k = 0; k < prima.stato.tinj.size(); ++k) n += prima.stato.tinj[k] != dopo.stato.tinj[k];
+        n += prima.risultato != dopo.risultato;
+        return n;
+    }
+    void Confronta(const Fotografia& prima, const Fotografia& dopo) {
+        ConfrontaStatoEcu(prima.stato, dopo.stato);
+        EXPECT_EQ(ByteDiversi(prima, dopo), 0u);
+    }
+
+    // Maps, table and vectors of this ECU's own, from `seme`.
+    static void Semina(int seme) {
+        PaginaMappa mappa{}, precedente{}, mape{};
+        for (size_t r = 0; r < RighePaginaMappa; ++r)
+            for (size_t k = 0; k < ColonnePaginaMappa; ++k) {
+                mappa[r][k] = static_cast<uint8_t>(90 + (seme * 7 + 5 * r + 2 * k) % 70);
+                mape[r][k] = static_cast<uint8_t>(100 + (seme * 11 + 3 * r + k) % 50);
+            }
+        TabellaSoglie soglie = {0x3C, 0x10, 0x0B, 0x11, 0x01, 0x03, 0x10, 0x18, 0x28, 0x1E, 0x05, 0x04, 0x02, 0x02,
+                                static_cast<uint8_t>(0x0F + seme), 0x08};
+        TabellaSoglie lette{};
+        ASSERT_TRUE(ModBlck::ScriviMappaEcu(mappa, precedente, soglie, lette, 1));
+        PaginaMappa tutte{};
+        for (auto& riga : tutte) riga.fill(255);
+        ASSERT_TRUE(ModBlck::ScriviMappaMape(mape, tutte));
+        ModBlck::VettoreGiri rpm{};
+        ModBlck::VettoreTempi tinj{};
+        for (size_t i = 0; i < rpm.size(); ++i) rpm[i] = static_cast<uint8_t>(std::min<size_t>((i + seme) / 5, 23));
+        for (size_t i = 0; i < tinj.size(); ++i) tinj[i] = static_cast<uint8_t>(std::min<size_t>((i + seme) / 7, 22));
+        ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, -1), 0);
+    }
+
+    // One run on the connected ECU; `alMessaggio` plays the line.
+    void Calibra(const std::function<void(const std::string&)>& alMessaggio) {
+        AzzeraTaratura();
+        vista.messaggi.clear();
+        vista.confermaSempre = true;
+        vista.alMessaggio = [&](const std::string& t) {
+            alMessaggio(t);
+            if (t.find(VoceTune(17)) != std::string::npos) ModTaratura::StopTaratura = -1;
+        };
+        QTimer limite;
+        limite.setSingleShot(true);
+        QObject::connect(&limite, &QTimer::timeout, [] { ModTaratura::StopTaratura = -1; });
+        limite.start(120'000);
+        ModMain::StatoConnessione = STATO_TARATURA;
+        MDIFrm::EseguiTaratura();
+        EXPECT_TRUE(limite.isActive());
+    }
+
+    static std::vector<fs::path> Registri(const std::string& cartella, const std::string& prefisso) {
+        std::vector<fs::path> r;
+        std::error_code e;
+        for (const auto& f : fs::directory_iterator(cartella, e))
+            if (f.path().filename().string().rfind(prefisso, 0) == 0) r.push_back(f.path());
+        return r;
+    }
+    std::vector<fs::path> RegistriTaratura() { return Registri(base.File("Tune"), "Ripristino_"); }
+
+    std::string Esito(const std::vector<int16_t>& voci) const {
+        return Voce(ModTaratura::VoceTaraturaInterrotta) + "\r\n\r\n" + ModTaratura::TestoRipristino(voci);
+    }
+
+private:
+    std::string radice_;
+};
+
+// Calibrate ECU A, lose the line at the first map-chunk write of step 6,
+// move the cable to ECU B (same serial number, maps, table and vectors of its
+// own) and reconnect: not one byte of A reaches B, and a box says B is not
+// the ECU calibrated. Back on A, the copies go back where they came from.
+TEST_F(RipristinoSuLinea, SoloAllaCentralinaTarata) {
+    CentralinaSuPty ecuA(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
+    CentralinaSuPty ecuB(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
+    ASSERT_FALSE(ecuA.Dispositivo().empty());
+    ASSERT_FALSE(ecuB.Dispositivo().empty());
+    RelayCorrotto relay(ecuB.Dispositivo());
+    ASSERT_FALSE(relay.Dispositivo().empty());
+    CompagnoSuLinea(relay.Dispositivo());
+    ConnettiSuLinea();
+    Semina(1);
+    ConnettiSuLinea();
+    const std::string serieB = TabellaBlocchi[5].UltimaRisposta;
+    const Fotografia primaB = Fotografa();
+
+    relay.SpostaCavo(ecuA.Dispositivo());
+    ConnettiSuLinea();
+    Semina(2);
+    ConnettiSuLinea();
+    ASSERT_EQ(TabellaBlocchi[5].UltimaRisposta, serieB) << "both ECUs carry the same serial number";
+    const Fotografia primaA = Fotografa();
+    ASSERT_GT(ByteDiversi(primaA, primaB), 500u);
+
+    const int32_t mappeScritte = relay.Passate(CMD_WRITE_MAP);
+    Calibra([&](const std::string& t) {
+        if (t.find(VoceTune(45)) != std::string::npos) relay.comandoMuto = CMD_WRITE_MAP;
+    });
+    ASSERT_EQ(ModTaratura::PassoTaratura, 6);
+    ASSERT_EQ(ModMain::RipristinoTaratura, -1.0);
+    EXPECT_EQ(relay.Passate(CMD_WRITE_MAP), mappeScritte);
+    EXPECT_EQ(RegistriTaratura().size(), 1u);
+
+    // The cable to B, the reconnect, Cancel already pressed.
+    relay.comandoMuto = -1;
+    relay.SpostaCavo(ecuB.Dispositivo());
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModTaratura::VoceCentralinaDiversa)});
+    EXPECT_EQ(ByteDiversi(primaB, Fotografa()), 0u);
+    Confronta(primaB, Fotografa());
+    EXPECT_EQ(RegistriTaratura().size(), 1u);
+
+    // Back on A: the copies waited for it.
+    relay.SpostaCavo(ecuA.Dispositivo());
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Esito({})});
+    Confronta(primaA, Fotografa());
+    EXPECT_TRUE(RegistriTaratura().empty());
+    // Once restored, a later connect writes nothing and says nothing.
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_TRUE(Messaggi().empty());
+}
+
+// The program killed at step 6 once two map chunks were acknowledged, then
+// started again: the record it left brings the ECU back, byte for byte, at
+// the first connect, and one box says so; the record is gone afterwards.
+TEST_F(RipristinoSuLinea, UccisoAlPasso6ERiavviato) {
+    CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
+    ASSERT_FALSE(ecu.Dispositivo().empty());
+    RelayCorrotto relay(ecu.Dispositivo());
+    ASSERT_FALSE(relay.Dispositivo().empty());
+    CompagnoSuLinea(relay.Dispositivo());
+    ConnettiSuLinea();
+    Semina(3);
+    ConnettiSuLinea();
+    const Fotografia prima = Fotografa();
+
+    // The program of the run: a child with its own companion.
+    ModPipe::TerminaProcessoCom();
+    const int32_t mappePrima = relay.Passate(CMD_WRITE_MAP);
+    int tubo[2];
+    ASSERT_EQ(::pipe(tubo), 0);
+    const pid_t figlio = ::fork();
+    if (figlio == 0) {
+        ::close(tubo[0]);
+        int32_t compagno = 0;
+        if (ModPipe::AvviaProcessoCom(base.File("bin"))) compagno = ModPipe::PidProcessoCom();
+        if (::write(tubo[1], &compagno, sizeof compagno) != sizeof compagno || compagno == 0) ::_exit(2);
+        std::string r;
+        if (ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, r) != 0) ::_exit(3);
+        ModMain::StatoConnessione = STATO_RICERCA;
+        MDIFrm::ConnettiCentralina();
+        if (ModMain::StatoConnessione != STATO_CONNESSO) ::_exit(4);
+        Calibra([](const std::string&) {});
+        ::_exit(5);
+    }
+    ::close(tubo[1]);
+    int32_t compagno = 0;
+    const bool avviato = ::read(tubo[0], &compagno, sizeof compagno) == sizeof compagno;
+    ::close(tubo[0]);
+    const auto fine = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    int stato = 0;
+    while (avviato && relay.Passate(CMD_WRITE_MAP) < mappePrima + 2 && std::chrono::steady_clock::now() < fine &&
+           ::waitpid(figlio, &stato, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool ucciso = ::kill(figlio, SIGKILL) == 0;
+    ::waitpid(figlio, &stato, 0);
+    if (compagno > 0 && !SupportoTest::AttendiFineProcesso(compagno)) {
+        ::kill(compagno, SIGKILL);
+        SupportoTest::AttendiFineProcesso(compagno);
+    }
+    ASSERT_TRUE(avviato);
+    ASSERT_TRUE(ucciso && WIFSIGNALED(stato)) << "the run ended on its own: " << WEXITSTATUS(stato);
+    ASSERT_GE(relay.Passate(CMD_WRITE_MAP), mappePrima + 2);
+
+    // Half a calibration in the ECU, the record beside it.
+    CompagnoSuLinea(relay.Dispositivo());
+    ConnettiSuLinea();
+    EXPECT_GT(ByteDiversi(prima, Fotografa()), 0u);
+    ASSERT_EQ(RegistriTaratura().size(), 1u);
+
+    // The program again, with nothing of the run in memory: its first connect.
+    AzzeraTaratura();
+    ModMain::RipristinoTaratura = 0.0;
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Esito({})});
+    Confronta(prima, Fotografa());
+    EXPECT_TRUE(RegistriTaratura().empty());
+}
+
+// A record that cannot be read is named in one box and set aside: nothing is
+// written, nothing crashes, and the next connect says nothing.
+TEST_F(RipristinoSuLinea, RegistroDanneggiato) {
+    CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
+    ASSERT_FALSE(ecu.Dispositivo().empty());
+    RelayCorrotto relay(ecu.Dispositivo());
+    CompagnoSuLinea(relay.Dispositivo());
+    ConnettiSuLinea();
+    const Fotografia prima = Fotografa();
+    const std::string percorso =
+        ModMain::PercorsoRipristinoTaratura + "_" + ModMain::ImprontaIdentita(ModMain::IdentitaCorrente(true)) + ".txt";
+    const std::string intero = ModMain::ComponiRegistro(ModMain::IdentitaCorrente(true), {{"B2", "4201"}, {"B3", "ZZ"}});
+    for (const std::string& testo : {intero, intero.substr(0, intero.size() / 2), std::string("\x01\x02garbage")}) {
+        SCOPED_TRACE(testo.size());
+        fs::create_directories(base.File("Tune"));
+        ModBlck::ScriviFileSicuro(percorso, testo);
+        const size_t scritture = relay.Passate(0x10) + relay.Passate(0x11) + relay.Passate(0x7F);
+        Piattaforma::Copione::Azzera();
+        Riconnessione();
+        EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModTaratura::VoceRegistroDanneggiato) + "\r\n" + percorso});
+        EXPECT_EQ(relay.Passate(0x10) + relay.Passate(0x11) + relay.Passate(0x7F), scritture);
+        EXPECT_FALSE(fs::exists(percorso));
+        Piattaforma::Copione::Azzera();
+        Riconnessione();
+        EXPECT_TRUE(Messaggi().empty());
+        fs::remove(percorso + ".illeggibile");
+    }
+    Confronta(prima, Fotografa());
+}
+
+} // namespace
