@@ -146,6 +146,7 @@ protected:
         limite.start(120'000);
         ModMain::StatoConnessione = STATO_TARATURA;
         MDIFrm::EseguiTaratura();
+        vista.alMessaggio = nullptr;
         EXPECT_TRUE(limite.isActive());
     }
 
@@ -320,6 +321,72 @@ TEST_F(RipristinoSuLinea, RegistroDanneggiato) {
         fs::remove(percorso + ".illeggibile");
     }
     Confronta(prima, Fotografa());
+}
+
+// The line lost in step 6's closing writes, once the table resets were
+// answered (the error-memory clear gets no reply): after the reconnect the
+// blocks, the map, the table, the vectors and the result table come back
+// byte for byte, and the box names what no command writes back.
+TEST_F(RipristinoSuLinea, LineaPersaNelleScrittureFinali) {
+    CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
+    ASSERT_FALSE(ecu.Dispositivo().empty());
+    RelayCorrotto relay(ecu.Dispositivo());
+    ASSERT_FALSE(relay.Dispositivo().empty());
+    CompagnoSuLinea(relay.Dispositivo());
+    ConnettiSuLinea();
+    Semina(4);
+    ConnettiSuLinea();
+    const Fotografia prima = Fotografa();
+    ASSERT_GT(prima.risultato.size(), 100u);
+    ASSERT_NE(prima.risultato.substr(6, 120), std::string(120, '\0')) << "a result table of the ECU's own";
+
+    Calibra([&](const std::string& t) {
+        if (t.find(VoceTune(45)) != std::string::npos) relay.comandoMuto = CMD_CLEAR_ERRORS;
+    });
+    ASSERT_EQ(ModTaratura::PassoTaratura, 6);
+    ASSERT_EQ(ModMain::RipristinoTaratura, -1.0);
+    relay.comandoMuto = -1;
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Esito({ModTaratura::VoceTabelleAzzerate,
+                                                           ModTaratura::VoceMemoriaErroriAzzerata})});
+    Confronta(prima, Fotografa());
+    EXPECT_TRUE(RegistriTaratura().empty());
+}
+
+// The immediate restore after the operator's Cancel says in one box that the
+// ECU is as before, or names what was not written back (block 9's write
+// refused during the restore).
+TEST_F(RipristinoSuLinea, RipristinoImmediatoDiceComeEra) {
+    CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
+    ASSERT_FALSE(ecu.Dispositivo().empty());
+    RelayCorrotto relay(ecu.Dispositivo());
+    ASSERT_FALSE(relay.Dispositivo().empty());
+    CompagnoSuLinea(relay.Dispositivo());
+    ConnettiSuLinea();
+    const Fotografia prima = Fotografa();
+    struct Caso {
+        const char* nome;
+        bool rifiuta;
+        std::vector<int16_t> voci;
+    } casi[] = {{"all written back", false, {}}, {"block 9 refused", true, {ModTaratura::VoceNonRipristinatiBlocchi}}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Piattaforma::Copione::Azzera();
+        vista.alPasso = [](const std::string& t) {
+            if (t.find(" 57 %") != std::string::npos) ModTaratura::StopTaratura = -1;
+        };
+        Calibra([&](const std::string& t) {
+            if (c.rifiuta && t == VoceTune(7)) relay.comandoRifiutato = CMD_WRITE_BLK9;
+        });
+        relay.comandoRifiutato = -1;
+        vista.alPasso = nullptr;
+        EXPECT_EQ(ModMain::RipristinoTaratura, 0.0);
+        EXPECT_EQ(Messaggi(), std::vector<std::string>{ModTaratura::TestoRipristino(c.voci)});
+        EXPECT_EQ(RegistriTaratura().size(), c.rifiuta ? 1u : 0u);
+        if (!c.rifiuta) Confronta(prima, Fotografa());
+        for (const auto& r : RegistriTaratura()) fs::remove(r);
+    }
 }
 
 } // namespace
