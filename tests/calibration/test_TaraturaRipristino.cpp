@@ -13,6 +13,8 @@
 #include "link/DevLister.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckVettori.h"
+#include "config/ModMainConfigurazioneEcu.h"
+#include "support/RichiestaProva.h"
 #include "support/Ripristino.h"
 
 namespace {
@@ -158,6 +160,21 @@ protected:
         return r;
     }
     std::vector<fs::path> RegistriTaratura() { return Registri(base.File("Tune"), "Ripristino_"); }
+    std::vector<fs::path> RegistriCaricamento() { return Registri(base.File("Tune"), "Caricamento_"); }
+
+    // A whole configuration load (request 18) through the executor.
+    static void Carica(const std::string& file) {
+        ModMain::PercorsoCaricamento = file;
+        ModMain::RichiestaPendente = REQ_LOAD_CONFIG_FILE;
+        SupportoTest::EseguiRichiestaInAttesa();
+        ModMain::RiconnessioneRichiesta = 0;
+    }
+    // What a whole load makes equal to the file: the load clears the OBD map's
+    // tables, so the result table is left out.
+    void ConfrontaCaricato(Fotografia file, const Fotografia& ecu) {
+        file.risultato = ecu.risultato;
+        Confronta(file, ecu);
+    }
 
     std::string Esito(const std::vector<int16_t>& voci) const {
         return Voce(ModTaratura::VoceTaraturaInterrotta) + "\r\n\r\n" + ModTaratura::TestoRipristino(voci);
@@ -387,6 +404,106 @@ TEST_F(RipristinoSuLinea, RipristinoImmediatoDiceComeEra) {
         if (!c.rifiuta) Confronta(prima, Fotografa());
         for (const auto& r : RegistriTaratura()) fs::remove(r);
     }
+}
+
+// A load whose reply to a map chunk's write is lost says that the ECU runs
+// part of the file and that loading it again completes it; loading it again
+// makes the ECU equal to the file and leaves no record.
+TEST_F(RipristinoSuLinea, CaricamentoInterrotto) {
+    CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
+    ASSERT_FALSE(ecu.Dispositivo().empty());
+    RelayCorrotto relay(ecu.Dispositivo());
+    ASSERT_FALSE(relay.Dispositivo().empty());
+    CompagnoSuLinea(relay.Dispositivo());
+    ConnettiSuLinea();
+    Semina(5);
+    ConnettiSuLinea();
+    const std::string file = base.File("Data/a.qdl");
+    ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(file));
+    const Fotografia delFile = Fotografa();
+    Semina(6);
+    ConnettiSuLinea();
+
+    relay.MutoUnaVolta(CMD_WRITE_MAP, 2);
+    Piattaforma::Copione::Azzera();
+    Carica(file);
+    EXPECT_FALSE(ModMain::UltimaRichiestaRiuscita);
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModMain::VoceCaricamentoInterrotto)});
+    EXPECT_EQ(RegistriCaricamento().size(), 1u);
+    EXPECT_GT(ByteDiversi(delFile, Fotografa()), 0u);
+
+    Piattaforma::Copione::Azzera();
+    Carica(file);
+    EXPECT_TRUE(ModMain::UltimaRichiestaRiuscita);
+    EXPECT_TRUE(Messaggi().empty());
+    EXPECT_TRUE(RegistriCaricamento().empty());
+    ConfrontaCaricato(delFile, Fotografa());
+}
+
+// The program killed in the middle of a load (two map chunks written) and
+// started again: its first connect to that ECU names the file whose load did
+// not finish, once; loading it again completes it.
+TEST_F(RipristinoSuLinea, UccisoDuranteIlCaricamento) {
+    CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
+    ASSERT_FALSE(ecu.Dispositivo().empty());
+    RelayCorrotto relay(ecu.Dispositivo());
+    ASSERT_FALSE(relay.Dispositivo().empty());
+    CompagnoSuLinea(relay.Dispositivo());
+    ConnettiSuLinea();
+    Semina(7);
+    ConnettiSuLinea();
+    const std::string file = base.File("Data/b.qdl");
+    ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(file));
+    const Fotografia delFile = Fotografa();
+    Semina(8);
+    ConnettiSuLinea();
+
+    ModPipe::TerminaProcessoCom();
+    const int32_t mappePrima = relay.Passate(CMD_WRITE_MAP);
+    int tubo[2];
+    ASSERT_EQ(::pipe(tubo), 0);
+    const pid_t figlio = ::fork();
+    if (figlio == 0) {
+        ::close(tubo[0]);
+        int32_t compagno = 0;
+        if (ModPipe::AvviaProcessoCom(base.File("bin"))) compagno = ModPipe::PidProcessoCom();
+        if (::write(tubo[1], &compagno, sizeof compagno) != sizeof compagno || compagno == 0) ::_exit(2);
+        std::string r;
+        if (ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, r) != 0) ::_exit(3);
+        Carica(file);
+        ::_exit(5);
+    }
+    ::close(tubo[1]);
+    int32_t compagno = 0;
+    const bool avviato = ::read(tubo[0], &compagno, sizeof compagno) == sizeof compagno;
+    ::close(tubo[0]);
+    const auto fine = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    int stato = 0;
+    while (avviato && relay.Passate(CMD_WRITE_MAP) < mappePrima + 2 && std::chrono::steady_clock::now() < fine &&
+           ::waitpid(figlio, &stato, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const bool ucciso = ::kill(figlio, SIGKILL) == 0;
+    ::waitpid(figlio, &stato, 0);
+    if (compagno > 0 && !SupportoTest::AttendiFineProcesso(compagno)) {
+        ::kill(compagno, SIGKILL);
+        SupportoTest::AttendiFineProcesso(compagno);
+    }
+    ASSERT_TRUE(avviato);
+    ASSERT_TRUE(ucciso && WIFSIGNALED(stato)) << "the load ended on its own: " << WEXITSTATUS(stato);
+
+    CompagnoSuLinea(relay.Dispositivo());
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModMain::VoceCaricamentoNonFinito) + "\r\n" + file});
+    EXPECT_GT(ByteDiversi(delFile, Fotografa()), 0u);
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_TRUE(Messaggi().empty());
+
+    Carica(file);
+    EXPECT_TRUE(ModMain::UltimaRichiestaRiuscita);
+    EXPECT_TRUE(RegistriCaricamento().empty());
+    ConfrontaCaricato(delFile, Fotografa());
 }
 
 } // namespace
