@@ -142,6 +142,17 @@ protected:
         ContatoreRpmTaratura = 0;
         TBenzMin = TBenzMax = TGasCil = 0;
     }
+    // One run from the link state the link timer gives it; a run that never
+    // ends is stopped after two minutes. True when it ended on its own.
+    static bool EseguiConLimite() {
+        QTimer limite;
+        limite.setSingleShot(true);
+        QObject::connect(&limite, &QTimer::timeout, [] { ModTaratura::StopTaratura = -1; });
+        limite.start(120'000);
+        ModMain::StatoConnessione = STATO_TARATURA;
+        MDIFrm::EseguiTaratura();
+        return limite.isActive();
+    }
     static std::vector<std::string> ParametriBrevi() {
         return {"TEMP taratura=20", "Rpm minimi=400", "Attesa minimo ms=300", "Num Campioni minimo=3",
                 "Freq Campioni minimo ms=20", "Rpm Massimo=2500", "DeltaVisualizzazioneRPMMax=200",

@@ -62,6 +62,27 @@ protected:
         MDIFrm::ConnettiCentralina();
         ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
     }
+    // One standalone ECU behind a relay, the companion on the relay's line
+    // and the ECU connected through it; with `seme`, maps, table and vectors
+    // of its own first.
+    struct Banco {
+        CentralinaSuPty ecu;
+        RelayCorrotto relay;
+        Banco(const std::string& programma, const std::string& setcom)
+            : ecu(programma, setcom, false, {"Motore=caldo"}), relay(ecu.Dispositivo()) {}
+    };
+    std::unique_ptr<Banco> Prepara(int seme) {
+        auto b = std::make_unique<Banco>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"));
+        EXPECT_FALSE(b->ecu.Dispositivo().empty());
+        EXPECT_FALSE(b->relay.Dispositivo().empty());
+        CompagnoSuLinea(b->relay.Dispositivo());
+        ConnettiSuLinea();
+        if (seme != 0) {
+            Semina(seme);
+            ConnettiSuLinea();
+        }
+        return b;
+    }
     // The link timer's reconnect, as after a run that lost the line or at start-up.
     void Riconnessione() {
         ModMain::RiconnessioneRichiesta = 1;
@@ -142,14 +163,47 @@ protected:
             alMessaggio(t);
             if (t.find(VoceTune(17)) != std::string::npos) ModTaratura::StopTaratura = -1;
         };
-        QTimer limite;
-        limite.setSingleShot(true);
-        QObject::connect(&limite, &QTimer::timeout, [] { ModTaratura::StopTaratura = -1; });
-        limite.start(120'000);
-        ModMain::StatoConnessione = STATO_TARATURA;
-        MDIFrm::EseguiTaratura();
+        EXPECT_TRUE(EseguiConLimite());
         vista.alMessaggio = nullptr;
-        EXPECT_TRUE(limite.isActive());
+    }
+
+    // `lavoro` in a child process with a companion of its own (the program
+    // of a run), killed once `n` more replies to `comando` passed the relay;
+    // the companion of this process is stopped first, the child's ends with it.
+    void UccidiInFiglio(RelayCorrotto& relay, uint8_t comando, int32_t n, const std::function<void()>& lavoro) {
+        ModPipe::TerminaProcessoCom();
+        const int32_t prima = relay.Passate(comando);
+        int tubo[2];
+        ASSERT_EQ(::pipe(tubo), 0);
+        const pid_t figlio = ::fork();
+        if (figlio == 0) {
+            ::close(tubo[0]);
+            int32_t compagno = 0;
+            if (ModPipe::AvviaProcessoCom(base.File("bin"))) compagno = ModPipe::PidProcessoCom();
+            if (::write(tubo[1], &compagno, sizeof compagno) != sizeof compagno || compagno == 0) ::_exit(2);
+            std::string r;
+            if (ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, r) != 0) ::_exit(3);
+            lavoro();
+            ::_exit(5);
+        }
+        ::close(tubo[1]);
+        int32_t compagno = 0;
+        const bool avviato = ::read(tubo[0], &compagno, sizeof compagno) == sizeof compagno;
+        ::close(tubo[0]);
+        const auto fine = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        int stato = 0;
+        while (avviato && relay.Passate(comando) < prima + n && std::chrono::steady_clock::now() < fine &&
+               ::waitpid(figlio, &stato, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const bool ucciso = ::kill(figlio, SIGKILL) == 0;
+        ::waitpid(figlio, &stato, 0);
+        if (compagno > 0 && !SupportoTest::AttendiFineProcesso(compagno)) {
+            ::kill(compagno, SIGKILL);
+            SupportoTest::AttendiFineProcesso(compagno);
+        }
+        ASSERT_TRUE(avviato);
+        ASSERT_TRUE(ucciso && WIFSIGNALED(stato)) << "the child ended on its own: " << WEXITSTATUS(stato);
+        ASSERT_GE(relay.Passate(comando), prima + n);
     }
 
     static std::vector<fs::path> Registri(const std::string& cartella, const std::string& prefisso) {
@@ -246,53 +300,19 @@ TEST_F(RipristinoSuLinea, SoloAllaCentralinaTarata) {
 // started again: the record it left brings the ECU back, byte for byte, at
 // the first connect, and one box says so; the record is gone afterwards.
 TEST_F(RipristinoSuLinea, UccisoAlPasso6ERiavviato) {
-    CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
-    ASSERT_FALSE(ecu.Dispositivo().empty());
-    RelayCorrotto relay(ecu.Dispositivo());
-    ASSERT_FALSE(relay.Dispositivo().empty());
-    CompagnoSuLinea(relay.Dispositivo());
-    ConnettiSuLinea();
-    Semina(3);
-    ConnettiSuLinea();
+    const auto banco = Prepara(3);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
     const Fotografia prima = Fotografa();
 
     // The program of the run: a child with its own companion.
-    ModPipe::TerminaProcessoCom();
-    const int32_t mappePrima = relay.Passate(CMD_WRITE_MAP);
-    int tubo[2];
-    ASSERT_EQ(::pipe(tubo), 0);
-    const pid_t figlio = ::fork();
-    if (figlio == 0) {
-        ::close(tubo[0]);
-        int32_t compagno = 0;
-        if (ModPipe::AvviaProcessoCom(base.File("bin"))) compagno = ModPipe::PidProcessoCom();
-        if (::write(tubo[1], &compagno, sizeof compagno) != sizeof compagno || compagno == 0) ::_exit(2);
-        std::string r;
-        if (ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, r) != 0) ::_exit(3);
+    UccidiInFiglio(relay, CMD_WRITE_MAP, 2, [this] {
         ModMain::StatoConnessione = STATO_RICERCA;
         MDIFrm::ConnettiCentralina();
         if (ModMain::StatoConnessione != STATO_CONNESSO) ::_exit(4);
         Calibra([](const std::string&) {});
-        ::_exit(5);
-    }
-    ::close(tubo[1]);
-    int32_t compagno = 0;
-    const bool avviato = ::read(tubo[0], &compagno, sizeof compagno) == sizeof compagno;
-    ::close(tubo[0]);
-    const auto fine = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    int stato = 0;
-    while (avviato && relay.Passate(CMD_WRITE_MAP) < mappePrima + 2 && std::chrono::steady_clock::now() < fine &&
-           ::waitpid(figlio, &stato, WNOHANG) == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const bool ucciso = ::kill(figlio, SIGKILL) == 0;
-    ::waitpid(figlio, &stato, 0);
-    if (compagno > 0 && !SupportoTest::AttendiFineProcesso(compagno)) {
-        ::kill(compagno, SIGKILL);
-        SupportoTest::AttendiFineProcesso(compagno);
-    }
-    ASSERT_TRUE(avviato);
-    ASSERT_TRUE(ucciso && WIFSIGNALED(stato)) << "the run ended on its own: " << WEXITSTATUS(stato);
-    ASSERT_GE(relay.Passate(CMD_WRITE_MAP), mappePrima + 2);
+    });
+    if (HasFatalFailure()) return;
 
     // Half a calibration in the ECU, the record beside it.
     CompagnoSuLinea(relay.Dispositivo());
@@ -313,11 +333,9 @@ TEST_F(RipristinoSuLinea, UccisoAlPasso6ERiavviato) {
 // A record that cannot be read is named in one box and set aside: nothing is
 // written, nothing crashes, and the next connect says nothing.
 TEST_F(RipristinoSuLinea, RegistroDanneggiato) {
-    CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
-    ASSERT_FALSE(ecu.Dispositivo().empty());
-    RelayCorrotto relay(ecu.Dispositivo());
-    CompagnoSuLinea(relay.Dispositivo());
-    ConnettiSuLinea();
+    const auto banco = Prepara(0);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
     const Fotografia prima = Fotografa();
     const std::string percorso =
         ModMain::PercorsoRipristinoTaratura + "_" + ModMain::ImprontaIdentita(ModMain::IdentitaCorrente(true)) + ".txt";
@@ -345,14 +363,9 @@ TEST_F(RipristinoSuLinea, RegistroDanneggiato) {
 // blocks, the map, the table, the vectors and the result table come back
 // byte for byte, and the box names what no command writes back.
 TEST_F(RipristinoSuLinea, LineaPersaNelleScrittureFinali) {
-    CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
-    ASSERT_FALSE(ecu.Dispositivo().empty());
-    RelayCorrotto relay(ecu.Dispositivo());
-    ASSERT_FALSE(relay.Dispositivo().empty());
-    CompagnoSuLinea(relay.Dispositivo());
-    ConnettiSuLinea();
-    Semina(4);
-    ConnettiSuLinea();
+    const auto banco = Prepara(4);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
     const Fotografia prima = Fotografa();
     ASSERT_GT(prima.risultato.size(), 100u);
     ASSERT_NE(prima.risultato.substr(6, 120), std::string(120, '\0')) << "a result table of the ECU's own";
@@ -375,12 +388,9 @@ TEST_F(RipristinoSuLinea, LineaPersaNelleScrittureFinali) {
 // ECU is as before, or names what was not written back (block 9's write
 // refused during the restore).
 TEST_F(RipristinoSuLinea, RipristinoImmediatoDiceComeEra) {
-    CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
-    ASSERT_FALSE(ecu.Dispositivo().empty());
-    RelayCorrotto relay(ecu.Dispositivo());
-    ASSERT_FALSE(relay.Dispositivo().empty());
-    CompagnoSuLinea(relay.Dispositivo());
-    ConnettiSuLinea();
+    const auto banco = Prepara(0);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
     const Fotografia prima = Fotografa();
     struct Caso {
         const char* nome;
@@ -410,14 +420,9 @@ TEST_F(RipristinoSuLinea, RipristinoImmediatoDiceComeEra) {
 // part of the file and that loading it again completes it; loading it again
 // makes the ECU equal to the file and leaves no record.
 TEST_F(RipristinoSuLinea, CaricamentoInterrotto) {
-    CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
-    ASSERT_FALSE(ecu.Dispositivo().empty());
-    RelayCorrotto relay(ecu.Dispositivo());
-    ASSERT_FALSE(relay.Dispositivo().empty());
-    CompagnoSuLinea(relay.Dispositivo());
-    ConnettiSuLinea();
-    Semina(5);
-    ConnettiSuLinea();
+    const auto banco = Prepara(5);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
     const std::string file = base.File("Data/a.qdl");
     ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(file));
     const Fotografia delFile = Fotografa();
@@ -444,52 +449,17 @@ TEST_F(RipristinoSuLinea, CaricamentoInterrotto) {
 // started again: its first connect to that ECU names the file whose load did
 // not finish, once; loading it again completes it.
 TEST_F(RipristinoSuLinea, UccisoDuranteIlCaricamento) {
-    CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
-    ASSERT_FALSE(ecu.Dispositivo().empty());
-    RelayCorrotto relay(ecu.Dispositivo());
-    ASSERT_FALSE(relay.Dispositivo().empty());
-    CompagnoSuLinea(relay.Dispositivo());
-    ConnettiSuLinea();
-    Semina(7);
-    ConnettiSuLinea();
+    const auto banco = Prepara(7);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
     const std::string file = base.File("Data/b.qdl");
     ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(file));
     const Fotografia delFile = Fotografa();
     Semina(8);
     ConnettiSuLinea();
 
-    ModPipe::TerminaProcessoCom();
-    const int32_t mappePrima = relay.Passate(CMD_WRITE_MAP);
-    int tubo[2];
-    ASSERT_EQ(::pipe(tubo), 0);
-    const pid_t figlio = ::fork();
-    if (figlio == 0) {
-        ::close(tubo[0]);
-        int32_t compagno = 0;
-        if (ModPipe::AvviaProcessoCom(base.File("bin"))) compagno = ModPipe::PidProcessoCom();
-        if (::write(tubo[1], &compagno, sizeof compagno) != sizeof compagno || compagno == 0) ::_exit(2);
-        std::string r;
-        if (ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, r) != 0) ::_exit(3);
-        Carica(file);
-        ::_exit(5);
-    }
-    ::close(tubo[1]);
-    int32_t compagno = 0;
-    const bool avviato = ::read(tubo[0], &compagno, sizeof compagno) == sizeof compagno;
-    ::close(tubo[0]);
-    const auto fine = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    int stato = 0;
-    while (avviato && relay.Passate(CMD_WRITE_MAP) < mappePrima + 2 && std::chrono::steady_clock::now() < fine &&
-           ::waitpid(figlio, &stato, WNOHANG) == 0)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    const bool ucciso = ::kill(figlio, SIGKILL) == 0;
-    ::waitpid(figlio, &stato, 0);
-    if (compagno > 0 && !SupportoTest::AttendiFineProcesso(compagno)) {
-        ::kill(compagno, SIGKILL);
-        SupportoTest::AttendiFineProcesso(compagno);
-    }
-    ASSERT_TRUE(avviato);
-    ASSERT_TRUE(ucciso && WIFSIGNALED(stato)) << "the load ended on its own: " << WEXITSTATUS(stato);
+    UccidiInFiglio(relay, CMD_WRITE_MAP, 2, [&file] { Carica(file); });
+    if (HasFatalFailure()) return;
 
     CompagnoSuLinea(relay.Dispositivo());
     Piattaforma::Copione::Azzera();
