@@ -14,9 +14,12 @@ namespace MDIFrm {
 
 // One whole calibration; on return the link state is STATO_CONNESSO.
 void EseguiTaratura();
-// The deferred restore after the reconnect that follows a run ended on a bad
-// reply status: the saved blocks 3, 2, 9 and 15 written back, and the map,
-// its table and the vectors once step 6 had begun rewriting them; silent.
+// The deferred restore, after every reconnect that connects: the copies of a
+// run ended on a bad reply status, or those a run cut off left in the record
+// of the ECU connected, written back (blocks 3, 2, 9 and 15; the map, its
+// table and the vectors once step 6 had begun rewriting them; table 20 once
+// the closing writes began) only into the ECU they came from; one box says
+// what the ECU holds, or that it is not the ECU calibrated.
 void RipristinaDatiTaratura();
 // A start the link timer dropped because the link was no longer connected:
 // the window back at rest with the failure text, the menu bars and the switch
