@@ -77,16 +77,16 @@ void MostraTestoTaratura(const std::string& testo, bool problema);
 std::string TestoRipristino(const std::vector<int16_t>& nonRipristinati);
 
 // Dictionary entries of the restore.
-inline constexpr int16_t VoceRipristinoCompleto = 955;
-inline constexpr int16_t VoceRipristinoIncompleto = 956;
-inline constexpr int16_t VoceCentralinaDiversa = 957;
-inline constexpr int16_t VoceTaraturaInterrotta = 958;
-inline constexpr int16_t VoceRegistroDanneggiato = 959;
-inline constexpr int16_t VoceNonRipristinatiBlocchi = 960;
-inline constexpr int16_t VoceNonRipristinataMappa = 961;
-inline constexpr int16_t VoceNonRipristinataTabella20 = 962;
-inline constexpr int16_t VoceTabelleAzzerate = 963;
-inline constexpr int16_t VoceMemoriaErroriAzzerata = 964;
+inline constexpr int16_t VoceRipristinoCompleto = 975;
+inline constexpr int16_t VoceRipristinoIncompleto = 976;
+inline constexpr int16_t VoceCentralinaDiversa = 977;
+inline constexpr int16_t VoceTaraturaInterrotta = 978;
+inline constexpr int16_t VoceRegistroDanneggiato = 979;
+inline constexpr int16_t VoceNonRipristinatiBlocchi = 980;
+inline constexpr int16_t VoceNonRipristinataMappa = 981;
+inline constexpr int16_t VoceNonRipristinataTabella20 = 982;
+inline constexpr int16_t VoceTabelleAzzerate = 983;
+inline constexpr int16_t VoceMemoriaErroriAzzerata = 984;
 // Writes back map page 0 with the threshold table, the index vectors and the
 // correction line saved before step 6 rewrote them (nothing to do before it
 // did); the working axes, the map views and their axis headings follow.

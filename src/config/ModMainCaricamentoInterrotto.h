@@ -9,8 +9,8 @@
 namespace ModMain {
 
 // Entries: a load cut short, and the last load into this ECU not finished.
-inline constexpr int16_t VoceCaricamentoInterrotto = 965;
-inline constexpr int16_t VoceCaricamentoNonFinito = 966;
+inline constexpr int16_t VoceCaricamentoInterrotto = 985;
+inline constexpr int16_t VoceCaricamentoNonFinito = 986;
 
 // The record of the ECU connected naming `percorso`; false when it cannot be written.
 bool RegistraCaricamento(const std::string& percorso);
