@@ -9,6 +9,7 @@
 #include "calibration/ModTaratura.h"
 #include "core/Conversioni.h"
 #include "core/ModBlckBlocchi.h"
+#include "core/ModBlckFile.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainPercorsi.h"
@@ -19,6 +20,7 @@
 #include "link/ComandiPipe.h"
 #include "link/ModBlckDatiLive.h"
 #include "link/ModBlckMappe.h"
+#include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
@@ -51,11 +53,6 @@ void RicalcolaTempoBlocco() {
 
 bool CopiaPresente(const BloccoParametri& copia) { return !copia.TramaRichiesta.empty(); }
 
-bool CopiePresenti() {
-    return !CopiaBlocco2Taratura.TramaRichiesta.empty() && !CopiaBlocco3Taratura.TramaRichiesta.empty() &&
-           !CopiaBlocco9Taratura.TramaRichiesta.empty();
-}
-
 int32_t ValoreBlocco(size_t n, size_t k) {
     if (n >= TabellaBlocchi.size() || k >= TabellaBlocchi[n].Valori.size()) return 0;
     return TabellaBlocchi[n].Valori[k];
@@ -67,6 +64,8 @@ void ScartaCopieTaratura() {
     for (auto* c : {&CopiaBlocco2Taratura, &CopiaBlocco3Taratura, &CopiaBlocco9Taratura, &CopiaBlocco15Taratura})
         c->TramaRichiesta.clear();
     MappaTarataScritta = false;
+    ChiusuraIniziata = false;
+    CopiaTabella20Taratura.clear();
 }
 
 bool LeggiBloccoTaratura(size_t n) {
@@ -183,7 +182,49 @@ int32_t AggiornaMappeDopoTaratura() {
     return ESITO_FATTO;
 }
 
-// Item 7: the saved blocks written back at once; no result is tested.
+// The copies written back: blocks 3, 2, 9 and 15, then, once step 6 began
+// its map rewrite, the map with its table and vectors, and, once the closing
+// writes began, table 20. `alPrimo` (the deferred restore): nothing more is
+// sent after the first failed transfer. The entries naming what the ECU does
+// not hold as before the run: what failed or was never sent, and what the
+// closing writes cleared that no command writes back. `riuscito`: everything
+// that can be written back was.
+std::vector<int16_t> ScriviCopie(bool alPrimo, bool& riuscito) {
+    bool avanti = true;
+    auto passo = [&](bool esito) {
+        if (!esito && alPrimo) avanti = false;
+        return esito;
+    };
+    bool blocchi = avanti && passo(ScriviCopiaTaratura(CopiaBlocco3Taratura, 0x11));
+    blocchi = avanti && passo(ScriviCopiaTaratura(CopiaBlocco2Taratura, 0x10)) && blocchi;
+    blocchi = avanti && passo(ScriviCopiaTaratura(CopiaBlocco9Taratura, 0x7F)) && blocchi;
+    if (CopiaPresente(CopiaBlocco15Taratura))
+        blocchi = avanti && passo(ScriviCopiaTaratura(CopiaBlocco15Taratura, 0x6F)) && blocchi;
+    const bool mappaDaRendere = MappaTarataScritta;
+    const bool mappa = avanti && passo(RipristinaMappaTaratura());
+    bool tabella20 = true;
+    if (ChiusuraIniziata) {
+        // The stored reply 42 01 7D 20 00, one byte, the 120 table bytes, XOR.
+        const std::string& r = CopiaTabella20Taratura;
+        tabella20 = avanti && r.size() >= 126 &&
+                    passo(ModBlck::ScriviComandoEcu(CMD_WRITE_TRISULT, r.substr(6, 120)) == 0 &&
+                          ModPipe::StatoRisposta == 1);
+    }
+    riuscito = blocchi && mappa && tabella20;
+    std::vector<int16_t> voci;
+    if (!blocchi) voci.push_back(VoceNonRipristinatiBlocchi);
+    if (mappaDaRendere && !mappa) voci.push_back(VoceNonRipristinataMappa);
+    if (!tabella20) voci.push_back(VoceNonRipristinataTabella20);
+    if (ChiusuraIniziata) {
+        voci.push_back(VoceTabelleAzzerate);
+        voci.push_back(VoceMemoriaErroriAzzerata);
+    }
+    if (riuscito) ChiusuraIniziata = false;
+    return voci;
+}
+
+// Item 7: the saved blocks written back at once, each part tried whatever
+// the one before gave; one box says what the ECU holds now.
 void RipristinoImmediato() {
     ModGlobFunct::AttendiMicrosecondi(750'000);
     LeggiBloccoRipristino(2);
@@ -191,16 +232,16 @@ void RipristinoImmediato() {
     ScriviBloccoTaratura(2, 0x10);
     ModGlobFunct::AttendiMicrosecondi(20'000);
     LeggiBloccoRipristino(2);
-    ScriviCopiaTaratura(CopiaBlocco3Taratura, 0x11);
-    ScriviCopiaTaratura(CopiaBlocco2Taratura, 0x10);
-    ScriviCopiaTaratura(CopiaBlocco9Taratura, 0x7F);
-    if (CopiaPresente(CopiaBlocco15Taratura)) ScriviCopiaTaratura(CopiaBlocco15Taratura, 0x6F);
-    RipristinaMappaTaratura();
+    bool riuscito = false;
+    const auto voci = ScriviCopie(false, riuscito);
     LeggiBloccoRipristino(2);
     LeggiBloccoRipristino(3);
     LeggiBloccoRipristino(9);
     if (CopiaPresente(CopiaBlocco15Taratura)) LeggiBloccoRipristino(15);
     RicalcolaTempoBlocco();
+    // Written back whole: nothing is left for the next connect to do.
+    if (riuscito) RimuoviRegistroTaratura();
+    MostraTestoTaratura(TestoRipristino(voci), !voci.empty());
 }
 
 // Item 11: the window at rest, the menu bars and the switch view enabled.
@@ -232,6 +273,8 @@ void EseguiTaratura() {
         }
     }
     if (codice == ESITO_FATTO) codice = AggiornaMappeDopoTaratura();
+    // A run that ended leaves nothing to undo.
+    if (codice == ESITO_FATTO) RimuoviRegistroTaratura();
     LogTaratura.close();
 
     v.FrmStatoTara(false);
@@ -278,22 +321,54 @@ void TaraturaNonAvviata() {
 }
 
 void RipristinaDatiTaratura() {
-    if (!CopiePresenti()) return;
-    if (ModBlck::ImpostaModoLinea(2) != 0 || ModPipe::StatoRisposta != 1) return;
-    if (!LeggiBloccoTaratura(2)) return;
+    // The copies of this run, armed after a run ended on a bad reply status,
+    // or those a run cut off left in the record of the ECU now connected.
+    const bool armato = ModMain::RipristinoTaratura == -1.0;
+    const ModMain::IdentitaEcu attuale = ModMain::IdentitaCorrente(true);
+    std::string percorso;
+    switch (CaricaRegistroTaratura(attuale, percorso)) {
+    case EsitoRegistro::Danneggiato:
+        // Set aside, so that it is reported once, never written back.
+        ModBlck::RinominaFile(percorso, percorso + ".illeggibile");
+        MostraTestoTaratura(ModMain::TestoVoce(VoceRegistroDanneggiato) + "\r\n" + percorso, true);
+        return;
+    case EsitoRegistro::Assente:
+        if (!armato || !CopiePresenti()) return;
+        if (!ModMain::StessaCentralina(IdentitaTaratura, attuale)) {
+            // The copies wait for their own ECU; not one byte goes to this one.
+            MostraTestoTaratura(ModMain::TestoVoce(VoceCentralinaDiversa), true);
+            return;
+        }
+        break;
+    case EsitoRegistro::Letto: break;
+    }
+    ModMain::RipristinoTaratura = 0.0;
+    const std::string titolo = ModMain::TestoVoce(VoceTaraturaInterrotta) + "\r\n\r\n";
+    auto fine = [&](std::vector<int16_t> voci, bool riuscito) {
+        if (riuscito) RimuoviRegistroTaratura();
+        MostraTestoTaratura(titolo + TestoRipristino(voci), !voci.empty());
+    };
+    // Nothing written yet: the whole state of the run is still in the ECU.
+    std::vector<int16_t> tutto = {VoceNonRipristinatiBlocchi};
+    if (MappaTarataScritta) tutto.push_back(VoceNonRipristinataMappa);
+    if (ChiusuraIniziata) tutto.insert(tutto.end(), {VoceNonRipristinataTabella20, VoceTabelleAzzerate, VoceMemoriaErroriAzzerata});
+    if (ModBlck::ImpostaModoLinea(2) != 0 || ModPipe::StatoRisposta != 1) return fine(tutto, false);
+    if (!LeggiBloccoTaratura(2)) return fine(tutto, false);
     if (ValoreBlocco(2, 1) == 3) TabellaBlocchi[2].Valori[0] = 0;
-    if (!ScriviBloccoTaratura(2, 0x10)) return;
+    if (!ScriviBloccoTaratura(2, 0x10)) return fine(tutto, false);
     ModGlobFunct::AttendiMicrosecondi(20'000);
-    if (!LeggiBloccoTaratura(2)) return;
-    if (!ScriviCopiaTaratura(CopiaBlocco3Taratura, 0x11)) return;
-    if (!ScriviCopiaTaratura(CopiaBlocco2Taratura, 0x10)) return;
-    if (!ScriviCopiaTaratura(CopiaBlocco9Taratura, 0x7F)) return;
-    if (CopiaPresente(CopiaBlocco15Taratura) && !ScriviCopiaTaratura(CopiaBlocco15Taratura, 0x6F)) return;
-    if (!RipristinaMappaTaratura()) return;
-    if (!LeggiBloccoTaratura(2) || !LeggiBloccoTaratura(3) || !LeggiBloccoTaratura(9)) return;
-    if (CopiaPresente(CopiaBlocco15Taratura) && !LeggiBloccoTaratura(15)) return;
-    RicalcolaTempoBlocco();
-    ModBlck::ImpostaModoLinea(0);
+    if (!LeggiBloccoTaratura(2)) return fine(tutto, false);
+    bool riuscito = false;
+    const auto voci = ScriviCopie(true, riuscito);
+    if (riuscito) {
+        riuscito = LeggiBloccoTaratura(2) && LeggiBloccoTaratura(3) && LeggiBloccoTaratura(9) &&
+                   (!CopiaPresente(CopiaBlocco15Taratura) || LeggiBloccoTaratura(15));
+        if (riuscito) {
+            RicalcolaTempoBlocco();
+            ModBlck::ImpostaModoLinea(0);
+        }
+    }
+    fine(voci, riuscito);
 }
 
 } // namespace MDIFrm

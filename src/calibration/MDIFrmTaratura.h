@@ -5,16 +5,21 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/ModBlckBlocchi.h"
+#include "engine/ModMainIdentitaEcu.h"
 
 namespace MDIFrm {
 
 // One whole calibration; on return the link state is STATO_CONNESSO.
 void EseguiTaratura();
-// The deferred restore after the reconnect that follows a run ended on a bad
-// reply status: the saved blocks 3, 2, 9 and 15 written back, and the map,
-// its table and the vectors once step 6 had begun rewriting them; silent.
+// The deferred restore, after every reconnect that connects: the copies of a
+// run ended on a bad reply status, or those a run cut off left in the record
+// of the ECU connected, written back (blocks 3, 2, 9 and 15; the map, its
+// table and the vectors once step 6 had begun rewriting them; table 20 once
+// the closing writes began) only into the ECU they came from; one box says
+// what the ECU holds, or that it is not the ECU calibrated.
 void RipristinaDatiTaratura();
 // A start the link timer dropped because the link was no longer connected:
 // the window back at rest with the failure text, the menu bars and the switch
@@ -43,8 +48,45 @@ inline std::ofstream LogTaratura;
 // One line of the log, ended with CR LF.
 void ScriviLog(const std::string& riga);
 
-// Marks every saved copy (blocks, map) absent, as at the start of a run.
+// Marks every saved copy (blocks, map, table 20) absent, as at the start of a run.
 void ScartaCopieTaratura();
+
+// ---- The copies kept for a restore (MDIFrmTaraturaRipristino) ------------------
+
+// The ECU the copies were taken from (step 2), its contents included.
+inline ModMain::IdentitaEcu IdentitaTaratura;
+// From the closing writes on, tables 1C, 20 and 1F and the error memory are
+// cleared: table 20, read just before (its whole reply frame), goes back with
+// the copies; the others cannot be written back and the restore names them.
+inline bool ChiusuraIniziata = false;
+inline std::string CopiaTabella20Taratura;
+// Blocks 2, 3 and 9 saved.
+bool CopiePresenti();
+// The copies taken so far and the ECU's identity in the record of that ECU
+// (<base>/Tune/Ripristino_<identity>.txt), written whole or not at all,
+// before the run writes what they undo; false when it cannot be written.
+bool ScriviRegistroTaratura();
+// The record of the ECU the copies were taken from, removed.
+void RimuoviRegistroTaratura();
+// The record of the ECU `identita` into the copies; `percorso` names it.
+enum class EsitoRegistro { Assente, Danneggiato, Letto };
+EsitoRegistro CaricaRegistroTaratura(const ModMain::IdentitaEcu& identita, std::string& percorso);
+// One box of the restore: information, or a problem (exclamation icon).
+void MostraTestoTaratura(const std::string& testo, bool problema);
+// "Put back as before", or "not completely" with one line per entry given.
+std::string TestoRipristino(const std::vector<int16_t>& nonRipristinati);
+
+// Dictionary entries of the restore.
+inline constexpr int16_t VoceRipristinoCompleto = 975;
+inline constexpr int16_t VoceRipristinoIncompleto = 976;
+inline constexpr int16_t VoceCentralinaDiversa = 977;
+inline constexpr int16_t VoceTaraturaInterrotta = 978;
+inline constexpr int16_t VoceRegistroDanneggiato = 979;
+inline constexpr int16_t VoceNonRipristinatiBlocchi = 980;
+inline constexpr int16_t VoceNonRipristinataMappa = 981;
+inline constexpr int16_t VoceNonRipristinataTabella20 = 982;
+inline constexpr int16_t VoceTabelleAzzerate = 983;
+inline constexpr int16_t VoceMemoriaErroriAzzerata = 984;
 // Writes back map page 0 with the threshold table, the index vectors and the
 // correction line saved before step 6 rewrote them (nothing to do before it
 // did); the working axes, the map views and their axis headings follow.

@@ -136,6 +136,7 @@ int32_t RiscriviMappaTaratura() {
     // is refused with the message naming it and nothing is written.
     if (!MDIFrm::MappaLetta(0)) return ESITO_TRASFERIMENTO;
     MappaTarataScritta = true;
+    ScriviRegistroTaratura();
     return (ModMain::MatSoglie[15] & 0x04) ? MappaFormaRetta() : MappaFormaMappa();
 }
 
@@ -201,6 +202,13 @@ void CentraCompensazionePressioneGas(int32_t pressione, BloccoParametri& blocco)
 
 int32_t ScrittureFinaliTaratura() {
     auto& v = Vista();
+    // Table 20 as the ECU holds it, kept with the copies before it is cleared.
+    std::string benzina = ModBlck::DatiGrezzi1B, gas = ModBlck::DatiGrezzi1C, isto = ModBlck::DatiGrezzi1F;
+    std::string tabella20 = ModBlck::DatiGrezzi20;
+    if (ModBlck::LeggiTabelleMappetta(benzina, gas, tabella20, isto, false) != 0) return ESITO_TRASFERIMENTO;
+    CopiaTabella20Taratura = tabella20;
+    ChiusuraIniziata = true;
+    ScriviRegistroTaratura();
     if (ModBlck::AzzeraTGas() != 0 || ModBlck::AzzeraTRisult() != 0 || ModBlck::AzzeraTIsto() != 0) return ESITO_TRASFERIMENTO;
     if (!MappaComandoEcu(0x14)) return ESITO_TRASFERIMENTO;
     if (!LeggiBloccoTaratura(2)) return ESITO_TRASFERIMENTO;

@@ -1,5 +1,6 @@
 #include "engine/ServiziInterfaccia.h"
 #include "config/ModMainConfigurazioneEcu.h"
+#include "config/ModMainCaricamentoInterrotto.h"
 
 #include <algorithm>
 #include <array>
@@ -356,8 +357,11 @@ bool CaricaConfigurazioneInEcu(const std::string& percorso) {
 
     const int32_t modo = ModPipe::ModoLinea;
     bool ok = ModBlck::ImpostaModoLinea(2) == 0;
+    // From the first write to the end, a record names the file for this ECU.
+    bool scritta = false;
+    if (ok && !invii.empty()) RegistraCaricamento(percorso);
     for (const auto& i : invii)
-        if (ok) ok = ModBlck::ScriviTramaEcu(i.trama) == 0;
+        if (ok) ok = (scritta = true, ModBlck::ScriviTramaEcu(i.trama) == 0);
     if (richiesta == REQ_LOAD_CONFIG_FILE) {
         ok = ok && ModBlck::AzzeraTGas() == 0;
         if (fabbrica) ok = ok && ModBlck::AzzeraTBenz() == 0;
@@ -372,6 +376,12 @@ bool CaricaConfigurazioneInEcu(const std::string& percorso) {
     ok = ok && ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(false)) == 0;
     ok = ok && ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) == 0;
     if (ok && commutazione) ModBlck::EseguiCommutazione();
+    if (ok && scritta) RimuoviRegistroCaricamento();
+    if (!ok && scritta) {
+        // Part of the file is in the ECU: the user learns it, and how to end it.
+        MostraVoce(VoceCaricamentoInterrotto);
+        FallimentoSpiegato = true;
+    }
     return ok;
 }
 

@@ -22,6 +22,8 @@ void ImpostaPercorsi(const std::string& base) {
     PercorsoStatoTun2 = base + "/Tune/StatoTun2.txt";
     PercorsoStatoTun3 = base + "/Tune/StatoTun3.txt";
     PercorsoStatoTun4 = base + "/Tune/StatoTun4.txt";
+    PercorsoRipristinoTaratura = base + "/Tune/Ripristino";
+    PercorsoCaricamentoInCorso = base + "/Tune/Caricamento";
     PercorsoConfigDefault = base + "/lng/00 Redadi Inj Custom.xsi";
     PercorsoConfigUp = base + "/bin/up.xsi";
     CartellaArchivio = base + "/Data/";

@@ -17,6 +17,12 @@ inline std::string PercorsoParaTun;
 inline std::string PercorsoMem10;
 inline std::string PercorsoStatoTun;
 inline std::string PercorsoStatoTun1, PercorsoStatoTun2, PercorsoStatoTun3, PercorsoStatoTun4;
+// <base>/Tune/Ripristino: with "_<ECU>.txt", the copies a calibration's
+// restore needs, kept from before its first write to its end or restore.
+inline std::string PercorsoRipristinoTaratura;
+// <base>/Tune/Caricamento: with "_<ECU>.txt", the configuration load into
+// that ECU under way.
+inline std::string PercorsoCaricamentoInCorso;
 inline std::string PercorsoConfigDefault;
 inline std::string PercorsoConfigUp;
 inline std::string CartellaArchivio;        // <base>/Data/

@@ -278,6 +278,24 @@ void GestioneOffline() {
     }
 }
 
+namespace {
+
+// What a procedure cut short left for the ECU a reconnect has just reached:
+// the calibration's restore (the copies of this program run, or the record a
+// run cut off left for this ECU; it checks which ECU this is) and the note of
+// a configuration load into it that did not finish. A reconnect that did not
+// connect drops this run's mark; the records wait for their ECU.
+void RegistriDopoConnessione(ServiziInterfaccia& ui) {
+    if (ModMain::StatoConnessione != STATO_CONNESSO) {
+        ModMain::RipristinoTaratura = 0.0;
+        return;
+    }
+    ui.RipristinaDatiTaratura();
+    ui.CaricamentoNonFinito();
+}
+
+} // namespace
+
 void Timer1_Timer() {
     if (Timer1Attivo == 1) return;
     // While the flash is being programmed the link belongs to the firmware
@@ -294,10 +312,7 @@ void Timer1_Timer() {
         if (ModMain::StatoConnessione == STATO_CONNESSO) ScartaModificheSenzaCentralina();
         ui.ImpostaTitolo(TitoloConnesso());
         if (ModMain::LineaPersa != 1) VerificaVersioneFirmware(ModMain::FirmwareFile, Blocco(0).UltimaRisposta);
-        if (ModMain::RipristinoTaratura == -1.0) {
-            ModMain::RipristinoTaratura = 0.0;
-            if (ModMain::StatoConnessione == STATO_CONNESSO) ui.RipristinaDatiTaratura();
-        }
+        RegistriDopoConnessione(ui);
     }
 
     if (ModMain::LineaPersa == 1) {

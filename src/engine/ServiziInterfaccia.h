@@ -169,9 +169,13 @@ public:
     virtual std::string FrmCompensa_TestoAssePressioneGas(int colonna) { return {}; }
     // Calibration page: the runner (one whole calibration inside the link
     // timer's tick; it sets STATO_CONNESSO at its end) and the deferred
-    // restore after a reconnect. Nothing registered: no run, no restore.
+    // restore after every reconnect that connects (it finds whether copies
+    // wait for the ECU connected). Nothing registered: no run, no restore.
     virtual void EseguiTaratura() {}
     virtual void RipristinaDatiTaratura() {}
+    // After every reconnect that connects: the box naming the file of a
+    // configuration load into this ECU that did not finish, when one did not.
+    virtual void CaricamentoNonFinito() {}
     // A start the link timer dropped because the link was not connected any
     // more: the calibration window gives back what Start locked.
     virtual void TaraturaNonAvviata() {}

@@ -7,6 +7,7 @@
 
 #include "config/MDIFrmCaricamentoMemoria.h"
 #include "config/ModBlckNomeConfigurazione.h"
+#include "config/ModMainCaricamentoInterrotto.h"
 #include "config/ModMainConfigurazioneEcu.h"
 #include "config/ModMainFirmware.h"
 #include "controls/GrigliaDati.h"
@@ -318,6 +319,7 @@ std::string ServiziShell::FrmCompensa_TestoAssePressioneGas(int colonna) {
 }
 void ServiziShell::EseguiTaratura() { MDIFrm::EseguiTaratura(); }
 void ServiziShell::RipristinaDatiTaratura() { MDIFrm::RipristinaDatiTaratura(); }
+void ServiziShell::CaricamentoNonFinito() { ModMain::CaricamentoNonFinito(); }
 void ServiziShell::TaraturaNonAvviata() { MDIFrm::TaraturaNonAvviata(); }
 
 bool ServiziShell::ScartaModifichePagine() {

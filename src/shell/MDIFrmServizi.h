@@ -83,6 +83,7 @@ public:
     // Calibration page: the runner and the deferred restore of src/calibration.
     void EseguiTaratura() override;
     void RipristinaDatiTaratura() override;
+    void CaricamentoNonFinito() override;
     void TaraturaNonAvviata() override;
     bool ScartaModifichePagine() override;
     QComboBox* FRM_ZEBConnected_CMB_Seriali() override;

@@ -106,7 +106,9 @@ protected:
         // The engine idles at 800 rpm with a warm reducer.
         Manopola(40, 800);
         Manopola(42, 1);
-        for (size_t n : {3u, 1u, 2u}) {
+        // The identification and the ECU record as the connect leaves them: they
+        // name the ECU the run's copies belong to.
+        for (size_t n : {0u, 5u, 3u, 1u, 2u}) {
             ASSERT_TRUE(LeggiBlocco(n));
             if (n == 3) ModBlck::TempoBlocco = ModBlck::CalcolaFattoreGiriTempo(Valore(3, 1), Valore(3, 0));
         }
@@ -139,6 +141,17 @@ protected:
         TipoIniettoreTaratura = -1;
         ContatoreRpmTaratura = 0;
         TBenzMin = TBenzMax = TGasCil = 0;
+    }
+    // One run from the link state the link timer gives it; a run that never
+    // ends is stopped after two minutes. True when it ended on its own.
+    static bool EseguiConLimite() {
+        QTimer limite;
+        limite.setSingleShot(true);
+        QObject::connect(&limite, &QTimer::timeout, [] { ModTaratura::StopTaratura = -1; });
+        limite.start(120'000);
+        ModMain::StatoConnessione = STATO_TARATURA;
+        MDIFrm::EseguiTaratura();
+        return limite.isActive();
     }
     static std::vector<std::string> ParametriBrevi() {
         return {"TEMP taratura=20", "Rpm minimi=400", "Attesa minimo ms=300", "Num Campioni minimo=3",

@@ -553,13 +553,7 @@ TEST_F(CorsaTaratura, RiscritturaDopoUnaMappaNonLettaLeggePrima) {
             }
             if (t.find(VoceTune(17)) != std::string::npos) ModTaratura::StopTaratura = -1;
         };
-        QTimer limite;
-        limite.setSingleShot(true);
-        QObject::connect(&limite, &QTimer::timeout, [] { ModTaratura::StopTaratura = -1; });
-        limite.start(120'000);
-        ModMain::StatoConnessione = STATO_TARATURA;
-        MDIFrm::EseguiTaratura();
-        EXPECT_TRUE(limite.isActive());
+        EXPECT_TRUE(EseguiConLimite());
         EXPECT_EQ(ModTaratura::PassoTaratura, 6);
 
         PaginaMappa mappaEcu{};

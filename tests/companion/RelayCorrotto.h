@@ -127,6 +127,8 @@ public:
         while (nuovaEcu_.load() >= 0 && !fine_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return true;
     }
+    // Replies to `comando` passed on so far (swallowed ones not counted).
+    int32_t Passate(uint8_t comando) const { return passate_[comando].load(); }
     // The adapter pulled out: the companion's side of the line hangs up.
     void Stacca() {
         fine_ = true;
@@ -177,6 +179,7 @@ private:
                         daEcu.erase(0, l);
                         const uint8_t comando = t.size() > 3 ? static_cast<uint8_t>(t[3]) : 0;
                         if (muto.load() || comando == comandoMuto.load() || Inghiotti(comando)) continue;
+                        ++passate_[comando];
                         auto parte = Orologio::now() + std::chrono::milliseconds(Ritardo(comando));
                         // A line keeps the order of what it carries.
                         if (!inViaggio.empty()) parte = std::max(parte, inViaggio.back().first);
@@ -263,6 +266,7 @@ private:
     std::string dispositivo_;
     std::atomic<bool> fine_{false};
     std::atomic<int> nuovaEcu_{-1};
+    std::array<std::atomic<int32_t>, 256> passate_{};
     std::thread filo_;
     std::mutex mutex_;
     std::array<int32_t, 256> ritardiUnaVolta_ = MaiRitardati();

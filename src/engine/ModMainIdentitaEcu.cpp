@@ -1,0 +1,112 @@
+#include "engine/ModMainIdentitaEcu.h"
+
+#include <cctype>
+#include <cstdint>
+
+#include "core/ModBlckBlocchi.h"
+#include "core/ModBlckFile.h"
+#include "core/ModGlobFunct.h"
+#include "engine/ModMainRichieste.h"
+#include "link/ModMappeDati.h"
+
+namespace ModMain {
+
+namespace {
+
+constexpr const char* PrefissoIdentita = "ID_";
+constexpr const char* ChiaveFine = "FINE";
+
+std::string RispostaBlocco(size_t n) {
+    const auto& r = ModBlck::BloccoDefinito(n).UltimaRisposta;
+    return r.empty() ? "?" : ModGlobFunct::ConvertiTestoInHex(r);
+}
+
+} // namespace
+
+IdentitaEcu IdentitaCorrente(bool contenuti) {
+    IdentitaEcu id;
+    id.Parti["ID"] = RispostaBlocco(0);
+    id.Parti["ECU"] = RispostaBlocco(5);
+    if (!contenuti) return id;
+    id.Parti["NOME"] = FunzioneEstesaEcu != 0 ? RispostaBlocco(18) : "-";
+    if (NonLette.Mappa[2]) {
+        id.Parti["MAPPA2"] = "?";
+    } else {
+        std::string byte;
+        for (const auto& riga : UndoPagina2) byte.append(riga.begin(), riga.end());
+        id.Parti["MAPPA2"] = ModGlobFunct::ConvertiTestoInHex(byte);
+    }
+    return id;
+}
+
+bool StessaCentralina(const IdentitaEcu& registrata, const IdentitaEcu& attuale) {
+    if (registrata.Parti.empty()) return false;
+    for (const auto& [chiave, valore] : registrata.Parti) {
+        const auto it = attuale.Parti.find(chiave);
+        if (valore == "?" || it == attuale.Parti.end() || it->second != valore) return false;
+    }
+    return true;
+}
+
+std::string ImprontaIdentita(const IdentitaEcu& identita) {
+    // FNV-1a, 64 bits: the same on every machine and in every run.
+    uint64_t h = 14695981039346656037ull;
+    auto aggiungi = [&h](const std::string& t) {
+        for (const unsigned char c : t) h = (h ^ c) * 1099511628211ull;
+        h = (h ^ 0xFFu) * 1099511628211ull;
+    };
+    for (const auto& [chiave, valore] : identita.Parti) {
+        aggiungi(chiave);
+        aggiungi(valore);
+    }
+    static const char cifre[] = "0123456789ABCDEF";
+    std::string testo(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4) testo[static_cast<size_t>(i)] = cifre[h & 15];
+    return testo;
+}
+
+std::string ComponiRegistro(const IdentitaEcu& identita, const RigheRegistro& righe) {
+    std::string testo;
+    size_t n = 0;
+    for (const auto& [chiave, valore] : identita.Parti) {
+        testo += PrefissoIdentita + chiave + "=" + valore + "\r\n";
+        ++n;
+    }
+    for (const auto& [chiave, valore] : righe) {
+        testo += chiave + "=" + valore + "\r\n";
+        ++n;
+    }
+    return testo + ChiaveFine + "=" + std::to_string(n) + "\r\n";
+}
+
+std::optional<Registro> LeggiRegistro(const std::string& testo) {
+    Registro r;
+    size_t n = 0;
+    bool finito = false;
+    for (const auto& riga : ModBlck::DividiRighe(testo)) {
+        if (riga.empty()) continue;
+        if (finito) return std::nullopt;
+        const size_t uguale = riga.find('=');
+        if (uguale == std::string::npos || uguale == 0) return std::nullopt;
+        const std::string chiave = riga.substr(0, uguale), valore = riga.substr(uguale + 1);
+        if (chiave == ChiaveFine) {
+            if (valore != std::to_string(n)) return std::nullopt;
+            finito = true;
+            continue;
+        }
+        if (chiave.rfind(PrefissoIdentita, 0) == 0) r.Identita.Parti[chiave.substr(3)] = valore;
+        else r.Valori[chiave] = valore;
+        ++n;
+    }
+    if (!finito || r.Identita.Parti.empty()) return std::nullopt;
+    return r;
+}
+
+std::optional<std::string> ByteDaHex(const std::string& hex) {
+    if (hex.size() % 2 != 0) return std::nullopt;
+    for (const unsigned char c : hex)
+        if (!std::isxdigit(c)) return std::nullopt;
+    return ModGlobFunct::ConvertiHexInTesto(hex);
+}
+
+} // namespace ModMain

@@ -1,0 +1,479 @@
+// The restore of a calibration cut short, through the serial line: only into
+// the ECU the copies were taken from, from a record that outlives the
+// program, with one box that says what the ECU holds.
+#include <csignal>
+#include <sys/wait.h>
+
+#include "calibration/FissaggioTaratura.h"
+#include "companion/CentralinaSuPty.h"
+#include "companion/RelayCorrotto.h"
+#include "config/ModMainCaricamentoInterrotto.h"
+#include "core/ModBlckFile.h"
+#include "engine/ModMainConnessione.h"
+#include "link/DevLister.h"
+#include "link/ModBlckTrame.h"
+#include "link/ModBlckVettori.h"
+#include "config/ModMainConfigurazioneEcu.h"
+#include "support/RichiestaProva.h"
+#include "support/Ripristino.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shell's forwarding of the connect-time restore and load note.
+class InterfacciaRipristino : public RegistratoreInterfaccia {
+public:
+    void RipristinaDatiTaratura() override { MDIFrm::RipristinaDatiTaratura(); }
+    void CaricamentoNonFinito() override { ModMain::CaricamentoNonFinito(); }
+};
+
+class RipristinoSuLinea : public FissaggioTaratura {
+protected:
+    void SetUp() override {
+        FissaggioTaratura::SetUp();
+        radice_ = DevLister::RadiceSysfs;
+        DevLister::RadiceSysfs = base.File("sys");
+        fs::create_directories(DevLister::RadiceSysfs);
+        ui.reset();
+        ui = std::make_unique<InterfacciaRipristino>();
+        ui->testoChiudiObd = Voce(34);
+        fs::copy_file(std::string(MONDARO_SORGENTI) + "/data/lng/ParaTun.txt", base.File("lng/ParaTun.txt"),
+                      fs::copy_options::overwrite_existing);
+        // A search that never connects is stopped, and fails below.
+        ui->alMessaggioRicerca = [this](const std::string&) {
+            if (ui->messaggiRicerca.size() == 20) ModMain::LineaPersa = 1;
+        };
+    }
+    void TearDown() override {
+        DevLister::RadiceSysfs = radice_;
+        FissaggioTaratura::TearDown();
+    }
+    // The companion on the serial line to `dispositivo`.
+    void CompagnoSuLinea(const std::string& dispositivo) {
+        ModPipe::TerminaProcessoCom();
+        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM0=" + dispositivo + "\n");
+        Connetti();
+    }
+    // The real connect procedure with its download.
+    void ConnettiSuLinea() {
+        ModMain::StatoConnessione = STATO_RICERCA;
+        ui->messaggiRicerca.clear();
+        MDIFrm::ConnettiCentralina();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    }
+    // One standalone ECU behind a relay, the companion on the relay's line
+    // and the ECU connected through it; with `seme`, maps, table and vectors
+    // of its own first.
+    struct Banco {
+        CentralinaSuPty ecu;
+        RelayCorrotto relay;
+        Banco(const std::string& programma, const std::string& setcom)
+            : ecu(programma, setcom, false, {"Motore=caldo"}), relay(ecu.Dispositivo()) {}
+    };
+    std::unique_ptr<Banco> Prepara(int seme) {
+        auto b = std::make_unique<Banco>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"));
+        EXPECT_FALSE(b->ecu.Dispositivo().empty());
+        EXPECT_FALSE(b->relay.Dispositivo().empty());
+        CompagnoSuLinea(b->relay.Dispositivo());
+        ConnettiSuLinea();
+        if (seme != 0) {
+            Semina(seme);
+            ConnettiSuLinea();
+        }
+        return b;
+    }
+    // The link timer's reconnect, as after a run that lost the line or at start-up.
+    void Riconnessione() {
+        ModMain::RiconnessioneRichiesta = 1;
+        ModMain::StatoConnessione = STATO_CONNESSO;
+        ui->messaggiRicerca.clear();
+        MDIFrm::Timer1Attivo = 0;
+        MDIFrm::Timer1_Timer();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    }
+
+    // Everything a calibration or a restore may write: blocks 2, 3, 9, 15,
+    // the three map pages, the table, the vectors, and the OBD map's result
+    // table; block 2's fuel state and the live counters left out.
+    struct Fotografia {
+        StatoEcu stato;
+        PaginaMappa adat{}, mape{};
+        std::string risultato;
+    };
+    Fotografia Fotografa() {
+        Fotografia f;
+        f.stato = LeggiStatoEcu();
+        EXPECT_EQ(ModBlck::LeggiMappaAdat(f.adat), 0);
+        EXPECT_EQ(ModBlck::LeggiMappaMape(f.mape), 0);
+        std::string b, g, i;
+        EXPECT_EQ(ModBlck::LeggiTabelleMappetta(b, g, f.risultato, i), 0);
+        return f;
+    }
+    // Bytes of `dopo` that differ from `prima` in the maps, table, vectors and
+    // result table, and the blocks compared value by value.
+    static size_t ByteDiversi(const Fotografia& prima, const Fotografia& dopo) {
+        size_t n = 0;
+        auto pagina = [&n](const PaginaMappa& a, const PaginaMappa& b) {
+            for (size_t r = 0; r < RighePaginaMappa; ++r)
+                for (size_t k = 0; k < ColonnePaginaMappa; ++k) n += a[r][k] != b[r][k];
+        };
+        pagina(prima.stato.mappa, dopo.stato.mappa);
+        pagina(prima.adat, dopo.adat);
+        pagina(prima.mape, dopo.mape);
+        for (size_t k = 0; k < prima.stato.soglie.size(); ++k) n += prima.stato.soglie[k] != dopo.stato.soglie[k];
+        for (size_t k = 0; k < prima.stato.rpm.size(); ++k) n += prima.stato.rpm[k] != dopo.stato.rpm[k];
+        for (size_t k = 0; k < prima.stato.tinj.size(); ++k) n += prima.stato.tinj[k] != dopo.stato.tinj[k];
+        n += prima.risultato != dopo.risultato;
+        return n;
+    }
+    void Confronta(const Fotografia& prima, const Fotografia& dopo) {
+        ConfrontaStatoEcu(prima.stato, dopo.stato);
+        EXPECT_EQ(ByteDiversi(prima, dopo), 0u);
+    }
+
+    // Maps, table and vectors of this ECU's own, from `seme`.
+    static void Semina(int seme) {
+        PaginaMappa mappa{}, precedente{}, mape{};
+        for (size_t r = 0; r < RighePaginaMappa; ++r)
+            for (size_t k = 0; k < ColonnePaginaMappa; ++k) {
+                mappa[r][k] = static_cast<uint8_t>(90 + (seme * 7 + 5 * r + 2 * k) % 70);
+                mape[r][k] = static_cast<uint8_t>(100 + (seme * 11 + 3 * r + k) % 50);
+            }
+        TabellaSoglie soglie = {0x3C, 0x10, 0x0B, 0x11, 0x01, 0x03, 0x10, 0x18, 0x28, 0x1E, 0x05, 0x04, 0x02, 0x02,
+                                static_cast<uint8_t>(0x0F + seme), 0x08};
+        TabellaSoglie lette{};
+        ASSERT_TRUE(ModBlck::ScriviMappaEcu(mappa, precedente, soglie, lette, 1));
+        PaginaMappa tutte{};
+        for (auto& riga : tutte) riga.fill(255);
+        ASSERT_TRUE(ModBlck::ScriviMappaMape(mape, tutte));
+        ModBlck::VettoreGiri rpm{};
+        ModBlck::VettoreTempi tinj{};
+        for (size_t i = 0; i < rpm.size(); ++i) rpm[i] = static_cast<uint8_t>(std::min<size_t>((i + seme) / 5, 23));
+        for (size_t i = 0; i < tinj.size(); ++i) tinj[i] = static_cast<uint8_t>(std::min<size_t>((i + seme) / 7, 22));
+        ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, -1), 0);
+    }
+
+    // One run on the connected ECU; `alMessaggio` plays the line.
+    void Calibra(const std::function<void(const std::string&)>& alMessaggio) {
+        AzzeraTaratura();
+        vista.messaggi.clear();
+        vista.confermaSempre = true;
+        vista.alMessaggio = [&](const std::string& t) {
+            alMessaggio(t);
+            if (t.find(VoceTune(17)) != std::string::npos) ModTaratura::StopTaratura = -1;
+        };
+        EXPECT_TRUE(EseguiConLimite());
+        vista.alMessaggio = nullptr;
+    }
+
+    // `lavoro` in a child process with a companion of its own (the program
+    // of a run), killed once `n` more replies to `comando` passed the relay;
+    // the companion of this process is stopped first, the child's ends with it.
+    void UccidiInFiglio(RelayCorrotto& relay, uint8_t comando, int32_t n, const std::function<void()>& lavoro) {
+        ModPipe::TerminaProcessoCom();
+        const int32_t prima = relay.Passate(comando);
+        int tubo[2];
+        ASSERT_EQ(::pipe(tubo), 0);
+        const pid_t figlio = ::fork();
+        if (figlio == 0) {
+            ::close(tubo[0]);
+            int32_t compagno = 0;
+            if (ModPipe::AvviaProcessoCom(base.File("bin"))) compagno = ModPipe::PidProcessoCom();
+            if (::write(tubo[1], &compagno, sizeof compagno) != sizeof compagno || compagno == 0) ::_exit(2);
+            std::string r;
+            if (ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, r) != 0) ::_exit(3);
+            lavoro();
+            ::_exit(5);
+        }
+        ::close(tubo[1]);
+        int32_t compagno = 0;
+        const bool avviato = ::read(tubo[0], &compagno, sizeof compagno) == sizeof compagno;
+        ::close(tubo[0]);
+        const auto fine = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        int stato = 0;
+        while (avviato && relay.Passate(comando) < prima + n && std::chrono::steady_clock::now() < fine &&
+               ::waitpid(figlio, &stato, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const bool ucciso = ::kill(figlio, SIGKILL) == 0;
+        ::waitpid(figlio, &stato, 0);
+        if (compagno > 0 && !SupportoTest::AttendiFineProcesso(compagno)) {
+            ::kill(compagno, SIGKILL);
+            SupportoTest::AttendiFineProcesso(compagno);
+        }
+        ASSERT_TRUE(avviato);
+        ASSERT_TRUE(ucciso && WIFSIGNALED(stato)) << "the child ended on its own: " << WEXITSTATUS(stato);
+        ASSERT_GE(relay.Passate(comando), prima + n);
+    }
+
+    static std::vector<fs::path> Registri(const std::string& cartella, const std::string& prefisso) {
+        std::vector<fs::path> r;
+        std::error_code e;
+        for (const auto& f : fs::directory_iterator(cartella, e))
+            if (f.path().filename().string().rfind(prefisso, 0) == 0) r.push_back(f.path());
+        return r;
+    }
+    std::vector<fs::path> RegistriTaratura() { return Registri(base.File("Tune"), "Ripristino_"); }
+    std::vector<fs::path> RegistriCaricamento() { return Registri(base.File("Tune"), "Caricamento_"); }
+
+    // A whole configuration load (request 18) through the executor.
+    static void Carica(const std::string& file) {
+        ModMain::PercorsoCaricamento = file;
+        ModMain::RichiestaPendente = REQ_LOAD_CONFIG_FILE;
+        SupportoTest::EseguiRichiestaInAttesa();
+        ModMain::RiconnessioneRichiesta = 0;
+    }
+    // What a whole load makes equal to the file: the load clears the OBD map's
+    // tables, so the result table is left out.
+    void ConfrontaCaricato(Fotografia file, const Fotografia& ecu) {
+        file.risultato = ecu.risultato;
+        Confronta(file, ecu);
+    }
+
+    std::string Esito(const std::vector<int16_t>& voci) const {
+        return Voce(ModTaratura::VoceTaraturaInterrotta) + "\r\n\r\n" + ModTaratura::TestoRipristino(voci);
+    }
+
+private:
+    std::string radice_;
+};
+
+// Calibrate ECU A, lose the line at the first map-chunk write of step 6,
+// move the cable to ECU B (same serial number, maps, table and vectors of its
+// own) and reconnect: not one byte of A reaches B, and a box says B is not
+// the ECU calibrated. Back on A, the copies go back where they came from.
+TEST_F(RipristinoSuLinea, SoloAllaCentralinaTarata) {
+    CentralinaSuPty ecuA(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
+    CentralinaSuPty ecuB(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
+    ASSERT_FALSE(ecuA.Dispositivo().empty());
+    ASSERT_FALSE(ecuB.Dispositivo().empty());
+    RelayCorrotto relay(ecuB.Dispositivo());
+    ASSERT_FALSE(relay.Dispositivo().empty());
+    CompagnoSuLinea(relay.Dispositivo());
+    ConnettiSuLinea();
+    Semina(1);
+    ConnettiSuLinea();
+    const std::string serieB = TabellaBlocchi[5].UltimaRisposta;
+    const Fotografia primaB = Fotografa();
+
+    relay.CambiaCentralina(ecuA.Dispositivo());
+    ConnettiSuLinea();
+    Semina(2);
+    ConnettiSuLinea();
+    ASSERT_EQ(TabellaBlocchi[5].UltimaRisposta, serieB) << "both ECUs carry the same serial number";
+    const Fotografia primaA = Fotografa();
+    ASSERT_GT(ByteDiversi(primaA, primaB), 500u);
+
+    const int32_t mappeScritte = relay.Passate(CMD_WRITE_MAP);
+    Calibra([&](const std::string& t) {
+        if (t.find(VoceTune(45)) != std::string::npos) relay.comandoMuto = CMD_WRITE_MAP;
+    });
+    ASSERT_EQ(ModTaratura::PassoTaratura, 6);
+    ASSERT_EQ(ModMain::RipristinoTaratura, -1.0);
+    EXPECT_EQ(relay.Passate(CMD_WRITE_MAP), mappeScritte);
+    EXPECT_EQ(RegistriTaratura().size(), 1u);
+
+    // The cable to B, the reconnect, Cancel already pressed.
+    relay.comandoMuto = -1;
+    relay.CambiaCentralina(ecuB.Dispositivo());
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModTaratura::VoceCentralinaDiversa)});
+    EXPECT_EQ(ByteDiversi(primaB, Fotografa()), 0u);
+    Confronta(primaB, Fotografa());
+    EXPECT_EQ(RegistriTaratura().size(), 1u);
+
+    // Back on A: the copies waited for it.
+    relay.CambiaCentralina(ecuA.Dispositivo());
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Esito({})});
+    Confronta(primaA, Fotografa());
+    EXPECT_TRUE(RegistriTaratura().empty());
+    // Once restored, a later connect writes nothing and says nothing.
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_TRUE(Messaggi().empty());
+}
+
+// The program killed at step 6 once two map chunks were acknowledged, then
+// started again: the record it left brings the ECU back, byte for byte, at
+// the first connect, and one box says so; the record is gone afterwards.
+TEST_F(RipristinoSuLinea, UccisoAlPasso6ERiavviato) {
+    const auto banco = Prepara(3);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
+    const Fotografia prima = Fotografa();
+
+    // The program of the run: a child with its own companion.
+    UccidiInFiglio(relay, CMD_WRITE_MAP, 2, [this] {
+        ModMain::StatoConnessione = STATO_RICERCA;
+        MDIFrm::ConnettiCentralina();
+        if (ModMain::StatoConnessione != STATO_CONNESSO) ::_exit(4);
+        Calibra([](const std::string&) {});
+    });
+    if (HasFatalFailure()) return;
+
+    // Half a calibration in the ECU, the record beside it.
+    CompagnoSuLinea(relay.Dispositivo());
+    ConnettiSuLinea();
+    EXPECT_GT(ByteDiversi(prima, Fotografa()), 0u);
+    ASSERT_EQ(RegistriTaratura().size(), 1u);
+
+    // The program again, with nothing of the run in memory: its first connect.
+    AzzeraTaratura();
+    ModMain::RipristinoTaratura = 0.0;
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Esito({})});
+    Confronta(prima, Fotografa());
+    EXPECT_TRUE(RegistriTaratura().empty());
+}
+
+// A record that cannot be read is named in one box and set aside: nothing is
+// written, nothing crashes, and the next connect says nothing.
+TEST_F(RipristinoSuLinea, RegistroDanneggiato) {
+    const auto banco = Prepara(0);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
+    const Fotografia prima = Fotografa();
+    const std::string percorso =
+        ModMain::PercorsoRipristinoTaratura + "_" + ModMain::ImprontaIdentita(ModMain::IdentitaCorrente(true)) + ".txt";
+    const std::string intero = ModMain::ComponiRegistro(ModMain::IdentitaCorrente(true), {{"B2", "4201"}, {"B3", "ZZ"}});
+    for (const std::string& testo : {intero, intero.substr(0, intero.size() / 2), std::string("\x01\x02garbage")}) {
+        SCOPED_TRACE(testo.size());
+        fs::create_directories(base.File("Tune"));
+        ModBlck::ScriviFileSicuro(percorso, testo);
+        const size_t scritture = relay.Passate(0x10) + relay.Passate(0x11) + relay.Passate(0x7F);
+        Piattaforma::Copione::Azzera();
+        Riconnessione();
+        EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModTaratura::VoceRegistroDanneggiato) + "\r\n" + percorso});
+        EXPECT_EQ(relay.Passate(0x10) + relay.Passate(0x11) + relay.Passate(0x7F), scritture);
+        EXPECT_FALSE(fs::exists(percorso));
+        Piattaforma::Copione::Azzera();
+        Riconnessione();
+        EXPECT_TRUE(Messaggi().empty());
+        fs::remove(percorso + ".illeggibile");
+    }
+    Confronta(prima, Fotografa());
+}
+
+// The line lost in step 6's closing writes, once the table resets were
+// answered (the error-memory clear gets no reply): after the reconnect the
+// blocks, the map, the table, the vectors and the result table come back
+// byte for byte, and the box names what no command writes back.
+TEST_F(RipristinoSuLinea, LineaPersaNelleScrittureFinali) {
+    const auto banco = Prepara(4);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
+    const Fotografia prima = Fotografa();
+    ASSERT_GT(prima.risultato.size(), 100u);
+    ASSERT_NE(prima.risultato.substr(6, 120), std::string(120, '\0')) << "a result table of the ECU's own";
+
+    Calibra([&](const std::string& t) {
+        if (t.find(VoceTune(45)) != std::string::npos) relay.comandoMuto = CMD_CLEAR_ERRORS;
+    });
+    ASSERT_EQ(ModTaratura::PassoTaratura, 6);
+    ASSERT_EQ(ModMain::RipristinoTaratura, -1.0);
+    relay.comandoMuto = -1;
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Esito({ModTaratura::VoceTabelleAzzerate,
+                                                           ModTaratura::VoceMemoriaErroriAzzerata})});
+    Confronta(prima, Fotografa());
+    EXPECT_TRUE(RegistriTaratura().empty());
+}
+
+// The immediate restore after the operator's Cancel says in one box that the
+// ECU is as before, or names what was not written back (block 9's write
+// refused during the restore).
+TEST_F(RipristinoSuLinea, RipristinoImmediatoDiceComeEra) {
+    const auto banco = Prepara(0);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
+    const Fotografia prima = Fotografa();
+    struct Caso {
+        const char* nome;
+        bool rifiuta;
+        std::vector<int16_t> voci;
+    } casi[] = {{"all written back", false, {}}, {"block 9 refused", true, {ModTaratura::VoceNonRipristinatiBlocchi}}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Piattaforma::Copione::Azzera();
+        vista.alPasso = [](const std::string& t) {
+            if (t.find(" 57 %") != std::string::npos) ModTaratura::StopTaratura = -1;
+        };
+        Calibra([&](const std::string& t) {
+            if (c.rifiuta && t == VoceTune(7)) relay.comandoRifiutato = CMD_WRITE_BLK9;
+        });
+        relay.comandoRifiutato = -1;
+        vista.alPasso = nullptr;
+        EXPECT_EQ(ModMain::RipristinoTaratura, 0.0);
+        EXPECT_EQ(Messaggi(), std::vector<std::string>{ModTaratura::TestoRipristino(c.voci)});
+        EXPECT_EQ(RegistriTaratura().size(), c.rifiuta ? 1u : 0u);
+        if (!c.rifiuta) Confronta(prima, Fotografa());
+        for (const auto& r : RegistriTaratura()) fs::remove(r);
+    }
+}
+
+// A load whose reply to a map chunk's write is lost says that the ECU runs
+// part of the file and that loading it again completes it; loading it again
+// makes the ECU equal to the file and leaves no record.
+TEST_F(RipristinoSuLinea, CaricamentoInterrotto) {
+    const auto banco = Prepara(5);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
+    const std::string file = base.File("Data/a.qdl");
+    ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(file));
+    const Fotografia delFile = Fotografa();
+    Semina(6);
+    ConnettiSuLinea();
+
+    relay.MutoUnaVolta(CMD_WRITE_MAP, 2);
+    Piattaforma::Copione::Azzera();
+    Carica(file);
+    EXPECT_FALSE(ModMain::UltimaRichiestaRiuscita);
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModMain::VoceCaricamentoInterrotto)});
+    EXPECT_EQ(RegistriCaricamento().size(), 1u);
+    EXPECT_GT(ByteDiversi(delFile, Fotografa()), 0u);
+
+    Piattaforma::Copione::Azzera();
+    Carica(file);
+    EXPECT_TRUE(ModMain::UltimaRichiestaRiuscita);
+    EXPECT_TRUE(Messaggi().empty());
+    EXPECT_TRUE(RegistriCaricamento().empty());
+    ConfrontaCaricato(delFile, Fotografa());
+}
+
+// The program killed in the middle of a load (two map chunks written) and
+// started again: its first connect to that ECU names the file whose load did
+// not finish, once; loading it again completes it.
+TEST_F(RipristinoSuLinea, UccisoDuranteIlCaricamento) {
+    const auto banco = Prepara(7);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
+    const std::string file = base.File("Data/b.qdl");
+    ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(file));
+    const Fotografia delFile = Fotografa();
+    Semina(8);
+    ConnettiSuLinea();
+
+    UccidiInFiglio(relay, CMD_WRITE_MAP, 2, [&file] { Carica(file); });
+    if (HasFatalFailure()) return;
+
+    CompagnoSuLinea(relay.Dispositivo());
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModMain::VoceCaricamentoNonFinito) + "\r\n" + file});
+    EXPECT_GT(ByteDiversi(delFile, Fotografa()), 0u);
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_TRUE(Messaggi().empty());
+
+    Carica(file);
+    EXPECT_TRUE(ModMain::UltimaRichiestaRiuscita);
+    EXPECT_TRUE(RegistriCaricamento().empty());
+    ConfrontaCaricato(delFile, Fotografa());
+}
+
+} // namespace
