@@ -12,9 +12,11 @@
 
 class FissaggioLinea : public FissaggioConnessione {
 protected:
-    // Called by a fixture's SetUp after FissaggioConnessione's.
-    void AvviaSuLinea() {
-        ecu_ = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
+    // Called by a fixture's SetUp after FissaggioConnessione's; `scenario`:
+    // what the simulated ECU plays (Key=Value lines, Centralina=boot ...).
+    void AvviaSuLinea(const std::vector<std::string>& scenario = {}) {
+        ecu_ = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
+                                                 scenario);
         ASSERT_FALSE(ecu_->Dispositivo().empty());
         relay_ = std::make_unique<RelayCorrotto>(ecu_->Dispositivo());
         ASSERT_FALSE(relay_->Dispositivo().empty());
