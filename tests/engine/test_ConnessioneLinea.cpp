@@ -308,12 +308,14 @@ namespace {
 // The ECU switched off while the search runs, then on again: a normal ECU, one
 // in its boot loader and one that never answers block 18's read are each found
 // within a few seconds of coming back, by the search that was running and by a
-// new one the user starts after pressing STOP.
+// new one the user starts after pressing STOP, also when it was connected
+// before it went off.
 struct CasoSpenta {
     const char* nome;
     std::vector<std::string> scenario;
     int32_t comandoMuto; // a read the ECU never answers (-1: none)
     bool nuovaRicerca;   // STOP while it is off, and a new search once it is on
+    bool connessa = false; // connected before it goes off
 };
 
 class CentralinaSpentaEAccesa : public FissaggioLinea, public testing::WithParamInterface<CasoSpenta> {
@@ -347,6 +349,10 @@ TEST_P(CentralinaSpentaEAccesa, TrovataPocoDopoLaRiaccensione) {
     using Orologio = std::chrono::steady_clock;
     const CasoSpenta& c = GetParam();
     relay().comandoMuto = c.comandoMuto;
+    if (c.connessa) {
+        Cerca([](size_t) {});
+        ASSERT_TRUE(Trovata());
+    }
     relay().spenta = true;
     // Port messages shown with the ECU off: each open of its port goes unanswered.
     constexpr size_t Spenta = 16;
@@ -381,5 +387,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CasoSpenta{"normale", {}, -1, false}, CasoSpenta{"boot", {"Centralina=boot"}, -1, false},
                     CasoSpenta{"senza_blocco_18", {}, 0x51, false}, CasoSpenta{"normale_stop", {}, -1, true},
                     CasoSpenta{"boot_stop", {"Centralina=boot"}, -1, true},
-                    CasoSpenta{"senza_blocco_18_stop", {}, 0x51, true}),
+                    CasoSpenta{"senza_blocco_18_stop", {}, 0x51, true},
+                    CasoSpenta{"senza_blocco_18_connessa_stop", {}, 0x51, true, true}),
     [](const testing::TestParamInfo<CasoSpenta>& i) { return std::string(i.param.nome); });
