@@ -16,9 +16,12 @@ esito=0
 for f in "$B"/fuzz/fuzz_*; do
   n="$(basename "$f")"; n="${n#fuzz_}"
   lavoro="$B/corpus/$n"; mkdir -p "$lavoro"
+  # Inputs that crash or hang are kept here, never in the folder fuzz.sh was started from.
+  artefatti="$B/artefatti/$n/"; mkdir -p "$artefatti"
   [ -d "$RADICE/fuzz/corpus/$n" ] && cp -n "$RADICE/fuzz/corpus/$n"/* "$lavoro"/ 2>/dev/null || true
   echo "== $n (${SECONDI}s)"
-  if ! "$f" "$lavoro" -max_total_time="$SECONDI" -timeout=5 -rss_limit_mb=2048 -print_final_stats=0 2>"$B/$n.log"; then
+  if ! "$f" "$lavoro" -max_total_time="$SECONDI" -timeout=5 -rss_limit_mb=2048 -print_final_stats=0 \
+       -artifact_prefix="$artefatti" 2>"$B/$n.log"; then
     echo "FAILED: $n (see $B/$n.log)"; tail -30 "$B/$n.log"; esito=1
   fi
 done

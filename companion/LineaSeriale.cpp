@@ -113,10 +113,15 @@ std::string LineaSeriale::EstraiRisposta(std::string& ricevuti, int32_t comando,
 
 namespace {
 
-// Commands of the probes: reads that change nothing in the ECU. The
-// identification and block 5 first, since the boot loader answers those too;
-// then plain block reads (blocks 2 and 3 left out: the ECU counts their reads).
-constexpr uint8_t ComandiSonda[] = {0x21, 0x30, 0x0C, 0x0F, 0x3C, 0x7A, 0x7C, 0x7E, 0x5D, 0x6E, 0x74, 0x80, 0x51};
+// Commands of the probes: reads that change nothing in the ECU, in the order
+// they are tried. Block 5 and the identification first: the boot loader
+// answers those too, and an ECU that answers neither cannot be used. Then
+// plain block reads (blocks 2 and 3 left out: the ECU counts their reads),
+// the shortest reply first: a probe's reply queued on the line behind a late
+// reply holds the line up the least.
+constexpr uint8_t ComandiSonda[] = {0x30, 0x21, 0x3C, 0x74, 0x0F, 0x5D, 0x6E, 0x7A, 0x7C, 0x80, 0x0C, 0x51, 0x7E};
+constexpr size_t NumeroSonde = sizeof ComandiSonda;
+static_assert(NumeroSonde <= 32, "one bit each in sondeSenzaRisposta");
 
 std::string TramaSonda(uint8_t comando) {
     // 41 02 03 command XOR: no data.
@@ -129,20 +134,20 @@ bool PuoRispondere(int32_t richiesta, int32_t comando) { return richiesta < 0 ||
 
 } // namespace
 
-const LineaSeriale::InSospeso& LineaSeriale::Sospese() const {
-    static const InSospeso nessuna;
-    const auto s = sospese_.find(dispositivo_);
-    return s == sospese_.end() ? nessuna : s->second;
+const LineaSeriale::Debiti& LineaSeriale::Stato() const {
+    static const Debiti nessuno;
+    const auto d = debiti_.find(dispositivo_);
+    return d == debiti_.end() ? nessuno : d->second;
 }
 
 bool LineaSeriale::Incerto(int32_t comando) const {
-    const InSospeso& s = Sospese();
+    const InSospeso& s = Stato().sospese;
     if (comando < 0) return !s.empty();
     return std::any_of(s.begin(), s.end(), [comando](const Richieste& r) { return PuoRispondere(r.comando, comando); });
 }
 
 void LineaSeriale::Annota(int32_t comando) {
-    InSospeso& s = Sospese();
+    InSospeso& s = Stato().sospese;
     if (!s.empty() && s.back().comando == comando) {
         if (s.back().volte < UINT32_MAX) ++s.back().volte;
     } else {
@@ -151,7 +156,10 @@ void LineaSeriale::Annota(int32_t comando) {
 }
 
 void LineaSeriale::Risposto(int32_t comando) {
-    InSospeso& s = Sospese();
+    Debiti& d = Stato();
+    // The line answers again: every probe command may be tried anew.
+    d.sondeSenzaRisposta = 0;
+    InSospeso& s = d.sospese;
     const auto prima =
         std::find_if(s.begin(), s.end(), [comando](const Richieste& r) { return PuoRispondere(r.comando, comando); });
     if (prima == s.end()) return;
@@ -161,28 +169,49 @@ void LineaSeriale::Risposto(int32_t comando) {
     if (resto.volte > 0) s.insert(s.begin(), resto);
 }
 
-bool LineaSeriale::Sonda(int32_t attesaMs, bool* guasta) {
-    // A command with no request outstanding: its reply ends every earlier
-    // exchange. When each has one, the command whose first outstanding request
-    // went out last: its reply ends every exchange before that request, which
-    // frees every other probe command for the next probe.
-    const InSospeso& s = Sospese();
+uint8_t LineaSeriale::ComandoSonda() const {
+    // While the line answers, a command with no request outstanding: its
+    // reply ends every earlier exchange. After a probe in vain, of the
+    // commands not probed in vain since the line last answered, the one whose
+    // first outstanding request went out last: its reply ends every exchange
+    // before that request and frees the commands sent only before it. So a
+    // command the ECU never answers (block 18 on some ECUs, all but block 5
+    // and the identification in the boot loader) is passed over, never
+    // holding up the others. When none is left (a dead line, or replies
+    // queued behind a late one), the first command again: its requests run
+    // together at the end of the list, which therefore stops growing however
+    // long the line stays dead, and once the line is back one reply to it
+    // ends everything before that run, which frees every other command.
+    const Debiti& d = Stato();
+    const InSospeso& s = d.sospese;
     uint8_t scelto = ComandiSonda[0];
     ptrdiff_t ultimo = -1;
-    for (const uint8_t c : ComandiSonda) {
+    for (size_t i = 0; i < NumeroSonde; ++i) {
+        const uint8_t c = ComandiSonda[i];
         const auto prima =
             std::find_if(s.begin(), s.end(), [c](const Richieste& r) { return PuoRispondere(r.comando, c); });
         if (prima == s.end()) {
-            scelto = c;
-            break;
+            if (d.sondeSenzaRisposta == 0) return c;
+            continue;
         }
+        if ((d.sondeSenzaRisposta >> i) & 1u) continue;
         if (prima - s.begin() > ultimo) {
             ultimo = prima - s.begin();
             scelto = c;
         }
     }
+    return scelto;
+}
+
+bool LineaSeriale::Sonda(int32_t attesaMs, bool* guasta) {
+    const uint8_t scelto = ComandoSonda();
     Annota(scelto);
-    if (ScambiaTrama(TramaSonda(scelto), std::min(attesaMs, AttesaSondaMassimaMs), guasta).empty()) return false;
+    if (ScambiaTrama(TramaSonda(scelto), std::min(attesaMs, AttesaSondaMassimaMs), guasta).empty()) {
+        const auto i = static_cast<size_t>(std::find(std::begin(ComandiSonda), std::end(ComandiSonda), scelto) -
+                                           std::begin(ComandiSonda));
+        Stato().sondeSenzaRisposta |= 1u << i;
+        return false;
+    }
     Risposto(scelto);
     return true;
 }

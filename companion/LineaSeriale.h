@@ -58,10 +58,19 @@ private:
         uint32_t volte;
     };
     using InSospeso = std::vector<Richieste>;
+    // What a device's line owes: its outstanding requests, and the probe
+    // commands sent in vain since a reply last came on it (one bit each, in
+    // the order of the probe commands).
+    struct Debiti {
+        InSospeso sospese;
+        uint32_t sondeSenzaRisposta = 0;
+    };
 
     std::string ScambiaTrama(const std::string& trama, int32_t attesaMs, bool* guasta);
     // One probe; true when its reply came.
     bool Sonda(int32_t attesaMs, bool* guasta);
+    // The command of the next probe.
+    uint8_t ComandoSonda() const;
     // True while a request with this command may still be answered.
     bool Incerto(int32_t comando) const;
     void Annota(int32_t comando);
@@ -69,12 +78,12 @@ private:
     // with that command or a later one, and the ECU answers in order, so every
     // request before that one is over.
     void Risposto(int32_t comando);
-    InSospeso& Sospese() { return sospese_[dispositivo_]; }
-    const InSospeso& Sospese() const;
+    Debiti& Stato() { return debiti_[dispositivo_]; }
+    const Debiti& Stato() const;
 
     int fd_ = -1;
-    // The device open, and the outstanding requests of each device: a late
-    // reply may still come on a device closed and opened again.
+    // The device open, and what the line of each device owes: a late reply
+    // may still come on a device closed and opened again.
     std::string dispositivo_;
-    std::map<std::string, InSospeso> sospese_;
+    std::map<std::string, Debiti> debiti_;
 };

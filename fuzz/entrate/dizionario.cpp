@@ -1,8 +1,6 @@
 // The dictionary loader on any file content, then lookups across its bounds.
 #include "Entrate.h"
 
-#include <algorithm>
-
 #include "core/ClsLingue.h"
 #include "platform/Dialoghi.h"
 
@@ -20,8 +18,9 @@ int Dizionario(const uint8_t* dati, size_t lunghezza) {
     d.PathAttualeLingua(Fuzz::CartellaLavoro() + "/lng/diz.con");
     d.LoadDizionario();
     const int16_t lingua = d.IdLingua();
-    // A language above the last loaded one is reset to 0 by the load.
-    if (lingua > std::max<int16_t>(0, d.UboundLingue())) __builtin_trap();
+    // A language above the last loaded one is reset to 0 by the load; with no
+    // language loaded the choice on file is kept for a dictionary that reads again.
+    if (d.UboundLingue() >= 0 && lingua > d.UboundLingue()) __builtin_trap();
     for (int16_t l = -1; l <= d.UboundLingue() + 1 && l < 4; ++l) {
         (void)d.NomeLingua(l);
         (void)d.CharsetLingua(l);

@@ -7,6 +7,7 @@
 #include "link/ModBlckDatiLive.h"
 #include "link/ModBlckVettori.h"
 #include "link/ModMappeDati.h"
+#include "platform/Dialoghi.h"
 
 namespace {
 
@@ -27,6 +28,9 @@ std::vector<BloccoParametri> TabellaFileProva() {
 }
 
 int EntrataFileConfigurazione(const uint8_t* dati, size_t lunghezza) {
+    // The load names a file it cannot take in a box: scripted, as no window can be shown here.
+    if (!Piattaforma::Copione::Attivo()) Piattaforma::Copione::Attiva(true);
+    Piattaforma::Copione::Azzera();
     static const std::vector<BloccoParametri> prova = TabellaFileProva();
     const std::string testo(reinterpret_cast<const char*>(dati), lunghezza);
     const auto righe = FileConfigurazione::Righe(testo);

@@ -102,6 +102,11 @@ public:
     }
     // One stray byte every this many ms between the frames (0: none).
     std::atomic<int32_t> rumoreOgniMs{0};
+    // The ECU switched off: no request reaches it and nothing comes back.
+    std::atomic<bool> spenta{false};
+    // The replies' pace on the wire, 10 bits a byte (0: as fast as the terminals go):
+    // a reply comes whole once its bytes have had their time after those before it.
+    std::atomic<int32_t> baud{0};
     // After `salta` more replies to `comando` pass, the next `volte` are each
     // replaced by the last reply to it that passed before this call: an old
     // reply served again, well-formed and to the right command.
@@ -147,6 +152,8 @@ private:
         // Frames on their way, each with the time it leaves.
         std::deque<std::pair<Orologio::time_point, std::string>> inViaggio;
         auto prossimoRumore = Orologio::now();
+        // When the last reply on the wire is through (paced line).
+        auto lineaLibera = Orologio::now();
         auto finoA = [](Orologio::time_point t) {
             const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(t - Orologio::now());
             return std::clamp(static_cast<int>(resta.count()), 0, 20);
@@ -167,7 +174,7 @@ private:
                 char buf[512];
                 if (p[0].revents & POLLIN) {
                     const ssize_t n = ::read(master_, buf, sizeof buf);
-                    if (n > 0) ScriviTutto(ecu_, std::string(buf, static_cast<size_t>(n)));
+                    if (n > 0 && !spenta) ScriviTutto(ecu_, std::string(buf, static_cast<size_t>(n)));
                 }
                 if (p[1].revents & POLLIN) {
                     const ssize_t n = ::read(ecu_, buf, sizeof buf);
@@ -178,11 +185,16 @@ private:
                         const std::string t = daEcu.substr(0, l);
                         daEcu.erase(0, l);
                         const uint8_t comando = t.size() > 3 ? static_cast<uint8_t>(t[3]) : 0;
-                        if (muto.load() || comando == comandoMuto.load() || Inghiotti(comando)) continue;
+                        if (spenta || muto.load() || comando == comandoMuto.load() || Inghiotti(comando)) continue;
                         ++passate_[comando];
                         auto parte = Orologio::now() + std::chrono::milliseconds(Ritardo(comando));
                         // A line keeps the order of what it carries.
                         if (!inViaggio.empty()) parte = std::max(parte, inViaggio.back().first);
+                        if (const int32_t b = baud.load(); b > 0) {
+                            parte = std::max(parte, lineaLibera) +
+                                    std::chrono::nanoseconds(10'000'000'000LL * static_cast<int64_t>(l) / b);
+                            lineaLibera = parte;
+                        }
                         inViaggio.emplace_back(parte, Guasta(Rifiuta(comando, Ripeti(comando, t)), ++seme));
                     }
                 }

@@ -322,6 +322,28 @@ TEST_F(PezziDiMappa, RumoreSullaLineaEUnaRispostaPersa) {
     EXPECT_TRUE(LeggiLive());
 }
 
+// On a line paced at 19200 baud, one reply to a block-1 read comes 40 ECU
+// waits late while the reads go on: the probes sent meanwhile have short
+// replies, so those queued behind the late reply hold the line up briefly and
+// block 1 is read again soon after the late reply has come.
+TEST_F(LineaGuasta, LineaLentaDiNuovoBuonaPocoDopoUnaRispostaInRitardo) {
+    RelayCorrotto* linea = ApriLinea(AttesaLunga);
+    ASSERT_NE(linea, nullptr);
+    RelayCorrotto& relay = *linea;
+    relay.baud = 19200;
+    constexpr int32_t Attesa = 200;
+    AttesaEcu(Attesa);
+    ASSERT_TRUE(LeggiLive());
+    using Orologio = std::chrono::steady_clock;
+    const auto ritardo = std::chrono::milliseconds(40 * Attesa);
+    relay.RitardaUnaVolta(0x0C, static_cast<int32_t>(ritardo.count()));
+    const auto t0 = Orologio::now();
+    EXPECT_FALSE(LeggiLive());
+    while (!LeggiLive() && Orologio::now() - t0 < 2 * ritardo) {
+    }
+    EXPECT_LT(Orologio::now() - t0 - ritardo, ritardo / 4);
+}
+
 TEST_F(LineaGuasta, PortaCheNonSiApreOStaccataCostaLAttesaDellaCentralina) {
     CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
     ASSERT_FALSE(ecu.Dispositivo().empty());

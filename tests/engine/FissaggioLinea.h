@@ -13,7 +13,7 @@
 class FissaggioLinea : public FissaggioConnessione {
 protected:
     // Called by a fixture's SetUp after FissaggioConnessione's; `scenario`:
-    // what the simulated ECU plays (Key=Value).
+    // what the simulated ECU plays (Key=Value lines, Centralina=boot ...).
     void AvviaSuLinea(const std::vector<std::string>& scenario = {}) {
         ecu_ = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
                                                  scenario);

@@ -2,7 +2,11 @@
 // a vectors or tables read that brings no reply fails the download, the
 // download bound counts one read's failures in a row only (each block, vector
 // half and table a read of its own), and a lost
-// identification reply never makes the ECU an unknown device.
+// identification reply never makes the ECU an unknown device; after a dead
+// line every kind of ECU is found again soon after it comes back.
+#include <chrono>
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "engine/FissaggioLinea.h"
@@ -298,3 +302,91 @@ TEST_F(ConnessioneSuLinea, OgniScritturaDiMappaOTabellaNonLettaRifiutata) {
         EXPECT_EQ(t, propria);
     }
 }
+
+namespace {
+
+// The ECU switched off while the search runs, then on again: a normal ECU, one
+// in its boot loader and one that never answers block 18's read are each found
+// within a few seconds of coming back, by the search that was running and by a
+// new one the user starts after pressing STOP, also when it was connected
+// before it went off.
+struct CasoSpenta {
+    const char* nome;
+    std::vector<std::string> scenario;
+    int32_t comandoMuto; // a read the ECU never answers (-1: none)
+    bool nuovaRicerca;   // STOP while it is off, and a new search once it is on
+    bool connessa = false; // connected before it goes off
+};
+
+class CentralinaSpentaEAccesa : public FissaggioLinea, public testing::WithParamInterface<CasoSpenta> {
+protected:
+    void SetUp() override {
+        FissaggioConnessione::SetUp();
+        AvviaSuLinea(GetParam().scenario);
+    }
+    // Runs one search from the link timer as the menu asks for it; `messaggio`
+    // is called with the number of port messages shown so far.
+    void Cerca(const std::function<void(size_t)>& messaggio) {
+        ModMain::StatoConnessione = STATO_RICERCA;
+        ModMain::UscitaRichiesta = 0;
+        ModMain::LineaPersa = 0;
+        ui->Azzera();
+        ui->messaggiRicerca.clear();
+        ui->alMessaggioRicerca = [this, messaggio](const std::string&) { messaggio(ui->messaggiRicerca.size()); };
+        ModMain::RiconnessioneRichiesta = 1;
+        MDIFrm::Timer1_Timer();
+        ui->alMessaggioRicerca = nullptr;
+    }
+    bool Trovata() const {
+        return GetParam().scenario.empty() ? ModMain::StatoConnessione == STATO_CONNESSO
+                                           : ui->Chiamato("MDIFrm.SelezioneScheda(13)");
+    }
+};
+
+} // namespace
+
+TEST_P(CentralinaSpentaEAccesa, TrovataPocoDopoLaRiaccensione) {
+    using Orologio = std::chrono::steady_clock;
+    const CasoSpenta& c = GetParam();
+    relay().comandoMuto = c.comandoMuto;
+    if (c.connessa) {
+        Cerca([](size_t) {});
+        ASSERT_TRUE(Trovata());
+    }
+    relay().spenta = true;
+    // Port messages shown with the ECU off: each open of its port goes unanswered.
+    constexpr size_t Spenta = 16;
+    // Never found: the search is stopped this long after the ECU came back.
+    constexpr auto Limite = std::chrono::seconds(20);
+    Orologio::time_point accesa{};
+    auto accendi = [&] {
+        relay().spenta = false;
+        accesa = Orologio::now();
+    };
+    Cerca([&](size_t n) {
+        if (n == Spenta) {
+            if (c.nuovaRicerca) ModMain::LineaPersa = 1;
+            else accendi();
+        }
+        if (n > Spenta && Orologio::now() - accesa > Limite) ModMain::LineaPersa = 1;
+    });
+    if (c.nuovaRicerca) {
+        ASSERT_FALSE(Trovata());
+        accendi();
+        Cerca([&](size_t) {
+            if (Orologio::now() - accesa > Limite) ModMain::LineaPersa = 1;
+        });
+    }
+    const double secondi = std::chrono::duration<double>(Orologio::now() - accesa).count();
+    EXPECT_TRUE(Trovata()) << "not found within " << secondi << " s of coming back";
+    EXPECT_LT(secondi, 10.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ricerca, CentralinaSpentaEAccesa,
+    testing::Values(CasoSpenta{"normale", {}, -1, false}, CasoSpenta{"boot", {"Centralina=boot"}, -1, false},
+                    CasoSpenta{"senza_blocco_18", {}, 0x51, false}, CasoSpenta{"normale_stop", {}, -1, true},
+                    CasoSpenta{"boot_stop", {"Centralina=boot"}, -1, true},
+                    CasoSpenta{"senza_blocco_18_stop", {}, 0x51, true},
+                    CasoSpenta{"senza_blocco_18_connessa_stop", {}, 0x51, true, true}),
+    [](const testing::TestParamInfo<CasoSpenta>& i) { return std::string(i.param.nome); });
