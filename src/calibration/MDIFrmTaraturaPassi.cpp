@@ -10,6 +10,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainPercorsi.h"
+#include "engine/MDIFrmLetture.h"
 #include "link/ModBlckComandi.h"
 #include "link/ModBlckDatiLive.h"
 #include "link/ModBlckTransazioni.h"
@@ -59,6 +60,10 @@ int32_t Passo1Fasi() {
     // A watchdog left below 0 by an earlier run would end this one at its first low reading.
     ContatoreRpmTaratura = 10;
     if (!LeggiParametriTaratura(ModMain::PercorsoParaTun, false)) return ESITO_PARAMETRI;
+    // Steps 5 and 6 take the map's form from the threshold table: one this
+    // connection never read is read now, or the run ends here, the table
+    // named, before anything is written.
+    if (!MDIFrm::MappaLetta(0, true)) return ESITO_TRASFERIMENTO;
 
     // A: commanded to gas but still on petrol.
     for (;;) {

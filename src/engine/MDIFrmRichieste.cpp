@@ -61,12 +61,18 @@ bool Letta(int k, bool soglie = false) {
     return false;
 }
 
+// As Letta, for a step the page decided on what memory held of the table or
+// map: one this connection had not read is read now, and the step is not made
+// (the user is told to make it again, now on the ECU's contents).
+bool LettaPrima(int k, bool soglie = false) {
+    const bool nonLetta = VoceParteNonLetta(k, soglie) != 0;
+    if (!Letta(k, soglie)) return false;
+    return !nonLetta || Passo(false, VoceModificaSoglieNonInviata);
+}
+
 bool ScriviSoglie(TabellaSoglie& tabella) {
-    const bool nonLetta = ModMain::NonLette.Soglie;
-    if (!Letta(0, true)) return false;
-    // The change was made on bytes that were not the ECU's, and the read has
-    // just replaced them: nothing is sent, and the user is told to make it again.
-    if (nonLetta) return Passo(false, VoceModificaSoglieNonInviata);
+    // A change made on bytes that were not the ECU's is not sent.
+    if (!LettaPrima(0, true)) return false;
     return Passo(ModBlck::ScriviTabellaSoglie(tabella, ModMain::MatSoglie));
 }
 
@@ -395,6 +401,10 @@ bool EseguiRiga(int32_t codice) {
         }
         break;
     case REQ_ACQUIRE_INJ_SEQUENCE:
+        // The popup checked the threshold table's power options before posting:
+        // a table this connection had not read is read now and nothing is sent,
+        // so that the check is made again on the ECU's table.
+        if (!LettaPrima(0, true)) break;
         if (Passo(ModBlck::InviaComandoAttesaLunga(CMD_START_ACQUISITION, 4, ModBlck::EsitoRichiesta))) {
             ModBlck::CalcolaSequenzaIniezione(ModMain::PhaseShifterCorrente, true);
             // Chained: the next tick writes block 15 as an ordinary request.

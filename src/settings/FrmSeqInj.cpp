@@ -254,7 +254,11 @@ void FrmSeqInj::CmdAcquire_Click() {
     if (!SlotLibero()) return;
     const auto p = std::optional<int16_t>(static_cast<int16_t>(SeqOffsetLingua));
     if (!SeqInjRegole::IniettoriAttivi()) return SeqMessaggio(VoceSchermo(p, 12));
-    if (const auto o = SeqInjRegole::OpzioneAttiva(ModMain::MatSoglie[15]);
+    // The power options live in the threshold table: one this connection has
+    // not read is read by the request, which then asks for the button again.
+    const auto byte15 = ModMain::SogliaLetta(15);
+    if (!byte15) return Posta(REQ_ACQUIRE_INJ_SEQUENCE);
+    if (const auto o = SeqInjRegole::OpzioneAttiva(*byte15);
         o && ModMain::LivelloSup == 0 && ModMain::LivelloAut == 0) {
         QString gruppo, opzione;
         if (const FRM_ZEBGestione* g = FRM_ZEBGestione::Istanza) {

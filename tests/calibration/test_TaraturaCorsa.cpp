@@ -9,6 +9,7 @@
 #include "core/ModRetta.h"
 #include "link/ModMappeDati.h"
 #include "maps/ModBlckAssi.h"
+#include "support/GiornaleCompagno.h"
 
 namespace {
 
@@ -494,10 +495,11 @@ TEST_F(CorsaTaratura, ImpostazioniDiFabbricaControLaCentralinaSuLinea) {
 }
 
 // The shipped settings on a serial line, behind a relay, after a connect that
-// lost the main map's read (the map page never opened): the map rewrite reads
-// the map and the threshold table first, so the form is the ECU's and not one
-// byte of the ECU's table changes; a table that still cannot be read then
-// refuses the rewrite, naming the table, and the ECU keeps map and table.
+// lost the main map's read (the map page never opened): the run reads the
+// threshold table (and the map with it) at its start, so steps 5 and 6 and the
+// map rewrite see the ECU's form and not one byte of the ECU's table changes;
+// a table that still cannot be read then ends the run at its start, naming the
+// table, before anything is written: the ECU keeps map, table and blocks.
 TEST_F(CorsaTaratura, RiscritturaDopoUnaMappaNonLettaLeggePrima) {
     StatoMappeSalvato stato;
     SupportoTest::Ripristino radice(DevLister::RadiceSysfs);
@@ -519,7 +521,7 @@ TEST_F(CorsaTaratura, RiscritturaDopoUnaMappaNonLettaLeggePrima) {
     struct Caso {
         const char* nome;
         uint8_t byte15;     // bit 0x04: the map holds a correction line
-        bool persaAncora;   // the table's read lost again at the rewrite
+        bool persaAncora;   // the table's read lost again at the run's start
     } casi[] = {{"map form", 0x08, false}, {"correction-line form", 0x0C, false}, {"table unreadable", 0x0C, true}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -544,27 +546,41 @@ TEST_F(CorsaTaratura, RiscritturaDopoUnaMappaNonLettaLeggePrima) {
         Piattaforma::Copione::Azzera();
         vista.messaggi.clear();
         vista.confermaSempre = true;
-        bool persa = false;
         vista.alMessaggio = [&](const std::string& t) {
-            // Asked to confirm the idle tare: the step has read what it may give back.
-            if (c.persaAncora && !persa && t.find(VoceTune(45)) != std::string::npos) {
-                relay.MutoUnaVolta(CMD_READ_SOGLIE);
-                persa = true;
-            }
             if (t.find(VoceTune(17)) != std::string::npos) ModTaratura::StopTaratura = -1;
         };
+        // Steps 5 and 6 judge the correction's floor by the ECU's byte 15.
+        std::vector<std::optional<uint8_t>> byte15;
+        vista.alPasso = [&](const std::string& t) {
+            GiriDelleFasi(t);
+            if (t.find(" 71 %") != std::string::npos || t.find(" 86 %") != std::string::npos)
+                byte15.push_back(ModMain::SogliaLetta(15));
+        };
+        if (c.persaAncora) relay.MutoUnaVolta(CMD_READ_SOGLIE);
+        ASSERT_EQ(Invia(0xE1, ""), 0); // the companion's journal emptied
         EXPECT_TRUE(EseguiConLimite());
-        EXPECT_EQ(ModTaratura::PassoTaratura, 6);
+        ASSERT_EQ(Invia(0xE1, ""), 0);
+        const auto giornale = DividiGiornale(ModPipe::DatiRispostaPipe);
 
         PaginaMappa mappaEcu{};
         TabellaSoglie soglieEcu{};
         ASSERT_EQ(ModBlck::LeggiMappaEcu(mappaEcu, soglieEcu), 0);
         EXPECT_EQ(soglieEcu, propria);
         if (c.persaAncora) {
+            EXPECT_EQ(ModTaratura::PassoTaratura, 1);
             EXPECT_TRUE(vista.Mostrato(VoceTune(12)));
             EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(843)});
             EXPECT_EQ(mappaEcu, mappaPropria);
+            EXPECT_TRUE(byte15.empty());
+            // Only reads went out: no block, map or table write.
+            for (const auto& p : giornale)
+                if (p.codice == PIPE_ECU_FRAME)
+                    EXPECT_TRUE(p.Comando() == CMD_READ_MAP || p.Comando() == CMD_READ_SOGLIE ||
+                                p.Comando() == CMD_READ_LIVE || p.Comando() == CMD_READ_BLK2)
+                        << std::hex << int(p.Comando());
         } else {
+            EXPECT_EQ(ModTaratura::PassoTaratura, 6);
+            EXPECT_EQ(byte15, (std::vector<std::optional<uint8_t>>{c.byte15, c.byte15}));
             EXPECT_FALSE(vista.Mostrato(VoceTune(17))) << vista.messaggi.back();
             EXPECT_TRUE(Messaggi().empty());
             EXPECT_TRUE(ui->Chiamato((c.byte15 & 0x04) ? "MDIFrm.SelezioneScheda(6)" : "MDIFrm.SelezioneScheda(27)"));

@@ -13,6 +13,7 @@
 #include "engine/MDIFrmLetture.h"
 #include "settings/FRM_ZEBGestione.h"
 #include "settings/FrmInjSetPopUp.h"
+#include "settings/FrmSeqInj.h"
 #include "support/ClicProva.h"
 #include "support/Ripristino.h"
 
@@ -162,4 +163,51 @@ TEST_F(SoglieNonLetteSuLinea, PagineSenzaValoriFinoAllaLetturaDellaTabella) {
         EXPECT_EQ(Messaggi(), via.messaggi);
         EXPECT_EQ(SoglieEcu(), propria);
     }
+}
+
+// The injection-sequence acquisition over the line, its table's read lost at
+// connect while the ECU has a low-rpm power option on (byte 15 = 0x1C): the
+// first press of the acquire button reads the table and sends nothing, the
+// user is asked to press again; the second press refuses, naming the option.
+// The ECU never receives the acquisition command.
+TEST_F(SoglieNonLetteSuLinea, AcquisizioneSequenzaLeggePrimaLaTabella) {
+    TabellaSoglie propria{45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x1C};
+    ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(propria));
+    ModMain::MatSoglie = ModMain::MatSoglieModificata = ModMain::MappaTaratura = TabellaSoglie{};
+    relay().MutoUnaVolta(CMD_READ_MAP);
+    ASSERT_NO_FATAL_FAILURE(ConnettiSuPagina(SCHEDA_SEQINJ));
+    ASSERT_TRUE(ModMain::NonLette.Soglie);
+    ModMain::LivelloSup = ModMain::LivelloAut = 0;
+    FrmSeqInj seq;
+    seq.Form_Load();
+    seq.show();
+    // The engine idles on petrol, every injector on.
+    TabellaBlocchi[1].Valori.at(37) |= 1;
+    TabellaBlocchi[1].Valori.at(32) = 800;
+    TabellaBlocchi[2].Valori.at(0) = TabellaBlocchi[2].Valori.at(1) = 0;
+    for (size_t i = 0; i < 8; ++i) TabellaBlocchi[3].Valori.at(16 - i) = 1;
+    Giornale();
+
+    auto acquisizioni = [this] {
+        size_t n = 0;
+        for (const auto& p : Giornale()) n += p.codice == PIPE_ECU_FRAME && p.Comando() == CMD_START_ACQUISITION;
+        return n;
+    };
+    SupportoTest::Clic(seq.CmdAcquire);
+    for (int k = 0; k < 3 && ModMain::RichiestaPendente != 0; ++k) MDIFrm::Timer1_Timer();
+    EXPECT_EQ(ModMain::RichiestaPendente, 0);
+    EXPECT_FALSE(ModMain::NonLette.Soglie);
+    EXPECT_EQ(ModMain::MatSoglie, propria);
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(871)});
+    EXPECT_EQ(acquisizioni(), 0u);
+
+    Piattaforma::Copione::Azzera();
+    SupportoTest::Clic(seq.CmdAcquire);
+    EXPECT_EQ(ModMain::RichiestaPendente, 0);
+    const auto m = Messaggi();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].rfind(ModMain::TestoVoce(static_cast<int16_t>(FrmSeqInj::SeqOffsetLingua + 13)), 0), 0u) << m[0];
+    MDIFrm::Timer1_Timer();
+    EXPECT_EQ(acquisizioni(), 0u);
+    EXPECT_EQ(SoglieEcu(), propria);
 }
