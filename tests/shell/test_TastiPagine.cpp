@@ -708,6 +708,33 @@ TEST_F(TastiPagine, IDialoghiSiApronoSullaFinestraPrincipale) {
     ModMain::FinestraPrincipale = principale;
 }
 
+// A dialog made the active window, as the window manager does once it is
+// shown; the wait is the window system's (under X it takes a round trip).
+namespace {
+bool AttivaDialogo(QWidget* d) {
+    d->activateWindow();
+    return QTest::qWaitForWindowActive(d, 5000);
+}
+
+// A file dialog's new folder, once its list shows the folder's files (the
+// listing comes in the background): the name editor the list opens on it,
+// once it holds the keyboard.
+QLineEdit* NuovaCartella(QDialog* d) {
+    auto* lista = d->findChild<QListView*>(QStringLiteral("listView"));
+    auto* nuova = d->findChild<QAbstractButton*>(QStringLiteral("newFolderButton"));
+    if (!lista || !nuova ||
+        !QTest::qWaitFor([lista] { return lista->model() && lista->model()->rowCount(lista->rootIndex()) > 0; }, 5000))
+        return nullptr;
+    QTest::mouseClick(nuova, Qt::LeftButton);
+    QLineEdit* editor = nullptr;
+    QTest::qWaitFor([&] {
+        editor = lista ? lista->findChild<QLineEdit*>() : nullptr;
+        return editor && editor->hasFocus();
+    }, 5000);
+    return editor && editor->hasFocus() ? editor : nullptr;
+}
+} // namespace
+
 // The file dialogs' own questions and names speak the chosen language: the
 // folder their button makes, and the question before a delete, with its
 // title and buttons.
@@ -734,19 +761,19 @@ TEST_F(TastiPagine, LeDomandeDelleFinestreDiFileNellaLinguaScelta) {
         std::optional<UtenteDialoghi::Facciata> domanda;
         UtenteDialoghi utente;
         utente.Aggiungi([&](QDialog* d) {
-            ASSERT_TRUE(SupportoTest::Attiva(d));
-            auto* nuova = d->findChild<QAbstractButton*>(QStringLiteral("newFolderButton"));
+            ASSERT_TRUE(AttivaDialogo(d));
             auto* lista = d->findChild<QListView*>(QStringLiteral("listView"));
             auto* modello = d->findChild<QFileSystemModel*>();
-            ASSERT_TRUE(nuova && lista && modello);
+            ASSERT_TRUE(lista && modello);
             // A folder made, its name left as the dialog gives it.
-            QTest::mouseClick(nuova, Qt::LeftButton);
-            if (auto* editor = lista->findChild<QLineEdit*>()) QTest::keyClick(editor, Qt::Key_Escape);
+            QLineEdit* editor = NuovaCartella(d);
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClick(editor, Qt::Key_Escape);
             // The Delete key on the file.
             const QModelIndex i = modello->index(cartella.filePath("run.vfl"));
             ASSERT_TRUE(i.isValid());
             lista->selectionModel()->select(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            ASSERT_TRUE(SupportoTest::Attiva(d));
+            ASSERT_TRUE(AttivaDialogo(d));
             lista->setFocus(Qt::OtherFocusReason);
             QTest::keyClick(d->windowHandle(), Qt::Key_Delete);
             UtenteDialoghi::Poi(d, [](QDialog* d) { d->reject(); });
@@ -843,7 +870,7 @@ TEST_F(TastiPagine, UnTastoTenutoChiudeUnaSolaFinestra) {
         UtenteDialoghi utente;
         utente.Aggiungi([&](QDialog* d) {
             dialogo = d;
-            ASSERT_TRUE(SupportoTest::Attiva(d));
+            ASSERT_TRUE(AttivaDialogo(d));
             switch (caso) {
             case Caso::NonTrovatoSuApri:
                 UtenteDialoghi::Digita(d, QStringLiteral("nessuno.vfl"));
@@ -854,13 +881,9 @@ TEST_F(TastiPagine, UnTastoTenutoChiudeUnaSolaFinestra) {
                 UtenteDialoghi::Premi(d, Qt::Key_Return);
                 break;
             case Caso::CartellaInRinomina: {
-                auto* nuova = d->findChild<QAbstractButton*>(QStringLiteral("newFolderButton"));
-                ASSERT_NE(nuova, nullptr);
-                QTest::mouseClick(nuova, Qt::LeftButton);
                 // The new folder's name is being edited, in the list.
-                QPointer<QWidget> editor = QApplication::focusWidget();
-                auto* lista = d->findChild<QListView*>(QStringLiteral("listView"));
-                ASSERT_TRUE(qobject_cast<QLineEdit*>(editor.data()) && lista && lista->isAncestorOf(editor));
+                const QPointer<QWidget> editor = NuovaCartella(d);
+                ASSERT_NE(editor, nullptr);
                 PremiComeX(d, EscX, tempo);
                 editorChiuso = !editor || !editor->isVisible();
                 TieniComeX(d, EscX, tempo);
@@ -876,7 +899,7 @@ TEST_F(TastiPagine, UnTastoTenutoChiudeUnaSolaFinestra) {
         if (caso != Caso::CartellaInRinomina) {
             utente.Aggiungi([&](QDialog* box) {
                 ASSERT_NE(qobject_cast<QMessageBox*>(box), nullptr);
-                ASSERT_TRUE(SupportoTest::Attiva(box));
+                ASSERT_TRUE(AttivaDialogo(box));
                 const QPointer<QDialog> domanda(box);
                 if (caso == Caso::InvioSuSalva) {
                     // Return still down from the press that opened the question.
@@ -907,7 +930,7 @@ TEST_F(TastiPagine, UnTastoTenutoChiudeUnaSolaFinestra) {
     bool listaChiusa = false, apertoDopo = false;
     UtenteDialoghi utente;
     utente.Aggiungi([&](QDialog* d) {
-        ASSERT_TRUE(SupportoTest::Attiva(d));
+        ASSERT_TRUE(AttivaDialogo(d));
         ASSERT_FALSE(editor.CmbRPM.empty());
         editor.CmbRPM.front()->showPopup();
         QWidget* lista = QApplication::activePopupWidget();
