@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -28,6 +27,7 @@
 #include "core/ModMainLivelli.h"
 #include "core/ModMainPercorsi.h"
 #include "core/ModBlckSetCom.h"
+#include "e2e/AvvioE2e.h"
 #include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainImmagineFirmware.h"
 #include "engine/ModMainCollegamento.h"
@@ -53,15 +53,7 @@
 
 namespace {
 
-// Runs the event loop until `condizione` holds or `ms` have passed; returns
-// the condition's last value.
-template <class F>
-bool AttendiFinche(F condizione, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!condizione() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condizione();
-}
+using AvvioE2e::AttendiFinche;
 
 // Every box's title: the caller's, or the program's where it gives none.
 void TitoliDelProgramma(const std::vector<Piattaforma::Copione::Evento>& m) {
