@@ -58,12 +58,12 @@ inline constexpr int16_t VoceComputer = 913;
 // questions before a delete, what follows a name in those questions (an
 // ordinary file or folder, a write-protected one), the box when a folder
 // cannot be deleted, and what follows a typed folder they do not find.
-inline constexpr int16_t VoceNuovaCartella = 955;
-inline constexpr int16_t VoceElimina = 956;
-inline constexpr int16_t VoceDomandaEliminazione = 957;
-inline constexpr int16_t VoceDomandaEliminazioneProtetto = 958;
-inline constexpr int16_t VoceCartellaNonEliminata = 959;
-inline constexpr int16_t VoceCartellaNonTrovata = 960;
+inline constexpr int16_t VoceNuovaCartella = 960;
+inline constexpr int16_t VoceElimina = 961;
+inline constexpr int16_t VoceDomandaEliminazione = 962;
+inline constexpr int16_t VoceDomandaEliminazioneProtetto = 963;
+inline constexpr int16_t VoceCartellaNonEliminata = 964;
+inline constexpr int16_t VoceCartellaNonTrovata = 965;
 
 // Entry that says a file was too large to read; the file and its bound follow it.
 inline constexpr int16_t VoceFileTroppoGrande = 827;
