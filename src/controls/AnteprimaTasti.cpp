@@ -138,7 +138,7 @@ public:
         bool premutoAltrove = false;
         if (!tasto->isAutoRepeat()) {
             if (auto it = premuti_.find(IdentitaTasto(*tasto)); it != premuti_.end()) {
-                premutoAltrove = it->second != w->window();
+                premutoAltrove = it->second.finestra != w->window();
                 premuti_.erase(it);
             }
         }
@@ -241,9 +241,24 @@ private:
 
     bool Pressione(QWidget* w, QKeyEvent* tasto) {
         // A held key repeats its press wherever the focus has gone since (a
-        // box or list that its first press closed): the key stays the first
-        // press's, so that the whole hold does one thing at most.
-        if (!tasto->isAutoRepeat()) premuti_[IdentitaTasto(*tasto)] = w->window();
+        // box, list or name editor that its first press closed, a question it
+        // opened): the key stays the first press's, so that the whole hold
+        // does one thing at most. A repeat that finds the control the key went
+        // down on gone, hidden or in another window than its own does nothing.
+        const quint64 identita = IdentitaTasto(*tasto);
+        if (!tasto->isAutoRepeat()) {
+            Premuto_& p = premuti_[identita];
+            // The same press on its way up the parents keeps the control it reached first.
+            if (p.evento != tasto || !p.controllo || !w->isAncestorOf(p.controllo)) p.controllo = w;
+            p.evento = tasto;
+            p.finestra = w->window();
+        } else if (const auto it = premuti_.find(identita); it != premuti_.end()) {
+            const Premuto_& p = it->second;
+            if (!p.controllo || !p.controllo->isVisible() || p.finestra != w->window()) {
+                tasto->accept();
+                return true;
+            }
+        }
         // Tab and Shift+Tab go round the controls of a popup that keeps the keyboard.
         const auto mod = tasto->modifiers();
         const bool indietro = tasto->key() == Qt::Key_Backtab ||
@@ -280,7 +295,13 @@ private:
     std::unique_ptr<QKeyEvent> sospeso_;
     QPointer<QWidget> destinatarioSospeso_;
     QTimer attesaCoppia_;
-    std::map<quint64, QPointer<QWidget>> premuti_;
+    // Where each key still down went down: its window and the control that took it.
+    struct Premuto_ {
+        QPointer<QWidget> finestra;
+        QPointer<QWidget> controllo;
+        const QEvent* evento = nullptr;
+    };
+    std::map<quint64, Premuto_> premuti_;
     std::vector<Trattenuta_> trattenute_;
 };
 

@@ -84,6 +84,12 @@ QString TestoDeiDialoghi(Piattaforma::TestoDialogo testo) {
     case T::Salva: n = VoceSalva; break;
     case T::FileNonTrovato: n = VoceFileNonTrovato; break;
     case T::Computer: n = VoceComputer; break;
+    case T::NuovaCartella: n = VoceNuovaCartella; break;
+    case T::Elimina: n = VoceElimina; break;
+    case T::DomandaEliminazione: n = VoceDomandaEliminazione; break;
+    case T::DomandaEliminazioneProtetto: n = VoceDomandaEliminazioneProtetto; break;
+    case T::CartellaNonEliminata: n = VoceCartellaNonEliminata; break;
+    case T::CartellaNonTrovata: n = VoceCartellaNonTrovata; break;
     }
     return Piattaforma::TestoDaCharset(TestoVoce(n), CharsetCorrente());
 }

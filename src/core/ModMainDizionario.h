@@ -54,6 +54,16 @@ inline constexpr int16_t VoceApri = 910;
 inline constexpr int16_t VoceSalva = 911;
 inline constexpr int16_t VoceFileNonTrovato = 912;
 inline constexpr int16_t VoceComputer = 913;
+// The file dialogs' own: the name of a folder they make, the title of their
+// questions before a delete, what follows a name in those questions (an
+// ordinary file or folder, a write-protected one), the box when a folder
+// cannot be deleted, and what follows a typed folder they do not find.
+inline constexpr int16_t VoceNuovaCartella = 960;
+inline constexpr int16_t VoceElimina = 961;
+inline constexpr int16_t VoceDomandaEliminazione = 962;
+inline constexpr int16_t VoceDomandaEliminazioneProtetto = 963;
+inline constexpr int16_t VoceCartellaNonEliminata = 964;
+inline constexpr int16_t VoceCartellaNonTrovata = 965;
 
 // Entry that says a file was too large to read; the file and its bound follow it.
 inline constexpr int16_t VoceFileTroppoGrande = 827;

@@ -47,21 +47,54 @@ QString Testo(TestoDialogo t) {
     return testo ? testo(t) : QString();
 }
 
-// The toolkit's own texts on the file dialogs' face that no call of theirs
-// sets: the accept button's caption while a folder is chosen, and the side
-// list's place that holds every folder. Any other text is left to the toolkit.
+QString& TitoloPredefinito() {
+    static QString t;
+    return t;
+}
+
+// The title a box shows: the caller's, else the program's.
+QString TitoloDi(const QString& titolo) { return titolo.isEmpty() ? TitoloPredefinito() : titolo; }
+
+// The toolkit's own texts of the file dialogs that no call of theirs sets:
+// the accept button's caption while a folder is chosen, the side list's place
+// that holds every folder, the name of a folder they make, and their boxes
+// about a folder or before a delete, with those boxes' buttons. The name a box
+// speaks of ("%1") leads, on a line of its own. Any other text (the context
+// menu, the tooltips) is left to the toolkit.
 class TraduttoreDialoghi : public QTranslator {
 public:
     using QTranslator::QTranslator;
     bool isEmpty() const override { return false; }
     QString translate(const char* contesto, const char* testo, const char*, int) const override {
-        std::optional<TestoDialogo> t;
-        if (qstrcmp(contesto, "QFileDialog") == 0 && qstrcmp(testo, "&Open") == 0) t = TestoDialogo::Apri;
-        else if (qstrcmp(contesto, "QFileSystemModel") == 0 && qstrcmp(testo, "Computer") == 0)
-            t = TestoDialogo::Computer;
-        if (!t) return {};
-        const QString s = Testo(*t);
-        return s.isEmpty() ? QString() : s; // a null text leaves the toolkit's own
+        struct Voce {
+            const char* contesto;
+            const char* testo;
+            TestoDialogo voce;
+            const char* nome; // what goes before the text: the name the box speaks of
+        };
+        static const Voce voci[] = {
+            {"QFileDialog", "&Open", TestoDialogo::Apri, ""},
+            {"QFileSystemModel", "Computer", TestoDialogo::Computer, ""},
+            {"QFileDialog", "New Folder", TestoDialogo::NuovaCartella, ""},
+            {"QFileDialog", "Delete", TestoDialogo::Elimina, ""},
+            {"QFileDialog", "Are you sure you want to delete '%1'?", TestoDialogo::DomandaEliminazione, "'%1'\n"},
+            {"QFileDialog", "'%1' is write protected.\nDo you want to delete it anyway?",
+             TestoDialogo::DomandaEliminazioneProtetto, "'%1'\n"},
+            {"QFileDialog", "Could not delete directory.", TestoDialogo::CartellaNonEliminata, ""},
+            {"QFileDialog", "%1\nDirectory not found.\nPlease verify the correct directory name was given.",
+             TestoDialogo::CartellaNonTrovata, "%1\n"},
+            // The buttons of the boxes the file dialogs raise themselves.
+            {"QPlatformTheme", "&Yes", TestoDialogo::Si, ""},
+            {"QPlatformTheme", "&No", TestoDialogo::No, ""},
+            {"QPlatformTheme", "OK", TestoDialogo::Ok, ""},
+        };
+        for (const Voce& v : voci) {
+            if (qstrcmp(contesto, v.contesto) != 0 || qstrcmp(testo, v.testo) != 0) continue;
+            const QString s = Testo(v.voce);
+            if (s.isEmpty()) return {}; // a null text leaves the toolkit's own
+            return QString::fromLatin1(v.nome) + s;
+        }
+        return {};
     }
 };
 
@@ -71,9 +104,13 @@ RispostaMessaggio EseguiMessaggio(QMessageBox& box);
 // The owner of a dialog: the program's window that holds the keyboard (the
 // main window, or a screen kept above it, such as the access-code screen,
 // which would otherwise cover the dialog), else the main window. The dialog
-// opens centred on it and stays above it.
+// opens centred on it and stays above it. A window that deletes itself when it
+// closes (the start-up splash, on its own timer) never owns one: it would take
+// the dialog, still inside its own loop, with it; its owner does instead.
 QWidget* Proprietario() {
     QWidget* attiva = QApplication::activeWindow();
+    while (attiva && attiva->testAttribute(Qt::WA_DeleteOnClose))
+        attiva = attiva->parentWidget() ? attiva->parentWidget()->window() : nullptr;
     if (attiva && attiva->isVisible() && attiva->isEnabled()) return attiva;
     return Padre().data();
 }
@@ -157,7 +194,7 @@ RispostaMessaggio MostraMessaggio(const QString& testo, const QString& titolo, I
         Copione::Evento e;
         e.tipo = Copione::Tipo::Messaggio;
         e.testo = testo;
-        e.titolo = titolo;
+        e.titolo = TitoloDi(titolo);
         e.icona = icona;
         e.pulsanti = pulsanti;
         s.eventi.push_back(e);
@@ -167,7 +204,7 @@ RispostaMessaggio MostraMessaggio(const QString& testo, const QString& titolo, I
         return r;
     }
     const FuocoConservato fuoco;
-    QMessageBox box(IconaQt(icona), titolo, testo, PulsantiQt(pulsanti), Proprietario());
+    QMessageBox box(IconaQt(icona), TitoloDi(titolo), testo, PulsantiQt(pulsanti), Proprietario());
     return EseguiMessaggio(box);
 }
 
@@ -177,7 +214,7 @@ std::optional<QString> ChiediTesto(const QString& domanda, const QString& titolo
         Copione::Evento e;
         e.tipo = Copione::Tipo::Testo;
         e.testo = domanda;
-        e.titolo = titolo;
+        e.titolo = TitoloDi(titolo);
         s.eventi.push_back(e);
         if (s.testi.empty()) return std::nullopt;
         auto t = s.testi.front();
@@ -186,7 +223,7 @@ std::optional<QString> ChiediTesto(const QString& domanda, const QString& titolo
     }
     const FuocoConservato fuoco;
     QInputDialog d(Proprietario());
-    d.setWindowTitle(titolo);
+    d.setWindowTitle(TitoloDi(titolo));
     d.setLabelText(domanda);
     d.setTextValue(predefinito);
     if (const QString t = Testo(TestoDialogo::Ok); !t.isEmpty()) d.setOkButtonText(t);
@@ -376,6 +413,8 @@ FuocoConservato::~FuocoConservato() {
 }
 
 void ImpostaFinestraPadre(QWidget* padre) { Padre() = padre; }
+
+void ImpostaTitoloPredefinito(const QString& titolo) { TitoloPredefinito() = titolo; }
 
 void ImpostaTesti(std::function<QString(TestoDialogo)> testo) {
     Testi() = std::move(testo);

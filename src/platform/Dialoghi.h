@@ -77,6 +77,10 @@ private:
 // of the program that holds the keyboard, when another one does).
 void ImpostaFinestraPadre(QWidget* padre);
 
+// The title of every message and input box whose caller gives none (the
+// program's title); until it is set, or when empty, the toolkit's own.
+void ImpostaTitoloPredefinito(const QString& titolo);
+
 // The texts the real dialogs show of their own, beside the caller's.
 enum class TestoDialogo {
     // Buttons of the message and input boxes; Annulla also of the file dialogs.
@@ -101,6 +105,18 @@ enum class TestoDialogo {
     FileNonTrovato,
     // The place that holds every folder, in the file dialogs' side list.
     Computer,
+    // The name the file dialogs give a folder they make.
+    NuovaCartella,
+    // The title of the file dialogs' questions before they delete a file or folder.
+    Elimina,
+    // Follow the name of the file or folder in those questions: an ordinary
+    // one, and one that is write-protected.
+    DomandaEliminazione,
+    DomandaEliminazioneProtetto,
+    // The box when a folder cannot be deleted.
+    CartellaNonEliminata,
+    // Follows the typed name when the file dialogs find no such folder.
+    CartellaNonTrovata,
 };
 // The texts above in the program's language, asked for each time a dialog
 // shows one (so that a language change holds at once); an empty text, or no

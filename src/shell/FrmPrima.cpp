@@ -3,6 +3,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPalette>
+#include <QtWidgets/QApplication>
 #include <cmath>
 
 #include "core/ModGlobFunct.h"
@@ -63,7 +64,9 @@ int32_t FrmPrima::CalcolaLivelloAlfa(int32_t tempoResiduo) {
 
 void FrmPrima::Timer1_Timer() {
     const double adesso = ModGlobFunct::LeggiMicrosecondi();
-    if (adesso > IstanteFine) {
+    // A box or dialog that opens while the splash is up (a start-up box) is
+    // never left under it, which stays above the program's windows: it ends.
+    if (adesso > IstanteFine || QApplication::activeModalWidget()) {
         Timer1->stop();
         close();
         return;

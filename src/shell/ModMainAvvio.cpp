@@ -140,6 +140,8 @@ void ComunicaNomeProgramma() {
 
 void Main(const std::string& cartellaProgramma) {
     CartellaCompagno = cartellaProgramma;
+    // Every box that gives no title of its own, the first ones included.
+    Piattaforma::ImpostaTitoloPredefinito(QString::fromLatin1(Applicazione::TitoloApplicazione));
 
     // 1. 2.
     VersioneProgramma = " " + std::to_string(VersioneMaggiore) + "." + std::to_string(VersioneMinore) + "." +

@@ -11,6 +11,13 @@
 #include <string>
 #include <vector>
 
+#include <QtCore/QPointer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+#include <optional>
+
+#include "core/Applicazione.h"
 #include "core/ClsLingue.h"
 #include "core/ModBlckFile.h"
 #include "core/ModGlobFunct.h"
@@ -20,6 +27,7 @@
 #include "core/ModMainLivelli.h"
 #include "core/ModMainPercorsi.h"
 #include "core/ModBlckSetCom.h"
+#include "e2e/AvvioE2e.h"
 #include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainImmagineFirmware.h"
 #include "engine/ModMainCollegamento.h"
@@ -34,13 +42,23 @@
 #include "shell/FRM_ZEBDashBoard.h"
 #include "shell/FRM_ZEBPortSearch.h"
 #include "shell/FrmLingua.h"
+#include "shell/FrmPrima.h"
 #include "shell/MDIFrm.h"
 #include "shell/MDIFrmIstanze.h"
 #include "shell/ModMainAvvio.h"
 #include "support/GiornaleCompagno.h"
 #include "support/SupportoTest.h"
+#include "support/TastiProva.h"
+#include "support/UtenteDialoghi.h"
 
 namespace {
+
+using AvvioE2e::AttendiFinche;
+
+// Every box's title: the caller's, or the program's where it gives none.
+void TitoliDelProgramma(const std::vector<Piattaforma::Copione::Evento>& m) {
+    for (const auto& e : m) EXPECT_EQ(e.titolo.toStdString(), Applicazione::TitoloApplicazione) << e.testo.toStdString();
+}
 
 // The request packets the companion received since the last call.
 std::vector<PacchettoRicevuto> Giornale() {
@@ -229,6 +247,7 @@ TEST_F(AvvioTest, SetComIlleggibileUnAvvisoENessunaRicerca) {
         EXPECT_FALSE(voce.isEmpty());
         EXPECT_TRUE(m[0].testo.startsWith(voce + "\r\n")) << m[0].testo.toStdString();
         EXPECT_TRUE(m[0].testo.endsWith(QString::fromStdString(setCom)));
+        TitoliDelProgramma(m);
         // The dashboard the search would have given back is there.
         EXPECT_FALSE(MDIFrm::IstanzaFRM_ZEBDashBoard->isHidden());
         ModMain::ChiudiAvvio();
@@ -302,6 +321,7 @@ TEST_F(AvvioTest, VirUzoIniIlleggibileNominatoPrimaDelTempoScaduto) {
                                           QString::fromStdString(ini)))
             << m[0].testo.toStdString();
         EXPECT_EQ(m[1].testo, "Error 007 - Time Out");
+        TitoliDelProgramma(m);
         EXPECT_EQ(ModMain::UscitaRichiesta, 1);
         ModMain::ChiudiAvvio();
     }
@@ -327,6 +347,7 @@ TEST_F(AvvioTest, ConfigScaleIlleggibileUnSoloAvviso) {
         const int16_t voce = grande ? ModMain::VoceFileTroppoGrande : ModMain::VoceImpostazioniIlleggibili;
         EXPECT_EQ(m[0].testo, Piattaforma::TestoDaCharset(ModMain::TestoVoce(voce), 0) + "\r\n" +
                                   QString::fromStdString(file) + (grande ? " (> 2 MB)" : ""));
+        TitoliDelProgramma(m);
         ModMain::ChiudiAvvio();
     }
 }
@@ -412,6 +433,98 @@ TEST_F(AvvioTest, LinguaNonSalvabileValePerLaSessioneConUnAvviso) {
     EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), 1u);
     Piattaforma::Copione::Azzera();
 }
+
+// A box that comes while the splash is up, the splash clicked and the box
+// left open past the splash's end: the splash, which closes and deletes
+// itself on its own timer, never owns the box, and never stays over it (kept
+// above the program's windows, it goes while a box is up). SetCom.ini's box
+// comes at the first link tick, the trace page's files' boxes while the window
+// loads.
+TEST_F(AvvioTest, UnAvvisoSottoLoSplashNonCadeConLui) {
+    std::mt19937 generatore(20261212);
+    std::string casuali(4096, '\0');
+    for (char& c : casuali) c = static_cast<char>(generatore());
+    const struct {
+        const char* nome;
+        const char* file;
+        std::optional<std::string> contenuto; // nothing: a folder; over the bound when the text is "+"
+        bool alPrimoTick;
+    } casi[] = {
+        {"SetCom.ini mancante", "bin/SetCom.ini", std::string("-"), true},
+        {"SetCom.ini vuoto", "bin/SetCom.ini", std::string(), true},
+        {"SetCom.ini cartella", "bin/SetCom.ini", std::nullopt, true},
+        {"SetCom.ini casuale", "bin/SetCom.ini", casuali, true},
+        {"SetCom.ini UTF-16", "bin/SetCom.ini", std::string("16"), true},
+        {"OsciSetUp.ini troppo grande", "lng/OsciSetUp.ini", std::string("+"), false},
+        {"OsciList.ini troppo grande", "lng/OsciList.ini", std::string("+"), false},
+    };
+    using SupportoTest::UtenteDialoghi;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        SupportoTest::CartellaBase base;
+        base.Scrivi("lng/diz.con", "1\r\n");
+        const std::string file = base.File(c.file);
+        const std::string originale = base.Leggi(c.file);
+        std::filesystem::remove(file);
+        if (!c.contenuto) {
+            std::filesystem::create_directories(file);
+        } else if (*c.contenuto == "+") {
+            base.Scrivi(c.file, originale);
+            std::filesystem::resize_file(file, ModBlck::DimensioneMassimaFile + 1);
+        } else if (*c.contenuto == "16") {
+            std::string utf16("\xff\xfe", 2);
+            for (const char b : originale) utf16 += std::string{b, '\0'};
+            base.Scrivi(c.file, utf16);
+        } else if (*c.contenuto != "-") {
+            base.Scrivi(c.file, *c.contenuto);
+        }
+
+        QPointer<FrmPrima> splash;
+        const auto trovaSplash = [&splash] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* s = dynamic_cast<FrmPrima*>(w); s && s->isVisible()) splash = s;
+            return splash != nullptr;
+        };
+        bool splashSopra = false, splashAncoraSopra = true, proprietarioSplash = true, boxDopoLoSplash = false;
+        UtenteDialoghi utente;
+        utente.Aggiungi([&](QDialog* box) {
+            splashSopra = trovaSplash();
+            proprietarioSplash = box->parentWidget() && box->parentWidget()->window() == splash.data();
+            // The user clicks the splash; its time would last a minute more.
+            if (splash) {
+                splash->IstanteFine = ModGlobFunct::LeggiMicrosecondi() + 60e6;
+                QTest::mouseClick(splash, Qt::LeftButton);
+                splash->activateWindow();
+            }
+            splashAncoraSopra = !AttendiFinche([&] { return !splash || !splash->isVisible(); }, 2000);
+            // The splash's time runs out with the box still open.
+            if (splash) splash->IstanteFine = ModGlobFunct::LeggiMicrosecondi();
+            AttendiFinche([&] { return !splash; }, 2000);
+            const QPointer<QDialog> aperto(box);
+            boxDopoLoSplash = aperto && aperto->isVisible() && !splash;
+            if (aperto) UtenteDialoghi::Clicca(aperto, QMessageBox::Ok);
+        });
+        // The splash's four seconds stretched, so that it is still up at the first tick however slow the load.
+        if (c.alPrimoTick) Piattaforma::ImpostaAcceleratoreOrologio(0.25);
+        MDIFrm::MDIForm* f = Avvia(base);
+        ASSERT_NE(f, nullptr);
+        if (c.alPrimoTick) {
+            ASSERT_TRUE(trovaSplash());
+            EXPECT_TRUE(SupportoTest::Attiva(splash));
+            MDIFrm::Timer1_Timer();
+        }
+        Piattaforma::ImpostaAcceleratoreOrologio(1.0);
+        EXPECT_EQ(utente.Rimasti(), 0u);
+        EXPECT_EQ(utente.inattesi, 0);
+        EXPECT_TRUE(splashSopra);
+        EXPECT_FALSE(proprietarioSplash);
+        EXPECT_FALSE(splashAncoraSopra);
+        EXPECT_TRUE(boxDopoLoSplash);
+        ModMain::ChiudiAvvio();
+        MDIFrm::Timer1Attivo = 0;
+    }
+}
+
 
 TEST_F(AvvioTest, CompagniRimastiTerminatiUnoAUno) {
     // Stand-ins for companions left from an earlier run: the same program

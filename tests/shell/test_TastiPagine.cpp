@@ -8,7 +8,15 @@
 // closes on Esc and, like a file dialog, gives the keyboard back.
 #include "FissaggioShell.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtGui/QFileSystemModel>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
@@ -30,6 +38,7 @@
 #include "core/ModMainLivelli.h"
 #include "core/ModMainSchermo.h"
 #include "logger/FrmLogger.h"
+#include "maps/FrmChangeAxis.h"
 #include "engine/ModMainTasti.h"
 #include "settings/FrmInjSetPopUp.h"
 #include "support/ClicProva.h"
@@ -697,4 +706,246 @@ TEST_F(TastiPagine, IDialoghiSiApronoSullaFinestraPrincipale) {
     EXPECT_EQ(visti[0].padre, ModMain::IstanzaFrmOPEnterSecret.data());
     ModMain::CodiceOperatoreAccettato = 0;
     ModMain::FinestraPrincipale = principale;
+}
+
+// A dialog made the active window, as the window manager does once it is
+// shown; the wait is the window system's (under X it takes a round trip).
+namespace {
+bool AttivaDialogo(QWidget* d) {
+    d->activateWindow();
+    return QTest::qWaitForWindowActive(d, 5000);
+}
+
+// A file dialog's new folder, once its list shows the folder's files (the
+// listing comes in the background): the name editor the list opens on it,
+// once it holds the keyboard.
+QLineEdit* NuovaCartella(QDialog* d) {
+    auto* lista = d->findChild<QListView*>(QStringLiteral("listView"));
+    auto* nuova = d->findChild<QAbstractButton*>(QStringLiteral("newFolderButton"));
+    if (!lista || !nuova ||
+        !QTest::qWaitFor([lista] { return lista->model() && lista->model()->rowCount(lista->rootIndex()) > 0; }, 5000))
+        return nullptr;
+    QTest::mouseClick(nuova, Qt::LeftButton);
+    QLineEdit* editor = nullptr;
+    QTest::qWaitFor([&] {
+        editor = lista ? lista->findChild<QLineEdit*>() : nullptr;
+        return editor && editor->hasFocus();
+    }, 5000);
+    return editor && editor->hasFocus() ? editor : nullptr;
+}
+} // namespace
+
+// The file dialogs' own questions and names speak the chosen language: the
+// folder their button makes, and the question before a delete, with its
+// title and buttons.
+TEST_F(TastiPagine, LeDomandeDelleFinestreDiFileNellaLinguaScelta) {
+    using SupportoTest::UtenteDialoghi;
+    DizionarioSpedito diz;
+    struct Caso {
+        int16_t lingua;
+        QString cartella, titolo, domanda;
+        QStringList pulsanti; // sorted
+    };
+    const Caso casi[] = {
+        {0, "New folder", "Delete", "'run.vfl'\nDelete this file or folder?", {"No", "Yes"}},
+        {1, "Nuova cartella", "Elimina", "'run.vfl'\nEliminare questo file o cartella?", {"No", "Sì"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.lingua);
+        diz.lingue.IdLingua(c.lingua);
+        QTemporaryDir cartella;
+        ASSERT_TRUE(cartella.isValid());
+        QFile file(cartella.filePath("run.vfl"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        std::optional<UtenteDialoghi::Facciata> domanda;
+        UtenteDialoghi utente;
+        utente.Aggiungi([&](QDialog* d) {
+            ASSERT_TRUE(AttivaDialogo(d));
+            auto* lista = d->findChild<QListView*>(QStringLiteral("listView"));
+            auto* modello = d->findChild<QFileSystemModel*>();
+            ASSERT_TRUE(lista && modello);
+            // A folder made, its name left as the dialog gives it.
+            QLineEdit* editor = NuovaCartella(d);
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClick(editor, Qt::Key_Escape);
+            // The Delete key on the file.
+            const QModelIndex i = modello->index(cartella.filePath("run.vfl"));
+            ASSERT_TRUE(i.isValid());
+            lista->selectionModel()->select(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            ASSERT_TRUE(AttivaDialogo(d));
+            lista->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(d->windowHandle(), Qt::Key_Delete);
+            UtenteDialoghi::Poi(d, [](QDialog* d) { d->reject(); });
+        });
+        utente.Aggiungi([&](QDialog* box) {
+            domanda = UtenteDialoghi::Leggi(box);
+            domanda->etichette = QStringList{qobject_cast<QMessageBox*>(box)->text()};
+            UtenteDialoghi::Clicca(box, QMessageBox::No);
+        });
+        EXPECT_EQ(Piattaforma::ScegliFileDaSalvare({}, cartella.path(), QStringLiteral("View Files  (*.vfl)")), std::nullopt);
+        EXPECT_EQ(utente.Rimasti(), 0u);
+        EXPECT_EQ(utente.inattesi, 0);
+        EXPECT_TRUE(QDir(cartella.path()).exists(c.cartella)) << QDir(cartella.path()).entryList().join('|').toStdString();
+        ASSERT_TRUE(domanda);
+        EXPECT_EQ(domanda->titolo.toStdString(), c.titolo.toStdString());
+        EXPECT_EQ(domanda->etichette.join('|').toStdString(), c.domanda.toStdString());
+        EXPECT_EQ(domanda->pulsanti.join('|').toStdString(), c.pulsanti.join('|').toStdString());
+        EXPECT_TRUE(QFileInfo::exists(cartella.filePath("run.vfl")));
+    }
+}
+
+namespace {
+
+// Esc and Return as the X11 backend sends them: xkb key code and text.
+struct TastoX {
+    Qt::Key tasto;
+    quint32 scansione;
+    QString testo;
+};
+const TastoX EscX{Qt::Key_Escape, 9, QString(QChar(27))};
+const TastoX InvioX{Qt::Key_Return, 36, QStringLiteral("\r")};
+
+// The window the keyboard's keys go to: the open drop-down list, else the
+// dialog on top, the one window a modal dialog leaves the keys to, else `riserva`.
+QWidget* DoveVaLaTastiera(QWidget* riserva) {
+    if (QWidget* lista = QApplication::activePopupWidget()) return lista;
+    if (QWidget* dialogo = QApplication::activeModalWidget()) return dialogo;
+    return riserva;
+}
+
+// The key, its first press already sent at `tempo`, held for about a second
+// as the X11 backend repeats it (after the 660 ms delay, 25 pairs of a release
+// and a press with one time stamp, one pair in four marked), each event where
+// the keyboard goes at that moment, then let go.
+void TieniComeX(QWidget* riserva, const TastoX& t, ulong& tempo) {
+    tempo += 660;
+    for (int k = 0; k < 25; ++k, tempo += 40)
+        for (const auto tipo : {QEvent::KeyRelease, QEvent::KeyPress})
+            SupportoTest::InviaTastoX(DoveVaLaTastiera(riserva), tipo, t.tasto, Qt::NoModifier, t.scansione, tempo,
+                                      k % 4 == 3, t.testo);
+    SupportoTest::InviaTastoX(DoveVaLaTastiera(riserva), QEvent::KeyRelease, t.tasto, Qt::NoModifier, t.scansione,
+                              tempo + 7, false, t.testo);
+    ConsegnatiITrattenuti();
+    tempo += 1000;
+}
+
+void PremiComeX(QWidget* finestra, const TastoX& t, ulong tempo) {
+    SupportoTest::InviaTastoX(finestra, QEvent::KeyPress, t.tasto, Qt::NoModifier, t.scansione, tempo, false, t.testo);
+}
+
+} // namespace
+
+// One hold closes or answers one window: Esc held on a box over a file dialog,
+// or on the name editor of a folder the dialog has just made, closes that box
+// or editor and leaves the file dialog open; Return held on an existing name
+// in the save dialog opens the question before the replace once and leaves it
+// open, unanswered, after the key is let go; Esc held on the axis editor's
+// open rpm list closes the list and leaves the editor open.
+TEST_F(TastiPagine, UnTastoTenutoChiudeUnaSolaFinestra) {
+    using SupportoTest::UtenteDialoghi;
+    const CoppieX11 x11(true);
+    DizionarioSpedito diz;
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    QFile esistente(cartella.filePath("run.vfl"));
+    ASSERT_TRUE(esistente.open(QIODevice::WriteOnly));
+    esistente.close();
+    const QString filtro = QStringLiteral("View Files  (*.vfl)");
+    ulong tempo = 80'000; // the X server's clock, ms
+
+    enum class Caso { NonTrovatoSuApri, DomandaSuSalva, CartellaInRinomina, InvioSuSalva };
+    for (const Caso caso : {Caso::NonTrovatoSuApri, Caso::DomandaSuSalva, Caso::CartellaInRinomina, Caso::InvioSuSalva}) {
+        SCOPED_TRACE(static_cast<int>(caso));
+        const bool salva = caso != Caso::NonTrovatoSuApri;
+        QPointer<QDialog> dialogo;
+        bool apertoDopo = false;     // the file dialog after the hold
+        bool domandaDopo = false;    // the question, after Return's hold
+        bool editorChiuso = false;
+        // After the hold: what stayed open is looked at, then the dialog is left.
+        const auto guardaELascia = [&](QDialog* d) {
+            apertoDopo = d->isVisible();
+            d->reject();
+        };
+        UtenteDialoghi utente;
+        utente.Aggiungi([&](QDialog* d) {
+            dialogo = d;
+            ASSERT_TRUE(AttivaDialogo(d));
+            switch (caso) {
+            case Caso::NonTrovatoSuApri:
+                UtenteDialoghi::Digita(d, QStringLiteral("nessuno.vfl"));
+                UtenteDialoghi::Premi(d, Qt::Key_Return);
+                break;
+            case Caso::DomandaSuSalva:
+                UtenteDialoghi::Digita(d, QStringLiteral("run"));
+                UtenteDialoghi::Premi(d, Qt::Key_Return);
+                break;
+            case Caso::CartellaInRinomina: {
+                // The new folder's name is being edited, in the list.
+                const QPointer<QWidget> editor = NuovaCartella(d);
+                ASSERT_NE(editor, nullptr);
+                PremiComeX(d, EscX, tempo);
+                editorChiuso = !editor || !editor->isVisible();
+                TieniComeX(d, EscX, tempo);
+                UtenteDialoghi::Poi(d, guardaELascia);
+                break;
+            }
+            case Caso::InvioSuSalva:
+                UtenteDialoghi::Digita(d, QStringLiteral("run"));
+                PremiComeX(d, InvioX, tempo);
+                break;
+            }
+        });
+        if (caso != Caso::CartellaInRinomina) {
+            utente.Aggiungi([&](QDialog* box) {
+                ASSERT_NE(qobject_cast<QMessageBox*>(box), nullptr);
+                ASSERT_TRUE(AttivaDialogo(box));
+                const QPointer<QDialog> domanda(box);
+                if (caso == Caso::InvioSuSalva) {
+                    // Return still down from the press that opened the question.
+                    TieniComeX(box, InvioX, tempo);
+                    domandaDopo = domanda && domanda->isVisible();
+                    if (domanda) UtenteDialoghi::Clicca(domanda, QMessageBox::No);
+                } else {
+                    PremiComeX(box, EscX, tempo);
+                    TieniComeX(dialogo, EscX, tempo);
+                }
+                if (dialogo) UtenteDialoghi::Poi(dialogo, guardaELascia);
+            });
+        }
+        const auto scelto = salva ? Piattaforma::ScegliFileDaSalvare({}, cartella.path(), filtro)
+                                  : Piattaforma::ScegliFileDaAprire({}, cartella.path(), filtro);
+        EXPECT_EQ(scelto, std::nullopt);
+        EXPECT_EQ(utente.Rimasti(), 0u);
+        EXPECT_EQ(utente.inattesi, 0);
+        EXPECT_TRUE(apertoDopo);
+        if (caso == Caso::InvioSuSalva) EXPECT_TRUE(domandaDopo);
+        if (caso == Caso::CartellaInRinomina) EXPECT_TRUE(editorChiuso);
+        EXPECT_TRUE(QFileInfo::exists(cartella.filePath("run.vfl")));
+    }
+
+    // The axis editor with its rpm list open: Esc held closes the list only.
+    FrmChangeAxis editor(f.get());
+    editor.Form_Load();
+    bool listaChiusa = false, apertoDopo = false;
+    UtenteDialoghi utente;
+    utente.Aggiungi([&](QDialog* d) {
+        ASSERT_TRUE(AttivaDialogo(d));
+        ASSERT_FALSE(editor.CmbRPM.empty());
+        editor.CmbRPM.front()->showPopup();
+        QWidget* lista = QApplication::activePopupWidget();
+        ASSERT_NE(lista, nullptr);
+        PremiComeX(lista, EscX, tempo);
+        listaChiusa = QApplication::activePopupWidget() == nullptr;
+        TieniComeX(d, EscX, tempo);
+        UtenteDialoghi::Poi(d, [&apertoDopo](QDialog* d) {
+            apertoDopo = d->isVisible();
+            d->reject();
+        });
+    });
+    editor.exec();
+    EXPECT_EQ(utente.Rimasti(), 0u);
+    EXPECT_EQ(utente.inattesi, 0);
+    EXPECT_TRUE(listaChiusa);
+    EXPECT_TRUE(apertoDopo);
 }
