@@ -61,7 +61,7 @@ TEST(AvvioConnesso, SiConnetteAllaCentralinaSimulataEChiudeInOrdine) {
     ASSERT_EQ(ModBlck::ConvertiVettoriAssi(giri, tempi, asseGiri, asseTempi, true), 0);
     EXPECT_EQ(ModMain::AsseRpmLavoro, asseGiri);
     EXPECT_EQ(ModMain::AsseTinjLavoro, asseTempi);
-    EXPECT_NE(asseGiri, ModBlck::AsseGiri{}) << "an axis a connect that read nothing would also give";
+    EXPECT_NE(asseGiri, ModBlck::AsseGiri{}) << "the simulated ECU's axis, not one of zeros";
 
     // The close box only raises the exit flag; the link timer unloads the window.
     EXPECT_FALSE(f->close());
