@@ -2,7 +2,13 @@
 # Installs what is missing, builds, and starts the tool against the simulated
 # ECU (bin/VirUzo.ini selects it).
 source "$(dirname "$0")/scripts/comune.sh"
+# The tool opens a window: without a display it could only abort once built.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are empty); the tool needs one." >&2
+    echo "On a machine without a screen run it under Xvfb:  xvfb-run -a ./run.sh" >&2
+    exit 1
+fi
 installa_mancanti
-costruisci mondaro VirUzo CentralinaSimulata dist immaginifw
+costruisci mondaro VirUzo CentralinaSimulata dist immaginifw schermate
 cd "$BUILD/dist/bin"
 exec ./mondaro "$@"

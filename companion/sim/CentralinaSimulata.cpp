@@ -178,7 +178,9 @@ CentralinaSimulata::CentralinaSimulata(const std::string& percorsoSetCom) {
     }
 
     // Start values: a warm four-cylinder car commanded to gas, a neutral OBD
-    // block whose stored protocol (11) makes the first OBD start search them all.
+    // block whose stored protocol (11) makes the first OBD start search them all,
+    // and OBD adaptation settings an installer may choose (block 14: 2 s
+    // closed-loop delay, no hour limit, adaptation above 40 degrees C).
     struct Iniziale {
         size_t blocco, indice;
         int32_t valore;
@@ -189,6 +191,7 @@ CentralinaSimulata::CentralinaSimulata(const std::string& percorsoSetCom) {
         // ECU record: serial 1042 of batch 17, built in week 20 of 2024, client 3, SL 1.
         {5, 0, 1042}, {5, 1, 17}, {5, 2, 20}, {5, 3, 2024}, {5, 4, 3}, {5, 5, 1},
         {12, 1, 11}, {12, 30, 128}, {12, 34, 128}, {12, 38, 128}, {12, 42, 128},
+        {14, 2, 2000}, {14, 3, 0xFFFF}, {14, 7, 40},
         // Block 15: the normal injection sequence, acquired order 1-3-4-2, a
         // gas dead time of 512 us, three injections before re-entry.
         {15, 7, 1}, {15, 8, 2}, {15, 9, 3}, {15, 10, 4}, {15, 11, 5}, {15, 12, 6}, {15, 13, 7},

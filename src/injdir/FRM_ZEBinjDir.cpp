@@ -193,7 +193,8 @@ void FRM_ZEBinjDir::CostruisciControlli() {
     lblLetturaPress = InjEtichetta(FRM_ADV, "lblLetturaPress");
     txtLetturaPress = InjEtichetta(FRM_ADV, "txtLetturaPress", InjValore, true);
     cmbUM = InjCombo(FRM_ADV, "cmbUM");
-    const double ya = 24, pa = 23;
+    // Eleven rows under the heading, the counter's last: all inside the frame.
+    const double ya = 22, pa = 22.8;
     InjPosto(lblLetturaLambda, 8, ya, 170, 22);
     InjPosto(txtLetturaLambda, 180, ya, 80, 22);
     InjPosto(cmbLetturaLambda, 264, ya, 72, 22);
@@ -272,6 +273,9 @@ void FRM_ZEBinjDir::CostruisciControlli() {
 bool FRM_ZEBinjDir::eventFilter(QObject* o, QEvent* e) {
     const auto t = e->type();
     if (o == GrdQDL) {
+        // However the grid comes to its size (the page shown after a resize
+        // while hidden, a maximised window restored), its cells follow it.
+        if (t == QEvent::Resize && caricata_) DisponiGriglia();
         if (t == QEvent::FocusIn) EvidenziaCella();
         if (t == QEvent::FocusOut || t == QEvent::Hide || t == QEvent::WindowDeactivate) {
             // A held key ends when the grid loses the keyboard.
@@ -318,7 +322,10 @@ void FRM_ZEBinjDir::Form_Resize() {
 void FRM_ZEBinjDir::DisponiGriglia() {
     const double punti = lblContrIDTimeShift->font().pointSizeF() - 4;
     GrdQDL->FontSize(std::max(punti, 6.0));
-    const int larghezza = GrdQDL->viewport()->width(), altezza = GrdQDL->viewport()->height();
+    // The area inside the frame, from the grid's own size: the viewport of a
+    // grid resized while hidden keeps its old size until it is shown.
+    const QRect area = GrdQDL->contentsRect();
+    const int larghezza = area.width(), altezza = area.height();
     if (larghezza <= 0 || altezza <= 0) return;
     // Equal columns (the live marker counts on it); the last takes the remainder.
     const int colonna = larghezza / GrdQDL->Cols();

@@ -47,9 +47,11 @@ inline void AllineaUndoPagina(int k) {
 }
 
 // The parts whose read failed in the download of this connection, until a
-// read of them works or a file is loaded into memory: memory holds for them
-// whatever was there before (zeros at the first connect), which is never
-// written to the ECU nor saved to a file.
+// read of them works or a file is loaded into memory. The connect sets a map,
+// the threshold table and the vectors it could not read to zeros, so nothing
+// of an ECU connected before stays; an OBD correction-map table it could not
+// read keeps the copy memory held. None of them is written to the ECU nor
+// saved to a file.
 struct PartiNonLette {
     std::array<bool, 3> Mappa{};   // map pages 0, 1, 2
     bool Soglie = false;           // the threshold table

@@ -331,20 +331,23 @@ void FRM_ZEBCarburazione::Form_Resize() {
     for (const auto& [w, progetto] : progetto_) {
         if (w == TxtMat || w == TxtMat2) continue; // placed by the live point
         const QRect& g = progetto.first;
+        // The font first: a combo takes the height of the font it will show,
+        // not of the one it had at the previous size.
+        if (w != GrdSmall) {
+            QFont f = w->font();
+            const double punti = Conv::ArrotondaPari(progetto.second * rf);
+            if (punti >= 6 && f.pointSizeF() != punti) {
+                f.setPointSizeF(punti);
+                w->setFont(f);
+                // The drawn buttons paint with a font of their own.
+                if (auto* b = qobject_cast<PulsanteGrafico*>(w)) b->Font(f);
+            }
+        }
         const bool combo = qobject_cast<QComboBox*>(w) != nullptr;
         const int altezza = combo ? FontComboRinviato::DimensioneSuggerita(w).height()
                                   : static_cast<int>(std::lround(g.height() * ra));
         w->setGeometry(static_cast<int>(std::lround(g.x() * rl)), static_cast<int>(std::lround(g.y() * ra)),
                        static_cast<int>(std::lround(g.width() * rl)), altezza);
-        if (w == GrdSmall) continue;
-        QFont f = w->font();
-        const double punti = Conv::ArrotondaPari(progetto.second * rf);
-        if (punti >= 6 && f.pointSizeF() != punti) {
-            f.setPointSizeF(punti);
-            w->setFont(f);
-            // The drawn buttons paint with a font of their own.
-            if (auto* b = qobject_cast<PulsanteGrafico*>(w)) b->Font(f);
-        }
     }
     SHP_Contorno->setGeometry(0, 0, width(), height());
     // The grid: 13 equal columns and rows filling it.

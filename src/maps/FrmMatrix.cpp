@@ -30,6 +30,7 @@ constexpr int XOpzioni = Margine + LarghezzaPulsante + 6;
 constexpr int LarghezzaOpzioni = 124;
 constexpr int XGriglia = XOpzioni + LarghezzaOpzioni + 8;
 constexpr int YGriglia = 22;
+constexpr int YColonna = 38; // top of the buttons and option lists under the selector
 
 QLabel* Etichetta(QWidget* padre, const QString& nome, bool chiara = true) {
     auto* l = new QLabel(padre);
@@ -70,7 +71,9 @@ FrmMatrix::FrmMatrix(QWidget* contenitore) : QWidget(contenitore) {
     CmdDw = NuovoPulsante(this, QStringLiteral("CmdDw"), QStringLiteral("-"));
     CmdUndo = NuovoPulsante(this, QStringLiteral("CmdUndo"), {});
     CmdChgAxis = NuovoPulsante(this, QStringLiteral("CmdChgAxis"), {});
-    int y = 34;
+    // The column starts well clear of the map selector above it, whose height
+    // follows its font.
+    int y = YColonna;
     for (PulsanteGrafico* b : {CmdUp, CmdDw, CmdUndo, CmdChgAxis}) {
         b->setGeometry(Margine, y, LarghezzaPulsante, AltezzaPulsante);
         y += AltezzaPulsante + 4;
@@ -85,11 +88,11 @@ FrmMatrix::FrmMatrix(QWidget* contenitore) : QWidget(contenitore) {
 
     // Option column beside the buttons.
     lblpercsec = Etichetta(this, QStringLiteral("lblpercsec"));
-    lblpercsec->setGeometry(XOpzioni, 34, LarghezzaOpzioni, 16);
+    lblpercsec->setGeometry(XOpzioni, YColonna, LarghezzaOpzioni, 16);
     cmbpercsec = new QComboBox(this);
     cmbpercsec3 = new QComboBox(this);
     cmbpercsec4 = new QComboBox(this);
-    int yc = 52;
+    int yc = YColonna + 18;
     for (const auto& [combo, nome] : {std::pair{cmbpercsec, "cmbpercsec"}, std::pair{cmbpercsec3, "cmbpercsec3"},
                                       std::pair{cmbpercsec4, "cmbpercsec4"}}) {
         QComboBox* c = combo; // a plain variable: lambdas may not capture a structured binding everywhere
@@ -101,10 +104,10 @@ FrmMatrix::FrmMatrix(QWidget* contenitore) : QWidget(contenitore) {
         });
     }
     labmultiplier = Etichetta(this, QStringLiteral("labmultiplier"));
-    labmultiplier->setGeometry(XOpzioni, 132, LarghezzaOpzioni, 16);
+    labmultiplier->setGeometry(XOpzioni, YColonna + 98, LarghezzaOpzioni, 16);
     cmbmultiplier = new QComboBox(this);
     cmbmultiplier->setObjectName(QStringLiteral("cmbmultiplier"));
-    cmbmultiplier->setGeometry(XOpzioni, 150, LarghezzaOpzioni, 22);
+    cmbmultiplier->setGeometry(XOpzioni, YColonna + 116, LarghezzaOpzioni, 22);
     connect(cmbmultiplier, &QComboBox::currentIndexChanged, this, [this] {
         if (!BloccaEventiOpzioni) EditorMappa::ImpostaTag(cmbmultiplier, true);
     });
@@ -112,7 +115,7 @@ FrmMatrix::FrmMatrix(QWidget* contenitore) : QWidget(contenitore) {
     ChkSIM = new QCheckBox(this);
     ChkSIM->setObjectName(QStringLiteral("ChkSIM"));
     ChkSIM->setPalette(p);
-    ChkSIM->setGeometry(Margine, 180, LarghezzaPulsante + 6 + LarghezzaOpzioni, 20);
+    ChkSIM->setGeometry(Margine, YColonna + 146, LarghezzaPulsante + 6 + LarghezzaOpzioni, 20);
     connect(ChkSIM, &QCheckBox::stateChanged, this, [this] {
         if (!BloccaEventiOpzioni) EditorMappa::ImpostaTag(ChkSIM, true);
     });
@@ -131,12 +134,12 @@ FrmMatrix::FrmMatrix(QWidget* contenitore) : QWidget(contenitore) {
         const int32_t c = legenda[i];
         ps.setColor(QPalette::Window, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
         s->setPalette(ps);
-        s->setGeometry(XOpzioni, 210 + 18 * i, 12, 12);
+        s->setGeometry(XOpzioni, YColonna + 176 + 18 * i, 12, 12);
         SHP.push_back(s);
     }
     LAB_Tick = Etichetta(this, QStringLiteral("LAB_Tick"));
     LAB_Tick->setWordWrap(true);
-    LAB_Tick->setGeometry(XOpzioni + 22, 204, LarghezzaOpzioni - 22, 54);
+    LAB_Tick->setGeometry(XOpzioni + 22, YColonna + 170, LarghezzaOpzioni - 22, 54);
 
     GrdInj = new GrigliaDati(this);
     GrdInj->setObjectName(QStringLiteral("GrdInj"));
@@ -392,7 +395,9 @@ void FrmMatrix::Form_Resize() {
     const int altezzaGriglia = GrdInj->Rows() * GrdInj->rowHeight(0) + 2 * GrdInj->frameWidth();
     GrdInj->setGeometry(xGriglia, YGriglia, larghezzaGriglia, altezzaGriglia);
     Lblms->setGeometry(xGriglia, GrdInj->y() + altezzaGriglia, 80, Lblms->fontMetrics().height());
-    LblRpm->setGeometry(xGriglia + GrdInj->columnWidth(0) * (GrdInj->Cols() - 2), 3, 120, 16);
+    // Above the last two columns, and no further than the page's edge.
+    const int xGiri = xGriglia + GrdInj->columnWidth(0) * (GrdInj->Cols() - 2);
+    LblRpm->setGeometry(xGiri, 3, std::clamp(width() - xGiri, 1, 120), 16);
     if (!SHP.empty()) {
         // Beside the third square, 150 twips from its left, centred on it.
         const QRect s = SHP[2]->geometry();

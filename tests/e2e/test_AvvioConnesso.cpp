@@ -1,21 +1,32 @@
 // The whole start on a copy of the base folder with the real companion and
 // the simulated ECU: the link reaches STATO_CONNESSO, the close box runs the
-// exit sequence and the companion is gone afterwards.
+// exit sequence and the companion is gone afterwards; every list a page fills
+// from the simulated ECU shows one of its items.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtWidgets/QComboBox>
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
 #include "core/ModMainDizionario.h"
+#include "core/ModMainLivelli.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
 #include "link/ModPipe.h"
+#include "maps/ModBlckAssi.h"
+#include "obd/FrmObd.h"
 #include "platform/Dialoghi.h"
 #include "shell/MDIFrm.h"
+#include "shell/MDIFrmIstanze.h"
 #include "shell/ModMainAvvio.h"
+#include "support/ClicProva.h"
+#include "support/Ripristino.h"
 #include "support/SupportoTest.h"
 #include "e2e/AvvioE2e.h"
+#include "ConfigurazioneSimulata.h"
 
 using AvvioE2e::AttendiFinche;
 using AvvioE2e::Vivo;
@@ -38,8 +49,19 @@ TEST(AvvioConnesso, SiConnetteAllaCentralinaSimulataEChiudeInOrdine) {
     EXPECT_TRUE(f->windowTitle().startsWith("Mondaro VX9 Redadi")) << f->windowTitle().toStdString();
     EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
     // The working axes come from the simulated ECU's index vectors.
-    EXPECT_EQ(ModMain::AsseRpmLavoro[1], 8);
-    EXPECT_EQ(ModMain::AsseTinjLavoro[22], 170);
+    std::array<uint8_t, 128> giri{};
+    std::array<uint8_t, 180> tempi{};
+    const std::string vr = Simulazione::VettoreRpmIniziale(), vt = Simulazione::VettoreTinjIniziale();
+    ASSERT_EQ(vr.size(), giri.size());
+    ASSERT_EQ(vt.size(), tempi.size());
+    std::copy(vr.begin(), vr.end(), giri.begin());
+    std::copy(vt.begin(), vt.end(), tempi.begin());
+    ModBlck::AsseGiri asseGiri{};
+    ModBlck::AsseTempi asseTempi{};
+    ASSERT_EQ(ModBlck::ConvertiVettoriAssi(giri, tempi, asseGiri, asseTempi, true), 0);
+    EXPECT_EQ(ModMain::AsseRpmLavoro, asseGiri);
+    EXPECT_EQ(ModMain::AsseTinjLavoro, asseTempi);
+    EXPECT_NE(asseGiri, ModBlck::AsseGiri{}) << "the simulated ECU's axis, not one of zeros";
 
     // The close box only raises the exit flag; the link timer unloads the window.
     EXPECT_FALSE(f->close());
@@ -47,5 +69,44 @@ TEST(AvvioConnesso, SiConnetteAllaCentralinaSimulataEChiudeInOrdine) {
     EXPECT_TRUE(AttendiFinche([f] { return !f->isVisible(); }, 5000));
     EXPECT_TRUE(AttendiFinche([pid] { return !Vivo(pid); }, 5000));
 
+    AvvioE2e::Chiudi();
+}
+
+// The simulated ECU holds what a real one would: on every settings page, each
+// list the page sets from an ECU value shows one of its items, none is left
+// blank because the value is not in the list.
+TEST(AvvioConnesso, LeListeMostranoIValoriDellaCentralinaSimulata) {
+    SupportoTest::CartellaBase base;
+    base.Scrivi("lng/diz.con", "0\r\n");
+    MDIFrm::MDIForm* f = AvvioE2e::Avvia(base);
+    ASSERT_NE(f, nullptr);
+    f->resize(1280, 800);
+    f->show();
+    ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, 20000));
+    const SupportoTest::Ripristino livelli{ModMain::LivelloExp, ModMain::LivelloSup};
+    ModMain::LivelloExp = ModMain::LivelloSup = -1;
+    const struct {
+        const char* nome;
+        int32_t id;
+    } pagine[] = {{"switchover", SCHEDA_COMMUTAZIONE}, {"sensors", SCHEDA_SENSORI},   {"management", SCHEDA_GESTIONE},
+                  {"injectors", SCHEDA_INIETTORI},     {"injection sequence", SCHEDA_SEQINJ},
+                  {"lambda", SCHEDA_LAMBDA},           {"compensation", SCHEDA_COMPENSAZIONI},
+                  {"OBD", SCHEDA_OBD},                 {"errors", SCHEDA_ERRORI},     {"direct injection", SCHEDA_INJDIR}};
+    for (const auto& pagina : pagine) {
+        f->SelezioneScheda(pagina.id);
+        // The OBD page's advanced settings, as the user opens them.
+        if (pagina.id == SCHEDA_OBD) SupportoTest::Clic(MDIFrm::IstanzaFrmObd->CMDAdvanced);
+        // A few display ticks: the page takes the ECU's values.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        for (QComboBox* c : f->findChildren<QComboBox*>()) {
+            if (!c->isVisible() || c->isEditable() || c->count() == 0 || c->objectName().isEmpty()) continue;
+            EXPECT_GE(c->currentIndex(), 0) << pagina.nome << ": " << c->objectName().toStdString() << " blank";
+        }
+    }
+    EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
+    ModMain::UscitaRichiesta = 1;
+    AttendiFinche([f] { return !f->isVisible(); }, 5000);
     AvvioE2e::Chiudi();
 }

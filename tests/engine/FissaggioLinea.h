@@ -52,6 +52,36 @@ protected:
         MDIFrm::ConnettiCentralina();
         ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
     }
+    // A threshold table of the ECU's own, for ScriviSoglieEcu: high-rpm band
+    // 3200-4500 rpm with option 1, petrol time 11.52 ms, contribution 0.96 ms,
+    // petrol dead time 0.768 ms, low-rpm band 900-1300 rpm with option 2,
+    // injectors 1 and 3 linked, acquisition every 20 s, rpm threshold item 2,
+    // vacuum threshold item 4, target -4.
+    static constexpr TabellaSoglie SoglieProprie{45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60};
+    // A connect on page `scheda` whose download loses the threshold table's
+    // read (`soglie`; memory holds no table before it, so nothing shown can
+    // come from an earlier one) and has the rpm vector refused (`vettori`).
+    void ConnettiSenzaLeggere(int32_t scheda, bool soglie, bool vettori = false) {
+        if (soglie) {
+            ModMain::MatSoglie = ModMain::MatSoglieModificata = ModMain::MappaTaratura = TabellaSoglie{};
+            relay().MutoUnaVolta(CMD_READ_MAP);
+        }
+        if (vettori) relay().comandoRifiutato = CMD_READ_VET_RPM;
+        ConnettiSuPagina(scheda);
+        relay().comandoRifiutato = -1;
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        ASSERT_EQ(ModMain::NonLette.Soglie, soglie);
+        ASSERT_EQ(ModMain::NonLette.Vettori, vettori);
+    }
+    // The map page's opening, as the link timer's tick runs it: it reads what
+    // the connect did not. Then page `poi` is current again.
+    void ApriPaginaMappa(int32_t poi) {
+        ModMain::PaginaCorrente = SCHEDA_MAPPA;
+        MDIFrm::Timer1_Timer();
+        ASSERT_FALSE(ModMain::NonLette.Soglie);
+        ASSERT_FALSE(ModMain::NonLette.Vettori);
+        ModMain::PaginaCorrente = poi;
+    }
 
 private:
     std::unique_ptr<CentralinaSuPty> ecu_;

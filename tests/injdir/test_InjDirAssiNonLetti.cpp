@@ -88,18 +88,12 @@ TEST_F(InjDirAssiNonLetti, IntestazioneSenzaGiriFinoAllaLetturaDeiVettori) {
         if (altraCentralina)
             ASSERT_TRUE(ModBlck::CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
                                                     ModMain::AsseTinjLavoro, true));
-        relay().comandoRifiutato = CMD_READ_VET_RPM;
-        ASSERT_NO_FATAL_FAILURE(ConnettiSuPagina(SCHEDA_INJDIR));
-        ASSERT_TRUE(ModMain::NonLette.Vettori);
+        ASSERT_NO_FATAL_FAILURE(ConnettiSenzaLeggere(SCHEDA_INJDIR, false, true));
         pagina->show();
         pagina->AggiornaSelezioni();
         EXPECT_EQ(Intestazione(), nessuno);
 
-        relay().comandoRifiutato = -1;
-        ModMain::PaginaCorrente = SCHEDA_MAPPA;
-        MDIFrm::Timer1_Timer();
-        ASSERT_FALSE(ModMain::NonLette.Vettori);
-        ModMain::PaginaCorrente = SCHEDA_INJDIR;
+        ASSERT_NO_FATAL_FAILURE(ApriPaginaMappa(SCHEDA_INJDIR));
         pagina->AggiornaSelezioni();
         EXPECT_EQ(Intestazione(), DaAsse(asseEcu));
         EXPECT_TRUE(Messaggi().empty());

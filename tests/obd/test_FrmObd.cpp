@@ -1051,25 +1051,9 @@ protected:
 // held; once the table has been read they show the ECU's own.
 TEST_F(PaginaObdSuLinea, ParametriAvanzatiDaTabellaNonLettaSenzaValore) {
     // A threshold table of our own in the ECU: acquisition every 20 s, vacuum
-    // threshold item 7, rpm threshold item 3, target -4.
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
-    PaginaMappa pagina{};
-    TabellaSoglie tabella{}, letta{};
-    ASSERT_EQ(ModBlck::LeggiMappaEcu(pagina, tabella), 0);
-    tabella[12] = 20;
-    tabella[11] = 7;
-    tabella[5] = 3;
-    tabella[13] = 0xFC;
-    ASSERT_TRUE(ModBlck::ScriviTabellaSoglie(tabella, letta));
-    ASSERT_EQ(letta, tabella);
-
-    ModMain::MatSoglie = ModMain::MatSoglieModificata = ModMain::MappaTaratura = TabellaSoglie{};
-    ModMain::PaginaCorrente = SCHEDA_OBD;
-    relay().MutoUnaVolta(CMD_READ_MAP);
-    ModMain::StatoConnessione = STATO_RICERCA;
-    MDIFrm::ConnettiCentralina();
-    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-    ASSERT_TRUE(ModMain::NonLette.Soglie);
+    // threshold item 4, rpm threshold item 2, target -4.
+    ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(SoglieProprie));
+    ASSERT_NO_FATAL_FAILURE(ConnettiSenzaLeggere(SCHEDA_OBD, true));
 
     ui->SelezioneScheda(SCHEDA_OBD);
     f->AggiornaVisualizzazione();
@@ -1087,8 +1071,8 @@ TEST_F(PaginaObdSuLinea, ParametriAvanzatiDaTabellaNonLettaSenzaValore) {
     f->AggiornaVisualizzazioni();
     f->AggiornaVisualizzazione();
     EXPECT_EQ(f->CmbPeriodAcq->currentText().toStdString(), "20");
-    EXPECT_EQ(f->CmbSogliaVac->currentIndex(), 7);
-    EXPECT_EQ(f->CmbSOH_RPM_ADAT->currentIndex(), 3);
+    EXPECT_EQ(f->CmbSogliaVac->currentIndex(), 4);
+    EXPECT_EQ(f->CmbSOH_RPM_ADAT->currentIndex(), 2);
     EXPECT_EQ(f->CmbTarget->currentText().toStdString(), "-4");
     for (QComboBox* c : combo) EXPECT_TRUE(c->placeholderText().isEmpty()) << c->objectName().toStdString();
     const int32_t a = TabellaBlocchi[3].Valori[48];
@@ -1125,7 +1109,7 @@ TEST_F(PaginaObdSuLinea, FinestraMappaObdSenzaTabellaNeAsse) {
     ui.reset(); // one interface registered at a time
     ui = std::make_unique<InoltroObdAssi>(f.get());
     // Rpm threshold item 2, vacuum threshold item 4; breakpoints every 5 and 6 steps.
-    ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu({45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60}));
+    ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(SoglieProprie));
     ModBlck::VettoreGiri giri{};
     ModBlck::VettoreTempi tempi{};
     for (size_t i = 0; i < giri.size(); ++i) giri[i] = static_cast<uint8_t>(std::min<size_t>(i / 5, 23));
@@ -1140,13 +1124,7 @@ TEST_F(PaginaObdSuLinea, FinestraMappaObdSenzaTabellaNeAsse) {
     const int32_t colonna = *live;
     ASSERT_GT(colonna, 0) << "the live column must differ from a zero axis's";
 
-    ModMain::MatSoglie = ModMain::MatSoglieModificata = ModMain::MappaTaratura = TabellaSoglie{};
-    relay().MutoUnaVolta(CMD_READ_MAP);
-    relay().comandoRifiutato = CMD_READ_VET_RPM;
-    ASSERT_NO_FATAL_FAILURE(ConnettiSuPagina(SCHEDA_OBD));
-    ASSERT_TRUE(ModMain::NonLette.Soglie);
-    ASSERT_TRUE(ModMain::NonLette.Vettori);
-    relay().comandoRifiutato = -1;
+    ASSERT_NO_FATAL_FAILURE(ConnettiSenzaLeggere(SCHEDA_OBD, true, true));
 
     FrmMappetta m;
     m.show();
@@ -1174,11 +1152,7 @@ TEST_F(PaginaObdSuLinea, FinestraMappaObdSenzaTabellaNeAsse) {
     // The window's table read goes out first; the map page's opening has the next tick.
     if (ModMain::RichiestaPendente == REQ_READ_ACQ_TABLES) MDIFrm::Timer1_Timer();
     ASSERT_EQ(ModMain::RichiestaPendente, 0);
-    ModMain::PaginaCorrente = SCHEDA_MAPPA;
-    MDIFrm::Timer1_Timer();
-    ASSERT_FALSE(ModMain::NonLette.Soglie);
-    ASSERT_FALSE(ModMain::NonLette.Vettori);
-    ModMain::PaginaCorrente = SCHEDA_OBD;
+    ASSERT_NO_FATAL_FAILURE(ApriPaginaMappa(SCHEDA_OBD));
     m.AggiornaVariabiliMappettaSatellite();
     f->CalcoloVacuum()->Timer1_Timer();
     EXPECT_FALSE(m.PIC_BarraOriz->isHidden());

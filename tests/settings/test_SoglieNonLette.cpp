@@ -82,11 +82,7 @@ void ClicCasella(QCheckBox* c) {
 // link clicked in the popup (its write reads the table first and asks for the
 // change again): then both pages show the ECU's table, and the ECU keeps it.
 TEST_F(SoglieNonLetteSuLinea, PagineSenzaValoriFinoAllaLetturaDellaTabella) {
-    // High-rpm band 3200-4500 rpm with option 1, petrol time 11.52 ms,
-    // contribution 0.96 ms, petrol dead time 0.768 ms, low-rpm band 900-1300
-    // rpm with option 2, injectors 1 and 3 linked.
-    TabellaSoglie propria{45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60};
-    ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(propria));
+    ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(SoglieProprie));
     FRM_ZEBGestione& g = *gestione;
     FrmInjSetPopUp& p = *iniettori;
     const struct {
@@ -134,8 +130,7 @@ TEST_F(SoglieNonLetteSuLinea, PagineSenzaValoriFinoAllaLetturaDellaTabella) {
         std::function<void()> leggi;
     } const vie[] = {
         {"the map page's opening", {}, [&] {
-             ModMain::PaginaCorrente = SCHEDA_MAPPA;
-             MDIFrm::Timer1_Timer();
+             ApriPaginaMappa(SCHEDA_GESTIONE);
              mostra();
          }},
         {"a bank link written after reading the table", {Voce(871)}, [&] {
@@ -149,10 +144,7 @@ TEST_F(SoglieNonLetteSuLinea, PagineSenzaValoriFinoAllaLetturaDellaTabella) {
     };
     for (const auto& via : vie) {
         SCOPED_TRACE(via.nome);
-        ModMain::MatSoglie = ModMain::MatSoglieModificata = ModMain::MappaTaratura = TabellaSoglie{};
-        relay().MutoUnaVolta(CMD_READ_MAP);
-        ASSERT_NO_FATAL_FAILURE(ConnettiSuPagina(SCHEDA_GESTIONE));
-        ASSERT_TRUE(ModMain::NonLette.Soglie);
+        ASSERT_NO_FATAL_FAILURE(ConnettiSenzaLeggere(SCHEDA_GESTIONE, true));
         ASSERT_GE(TabellaBlocchi[3].Valori.at(1), 4) << "the ECU's cylinders";
         mostra();
         senzaValori();
@@ -161,7 +153,7 @@ TEST_F(SoglieNonLetteSuLinea, PagineSenzaValoriFinoAllaLetturaDellaTabella) {
         EXPECT_FALSE(ModMain::NonLette.Soglie);
         valoriEcu();
         EXPECT_EQ(Messaggi(), via.messaggi);
-        EXPECT_EQ(SoglieEcu(), propria);
+        EXPECT_EQ(SoglieEcu(), SoglieProprie);
     }
 }
 

@@ -27,12 +27,8 @@ private:
 
 TEST_F(CasaSoglieNonLette, LampadeDallaTabellaSenzaStatoFinoAllaLettura) {
     // Low-rpm option 2 and high-rpm option 1 enabled, the contribution not.
-    TabellaSoglie propria{45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60};
-    ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(propria));
-    ModMain::MatSoglie = ModMain::MatSoglieModificata = ModMain::MappaTaratura = TabellaSoglie{};
-    relay().MutoUnaVolta(CMD_READ_MAP);
-    ASSERT_NO_FATAL_FAILURE(ConnettiSuPagina(SCHEDA_HOME));
-    ASSERT_TRUE(ModMain::NonLette.Soglie);
+    ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(SoglieProprie));
+    ASSERT_NO_FATAL_FAILURE(ConnettiSenzaLeggere(SCHEDA_HOME, true));
 
     FRM_ZEBMain casa;
     casa.Form_Load();
@@ -50,9 +46,7 @@ TEST_F(CasaSoglieNonLette, LampadeDallaTabellaSenzaStatoFinoAllaLettura) {
     casa.AggiornaCorrezioniVarie();
     for (const auto& l : lampade) EXPECT_EQ(l.lampada->ColoreRiempimento(), Casa::LampadaNonLetta) << l.nome;
 
-    ModMain::PaginaCorrente = SCHEDA_MAPPA;
-    MDIFrm::Timer1_Timer();
-    ASSERT_FALSE(ModMain::NonLette.Soglie);
+    ASSERT_NO_FATAL_FAILURE(ApriPaginaMappa(SCHEDA_HOME));
     casa.AggiornaCorrezioniVarie();
     for (const auto& l : lampade) EXPECT_EQ(l.lampada->ColoreRiempimento(), l.ecu) << l.nome;
     EXPECT_TRUE(Messaggi().empty());

@@ -2,10 +2,11 @@
 // against the simulated ECU, shows one page at one size and language, waits,
 // and saves a grab of the whole window to a PNG:
 //
-//   schermate [-l lang] [-s WxH] [-p page] [-t ticks | -m ms] [-S splash.png] [-L levels] <shot.png>
+//   schermate [-l lang] [-s WxH] [-r WxH] [-p page] [-t ticks | -m ms] [-S splash.png] [-L levels] <shot.png>
 //
 //   -l  language number (0 English, 1 Italian; default 0)
 //   -s  outer window size (default 1024x640)
+//   -r  outer window size to change to once the page is shown (as maximising or restoring does)
 //   -p  page id: a number or a page name (HOME, OBD, SCHEDA_MAPPA...; default HOME)
 //   -t  display ticks (100 ms) to wait once connected (default 10)
 //   -m  milliseconds to wait once connected (instead of -t)
@@ -67,9 +68,10 @@ const PaginaNominata Pagine[] = {
 
 int Uso() {
     std::fprintf(stderr,
-                 "use: schermate [-l lang] [-s WxH] [-p page] [-t ticks | -m ms] [-c] [-S splash.png] [-L levels] <shot.png>\n"
+                 "use: schermate [-l lang] [-s WxH] [-r WxH] [-p page] [-t ticks | -m ms] [-c] [-S splash.png] [-L levels] <shot.png>\n"
                  "  -l lang      language: 0 English (default), 1 Italian\n"
                  "  -s WxH       outer window size in pixels (default 1024x640)\n"
+                 "  -r WxH       outer size the window changes to once the page is shown\n"
                  "  -p page      page to reach through the top bar (default HOME; names below)\n"
                  "  -t ticks     wait this many 100 ms display ticks after reaching the page (default 10)\n"
                  "  -m ms        wait this many milliseconds instead\n"
@@ -160,7 +162,7 @@ bool AttendiFinche(F condizione, int ms) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int lingua = 0, larghezza = 1024, altezza = 640, tick = 10, ms = -1;
+    int lingua = 0, larghezza = 1024, altezza = 640, poiLarghezza = 0, poiAltezza = 0, tick = 10, ms = -1;
     int32_t pagina = SCHEDA_HOME;
     std::string uscita, splash, livelli = "000";
     bool taratura = false;
@@ -170,6 +172,8 @@ int main(int argc, char** argv) {
         if (a == "-l" && conValore) lingua = std::atoi(argv[++i]);
         else if (a == "-s" && conValore) {
             if (std::sscanf(argv[++i], "%dx%d", &larghezza, &altezza) != 2) return Uso();
+        } else if (a == "-r" && conValore) {
+            if (std::sscanf(argv[++i], "%dx%d", &poiLarghezza, &poiAltezza) != 2) return Uso();
         } else if (a == "-p" && conValore) {
             if (!LeggiPagina(argv[++i], pagina)) return Uso();
         } else if (a == "-t" && conValore) tick = std::atoi(argv[++i]);
@@ -224,6 +228,10 @@ int main(int argc, char** argv) {
     ModMain::LivelloAut = livelli[2] == '1' ? -1 : 0;
     f->AggiornaLivelliVisualizzazione();
     VaiAllaPagina(f, pagina);
+    if (poiLarghezza > 0 && poiAltezza > 0) {
+        QCoreApplication::processEvents();
+        f->resize(poiLarghezza - cornice.width(), poiAltezza - cornice.height());
+    }
     if (ms < 0) ms = tick * 100;
     if (taratura && MDIFrm::IstanzaFrmAutoTuning) {
         // The run holds the link timer's tick: the shot is taken by a timer
