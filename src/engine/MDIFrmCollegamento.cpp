@@ -309,7 +309,11 @@ void Timer1_Timer() {
         ui.ImpostaTitolo(TitoloConnesso());
         ModMain::StatoConnessione = STATO_RICERCA;
         ConnettiCentralina();
-        if (ModMain::StatoConnessione == STATO_CONNESSO) ScartaModificheSenzaCentralina();
+        // An ECU found, connected or in its boot loader, and the link staying
+        // on it: nothing made before is carried out on it. A connect that ends
+        // offline (STOP, a saved trace opened meanwhile) or in the exit leaves
+        // the slot to the offline session or the close.
+        if (ModMain::LineaPersa != 1 && ModMain::UscitaRichiesta != 1) ScartaModificheSenzaCentralina();
         ui.ImpostaTitolo(TitoloConnesso());
         if (ModMain::LineaPersa != 1) VerificaVersioneFirmware(ModMain::FirmwareFile, Blocco(0).UltimaRisposta);
         RegistriDopoConnessione(ui);

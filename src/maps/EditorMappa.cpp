@@ -52,6 +52,15 @@ void ImpostaTag(QWidget* w, bool uno) {
     if (w) ModMain::ImpostaTag(w, uno ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+bool ScartaSegni(std::initializer_list<QWidget*> controlli) {
+    bool segnato = false;
+    for (QWidget* w : controlli) {
+        segnato |= TagUno(w);
+        ImpostaTag(w, false);
+    }
+    return segnato;
+}
+
 void RiempiCmbSwtch(const std::vector<std::string>& righe, const std::vector<QComboBox*>& percentuali,
                     QComboBox* moltiplicatore, std::vector<int32_t>& valoriMoltiplicatore) {
     const int32_t charset = ModMain::CharsetCorrente();

@@ -5,6 +5,7 @@
 // the refresh tick they share.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ LimitiValore LimitiMappa();
 
 bool TagUno(const QWidget* w);
 void ImpostaTag(QWidget* w, bool uno);
+// Every control's Tag back to "0"; true when one of them was "1".
+bool ScartaSegni(std::initializer_list<QWidget*> controlli);
 
 // "[SECONDAINJ]": the next line fills every percentage combo; "[MOLTIPLICATORE]":
 // the next line gives the multipliers and the line after it the combo's items.

@@ -334,6 +334,10 @@ bool ServiziShell::ScartaModifichePagine() {
     if (IstanzaFrmInjDirAcq4) scartata |= IstanzaFrmInjDirAcq4->ScartaInAttesa();
     if (ModMain::MappettaAperta == 1) scartata |= FrmMappetta::Istanza()->ScartaInAttesa();
     if (FrmWizard::Attivo) scartata |= FrmWizard::Attivo->ScartaInAttesa();
+    for (int k = 0; k < 3; ++k) {
+        if (auto* f = IstanzaFrmMatrix(k)) scartata |= f->ScartaInAttesa();
+        if (auto* f = IstanzaFRM_ZEBCarburazione(k)) scartata |= f->ScartaInAttesa();
+    }
     return scartata;
 }
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
+#include <tuple>
 
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
@@ -26,6 +27,8 @@
 #include "link/ModBlckVettori.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
+#include "maps/FRM_ZEBCarburazione.h"
+#include "maps/FrmMatrix.h"
 #include "obd/FrmError.h"
 #include "obd/FrmObd.h"
 #include "platform/Dialoghi.h"
@@ -110,6 +113,8 @@ struct Caso {
     // The change waits on the page (its pending marker): the user leaves the
     // page at once and comes back after the connect.
     bool lasciaPagina = false;
+    // What the page shows afterwards, when the case checks it.
+    std::function<void()> verifica;
 };
 
 std::vector<Caso> Casi() {
@@ -123,19 +128,39 @@ std::vector<Caso> Casi() {
         {"rpm-signal acquisition", SCHEDA_ACQUISIZIONE_2,
          [] { SupportoTest::Clic(IstanzaFrmInjDirAcq2->CMD_AcquisisciRPM); }},
         {"OBD setting waiting for its page", SCHEDA_OBD, [] { ScegliAltro(IstanzaFrmObd->CmbMaxValCorr); }, true},
+        {"map multiplier waiting for its page", SCHEDA_MAPPA, [] { ScegliAltro(IstanzaFrmMatrix0->cmbmultiplier); },
+         true},
+        {"map view switch", SCHEDA_CARBURAZIONE, [] { SupportoTest::Clic(IstanzaFRM_ZEBCarburazione0->ChkSIM); }},
+        {"map smoothing waiting for its page", SCHEDA_CARBURAZIONE,
+         [] { IstanzaFRM_ZEBCarburazione0->ChkSpiana->click(); }, true},
+        // The step's write waits in the slot; the buttons it held come back.
+        {"map step up", SCHEDA_MAPPA, [] { SupportoTest::Clic(IstanzaFrmMatrix0->CmdUp); }, false,
+         [] {
+             for (QWidget* w : {static_cast<QWidget*>(IstanzaFrmMatrix0->CmdUp),
+                                static_cast<QWidget*>(IstanzaFrmMatrix0->CmdDw),
+                                static_cast<QWidget*>(IstanzaFrmMatrix0->GrdInj)})
+                 EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+         }},
     };
 }
+
+// The cases run in parts, each its own test, so that they can run side by side.
+constexpr int Parti = 3;
 
 struct Variante {
     bool trovaB;        // the search finds B; otherwise A again
     bool sceltaPorta;   // the user picks the port while it searches
 };
 
-std::string NomeVariante(const ::testing::TestParamInfo<Variante>& i) {
-    return std::string(i.param.trovaB ? "TrovaB" : "TrovaA") + (i.param.sceltaPorta ? "SceltaPorta" : "DaSola");
+using Parametro = std::tuple<Variante, int>;
+
+std::string NomeVariante(const ::testing::TestParamInfo<Parametro>& i) {
+    const Variante& v = std::get<0>(i.param);
+    return std::string(v.trovaB ? "TrovaB" : "TrovaA") + (v.sceltaPorta ? "SceltaPorta" : "DaSola") + "Parte" +
+           std::to_string(std::get<1>(i.param));
 }
 
-class ModificheSenzaCentralina : public ::testing::TestWithParam<Variante> {
+class ModificheSenzaCentralina : public ::testing::TestWithParam<Parametro> {
 protected:
     void SetUp() override {
         base.Scrivi("lng/diz.con", "0\r\n");
@@ -218,7 +243,7 @@ protected:
             } else if (fase == 1) {
                 // The pages' timers have run a while: the change waits where it waits.
                 if (trascorso.elapsed() < 800) return;
-                if (GetParam().sceltaPorta) {
+                if (Var().sceltaPorta) {
                     QComboBox* porte = MDIFrm::IstanzaFRM_ZEBConnected->CMB_Seriali;
                     porte->setCurrentIndex(0);
                     emit porte->activated(0);
@@ -236,7 +261,9 @@ protected:
         // Whatever was to follow has had its time.
         Lascia(1500);
         EXPECT_EQ(BoxNonInviata(), 1);
+        if (c.verifica) c.verifica();
     }
+    static const Variante& Var() { return std::get<0>(GetParam()); }
 
     SupportoTest::CartellaBase base;
     std::unique_ptr<CentralinaSuPty> ecuA, ecuB;
@@ -261,16 +288,19 @@ TEST_P(ModificheSenzaCentralina, NessunaModificaArrivaAllaCentralinaTrovata) {
     ASSERT_NE(Differenze(semeA, semeB), "");
     ASSERT_TRUE(Piattaforma::Copione::Messaggi().empty());
 
-    CentralinaSuPty& trovata = GetParam().trovaB ? *ecuB : *ecuA;
-    const Immagine& seme = GetParam().trovaB ? semeB : semeA;
-    for (const Caso& c : Casi()) {
+    CentralinaSuPty& trovata = Var().trovaB ? *ecuB : *ecuA;
+    const Immagine& seme = Var().trovaB ? semeB : semeA;
+    const std::vector<Caso> casi = Casi();
+    for (size_t k = 0; k < casi.size(); ++k) {
+        if (static_cast<int>(k % Parti) != std::get<1>(GetParam())) continue;
+        const Caso& c = casi[k];
         SCOPED_TRACE(c.nome);
         Esegui(c, trovata);
         // What the ECU found holds now, read again by a connect.
         Piattaforma::Copione::Azzera();
         Riconnetti();
         EXPECT_EQ(Differenze(seme, Leggi()), "");
-        if (GetParam().trovaB) {
+        if (Var().trovaB) {
             Metti(*ecuA);
             Riconnetti();
         }
@@ -278,8 +308,9 @@ TEST_P(ModificheSenzaCentralina, NessunaModificaArrivaAllaCentralinaTrovata) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DueCentraline, ModificheSenzaCentralina,
-                         ::testing::Values(Variante{true, false}, Variante{true, true}, Variante{false, false},
-                                           Variante{false, true}),
+                         ::testing::Combine(::testing::Values(Variante{true, false}, Variante{true, true},
+                                                              Variante{false, false}, Variante{false, true}),
+                                            ::testing::Range(0, Parti)),
                          NomeVariante);
 
 } // namespace

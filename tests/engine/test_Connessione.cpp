@@ -599,4 +599,57 @@ TEST_F(Connessione, RichiestaPostaDuranteLaRicercaNonArrivaAllaCentralina) {
     }
 }
 
+// A boot-loader ECU found is an ECU found too: a change posted while the
+// program searched is dropped there with the box, and a save waiting in the
+// slot ends (its poster is told), before the firmware update can take the
+// slot over without a word.
+TEST_F(Connessione, RichiestaPostaDuranteLaRicercaScartataAncheDalBoot) {
+    AvviaCaso("Centralina=boot\r\n");
+    bool salvataggioFinito = false;
+    ui->alMessaggioRicerca = [&](const std::string&) {
+        if (ModMain::RichiestaPendente != 0) return;
+        ASSERT_TRUE(ModMain::RichiediSalvataggio(base.File("Data/prova.cfg"), true));
+        ModMain::FineSalvataggio = [&] { salvataggioFinito = true; };
+    };
+    ui->Azzera();
+    ModMain::StatoConnessione = STATO_RICERCA;
+    ModMain::RiconnessioneRichiesta = 1;
+    MDIFrm::Timer1_Timer();
+
+    ASSERT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
+    EXPECT_EQ(ModMain::RichiestaPendente, 0);
+    EXPECT_TRUE(salvataggioFinito);
+    EXPECT_FALSE(ModMain::SalvataggioRichiesto);
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(955)});
+    EXPECT_TRUE(ui->Chiamato("ScartaModifichePagine"));
+}
+
+// A saved trace opened on the logger page while the ECU is being read takes
+// the program offline: the trace's configuration, posted for the offline
+// load, is loaded into memory before the trace is shown, and no box speaks
+// of a change dropped.
+TEST_F(Connessione, ConfigurazioneDellaTracciaCaricataSeLaRicercaFiniscePerIlLogger) {
+    AvviaCaso("");
+    const std::string configurazione = base.File("Data/traccia.cfg");
+    ui->alMessaggioRicerca = [&](const std::string& m) {
+        if (m != Voce(56) || ModMain::LineaPersa == 1) return;
+        // As the logger page's Open does while the link is not offline.
+        ModMain::LineaPersa = 1;
+        ModMain::ApriLoggerRichiesto = 1;
+        ModMain::PercorsoCaricamento = configurazione;
+        ModMain::RichiestaPendente = REQ_LOAD_CONFIG_FILE;
+    };
+    ui->Azzera();
+    ui->caricamenti.clear();
+    ModMain::StatoConnessione = STATO_RICERCA;
+    ModMain::RiconnessioneRichiesta = 1;
+    MDIFrm::Timer1_Timer();
+
+    EXPECT_EQ(ModMain::StatoConnessione, STATO_OFFLINE);
+    EXPECT_EQ(ui->caricamenti, std::vector<std::string>{std::to_string(REQ_LOAD_CONFIG_FILE) + "," + configurazione});
+    EXPECT_TRUE(Messaggi().empty());
+    EXPECT_TRUE(ui->Chiamato("FrmLogger.ApriFileLogger"));
+    EXPECT_EQ(ModMain::ApriLoggerRichiesto, 0);
+}
+
 } // namespace
