@@ -40,6 +40,7 @@ constexpr int16_t VoceRipristinoSalvata = 950;
 constexpr int16_t VoceRipristinoPredefinita = 951;
 constexpr int16_t VoceRipristinoAltraCentralina = 945;
 constexpr int16_t VoceRipristinoNonCaricata = 946;
+constexpr int16_t VoceRipristinoNessunaSalvata = 947;
 
 // The configuration file's section of the ECU record (block 5).
 constexpr const char* SezioneRecordEcu = "[COLL]";
@@ -196,9 +197,11 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
     // nothing) and saved from another ECU: it goes back only into the ECU
     // whose record it holds.
     bool salvata = !cambio;
-    if (interrotto && ModGlobFunct::EsisteFile(ModMain::PercorsoConfigUp)) {
+    if (interrotto) {
         const int32_t origine =
-            OrigineConfigurazione(ModMain::PercorsoConfigUp, ModMain::FirmwareFile, firma, blocco5.UltimaRisposta);
+            ModGlobFunct::EsisteFile(ModMain::PercorsoConfigUp)
+                ? OrigineConfigurazione(ModMain::PercorsoConfigUp, ModMain::FirmwareFile, firma, blocco5.UltimaRisposta)
+                : RIPRISTINO_NESSUNA_SALVATA;
         salvata = origine == RIPRISTINO_SALVATA;
         if (salvata || ModGlobFunct::EsisteFile(ModMain::PercorsoConfigDefault)) UltimoRipristino = origine;
     }
@@ -284,6 +287,7 @@ std::string MessaggioRipristino(int32_t ripristino) {
         return crlf + ModMain::TestoVoce(VoceRipristinoPredefinita) + " " + ModMain::PercorsoConfigUp;
     case RIPRISTINO_ALTRA_CENTRALINA:
         return crlf + ModMain::TestoVoce(VoceRipristinoAltraCentralina) + " " + ModMain::PercorsoConfigUp;
+    case RIPRISTINO_NESSUNA_SALVATA: return crlf + ModMain::TestoVoce(VoceRipristinoNessunaSalvata);
     case RIPRISTINO_NON_CARICATA:
         return crlf + ModMain::TestoVoce(VoceRipristinoNonCaricata) + " " + ModMain::PercorsoConfigUp;
     default: return {};

@@ -24,13 +24,15 @@ enum Esito : int32_t {
 // cut short: after one that was (the ECU answered from its boot loader), the
 // configuration that update had saved went back into the ECU, or the default
 // went in and that configuration stays on disk, of another release or of
-// another ECU (or unreadable); or the load into the ECU failed.
+// another ECU (or unreadable), or there is none; or the load into the ECU
+// failed.
 enum Ripristino : int32_t {
     RIPRISTINO_ORDINARIO = 0,
     RIPRISTINO_SALVATA = 1,
     RIPRISTINO_PREDEFINITA = 2,
     RIPRISTINO_ALTRA_CENTRALINA = 3,
     RIPRISTINO_NON_CARICATA = 4,
+    RIPRISTINO_NESSUNA_SALVATA = 5,
 };
 inline int32_t UltimoRipristino = RIPRISTINO_ORDINARIO;
 

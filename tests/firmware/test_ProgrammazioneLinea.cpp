@@ -467,3 +467,11 @@ TEST_F(UpXsiSuLinea, UnaConfigurazioneCheNonSiCaricaNonSiDiceCaricata) {
               "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(946) + " " + ModMain::PercorsoConfigUp);
     EXPECT_FALSE(Piattaforma::Copione::Messaggi().empty());
 }
+
+TEST_F(UpXsiSuLinea, SenzaConfigurazioneSalvataLaPaginaDiceQualeHaLaCentralina) {
+    // No up.xsi at all (the update cut short changed release, so it saved
+    // nothing): the default goes in, and the page says so.
+    std::filesystem::remove(ModMain::PercorsoConfigUp);
+    ASSERT_NO_FATAL_FAILURE(ProgrammaCentralinaInBoot());
+    EXPECT_EQ(TestoEtichetta(Pagina().LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(947));
+}
