@@ -38,6 +38,12 @@ enum : int16_t {
 // Absolute entries: the configuration an interrupted update leaves in the ECU.
 constexpr int16_t VoceRipristinoSalvata = 950;
 constexpr int16_t VoceRipristinoPredefinita = 951;
+constexpr int16_t VoceRipristinoAltraCentralina = 945;
+constexpr int16_t VoceRipristinoNonCaricata = 946;
+constexpr int16_t VoceRipristinoNessunaSalvata = 947;
+
+// The configuration file's section of the ECU record (block 5).
+constexpr const char* SezioneRecordEcu = "[COLL]";
 
 std::string Voce(int16_t p, int16_t n) { return ModMain::TestoVoce(static_cast<int16_t>(p + n)); }
 
@@ -187,17 +193,25 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
     // After an update cut short, the configuration it saved goes back when it
     // belongs to the release now programmed; otherwise the default goes in
     // and the saved one stays where it is.
+    // up.xsi may also be older than that update (a release change saves
+    // nothing) and saved from another ECU: it goes back only into the ECU
+    // whose record it holds.
     bool salvata = !cambio;
-    if (interrotto && ModGlobFunct::EsisteFile(ModMain::PercorsoConfigUp)) {
-        salvata = ConfigurazioneDellaRelease(ModMain::PercorsoConfigUp, ModMain::FirmwareFile, firma);
-        if (salvata) UltimoRipristino = RIPRISTINO_SALVATA;
-        else if (ModGlobFunct::EsisteFile(ModMain::PercorsoConfigDefault)) UltimoRipristino = RIPRISTINO_PREDEFINITA;
+    if (interrotto) {
+        const int32_t origine =
+            ModGlobFunct::EsisteFile(ModMain::PercorsoConfigUp)
+                ? OrigineConfigurazione(ModMain::PercorsoConfigUp, ModMain::FirmwareFile, firma, blocco5.UltimaRisposta)
+                : RIPRISTINO_NESSUNA_SALVATA;
+        salvata = origine == RIPRISTINO_SALVATA;
+        if (salvata || ModGlobFunct::EsisteFile(ModMain::PercorsoConfigDefault)) UltimoRipristino = origine;
     }
     const std::string percorso = salvata ? ModMain::PercorsoConfigUp : ModMain::PercorsoConfigDefault;
     if (salvata || ModGlobFunct::EsisteFile(percorso)) {
         ModMain::RichiestaPendente = REQ_LOAD_CONFIG_FILE;
-        Carica(percorso);
+        const bool caricata = Carica(percorso);
         ModMain::RichiestaPendente = 0;
+        // What the page says the ECU holds must be so.
+        if (!caricata && UltimoRipristino != RIPRISTINO_ORDINARIO) UltimoRipristino = RIPRISTINO_NON_CARICATA;
     }
     return esito;
 }
@@ -244,15 +258,25 @@ std::string WriteMemoryToTab(int32_t indirizzo) {
                : "%KO";
 }
 
-bool ConfigurazioneDellaRelease(const std::string& percorso, const std::string& info, const std::string& firmaVariante) {
+int32_t OrigineConfigurazione(const std::string& percorso, const std::string& info, const std::string& firmaVariante,
+                              const std::string& rispostaBlocco5) {
     const auto testo = FileConfigurazione::LeggiFile(percorso, false);
-    if (!testo) return false;
-    const auto sezioni = FileConfigurazione::LeggiSezioni(FileConfigurazione::Righe(*testo), {FileConfigurazione::SezioneFw});
-    const auto fw = sezioni.find(FileConfigurazione::SezioneFw);
-    if (fw == sezioni.end()) return false;
-    const auto trama = FileConfigurazione::TramaDaHex(fw->second);
-    const auto record = trama ? FileConfigurazione::DatiTrama(*trama) : std::nullopt;
-    return record && record->size() >= 2 && !FirmwareConversioni::CambioRelease(*record, info, firmaVariante);
+    if (!testo) return RIPRISTINO_ALTRA_CENTRALINA;
+    const auto sezioni = FileConfigurazione::LeggiSezioni(FileConfigurazione::Righe(*testo),
+                                                          {FileConfigurazione::SezioneFw, SezioneRecordEcu});
+    auto dati = [&sezioni](const std::string& nome) -> std::optional<std::string> {
+        const auto s = sezioni.find(nome);
+        if (s == sezioni.end()) return std::nullopt;
+        const auto trama = FileConfigurazione::TramaDaHex(s->second);
+        return trama ? FileConfigurazione::DatiTrama(*trama) : std::nullopt;
+    };
+    const auto record = dati(SezioneRecordEcu);
+    const auto recordAttuale = FileConfigurazione::DatiTrama(rispostaBlocco5);
+    if (!record || !recordAttuale || *record != *recordAttuale) return RIPRISTINO_ALTRA_CENTRALINA;
+    const auto fw = dati(FileConfigurazione::SezioneFw);
+    return fw && fw->size() >= 2 && !FirmwareConversioni::CambioRelease(*fw, info, firmaVariante)
+               ? RIPRISTINO_SALVATA
+               : RIPRISTINO_PREDEFINITA;
 }
 
 std::string MessaggioRipristino(int32_t ripristino) {
@@ -261,6 +285,11 @@ std::string MessaggioRipristino(int32_t ripristino) {
     case RIPRISTINO_SALVATA: return crlf + ModMain::TestoVoce(VoceRipristinoSalvata) + " " + ModMain::PercorsoConfigUp;
     case RIPRISTINO_PREDEFINITA:
         return crlf + ModMain::TestoVoce(VoceRipristinoPredefinita) + " " + ModMain::PercorsoConfigUp;
+    case RIPRISTINO_ALTRA_CENTRALINA:
+        return crlf + ModMain::TestoVoce(VoceRipristinoAltraCentralina) + " " + ModMain::PercorsoConfigUp;
+    case RIPRISTINO_NESSUNA_SALVATA: return crlf + ModMain::TestoVoce(VoceRipristinoNessunaSalvata);
+    case RIPRISTINO_NON_CARICATA:
+        return crlf + ModMain::TestoVoce(VoceRipristinoNonCaricata) + " " + ModMain::PercorsoConfigUp;
     default: return {};
     }
 }

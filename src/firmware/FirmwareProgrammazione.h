@@ -23,11 +23,16 @@ enum Esito : int32_t {
 // What the reload step of the last run did beyond an update that was never
 // cut short: after one that was (the ECU answered from its boot loader), the
 // configuration that update had saved went back into the ECU, or the default
-// went in and that configuration stays on disk, of another release.
+// went in and that configuration stays on disk, of another release or of
+// another ECU (or unreadable), or there is none; or the load into the ECU
+// failed.
 enum Ripristino : int32_t {
     RIPRISTINO_ORDINARIO = 0,
     RIPRISTINO_SALVATA = 1,
     RIPRISTINO_PREDEFINITA = 2,
+    RIPRISTINO_ALTRA_CENTRALINA = 3,
+    RIPRISTINO_NON_CARICATA = 4,
+    RIPRISTINO_NESSUNA_SALVATA = 5,
 };
 inline int32_t UltimoRipristino = RIPRISTINO_ORDINARIO;
 
@@ -65,8 +70,12 @@ std::string MessaggioEsito(int32_t esito, int16_t p);
 // The lines LblMsg adds for UltimoRipristino after a run that reached the
 // reload: which configuration the ECU holds and where the saved one is kept.
 std::string MessaggioRipristino(int32_t ripristino);
-// True when the configuration file at `percorso` was saved from an ECU running
-// the release of `info` (version and revision, as a same-release update).
-bool ConfigurazioneDellaRelease(const std::string& percorso, const std::string& info, const std::string& firmaVariante);
+// Whether the configuration file at `percorso` may go back into the ECU whose
+// block 5 answered `rispostaBlocco5`: RIPRISTINO_SALVATA when it holds that
+// ECU record and was saved from the release of `info` (version and revision,
+// as a same-release update), RIPRISTINO_PREDEFINITA when of another release,
+// RIPRISTINO_ALTRA_CENTRALINA when of another ECU or unreadable.
+int32_t OrigineConfigurazione(const std::string& percorso, const std::string& info, const std::string& firmaVariante,
+                              const std::string& rispostaBlocco5);
 
 } // namespace FirmwareProgrammazione

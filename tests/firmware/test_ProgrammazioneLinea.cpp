@@ -44,13 +44,15 @@ protected:
         scenario.push_back("Motore=fermo");
         ASSERT_NO_FATAL_FAILURE(AvviaSuLinea(scenario));
         ScegliImmagine(ImmagineCorta());
-        FrmFirmware& f = Pagina();
+        Pagina();
         ModMain::StatoConnessione = STATO_RICERCA;
         ModMain::RiconnessioneRichiesta = 1;
         Tick();
         ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
         Ui().SelezioneScheda(SCHEDA_FIRMWARE);
-        if (modoFirmware) ASSERT_NO_FATAL_FAILURE(ModoFirmware());
+        if (modoFirmware) {
+            ASSERT_NO_FATAL_FAILURE(ModoFirmware());
+        }
         Giornale();
         Piattaforma::Copione::Azzera();
     }
@@ -368,4 +370,108 @@ TEST_F(ProgrammazioneSuLinea, NelloStatoDiBootIlBoxDiceIlPerche) {
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].testo.toStdString(), Voce(30) + "\r\n" + ModMain::TestoVoce(952));
     EXPECT_EQ(ModMain::FileFirmwareScelto, ModMain::PercorsoFirmwareNuovoHw);
+}
+
+class UpXsiSuLinea : public AggiornamentoInterrottoSuLinea {
+protected:
+    void SetUp() override {
+        AggiornamentoInterrottoSuLinea::SetUp();
+        FirmwareProgrammazione::SalvaConfigurazione = nullptr;
+        FirmwareProgrammazione::CaricaConfigurazione = nullptr;
+    }
+    // An ECU of the default record with a threshold table of its own, its
+    // configuration saved in up.xsi as before a same-release update; with
+    // `seriale`, the ECU record first given that serial number.
+    void SalvaUpDaCentralina(const TabellaSoglie& soglie, int seriale = -1) {
+        ModPipe::TerminaProcessoCom();
+        ASSERT_NO_FATAL_FAILURE(AvviaSuLinea({"Motore=fermo"}));
+        ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(soglie));
+        ModMain::StatoConnessione = STATO_RICERCA;
+        MDIFrm::ConnettiCentralina();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        if (seriale >= 0) {
+            const std::string& r = TabellaBlocchi[5].UltimaRisposta;
+            ASSERT_GT(r.size(), 6u);
+            std::string dati = r.substr(5, r.size() - 6);
+            dati[0] = static_cast<char>(seriale);
+            ASSERT_EQ(Invia(PIPE_ECU_FRAME, ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama,
+                                                                      CMD_WRITE_BLK5, dati)), 0);
+            ASSERT_EQ(Invia(PIPE_ECU_FRAME, ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama,
+                                                                      CMD_STORE_BLK5, "")), 0);
+        }
+        std::filesystem::remove(ModMain::PercorsoConfigUp);
+        ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(ModMain::PercorsoConfigUp));
+    }
+    // The next start on an ECU of the default record in its boot loader, as an
+    // update cut short leaves it: the page opens, Update and Program.
+    void ProgrammaCentralinaInBoot() {
+        ModPipe::TerminaProcessoCom();
+        ASSERT_NO_FATAL_FAILURE(AvviaSuLinea({"Centralina=boot", "Motore=fermo"}));
+        ScegliImmagine(ImmagineCorta());
+        ModMain::StatoConnessione = STATO_RICERCA;
+        ModMain::RiconnessioneRichiesta = 1;
+        Ui().Azzera();
+        Tick();
+        ASSERT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
+        FrmFirmware& f = Pagina();
+        ASSERT_TRUE(f.CmdUpdate->Enabled());
+        SupportoTest::Clic(f.CmdUpdate);
+        Tick();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_FIRMWARE);
+        Piattaforma::Copione::Azzera();
+        SupportoTest::Clic(f.CmdOk);
+        Tick();
+        Tick();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    }
+    // The threshold table section of the configuration the ECU holds now.
+    std::string SoglieEcu() {
+        const std::string f = base.File("bin/ecu.xsi");
+        if (!ModMain::SalvaConfigurazioneDaEcu(f)) return {};
+        return SezioniConfigurazione(f)["[BLK_5]"];
+    }
+};
+
+TEST_F(UpXsiSuLinea, UnaConfigurazioneDiUnAltraCentralinaNonEntra) {
+    // up.xsi was saved from another ECU of the same release (another serial
+    // number) by an earlier same-release update; this ECU's update, a release
+    // change that saves nothing, was cut short. The other ECU's configuration
+    // never goes into this one: the default does, and the page says where
+    // up.xsi is and why it was not used.
+    const TabellaSoglie altra = {45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60};
+    ASSERT_NO_FATAL_FAILURE(SalvaUpDaCentralina(altra, 0x77));
+    const auto salvata = SupportoTest::LeggiFile(ModMain::PercorsoConfigUp);
+    const std::string soglieAltra = SezioniConfigurazione(ModMain::PercorsoConfigUp)["[BLK_5]"];
+    ASSERT_FALSE(soglieAltra.empty());
+
+    ASSERT_NO_FATAL_FAILURE(ProgrammaCentralinaInBoot());
+    EXPECT_EQ(TestoEtichetta(Pagina().LblMsg),
+              "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(945) + " " + ModMain::PercorsoConfigUp);
+    EXPECT_NE(SoglieEcu(), soglieAltra);
+    EXPECT_EQ(SupportoTest::LeggiFile(ModMain::PercorsoConfigUp), salvata);
+}
+
+TEST_F(UpXsiSuLinea, UnaConfigurazioneCheNonSiCaricaNonSiDiceCaricata) {
+    // up.xsi of this ECU and release, but cut short after its firmware record:
+    // the loader refuses it with its box, and the page does not say that the
+    // ECU holds it again.
+    const TabellaSoglie propria = {45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60};
+    ASSERT_NO_FATAL_FAILURE(SalvaUpDaCentralina(propria));
+    const auto intera = SupportoTest::LeggiFile(ModMain::PercorsoConfigUp);
+    const auto blk3 = intera.find("[BLK_3]");
+    ASSERT_NE(blk3, std::string::npos);
+    base.Scrivi("bin/up.xsi", intera.substr(0, blk3 + 20));
+
+    ASSERT_NO_FATAL_FAILURE(ProgrammaCentralinaInBoot());
+    EXPECT_EQ(TestoEtichetta(Pagina().LblMsg),
+              "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(946) + " " + ModMain::PercorsoConfigUp);
+    EXPECT_FALSE(Piattaforma::Copione::Messaggi().empty());
+}
+
+TEST_F(UpXsiSuLinea, SenzaConfigurazioneSalvataLaPaginaDiceQualeHaLaCentralina) {
+    // No up.xsi at all (the update cut short changed release, so it saved
+    // nothing): the default goes in, and the page says so.
+    std::filesystem::remove(ModMain::PercorsoConfigUp);
+    ASSERT_NO_FATAL_FAILURE(ProgrammaCentralinaInBoot());
+    EXPECT_EQ(TestoEtichetta(Pagina().LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(947));
 }
