@@ -351,6 +351,36 @@ TEST_F(RipristinoSuLinea, UccisoAlPasso6ERiavviato) {
     EXPECT_TRUE(RegistriTaratura().empty());
 }
 
+// Killed at step 6, then killed again in the middle of the restore from the
+// record (two map chunks written back): the record survives, and the next
+// start's connect brings the ECU back byte for byte.
+TEST_F(RipristinoSuLinea, UccisoNelRipristino) {
+    const auto banco = Prepara(11);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
+    const Fotografia prima = Fotografa();
+    UccisoAlPasso6(relay);
+    if (HasFatalFailure()) return;
+
+    UccidiInFiglio(relay, CMD_WRITE_MAP, 2, [] {
+        ModMain::RiconnessioneRichiesta = 1;
+        ModMain::StatoConnessione = STATO_CONNESSO;
+        MDIFrm::Timer1Attivo = 0;
+        MDIFrm::Timer1_Timer();
+    });
+    if (HasFatalFailure()) return;
+    CompagnoSuLinea(relay.Dispositivo());
+    ConnettiSuLinea();
+    EXPECT_EQ(RegistriTaratura().size(), 1u);
+
+    AzzeraTaratura();
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Esito({})});
+    Confronta(prima, Fotografa());
+    EXPECT_TRUE(RegistriTaratura().empty());
+}
+
 // A record that cannot be read is named in one box and set aside: nothing is
 // written, nothing crashes, and the next connect says nothing.
 TEST_F(RipristinoSuLinea, RegistroDanneggiato) {
