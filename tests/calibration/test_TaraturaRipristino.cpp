@@ -230,6 +230,19 @@ protected:
         Confronta(file, ecu);
     }
 
+    // One run the operator's Cancel stops at 57 % of its progress.
+    void CalibraFermata(const std::function<void(const std::string&)>& alMessaggio) {
+        vista.alPasso = [](const std::string& t) {
+            if (t.find(" 57 %") != std::string::npos) ModTaratura::StopTaratura = -1;
+        };
+        Calibra(alMessaggio);
+        vista.alPasso = nullptr;
+    }
+    // The path of the record of the ECU connected.
+    static std::string RegistroAttuale() {
+        return ModMain::PercorsoRipristinoTaratura + "_" + ModMain::ImprontaIdentita(ModMain::IdentitaCorrente(true)) + ".txt";
+    }
+
     // The program of a run killed at step 6 once two map chunks were
     // acknowledged; this process connected again, with nothing of the run in
     // memory and the record the run left.
@@ -247,6 +260,15 @@ protected:
         AzzeraTaratura();
         ModMain::RipristinoTaratura = 0.0;
     }
+    // An ECU seeded from `seme` and photographed in `prima`, then a run on it
+    // killed at step 6 as UccisoAlPasso6 does.
+    std::unique_ptr<Banco> PreparaUcciso(int seme, Fotografia& prima) {
+        auto b = Prepara(seme);
+        if (HasFatalFailure()) return b;
+        prima = Fotografa();
+        UccisoAlPasso6(b->relay);
+        return b;
+    }
     // Writes of the settings a calibration changes that passed the relay so
     // far: blocks 3, 9 and 15 and the map (block 2 also carries the fuel
     // state, which the run's switch to petrol writes first).
@@ -260,6 +282,16 @@ protected:
         PaginaMappa tutte{};
         for (auto& riga : tutte) riga.fill(255);
         ASSERT_TRUE(ModBlck::ScriviMappaMape(mape, tutte));
+    }
+
+    // The next connect writes the record back: one box says the ECU is as
+    // before, and it is, byte for byte; no record is left.
+    void RiconnessioneCheRipristina(const Fotografia& prima) {
+        Piattaforma::Copione::Azzera();
+        Riconnessione();
+        EXPECT_EQ(Messaggi(), std::vector<std::string>{Esito({})});
+        Confronta(prima, Fotografa());
+        EXPECT_TRUE(RegistriTaratura().empty());
     }
 
     std::string Esito(const std::vector<int16_t>& voci) const {
@@ -332,35 +364,25 @@ TEST_F(RipristinoSuLinea, SoloAllaCentralinaTarata) {
 // started again: the record it left brings the ECU back, byte for byte, at
 // the first connect, and one box says so; the record is gone afterwards.
 TEST_F(RipristinoSuLinea, UccisoAlPasso6ERiavviato) {
-    const auto banco = Prepara(3);
-    if (HasFatalFailure()) return;
-    auto& relay = banco->relay;
-    const Fotografia prima = Fotografa();
-
-    // The program of the run: a child with its own companion. Half a
+    Fotografia prima;
+    // The program of the run, a child with its own companion, killed: half a
     // calibration in the ECU, the record beside it.
-    UccisoAlPasso6(relay);
+    const auto banco = PreparaUcciso(3, prima);
     if (HasFatalFailure()) return;
     EXPECT_GT(ByteDiversi(prima, Fotografa()), 0u);
 
     // The program again, with nothing of the run in memory: its first connect.
-    Piattaforma::Copione::Azzera();
-    Riconnessione();
-    EXPECT_EQ(Messaggi(), std::vector<std::string>{Esito({})});
-    Confronta(prima, Fotografa());
-    EXPECT_TRUE(RegistriTaratura().empty());
+    RiconnessioneCheRipristina(prima);
 }
 
 // Killed at step 6, then killed again in the middle of the restore from the
 // record (two map chunks written back): the record survives, and the next
 // start's connect brings the ECU back byte for byte.
 TEST_F(RipristinoSuLinea, UccisoNelRipristino) {
-    const auto banco = Prepara(11);
+    Fotografia prima;
+    const auto banco = PreparaUcciso(11, prima);
     if (HasFatalFailure()) return;
     auto& relay = banco->relay;
-    const Fotografia prima = Fotografa();
-    UccisoAlPasso6(relay);
-    if (HasFatalFailure()) return;
 
     UccidiInFiglio(relay, CMD_WRITE_MAP, 2, [] {
         ModMain::RiconnessioneRichiesta = 1;
@@ -374,11 +396,7 @@ TEST_F(RipristinoSuLinea, UccisoNelRipristino) {
     EXPECT_EQ(RegistriTaratura().size(), 1u);
 
     AzzeraTaratura();
-    Piattaforma::Copione::Azzera();
-    Riconnessione();
-    EXPECT_EQ(Messaggi(), std::vector<std::string>{Esito({})});
-    Confronta(prima, Fotografa());
-    EXPECT_TRUE(RegistriTaratura().empty());
+    RiconnessioneCheRipristina(prima);
 }
 
 // A record that cannot be read is named in one box and set aside: nothing is
@@ -388,8 +406,7 @@ TEST_F(RipristinoSuLinea, RegistroDanneggiato) {
     if (HasFatalFailure()) return;
     auto& relay = banco->relay;
     const Fotografia prima = Fotografa();
-    const std::string percorso =
-        ModMain::PercorsoRipristinoTaratura + "_" + ModMain::ImprontaIdentita(ModMain::IdentitaCorrente(true)) + ".txt";
+    const std::string percorso = RegistroAttuale();
     const std::string intero = ModMain::ComponiRegistro(ModMain::IdentitaCorrente(true), {{"B2", "4201"}, {"B3", "ZZ"}});
     // A whole record of this ECU's blocks with one hex digit of block 2 changed.
     auto hex = [](size_t n) { return ModGlobFunct::ConvertiTestoInHex(TabellaBlocchi[n].UltimaRisposta); };
@@ -458,14 +475,10 @@ TEST_F(RipristinoSuLinea, RipristinoImmediatoDiceComeEra) {
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         Piattaforma::Copione::Azzera();
-        vista.alPasso = [](const std::string& t) {
-            if (t.find(" 57 %") != std::string::npos) ModTaratura::StopTaratura = -1;
-        };
-        Calibra([&](const std::string& t) {
+        CalibraFermata([&](const std::string& t) {
             if (c.rifiuta && t == VoceTune(7)) relay.comandoRifiutato = CMD_WRITE_BLK9;
         });
         relay.comandoRifiutato = -1;
-        vista.alPasso = nullptr;
         EXPECT_EQ(ModMain::RipristinoTaratura, 0.0);
         EXPECT_EQ(Messaggi(), std::vector<std::string>{ModTaratura::TestoRipristino(c.voci)});
         EXPECT_EQ(RegistriTaratura().size(), c.rifiuta ? 1u : 0u);
@@ -539,12 +552,10 @@ TEST_F(RipristinoSuLinea, UccisoDuranteIlCaricamento) {
 // is written, but one box names the copies that wait (once per program run);
 // with the map as it was, the restore writes them back.
 TEST_F(RipristinoSuLinea, CopieInAttesaDiUnaCentralinaCambiata) {
-    const auto banco = Prepara(9);
+    Fotografia prima;
+    const auto banco = PreparaUcciso(9, prima);
     if (HasFatalFailure()) return;
     auto& relay = banco->relay;
-    const Fotografia prima = Fotografa();
-    UccisoAlPasso6(relay);
-    if (HasFatalFailure()) return;
     const fs::path registro = RegistriTaratura().at(0);
 
     PaginaMappa cambiata{};
@@ -562,11 +573,7 @@ TEST_F(RipristinoSuLinea, CopieInAttesaDiUnaCentralinaCambiata) {
     EXPECT_EQ(Scritture(relay), scritture);
 
     ScriviTerzaMappa(prima.mape);
-    Piattaforma::Copione::Azzera();
-    Riconnessione();
-    EXPECT_EQ(Messaggi(), std::vector<std::string>{Esito({})});
-    Confronta(prima, Fotografa());
-    EXPECT_TRUE(RegistriTaratura().empty());
+    RiconnessioneCheRipristina(prima);
 }
 
 // Killed at step 6; at the next connect the restore is cut short (block 9's
@@ -574,12 +581,10 @@ TEST_F(RipristinoSuLinea, CopieInAttesaDiUnaCentralinaCambiata) {
 // writes the copies back: refused again, it does not start; accepted, it
 // starts from the ECU as it was, so that its own Cancel gives back that state.
 TEST_F(RipristinoSuLinea, SecondaTaraturaPrimaDelRipristino) {
-    const auto banco = Prepara(10);
+    Fotografia prima;
+    const auto banco = PreparaUcciso(10, prima);
     if (HasFatalFailure()) return;
     auto& relay = banco->relay;
-    const Fotografia prima = Fotografa();
-    UccisoAlPasso6(relay);
-    if (HasFatalFailure()) return;
 
     relay.comandoRifiutato = CMD_WRITE_BLK9;
     Piattaforma::Copione::Azzera();
@@ -604,11 +609,7 @@ TEST_F(RipristinoSuLinea, SecondaTaraturaPrimaDelRipristino) {
     // Accepted: the copies go back, the run starts, Cancel undoes it.
     relay.comandoRifiutato = -1;
     Piattaforma::Copione::Azzera();
-    vista.alPasso = [](const std::string& t) {
-        if (t.find(" 57 %") != std::string::npos) ModTaratura::StopTaratura = -1;
-    };
-    Calibra([](const std::string&) {});
-    vista.alPasso = nullptr;
+    CalibraFermata([](const std::string&) {});
     EXPECT_EQ(Messaggi(), (std::vector<std::string>{Esito({}), ModTaratura::TestoRipristino({})}));
     Confronta(prima, Fotografa());
     EXPECT_TRUE(RegistriTaratura().empty());
@@ -623,8 +624,7 @@ TEST_F(RipristinoSuLinea, RegistroNonScrivibile) {
     if (HasFatalFailure()) return;
     auto& relay = banco->relay;
     const Fotografia prima = Fotografa();
-    const std::string percorso =
-        ModMain::PercorsoRipristinoTaratura + "_" + ModMain::ImprontaIdentita(ModMain::IdentitaCorrente(true)) + ".txt";
+    const std::string percorso = RegistroAttuale();
     struct Caso {
         const char* nome;
         int32_t passo;
@@ -649,7 +649,9 @@ TEST_F(RipristinoSuLinea, RegistroNonScrivibile) {
                                }),
                   vista.messaggi.end());
         EXPECT_EQ(Messaggi(), c.messaggi);
-        if (c.passo == 2) EXPECT_EQ(Scritture(relay), scritture);
+        if (c.passo == 2) {
+            EXPECT_EQ(Scritture(relay), scritture);
+        }
         EXPECT_EQ(relay.Passate(CMD_WRITE_MAP), mappe);
         EXPECT_EQ(ModMain::RipristinoTaratura, 0.0);
         Confronta(prima, Fotografa());
