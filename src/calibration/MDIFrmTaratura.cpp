@@ -116,6 +116,7 @@ std::string TestoEsito(int32_t codice) {
     case ESITO_CARBURANTE: return VoceTune(16);
     case ESITO_PRESSIONE_GAS: return VoceTune(46);
     case ESITO_PARAMETRI: return VoceTune(VoceParametriMancanti) + "\r\n" + ModMain::PercorsoParaTun;
+    case ESITO_REGISTRO: return ModMain::TestoVoce(VoceRegistroNonScritto) + "\r\n" + PercorsoRegistroTaratura();
     default: return {};
     }
 }
@@ -260,6 +261,18 @@ void FinestraARiposo(const std::string& messaggio) {
 
 void EseguiTaratura() {
     auto& v = Vista();
+    // A run of this ECU cut off earlier and not yet undone: its copies go back
+    // first, so that this run's "before" is the ECU as it was; on a half
+    // state that could not be undone no run starts.
+    if (RegistroInAttesa()) {
+        RipristinaDatiTaratura();
+        if (RegistroInAttesa()) {
+            FinestraARiposo(ModMain::TestoVoce(VoceTaraturaSuStatoParziale) + "\r\n\r\n");
+            if (ModPipe::StatoRisposta != 1) ModMain::RiconnessioneRichiesta = 1;
+            ModMain::StatoConnessione = STATO_CONNESSO;
+            return;
+        }
+    }
     int32_t codice = ESITO_FATTO;
     if (!ApriLogTaratura()) {
         // Step 1 never ran: copies of an earlier run must not be written back.
@@ -333,7 +346,12 @@ void RipristinaDatiTaratura() {
         MostraTestoTaratura(ModMain::TestoVoce(VoceRegistroDanneggiato) + "\r\n" + percorso, true);
         return;
     case EsitoRegistro::Assente:
-        if (!armato || !CopiePresenti()) return;
+        if (!armato || !CopiePresenti()) {
+            // Copies kept for an ECU with this serial number that no longer
+            // matches it whole are never written, and never kept in silence.
+            AvvisaRegistriInAttesa(attuale);
+            return;
+        }
         if (!ModMain::StessaCentralina(IdentitaTaratura, attuale)) {
             // The copies wait for their own ECU; not one byte goes to this one.
             MostraTestoTaratura(ModMain::TestoVoce(VoceCentralinaDiversa), true);

@@ -42,6 +42,10 @@ namespace ModTaratura {
 inline constexpr int32_t ESITO_PARAMETRI = 9;
 // Dictionary entry (from the window's base) that says so.
 inline constexpr int16_t VoceParametriMancanti = 48;
+// Ours too: the record of the copies could not be written, so the run
+// stopped (entry 989 and the record's path): at step 2 before it changed a
+// setting, at step 6 before the map rewrite or the closing writes.
+inline constexpr int32_t ESITO_REGISTRO = 10;
 
 // The open calibration log (\Tune\StatoTun.txt) during a run.
 inline std::ofstream LogTaratura;
@@ -66,11 +70,19 @@ bool CopiePresenti();
 // (<base>/Tune/Ripristino_<identity>.txt), written whole or not at all,
 // before the run writes what they undo; false when it cannot be written.
 bool ScriviRegistroTaratura();
-// The record of the ECU the copies were taken from, removed.
+// The record of the ECU the copies were taken from, removed; its path.
 void RimuoviRegistroTaratura();
+std::string PercorsoRegistroTaratura();
 // The record of the ECU `identita` into the copies; `percorso` names it.
 enum class EsitoRegistro { Assente, Danneggiato, Letto };
 EsitoRegistro CaricaRegistroTaratura(const ModMain::IdentitaEcu& identita, std::string& percorso);
+// A record waits for the ECU connected (its restore has not written it back).
+bool RegistroInAttesa();
+// At a connect with no record for the ECU connected: one box names the
+// records that wait for an ECU with its serial number whose identification,
+// name or third map differ (the same ECU changed since, or a twin), once per
+// program run; nothing is written to it.
+void AvvisaRegistriInAttesa(const ModMain::IdentitaEcu& attuale);
 // One box of the restore: information, or a problem (exclamation icon).
 void MostraTestoTaratura(const std::string& testo, bool problema);
 // "Put back as before", or "not completely" with one line per entry given.
@@ -87,6 +99,9 @@ inline constexpr int16_t VoceNonRipristinataMappa = 981;
 inline constexpr int16_t VoceNonRipristinataTabella20 = 982;
 inline constexpr int16_t VoceTabelleAzzerate = 983;
 inline constexpr int16_t VoceMemoriaErroriAzzerata = 984;
+inline constexpr int16_t VoceCopieInAttesa = 987;
+inline constexpr int16_t VoceTaraturaSuStatoParziale = 988;
+inline constexpr int16_t VoceRegistroNonScritto = 989;
 // Writes back map page 0 with the threshold table, the index vectors and the
 // correction line saved before step 6 rewrote them (nothing to do before it
 // did); the working axes, the map views and their axis headings follow.

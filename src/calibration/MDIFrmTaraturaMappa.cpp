@@ -136,7 +136,13 @@ int32_t RiscriviMappaTaratura() {
     // is refused with the message naming it and nothing is written.
     if (!MDIFrm::MappaLetta(0)) return ESITO_TRASFERIMENTO;
     MappaTarataScritta = true;
-    ScriviRegistroTaratura();
+    // Without the map's copies in the record, a program's end would leave the
+    // rewrite half done with nothing to undo it: the run stops first, the
+    // map not yet touched.
+    if (!ScriviRegistroTaratura()) {
+        MappaTarataScritta = false;
+        return ESITO_REGISTRO;
+    }
     return (ModMain::MatSoglie[15] & 0x04) ? MappaFormaRetta() : MappaFormaMappa();
 }
 
@@ -208,7 +214,11 @@ int32_t ScrittureFinaliTaratura() {
     if (ModBlck::LeggiTabelleMappetta(benzina, gas, tabella20, isto, false) != 0) return ESITO_TRASFERIMENTO;
     CopiaTabella20Taratura = tabella20;
     ChiusuraIniziata = true;
-    ScriviRegistroTaratura();
+    if (!ScriviRegistroTaratura()) {
+        // Nothing cleared yet; the run stops while all of it can be undone.
+        ChiusuraIniziata = false;
+        return ESITO_REGISTRO;
+    }
     if (ModBlck::AzzeraTGas() != 0 || ModBlck::AzzeraTRisult() != 0 || ModBlck::AzzeraTIsto() != 0) return ESITO_TRASFERIMENTO;
     if (!MappaComandoEcu(0x14)) return ESITO_TRASFERIMENTO;
     if (!LeggiBloccoTaratura(2)) return ESITO_TRASFERIMENTO;

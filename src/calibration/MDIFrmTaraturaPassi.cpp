@@ -151,10 +151,16 @@ int32_t Passo2Corpo() {
     // failed or stopped run gives it back with the others.
     if (!LeggiBloccoTaratura(15)) return ESITO_TRASFERIMENTO;
     CopiaBlocco15Taratura = TabellaBlocchi[15];
-    // Kept in a file before the first write, so that a run cut off even by
+    // Kept in a file before the first write of a setting, so that a run cut off even by
     // the program's end is undone at the next connect to this ECU.
     IdentitaTaratura = ModMain::IdentitaCorrente(true);
-    if (!ScriviRegistroTaratura()) ScriviLog("Ripristino: " + ModMain::PercorsoRipristinoTaratura + " ?");
+    // A run whose copies could not be kept is not run: a program's end would
+    // leave its writes in the ECU with nothing to undo them.
+    if (!ScriviRegistroTaratura()) {
+        ScriviLog("Ripristino: " + PercorsoRegistroTaratura() + " ?");
+        ScartaCopieTaratura();
+        return ESITO_REGISTRO;
+    }
 
     const auto& tipi = ModBlck::TipiIniettori;
     if (TipoIniettoreTaratura < 0 || static_cast<size_t>(TipoIniettoreTaratura) >= tipi.size()) return ESITO_TRASFERIMENTO;

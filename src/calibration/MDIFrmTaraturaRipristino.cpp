@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "calibration/MDIFrmTaratura.h"
@@ -73,6 +74,8 @@ bool ScriviRegistroTaratura() {
     return ModBlck::ScriviFileSicuro(percorso, ModMain::ComponiRegistro(IdentitaTaratura, righe));
 }
 
+std::string PercorsoRegistroTaratura() { return PercorsoRegistro(IdentitaTaratura); }
+
 void RimuoviRegistroTaratura() {
     if (!IdentitaTaratura.Parti.empty()) ModBlck::RimuoviFile(PercorsoRegistro(IdentitaTaratura));
 }
@@ -140,6 +143,37 @@ EsitoRegistro CaricaRegistroTaratura(const ModMain::IdentitaEcu& identita, std::
     CopiaTabella20Taratura = tabella20;
     IdentitaTaratura = registro->Identita;
     return EsitoRegistro::Letto;
+}
+
+bool RegistroInAttesa() {
+    std::error_code e;
+    return std::filesystem::is_regular_file(PercorsoRegistro(ModMain::IdentitaCorrente(true)), e);
+}
+
+void AvvisaRegistriInAttesa(const ModMain::IdentitaEcu& attuale) {
+    const auto ecu = attuale.Parti.find("ECU");
+    if (ecu == attuale.Parti.end() || ecu->second == "?") return;
+    // Named once per program run: they keep waiting, the box need not repeat.
+    static std::set<std::string> avvisati;
+    const std::filesystem::path base(ModMain::PercorsoRipristinoTaratura);
+    const std::string prefisso = base.filename().string() + "_";
+    std::string elenco;
+    std::error_code e;
+    for (const auto& f : std::filesystem::directory_iterator(base.parent_path(), e)) {
+        const std::string nome = f.path().filename().string();
+        if (nome.rfind(prefisso, 0) != 0 || f.path().extension() != ".txt" || !f.is_regular_file(e)) continue;
+        const std::string percorso = f.path().string();
+        if (avvisati.count(percorso)) continue;
+        // Silent about the others: one too big or damaged is named when its own ECU connects.
+        const auto testo = ModBlck::LeggiFileIntero(percorso, ModBlck::DimensioneMassimaFile, false);
+        const auto registro = testo ? ModMain::LeggiRegistro(*testo) : std::nullopt;
+        if (!registro) continue;
+        const auto parte = registro->Identita.Parti.find("ECU");
+        if (parte == registro->Identita.Parti.end() || parte->second != ecu->second) continue;
+        avvisati.insert(percorso);
+        elenco += "\r\n" + percorso;
+    }
+    if (!elenco.empty()) MostraTestoTaratura(ModMain::TestoVoce(VoceCopieInAttesa) + elenco, true);
 }
 
 void MostraTestoTaratura(const std::string& testo, bool problema) {

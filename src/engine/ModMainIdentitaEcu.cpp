@@ -16,6 +16,26 @@ namespace {
 constexpr const char* PrefissoIdentita = "ID_";
 constexpr const char* ChiaveFine = "FINE";
 
+// FNV-1a, 64 bits: the same on every machine and in every run.
+constexpr uint64_t BaseFnv = 14695981039346656037ull;
+uint64_t AggiungiFnv(uint64_t h, const std::string& t) {
+    for (const unsigned char c : t) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+std::string Hex16(uint64_t h) {
+    static const char cifre[] = "0123456789ABCDEF";
+    std::string testo(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4) testo[static_cast<size_t>(i)] = cifre[h & 15];
+    return testo;
+}
+
+// The end line's value: the number of lines before it and a hash of them,
+// so that a record cut short or with any byte changed is told from a whole one.
+std::string ValoreFine(size_t righe, const std::string& testo) {
+    return std::to_string(righe) + " " + Hex16(AggiungiFnv(BaseFnv, testo));
+}
+
 std::string RispostaBlocco(size_t n) {
     const auto& r = ModBlck::BloccoDefinito(n).UltimaRisposta;
     return r.empty() ? "?" : ModGlobFunct::ConvertiTestoInHex(r);
@@ -49,20 +69,10 @@ bool StessaCentralina(const IdentitaEcu& registrata, const IdentitaEcu& attuale)
 }
 
 std::string ImprontaIdentita(const IdentitaEcu& identita) {
-    // FNV-1a, 64 bits: the same on every machine and in every run.
-    uint64_t h = 14695981039346656037ull;
-    auto aggiungi = [&h](const std::string& t) {
-        for (const unsigned char c : t) h = (h ^ c) * 1099511628211ull;
-        h = (h ^ 0xFFu) * 1099511628211ull;
-    };
-    for (const auto& [chiave, valore] : identita.Parti) {
-        aggiungi(chiave);
-        aggiungi(valore);
-    }
-    static const char cifre[] = "0123456789ABCDEF";
-    std::string testo(16, '0');
-    for (int i = 15; i >= 0; --i, h >>= 4) testo[static_cast<size_t>(i)] = cifre[h & 15];
-    return testo;
+    uint64_t h = BaseFnv;
+    for (const auto& [chiave, valore] : identita.Parti)
+        for (const std::string* t : {&chiave, &valore}) h = AggiungiFnv(AggiungiFnv(h, *t), "\xFF");
+    return Hex16(h);
 }
 
 std::string ComponiRegistro(const IdentitaEcu& identita, const RigheRegistro& righe) {
@@ -76,13 +86,15 @@ std::string ComponiRegistro(const IdentitaEcu& identita, const RigheRegistro& ri
         testo += chiave + "=" + valore + "\r\n";
         ++n;
     }
-    return testo + ChiaveFine + "=" + std::to_string(n) + "\r\n";
+    return testo + ChiaveFine + "=" + ValoreFine(n, testo) + "\r\n";
 }
 
 std::optional<Registro> LeggiRegistro(const std::string& testo) {
     Registro r;
     size_t n = 0;
     bool finito = false;
+    // The lines before the end line as they were composed, for its hash.
+    std::string letto;
     for (const auto& riga : ModBlck::DividiRighe(testo)) {
         if (riga.empty()) continue;
         if (finito) return std::nullopt;
@@ -90,10 +102,11 @@ std::optional<Registro> LeggiRegistro(const std::string& testo) {
         if (uguale == std::string::npos || uguale == 0) return std::nullopt;
         const std::string chiave = riga.substr(0, uguale), valore = riga.substr(uguale + 1);
         if (chiave == ChiaveFine) {
-            if (valore != std::to_string(n)) return std::nullopt;
+            if (valore != ValoreFine(n, letto)) return std::nullopt;
             finito = true;
             continue;
         }
+        letto += riga + "\r\n";
         if (chiave.rfind(PrefissoIdentita, 0) == 0) r.Identita.Parti[chiave.substr(3)] = valore;
         else r.Valori[chiave] = valore;
         ++n;

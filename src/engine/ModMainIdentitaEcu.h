@@ -32,12 +32,12 @@ bool StessaCentralina(const IdentitaEcu& registrata, const IdentitaEcu& attuale)
 std::string ImprontaIdentita(const IdentitaEcu& identita);
 
 // A record: "key=value" lines, the identity's parts under "ID_<key>", ended
-// by "FINE=<number of lines before it>" so that a record cut or damaged is
-// told from a whole one.
+// by "FINE=<number of lines before it> <hash of them>" so that a record cut
+// or with any byte changed is told from a whole one.
 using RigheRegistro = std::vector<std::pair<std::string, std::string>>;
 std::string ComponiRegistro(const IdentitaEcu& identita, const RigheRegistro& righe);
 // The record's lines and identity; nothing when the text is not a whole
-// record (no end line, a wrong count, a line without "=", no identity).
+// record (no end line, a wrong count or hash, a line without "=", no identity).
 struct Registro {
     IdentitaEcu Identita;
     std::map<std::string, std::string> Valori;

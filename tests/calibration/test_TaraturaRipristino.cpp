@@ -230,6 +230,70 @@ protected:
         Confronta(file, ecu);
     }
 
+    // One run the operator's Cancel stops at 57 % of its progress.
+    void CalibraFermata(const std::function<void(const std::string&)>& alMessaggio) {
+        vista.alPasso = [](const std::string& t) {
+            if (t.find(" 57 %") != std::string::npos) ModTaratura::StopTaratura = -1;
+        };
+        Calibra(alMessaggio);
+        vista.alPasso = nullptr;
+    }
+    // The path of the record of the ECU connected.
+    static std::string RegistroAttuale() {
+        return ModMain::PercorsoRipristinoTaratura + "_" + ModMain::ImprontaIdentita(ModMain::IdentitaCorrente(true)) + ".txt";
+    }
+
+    // The program of a run killed at step 6 once two map chunks were
+    // acknowledged; this process connected again, with nothing of the run in
+    // memory and the record the run left.
+    void UccisoAlPasso6(RelayCorrotto& relay) {
+        UccidiInFiglio(relay, CMD_WRITE_MAP, 2, [this] {
+            ModMain::StatoConnessione = STATO_RICERCA;
+            MDIFrm::ConnettiCentralina();
+            if (ModMain::StatoConnessione != STATO_CONNESSO) ::_exit(4);
+            Calibra([](const std::string&) {});
+        });
+        if (HasFatalFailure()) return;
+        CompagnoSuLinea(relay.Dispositivo());
+        ConnettiSuLinea();
+        ASSERT_EQ(RegistriTaratura().size(), 1u);
+        AzzeraTaratura();
+        ModMain::RipristinoTaratura = 0.0;
+    }
+    // An ECU seeded from `seme` and photographed in `prima`, then a run on it
+    // killed at step 6 as UccisoAlPasso6 does.
+    std::unique_ptr<Banco> PreparaUcciso(int seme, Fotografia& prima) {
+        auto b = Prepara(seme);
+        if (HasFatalFailure()) return b;
+        prima = Fotografa();
+        UccisoAlPasso6(b->relay);
+        return b;
+    }
+    // Writes of the settings a calibration changes that passed the relay so
+    // far: blocks 3, 9 and 15 and the map (block 2 also carries the fuel
+    // state, which the run's switch to petrol writes first).
+    static int32_t Scritture(RelayCorrotto& relay) {
+        int32_t n = 0;
+        for (const int comando : {0x11, 0x7F, 0x6F, static_cast<int>(CMD_WRITE_MAP)}) n += relay.Passate(static_cast<uint8_t>(comando));
+        return n;
+    }
+    // The third map of the ECU rewritten whole, as a technician's edit would.
+    static void ScriviTerzaMappa(PaginaMappa mape) {
+        PaginaMappa tutte{};
+        for (auto& riga : tutte) riga.fill(255);
+        ASSERT_TRUE(ModBlck::ScriviMappaMape(mape, tutte));
+    }
+
+    // The next connect writes the record back: one box says the ECU is as
+    // before, and it is, byte for byte; no record is left.
+    void RiconnessioneCheRipristina(const Fotografia& prima) {
+        Piattaforma::Copione::Azzera();
+        Riconnessione();
+        EXPECT_EQ(Messaggi(), std::vector<std::string>{Esito({})});
+        Confronta(prima, Fotografa());
+        EXPECT_TRUE(RegistriTaratura().empty());
+    }
+
     std::string Esito(const std::vector<int16_t>& voci) const {
         return Voce(ModTaratura::VoceTaraturaInterrotta) + "\r\n\r\n" + ModTaratura::TestoRipristino(voci);
     }
@@ -300,34 +364,39 @@ TEST_F(RipristinoSuLinea, SoloAllaCentralinaTarata) {
 // started again: the record it left brings the ECU back, byte for byte, at
 // the first connect, and one box says so; the record is gone afterwards.
 TEST_F(RipristinoSuLinea, UccisoAlPasso6ERiavviato) {
-    const auto banco = Prepara(3);
+    Fotografia prima;
+    // The program of the run, a child with its own companion, killed: half a
+    // calibration in the ECU, the record beside it.
+    const auto banco = PreparaUcciso(3, prima);
     if (HasFatalFailure()) return;
-    auto& relay = banco->relay;
-    const Fotografia prima = Fotografa();
-
-    // The program of the run: a child with its own companion.
-    UccidiInFiglio(relay, CMD_WRITE_MAP, 2, [this] {
-        ModMain::StatoConnessione = STATO_RICERCA;
-        MDIFrm::ConnettiCentralina();
-        if (ModMain::StatoConnessione != STATO_CONNESSO) ::_exit(4);
-        Calibra([](const std::string&) {});
-    });
-    if (HasFatalFailure()) return;
-
-    // Half a calibration in the ECU, the record beside it.
-    CompagnoSuLinea(relay.Dispositivo());
-    ConnettiSuLinea();
     EXPECT_GT(ByteDiversi(prima, Fotografa()), 0u);
-    ASSERT_EQ(RegistriTaratura().size(), 1u);
 
     // The program again, with nothing of the run in memory: its first connect.
+    RiconnessioneCheRipristina(prima);
+}
+
+// Killed at step 6, then killed again in the middle of the restore from the
+// record (two map chunks written back): the record survives, and the next
+// start's connect brings the ECU back byte for byte.
+TEST_F(RipristinoSuLinea, UccisoNelRipristino) {
+    Fotografia prima;
+    const auto banco = PreparaUcciso(11, prima);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
+
+    UccidiInFiglio(relay, CMD_WRITE_MAP, 2, [] {
+        ModMain::RiconnessioneRichiesta = 1;
+        ModMain::StatoConnessione = STATO_CONNESSO;
+        MDIFrm::Timer1Attivo = 0;
+        MDIFrm::Timer1_Timer();
+    });
+    if (HasFatalFailure()) return;
+    CompagnoSuLinea(relay.Dispositivo());
+    ConnettiSuLinea();
+    EXPECT_EQ(RegistriTaratura().size(), 1u);
+
     AzzeraTaratura();
-    ModMain::RipristinoTaratura = 0.0;
-    Piattaforma::Copione::Azzera();
-    Riconnessione();
-    EXPECT_EQ(Messaggi(), std::vector<std::string>{Esito({})});
-    Confronta(prima, Fotografa());
-    EXPECT_TRUE(RegistriTaratura().empty());
+    RiconnessioneCheRipristina(prima);
 }
 
 // A record that cannot be read is named in one box and set aside: nothing is
@@ -337,10 +406,16 @@ TEST_F(RipristinoSuLinea, RegistroDanneggiato) {
     if (HasFatalFailure()) return;
     auto& relay = banco->relay;
     const Fotografia prima = Fotografa();
-    const std::string percorso =
-        ModMain::PercorsoRipristinoTaratura + "_" + ModMain::ImprontaIdentita(ModMain::IdentitaCorrente(true)) + ".txt";
+    const std::string percorso = RegistroAttuale();
     const std::string intero = ModMain::ComponiRegistro(ModMain::IdentitaCorrente(true), {{"B2", "4201"}, {"B3", "ZZ"}});
-    for (const std::string& testo : {intero, intero.substr(0, intero.size() / 2), std::string("\x01\x02garbage")}) {
+    // A whole record of this ECU's blocks with one hex digit of block 2 changed.
+    auto hex = [](size_t n) { return ModGlobFunct::ConvertiTestoInHex(TabellaBlocchi[n].UltimaRisposta); };
+    std::string cambiato =
+        ModMain::ComponiRegistro(ModMain::IdentitaCorrente(true), {{"B2", hex(2)}, {"B3", hex(3)}, {"B9", hex(9)}});
+    const size_t cifra = cambiato.find("B2=") + 3 + 2 * 8;
+    cambiato[cifra] = cambiato[cifra] == '1' ? '2' : '1';
+    for (const std::string& testo : {intero, intero.substr(0, intero.size() / 2), std::string("\x01\x02garbage"),
+                                     std::string(), cambiato}) {
         SCOPED_TRACE(testo.size());
         fs::create_directories(base.File("Tune"));
         ModBlck::ScriviFileSicuro(percorso, testo);
@@ -400,14 +475,10 @@ TEST_F(RipristinoSuLinea, RipristinoImmediatoDiceComeEra) {
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         Piattaforma::Copione::Azzera();
-        vista.alPasso = [](const std::string& t) {
-            if (t.find(" 57 %") != std::string::npos) ModTaratura::StopTaratura = -1;
-        };
-        Calibra([&](const std::string& t) {
+        CalibraFermata([&](const std::string& t) {
             if (c.rifiuta && t == VoceTune(7)) relay.comandoRifiutato = CMD_WRITE_BLK9;
         });
         relay.comandoRifiutato = -1;
-        vista.alPasso = nullptr;
         EXPECT_EQ(ModMain::RipristinoTaratura, 0.0);
         EXPECT_EQ(Messaggi(), std::vector<std::string>{ModTaratura::TestoRipristino(c.voci)});
         EXPECT_EQ(RegistriTaratura().size(), c.rifiuta ? 1u : 0u);
@@ -474,6 +545,118 @@ TEST_F(RipristinoSuLinea, UccisoDuranteIlCaricamento) {
     EXPECT_TRUE(ModMain::UltimaRichiestaRiuscita);
     EXPECT_TRUE(RegistriCaricamento().empty());
     ConfrontaCaricato(delFile, Fotografa());
+}
+
+// Killed at step 6, then the technician changed the third map of that ECU
+// before the next connect: the record no longer matches it whole, so nothing
+// is written, but one box names the copies that wait (once per program run);
+// with the map as it was, the restore writes them back.
+TEST_F(RipristinoSuLinea, CopieInAttesaDiUnaCentralinaCambiata) {
+    Fotografia prima;
+    const auto banco = PreparaUcciso(9, prima);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
+    const fs::path registro = RegistriTaratura().at(0);
+
+    PaginaMappa cambiata{};
+    for (auto& riga : cambiata) riga.fill(77);
+    ScriviTerzaMappa(cambiata);
+    const int32_t scritture = Scritture(relay);
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModTaratura::VoceCopieInAttesa) + "\r\n" + registro.string()});
+    EXPECT_EQ(Scritture(relay), scritture);
+    EXPECT_TRUE(fs::exists(registro));
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_TRUE(Messaggi().empty());
+    EXPECT_EQ(Scritture(relay), scritture);
+
+    ScriviTerzaMappa(prima.mape);
+    RiconnessioneCheRipristina(prima);
+}
+
+// Killed at step 6; at the next connect the restore is cut short (block 9's
+// write refused), so the record waits. A new calibration started then first
+// writes the copies back: refused again, it does not start; accepted, it
+// starts from the ECU as it was, so that its own Cancel gives back that state.
+TEST_F(RipristinoSuLinea, SecondaTaraturaPrimaDelRipristino) {
+    Fotografia prima;
+    const auto banco = PreparaUcciso(10, prima);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
+
+    relay.comandoRifiutato = CMD_WRITE_BLK9;
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    ASSERT_EQ(Messaggi().size(), 1u);
+    EXPECT_EQ(RegistriTaratura().size(), 1u);
+
+    // Still refused: no run on the half state.
+    Piattaforma::Copione::Azzera();
+    const int32_t mappe = relay.Passate(CMD_WRITE_MAP);
+    Calibra([](const std::string&) {});
+    EXPECT_EQ(Messaggi().size(), 1u);
+    EXPECT_EQ(ModTaratura::PassoTaratura, 0);
+    EXPECT_NE(std::find_if(vista.messaggi.begin(), vista.messaggi.end(),
+                           [](const std::string& m) {
+                               return m.find(Voce(ModTaratura::VoceTaraturaSuStatoParziale)) != std::string::npos;
+                           }),
+              vista.messaggi.end());
+    EXPECT_EQ(relay.Passate(CMD_WRITE_MAP), mappe);
+    EXPECT_EQ(RegistriTaratura().size(), 1u);
+
+    // Accepted: the copies go back, the run starts, Cancel undoes it.
+    relay.comandoRifiutato = -1;
+    Piattaforma::Copione::Azzera();
+    CalibraFermata([](const std::string&) {});
+    EXPECT_EQ(Messaggi(), (std::vector<std::string>{Esito({}), ModTaratura::TestoRipristino({})}));
+    Confronta(prima, Fotografa());
+    EXPECT_TRUE(RegistriTaratura().empty());
+}
+
+// The record cannot be written (a folder stands at its path from the start,
+// or from just before step 6's map rewrite): the run stops before the
+// setting changes the record could not keep and says so with the path; what
+// it had changed is written back at once; the ECU is as before.
+TEST_F(RipristinoSuLinea, RegistroNonScrivibile) {
+    const auto banco = Prepara(0);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
+    const Fotografia prima = Fotografa();
+    const std::string percorso = RegistroAttuale();
+    struct Caso {
+        const char* nome;
+        int32_t passo;
+        std::vector<std::string> messaggi;
+    } casi[] = {{"from the start", 2, {}}, {"before the map rewrite", 6, {ModTaratura::TestoRipristino({})}}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.passo == 2) fs::create_directories(percorso);
+        const int32_t mappe = relay.Passate(CMD_WRITE_MAP);
+        const int32_t scritture = Scritture(relay);
+        Piattaforma::Copione::Azzera();
+        Calibra([&](const std::string& t) {
+            if (t.find(VoceTune(45)) == std::string::npos || fs::is_directory(percorso)) return;
+            fs::remove(percorso);
+            fs::create_directories(percorso);
+        });
+        EXPECT_EQ(ModTaratura::PassoTaratura, c.passo);
+        EXPECT_NE(std::find_if(vista.messaggi.begin(), vista.messaggi.end(),
+                               [&](const std::string& m) {
+                                   return m.find(Voce(ModTaratura::VoceRegistroNonScritto) + "\r\n" + percorso) !=
+                                          std::string::npos;
+                               }),
+                  vista.messaggi.end());
+        EXPECT_EQ(Messaggi(), c.messaggi);
+        if (c.passo == 2) {
+            EXPECT_EQ(Scritture(relay), scritture);
+        }
+        EXPECT_EQ(relay.Passate(CMD_WRITE_MAP), mappe);
+        EXPECT_EQ(ModMain::RipristinoTaratura, 0.0);
+        Confronta(prima, Fotografa());
+        fs::remove_all(percorso);
+    }
 }
 
 } // namespace
