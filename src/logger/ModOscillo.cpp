@@ -420,14 +420,21 @@ void CompletaTracceInCartella(const std::string& cartella) {
     namespace fs = std::filesystem;
     std::error_code e;
     std::vector<std::string> tracce;
+    const std::string segno = ".nuovo";
     for (fs::directory_iterator i(cartella, e), fine; !e && i != fine; i.increment(e)) {
-        // ".<stem>.nuovo<extension>" stands for "<stem><extension>".
+        // ".<stem>.nuovo<extension>" stands for "<stem><extension>"; the
+        // extension may be none (the save dialog takes a name as typed).
         const std::string nome = i->path().filename().string();
-        const fs::path senzaEstensione = fs::path(nome).stem();
-        if (nome.size() < 2 || nome[0] != '.' || senzaEstensione.extension() != ".nuovo") continue;
-        const std::string stem = senzaEstensione.stem().string().substr(1);
-        if (stem.empty()) continue;
-        const std::string traccia = (i->path().parent_path() / (stem + i->path().extension().string())).string();
+        if (nome.size() < 2 || nome[0] != '.') continue;
+        const fs::path resto(nome.substr(1));
+        std::string traccia;
+        if (const std::string s = resto.stem().string();
+            s.size() > segno.size() && s.ends_with(segno))
+            traccia = s.substr(0, s.size() - segno.size()) + resto.extension().string();
+        else if (nome.size() > segno.size() + 1 && nome.ends_with(segno))
+            traccia = nome.substr(1, nome.size() - 1 - segno.size());
+        if (traccia.empty()) continue;
+        traccia = (i->path().parent_path() / traccia).string();
         if (PercorsoTracciaNuova(traccia) == i->path().string()) tracce.push_back(traccia);
     }
     for (const auto& t : tracce) CompletaSalvataggioTraccia(t);

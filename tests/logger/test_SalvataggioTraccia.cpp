@@ -457,20 +457,26 @@ TEST_F(SalvataggioTraccia, LaConfigurazioneAttendeLoSlotOccupato) {
 
 // A staged trace a kill left in the archive, whole: the logger page's load at
 // start puts it in place, the previous configuration gone, with or without a
-// previous pair; the recording in Logger.tmp is kept.
+// previous pair, whatever the name (dots in it, no extension, as the save
+// dialog takes it typed); the recording in Logger.tmp is kept.
 TEST_F(SalvataggioTraccia, TracciaPreparataSiCompletaAllAvvio) {
-    const std::string altra = base.File("Data/other.vfl");
+    const std::vector<std::pair<std::string, int>> altre = {
+        {base.File("Data/other.vfl"), 3}, {base.File("Data/run.2.vfl"), 5}, {base.File("Data/noext"), 6}};
     SupportoTest::ScriviFile(traccia, TracciaNumero(1));
     SupportoTest::ScriviFile(configurazione, ConfigurazioneNumero(1));
     SupportoTest::ScriviFile(ModOscillo::PercorsoTracciaNuova(traccia), TracciaNumero(2));
-    SupportoTest::ScriviFile(ModOscillo::PercorsoTracciaNuova(altra), TracciaNumero(3));
+    for (const auto& [t, n] : altre) SupportoTest::ScriviFile(ModOscillo::PercorsoTracciaNuova(t), TracciaNumero(n));
     SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, TracciaNumero(4));
     FrmLogger avvio;
     avvio.Form_Load();
     EXPECT_EQ(NumeroTraccia(traccia, {1, 2}), 2);
     EXPECT_FALSE(fs::exists(configurazione));
-    EXPECT_EQ(NumeroTraccia(altra, {3}), 3);
-    for (const auto& t : {traccia, altra}) EXPECT_FALSE(fs::exists(ModOscillo::PercorsoTracciaNuova(t)));
+    EXPECT_FALSE(fs::exists(ModOscillo::PercorsoTracciaNuova(traccia)));
+    for (const auto& [t, n] : altre) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(NumeroTraccia(t, {n}), n);
+        EXPECT_FALSE(fs::exists(ModOscillo::PercorsoTracciaNuova(t)));
+    }
     EXPECT_EQ(NumeroTraccia(ModMain::PercorsoLoggerTmp, {4}), 4);
     avvio.Form_Unload();
     pagina->Form_Load(); // the hooks back to the fixture's page
