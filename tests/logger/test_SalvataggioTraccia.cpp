@@ -455,6 +455,35 @@ TEST_F(SalvataggioTraccia, LaConfigurazioneAttendeLoSlotOccupato) {
     ModMain::RichiestaPendente = 0;
 }
 
+// While the save waits for the slot the page takes no input: a recording
+// started or a trace opened then would be covered by the saved trace the
+// save shows at its end. After the save, Open and Run answer again.
+TEST_F(SalvataggioTraccia, DuranteLAttesaDelloSlotLaPaginaNonRisponde) {
+    Connetti();
+    SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, TracciaNumero(8));
+    ModMain::RichiestaPendente = REQ_READ_ACQ_TABLES;
+    std::vector<bool> abilitati;
+    QTimer::singleShot(20, [&] {
+        for (QWidget* w : {static_cast<QWidget*>(pagina->CmdSaveLogOsc), static_cast<QWidget*>(pagina->CmdOpen),
+                           static_cast<QWidget*>(pagina->OptRun[0])})
+            abilitati.push_back(w->isEnabled());
+        SupportoTest::Clic(pagina->OptRun[0]); // Run pressed during the wait
+    });
+    QTimer::singleShot(100, [] { SupportoTest::EseguiRichiestaInAttesa(); });
+    Piattaforma::Copione::Azzera();
+    Salva(traccia);
+    EXPECT_EQ(abilitati, (std::vector<bool>{false, false, false}));
+    EXPECT_NE(ModBlck::StatoRegistrazione, 1) << "no recording started";
+    EXPECT_EQ(NumeroTraccia(ModMain::PercorsoLoggerTmp, {8}), 8);
+    EXPECT_EQ(ModOscillo::FileLogAperto, traccia);
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
+    SupportoTest::EseguiRichiestaInAttesa();
+    EXPECT_TRUE(Messaggi().empty());
+    for (QWidget* w : {static_cast<QWidget*>(pagina->CmdOpen), static_cast<QWidget*>(pagina->OptRun[0])})
+        EXPECT_TRUE(w->isEnabled());
+    ModMain::RichiestaPendente = 0;
+}
+
 // A staged trace a kill left in the archive, whole: the logger page's load at
 // start puts it in place, the previous configuration gone, with or without a
 // previous pair, whatever the name (dots in it, no extension, as the save
