@@ -3,6 +3,7 @@
 #include "logger/FrmLogger.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -583,7 +584,10 @@ void FrmLogger::CmdSaveLogOsc_Click() {
     // opened that the end of this save would then cover).
     const bool bloccata = testAttribute(Qt::WA_ForceDisabled);
     setEnabled(false);
+    const QPointer<FrmLogger> viva(this);
     const bool copiato = SalvaTraccia(nome, a, &senzaSlot);
+    // The program's exit, run in the wait, may have unloaded the page.
+    if (!viva) return;
     setEnabled(!bloccata);
     MostraBarra(false);
     if (!copiato) {

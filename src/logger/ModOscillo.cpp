@@ -368,21 +368,25 @@ bool CopiaFileLog(const std::string& destinazione, const Avanzamento& avanzament
 
 namespace {
 
+// Whether the ECU may still be asked for the configuration: not offline, and
+// the program not on its way out (its exit runs in the wait's ticks).
+bool Collegata() {
+    return ModMain::StatoConnessione != STATO_OFFLINE && ModMain::StatoConnessione != STATO_USCITA;
+}
+
 // The slot free for request 8, waited for while a request of its own holds
 // it (a page's timed read keeps it for a moment); false when it stays taken
-// for longer than any such request lasts, or the link goes offline. A save
-// run inside a tick of the link timer (a click handled during one of its
-// exchanges) does not wait: the slot cannot free before that tick returns,
-// and the wait would only hold its exchange up.
+// for longer than any such request lasts, or the link goes offline, or the
+// program exits. A save run inside a tick of the link timer (a click handled
+// during one of its exchanges) does not wait: the slot cannot free before
+// that tick returns, and the wait would only hold its exchange up.
 bool AttendiSlotLibero() {
     const double fine = ModGlobFunct::LeggiMicrosecondi() + AttesaSlotConfigurazioneUs;
     while (ModMain::RichiestaPendente != 0) {
-        if (ModMain::StatoConnessione == STATO_OFFLINE || MDIFrm::Timer1Attivo == 1 ||
-            ModGlobFunct::LeggiMicrosecondi() >= fine)
-            return false;
+        if (!Collegata() || MDIFrm::Timer1Attivo == 1 || ModGlobFunct::LeggiMicrosecondi() >= fine) return false;
         ModGlobFunct::AttendiMicrosecondi(10'000);
     }
-    return ModMain::StatoConnessione != STATO_OFFLINE;
+    return Collegata();
 }
 
 } // namespace
@@ -393,7 +397,7 @@ bool SalvaTraccia(const std::string& destinazione, const Avanzamento& avanzament
     // Offline no configuration follows the trace.
     if (ModMain::StatoConnessione == STATO_OFFLINE) return true;
     if (!AttendiSlotLibero() || !ModMain::RichiediSalvataggio(ConfigurazioneTraccia(destinazione), false)) {
-        if (senzaSlot) *senzaSlot = ModMain::StatoConnessione != STATO_OFFLINE;
+        if (senzaSlot) *senzaSlot = Collegata();
         return true;
     }
     TracciaInAttesa = destinazione;

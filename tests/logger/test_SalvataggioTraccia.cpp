@@ -13,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
 #include "companion/CentralinaSuPty.h"
@@ -482,6 +483,40 @@ TEST_F(SalvataggioTraccia, DuranteLAttesaDelloSlotLaPaginaNonRisponde) {
     for (QWidget* w : {static_cast<QWidget*>(pagina->CmdOpen), static_cast<QWidget*>(pagina->OptRun[0])})
         EXPECT_TRUE(w->isEnabled());
     ModMain::RichiestaPendente = 0;
+}
+
+// The program's exit while the save waits for the slot: the exit unloads the
+// page (its window deleted later) from a tick of the link timer that runs in
+// the wait. The save ends at once, touches no part of the page that is gone,
+// and asks nothing more of the ECU; the trace is saved.
+TEST_F(SalvataggioTraccia, UscitaDuranteLAttesaDelloSlot) {
+    Connetti();
+    SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, TracciaNumero(8));
+    ModMain::RichiestaPendente = REQ_READ_ACQ_TABLES;
+    FrmLogger* p = pagina.release();
+    const QPointer<FrmLogger> viva(p);
+    QTimer::singleShot(20, [p] {
+        ModMain::StatoConnessione = STATO_USCITA;
+        p->Form_Unload();
+        p->hide();
+        p->deleteLater();
+    });
+    Piattaforma::Copione::Azzera();
+    ModBlck::StatoRegistrazione = 2;
+    p->CmdSaveLogOsc->setEnabled(true);
+    Piattaforma::Copione::AccodaFile(QString::fromStdString(traccia));
+    const double inizio = ModGlobFunct::LeggiMicrosecondi();
+    SupportoTest::Clic(p->CmdSaveLogOsc);
+    EXPECT_LT(ModGlobFunct::LeggiMicrosecondi() - inizio, ModOscillo::AttesaSlotConfigurazioneUs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(viva.isNull());
+    EXPECT_TRUE(Messaggi().empty());
+    EXPECT_EQ(NumeroTraccia(traccia, {8}), 8);
+    EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_ACQ_TABLES);
+    ModMain::RichiestaPendente = 0;
+    ModMain::StatoConnessione = STATO_CONNESSO;
+    pagina = std::make_unique<FrmLogger>();
+    pagina->Form_Load();
 }
 
 // A staged trace a kill left in the archive, whole: the logger page's load at
