@@ -4,6 +4,9 @@
 //   CentralinaSimulata [--setcom FILE] [--ritardo-ms N] [--spezza] [--muta] [Key=Value ...]
 // Each Key=Value is a line of what the simulated ECU plays, with the keys of
 // VirUzo.ini's simulated mode (Motore=fermo, ObdDtc=0301, ...).
+// SIGUSR1 with a value (sigqueue) sets the status the ECU answers its writes
+// with from then on, as the companion's refusal knob does in simulated mode
+// (0: carried out).
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -21,6 +24,11 @@
 #include "CentralinaSimulata.h"
 
 namespace {
+
+// Status of writes asked by the last SIGUSR1; applied before each reply.
+volatile sig_atomic_t StatoRifiuto = 0;
+
+void RiceviRifiuto(int, siginfo_t* info, void*) { StatoRifiuto = info ? (info->si_value.sival_int & 0xFF) : 0; }
 
 std::string CartellaProgramma() {
     char buf[4096];
@@ -87,6 +95,11 @@ int main(int argc, char** argv) {
     }
     ecu.manopole = manopole;
     ecu.ImpostaScenario(scenario);
+    struct sigaction azione {};
+    azione.sa_sigaction = RiceviRifiuto;
+    azione.sa_flags = SA_SIGINFO;
+    sigemptyset(&azione.sa_mask);
+    ::sigaction(SIGUSR1, &azione, nullptr);
 
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
@@ -122,6 +135,7 @@ int main(int argc, char** argv) {
             continue;
         }
         ricevuti.append(buf, static_cast<size_t>(n));
+        ecu.manopole.statoRifiuto = static_cast<uint8_t>(StatoRifiuto);
         for (std::string risposta; ecu.RispondiRicevuti(ricevuti, risposta);) {
             if (risposta.empty()) continue;
             if (ecu.manopole.ritardoMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ecu.manopole.ritardoMs));

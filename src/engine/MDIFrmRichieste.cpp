@@ -27,6 +27,7 @@
 #include "link/ModBlckModifiche.h"
 #include "link/ModEmula.h"
 #include "link/ModBlckTrame.h"
+#include "link/ModBlckTransazioni.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
 
@@ -178,7 +179,8 @@ bool EseguiRiga(int32_t codice) {
         // save, once every other read has succeeded. A failed name write
         // stops the save (no file); its one box says that neither the name
         // nor the file was written, or, when block 18 as the ECU now holds
-        // it carries the name all the same, what a save refused after the
+        // it carries the name all the same, or could not be read after a
+        // write that may have reached it, what a save refused after the
         // name went out says: the ECU may carry a name with no file.
         enum class Nome { NonInviato, Scritto, NonScritto } nome = Nome::NonInviato;
         std::function<bool()> scriviNome;
@@ -187,7 +189,7 @@ bool EseguiRiga(int32_t codice) {
                 nome = Nome::Scritto;
                 return true;
             }
-            nome = Nome::NonScritto;
+            nome = ModBlck::ScritturaForseInEcu ? Nome::Scritto : Nome::NonScritto;
             if (TabellaBlocchi.size() > 18) {
                 std::vector<int32_t> conNome = TabellaBlocchi[18].Valori;
                 ModBlck::ApplicaModifiche(conNome, ModBlck::ModificheBlocco18);

@@ -156,12 +156,22 @@ bool ScriviMappaMape(PaginaMappa& pagina, const PaginaMappa& precedente) {
 }
 
 bool ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia) {
-    if (ScriviComandoEcu(CMD_WRITE_SOGLIE, TestoTabella(tabella)) != 0) return false;
     std::string soglie;
-    if (LeggiSoglie(soglie) != 0) return false;
+    const bool scritta = ScriviComandoEcu(CMD_WRITE_SOGLIE, TestoTabella(tabella)) == 0;
+    // A failed write (refused, unanswered, or not read back) leaves in memory
+    // what the ECU holds, read again: an edit made in place before the write
+    // is not carried by a later one. When even that read fails the table
+    // counts as unread, so nothing writes it before it is read.
+    bool letta = LeggiSoglie(soglie) == 0;
+    // A read-back that failed is tried once more: the write may be in the ECU.
+    if (!letta && scritta) letta = LeggiSoglie(soglie) == 0;
+    if (!letta) {
+        ModMain::NonLette.Soglie = true;
+        return false;
+    }
     TabellaDaTesto(soglie, tabella);
     copia = tabella;
-    return true;
+    return scritta;
 }
 
 void CopiaMappa(const PaginaMappa& sorgente, PaginaMappa& destinazione) { destinazione = sorgente; }

@@ -30,7 +30,9 @@ bool ScriviMappaAdat(PaginaMappa& pagina, const PaginaMappa& precedente);
 bool ScriviMappaMape(PaginaMappa& pagina, const PaginaMappa& precedente);
 
 // Writes the table, reads it back into `tabella`, then copies it into `copia`
-// (which may be the same table). No link-mode change.
+// (which may be the same table). No link-mode change. A write that fails
+// still leaves both holding the table read from the ECU after it; when that
+// read fails too, `ModMain::NonLette.Soglie` is raised (read before use).
 bool ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia);
 
 void CopiaMappa(const PaginaMappa& sorgente, PaginaMappa& destinazione);

@@ -284,10 +284,12 @@ bool RiletturaConforme(size_t n, const std::string& dati, const std::string& ris
     return true;
 }
 
-void RileggiDopoScritturaIncerta(size_t n) {
-    if (n >= TabellaBlocchi.size()) return;
+bool RileggiDopoScritturaIncerta(size_t n) {
+    if (n >= TabellaBlocchi.size()) return false;
     BloccoParametri riletto = TabellaBlocchi[n];
-    if (LeggiBloccoPerScrittura(n, riletto) == 0) TabellaBlocchi[n].Valori = riletto.Valori;
+    if (LeggiBloccoPerScrittura(n, riletto) != 0) return false;
+    TabellaBlocchi[n].Valori = riletto.Valori;
+    return true;
 }
 
 int32_t RileggiBloccoScritto(size_t n, const std::string& dati) {
@@ -303,6 +305,7 @@ int32_t RileggiBloccoScritto(size_t n, const std::string& dati) {
 
 bool ScriviBloccoDaModifiche(size_t n, const ListaModifiche& lista, uint8_t comando, bool indiciStretti) {
     const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
+    ScritturaForseInEcu = false;
     // The mode is restored on every way out; a restore that fails is a
     // failure, and is tried once more.
     auto fine = [modo](bool riuscita) {
@@ -318,7 +321,7 @@ bool ScriviBloccoDaModifiche(size_t n, const ListaModifiche& lista, uint8_t coma
     const std::vector<int32_t> letti = blocco.Valori;
     auto guasto = [&](bool incerta) {
         blocco.Valori = letti;
-        if (incerta) RileggiDopoScritturaIncerta(n);
+        if (incerta) ScritturaForseInEcu = !RileggiDopoScritturaIncerta(n);
         return fine(false);
     };
     if (!ApplicaModifiche(blocco.Valori, lista) && indiciStretti) return guasto(false);

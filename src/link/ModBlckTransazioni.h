@@ -78,8 +78,13 @@ int32_t RileggiBloccoScritto(size_t n, const std::string& dati);
 // After a block write whose outcome is not known (no answer to it, or a
 // read-back that does not hold it): block n read again the way a write's own
 // read is (`LeggiBloccoPerScrittura`), its values taken into memory when the
-// read succeeds, so that memory holds what the ECU holds.
-void RileggiDopoScritturaIncerta(size_t n);
+// read succeeds, so that memory holds what the ECU holds. False when the read
+// failed.
+bool RileggiDopoScritturaIncerta(size_t n);
+// Set by the last `ScriviBloccoDaModifiche` when it failed with its outcome
+// unknown and the block could not be read again: the ECU may hold the write
+// while memory holds the values read before it.
+inline bool ScritturaForseInEcu = false;
 // A block write from a pending list, under link mode 2 (the mode restored):
 // block n read fresh, the list applied, the block written with `comando` and
 // read back. When the write fails, memory goes back to the values read

@@ -3,6 +3,7 @@
 #include "logger/FrmLogger.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -578,10 +579,16 @@ void FrmLogger::CmdSaveLogOsc_Click() {
     ModOscillo::Avanzamento a;
     a.Frazione = [this](double f) { ImpostaBarra(f); };
     bool senzaSlot = false;
-    // The save may wait for the request slot, running queued events: no second save meanwhile.
-    CmdSaveLogOsc->setEnabled(false);
+    // The save may wait for the request slot, running queued events: the page
+    // takes no input meanwhile (no second save, no recording started or trace
+    // opened that the end of this save would then cover).
+    const bool bloccata = testAttribute(Qt::WA_ForceDisabled);
+    setEnabled(false);
+    const QPointer<FrmLogger> viva(this);
     const bool copiato = SalvaTraccia(nome, a, &senzaSlot);
-    CmdSaveLogOsc->setEnabled(true);
+    // The program's exit, run in the wait, may have unloaded the page.
+    if (!viva) return;
+    setEnabled(!bloccata);
     MostraBarra(false);
     if (!copiato) {
         // The recording stays in Logger.tmp and can be saved again.

@@ -368,21 +368,25 @@ bool CopiaFileLog(const std::string& destinazione, const Avanzamento& avanzament
 
 namespace {
 
+// Whether the ECU may still be asked for the configuration: not offline, and
+// the program not on its way out (its exit runs in the wait's ticks).
+bool Collegata() {
+    return ModMain::StatoConnessione != STATO_OFFLINE && ModMain::StatoConnessione != STATO_USCITA;
+}
+
 // The slot free for request 8, waited for while a request of its own holds
 // it (a page's timed read keeps it for a moment); false when it stays taken
-// for longer than any such request lasts, or the link goes offline. A save
-// run inside a tick of the link timer (a click handled during one of its
-// exchanges) does not wait: the slot cannot free before that tick returns,
-// and the wait would only hold its exchange up.
+// for longer than any such request lasts, or the link goes offline, or the
+// program exits. A save run inside a tick of the link timer (a click handled
+// during one of its exchanges) does not wait: the slot cannot free before
+// that tick returns, and the wait would only hold its exchange up.
 bool AttendiSlotLibero() {
     const double fine = ModGlobFunct::LeggiMicrosecondi() + AttesaSlotConfigurazioneUs;
     while (ModMain::RichiestaPendente != 0) {
-        if (ModMain::StatoConnessione == STATO_OFFLINE || MDIFrm::Timer1Attivo == 1 ||
-            ModGlobFunct::LeggiMicrosecondi() >= fine)
-            return false;
+        if (!Collegata() || MDIFrm::Timer1Attivo == 1 || ModGlobFunct::LeggiMicrosecondi() >= fine) return false;
         ModGlobFunct::AttendiMicrosecondi(10'000);
     }
-    return ModMain::StatoConnessione != STATO_OFFLINE;
+    return Collegata();
 }
 
 } // namespace
@@ -393,7 +397,7 @@ bool SalvaTraccia(const std::string& destinazione, const Avanzamento& avanzament
     // Offline no configuration follows the trace.
     if (ModMain::StatoConnessione == STATO_OFFLINE) return true;
     if (!AttendiSlotLibero() || !ModMain::RichiediSalvataggio(ConfigurazioneTraccia(destinazione), false)) {
-        if (senzaSlot) *senzaSlot = ModMain::StatoConnessione != STATO_OFFLINE;
+        if (senzaSlot) *senzaSlot = Collegata();
         return true;
     }
     TracciaInAttesa = destinazione;
@@ -420,14 +424,21 @@ void CompletaTracceInCartella(const std::string& cartella) {
     namespace fs = std::filesystem;
     std::error_code e;
     std::vector<std::string> tracce;
+    const std::string segno = ".nuovo";
     for (fs::directory_iterator i(cartella, e), fine; !e && i != fine; i.increment(e)) {
-        // ".<stem>.nuovo<extension>" stands for "<stem><extension>".
+        // ".<stem>.nuovo<extension>" stands for "<stem><extension>"; the
+        // extension may be none (the save dialog takes a name as typed).
         const std::string nome = i->path().filename().string();
-        const fs::path senzaEstensione = fs::path(nome).stem();
-        if (nome.size() < 2 || nome[0] != '.' || senzaEstensione.extension() != ".nuovo") continue;
-        const std::string stem = senzaEstensione.stem().string().substr(1);
-        if (stem.empty()) continue;
-        const std::string traccia = (i->path().parent_path() / (stem + i->path().extension().string())).string();
+        if (nome.size() < 2 || nome[0] != '.') continue;
+        const fs::path resto(nome.substr(1));
+        std::string traccia;
+        if (const std::string s = resto.stem().string();
+            s.size() > segno.size() && s.ends_with(segno))
+            traccia = s.substr(0, s.size() - segno.size()) + resto.extension().string();
+        else if (nome.size() > segno.size() + 1 && nome.ends_with(segno))
+            traccia = nome.substr(1, nome.size() - 1 - segno.size());
+        if (traccia.empty()) continue;
+        traccia = (i->path().parent_path() / traccia).string();
         if (PercorsoTracciaNuova(traccia) == i->path().string()) tracce.push_back(traccia);
     }
     for (const auto& t : tracce) CompletaSalvataggioTraccia(t);

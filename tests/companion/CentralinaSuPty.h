@@ -45,6 +45,15 @@ public:
         }
     }
     const std::string& Dispositivo() const { return dispositivo_; }
+    // The status the ECU answers its writes with from now on (0: carried
+    // out): a refusal of the ECU's own, which keeps what it held. The signal
+    // is pending before this returns, so the ECU takes it before it answers
+    // any frame sent after.
+    void RifiutaScritture(uint8_t stato) {
+        sigval v{};
+        v.sival_int = stato;
+        if (pid_ > 0) ::sigqueue(pid_, SIGUSR1, v);
+    }
 
 private:
     pid_t pid_ = 0;

@@ -293,7 +293,8 @@ TEST_F(TrasferimentiComandi, ScrittureRifiutateFalliscono) {
         EXPECT_EQ(ValoreLetto(c.blocco, c.indice), prima);
     }
 
-    // The option table: neither written nor read back, and the copy not replaced.
+    // The option table: not written; the table read again, both copies then
+    // holding what the ECU holds (not what was refused).
     TabellaSoglie t{}, copia{};
     t.fill(0x21);
     copia.fill(0x43);
@@ -301,13 +302,15 @@ TEST_F(TrasferimentiComandi, ScrittureRifiutateFalliscono) {
     EXPECT_FALSE(ModBlck::ScriviTabellaSoglie(t, copia));
     Manopola(11, 0);
     const auto trame = Trame(Giornale());
-    ASSERT_EQ(trame.size(), 1u);
+    ASSERT_EQ(trame.size(), 2u);
     EXPECT_EQ(trame[0].dati, TestiHex::Byte("41021332") + std::string(16, '\x21') + TestiHex::Byte("62"));
-    EXPECT_EQ(copia[0], 0x43);
+    EXPECT_EQ(trame[1].Comando(), CMD_READ_SOGLIE);
     PaginaMappa p{};
     TabellaSoglie ecu{};
     ASSERT_EQ(ModBlck::LeggiMappaEcu(p, ecu), 0);
     EXPECT_NE(ecu[0], 0x21);
+    EXPECT_EQ(t, ecu);
+    EXPECT_EQ(copia, ecu);
 }
 
 // The long wait goes out in ms, low byte first, clamped to what 16 bits hold;

@@ -1043,7 +1043,7 @@ TEST_F(PaginaArchivioEcu, FileDanneggiatoNominatoNelSuoAvviso) {
 // went out, the box says that the ECU may carry it. When the name write's
 // answer is lost the save stops there, the file (an earlier one of that name
 // too) left as it was; the ECU took the name, and the box says that it may
-// carry it. With every reply good the ECU gets the new name and the file is
+// carry it, also when block 18 cannot be read after it. With every reply good the ECU gets the new name and the file is
 // written.
 TEST_F(PaginaArchivioEcu, SalvataggioRifiutatoNonLasciaIlNuovoNomeNellaCentralina) {
     RelayCorrotto* relay = ApriLinea();
@@ -1068,6 +1068,14 @@ TEST_F(PaginaArchivioEcu, SalvataggioRifiutatoNonLasciaIlNuovoNomeNellaCentralin
         {"the name written, its answer lost", [&] { relay->MutoUnaVolta(CMD_WRITE_BLK18); }, 880, true, false},
         {"the name written, its answer lost, an earlier file", [&] { relay->MutoUnaVolta(CMD_WRITE_BLK18); }, 880,
          true, false, true},
+        // Nor can block 18 be read after it: the box cannot say the name was not written.
+        {"the name written, its answer and the read after it lost",
+         [&] {
+             relay->MutoUnaVolta(CMD_WRITE_BLK18);
+             // The read the write is built on passes; the one after the write is lost.
+             relay->MutoUnaVolta(static_cast<uint8_t>(ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[18].TramaRichiesta)[3]), 1);
+         },
+         880, true, false},
         {"every reply good", [] {}, 0, true, true},
     };
     for (const auto& c : casi) {
@@ -1089,7 +1097,9 @@ TEST_F(PaginaArchivioEcu, SalvataggioRifiutatoNonLasciaIlNuovoNomeNellaCentralin
         EXPECT_EQ(Archivio::Messaggi(), voci);
         EXPECT_EQ(NomeEcu(), c.nomeNuovo ? nuovo : proprio);
         EXPECT_EQ(fs::is_regular_file(file), c.scritto || c.precedente);
-        if (c.precedente) EXPECT_EQ(SupportoTest::LeggiFile(file), "earlier");
+        if (c.precedente) {
+            EXPECT_EQ(SupportoTest::LeggiFile(file), "earlier");
+        }
         if (c.scritto) {
             const auto sezioni = FileConfigurazione::LeggiSezioni(FileConfigurazione::Righe(SupportoTest::LeggiFile(file)),
                                                                   FileConfigurazione::Sezioni(true));
@@ -1121,7 +1131,9 @@ TEST_F(PaginaArchivioEcu, NomeRifiutatoNessunFileEUnSoloAvviso) {
         EXPECT_FALSE(ModMain::UltimaRichiestaRiuscita);
         EXPECT_EQ(NomeEcu(), proprio);
         EXPECT_EQ(fs::exists(file), precedente);
-        if (precedente) EXPECT_EQ(SupportoTest::LeggiFile(file), "earlier");
+        if (precedente) {
+            EXPECT_EQ(SupportoTest::LeggiFile(file), "earlier");
+        }
     }
     fs::remove_all(file);
 }

@@ -30,6 +30,7 @@ protected:
         ecu_.reset();
     }
     RelayCorrotto& relay() { return *relay_; }
+    CentralinaSuPty& ecu() { return *ecu_; }
 
     // The ECU's threshold table, written over the line: a table of the test's own.
     void ScriviSoglieEcu(TabellaSoglie tabella) {

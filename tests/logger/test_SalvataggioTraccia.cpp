@@ -13,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 
 #include "companion/CentralinaSuPty.h"
@@ -455,22 +456,91 @@ TEST_F(SalvataggioTraccia, LaConfigurazioneAttendeLoSlotOccupato) {
     ModMain::RichiestaPendente = 0;
 }
 
+// While the save waits for the slot the page takes no input: a recording
+// started or a trace opened then would be covered by the saved trace the
+// save shows at its end. After the save, Open and Run answer again.
+TEST_F(SalvataggioTraccia, DuranteLAttesaDelloSlotLaPaginaNonRisponde) {
+    Connetti();
+    SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, TracciaNumero(8));
+    ModMain::RichiestaPendente = REQ_READ_ACQ_TABLES;
+    std::vector<bool> abilitati;
+    QTimer::singleShot(20, [&] {
+        for (QWidget* w : {static_cast<QWidget*>(pagina->CmdSaveLogOsc), static_cast<QWidget*>(pagina->CmdOpen),
+                           static_cast<QWidget*>(pagina->OptRun[0])})
+            abilitati.push_back(w->isEnabled());
+        SupportoTest::Clic(pagina->OptRun[0]); // Run pressed during the wait
+    });
+    QTimer::singleShot(100, [] { SupportoTest::EseguiRichiestaInAttesa(); });
+    Piattaforma::Copione::Azzera();
+    Salva(traccia);
+    EXPECT_EQ(abilitati, (std::vector<bool>{false, false, false}));
+    EXPECT_NE(ModBlck::StatoRegistrazione, 1) << "no recording started";
+    EXPECT_EQ(NumeroTraccia(ModMain::PercorsoLoggerTmp, {8}), 8);
+    EXPECT_EQ(ModOscillo::FileLogAperto, traccia);
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
+    SupportoTest::EseguiRichiestaInAttesa();
+    EXPECT_TRUE(Messaggi().empty());
+    for (QWidget* w : {static_cast<QWidget*>(pagina->CmdOpen), static_cast<QWidget*>(pagina->OptRun[0])})
+        EXPECT_TRUE(w->isEnabled());
+    ModMain::RichiestaPendente = 0;
+}
+
+// The program's exit while the save waits for the slot: the exit unloads the
+// page (its window deleted later) from a tick of the link timer that runs in
+// the wait. The save ends at once, touches no part of the page that is gone,
+// and asks nothing more of the ECU; the trace is saved.
+TEST_F(SalvataggioTraccia, UscitaDuranteLAttesaDelloSlot) {
+    Connetti();
+    SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, TracciaNumero(8));
+    ModMain::RichiestaPendente = REQ_READ_ACQ_TABLES;
+    FrmLogger* p = pagina.release();
+    const QPointer<FrmLogger> viva(p);
+    QTimer::singleShot(20, [p] {
+        ModMain::StatoConnessione = STATO_USCITA;
+        p->Form_Unload();
+        p->hide();
+        p->deleteLater();
+    });
+    Piattaforma::Copione::Azzera();
+    ModBlck::StatoRegistrazione = 2;
+    p->CmdSaveLogOsc->setEnabled(true);
+    Piattaforma::Copione::AccodaFile(QString::fromStdString(traccia));
+    const double inizio = ModGlobFunct::LeggiMicrosecondi();
+    SupportoTest::Clic(p->CmdSaveLogOsc);
+    EXPECT_LT(ModGlobFunct::LeggiMicrosecondi() - inizio, ModOscillo::AttesaSlotConfigurazioneUs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(viva.isNull());
+    EXPECT_TRUE(Messaggi().empty());
+    EXPECT_EQ(NumeroTraccia(traccia, {8}), 8);
+    EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_ACQ_TABLES);
+    ModMain::RichiestaPendente = 0;
+    ModMain::StatoConnessione = STATO_CONNESSO;
+    pagina = std::make_unique<FrmLogger>();
+    pagina->Form_Load();
+}
+
 // A staged trace a kill left in the archive, whole: the logger page's load at
 // start puts it in place, the previous configuration gone, with or without a
-// previous pair; the recording in Logger.tmp is kept.
+// previous pair, whatever the name (dots in it, no extension, as the save
+// dialog takes it typed); the recording in Logger.tmp is kept.
 TEST_F(SalvataggioTraccia, TracciaPreparataSiCompletaAllAvvio) {
-    const std::string altra = base.File("Data/other.vfl");
+    const std::vector<std::pair<std::string, int>> altre = {
+        {base.File("Data/other.vfl"), 3}, {base.File("Data/run.2.vfl"), 5}, {base.File("Data/noext"), 6}};
     SupportoTest::ScriviFile(traccia, TracciaNumero(1));
     SupportoTest::ScriviFile(configurazione, ConfigurazioneNumero(1));
     SupportoTest::ScriviFile(ModOscillo::PercorsoTracciaNuova(traccia), TracciaNumero(2));
-    SupportoTest::ScriviFile(ModOscillo::PercorsoTracciaNuova(altra), TracciaNumero(3));
+    for (const auto& [t, n] : altre) SupportoTest::ScriviFile(ModOscillo::PercorsoTracciaNuova(t), TracciaNumero(n));
     SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, TracciaNumero(4));
     FrmLogger avvio;
     avvio.Form_Load();
     EXPECT_EQ(NumeroTraccia(traccia, {1, 2}), 2);
     EXPECT_FALSE(fs::exists(configurazione));
-    EXPECT_EQ(NumeroTraccia(altra, {3}), 3);
-    for (const auto& t : {traccia, altra}) EXPECT_FALSE(fs::exists(ModOscillo::PercorsoTracciaNuova(t)));
+    EXPECT_FALSE(fs::exists(ModOscillo::PercorsoTracciaNuova(traccia)));
+    for (const auto& [t, n] : altre) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(NumeroTraccia(t, {n}), n);
+        EXPECT_FALSE(fs::exists(ModOscillo::PercorsoTracciaNuova(t)));
+    }
     EXPECT_EQ(NumeroTraccia(ModMain::PercorsoLoggerTmp, {4}), 4);
     avvio.Form_Unload();
     pagina->Form_Load(); // the hooks back to the fixture's page

@@ -2,6 +2,11 @@
 // connect lost the threshold table's read: the page's threshold combos show
 // " - - ", no option is pressed and the bank boxes show neither state, instead
 // of the zeros memory holds; once the table has been read they show the ECU's.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -202,4 +207,74 @@ TEST_F(SoglieNonLetteSuLinea, AcquisizioneSequenzaLeggePrimaLaTabella) {
     MDIFrm::Timer1_Timer();
     EXPECT_EQ(acquisizioni(), 0u);
     EXPECT_EQ(SoglieEcu(), propria);
+}
+
+// A bank link whose table write fails leaves in memory, and on the popup,
+// what the ECU holds: the banks it had when the ECU refused the write, the
+// banks it stored when only its answer was lost, none shown while the table
+// cannot be read back. The next write, the main map's (which carries the
+// table when it differs from the one read at connect) and then another bank
+// link, sends the ECU's banks with that one change and no other.
+TEST_F(SoglieNonLetteSuLinea, BancoNonScrittoNonRestaInMemoria) {
+    TabellaSoglie propria{45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60};
+    FrmInjSetPopUp& p = *iniettori;
+    const struct Caso {
+        const char* nome;
+        std::function<void()> guasto, rimedio;
+        std::optional<uint8_t> banchiInMemoria; // none: the table shown as unread
+        uint8_t banchiEcu;                      // after the failed write
+    } casi[] = {
+        {"refused by the ECU", [&] { ecu().RifiutaScritture(0xFB); }, [&] { ecu().RifiutaScritture(0); }, 0x05, 0x05},
+        {"answer lost", [&] { relay().MutoUnaVolta(CMD_WRITE_SOGLIE); }, [] {}, 0x07, 0x07},
+        {"answer and read-back lost",
+         [&] {
+             relay().MutoUnaVolta(CMD_WRITE_SOGLIE);
+             relay().MutoUnaVolta(CMD_READ_SOGLIE);
+         },
+         [] {}, std::nullopt, 0x07},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(propria));
+        ASSERT_NO_FATAL_FAILURE(ConnettiSuPagina(SCHEDA_INIETTORI));
+        ASSERT_FALSE(ModMain::NonLette.Soglie);
+        ASSERT_GE(TabellaBlocchi[3].Valori.at(1), 4) << "the ECU's cylinders";
+        p.show();
+        p.AggiornaSelezioni(true);
+        ASSERT_EQ(p.ChkBank[1]->checkState(), Qt::Unchecked);
+
+        c.guasto();
+        ClicCasella(p.ChkBank[1]);
+        ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BANK_OPTIONS);
+        MDIFrm::Timer1_Timer();
+        c.rimedio();
+        EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(29)});
+        EXPECT_EQ(ModMain::NonLette.Soglie, !c.banchiInMemoria.has_value());
+        if (c.banchiInMemoria) {
+            EXPECT_EQ(ModMain::MatSoglie[14], *c.banchiInMemoria);
+            EXPECT_EQ(p.ChkBank[1]->isChecked(), (*c.banchiInMemoria & 0x02) != 0);
+        } else {
+            EXPECT_EQ(p.ChkBank[1]->checkState(), Qt::PartiallyChecked);
+        }
+        EXPECT_EQ(SoglieEcu()[14], c.banchiEcu);
+
+        // The main map written next: the table it carries, if any, is the ECU's.
+        Piattaforma::Copione::Azzera();
+        ModMain::RichiediOperazione(REQ_WRITE_MAP0, false);
+        MDIFrm::Timer1_Timer();
+        ASSERT_EQ(ModMain::RichiestaPendente, 0);
+        EXPECT_TRUE(Messaggi().empty());
+        EXPECT_EQ(SoglieEcu()[14], c.banchiEcu);
+
+        // Another bank linked: only that change goes to the ECU.
+        Piattaforma::Copione::Azzera();
+        p.AggiornaSelezioni(true);
+        ClicCasella(p.ChkBank[3]);
+        ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BANK_OPTIONS);
+        MDIFrm::Timer1_Timer();
+        EXPECT_TRUE(Messaggi().empty());
+        EXPECT_EQ(SoglieEcu()[14], c.banchiEcu | 0x08);
+        EXPECT_EQ(ModMain::MatSoglie[14], SoglieEcu()[14]);
+        EXPECT_FALSE(ModMain::NonLette.Soglie);
+    }
 }
