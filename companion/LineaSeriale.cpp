@@ -128,9 +128,16 @@ std::string TramaSonda(uint8_t comando) {
     return std::string{'\x41', '\x02', '\x03', static_cast<char>(comando), static_cast<char>(0x40 ^ comando)};
 }
 
-// Whether a reply to `comando` may answer a request with this command byte:
-// any reply may answer a frame too short to carry one.
-bool PuoRispondere(int32_t richiesta, int32_t comando) { return richiesta < 0 || richiesta == comando; }
+// The two probe commands a dead line alternates (block 5 and the plain block
+// read with the shortest reply), so that an ECU that never answers one of
+// them is still found when the line comes back.
+constexpr uint8_t SondaAlterna[] = {ComandiSonda[0], ComandiSonda[2]};
+
+// Whether a reply to `comando` may answer a request of this run: any reply may
+// answer a frame too short to carry a command byte.
+template <class R> bool PuoRispondere(const R& r, int32_t comando) {
+    return r.comando < 0 || r.comando == comando || r.altro == comando;
+}
 
 } // namespace
 
@@ -143,15 +150,25 @@ const LineaSeriale::Debiti& LineaSeriale::Stato() const {
 bool LineaSeriale::Incerto(int32_t comando) const {
     const InSospeso& s = Stato().sospese;
     if (comando < 0) return !s.empty();
-    return std::any_of(s.begin(), s.end(), [comando](const Richieste& r) { return PuoRispondere(r.comando, comando); });
+    return std::any_of(s.begin(), s.end(), [comando](const Richieste& r) { return PuoRispondere(r, comando); });
 }
 
-void LineaSeriale::Annota(int32_t comando) {
+void LineaSeriale::Annota(int32_t comando, bool alterna) {
     InSospeso& s = Stato().sospese;
-    if (!s.empty() && s.back().comando == comando) {
+    auto alternata = [](int32_t c) {
+        return std::find(std::begin(SondaAlterna), std::end(SondaAlterna), c) != std::end(SondaAlterna);
+    };
+    if (!s.empty() && s.back().comando == comando && s.back().altro == comando) {
+        if (s.back().volte < UINT32_MAX) ++s.back().volte;
+    } else if (alterna && !s.empty() && alternata(s.back().comando) && alternata(s.back().altro)) {
+        // The probes of a dead line alternate: they join one run of either,
+        // whose order is no longer kept, so a reply to either answers at most
+        // one of its requests and the list still stops growing.
+        s.back().comando = SondaAlterna[0];
+        s.back().altro = SondaAlterna[1];
         if (s.back().volte < UINT32_MAX) ++s.back().volte;
     } else {
-        s.push_back({comando, 1});
+        s.push_back({comando, 1, comando});
     }
 }
 
@@ -161,15 +178,15 @@ void LineaSeriale::Risposto(int32_t comando) {
     d.sondeSenzaRisposta = 0;
     InSospeso& s = d.sospese;
     const auto prima =
-        std::find_if(s.begin(), s.end(), [comando](const Richieste& r) { return PuoRispondere(r.comando, comando); });
+        std::find_if(s.begin(), s.end(), [comando](const Richieste& r) { return PuoRispondere(r, comando); });
     if (prima == s.end()) return;
     // That request is over too; those after it in its run may still be answered.
-    const Richieste resto{prima->comando, prima->volte - 1};
+    const Richieste resto{prima->comando, prima->volte - 1, prima->altro};
     s.erase(s.begin(), prima + 1);
     if (resto.volte > 0) s.insert(s.begin(), resto);
 }
 
-uint8_t LineaSeriale::ComandoSonda() const {
+uint8_t LineaSeriale::ComandoSonda(bool& alterna) const {
     // While the line answers, a command with no request outstanding: its
     // reply ends every earlier exchange. After a probe in vain, of the
     // commands not probed in vain since the line last answered, the one whose
@@ -178,34 +195,43 @@ uint8_t LineaSeriale::ComandoSonda() const {
     // command the ECU never answers (block 18 on some ECUs, all but block 5
     // and the identification in the boot loader) is passed over, never
     // holding up the others. When none is left (a dead line, or replies
-    // queued behind a late one), the first command again: its requests run
-    // together at the end of the list, which therefore stops growing however
-    // long the line stays dead, and once the line is back one reply to it
-    // ends everything before that run, which frees every other command.
+    // queued behind a late one), the two alternates in turn:
+    // their requests run together at the end of the list, which therefore
+    // stops growing however long the line stays dead, and once the line is
+    // back one reply to either (an ECU that never answers one of them
+    // included) ends everything before that run, which frees every other
+    // command.
     const Debiti& d = Stato();
     const InSospeso& s = d.sospese;
-    uint8_t scelto = ComandiSonda[0];
+    alterna = true;
+    uint8_t scelto = d.ultimaSonda == SondaAlterna[0] ? SondaAlterna[1] : SondaAlterna[0];
     ptrdiff_t ultimo = -1;
     for (size_t i = 0; i < NumeroSonde; ++i) {
         const uint8_t c = ComandiSonda[i];
         const auto prima =
-            std::find_if(s.begin(), s.end(), [c](const Richieste& r) { return PuoRispondere(r.comando, c); });
+            std::find_if(s.begin(), s.end(), [c](const Richieste& r) { return PuoRispondere(r, c); });
         if (prima == s.end()) {
-            if (d.sondeSenzaRisposta == 0) return c;
+            if (d.sondeSenzaRisposta == 0) {
+                alterna = false;
+                return c;
+            }
             continue;
         }
         if ((d.sondeSenzaRisposta >> i) & 1u) continue;
         if (prima - s.begin() > ultimo) {
             ultimo = prima - s.begin();
             scelto = c;
+            alterna = false;
         }
     }
     return scelto;
 }
 
 bool LineaSeriale::Sonda(int32_t attesaMs, bool* guasta) {
-    const uint8_t scelto = ComandoSonda();
-    Annota(scelto);
+    bool alterna = false;
+    const uint8_t scelto = ComandoSonda(alterna);
+    Stato().ultimaSonda = scelto;
+    Annota(scelto, alterna);
     if (ScambiaTrama(TramaSonda(scelto), std::min(attesaMs, AttesaSondaMassimaMs), guasta).empty()) {
         const auto i = static_cast<size_t>(std::find(std::begin(ComandiSonda), std::end(ComandiSonda), scelto) -
                                            std::begin(ComandiSonda));

@@ -52,10 +52,12 @@ public:
 private:
     // Requests sent since the line was last known in step and not proven
     // answered, in the order they went out: a command byte (-1: a frame too
-    // short to carry one) and how many requests with it in a row.
+    // short to carry one) and how many requests in a row had it, or had it
+    // or `altro` in an order not kept (the probes of a dead line).
     struct Richieste {
         int32_t comando;
         uint32_t volte;
+        int32_t altro;
     };
     using InSospeso = std::vector<Richieste>;
     // What a device's line owes: its outstanding requests, and the probe
@@ -64,16 +66,19 @@ private:
     struct Debiti {
         InSospeso sospese;
         uint32_t sondeSenzaRisposta = 0;
+        // The command of the last probe.
+        uint8_t ultimaSonda = 0;
     };
 
     std::string ScambiaTrama(const std::string& trama, int32_t attesaMs, bool* guasta);
     // One probe; true when its reply came.
     bool Sonda(int32_t attesaMs, bool* guasta);
-    // The command of the next probe.
-    uint8_t ComandoSonda() const;
+    // The command of the next probe; `alterna` true when every candidate has
+    // gone unanswered (its request then joins a run of either alternate).
+    uint8_t ComandoSonda(bool& alterna) const;
     // True while a request with this command may still be answered.
     bool Incerto(int32_t comando) const;
-    void Annota(int32_t comando);
+    void Annota(int32_t comando, bool alterna = false);
     // A reply to `comando` has come: it answers the first outstanding request
     // with that command or a later one, and the ECU answers in order, so every
     // request before that one is over.

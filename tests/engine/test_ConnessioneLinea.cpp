@@ -306,14 +306,14 @@ TEST_F(ConnessioneSuLinea, OgniScritturaDiMappaOTabellaNonLettaRifiutata) {
 namespace {
 
 // The ECU switched off while the search runs, then on again: a normal ECU, one
-// in its boot loader and one that never answers block 18's read are each found
+// in its boot loader and one that never answers one probe read are each found
 // within a few seconds of coming back, by the search that was running and by a
 // new one the user starts after pressing STOP, also when it was connected
 // before it went off.
 struct CasoSpenta {
     const char* nome;
     std::vector<std::string> scenario;
-    int32_t comandoMuto; // a read the ECU never answers (-1: none)
+    int32_t comandoMuto; // a read the ECU never answers (-1: none; but block 18 the download needs)
     bool nuovaRicerca;   // STOP while it is off, and a new search once it is on
     bool connessa = false; // connected before it goes off
 };
@@ -337,10 +337,16 @@ protected:
         MDIFrm::Timer1_Timer();
         ui->alMessaggioRicerca = nullptr;
     }
+    // Found: connected, in its boot loader the firmware page; with a block
+    // the download needs never answered, the search ends by itself (the
+    // download fails) rather than going on until the test stops it.
     bool Trovata() const {
-        return GetParam().scenario.empty() ? ModMain::StatoConnessione == STATO_CONNESSO
-                                           : ui->Chiamato("MDIFrm.SelezioneScheda(13)");
+        const CasoSpenta& c = GetParam();
+        if (c.comandoMuto >= 0 && c.comandoMuto != 0x51) return !fermata;
+        return c.scenario.empty() ? ModMain::StatoConnessione == STATO_CONNESSO
+                                  : ui->Chiamato("MDIFrm.SelezioneScheda(13)");
     }
+    bool fermata = false; // the test stopped the search
 };
 
 } // namespace
@@ -368,13 +374,13 @@ TEST_P(CentralinaSpentaEAccesa, TrovataPocoDopoLaRiaccensione) {
             if (c.nuovaRicerca) ModMain::LineaPersa = 1;
             else accendi();
         }
-        if (n > Spenta && Orologio::now() - accesa > Limite) ModMain::LineaPersa = 1;
+        if (n > Spenta && Orologio::now() - accesa > Limite) { fermata = true; ModMain::LineaPersa = 1; }
     });
     if (c.nuovaRicerca) {
         ASSERT_FALSE(Trovata());
         accendi();
         Cerca([&](size_t) {
-            if (Orologio::now() - accesa > Limite) ModMain::LineaPersa = 1;
+            if (Orologio::now() - accesa > Limite) { fermata = true; ModMain::LineaPersa = 1; }
         });
     }
     const double secondi = std::chrono::duration<double>(Orologio::now() - accesa).count();
@@ -388,5 +394,11 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoSpenta{"senza_blocco_18", {}, 0x51, false}, CasoSpenta{"normale_stop", {}, -1, true},
                     CasoSpenta{"boot_stop", {"Centralina=boot"}, -1, true},
                     CasoSpenta{"senza_blocco_18_stop", {}, 0x51, true},
-                    CasoSpenta{"senza_blocco_18_connessa_stop", {}, 0x51, true, true}),
+                    CasoSpenta{"senza_blocco_18_connessa_stop", {}, 0x51, true, true},
+                    CasoSpenta{"muta_30", {}, 0x30, false}, CasoSpenta{"muta_3C", {}, 0x3C, false},
+                    CasoSpenta{"muta_74", {}, 0x74, false}, CasoSpenta{"muta_0F", {}, 0x0F, false},
+                    CasoSpenta{"muta_5D", {}, 0x5D, false}, CasoSpenta{"muta_6E", {}, 0x6E, false},
+                    CasoSpenta{"muta_7A", {}, 0x7A, false}, CasoSpenta{"muta_7C", {}, 0x7C, false},
+                    CasoSpenta{"muta_80", {}, 0x80, false}, CasoSpenta{"muta_0C", {}, 0x0C, false},
+                    CasoSpenta{"muta_7E", {}, 0x7E, false}),
     [](const testing::TestParamInfo<CasoSpenta>& i) { return std::string(i.param.nome); });
