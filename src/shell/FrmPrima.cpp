@@ -66,9 +66,13 @@ void FrmPrima::Timer1_Timer() {
     const double adesso = ModGlobFunct::LeggiMicrosecondi();
     // A box or dialog that opens while the splash is up (a start-up box) is
     // never left under it, which stays above the program's windows: it ends.
-    if (adesso > IstanteFine || QApplication::activeModalWidget()) {
+    QWidget* const box = QApplication::activeModalWidget();
+    if (adesso > IstanteFine || box) {
+        const bool tastiera = isActiveWindow();
         Timer1->stop();
         close();
+        // The keyboard the splash held (the user clicked it) goes to the box.
+        if (box && tastiera) box->activateWindow();
         return;
     }
     TempoResiduo = static_cast<int32_t>(std::nearbyint(IstanteFine - adesso));
