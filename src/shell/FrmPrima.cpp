@@ -68,11 +68,13 @@ void FrmPrima::Timer1_Timer() {
     // never left under it, which stays above the program's windows: it ends.
     QWidget* const box = QApplication::activeModalWidget();
     if (adesso > IstanteFine || box) {
-        const bool tastiera = isActiveWindow();
         Timer1->stop();
         close();
-        // The keyboard the splash held (the user clicked it) goes to the box.
-        if (box && tastiera) box->activateWindow();
+        // The keyboard the splash may have held (the user clicked it) goes to the box.
+        if (box) {
+            box->raise();
+            box->activateWindow();
+        }
         return;
     }
     TempoResiduo = static_cast<int32_t>(std::nearbyint(IstanteFine - adesso));
