@@ -66,9 +66,15 @@ void FrmPrima::Timer1_Timer() {
     const double adesso = ModGlobFunct::LeggiMicrosecondi();
     // A box or dialog that opens while the splash is up (a start-up box) is
     // never left under it, which stays above the program's windows: it ends.
-    if (adesso > IstanteFine || QApplication::activeModalWidget()) {
+    QWidget* const box = QApplication::activeModalWidget();
+    if (adesso > IstanteFine || box) {
         Timer1->stop();
         close();
+        // The keyboard the splash may have held (the user clicked it) goes to the box.
+        if (box) {
+            box->raise();
+            box->activateWindow();
+        }
         return;
     }
     TempoResiduo = static_cast<int32_t>(std::nearbyint(IstanteFine - adesso));

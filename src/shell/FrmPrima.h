@@ -2,7 +2,8 @@
 // The start-up splash: a borderless picture window that stays opaque, then
 // fades out in its last 0.8 s while growing by one pixel each way per tick,
 // and closes itself 4 s after loading, at the next tick after Esc, or at the
-// next tick while a box or dialog is open (it would stay above it).
+// next tick while a box or dialog is open (it would stay above it), raising
+// that box and giving it the keyboard (the splash may hold it, if clicked).
 #include <cstdint>
 
 #include <QtCore/QTimer>

@@ -485,7 +485,8 @@ TEST_F(AvvioTest, UnAvvisoSottoLoSplashNonCadeConLui) {
                 if (auto* s = dynamic_cast<FrmPrima*>(w); s && s->isVisible()) splash = s;
             return splash != nullptr;
         };
-        bool splashSopra = false, splashAncoraSopra = true, proprietarioSplash = true, boxDopoLoSplash = false;
+        bool splashSopra = false, splashAncoraSopra = true, proprietarioSplash = true, boxDopoLoSplash = false,
+             boxAttivo = false;
         UtenteDialoghi utente;
         utente.Aggiungi([&](QDialog* box) {
             splashSopra = trovaSplash();
@@ -502,6 +503,8 @@ TEST_F(AvvioTest, UnAvvisoSottoLoSplashNonCadeConLui) {
             AttendiFinche([&] { return !splash; }, 2000);
             const QPointer<QDialog> aperto(box);
             boxDopoLoSplash = aperto && aperto->isVisible() && !splash;
+            // The splash held the keyboard: once it has gone, the box does.
+            boxAttivo = AttendiFinche([&] { return aperto && QApplication::activeWindow() == aperto.data(); }, 2000);
             if (aperto) UtenteDialoghi::Clicca(aperto, QMessageBox::Ok);
         });
         // The splash's four seconds stretched, so that it is still up at the first tick however slow the load.
@@ -520,6 +523,7 @@ TEST_F(AvvioTest, UnAvvisoSottoLoSplashNonCadeConLui) {
         EXPECT_FALSE(proprietarioSplash);
         EXPECT_FALSE(splashAncoraSopra);
         EXPECT_TRUE(boxDopoLoSplash);
+        EXPECT_TRUE(boxAttivo);
         ModMain::ChiudiAvvio();
         MDIFrm::Timer1Attivo = 0;
     }
