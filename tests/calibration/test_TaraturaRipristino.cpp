@@ -169,10 +169,13 @@ protected:
 
     // `lavoro` in a child process with a companion of its own (the program
     // of a run), killed once `n` more replies to `comando` passed the relay;
-    // the companion of this process is stopped first, the child's ends with it.
+    // the ECU takes nothing more from that moment until the kill, so the child
+    // stops exactly there however slowly this process sees it. The companion
+    // of this process is stopped first, the child's ends with it.
     void UccidiInFiglio(RelayCorrotto& relay, uint8_t comando, int32_t n, const std::function<void()>& lavoro) {
         ModPipe::TerminaProcessoCom();
         const int32_t prima = relay.Passate(comando);
+        relay.SpegniDopo(comando, n);
         int tubo[2];
         ASSERT_EQ(::pipe(tubo), 0);
         const pid_t figlio = ::fork();
@@ -201,6 +204,7 @@ protected:
             ::kill(compagno, SIGKILL);
             SupportoTest::AttendiFineProcesso(compagno);
         }
+        relay.spenta = false;
         ASSERT_TRUE(avviato);
         ASSERT_TRUE(ucciso && WIFSIGNALED(stato)) << "the child ended on its own: " << WEXITSTATUS(stato);
         ASSERT_GE(relay.Passate(comando), prima + n);

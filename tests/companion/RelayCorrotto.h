@@ -104,6 +104,12 @@ public:
     std::atomic<int32_t> rumoreOgniMs{0};
     // The ECU switched off: no request reaches it and nothing comes back.
     std::atomic<bool> spenta{false};
+    // The ECU switched off right after `n` more replies to `comando` have
+    // passed: whoever is talking to it stops exactly there.
+    void SpegniDopo(uint8_t comando, int32_t n) {
+        spegniDopo_ = passate_[comando].load() + n;
+        comandoSpegni_ = comando;
+    }
     // The replies' pace on the wire, 10 bits a byte (0: as fast as the terminals go):
     // a reply comes whole once its bytes have had their time after those before it.
     std::atomic<int32_t> baud{0};
@@ -186,7 +192,10 @@ private:
                         daEcu.erase(0, l);
                         const uint8_t comando = t.size() > 3 ? static_cast<uint8_t>(t[3]) : 0;
                         if (spenta || muto.load() || comando == comandoMuto.load() || Inghiotti(comando)) continue;
-                        ++passate_[comando];
+                        if (++passate_[comando] == spegniDopo_.load() && comando == comandoSpegni_.load()) {
+                            spenta = true;
+                            spegniDopo_ = -1;
+                        }
                         auto parte = Orologio::now() + std::chrono::milliseconds(Ritardo(comando));
                         // A line keeps the order of what it carries.
                         if (!inViaggio.empty()) parte = std::max(parte, inViaggio.back().first);
@@ -279,6 +288,8 @@ private:
     std::atomic<bool> fine_{false};
     std::atomic<int> nuovaEcu_{-1};
     std::array<std::atomic<int32_t>, 256> passate_{};
+    std::atomic<int32_t> spegniDopo_{-1};
+    std::atomic<int32_t> comandoSpegni_{-1};
     std::thread filo_;
     std::mutex mutex_;
     std::array<int32_t, 256> ritardiUnaVolta_ = MaiRitardati();
