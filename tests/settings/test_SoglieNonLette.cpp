@@ -259,6 +259,9 @@ TEST_F(SoglieNonLetteSuLinea, BancoNonScrittoNonRestaInMemoria) {
         EXPECT_EQ(SoglieEcu()[14], c.banchiEcu);
 
         // The main map written next: the table it carries, if any, is the ECU's.
+        // A lost answer asks for a reconnect, which would drop a write posted
+        // before it: the link is taken as still in step, as the memory is.
+        ModMain::RiconnessioneRichiesta = 0;
         Piattaforma::Copione::Azzera();
         ModMain::RichiediOperazione(REQ_WRITE_MAP0, false);
         MDIFrm::Timer1_Timer();
