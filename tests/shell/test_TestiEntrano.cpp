@@ -262,10 +262,13 @@ TEST_F(TestiEntrano, OgniPaginaInteraAlleDueMisure) {
         {"acquisition 1", SCHEDA_ACQUISIZIONE_1}, {"acquisition 2", SCHEDA_ACQUISIZIONE_2},
         {"acquisition 3", SCHEDA_ACQUISIZIONE_3}, {"acquisition 4", SCHEDA_ACQUISIZIONE_4},
     };
-    // Not maximised, and maximised on a common screen: every page reached at
-    // each size in turn, then each page shown while the window is maximised
-    // and restored over it.
-    const MisuraFinestra misure[] = {{1024, 640}, {1400, 900}, {1024, 640}};
+    // Not maximised, and maximised on two common screens: every page reached
+    // at each size in turn, then each page shown while the window is maximised
+    // and restored over it. From 1280x1024 back to 1024x640 the small fonts
+    // stay as they were, so no font change lays a grid out again: a page laid
+    // out maximised, hidden while the window is restored and shown again must
+    // fit its grids to their new size by itself.
+    const MisuraFinestra misure[] = {{1024, 640}, {1400, 900}, {1280, 1024}, {1024, 640}};
     std::vector<std::pair<size_t, MisuraFinestra>> giro;
     for (const MisuraFinestra& m : misure)
         for (size_t p = 0; p < std::size(pagine); ++p) giro.emplace_back(p, m);
