@@ -70,6 +70,10 @@ protected:
         const std::string& t = ModMain::FirmaHardware[0];
         return t.substr(5, t.size() - 6);
     }
+    // The record of an update under way, beside up.xsi.
+    static std::string RegistroAggiornamento() {
+        return std::filesystem::path(ModMain::PercorsoConfigUp).replace_extension(".txt").string();
+    }
     // The ECU frames the companion was asked to send since the last call, as command bytes.
     std::vector<int> Comandi() {
         std::vector<int> c;
@@ -117,16 +121,44 @@ TEST_F(ProgrammazioneSuLinea, UnComandoRifiutatoFermaLaProgrammazione) {
     }
 
     // The way on: Cancel reconnects to the boot loader, Update and Program
-    // finish the update (the ECU refuses once only).
+    // finish the update (the ECU refuses once only). The record of the update
+    // under way waits meanwhile, with no box, and goes with the update done.
     FrmFirmware& f = Pagina();
     SupportoTest::Clic(f.CmdCancel);
+    Piattaforma::Copione::Azzera();
     Tick();
     Tick();
     ASSERT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
+    EXPECT_TRUE(std::filesystem::is_regular_file(RegistroAggiornamento()));
+    EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
     ASSERT_NO_FATAL_FAILURE(ModoFirmware());
     SupportoTest::Clic(f.CmdOk);
     EXPECT_EQ(TestoEtichetta(f.LblMsg).substr(0, 2 + Voce(21).size()), "\r\n" + Voce(21));
     EXPECT_EQ(IdentificazioneEcu().substr(0, 38), Scrittura::RecordInfo(ImmagineCorta()));
+    EXPECT_FALSE(std::filesystem::exists(RegistroAggiornamento()));
+}
+
+TEST_F(ProgrammazioneSuLinea, UnIngressoRifiutatoNonLasciaNullaDaFinire) {
+    // The ECU refuses programming mode: nothing was erased. After Cancel the
+    // reconnect finds it on the release it had; the record of the update is
+    // dropped without a word and nothing is written to the ECU.
+    ASSERT_NO_FATAL_FAILURE(Prepara({"RifiutoFlash=06,0,FE"}));
+    FrmFirmware& f = Pagina();
+    const std::string identificazione = IdentificazioneEcu();
+    SupportoTest::Clic(f.CmdOk);
+    EXPECT_TRUE(std::filesystem::is_regular_file(RegistroAggiornamento()));
+    SupportoTest::Clic(f.CmdCancel);
+    Giornale();
+    Piattaforma::Copione::Azzera();
+    Tick();
+    Tick();
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    EXPECT_EQ(IdentificazioneEcu(), identificazione);
+    EXPECT_FALSE(std::filesystem::exists(RegistroAggiornamento()));
+    EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
+    const auto comandi = Comandi();
+    EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 0);
+    EXPECT_TRUE(caricamenti.empty());
 }
 
 TEST_F(ProgrammazioneSuLinea, ImmagineConRecordSovrappostiRifiutataAllaScelta) {
@@ -350,7 +382,7 @@ TEST_F(AggiornamentoInterrottoSuLinea, UccisoDopoIlRiavvioLaConnessioneSeguenteF
     FirmwareProgrammazione::CaricaConfigurazione = nullptr;
     const TabellaSoglie propria = {45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60};
     const TabellaSoglie nuovoFirmware = {40, 20, 10, 15, 8, 1, 16, 24, 30, 40, 28, 3, 18, 0xFE, 0x04, 0x50};
-    const std::string registro = std::filesystem::path(ModMain::PercorsoConfigUp).replace_extension(".txt").string();
+    const std::string registro = RegistroAggiornamento();
     enum class Caso { StessaCentralina, AltraCentralina, RegistroDanneggiato };
     for (const auto caso : {Caso::StessaCentralina, Caso::AltraCentralina, Caso::RegistroDanneggiato}) {
         SCOPED_TRACE(static_cast<int>(caso));
