@@ -317,6 +317,7 @@ void Timer1_Timer() {
         ui.ImpostaTitolo(TitoloConnesso());
         if (ModMain::LineaPersa != 1) VerificaVersioneFirmware(ModMain::FirmwareFile, Blocco(0).UltimaRisposta);
         RegistriDopoConnessione(ui);
+        if (ModMain::StatoConnessione == STATO_CONNESSO) ui.AggiornamentoFirmwareNonFinito();
     }
 
     if (ModMain::LineaPersa == 1) {

@@ -176,6 +176,9 @@ public:
     // After every reconnect that connects: the box naming the file of a
     // configuration load into this ECU that did not finish, when one did not.
     virtual void CaricamentoNonFinito() {}
+    // After every reconnect that connects: a firmware update whose program
+    // was cut off after the restart finished on its own ECU, or its record named.
+    virtual void AggiornamentoFirmwareNonFinito() {}
     // A start the link timer dropped because the link was not connected any
     // more: the calibration window gives back what Start locked.
     virtual void TaraturaNonAvviata() {}

@@ -1,13 +1,21 @@
 #include "firmware/FirmwareProgrammazione.h"
 
 #include <array>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include <QtCore/QString>
 
 #include "core/ModBlckBlocchi.h"
+#include "core/ModBlckFile.h"
 #include "core/ModBlckSetCom.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainPercorsi.h"
+#include "core/ModMainSchermo.h"
 #include "engine/ModMainCollegamento.h"
+#include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainConnessione.h"
 #include "engine/ModMainImmagineFirmware.h"
 #include "engine/ModMainRichieste.h"
@@ -41,6 +49,10 @@ constexpr int16_t VoceRipristinoPredefinita = 951;
 constexpr int16_t VoceRipristinoAltraCentralina = 945;
 constexpr int16_t VoceRipristinoNonCaricata = 946;
 constexpr int16_t VoceRipristinoNessunaSalvata = 947;
+// Absolute entries: an update whose program was cut off after the restart,
+// finished at a later connect, or not (its record named).
+constexpr int16_t VoceAggiornamentoFinito = 948;
+constexpr int16_t VoceAggiornamentoNonFinito = 949;
 
 // The configuration file's section of the ECU record (block 5).
 constexpr const char* SezioneRecordEcu = "[COLL]";
@@ -117,6 +129,57 @@ bool Carica(const std::string& percorso) {
     return CaricaConfigurazione ? CaricaConfigurazione(percorso) : ModMain::CaricaConfigurazioneInEcu(percorso);
 }
 
+// The record's keys: the release programmed and the one the ECU ran before
+// (information records), the ECU record to write back, the configuration.
+constexpr const char* ChiaveRelease = "FW";
+constexpr const char* ChiaveReleasePrima = "PRIMA";
+constexpr const char* ChiaveBlocco5 = "B5";
+constexpr const char* ChiaveConfigurazione = "CONFIG";
+constexpr const char* ConfigurazioneSalvata = "UP";
+constexpr const char* ConfigurazionePredefinita = "PREDEFINITA";
+
+// The ECU the record is for: its block-5 record only, since the
+// identification changes with the firmware.
+ModMain::IdentitaEcu IdentitaAggiornamento() {
+    ModMain::IdentitaEcu id = ModMain::IdentitaCorrente(false);
+    id.Parti.erase("ID");
+    return id;
+}
+
+// The information record of the firmware an ECU runs: the first bytes of
+// its identification as block 0 holds it (empty when too short).
+std::string RecordRelease(const std::string& identificazione) {
+    const size_t n = ModMain::LunghezzaInfoFirmware;
+    return identificazione.size() >= n ? identificazione.substr(0, n) : std::string();
+}
+
+bool ScriviRegistroAggiornamento(const std::string& ecu, const std::string& blocco5, bool salvata) {
+    return ModBlck::ScriviFileSicuro(
+        PercorsoRegistroAggiornamento(),
+        ModMain::ComponiRegistro(
+            IdentitaAggiornamento(),
+            {{ChiaveRelease, ModGlobFunct::ConvertiTestoInHex(ModMain::FirmwareFile.substr(0, ModMain::LunghezzaInfoFirmware))},
+             {ChiaveReleasePrima, ModGlobFunct::ConvertiTestoInHex(RecordRelease(ecu))},
+             {ChiaveBlocco5, ModGlobFunct::ConvertiTestoInHex(blocco5)},
+             {ChiaveConfigurazione, salvata ? ConfigurazioneSalvata : ConfigurazionePredefinita}}));
+}
+
+// 16. The ECU record written back (the data bytes of its block-5 reply).
+bool RiscriviBlocco5(const std::string& dati) { return Trama(CMD_WRITE_BLK5, dati, ModBlck::AttesaPipe); }
+
+// 17. The configuration loaded into the ECU: up.xsi when `salvata`, else the
+// default when there is one (true when there is none). The slot is set for
+// the complete load and emptied at once, so no request 18 runs later on an
+// empty path.
+bool CaricaConfigurazioneFinale(bool salvata) {
+    const std::string percorso = salvata ? ModMain::PercorsoConfigUp : ModMain::PercorsoConfigDefault;
+    if (!salvata && !ModGlobFunct::EsisteFile(percorso)) return true;
+    ModMain::RichiestaPendente = REQ_LOAD_CONFIG_FILE;
+    const bool caricata = Carica(percorso);
+    ModMain::RichiestaPendente = 0;
+    return caricata;
+}
+
 // The sequence proper; `larghezza` follows the bar.
 int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
     if (!ModMain::ImmagineFirmwareLetta) return ESITO_IMMAGINE_NON_LETTA;
@@ -140,6 +203,28 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
     ModBlck::DecodificaBlocco(blocco5.UltimaRisposta, blocco5);
     if (!letto) return ESITO_LETTURA_CONFIGURAZIONE;
     if (!cambio && !Salva(ModMain::PercorsoConfigUp)) return ESITO_LETTURA_CONFIGURAZIONE;
+
+    // The configuration step 17 loads. After an update cut short, the one it
+    // saved goes back when it belongs to the release now programmed;
+    // otherwise the default goes in and the saved one stays where it is.
+    // up.xsi may also be older than that update (a release change saves
+    // nothing) and saved from another ECU: it goes back only into the ECU
+    // whose record it holds.
+    bool salvata = !cambio;
+    int32_t origine = RIPRISTINO_ORDINARIO;
+    if (interrotto) {
+        origine = ModGlobFunct::EsisteFile(ModMain::PercorsoConfigUp)
+                      ? OrigineConfigurazione(ModMain::PercorsoConfigUp, ModMain::FirmwareFile, firma, blocco5.UltimaRisposta)
+                      : RIPRISTINO_NESSUNA_SALVATA;
+        salvata = origine == RIPRISTINO_SALVATA;
+    }
+    // 16. The ECU record back: the reply's data bytes.
+    const std::string& r = blocco5.UltimaRisposta;
+    const std::string dati = r.size() > 6 ? r.substr(5, r.size() - 6) : std::string();
+    // Kept on disk before anything changes in the ECU, so that a program
+    // cut off after the restart finishes at the next connect; without it the
+    // update does not start.
+    if (!ScriviRegistroAggiornamento(ecu, dati, salvata)) return ESITO_LETTURA_CONFIGURAZIONE;
 
     // 5. to 9.
     v.Fase(Voce(p, VoceIngresso));
@@ -183,36 +268,14 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
     v.Fase(Voce(p, VoceRiavvio));
     v.Barra(LarghezzaIniziale, true);
 
-    // 16. The ECU record back: the reply's data bytes.
-    const std::string& r = blocco5.UltimaRisposta;
-    const std::string dati = r.size() > 6 ? r.substr(5, r.size() - 6) : std::string();
-    if (!Trama(CMD_WRITE_BLK5, dati, ModBlck::AttesaPipe)) esito = ESITO_RECORD_ECU;
-
-    // 17. The configuration back; the slot is set for the complete load and
-    // emptied at once, so no request 18 runs later on an empty path.
-    // After an update cut short, the configuration it saved goes back when it
-    // belongs to the release now programmed; otherwise the default goes in
-    // and the saved one stays where it is.
-    // up.xsi may also be older than that update (a release change saves
-    // nothing) and saved from another ECU: it goes back only into the ECU
-    // whose record it holds.
-    bool salvata = !cambio;
-    if (interrotto) {
-        const int32_t origine =
-            ModGlobFunct::EsisteFile(ModMain::PercorsoConfigUp)
-                ? OrigineConfigurazione(ModMain::PercorsoConfigUp, ModMain::FirmwareFile, firma, blocco5.UltimaRisposta)
-                : RIPRISTINO_NESSUNA_SALVATA;
-        salvata = origine == RIPRISTINO_SALVATA;
-        if (salvata || ModGlobFunct::EsisteFile(ModMain::PercorsoConfigDefault)) UltimoRipristino = origine;
-    }
-    const std::string percorso = salvata ? ModMain::PercorsoConfigUp : ModMain::PercorsoConfigDefault;
-    if (salvata || ModGlobFunct::EsisteFile(percorso)) {
-        ModMain::RichiestaPendente = REQ_LOAD_CONFIG_FILE;
-        const bool caricata = Carica(percorso);
-        ModMain::RichiestaPendente = 0;
-        // What the page says the ECU holds must be so.
-        if (!caricata && UltimoRipristino != RIPRISTINO_ORDINARIO) UltimoRipristino = RIPRISTINO_NON_CARICATA;
-    }
+    // 16. 17. The ECU record and the configuration back.
+    if (!RiscriviBlocco5(dati)) esito = ESITO_RECORD_ECU;
+    if (interrotto && (salvata || ModGlobFunct::EsisteFile(ModMain::PercorsoConfigDefault))) UltimoRipristino = origine;
+    // What the page says the ECU holds must be so.
+    if (!CaricaConfigurazioneFinale(salvata) && UltimoRipristino != RIPRISTINO_ORDINARIO)
+        UltimoRipristino = RIPRISTINO_NON_CARICATA;
+    // Past the restart the page tells what was done: nothing is left for a later connect.
+    ModBlck::RimuoviFile(PercorsoRegistroAggiornamento());
     return esito;
 }
 
@@ -277,6 +340,72 @@ int32_t OrigineConfigurazione(const std::string& percorso, const std::string& in
     return fw && fw->size() >= 2 && !FirmwareConversioni::CambioRelease(*fw, info, firmaVariante)
                ? RIPRISTINO_SALVATA
                : RIPRISTINO_PREDEFINITA;
+}
+
+std::string PercorsoRegistroAggiornamento() {
+    return std::filesystem::path(ModMain::PercorsoConfigUp).replace_extension(".txt").string();
+}
+
+void FinisciAggiornamentoInterrotto() {
+    const std::string percorso = PercorsoRegistroAggiornamento();
+    std::error_code e;
+    if (!std::filesystem::is_regular_file(percorso, e)) return;
+    // An ECU in its boot loader: Update and Program finish the update, and its record with it.
+    const std::string& id = TabellaBlocchi.at(0).UltimaRisposta;
+    if (id == ModMain::FirmaHardware[0] || id == ModMain::FirmaHardware[1]) return;
+    const auto dettagli = [](const std::string& t) { return QString::fromLocal8Bit(t.c_str()); };
+
+    const auto testo = ModBlck::LeggiFileIntero(percorso, ModBlck::DimensioneMassimaFile, false);
+    const auto registro = testo ? ModMain::LeggiRegistro(*testo) : std::nullopt;
+    const auto byte = [&registro](const char* chiave) -> std::optional<std::string> {
+        const auto it = registro->Valori.find(chiave);
+        return it == registro->Valori.end() ? std::nullopt : ModMain::ByteDaHex(it->second);
+    };
+    const auto fw = registro ? byte(ChiaveRelease) : std::nullopt;
+    const auto prima = registro ? byte(ChiaveReleasePrima) : std::nullopt;
+    const auto blocco5 = registro ? byte(ChiaveBlocco5) : std::nullopt;
+    const auto config = registro ? registro->Valori.find(ChiaveConfigurazione) : decltype(registro->Valori.end()){};
+    const bool configValida = registro && config != registro->Valori.end() &&
+                              (config->second == ConfigurazioneSalvata || config->second == ConfigurazionePredefinita);
+    if (!fw || fw->size() != ModMain::LunghezzaInfoFirmware || !prima || !blocco5 || blocco5->empty() ||
+        !configValida || !registro->Identita.Parti.count("ECU")) {
+        // Set aside, so that it is named once and nothing is ever written from it.
+        const std::string daParte = percorso + ".illeggibile";
+        ModBlck::RinominaFile(percorso, daParte);
+        ModMain::MostraVoceEDettagli(VoceAggiornamentoNonFinito, dettagli(daParte));
+        return;
+    }
+    const bool stessa = ModMain::StessaCentralina(registro->Identita, IdentitaAggiornamento());
+    const std::string release = RecordRelease(id);
+    if (stessa && release != *fw && !prima->empty() && release == *prima) {
+        // The ECU runs the release it had: the flash was never changed, nothing is left to finish.
+        ModBlck::RimuoviFile(percorso);
+        return;
+    }
+    if (!stessa || release != *fw) {
+        // It waits for its own ECU running the release programmed: named once per run.
+        static std::set<std::string> nominati;
+        if (nominati.insert(percorso).second) ModMain::MostraVoceEDettagli(VoceAggiornamentoNonFinito, dettagli(percorso));
+        return;
+    }
+
+    // 16. 17. as the sequence would have done them.
+    const bool salvata = config->second == ConfigurazioneSalvata;
+    const std::string file = salvata ? ModMain::PercorsoConfigUp : ModMain::PercorsoConfigDefault;
+    const bool scritto = RiscriviBlocco5(*blocco5);
+    const bool caricata = CaricaConfigurazioneFinale(salvata);
+    if (scritto && caricata) {
+        ModBlck::RimuoviFile(percorso);
+        ModMain::MostraVoceEDettagli(VoceAggiornamentoFinito,
+                                     dettagli(salvata || ModGlobFunct::EsisteFile(file) ? file : std::string()));
+        return;
+    }
+    // Kept for the next connect; the box says what is missing and how to do it by hand.
+    const int16_t p = ModMain::CercaSezione("[Frm_Firmware]");
+    std::string mancante = percorso;
+    if (!scritto) mancante += "\r\n" + Voce(p, VoceErroreRecord1) + " " + Voce(p, VoceErroreRecord2);
+    if (!caricata) mancante += "\r\n" + ModMain::TestoVoce(VoceRipristinoNonCaricata) + " " + file;
+    ModMain::MostraVoceEDettagli(VoceAggiornamentoNonFinito, dettagli(mancante));
 }
 
 std::string MessaggioRipristino(int32_t ripristino) {

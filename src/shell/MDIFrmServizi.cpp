@@ -10,6 +10,7 @@
 #include "config/ModMainCaricamentoInterrotto.h"
 #include "config/ModMainConfigurazioneEcu.h"
 #include "config/ModMainFirmware.h"
+#include "firmware/FirmwareProgrammazione.h"
 #include "controls/GrigliaDati.h"
 #include "calibration/MDIFrmTaratura.h"
 #include "core/ModMainCaricatori.h"
@@ -320,6 +321,7 @@ std::string ServiziShell::FrmCompensa_TestoAssePressioneGas(int colonna) {
 void ServiziShell::EseguiTaratura() { MDIFrm::EseguiTaratura(); }
 void ServiziShell::RipristinaDatiTaratura() { MDIFrm::RipristinaDatiTaratura(); }
 void ServiziShell::CaricamentoNonFinito() { ModMain::CaricamentoNonFinito(); }
+void ServiziShell::AggiornamentoFirmwareNonFinito() { FirmwareProgrammazione::FinisciAggiornamentoInterrotto(); }
 void ServiziShell::TaraturaNonAvviata() { MDIFrm::TaraturaNonAvviata(); }
 
 bool ServiziShell::ScartaModifichePagine() {

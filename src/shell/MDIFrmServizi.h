@@ -84,6 +84,7 @@ public:
     void EseguiTaratura() override;
     void RipristinaDatiTaratura() override;
     void CaricamentoNonFinito() override;
+    void AggiornamentoFirmwareNonFinito() override;
     void TaraturaNonAvviata() override;
     bool ScartaModifichePagine() override;
     QComboBox* FRM_ZEBConnected_CMB_Seriali() override;

@@ -31,6 +31,10 @@ public:
         RegistratoreInterfaccia::FrmFirmware_MostraMessaggio(t);
         if (pagina) pagina->LblMsg->setText(QString::fromLatin1(t.c_str()));
     }
+    void AggiornamentoFirmwareNonFinito() override {
+        chiamate.push_back("MDIFrm.AggiornamentoFirmwareNonFinito");
+        FirmwareProgrammazione::FinisciAggiornamentoInterrotto();
+    }
     int16_t FrmFirmware_OffsetLingua() override { return pagina ? pagina->OffsetLingua : 0; }
     void FRM_ZEBMenuTop_Abilita(bool a) override { chiamate.push_back(std::string("FRM_ZEBMenuTop.Enabled(") + (a ? "True)" : "False)")); }
     void FRM_ZEBMenuTop2_Abilita(bool a) override { chiamate.push_back(std::string("FRM_ZEBMenuTop2.Enabled(") + (a ? "True)" : "False)")); }

@@ -70,6 +70,10 @@ protected:
         const std::string& t = ModMain::FirmaHardware[0];
         return t.substr(5, t.size() - 6);
     }
+    // The record of an update under way, beside up.xsi.
+    static std::string RegistroAggiornamento() {
+        return std::filesystem::path(ModMain::PercorsoConfigUp).replace_extension(".txt").string();
+    }
     // The ECU frames the companion was asked to send since the last call, as command bytes.
     std::vector<int> Comandi() {
         std::vector<int> c;
@@ -117,16 +121,44 @@ TEST_F(ProgrammazioneSuLinea, UnComandoRifiutatoFermaLaProgrammazione) {
     }
 
     // The way on: Cancel reconnects to the boot loader, Update and Program
-    // finish the update (the ECU refuses once only).
+    // finish the update (the ECU refuses once only). The record of the update
+    // under way waits meanwhile, with no box, and goes with the update done.
     FrmFirmware& f = Pagina();
     SupportoTest::Clic(f.CmdCancel);
+    Piattaforma::Copione::Azzera();
     Tick();
     Tick();
     ASSERT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
+    EXPECT_TRUE(std::filesystem::is_regular_file(RegistroAggiornamento()));
+    EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
     ASSERT_NO_FATAL_FAILURE(ModoFirmware());
     SupportoTest::Clic(f.CmdOk);
     EXPECT_EQ(TestoEtichetta(f.LblMsg).substr(0, 2 + Voce(21).size()), "\r\n" + Voce(21));
     EXPECT_EQ(IdentificazioneEcu().substr(0, 38), Scrittura::RecordInfo(ImmagineCorta()));
+    EXPECT_FALSE(std::filesystem::exists(RegistroAggiornamento()));
+}
+
+TEST_F(ProgrammazioneSuLinea, UnIngressoRifiutatoNonLasciaNullaDaFinire) {
+    // The ECU refuses programming mode: nothing was erased. After Cancel the
+    // reconnect finds it on the release it had; the record of the update is
+    // dropped without a word and nothing is written to the ECU.
+    ASSERT_NO_FATAL_FAILURE(Prepara({"RifiutoFlash=06,0,FE"}));
+    FrmFirmware& f = Pagina();
+    const std::string identificazione = IdentificazioneEcu();
+    SupportoTest::Clic(f.CmdOk);
+    EXPECT_TRUE(std::filesystem::is_regular_file(RegistroAggiornamento()));
+    SupportoTest::Clic(f.CmdCancel);
+    Giornale();
+    Piattaforma::Copione::Azzera();
+    Tick();
+    Tick();
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    EXPECT_EQ(IdentificazioneEcu(), identificazione);
+    EXPECT_FALSE(std::filesystem::exists(RegistroAggiornamento()));
+    EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
+    const auto comandi = Comandi();
+    EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 0);
+    EXPECT_TRUE(caricamenti.empty());
 }
 
 TEST_F(ProgrammazioneSuLinea, ImmagineConRecordSovrappostiRifiutataAllaScelta) {
@@ -161,20 +193,23 @@ TEST_F(ProgrammazioneSuLinea, ImmagineConRecordSovrappostiRifiutataAllaScelta) {
 namespace {
 
 // Where the update run in a child process is cut short: the program killed
-// once the erase is done, at the first write, or after the last write.
-enum class Interruzione { Cancellazione, PrimaScrittura, UltimaScrittura };
+// once the erase is done, at the first write, after the last write, or once
+// the ECU has answered the restart (before block 5 and the configuration go back).
+enum class Interruzione { Cancellazione, PrimaScrittura, UltimaScrittura, Riavvio };
 
 // The child's view: it kills its own process at the chosen point.
 class VistaInterrotta : public FirmwareProgrammazione::VistaProgrammazione {
 public:
-    VistaInterrotta(Interruzione punto, std::string scrittura, std::string scritta)
-        : punto_(punto), scrittura_(std::move(scrittura)), scritta_(std::move(scritta)) {}
+    VistaInterrotta(Interruzione punto, std::string scrittura, std::string scritta, std::string riavviata)
+        : punto_(punto), scrittura_(std::move(scrittura)), scritta_(std::move(scritta)), riavviata_(std::move(riavviata)) {}
     void Fase(const std::string& t) override {
         if (t == scrittura_) {
             fase_ = 1;
             if (punto_ == Interruzione::Cancellazione) ::raise(SIGKILL);
         } else if (t == scritta_) {
             if (punto_ == Interruzione::UltimaScrittura) ::raise(SIGKILL);
+        } else if (t == riavviata_) {
+            if (punto_ == Interruzione::Riavvio) ::raise(SIGKILL);
         }
     }
     void Barra(int32_t, bool) override {
@@ -183,7 +218,7 @@ public:
 
 private:
     Interruzione punto_;
-    std::string scrittura_, scritta_;
+    std::string scrittura_, scritta_, riavviata_;
     int fase_ = 0;
 };
 
@@ -224,7 +259,7 @@ protected:
                 ::_exit(4);
             ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, '\2'), ModBlck::AttesaPipe, r);
             ModMain::StatoConnessione = STATO_FIRMWARE;
-            VistaInterrotta v(punto, Voce(11), Voce(12));
+            VistaInterrotta v(punto, Voce(11), Voce(12), Voce(13));
             FirmwareProgrammazione::Programma(v, P);
             ::_exit(5);
         }
@@ -246,6 +281,22 @@ protected:
         Ui().Azzera();
         Tick();
     }
+    // A new ECU with the threshold table `soglie`, connected by the engine.
+    void CentralinaConSoglie(const TabellaSoglie& soglie) {
+        ModPipe::TerminaProcessoCom();
+        ASSERT_NO_FATAL_FAILURE(AvviaSuLinea({"Motore=fermo"}));
+        ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(soglie));
+        ModMain::StatoConnessione = STATO_RICERCA;
+        MDIFrm::ConnettiCentralina();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    }
+    // The ECU record `dati` (block 5's data bytes) written and stored in the ECU.
+    void ScriviRecordEcu(const std::string& dati) {
+        ASSERT_EQ(Invia(PIPE_ECU_FRAME, ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama,
+                                                                  CMD_WRITE_BLK5, dati)), 0);
+        ASSERT_EQ(Invia(PIPE_ECU_FRAME, ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama,
+                                                                  CMD_STORE_BLK5, "")), 0);
+    }
 };
 
 TEST_F(AggiornamentoInterrottoSuLinea, LaConfigurazioneSalvataTornaNellaCentralina) {
@@ -259,12 +310,7 @@ TEST_F(AggiornamentoInterrottoSuLinea, LaConfigurazioneSalvataTornaNellaCentrali
     const TabellaSoglie propria = {45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60};
     for (const auto punto : {Interruzione::Cancellazione, Interruzione::PrimaScrittura, Interruzione::UltimaScrittura}) {
         SCOPED_TRACE(static_cast<int>(punto));
-        ModPipe::TerminaProcessoCom();
-        ASSERT_NO_FATAL_FAILURE(AvviaSuLinea({"Motore=fermo"}));
-        ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(propria));
-        ModMain::StatoConnessione = STATO_RICERCA;
-        MDIFrm::ConnettiCentralina();
-        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(propria));
         const std::string prima = base.File("bin/prima.xsi");
         ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(prima));
         std::filesystem::remove(ModMain::PercorsoConfigUp);
@@ -325,6 +371,87 @@ TEST_F(AggiornamentoInterrottoSuLinea, UnaConfigurazioneDiAltraReleaseRestaSulDi
     EXPECT_EQ(SupportoTest::LeggiFile(ModMain::PercorsoConfigUp), salvata);
 }
 
+TEST_F(AggiornamentoInterrottoSuLinea, UccisoDopoIlRiavvioLaConnessioneSeguenteFinisce) {
+    // The program dies once the ECU has answered the restart: the ECU runs the
+    // new firmware, block 5 was not written back and up.xsi not loaded (the
+    // new firmware starts with settings of its own). At the next start the
+    // connect finishes the update on that ECU and says so; another ECU (its
+    // serial number changed) gets nothing and the record is named once per
+    // run; a damaged record is named, set aside, and nothing is written.
+    FirmwareProgrammazione::SalvaConfigurazione = nullptr;
+    FirmwareProgrammazione::CaricaConfigurazione = nullptr;
+    const TabellaSoglie propria = {45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60};
+    const TabellaSoglie nuovoFirmware = {40, 20, 10, 15, 8, 1, 16, 24, 30, 40, 28, 3, 18, 0xFE, 0x04, 0x50};
+    const std::string registro = RegistroAggiornamento();
+    enum class Caso { StessaCentralina, AltraCentralina, RegistroDanneggiato };
+    for (const auto caso : {Caso::StessaCentralina, Caso::AltraCentralina, Caso::RegistroDanneggiato}) {
+        SCOPED_TRACE(static_cast<int>(caso));
+        ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(propria));
+        const std::string blocco5 = TabellaBlocchi[5].UltimaRisposta;
+        const std::string prima = base.File("bin/prima.xsi");
+        ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(prima));
+        std::filesystem::remove(ModMain::PercorsoConfigUp);
+
+        ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), Interruzione::Riavvio));
+        ASSERT_TRUE(std::filesystem::is_regular_file(registro));
+        // The new firmware's own settings; for another ECU, another serial number.
+        Avvia();
+        ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(nuovoFirmware));
+        std::string dati5 = blocco5.substr(5, blocco5.size() - 6);
+        if (caso == Caso::AltraCentralina) {
+            dati5[0] = static_cast<char>(dati5[0] ^ 0x11);
+            ASSERT_NO_FATAL_FAILURE(ScriviRecordEcu(dati5));
+        }
+        std::string testoRegistro = SupportoTest::LeggiFile(registro);
+        if (caso == Caso::RegistroDanneggiato) {
+            const auto b5 = testoRegistro.find("B5=");
+            ASSERT_NE(b5, std::string::npos);
+            testoRegistro[b5 + 3] = testoRegistro[b5 + 3] == '0' ? '1' : '0';
+            SupportoTest::ScriviFile(registro, testoRegistro);
+        }
+        ModPipe::TerminaProcessoCom();
+        Piattaforma::Copione::Azzera();
+        ASSERT_NO_FATAL_FAILURE(Riavvia());
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        EXPECT_EQ(ModMain::LeggiGiornoFw(TabellaBlocchi[0].UltimaRisposta), 0x15);
+        const auto comandi = Comandi();
+        const auto m = Piattaforma::Copione::Messaggi();
+        ASSERT_EQ(m.size(), 1u);
+        const std::string dopo = base.File("bin/dopo.xsi");
+        ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(dopo));
+        switch (caso) {
+        case Caso::StessaCentralina:
+            // Block 5 written back as it was, up.xsi loaded: the ECU holds byte by byte what it held.
+            EXPECT_EQ(m[0].testo.toStdString(), ModMain::TestoVoce(948) + "\r\n" + ModMain::PercorsoConfigUp);
+            EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 1);
+            EXPECT_EQ(TabellaBlocchi[5].UltimaRisposta, blocco5);
+            EXPECT_EQ(SezioniConfigurazione(dopo), SezioniConfigurazione(prima));
+            EXPECT_FALSE(std::filesystem::exists(registro));
+            break;
+        case Caso::AltraCentralina:
+            EXPECT_EQ(m[0].testo.toStdString(), ModMain::TestoVoce(949) + "\r\n" + registro);
+            EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 0);
+            EXPECT_NE(SezioniConfigurazione(dopo)["[BLK_5]"], SezioniConfigurazione(prima)["[BLK_5]"]);
+            EXPECT_EQ(SupportoTest::LeggiFile(registro), testoRegistro);
+            // Named once per run: the next connect says nothing more.
+            Piattaforma::Copione::Azzera();
+            ModMain::RiconnessioneRichiesta = 1;
+            Tick();
+            EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
+            break;
+        case Caso::RegistroDanneggiato:
+            EXPECT_EQ(m[0].testo.toStdString(), ModMain::TestoVoce(949) + "\r\n" + registro + ".illeggibile");
+            EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 0);
+            EXPECT_NE(SezioniConfigurazione(dopo)["[BLK_5]"], SezioniConfigurazione(prima)["[BLK_5]"]);
+            EXPECT_FALSE(std::filesystem::exists(registro));
+            EXPECT_EQ(SupportoTest::LeggiFile(registro + ".illeggibile"), testoRegistro);
+            break;
+        }
+        std::filesystem::remove(registro);
+        std::filesystem::remove(registro + ".illeggibile");
+    }
+}
+
 TEST_F(ProgrammazioneSuLinea, RispostaAlRiavvioPersa) {
     // The ECU restarts into the new firmware but its reply never arrives: the
     // page asks the ECU what it runs, finds the image and finishes the update
@@ -383,21 +510,13 @@ protected:
     // configuration saved in up.xsi as before a same-release update; with
     // `seriale`, the ECU record first given that serial number.
     void SalvaUpDaCentralina(const TabellaSoglie& soglie, int seriale = -1) {
-        ModPipe::TerminaProcessoCom();
-        ASSERT_NO_FATAL_FAILURE(AvviaSuLinea({"Motore=fermo"}));
-        ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(soglie));
-        ModMain::StatoConnessione = STATO_RICERCA;
-        MDIFrm::ConnettiCentralina();
-        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(soglie));
         if (seriale >= 0) {
             const std::string& r = TabellaBlocchi[5].UltimaRisposta;
             ASSERT_GT(r.size(), 6u);
             std::string dati = r.substr(5, r.size() - 6);
             dati[0] = static_cast<char>(seriale);
-            ASSERT_EQ(Invia(PIPE_ECU_FRAME, ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama,
-                                                                      CMD_WRITE_BLK5, dati)), 0);
-            ASSERT_EQ(Invia(PIPE_ECU_FRAME, ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama,
-                                                                      CMD_STORE_BLK5, "")), 0);
+            ASSERT_NO_FATAL_FAILURE(ScriviRecordEcu(dati));
         }
         std::filesystem::remove(ModMain::PercorsoConfigUp);
         ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(ModMain::PercorsoConfigUp));
