@@ -226,11 +226,19 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
     // update does not start.
     if (!ScriviRegistroAggiornamento(ecu, dati, salvata)) return ESITO_LETTURA_CONFIGURAZIONE;
 
-    // 5. to 9.
+    // 5. to 9. Stopped before the erase, the ECU still runs the release it
+    // had, which for an update within the same release is also the one the
+    // record names: the record goes, or a later connect would finish an
+    // update that never happened. An ECU left in programming mode answers
+    // from its boot loader, which Update and Program recover without it.
+    const auto senzaRegistro = [](int32_t e) {
+        ModBlck::RimuoviFile(PercorsoRegistroAggiornamento());
+        return e;
+    };
     v.Fase(Voce(p, VoceIngresso));
-    if (!AttesaLunga()) return ESITO_LETTURA_CONFIGURAZIONE;
+    if (!AttesaLunga()) return senzaRegistro(ESITO_LETTURA_CONFIGURAZIONE);
     PassiBarra(v, larghezza);
-    if (!Trama(CMD_PROG_ENTER, "", ModBlck::AttesaPipe)) return ESITO_INGRESSO;
+    if (!Trama(CMD_PROG_ENTER, "", ModBlck::AttesaPipe)) return senzaRegistro(ESITO_INGRESSO);
     v.Fase(Voce(p, VoceCancellazione));
     PassiBarra(v, larghezza);
     if (!EraseAllFlash(v, p)) return ESITO_CANCELLAZIONE;
