@@ -397,7 +397,11 @@ void FinisciAggiornamentoInterrotto() {
         return;
     }
 
-    // 16. 17. as the sequence would have done them.
+    // 16. 17. as the sequence would have done them, once per run for a
+    // record: after a failed try the box says what is missing, and a later
+    // connect must not write over what the technician has set since.
+    static std::set<std::string> tentati;
+    if (!tentati.insert(percorso + '\n' + *testo).second) return;
     const bool salvata = config->second == ConfigurazioneSalvata;
     const std::string file = salvata ? ModMain::PercorsoConfigUp : ModMain::PercorsoConfigDefault;
     const bool scritto = RiscriviBlocco5(*blocco5);

@@ -80,13 +80,15 @@ int32_t OrigineConfigurazione(const std::string& percorso, const std::string& in
 
 // The record of an update under way, beside up.xsi: written before the ECU
 // enters programming mode, removed once the sequence has got past the
-// restart. It holds what the steps after the restart need (the release
+// restart; a sequence stopped before the erase removes it too. It holds what the steps after the restart need (the release
 // programmed, the ECU record to write back, the configuration to load) and
 // the ECU it was made for (its block-5 record).
 std::string PercorsoRegistroAggiornamento();
 // After a connect that ended connected: finishes an update whose program was
 // cut off after the restart, when the ECU is the record's and runs the release
-// programmed, and says what was done or what is missing. A record of another
+// programmed, and says what was done or what is missing (tried once per run
+// for a record, so a later connect writes nothing over what the technician
+// set after the box). A record of another
 // ECU or release is kept and named once per run; a damaged one is set aside
 // and named; the record of an ECU still running the release it had before
 // (nothing was erased) is dropped. An ECU in its boot loader is left to the

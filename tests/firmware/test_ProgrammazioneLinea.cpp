@@ -481,6 +481,46 @@ TEST_F(AggiornamentoInterrottoSuLinea, UccisoDopoIlRiavvioLaConnessioneSeguenteF
     }
 }
 
+TEST_F(AggiornamentoInterrottoSuLinea, UnaFineNonRiuscitaNonSiRipeteAOgniConnessione) {
+    // The program dies after the restart; at the next start the connect
+    // writes block 5 back but the configuration does not load: the box says
+    // what is missing, and the technician may now set the ECU by hand: a
+    // later connect in the same run writes nothing and says nothing more.
+    FirmwareProgrammazione::SalvaConfigurazione = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie({45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60}));
+    ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), Interruzione::Riavvio));
+    const std::string registro = RegistroAggiornamento();
+    ASSERT_TRUE(std::filesystem::is_regular_file(registro));
+    FirmwareProgrammazione::CaricaConfigurazione = [](const std::string& p) {
+        caricamenti.push_back({p, ModMain::RichiestaPendente});
+        return false;
+    };
+    caricamenti.clear();
+    ModPipe::TerminaProcessoCom();
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riavvia());
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    const auto primi = Comandi();
+    EXPECT_EQ(std::count(primi.begin(), primi.end(), CMD_WRITE_BLK5), 1);
+    const auto m = Piattaforma::Copione::Messaggi();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].testo.toStdString().substr(0, ModMain::TestoVoce(949).size()), ModMain::TestoVoce(949));
+    EXPECT_EQ(caricamenti.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_regular_file(registro));
+
+    Giornale();
+    caricamenti.clear();
+    Piattaforma::Copione::Azzera();
+    ModMain::RiconnessioneRichiesta = 1;
+    Tick();
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    const auto comandi = Comandi();
+    EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 0);
+    EXPECT_TRUE(caricamenti.empty());
+    EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
+    std::filesystem::remove(registro);
+}
+
 TEST_F(ProgrammazioneSuLinea, RispostaAlRiavvioPersa) {
     // The ECU restarts into the new firmware but its reply never arrives: the
     // page asks the ECU what it runs, finds the image and finishes the update
