@@ -141,53 +141,39 @@ TEST_F(ProgrammazioneSuLinea, UnComandoRifiutatoFermaLaProgrammazione) {
 TEST_F(ProgrammazioneSuLinea, UnIngressoRifiutatoNonLasciaNullaDaFinire) {
     // The ECU refuses programming mode: nothing was erased. The record of
     // the update goes with the refusal; after Cancel the reconnect finds the
-    // ECU on the release it had, says nothing and writes nothing to it.
-    ASSERT_NO_FATAL_FAILURE(Prepara({"RifiutoFlash=06,0,FE"}));
-    FrmFirmware& f = Pagina();
-    const std::string identificazione = IdentificazioneEcu();
-    SupportoTest::Clic(f.CmdOk);
-    EXPECT_FALSE(std::filesystem::exists(RegistroAggiornamento()));
-    SupportoTest::Clic(f.CmdCancel);
-    Giornale();
-    Piattaforma::Copione::Azzera();
-    Tick();
-    Tick();
-    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-    EXPECT_EQ(IdentificazioneEcu(), identificazione);
-    EXPECT_FALSE(std::filesystem::exists(RegistroAggiornamento()));
-    EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
-    const auto comandi = Comandi();
-    EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 0);
-    EXPECT_TRUE(caricamenti.empty());
-}
-
-TEST_F(ProgrammazioneSuLinea, UnAggiornamentoNellaStessaReleaseRifiutatoNonSiDiceFinito) {
-    // The same release programmed again (a user of the upper level) and the
-    // ECU refuses programming mode: nothing was erased. The reconnect after
-    // Cancel finds the ECU on that release, which is also the one the update
-    // meant to program: nothing is written to it and no update is said done.
-    ModMain::LivelloSup = 1;
-    ASSERT_NO_FATAL_FAILURE(Prepara({"RifiutoFlash=06,0,FE"}, false));
-    auto d = ImmagineCorta();
-    d.giorno = Scrittura::ImmagineNuovoHw().giorno;
-    ScegliImmagine(d);
-    Pagina();
-    ASSERT_EQ(IdentificazioneEcu().substr(0, 38), Scrittura::RecordInfo(d));
-    ASSERT_NO_FATAL_FAILURE(ModoFirmware());
-    ModMain::LivelloSup = 0;
-    FrmFirmware& f = Pagina();
-    SupportoTest::Clic(f.CmdOk);
-    EXPECT_FALSE(std::filesystem::exists(RegistroAggiornamento()));
-    SupportoTest::Clic(f.CmdCancel);
-    Giornale();
-    Piattaforma::Copione::Azzera();
-    Tick();
-    Tick();
-    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-    EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
-    const auto comandi = Comandi();
-    EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 0);
-    EXPECT_FALSE(std::filesystem::exists(RegistroAggiornamento()));
+    // ECU on the release it had, says nothing and writes nothing to it. So
+    // too when the update programs that same release again (a user of the
+    // upper level): no update that never happened is finished or said done.
+    for (const bool stessaRelease : {false, true}) {
+        SCOPED_TRACE(stessaRelease);
+        ModMain::LivelloSup = stessaRelease ? 1 : 0;
+        ASSERT_NO_FATAL_FAILURE(Prepara({"RifiutoFlash=06,0,FE"}, !stessaRelease));
+        if (stessaRelease) {
+            auto d = ImmagineCorta();
+            d.giorno = Scrittura::ImmagineNuovoHw().giorno;
+            ScegliImmagine(d);
+            ASSERT_EQ(IdentificazioneEcu().substr(0, 38), Scrittura::RecordInfo(d));
+            ASSERT_NO_FATAL_FAILURE(ModoFirmware());
+            ModMain::LivelloSup = 0;
+        }
+        FrmFirmware& f = Pagina();
+        const std::string identificazione = IdentificazioneEcu();
+        caricamenti.clear();
+        SupportoTest::Clic(f.CmdOk);
+        EXPECT_FALSE(std::filesystem::exists(RegistroAggiornamento()));
+        SupportoTest::Clic(f.CmdCancel);
+        Giornale();
+        Piattaforma::Copione::Azzera();
+        Tick();
+        Tick();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        EXPECT_EQ(IdentificazioneEcu(), identificazione);
+        EXPECT_FALSE(std::filesystem::exists(RegistroAggiornamento()));
+        EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
+        const auto comandi = Comandi();
+        EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 0);
+        EXPECT_TRUE(caricamenti.empty());
+    }
 }
 
 TEST_F(ProgrammazioneSuLinea, ImmagineConRecordSovrappostiRifiutataAllaScelta) {
