@@ -3,7 +3,6 @@
 // exit sequence and the companion is gone afterwards; every list a page fills
 // from the simulated ECU shows one of its items.
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QComboBox>
 #include <algorithm>
 #include <array>
@@ -13,6 +12,7 @@
 
 #include "core/ModMainDizionario.h"
 #include "core/ModMainLivelli.h"
+#include "engine/ModMainRichieste.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
 #include "link/ModPipe.h"
@@ -96,10 +96,11 @@ TEST(AvvioConnesso, LeListeMostranoIValoriDellaCentralinaSimulata) {
         f->SelezioneScheda(pagina.id);
         // The OBD page's advanced settings, as the user opens them.
         if (pagina.id == SCHEDA_OBD) SupportoTest::Clic(MDIFrm::IstanzaFrmObd->CMDAdvanced);
-        // A few display ticks: the page takes the ECU's values.
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // A display tick, the reads it may ask for carried out by the link,
+        // and another tick: the page shows the ECU's values.
+        f->Timer2_Timer();
+        EXPECT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0; }, 10000)) << pagina.nome;
+        f->Timer2_Timer();
         for (QComboBox* c : f->findChildren<QComboBox*>()) {
             if (!c->isVisible() || c->isEditable() || c->count() == 0 || c->objectName().isEmpty()) continue;
             EXPECT_GE(c->currentIndex(), 0) << pagina.nome << ": " << c->objectName().toStdString() << " blank";
