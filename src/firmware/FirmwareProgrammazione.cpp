@@ -421,16 +421,15 @@ void FinisciAggiornamentoInterrotto() {
 }
 
 std::string MessaggioRipristino(int32_t ripristino) {
-    const std::string crlf = "\r\n";
+    const auto riga = [](int16_t voce, const std::string& file) {
+        return "\r\n" + ModMain::TestoVoce(voce) + (file.empty() ? "" : " " + file);
+    };
     switch (ripristino) {
-    case RIPRISTINO_SALVATA: return crlf + ModMain::TestoVoce(VoceRipristinoSalvata) + " " + ModMain::PercorsoConfigUp;
-    case RIPRISTINO_PREDEFINITA:
-        return crlf + ModMain::TestoVoce(VoceRipristinoPredefinita) + " " + ModMain::PercorsoConfigUp;
-    case RIPRISTINO_ALTRA_CENTRALINA:
-        return crlf + ModMain::TestoVoce(VoceRipristinoAltraCentralina) + " " + ModMain::PercorsoConfigUp;
-    case RIPRISTINO_NESSUNA_SALVATA: return crlf + ModMain::TestoVoce(VoceRipristinoNessunaSalvata);
-    case RIPRISTINO_NON_CARICATA:
-        return crlf + ModMain::TestoVoce(VoceRipristinoNonCaricata) + " " + ModMain::PercorsoConfigUp;
+    case RIPRISTINO_SALVATA: return riga(VoceRipristinoSalvata, ModMain::PercorsoConfigUp);
+    case RIPRISTINO_PREDEFINITA: return riga(VoceRipristinoPredefinita, ModMain::PercorsoConfigUp);
+    case RIPRISTINO_ALTRA_CENTRALINA: return riga(VoceRipristinoAltraCentralina, ModMain::PercorsoConfigUp);
+    case RIPRISTINO_NESSUNA_SALVATA: return riga(VoceRipristinoNessunaSalvata, {});
+    case RIPRISTINO_NON_CARICATA: return riga(VoceRipristinoNonCaricata, ModMain::PercorsoConfigUp);
     default: return {};
     }
 }
