@@ -149,19 +149,21 @@ constexpr StatiDellEcu StatiRiportati[] = {
     {3, 9, 16, 2, 3},
 };
 
+// The entry of `StatiRiportati` that value k of block n falls in, if any.
+const StatiDellEcu* StatoRiportato(size_t n, size_t k) {
+    for (const auto& s : StatiRiportati)
+        if (s.blocco == n && k >= s.primo && k <= s.ultimo) return &s;
+    return nullptr;
+}
+
+bool StatoDellEcu(size_t n, size_t k) { return StatoRiportato(n, k) != nullptr; }
+
 // Whether value k of block n may go from `prima` to `dopo` between a write
 // (or a read) and the next read.
 bool StatoConforme(size_t n, size_t k, int64_t prima, int64_t dopo) {
     if (prima == dopo) return true;
-    for (const auto& s : StatiRiportati)
-        if (s.blocco == n && k >= s.primo && k <= s.ultimo && prima == s.da && dopo == s.a) return true;
-    return false;
-}
-
-bool StatoDellEcu(size_t n, size_t k) {
-    for (const auto& s : StatiRiportati)
-        if (s.blocco == n && k >= s.primo && k <= s.ultimo) return true;
-    return false;
+    const StatiDellEcu* s = StatoRiportato(n, k);
+    return s && prima == s->da && dopo == s->a;
 }
 
 uint32_t BitDellEcu(size_t n, size_t k) {
