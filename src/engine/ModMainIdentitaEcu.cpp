@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 
 #include "core/ModBlckBlocchi.h"
 #include "core/ModBlckFile.h"
@@ -107,8 +108,11 @@ std::optional<Registro> LeggiRegistro(const std::string& testo) {
             continue;
         }
         letto += riga + "\r\n";
-        if (chiave.rfind(PrefissoIdentita, 0) == 0) r.Identita.Parti[chiave.substr(3)] = valore;
-        else r.Valori[chiave] = valore;
+        if (chiave.rfind(PrefissoIdentita, 0) == 0) {
+            r.Identita.Parti[chiave.substr(std::strlen(PrefissoIdentita))] = valore;
+        } else {
+            r.Valori[chiave] = valore;
+        }
         ++n;
     }
     if (!finito || r.Identita.Parti.empty()) return std::nullopt;

@@ -1,6 +1,7 @@
 // The restore of a calibration cut short, through the serial line: only into
 // the ECU the copies were taken from, from a record that outlives the
 // program, with one box that says what the ECU holds.
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 
@@ -289,13 +290,20 @@ protected:
     }
 
     // The next connect writes the record back: one box says the ECU is as
-    // before, and it is, byte for byte; no record is left.
-    void RiconnessioneCheRipristina(const Fotografia& prima) {
+    // before (or names what no command writes back), and it is, byte for
+    // byte; no record is left.
+    void RiconnessioneCheRipristina(const Fotografia& prima, const std::vector<int16_t>& voci = {}) {
         Piattaforma::Copione::Azzera();
         Riconnessione();
-        EXPECT_EQ(Messaggi(), std::vector<std::string>{Esito({})});
+        EXPECT_EQ(Messaggi(), std::vector<std::string>{Esito(voci)});
         Confronta(prima, Fotografa());
         EXPECT_TRUE(RegistriTaratura().empty());
+    }
+
+    // Whether a message shown so far holds the text.
+    bool MessaggioCon(const std::string& testo) const {
+        return std::any_of(vista.messaggi.begin(), vista.messaggi.end(),
+                           [&](const std::string& m) { return m.find(testo) != std::string::npos; });
     }
 
     std::string Esito(const std::vector<int16_t>& voci) const {
@@ -455,12 +463,7 @@ TEST_F(RipristinoSuLinea, LineaPersaNelleScrittureFinali) {
     ASSERT_EQ(ModTaratura::PassoTaratura, 6);
     ASSERT_EQ(ModMain::RipristinoTaratura, -1.0);
     relay.comandoMuto = -1;
-    Piattaforma::Copione::Azzera();
-    Riconnessione();
-    EXPECT_EQ(Messaggi(), std::vector<std::string>{Esito({ModTaratura::VoceTabelleAzzerate,
-                                                           ModTaratura::VoceMemoriaErroriAzzerata})});
-    Confronta(prima, Fotografa());
-    EXPECT_TRUE(RegistriTaratura().empty());
+    RiconnessioneCheRipristina(prima, {ModTaratura::VoceTabelleAzzerate, ModTaratura::VoceMemoriaErroriAzzerata});
 }
 
 // The immediate restore after the operator's Cancel says in one box that the
@@ -602,11 +605,7 @@ TEST_F(RipristinoSuLinea, SecondaTaraturaPrimaDelRipristino) {
     Calibra([](const std::string&) {});
     EXPECT_EQ(Messaggi().size(), 1u);
     EXPECT_EQ(ModTaratura::PassoTaratura, 0);
-    EXPECT_NE(std::find_if(vista.messaggi.begin(), vista.messaggi.end(),
-                           [](const std::string& m) {
-                               return m.find(Voce(ModTaratura::VoceTaraturaSuStatoParziale)) != std::string::npos;
-                           }),
-              vista.messaggi.end());
+    EXPECT_TRUE(MessaggioCon(Voce(ModTaratura::VoceTaraturaSuStatoParziale)));
     EXPECT_EQ(relay.Passate(CMD_WRITE_MAP), mappe);
     EXPECT_EQ(RegistriTaratura().size(), 1u);
 
@@ -646,12 +645,7 @@ TEST_F(RipristinoSuLinea, RegistroNonScrivibile) {
             fs::create_directories(percorso);
         });
         EXPECT_EQ(ModTaratura::PassoTaratura, c.passo);
-        EXPECT_NE(std::find_if(vista.messaggi.begin(), vista.messaggi.end(),
-                               [&](const std::string& m) {
-                                   return m.find(Voce(ModTaratura::VoceRegistroNonScritto) + "\r\n" + percorso) !=
-                                          std::string::npos;
-                               }),
-                  vista.messaggi.end());
+        EXPECT_TRUE(MessaggioCon(Voce(ModTaratura::VoceRegistroNonScritto) + "\r\n" + percorso));
         EXPECT_EQ(Messaggi(), c.messaggi);
         if (c.passo == 2) {
             EXPECT_EQ(Scritture(relay), scritture);
