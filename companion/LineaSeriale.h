@@ -17,10 +17,12 @@ public:
     bool Aperta() const { return fd_ >= 0; }
     // Drops whatever waits in both directions.
     void Svuota();
-    // Writes the request frame as it is and waits up to `attesaMs` for a whole,
-    // well-formed reply frame to its command (see EstraiRisposta); a late reply
-    // to an earlier request is skipped and the wait goes on; empty when none came in time
-    // or the line failed (`guasta` then true: the device is gone or unusable).
+    // Writes the request frame as it is and waits for a whole, well-formed
+    // reply frame to its command (see EstraiRisposta) up to `attesaMs`,
+    // counted from when the request is written and has had its time on the
+    // line at the line's speed; a late reply to an earlier request is skipped
+    // and the wait goes on; empty when none came in time or the line failed
+    // (`guasta` then true: the device is gone or unusable).
     // The ECU answers in order, so the reply to a command with no request
     // outstanding also ends every earlier exchange. The command byte cannot
     // tell a late reply from the reply to a request with the same command (the
@@ -90,5 +92,7 @@ private:
     // The device open, and what the line of each device owes: a late reply
     // may still come on a device closed and opened again.
     std::string dispositivo_;
+    // The speed the line was set to, bits per second.
+    int32_t baud_ = 19200;
     std::map<std::string, Debiti> debiti_;
 };
