@@ -376,6 +376,30 @@ TEST_F(LineaGuasta, LAttesaDellaCentralinaContaDallaFineDellaRichiesta) {
     }
 }
 
+// The program's pipe time-out stands 1 s above its ECU wait. A long request
+// at a slow speed to an ECU that does not answer must still come back as no
+// reply within it, after the ECU has had at least its wait: the request's
+// time on the wire (1.1 s for a 128-byte write at 1200 baud, 2.1 s for the
+// longest frame) is not added whole to the exchange.
+TEST_F(LineaGuasta, RichiestaLungaSuLineaLentaNonPassaIlTempoDelProgramma) {
+    constexpr int32_t Baud = 1200;
+    RelayCorrotto* linea = ApriLinea(AttesaLunga, Baud);
+    ASSERT_NE(linea, nullptr);
+    linea->spenta = true;
+    const int32_t tempoDelProgrammaUs = (AttesaLunga + 1000) * 1000;
+    struct Caso {
+        uint8_t comando;
+        size_t dati;
+    } casi[] = {{CMD_WRITE_MAP, 128}, {CMD_WRITE_BLK12, ModBlck::MassimoDatiTrama}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.dati);
+        const std::string trama = ModBlck::CostruisciTrama(0x41, 0x02, c.comando, std::string(c.dati, '\x05'));
+        ASSERT_FALSE(trama.empty());
+        EXPECT_GE(Durata([&] { EXPECT_EQ(Invia(PIPE_ECU_FRAME, trama, tempoDelProgrammaUs), 0); }), AttesaLunga);
+        EXPECT_EQ(ModPipe::StatoRisposta, 0);
+    }
+}
+
 TEST_F(LineaGuasta, PortaCheNonSiApreOStaccataCostaLAttesaDellaCentralina) {
     CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
     ASSERT_FALSE(ecu.Dispositivo().empty());
