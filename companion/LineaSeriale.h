@@ -40,8 +40,8 @@ public:
     // within those and its own wait, all from when the exchange began,
     // whatever the speed, the request's length or a pause before a write:
     // the time the probes leave unused is all a request's time on the line
-    // and such a pause may take (800 ms in the long wait, twice the wait in
-    // a short one).
+    // and such a pause may take (with no probe, 800 ms in the long wait and
+    // twice the wait in a wait under 400 ms).
     static constexpr int32_t SondeMassime = 2;
     static constexpr int32_t AttesaSondaMassimaMs = 400;
 
