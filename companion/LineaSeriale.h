@@ -21,9 +21,10 @@ public:
     // reply frame to its command (see EstraiRisposta) up to `attesaMs`,
     // counted from when the request is written and has had its time on the
     // line at the line's speed, as far as the probes' share of the program's
-    // margin left unused allows (see SondeMassime); a late reply to an earlier request is skipped
-    // and the wait goes on; empty when none came in time or the line failed
-    // (`guasta` then true: the device is gone or unusable).
+    // margin left unused allows (see SondeMassime); a late reply to an
+    // earlier request is skipped and the wait goes on; empty when none came
+    // in time or the line failed (`guasta` then true: the device is gone or
+    // unusable).
     // The ECU answers in order, so the reply to a command with no request
     // outstanding also ends every earlier exchange. The command byte cannot
     // tell a late reply from the reply to a request with the same command (the
