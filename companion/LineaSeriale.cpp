@@ -12,13 +12,22 @@
 
 namespace {
 
-speed_t Velocita(int32_t baud) {
+// The speed the line is set to: the one asked for when the terminal has it, else 19200.
+int32_t BaudDellaLinea(int32_t baud) {
     switch (baud) {
+    case 1200: case 2400: case 4800: case 9600: case 19200: case 38400: case 57600: case 115200: case 230400:
+        return baud;
+    default:
+        return 19200;
+    }
+}
+
+speed_t Velocita(int32_t baud) {
+    switch (BaudDellaLinea(baud)) {
     case 1200: return B1200;
     case 2400: return B2400;
     case 4800: return B4800;
     case 9600: return B9600;
-    case 19200: return B19200;
     case 38400: return B38400;
     case 57600: return B57600;
     case 115200: return B115200;
@@ -57,6 +66,7 @@ bool LineaSeriale::Apri(const std::string& dispositivo, int32_t baud) {
     ::tcflush(fd, TCIOFLUSH);
     fd_ = fd;
     dispositivo_ = dispositivo;
+    baud_ = BaudDellaLinea(baud);
     return true;
 }
 
@@ -227,12 +237,12 @@ uint8_t LineaSeriale::ComandoSonda(bool& alterna) const {
     return scelto;
 }
 
-bool LineaSeriale::Sonda(int32_t attesaMs, bool* guasta) {
+bool LineaSeriale::Sonda(int32_t attesaMs, double limite, bool* guasta) {
     bool alterna = false;
     const uint8_t scelto = ComandoSonda(alterna);
     Stato().ultimaSonda = scelto;
     Annota(scelto, alterna);
-    if (ScambiaTrama(TramaSonda(scelto), std::min(attesaMs, AttesaSondaMassimaMs), guasta).empty()) {
+    if (ScambiaTrama(TramaSonda(scelto), attesaMs, limite, guasta).empty()) {
         const auto i = static_cast<size_t>(std::find(std::begin(ComandiSonda), std::end(ComandiSonda), scelto) -
                                            std::begin(ComandiSonda));
         Stato().sondeSenzaRisposta |= 1u << i;
@@ -249,23 +259,30 @@ std::string LineaSeriale::Scambia(const std::string& trama, int32_t attesaMs, bo
         return {};
     }
     const int32_t comando = trama.size() > 3 ? static_cast<uint8_t>(trama[3]) : -1;
+    // Each probe, then the exchange, ends by the time the waits of the
+    // probes before it and its own allow from here (see ScambiaTrama).
+    const double inizio = AdessoMs();
+    const int32_t attesaSonda = std::min(attesaMs, AttesaSondaMassimaMs);
     for (int32_t sonda = 0; sonda < SondeMassime && Incerto(comando); ++sonda) {
-        Sonda(attesaMs, guasta);
+        Sonda(attesaSonda, inizio + static_cast<double>(sonda + 1) * attesaSonda, guasta);
         if (guasta && *guasta) return {};
     }
     // A late reply may still come to a request with this command: it would be
     // taken for this one's, so the frame does not go out.
     if (Incerto(comando)) return {};
     Annota(comando);
-    std::string r = ScambiaTrama(trama, attesaMs, guasta);
+    std::string r =
+        ScambiaTrama(trama, attesaMs, inizio + static_cast<double>(SondeMassime) * attesaSonda + attesaMs, guasta);
     if (!r.empty()) Risposto(comando);
     return r;
 }
 
-std::string LineaSeriale::ScambiaTrama(const std::string& trama, int32_t attesaMs, bool* guasta) {
+std::string LineaSeriale::ScambiaTrama(const std::string& trama, int32_t attesaMs, double limite, bool* guasta) {
     // Bytes left from an earlier, late reply are not this reply.
     ::tcflush(fd_, TCIFLUSH);
-    const double scadenza = AdessoMs() + attesaMs;
+    // A request that cannot even be handed to the line within the wait brings no reply.
+    const double inizio = AdessoMs();
+    const double limiteScrittura = inizio + attesaMs;
     auto guasto = [guasta] {
         if (guasta) *guasta = true;
         return std::string();
@@ -278,11 +295,18 @@ std::string LineaSeriale::ScambiaTrama(const std::string& trama, int32_t attesaM
             continue;
         }
         if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return guasto();
-        const double resta = scadenza - AdessoMs();
+        const double resta = limiteScrittura - AdessoMs();
         if (resta <= 0) return {};
         pollfd p{fd_, POLLOUT, 0};
         ::poll(&p, 1, static_cast<int>(resta) + 1);
     }
+    // The ECU's wait starts once the ECU can have the whole request: the
+    // write has handed it to the line and its bytes have had their time on
+    // the wire (10 bits each). Neither a pause of this process before the
+    // write nor a long request's own transmission is the ECU's time, as far
+    // as `limite` allows; the wait from before the write is never cut.
+    const double finoAllEcu = AdessoMs() + static_cast<double>(trama.size()) * 10'000.0 / baud_;
+    const double scadenza = std::max(inizio + attesaMs, std::min(finoAllEcu + attesaMs, limite));
     const int32_t comando = trama.size() > 3 ? static_cast<uint8_t>(trama[3]) : -1;
     std::string ricevuti;
     for (;;) {

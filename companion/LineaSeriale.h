@@ -17,10 +17,14 @@ public:
     bool Aperta() const { return fd_ >= 0; }
     // Drops whatever waits in both directions.
     void Svuota();
-    // Writes the request frame as it is and waits up to `attesaMs` for a whole,
-    // well-formed reply frame to its command (see EstraiRisposta); a late reply
-    // to an earlier request is skipped and the wait goes on; empty when none came in time
-    // or the line failed (`guasta` then true: the device is gone or unusable).
+    // Writes the request frame as it is and waits for a whole, well-formed
+    // reply frame to its command (see EstraiRisposta) up to `attesaMs`,
+    // counted from when the request is written and has had its time on the
+    // line at the line's speed, as far as the probes' share of the program's
+    // margin left unused allows (see SondeMassime); a late reply to an
+    // earlier request is skipped and the wait goes on; empty when none came
+    // in time or the line failed (`guasta` then true: the device is gone or
+    // unusable).
     // The ECU answers in order, so the reply to a command with no request
     // outstanding also ends every earlier exchange. The command byte cannot
     // tell a late reply from the reply to a request with the same command (the
@@ -32,7 +36,13 @@ public:
     std::string Scambia(const std::string& trama, int32_t attesaMs, bool* guasta = nullptr);
     // Probes per exchange, and the wait of each (the exchange's own when
     // shorter). The program's pipe time-out stands 1 s above its longest ECU
-    // wait: the probes, then the wait, stay within it.
+    // wait: the probes, then the exchange, stay within it. Each probe ends
+    // within its own wait and those of the probes before it, the exchange
+    // within those and its own wait, all from when the exchange began,
+    // whatever the speed, the request's length or a pause before a write:
+    // the time the probes leave unused is all a request's time on the line
+    // and such a pause may take (with no probe, 800 ms in the long wait and
+    // twice the wait in a wait under 400 ms).
     static constexpr int32_t SondeMassime = 2;
     static constexpr int32_t AttesaSondaMassimaMs = 400;
 
@@ -70,9 +80,12 @@ private:
         uint8_t ultimaSonda = 0;
     };
 
-    std::string ScambiaTrama(const std::string& trama, int32_t attesaMs, bool* guasta);
-    // One probe; true when its reply came.
-    bool Sonda(int32_t attesaMs, bool* guasta);
+    // One request and its reply: `attesaMs` the ECU's wait, never ending
+    // after `limite` (AdessoMs time) unless the wait counted from before the
+    // write does.
+    std::string ScambiaTrama(const std::string& trama, int32_t attesaMs, double limite, bool* guasta);
+    // One probe with this wait, ending by `limite`; true when its reply came.
+    bool Sonda(int32_t attesaMs, double limite, bool* guasta);
     // The command of the next probe; `alterna` true when every candidate has
     // gone unanswered (its request then joins a run of either alternate).
     uint8_t ComandoSonda(bool& alterna) const;
@@ -90,5 +103,7 @@ private:
     // The device open, and what the line of each device owes: a late reply
     // may still come on a device closed and opened again.
     std::string dispositivo_;
+    // The speed the line was set to, bits per second.
+    int32_t baud_ = 19200;
     std::map<std::string, Debiti> debiti_;
 };

@@ -11,13 +11,14 @@
 
 class ClienteSuRelay : public ClienteCompagno {
 protected:
-    // The line with this ECU wait and the port opened; the relay, or nullptr.
-    RelayCorrotto* ApriLinea(int32_t attesaMs) {
+    // The line with this ECU wait and the port opened, the companion's port
+    // at `baud`; the relay, or nullptr.
+    RelayCorrotto* ApriLinea(int32_t attesaMs, int32_t baud = 115200) {
         ecu_ = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
         if (ecu_->Dispositivo().empty()) return nullptr;
         relay_ = std::make_unique<RelayCorrotto>(ecu_->Dispositivo());
         if (relay_->Dispositivo().empty()) return nullptr;
-        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(attesaMs) +
+        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=" + std::to_string(baud) + "\nAttesaEcuMs=" + std::to_string(attesaMs) +
                                           "\nCOM3=" + relay_->Dispositivo() + "\n");
         if (!ModPipe::AvviaProcessoCom(base.File("bin"))) return nullptr;
         if (Invia(PIPE_OPEN_PORT, std::string(1, '\x03')) != 0 || ModPipe::StatoRisposta != 1) return nullptr;

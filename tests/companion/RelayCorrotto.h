@@ -1,7 +1,8 @@
 #pragma once
 // A relay between the companion and the simulated ECU on its pseudo-terminal:
 // a pseudo-terminal of its own is the companion's COM device; requests go to
-// the ECU as they are, each reply frame comes back as the test says (damaged,
+// the ECU as they are (paced when asked), each reply frame comes back as the
+// test says (damaged,
 // buried in noise, late, or never), and stray bytes may come between them.
 // Frames keep their order on the line.
 #include <algorithm>
@@ -113,6 +114,9 @@ public:
     // The replies' pace on the wire, 10 bits a byte (0: as fast as the terminals go):
     // a reply comes whole once its bytes have had their time after those before it.
     std::atomic<int32_t> baud{0};
+    // The requests paced at `baud` too, as on a real line: each reaches the
+    // ECU whole once its bytes have had their time on the wire.
+    std::atomic<bool> richiesteAlPasso{false};
     // After `salta` more replies to `comando` pass, the next `volte` are each
     // replaced by the last reply to it that passed before this call: an old
     // reply served again, well-formed and to the right command.
@@ -157,9 +161,15 @@ private:
         uint32_t seme = 1;
         // Frames on their way, each with the time it leaves.
         std::deque<std::pair<Orologio::time_point, std::string>> inViaggio;
+        // Requests on their way to the ECU (paced requests), each with the time it arrives.
+        std::deque<std::pair<Orologio::time_point, std::string>> richiesteInViaggio;
         auto prossimoRumore = Orologio::now();
-        // When the last reply on the wire is through (paced line).
+        // When the last reply on the wire is through (paced line), and the last request.
         auto lineaLibera = Orologio::now();
+        auto lineaLiberaRichieste = Orologio::now();
+        auto tempoSulFilo = [](size_t byte, int32_t b) {
+            return std::chrono::nanoseconds(10'000'000'000LL * static_cast<int64_t>(byte) / b);
+        };
         auto finoA = [](Orologio::time_point t) {
             const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(t - Orologio::now());
             return std::clamp(static_cast<int>(resta.count()), 0, 20);
@@ -170,9 +180,11 @@ private:
                 ecu_ = nuova;
                 daEcu.clear();
                 inViaggio.clear();
+                richiesteInViaggio.clear();
             }
             int attesa = 20;
             if (!inViaggio.empty()) attesa = finoA(inViaggio.front().first);
+            if (!richiesteInViaggio.empty()) attesa = std::min(attesa, finoA(richiesteInViaggio.front().first));
             const int32_t rumoreMs = rumoreOgniMs.load();
             if (rumoreMs > 0) attesa = std::min(attesa, finoA(prossimoRumore));
             pollfd p[2] = {{master_, POLLIN, 0}, {ecu_, POLLIN, 0}};
@@ -180,7 +192,14 @@ private:
                 char buf[512];
                 if (p[0].revents & POLLIN) {
                     const ssize_t n = ::read(master_, buf, sizeof buf);
-                    if (n > 0 && !spenta) ScriviTutto(ecu_, std::string(buf, static_cast<size_t>(n)));
+                    const int32_t b = baud.load();
+                    if (n > 0 && !spenta && richiesteAlPasso && b > 0) {
+                        lineaLiberaRichieste = std::max(Orologio::now(), lineaLiberaRichieste) +
+                                               tempoSulFilo(static_cast<size_t>(n), b);
+                        richiesteInViaggio.emplace_back(lineaLiberaRichieste, std::string(buf, static_cast<size_t>(n)));
+                    } else if (n > 0 && !spenta) {
+                        ScriviTutto(ecu_, std::string(buf, static_cast<size_t>(n)));
+                    }
                 }
                 if (p[1].revents & POLLIN) {
                     const ssize_t n = ::read(ecu_, buf, sizeof buf);
@@ -200,13 +219,16 @@ private:
                         // A line keeps the order of what it carries.
                         if (!inViaggio.empty()) parte = std::max(parte, inViaggio.back().first);
                         if (const int32_t b = baud.load(); b > 0) {
-                            parte = std::max(parte, lineaLibera) +
-                                    std::chrono::nanoseconds(10'000'000'000LL * static_cast<int64_t>(l) / b);
+                            parte = std::max(parte, lineaLibera) + tempoSulFilo(l, b);
                             lineaLibera = parte;
                         }
                         inViaggio.emplace_back(parte, Guasta(Rifiuta(comando, Ripeti(comando, t)), ++seme));
                     }
                 }
+            }
+            while (!richiesteInViaggio.empty() && richiesteInViaggio.front().first <= Orologio::now()) {
+                ScriviTutto(ecu_, richiesteInViaggio.front().second);
+                richiesteInViaggio.pop_front();
             }
             while (!inViaggio.empty() && inViaggio.front().first <= Orologio::now()) {
                 ScriviTutto(master_, inViaggio.front().second);

@@ -74,7 +74,9 @@ TEST_F(CompagnoSeriale, ScenarioDallaRigaDiComando) {
         ASSERT_TRUE(LeggiBlocco(1));
         ASSERT_TRUE(LeggiBlocco(2));
         EXPECT_EQ(TabellaBlocchi[1].Valori[37] & 1, c.inMoto);
-        if (!c.inMoto) EXPECT_EQ(TabellaBlocchi[1].Valori[32], 0);
+        if (!c.inMoto) {
+            EXPECT_EQ(TabellaBlocchi[1].Valori[32], 0);
+        }
         EXPECT_EQ(TabellaBlocchi[2].Valori[0], 3);
         EXPECT_EQ(TabellaBlocchi[2].Valori[1], c.carburante);
         ModPipe::TerminaProcessoCom();

@@ -344,6 +344,62 @@ TEST_F(LineaGuasta, LineaLentaDiNuovoBuonaPocoDopoUnaRispostaInRitardo) {
     EXPECT_LT(Orologio::now() - t0 - ritardo, ritardo / 4);
 }
 
+// On a line paced both ways a long request takes its own time on the wire
+// before the ECU can answer it, and the ECU's wait counts from then: a
+// map-chunk write (118 bytes, 246 ms at 4800 baud) whose short reply the ECU
+// holds back 150 ms is answered within a 300 ms wait, one held back 450 ms is
+// not.
+TEST_F(LineaGuasta, LAttesaDellaCentralinaContaDallaFineDellaRichiesta) {
+    constexpr int32_t Baud = 4800;
+    RelayCorrotto* linea = ApriLinea(AttesaLunga, Baud);
+    ASSERT_NE(linea, nullptr);
+    RelayCorrotto& relay = *linea;
+    relay.baud = Baud;
+    relay.richiesteAlPasso = true;
+    AttesaEcu(AttesaCorta);
+    const std::string scrittura =
+        ModBlck::CostruisciTrama(0x41, 0x02, CMD_WRITE_MAP, Hex("00006E") + std::string(110, '\x05'));
+    ASSERT_EQ(scrittura.size(), 118u);
+    struct Caso {
+        int32_t trattenutaMs;
+        bool risposta;
+    } casi[] = {{AttesaCorta - 150, true}, {AttesaCorta + 150, false}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.trattenutaMs);
+        relay.RitardaUnaVolta(CMD_WRITE_MAP, c.trattenutaMs);
+        ASSERT_EQ(Invia(PIPE_ECU_FRAME, scrittura), 0);
+        EXPECT_EQ(ModPipe::StatoRisposta, c.risposta ? 1 : 0);
+        if (c.risposta) {
+            ASSERT_GE(ModPipe::DatiRispostaPipe.size(), 6u);
+            EXPECT_EQ(static_cast<uint8_t>(ModPipe::DatiRispostaPipe[3]), CMD_WRITE_MAP);
+        }
+    }
+}
+
+// The program's pipe time-out stands 1 s above its ECU wait. A long request
+// at a slow speed to an ECU that does not answer must still come back as no
+// reply within it, after the ECU has had at least its wait: the request's
+// time on the wire (1.1 s for a 128-byte write at 1200 baud, 2.1 s for the
+// longest frame) is not added whole to the exchange.
+TEST_F(LineaGuasta, RichiestaLungaSuLineaLentaNonPassaIlTempoDelProgramma) {
+    constexpr int32_t Baud = 1200;
+    RelayCorrotto* linea = ApriLinea(AttesaLunga, Baud);
+    ASSERT_NE(linea, nullptr);
+    linea->spenta = true;
+    const int32_t tempoDelProgrammaUs = (AttesaLunga + 1000) * 1000;
+    struct Caso {
+        uint8_t comando;
+        size_t dati;
+    } casi[] = {{CMD_WRITE_MAP, 128}, {CMD_WRITE_BLK12, ModBlck::MassimoDatiTrama}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.dati);
+        const std::string trama = ModBlck::CostruisciTrama(0x41, 0x02, c.comando, std::string(c.dati, '\x05'));
+        ASSERT_FALSE(trama.empty());
+        EXPECT_GE(Durata([&] { EXPECT_EQ(Invia(PIPE_ECU_FRAME, trama, tempoDelProgrammaUs), 0); }), AttesaLunga);
+        EXPECT_EQ(ModPipe::StatoRisposta, 0);
+    }
+}
+
 TEST_F(LineaGuasta, PortaCheNonSiApreOStaccataCostaLAttesaDellaCentralina) {
     CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
     ASSERT_FALSE(ecu.Dispositivo().empty());
