@@ -35,7 +35,6 @@ std::string TestoEtichetta(const QLabel* l) { return l->text().toStdString(); }
 
 class ProgrammazioneSuLinea : public FissaggioProgrammazioneSu<FissaggioLinea> {
 protected:
-    static void Tick() { MDIFrm::Timer1_Timer(); }
     // A new ECU playing `scenario` with the engine stopped, connected by the
     // link timer, the small image chosen, the page shown and, with
     // `modoFirmware`, firmware mode asked for.
@@ -55,15 +54,6 @@ protected:
         }
         Giornale();
         Piattaforma::Copione::Azzera();
-    }
-    // Update pressed: firmware mode, Program enabled.
-    void ModoFirmware() {
-        FrmFirmware& f = Pagina();
-        ASSERT_TRUE(f.CmdUpdate->Enabled());
-        SupportoTest::Clic(f.CmdUpdate);
-        Tick();
-        ASSERT_EQ(ModMain::StatoConnessione, STATO_FIRMWARE);
-        ASSERT_TRUE(f.CmdOk->Enabled());
     }
     // The identification the boot loader of the new hardware answers with, as IdentificazioneEcu gives it.
     static std::string IdentificazioneBoot() {
@@ -189,7 +179,7 @@ TEST_F(ProgrammazioneSuLinea, ImmagineConRecordSovrappostiRifiutataAllaScelta) {
     righe.insert(dove, Scrittura::RigaS2(0xFF0010, std::string(32, '\x5A')));
     base.Scrivi("bin/sovrapposta.frh", Scrittura::File(righe));
     Piattaforma::Copione::AccodaFile(QString::fromStdString(base.File("bin/sovrapposta.frh")));
-    f.CmdSelect_Click();
+    SupportoTest::Clic(f.CmdSelect);
     const auto m = Piattaforma::Copione::Messaggi();
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].testo.toStdString(), Voce(30));
@@ -322,7 +312,7 @@ TEST_F(AggiornamentoInterrottoSuLinea, LaConfigurazioneSalvataTornaNellaCentrali
     // configuration with it, and the page says so.
     FirmwareProgrammazione::SalvaConfigurazione = nullptr;
     FirmwareProgrammazione::CaricaConfigurazione = nullptr;
-    const TabellaSoglie propria = {45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60};
+    const TabellaSoglie propria = SoglieProprie;
     for (const auto punto : {Interruzione::Cancellazione, Interruzione::PrimaScrittura, Interruzione::UltimaScrittura}) {
         SCOPED_TRACE(static_cast<int>(punto));
         ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(propria));
@@ -338,10 +328,7 @@ TEST_F(AggiornamentoInterrottoSuLinea, LaConfigurazioneSalvataTornaNellaCentrali
         EXPECT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
         EXPECT_TRUE(Ui().Chiamato("MDIFrm.SelezioneScheda(13)"));
         FrmFirmware& f = Pagina();
-        ASSERT_TRUE(f.CmdUpdate->Enabled());
-        SupportoTest::Clic(f.CmdUpdate);
-        Tick();
-        ASSERT_EQ(ModMain::StatoConnessione, STATO_FIRMWARE);
+        ASSERT_NO_FATAL_FAILURE(ModoFirmware());
         SupportoTest::Clic(f.CmdOk);
         EXPECT_EQ(TestoEtichetta(f.LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(950) + " " + ModMain::PercorsoConfigUp);
         Tick();
@@ -378,9 +365,7 @@ TEST_F(AggiornamentoInterrottoSuLinea, UnaConfigurazioneDiAltraReleaseRestaSulDi
     ModMain::FileFirmwareScelto = ModMain::PercorsoFirmwareNuovoHw;
     ASSERT_NO_FATAL_FAILURE(Riavvia());
     FrmFirmware& f = Pagina();
-    SupportoTest::Clic(f.CmdUpdate);
-    Tick();
-    ASSERT_EQ(ModMain::StatoConnessione, STATO_FIRMWARE);
+    ASSERT_NO_FATAL_FAILURE(ModoFirmware());
     SupportoTest::Clic(f.CmdOk);
     EXPECT_EQ(TestoEtichetta(f.LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(951) + " " + ModMain::PercorsoConfigUp);
     EXPECT_EQ(SupportoTest::LeggiFile(ModMain::PercorsoConfigUp), salvata);
@@ -395,7 +380,7 @@ TEST_F(AggiornamentoInterrottoSuLinea, UccisoDopoIlRiavvioLaConnessioneSeguenteF
     // run; a damaged record is named, set aside, and nothing is written.
     FirmwareProgrammazione::SalvaConfigurazione = nullptr;
     FirmwareProgrammazione::CaricaConfigurazione = nullptr;
-    const TabellaSoglie propria = {45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60};
+    const TabellaSoglie propria = SoglieProprie;
     const TabellaSoglie nuovoFirmware = {40, 20, 10, 15, 8, 1, 16, 24, 30, 40, 28, 3, 18, 0xFE, 0x04, 0x50};
     const std::string registro = RegistroAggiornamento();
     enum class Caso { StessaCentralina, AltraCentralina, RegistroDanneggiato };
@@ -473,7 +458,7 @@ TEST_F(AggiornamentoInterrottoSuLinea, UnaFineNonRiuscitaNonSiRipeteAOgniConness
     // what is missing, and the technician may now set the ECU by hand: a
     // later connect in the same run writes nothing and says nothing more.
     FirmwareProgrammazione::SalvaConfigurazione = nullptr;
-    ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie({45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60}));
+    ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(SoglieProprie));
     ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), Interruzione::Riavvio));
     const std::string registro = RegistroAggiornamento();
     ASSERT_TRUE(std::filesystem::is_regular_file(registro));
@@ -547,7 +532,7 @@ TEST_F(ProgrammazioneSuLinea, NelloStatoDiBootIlBoxDiceIlPerche) {
     base.Scrivi("bin/altra.frh", Scrittura::File(Scrittura::Righe(altra)));
     Piattaforma::Copione::Azzera();
     Piattaforma::Copione::AccodaFile(QString::fromStdString(base.File("bin/altra.frh")));
-    f.CmdSelect_Click();
+    SupportoTest::Clic(f.CmdSelect);
     const auto m = Piattaforma::Copione::Messaggi();
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].testo.toStdString(), Voce(30) + "\r\n" + ModMain::TestoVoce(952));
@@ -587,13 +572,9 @@ protected:
         Ui().Azzera();
         Tick();
         ASSERT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
-        FrmFirmware& f = Pagina();
-        ASSERT_TRUE(f.CmdUpdate->Enabled());
-        SupportoTest::Clic(f.CmdUpdate);
-        Tick();
-        ASSERT_EQ(ModMain::StatoConnessione, STATO_FIRMWARE);
+        ASSERT_NO_FATAL_FAILURE(ModoFirmware());
         Piattaforma::Copione::Azzera();
-        SupportoTest::Clic(f.CmdOk);
+        SupportoTest::Clic(Pagina().CmdOk);
         Tick();
         Tick();
         ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
@@ -612,7 +593,7 @@ TEST_F(UpXsiSuLinea, UnaConfigurazioneDiUnAltraCentralinaNonEntra) {
     // change that saves nothing, was cut short. The other ECU's configuration
     // never goes into this one: the default does, and the page says where
     // up.xsi is and why it was not used.
-    const TabellaSoglie altra = {45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60};
+    const TabellaSoglie altra = SoglieProprie;
     ASSERT_NO_FATAL_FAILURE(SalvaUpDaCentralina(altra, 0x77));
     const auto salvata = SupportoTest::LeggiFile(ModMain::PercorsoConfigUp);
     const std::string soglieAltra = SezioniConfigurazione(ModMain::PercorsoConfigUp)["[BLK_5]"];
@@ -629,7 +610,7 @@ TEST_F(UpXsiSuLinea, UnaConfigurazioneCheNonSiCaricaNonSiDiceCaricata) {
     // up.xsi of this ECU and release, but cut short after its firmware record:
     // the loader refuses it with its box, and the page does not say that the
     // ECU holds it again.
-    const TabellaSoglie propria = {45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60};
+    const TabellaSoglie propria = SoglieProprie;
     ASSERT_NO_FATAL_FAILURE(SalvaUpDaCentralina(propria));
     const auto intera = SupportoTest::LeggiFile(ModMain::PercorsoConfigUp);
     const auto blk3 = intera.find("[BLK_3]");
