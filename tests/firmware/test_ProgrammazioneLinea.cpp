@@ -8,7 +8,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -202,13 +204,19 @@ namespace {
 // the ECU has answered the restart (before block 5 and the configuration go back).
 enum class Interruzione { Cancellazione, PrimaScrittura, UltimaScrittura, Riavvio };
 
-// The child's view: it kills its own process at the chosen point.
+// The child's view: it kills its own process at the chosen point; when the
+// ECU enters programming mode (its configuration saved by then) it runs
+// `allIngresso`.
 class VistaInterrotta : public FirmwareProgrammazione::VistaProgrammazione {
 public:
-    VistaInterrotta(Interruzione punto, std::string scrittura, std::string scritta, std::string riavviata)
-        : punto_(punto), scrittura_(std::move(scrittura)), scritta_(std::move(scritta)), riavviata_(std::move(riavviata)) {}
+    VistaInterrotta(Interruzione punto, std::string ingresso, std::string scrittura, std::string scritta,
+                    std::string riavviata, std::function<void()> allIngresso)
+        : punto_(punto), ingresso_(std::move(ingresso)), scrittura_(std::move(scrittura)), scritta_(std::move(scritta)),
+          riavviata_(std::move(riavviata)), allIngresso_(std::move(allIngresso)) {}
     void Fase(const std::string& t) override {
-        if (t == scrittura_) {
+        if (t == ingresso_) {
+            if (allIngresso_) allIngresso_();
+        } else if (t == scrittura_) {
             fase_ = 1;
             if (punto_ == Interruzione::Cancellazione) ::raise(SIGKILL);
         } else if (t == scritta_) {
@@ -223,7 +231,8 @@ public:
 
 private:
     Interruzione punto_;
-    std::string scrittura_, scritta_, riavviata_;
+    std::string ingresso_, scrittura_, scritta_, riavviata_;
+    std::function<void()> allIngresso_;
     int fase_ = 0;
 };
 
@@ -245,9 +254,15 @@ std::map<std::string, std::string> SezioniConfigurazione(const std::string& perc
 
 class AggiornamentoInterrottoSuLinea : public ProgrammazioneSuLinea {
 protected:
+    // Settings other than SoglieProprie, which an update leaves in the ECU.
+    static constexpr TabellaSoglie SoglieNuovoFirmware{40, 20, 10, 15, 8, 1, 16, 24, 30, 40, 28, 3, 18, 0xFE, 0x04, 0x50};
     // The update of `d` run by a child process with a companion of its own,
     // killed at `punto`; back here once the child and its companion are gone.
-    void ProgrammaInFiglio(const Scrittura::Descrizione& d, Interruzione punto) {
+    // With `soglie`, the child writes that threshold table into the ECU once
+    // its configuration is saved: settings the ECU loses to the update, so
+    // that only the reload can bring its own back.
+    void ProgrammaInFiglio(const Scrittura::Descrizione& d, Interruzione punto,
+                           std::optional<TabellaSoglie> soglie = std::nullopt) {
         ScegliImmagine(d);
         ModPipe::TerminaProcessoCom();
         int tubo[2];
@@ -264,7 +279,13 @@ protected:
                 ::_exit(4);
             ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, '\2'), ModBlck::AttesaPipe, r);
             ModMain::StatoConnessione = STATO_FIRMWARE;
-            VistaInterrotta v(punto, Voce(11), Voce(12), Voce(13));
+            std::function<void()> allIngresso;
+            if (soglie)
+                allIngresso = [t = *soglie] {
+                    TabellaSoglie scritta = t, letta{};
+                    if (!ModBlck::ScriviTabellaSoglie(scritta, letta) || letta != t) ::_exit(6);
+                };
+            VistaInterrotta v(punto, Voce(9), Voce(11), Voce(12), Voce(13), allIngresso);
             FirmwareProgrammazione::Programma(v, P);
             ::_exit(5);
         }
@@ -306,8 +327,8 @@ protected:
 
 TEST_F(AggiornamentoInterrottoSuLinea, LaConfigurazioneSalvataTornaNellaCentralina) {
     // The ECU holds a threshold table of its own. The update of a later build
-    // of its release saves its configuration in up.xsi and is cut short; at
-    // the next start the ECU answers from its boot loader, the page opens by
+    // of its release saves its configuration in up.xsi, the ECU's table is
+    // lost to the update, and the update is cut short; at the next start the ECU answers from its boot loader, the page opens by
     // itself, Update and Program bring the firmware back and the saved
     // configuration with it, and the page says so.
     FirmwareProgrammazione::SalvaConfigurazione = nullptr;
@@ -320,7 +341,7 @@ TEST_F(AggiornamentoInterrottoSuLinea, LaConfigurazioneSalvataTornaNellaCentrali
         ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(prima));
         std::filesystem::remove(ModMain::PercorsoConfigUp);
 
-        ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), punto));
+        ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), punto, SoglieNuovoFirmware));
         const auto salvata = SupportoTest::LeggiFile(ModMain::PercorsoConfigUp);
         EXPECT_EQ(SezioniConfigurazione(ModMain::PercorsoConfigUp), SezioniConfigurazione(prima));
 
@@ -381,7 +402,6 @@ TEST_F(AggiornamentoInterrottoSuLinea, UccisoDopoIlRiavvioLaConnessioneSeguenteF
     FirmwareProgrammazione::SalvaConfigurazione = nullptr;
     FirmwareProgrammazione::CaricaConfigurazione = nullptr;
     const TabellaSoglie propria = SoglieProprie;
-    const TabellaSoglie nuovoFirmware = {40, 20, 10, 15, 8, 1, 16, 24, 30, 40, 28, 3, 18, 0xFE, 0x04, 0x50};
     const std::string registro = RegistroAggiornamento();
     enum class Caso { StessaCentralina, AltraCentralina, RegistroDanneggiato };
     for (const auto caso : {Caso::StessaCentralina, Caso::AltraCentralina, Caso::RegistroDanneggiato}) {
@@ -396,7 +416,7 @@ TEST_F(AggiornamentoInterrottoSuLinea, UccisoDopoIlRiavvioLaConnessioneSeguenteF
         ASSERT_TRUE(std::filesystem::is_regular_file(registro));
         // The new firmware's own settings; for another ECU, another serial number.
         Avvia();
-        ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(nuovoFirmware));
+        ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(SoglieNuovoFirmware));
         std::string dati5 = blocco5.substr(5, blocco5.size() - 6);
         if (caso == Caso::AltraCentralina) {
             dati5[0] = static_cast<char>(dati5[0] ^ 0x11);
