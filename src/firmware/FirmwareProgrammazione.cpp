@@ -365,18 +365,20 @@ void FinisciAggiornamentoInterrotto() {
 
     const auto testo = ModBlck::LeggiFileIntero(percorso, ModBlck::DimensioneMassimaFile, false);
     const auto registro = testo ? ModMain::LeggiRegistro(*testo) : std::nullopt;
-    const auto byte = [&registro](const char* chiave) -> std::optional<std::string> {
+    const auto valore = [&registro](const char* chiave) -> std::optional<std::string> {
+        if (!registro) return std::nullopt;
         const auto it = registro->Valori.find(chiave);
-        return it == registro->Valori.end() ? std::nullopt : ModMain::ByteDaHex(it->second);
+        return it == registro->Valori.end() ? std::nullopt : std::optional(it->second);
     };
-    const auto fw = registro ? byte(ChiaveRelease) : std::nullopt;
-    const auto prima = registro ? byte(ChiaveReleasePrima) : std::nullopt;
-    const auto blocco5 = registro ? byte(ChiaveBlocco5) : std::nullopt;
-    const auto config = registro ? registro->Valori.find(ChiaveConfigurazione) : decltype(registro->Valori.end()){};
-    const bool configValida = registro && config != registro->Valori.end() &&
-                              (config->second == ConfigurazioneSalvata || config->second == ConfigurazionePredefinita);
-    if (!fw || fw->size() != ModMain::LunghezzaInfoFirmware || !prima || !blocco5 || blocco5->empty() ||
-        !configValida || !registro->Identita.Parti.count("ECU")) {
+    const auto byte = [&valore](const char* chiave) {
+        const auto v = valore(chiave);
+        return v ? ModMain::ByteDaHex(*v) : std::nullopt;
+    };
+    const auto fw = byte(ChiaveRelease), prima = byte(ChiaveReleasePrima), blocco5 = byte(ChiaveBlocco5);
+    const auto config = valore(ChiaveConfigurazione);
+    if (!fw || fw->size() != ModMain::LunghezzaInfoFirmware || !prima || !blocco5 || blocco5->empty() || !config ||
+        (*config != ConfigurazioneSalvata && *config != ConfigurazionePredefinita) ||
+        !registro->Identita.Parti.count("ECU")) {
         // Set aside, so that it is named once and nothing is ever written from it.
         const std::string daParte = percorso + ".illeggibile";
         ModBlck::RinominaFile(percorso, daParte);
@@ -402,7 +404,7 @@ void FinisciAggiornamentoInterrotto() {
     // connect must not write over what the technician has set since.
     static std::set<std::string> tentati;
     if (!tentati.insert(percorso + '\n' + *testo).second) return;
-    const bool salvata = config->second == ConfigurazioneSalvata;
+    const bool salvata = *config == ConfigurazioneSalvata;
     const std::string file = salvata ? ModMain::PercorsoConfigUp : ModMain::PercorsoConfigDefault;
     const bool scritto = RiscriviBlocco5(*blocco5);
     const bool caricata = CaricaConfigurazioneFinale(salvata);
