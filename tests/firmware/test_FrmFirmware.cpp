@@ -155,7 +155,9 @@ TEST_F(PaginaFirmware, SceltaDellImmagine) {
         EXPECT_EQ(Suoni(), 1) << c.nome;
         const auto m = Piattaforma::Copione::Messaggi();
         ASSERT_EQ(m.size(), c.box ? 1u : 0u) << c.nome;
-        if (c.box) EXPECT_EQ(m[0].testo.toStdString(), Voce(30)) << c.nome;
+        if (c.box) {
+            EXPECT_EQ(m[0].testo.toStdString(), Voce(30)) << c.nome;
+        }
         EXPECT_FALSE(f.OperazioneInCorso()) << c.nome;
         EXPECT_TRUE(f.CmdSelect->Enabled()) << c.nome;
     }
