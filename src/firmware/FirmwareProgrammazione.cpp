@@ -418,7 +418,8 @@ void FinisciAggiornamentoInterrotto() {
     const int16_t p = ModMain::CercaSezione("[Frm_Firmware]");
     std::string mancante = percorso;
     if (!scritto) mancante += "\r\n" + Voce(p, VoceErroreRecord1) + " " + Voce(p, VoceErroreRecord2);
-    if (!caricata) mancante += "\r\n" + ModMain::TestoVoce(VoceRipristinoNonCaricata) + " " + file;
+    // As the page says it: the saved configuration is up.xsi's, never the default's.
+    if (!caricata) mancante += MessaggioRipristino(RIPRISTINO_NON_CARICATA);
     ModMain::MostraVoceEDettagli(VoceAggiornamentoNonFinito, dettagli(mancante));
 }
 

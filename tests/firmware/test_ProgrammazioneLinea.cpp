@@ -477,39 +477,51 @@ TEST_F(AggiornamentoInterrottoSuLinea, UnaFineNonRiuscitaNonSiRipeteAOgniConness
     // writes block 5 back but the configuration does not load: the box says
     // what is missing, and the technician may now set the ECU by hand: a
     // later connect in the same run writes nothing and says nothing more.
+    // So for an update within the release (up.xsi to load) and for a
+    // release change (the default to load): the box names up.xsi as where
+    // the saved configuration is kept, never the default.
     FirmwareProgrammazione::SalvaConfigurazione = nullptr;
-    ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(SoglieProprie));
-    ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), Interruzione::Riavvio));
-    const std::string registro = RegistroAggiornamento();
-    ASSERT_TRUE(std::filesystem::is_regular_file(registro));
-    FirmwareProgrammazione::CaricaConfigurazione = [](const std::string& p) {
-        caricamenti.push_back({p, ModMain::RichiestaPendente});
-        return false;
-    };
-    caricamenti.clear();
-    ModPipe::TerminaProcessoCom();
-    Piattaforma::Copione::Azzera();
-    ASSERT_NO_FATAL_FAILURE(Riavvia());
-    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-    const auto primi = Comandi();
-    EXPECT_EQ(std::count(primi.begin(), primi.end(), CMD_WRITE_BLK5), 1);
-    const auto m = Piattaforma::Copione::Messaggi();
-    ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].testo.toStdString().substr(0, ModMain::TestoVoce(949).size()), ModMain::TestoVoce(949));
-    EXPECT_EQ(caricamenti.size(), 1u);
-    EXPECT_TRUE(std::filesystem::is_regular_file(registro));
+    for (const bool cambioRelease : {false, true}) {
+        SCOPED_TRACE(cambioRelease);
+        auto immagine = ImmagineCorta();
+        if (cambioRelease) immagine.revisione = 3;
+        FirmwareProgrammazione::CaricaConfigurazione = nullptr;
+        ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(SoglieProprie));
+        ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(immagine, Interruzione::Riavvio));
+        const std::string registro = RegistroAggiornamento();
+        ASSERT_TRUE(std::filesystem::is_regular_file(registro));
+        FirmwareProgrammazione::CaricaConfigurazione = [](const std::string& p) {
+            caricamenti.push_back({p, ModMain::RichiestaPendente});
+            return false;
+        };
+        caricamenti.clear();
+        ModPipe::TerminaProcessoCom();
+        Piattaforma::Copione::Azzera();
+        ASSERT_NO_FATAL_FAILURE(Riavvia());
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        const auto primi = Comandi();
+        EXPECT_EQ(std::count(primi.begin(), primi.end(), CMD_WRITE_BLK5), 1);
+        const auto m = Piattaforma::Copione::Messaggi();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].testo.toStdString().substr(0, ModMain::TestoVoce(949).size()), ModMain::TestoVoce(949));
+        EXPECT_EQ(m[0].testo.toStdString(), ModMain::TestoVoce(949) + "\r\n" + registro + "\r\n" +
+                                                ModMain::TestoVoce(946) + " " + ModMain::PercorsoConfigUp);
+        ASSERT_EQ(caricamenti.size(), 1u);
+        EXPECT_EQ(caricamenti[0].percorso, cambioRelease ? ModMain::PercorsoConfigDefault : ModMain::PercorsoConfigUp);
+        EXPECT_TRUE(std::filesystem::is_regular_file(registro));
 
-    Giornale();
-    caricamenti.clear();
-    Piattaforma::Copione::Azzera();
-    ModMain::RiconnessioneRichiesta = 1;
-    Tick();
-    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-    const auto comandi = Comandi();
-    EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 0);
-    EXPECT_TRUE(caricamenti.empty());
-    EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
-    std::filesystem::remove(registro);
+        Giornale();
+        caricamenti.clear();
+        Piattaforma::Copione::Azzera();
+        ModMain::RiconnessioneRichiesta = 1;
+        Tick();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        const auto comandi = Comandi();
+        EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 0);
+        EXPECT_TRUE(caricamenti.empty());
+        EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
+        std::filesystem::remove(registro);
+    }
 }
 
 TEST_F(ProgrammazioneSuLinea, RispostaAlRiavvioPersa) {
