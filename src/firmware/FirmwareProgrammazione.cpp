@@ -104,23 +104,6 @@ void Lampeggia(VistaProgrammazione& v, int32_t larghezza, int volte) {
     v.Barra(larghezza, true);
 }
 
-// After a restart without its good reply (lost, or answered late): the ECU's
-// identification tells whether it runs the image just written, in which case
-// the restart took place. A refused restart leaves the ECU in its boot loader,
-// which never reports the image's record.
-bool EseguitaImmagine() {
-    const std::string richiesta = ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi.at(0).TramaRichiesta);
-    const std::string record = ModMain::FirmwareFile.substr(0, ModMain::LunghezzaInfoFirmware);
-    for (int tentativo = 0; tentativo < 3; ++tentativo) {
-        if (!Transazione(PIPE_ECU_FRAME, richiesta, ModBlck::AttesaPipe) || !ModBlck::RispostaDellaRichiesta(richiesta))
-            continue;
-        const std::string& r = ModPipe::DatiRispostaPipe;
-        return record.size() == ModMain::LunghezzaInfoFirmware && r.size() > 5 + record.size() &&
-               r.compare(5, record.size(), record) == 0;
-    }
-    return false;
-}
-
 bool Salva(const std::string& percorso) {
     return SalvaConfigurazione ? SalvaConfigurazione(percorso) : ModMain::SalvaConfigurazioneDaEcu(percorso);
 }
@@ -146,11 +129,28 @@ ModMain::IdentitaEcu IdentitaAggiornamento() {
     return id;
 }
 
-// The information record of the firmware an ECU runs: the first bytes of
-// its identification as block 0 holds it (empty when too short).
-std::string RecordRelease(const std::string& identificazione) {
+// The information record of the firmware an ECU runs (the first bytes of
+// its identification as block 0 holds it) or of an image (FirmwareFile);
+// empty when too short.
+std::string RecordRelease(const std::string& testo) {
     const size_t n = ModMain::LunghezzaInfoFirmware;
-    return identificazione.size() >= n ? identificazione.substr(0, n) : std::string();
+    return testo.size() >= n ? testo.substr(0, n) : std::string();
+}
+
+// After a restart without its good reply (lost, or answered late): the ECU's
+// identification tells whether it runs the image just written, in which case
+// the restart took place. A refused restart leaves the ECU in its boot loader,
+// which never reports the image's record.
+bool EseguitaImmagine() {
+    const std::string richiesta = ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi.at(0).TramaRichiesta);
+    const std::string record = RecordRelease(ModMain::FirmwareFile);
+    for (int tentativo = 0; tentativo < 3; ++tentativo) {
+        if (!Transazione(PIPE_ECU_FRAME, richiesta, ModBlck::AttesaPipe) || !ModBlck::RispostaDellaRichiesta(richiesta))
+            continue;
+        const auto dati = FileConfigurazione::DatiTrama(ModPipe::DatiRispostaPipe);
+        return !record.empty() && dati && RecordRelease(*dati) == record;
+    }
+    return false;
 }
 
 bool ScriviRegistroAggiornamento(const std::string& ecu, const std::string& blocco5, bool salvata) {
@@ -158,7 +158,7 @@ bool ScriviRegistroAggiornamento(const std::string& ecu, const std::string& bloc
         PercorsoRegistroAggiornamento(),
         ModMain::ComponiRegistro(
             IdentitaAggiornamento(),
-            {{ChiaveRelease, ModGlobFunct::ConvertiTestoInHex(ModMain::FirmwareFile.substr(0, ModMain::LunghezzaInfoFirmware))},
+            {{ChiaveRelease, ModGlobFunct::ConvertiTestoInHex(RecordRelease(ModMain::FirmwareFile))},
              {ChiaveReleasePrima, ModGlobFunct::ConvertiTestoInHex(RecordRelease(ecu))},
              {ChiaveBlocco5, ModGlobFunct::ConvertiTestoInHex(blocco5)},
              {ChiaveConfigurazione, salvata ? ConfigurazioneSalvata : ConfigurazionePredefinita}}));
@@ -185,7 +185,7 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
     if (!ModMain::ImmagineFirmwareLetta) return ESITO_IMMAGINE_NON_LETTA;
     auto& blocco5 = TabellaBlocchi.at(5);
     const std::string ecu = TabellaBlocchi.at(0).UltimaRisposta;
-    const std::string& firma = ModMain::FirmaHardware[ModMain::VarianteHardware == 1 ? 1 : 0];
+    const std::string& firma = FirmaBootVariante();
     const bool cambio = FirmwareConversioni::CambioRelease(ecu, ModMain::FirmwareFile, firma);
     // An ECU in its boot loader: an earlier update was cut short, perhaps
     // after saving the ECU's configuration.
@@ -365,18 +365,20 @@ void FinisciAggiornamentoInterrotto() {
 
     const auto testo = ModBlck::LeggiFileIntero(percorso, ModBlck::DimensioneMassimaFile, false);
     const auto registro = testo ? ModMain::LeggiRegistro(*testo) : std::nullopt;
-    const auto byte = [&registro](const char* chiave) -> std::optional<std::string> {
+    const auto valore = [&registro](const char* chiave) -> std::optional<std::string> {
+        if (!registro) return std::nullopt;
         const auto it = registro->Valori.find(chiave);
-        return it == registro->Valori.end() ? std::nullopt : ModMain::ByteDaHex(it->second);
+        return it == registro->Valori.end() ? std::nullopt : std::optional(it->second);
     };
-    const auto fw = registro ? byte(ChiaveRelease) : std::nullopt;
-    const auto prima = registro ? byte(ChiaveReleasePrima) : std::nullopt;
-    const auto blocco5 = registro ? byte(ChiaveBlocco5) : std::nullopt;
-    const auto config = registro ? registro->Valori.find(ChiaveConfigurazione) : decltype(registro->Valori.end()){};
-    const bool configValida = registro && config != registro->Valori.end() &&
-                              (config->second == ConfigurazioneSalvata || config->second == ConfigurazionePredefinita);
-    if (!fw || fw->size() != ModMain::LunghezzaInfoFirmware || !prima || !blocco5 || blocco5->empty() ||
-        !configValida || !registro->Identita.Parti.count("ECU")) {
+    const auto byte = [&valore](const char* chiave) {
+        const auto v = valore(chiave);
+        return v ? ModMain::ByteDaHex(*v) : std::nullopt;
+    };
+    const auto fw = byte(ChiaveRelease), prima = byte(ChiaveReleasePrima), blocco5 = byte(ChiaveBlocco5);
+    const auto config = valore(ChiaveConfigurazione);
+    if (!fw || fw->size() != ModMain::LunghezzaInfoFirmware || !prima || !blocco5 || blocco5->empty() || !config ||
+        (*config != ConfigurazioneSalvata && *config != ConfigurazionePredefinita) ||
+        !registro->Identita.Parti.count("ECU")) {
         // Set aside, so that it is named once and nothing is ever written from it.
         const std::string daParte = percorso + ".illeggibile";
         ModBlck::RinominaFile(percorso, daParte);
@@ -402,7 +404,7 @@ void FinisciAggiornamentoInterrotto() {
     // connect must not write over what the technician has set since.
     static std::set<std::string> tentati;
     if (!tentati.insert(percorso + '\n' + *testo).second) return;
-    const bool salvata = config->second == ConfigurazioneSalvata;
+    const bool salvata = *config == ConfigurazioneSalvata;
     const std::string file = salvata ? ModMain::PercorsoConfigUp : ModMain::PercorsoConfigDefault;
     const bool scritto = RiscriviBlocco5(*blocco5);
     const bool caricata = CaricaConfigurazioneFinale(salvata);
@@ -416,7 +418,8 @@ void FinisciAggiornamentoInterrotto() {
     const int16_t p = ModMain::CercaSezione("[Frm_Firmware]");
     std::string mancante = percorso;
     if (!scritto) mancante += "\r\n" + Voce(p, VoceErroreRecord1) + " " + Voce(p, VoceErroreRecord2);
-    if (!caricata) mancante += "\r\n" + ModMain::TestoVoce(VoceRipristinoNonCaricata) + " " + file;
+    // As the page says it: the saved configuration is up.xsi's, never the default's.
+    if (!caricata) mancante += MessaggioRipristino(RIPRISTINO_NON_CARICATA);
     ModMain::MostraVoceEDettagli(VoceAggiornamentoNonFinito, dettagli(mancante));
 }
 
@@ -433,6 +436,8 @@ std::string MessaggioRipristino(int32_t ripristino) {
     default: return {};
     }
 }
+
+const std::string& FirmaBootVariante() { return ModMain::FirmaHardware[ModMain::VarianteHardware == 1 ? 1 : 0]; }
 
 std::string MessaggioEsito(int32_t esito, int16_t p) {
     const std::string crlf = "\r\n";

@@ -11,6 +11,7 @@
 #include "firmware/FirmwareProgrammazione.h"
 #include "firmware/FrmFirmware.h"
 #include "immaginifw/ImmagineFirmwareScrittura.h"
+#include "support/ClicProva.h"
 
 namespace Scrittura = ImmagineFirmwareScrittura;
 
@@ -100,6 +101,8 @@ protected:
         Base::TearDown();
     }
     InterfacciaFirmware& Ui() { return *interfaccia_; }
+    // One tick of the link timer.
+    static void Tick() { MDIFrm::Timer1_Timer(); }
     // The firmware page, loaded, as the engine reaches it.
     FrmFirmware& Pagina() {
         if (!pagina) {
@@ -109,6 +112,15 @@ protected:
             interfaccia_->pagina = pagina;
         }
         return *pagina;
+    }
+    // Update pressed on the page: firmware mode, Program enabled.
+    void ModoFirmware() {
+        FrmFirmware& f = Pagina();
+        ASSERT_TRUE(f.CmdUpdate->Enabled());
+        SupportoTest::Clic(f.CmdUpdate);
+        Tick();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_FIRMWARE);
+        ASSERT_TRUE(f.CmdOk->Enabled());
     }
     // Writes an image at bin/fw/<nome> and makes it the chosen one, read into the buffer.
     void ScegliImmagine(const Scrittura::Descrizione& d, const std::string& nome = "QDLPower_NewHw.frh") {

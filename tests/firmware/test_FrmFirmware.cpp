@@ -43,8 +43,6 @@ int Suoni() {
 
 class PaginaFirmware : public FissaggioProgrammazione {
 protected:
-    // One tick of the link timer.
-    static void Tick() { MDIFrm::Timer1_Timer(); }
     // Selects the firmware page as the page switch does.
     void MostraPagina() { Ui().SelezioneScheda(SCHEDA_FIRMWARE); }
 };
@@ -121,7 +119,7 @@ TEST_F(PaginaFirmware, SceltaDellImmagine) {
     // An extension in capitals is accepted; the page shows the new image.
     base.Scrivi("bin/NUOVA.FRH", Scrittura::File(Scrittura::Righe(Release(3, 3))));
     Piattaforma::Copione::AccodaFile(QString::fromStdString(base.File("bin/NUOVA.FRH")));
-    f.CmdSelect_Click();
+    SupportoTest::Clic(f.CmdSelect);
     EXPECT_EQ(ModMain::FileFirmwareScelto, base.File("bin/NUOVA.FRH"));
     EXPECT_EQ(ModMain::LeggiRevisioneFw(ModMain::FirmwareFile), 3);
     EXPECT_TRUE(f.CmdSelect->Enabled());
@@ -148,7 +146,7 @@ TEST_F(PaginaFirmware, SceltaDellImmagine) {
     for (const auto& c : casi) {
         Piattaforma::Copione::Azzera();
         Piattaforma::Copione::AccodaFile(c.file);
-        f.CmdSelect_Click();
+        SupportoTest::Clic(f.CmdSelect);
         EXPECT_EQ(ModMain::FileFirmwareScelto, base.File("bin/NUOVA.FRH")) << c.nome;
         EXPECT_EQ(ModMain::LeggiRevisioneFw(ModMain::FirmwareFile), 3) << c.nome;
         EXPECT_EQ(Scrittura::Codice(Release(3, 3)).substr(0, 20),
@@ -157,7 +155,9 @@ TEST_F(PaginaFirmware, SceltaDellImmagine) {
         EXPECT_EQ(Suoni(), 1) << c.nome;
         const auto m = Piattaforma::Copione::Messaggi();
         ASSERT_EQ(m.size(), c.box ? 1u : 0u) << c.nome;
-        if (c.box) EXPECT_EQ(m[0].testo.toStdString(), Voce(30)) << c.nome;
+        if (c.box) {
+            EXPECT_EQ(m[0].testo.toStdString(), Voce(30)) << c.nome;
+        }
         EXPECT_FALSE(f.OperazioneInCorso()) << c.nome;
         EXPECT_TRUE(f.CmdSelect->Enabled()) << c.nome;
     }
@@ -178,7 +178,7 @@ TEST_F(PaginaFirmware, AggiornamentoCompletoDaUnaReleasePiuVecchia) {
     EXPECT_TRUE(f.CmdUpdate->Enabled());
     EXPECT_EQ(Testo(f.LblMsg), Voce(22) + "\r\n\r\n" + Voce(14) + " " + Voce(1));
 
-    f.CmdUpdate_Click();
+    SupportoTest::Clic(f.CmdUpdate);
     Tick();
     ASSERT_EQ(ModMain::StatoConnessione, STATO_FIRMWARE) << Valore(1, 37) << " " << Valore(1, 32) << Testo(f.LblMsg);
     EXPECT_TRUE(f.CmdOk->Enabled());
@@ -186,7 +186,7 @@ TEST_F(PaginaFirmware, AggiornamentoCompletoDaUnaReleasePiuVecchia) {
     EXPECT_EQ(Testo(f.LblMsg), Voce(27) + "\r\n\r\n" + Voce(28));
 
     Ui().Azzera();
-    f.CmdOk_Click();
+    SupportoTest::Clic(f.CmdOk);
     EXPECT_EQ(Testo(f.LblMsg), "\r\n" + Voce(21));
     EXPECT_EQ(ModMain::AggiornamentoFirmware, 2);
     EXPECT_TRUE(Ui().Chiamato("FRM_ZEBMenuTop.Enabled(True)"));
@@ -213,13 +213,11 @@ TEST_F(PaginaFirmware, AggiornamentoInterrottoRipresoDalloStatoDiBoot) {
     ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
     EXPECT_TRUE(Ui().Chiamato("MDIFrm.SelezioneScheda(13)"));
     EXPECT_EQ(Testo(f.LblMsg), "\r\n" + Voce(26));
-    f.CmdUpdate_Click();
-    Tick();
-    ASSERT_EQ(ModMain::StatoConnessione, STATO_FIRMWARE);
+    ASSERT_NO_FATAL_FAILURE(ModoFirmware());
 
     // The line drops after the first block written.
     Manopola(30, 1);
-    f.CmdOk_Click();
+    SupportoTest::Clic(f.CmdOk);
     EXPECT_EQ(Testo(f.LblMsg), "\r\n" + Voce(17) + "\r\n" + Voce(18));
     EXPECT_TRUE(f.CmdCancel->Enabled());
     EXPECT_FALSE(f.CmdOk->Enabled());
@@ -248,11 +246,7 @@ TEST_F(PaginaFirmware, AggiornamentoInterrottoRipresoDalloStatoDiBoot) {
     EXPECT_EQ(ModMain::UscitaRichiesta, 0);
 
     // A second update succeeds and the ECU runs the new firmware.
-    ASSERT_TRUE(f.CmdUpdate->Enabled());
-    SupportoTest::Clic(f.CmdUpdate);
-    Tick();
-    ASSERT_EQ(ModMain::StatoConnessione, STATO_FIRMWARE);
-    ASSERT_TRUE(f.CmdOk->Enabled());
+    ASSERT_NO_FATAL_FAILURE(ModoFirmware());
     SupportoTest::Clic(f.CmdOk);
     // The configuration the program ships in up.xsi is of release 03.02: the
     // default goes in, and the page says so.

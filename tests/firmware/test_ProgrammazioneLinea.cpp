@@ -8,7 +8,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,7 +37,6 @@ std::string TestoEtichetta(const QLabel* l) { return l->text().toStdString(); }
 
 class ProgrammazioneSuLinea : public FissaggioProgrammazioneSu<FissaggioLinea> {
 protected:
-    static void Tick() { MDIFrm::Timer1_Timer(); }
     // A new ECU playing `scenario` with the engine stopped, connected by the
     // link timer, the small image chosen, the page shown and, with
     // `modoFirmware`, firmware mode asked for.
@@ -55,15 +56,6 @@ protected:
         }
         Giornale();
         Piattaforma::Copione::Azzera();
-    }
-    // Update pressed: firmware mode, Program enabled.
-    void ModoFirmware() {
-        FrmFirmware& f = Pagina();
-        ASSERT_TRUE(f.CmdUpdate->Enabled());
-        SupportoTest::Clic(f.CmdUpdate);
-        Tick();
-        ASSERT_EQ(ModMain::StatoConnessione, STATO_FIRMWARE);
-        ASSERT_TRUE(f.CmdOk->Enabled());
     }
     // The identification the boot loader of the new hardware answers with, as IdentificazioneEcu gives it.
     static std::string IdentificazioneBoot() {
@@ -189,7 +181,7 @@ TEST_F(ProgrammazioneSuLinea, ImmagineConRecordSovrappostiRifiutataAllaScelta) {
     righe.insert(dove, Scrittura::RigaS2(0xFF0010, std::string(32, '\x5A')));
     base.Scrivi("bin/sovrapposta.frh", Scrittura::File(righe));
     Piattaforma::Copione::AccodaFile(QString::fromStdString(base.File("bin/sovrapposta.frh")));
-    f.CmdSelect_Click();
+    SupportoTest::Clic(f.CmdSelect);
     const auto m = Piattaforma::Copione::Messaggi();
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].testo.toStdString(), Voce(30));
@@ -212,13 +204,19 @@ namespace {
 // the ECU has answered the restart (before block 5 and the configuration go back).
 enum class Interruzione { Cancellazione, PrimaScrittura, UltimaScrittura, Riavvio };
 
-// The child's view: it kills its own process at the chosen point.
+// The child's view: it kills its own process at the chosen point; when the
+// ECU enters programming mode (its configuration saved by then) it runs
+// `allIngresso`.
 class VistaInterrotta : public FirmwareProgrammazione::VistaProgrammazione {
 public:
-    VistaInterrotta(Interruzione punto, std::string scrittura, std::string scritta, std::string riavviata)
-        : punto_(punto), scrittura_(std::move(scrittura)), scritta_(std::move(scritta)), riavviata_(std::move(riavviata)) {}
+    VistaInterrotta(Interruzione punto, std::string ingresso, std::string scrittura, std::string scritta,
+                    std::string riavviata, std::function<void()> allIngresso)
+        : punto_(punto), ingresso_(std::move(ingresso)), scrittura_(std::move(scrittura)), scritta_(std::move(scritta)),
+          riavviata_(std::move(riavviata)), allIngresso_(std::move(allIngresso)) {}
     void Fase(const std::string& t) override {
-        if (t == scrittura_) {
+        if (t == ingresso_) {
+            if (allIngresso_) allIngresso_();
+        } else if (t == scrittura_) {
             fase_ = 1;
             if (punto_ == Interruzione::Cancellazione) ::raise(SIGKILL);
         } else if (t == scritta_) {
@@ -233,7 +231,8 @@ public:
 
 private:
     Interruzione punto_;
-    std::string scrittura_, scritta_, riavviata_;
+    std::string ingresso_, scrittura_, scritta_, riavviata_;
+    std::function<void()> allIngresso_;
     int fase_ = 0;
 };
 
@@ -255,9 +254,15 @@ std::map<std::string, std::string> SezioniConfigurazione(const std::string& perc
 
 class AggiornamentoInterrottoSuLinea : public ProgrammazioneSuLinea {
 protected:
+    // Settings other than SoglieProprie, which an update leaves in the ECU.
+    static constexpr TabellaSoglie SoglieNuovoFirmware{40, 20, 10, 15, 8, 1, 16, 24, 30, 40, 28, 3, 18, 0xFE, 0x04, 0x50};
     // The update of `d` run by a child process with a companion of its own,
     // killed at `punto`; back here once the child and its companion are gone.
-    void ProgrammaInFiglio(const Scrittura::Descrizione& d, Interruzione punto) {
+    // With `soglie`, the child writes that threshold table into the ECU once
+    // its configuration is saved: settings the ECU loses to the update, so
+    // that only the reload can bring its own back.
+    void ProgrammaInFiglio(const Scrittura::Descrizione& d, Interruzione punto,
+                           std::optional<TabellaSoglie> soglie = std::nullopt) {
         ScegliImmagine(d);
         ModPipe::TerminaProcessoCom();
         int tubo[2];
@@ -274,7 +279,13 @@ protected:
                 ::_exit(4);
             ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, '\2'), ModBlck::AttesaPipe, r);
             ModMain::StatoConnessione = STATO_FIRMWARE;
-            VistaInterrotta v(punto, Voce(11), Voce(12), Voce(13));
+            std::function<void()> allIngresso;
+            if (soglie)
+                allIngresso = [t = *soglie] {
+                    TabellaSoglie scritta = t, letta{};
+                    if (!ModBlck::ScriviTabellaSoglie(scritta, letta) || letta != t) ::_exit(6);
+                };
+            VistaInterrotta v(punto, Voce(9), Voce(11), Voce(12), Voce(13), allIngresso);
             FirmwareProgrammazione::Programma(v, P);
             ::_exit(5);
         }
@@ -316,13 +327,13 @@ protected:
 
 TEST_F(AggiornamentoInterrottoSuLinea, LaConfigurazioneSalvataTornaNellaCentralina) {
     // The ECU holds a threshold table of its own. The update of a later build
-    // of its release saves its configuration in up.xsi and is cut short; at
-    // the next start the ECU answers from its boot loader, the page opens by
+    // of its release saves its configuration in up.xsi, the ECU's table is
+    // lost to the update, and the update is cut short; at the next start the ECU answers from its boot loader, the page opens by
     // itself, Update and Program bring the firmware back and the saved
     // configuration with it, and the page says so.
     FirmwareProgrammazione::SalvaConfigurazione = nullptr;
     FirmwareProgrammazione::CaricaConfigurazione = nullptr;
-    const TabellaSoglie propria = {45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60};
+    const TabellaSoglie propria = SoglieProprie;
     for (const auto punto : {Interruzione::Cancellazione, Interruzione::PrimaScrittura, Interruzione::UltimaScrittura}) {
         SCOPED_TRACE(static_cast<int>(punto));
         ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(propria));
@@ -330,7 +341,7 @@ TEST_F(AggiornamentoInterrottoSuLinea, LaConfigurazioneSalvataTornaNellaCentrali
         ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(prima));
         std::filesystem::remove(ModMain::PercorsoConfigUp);
 
-        ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), punto));
+        ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), punto, SoglieNuovoFirmware));
         const auto salvata = SupportoTest::LeggiFile(ModMain::PercorsoConfigUp);
         EXPECT_EQ(SezioniConfigurazione(ModMain::PercorsoConfigUp), SezioniConfigurazione(prima));
 
@@ -338,10 +349,7 @@ TEST_F(AggiornamentoInterrottoSuLinea, LaConfigurazioneSalvataTornaNellaCentrali
         EXPECT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
         EXPECT_TRUE(Ui().Chiamato("MDIFrm.SelezioneScheda(13)"));
         FrmFirmware& f = Pagina();
-        ASSERT_TRUE(f.CmdUpdate->Enabled());
-        SupportoTest::Clic(f.CmdUpdate);
-        Tick();
-        ASSERT_EQ(ModMain::StatoConnessione, STATO_FIRMWARE);
+        ASSERT_NO_FATAL_FAILURE(ModoFirmware());
         SupportoTest::Clic(f.CmdOk);
         EXPECT_EQ(TestoEtichetta(f.LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(950) + " " + ModMain::PercorsoConfigUp);
         Tick();
@@ -378,9 +386,7 @@ TEST_F(AggiornamentoInterrottoSuLinea, UnaConfigurazioneDiAltraReleaseRestaSulDi
     ModMain::FileFirmwareScelto = ModMain::PercorsoFirmwareNuovoHw;
     ASSERT_NO_FATAL_FAILURE(Riavvia());
     FrmFirmware& f = Pagina();
-    SupportoTest::Clic(f.CmdUpdate);
-    Tick();
-    ASSERT_EQ(ModMain::StatoConnessione, STATO_FIRMWARE);
+    ASSERT_NO_FATAL_FAILURE(ModoFirmware());
     SupportoTest::Clic(f.CmdOk);
     EXPECT_EQ(TestoEtichetta(f.LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(951) + " " + ModMain::PercorsoConfigUp);
     EXPECT_EQ(SupportoTest::LeggiFile(ModMain::PercorsoConfigUp), salvata);
@@ -395,8 +401,7 @@ TEST_F(AggiornamentoInterrottoSuLinea, UccisoDopoIlRiavvioLaConnessioneSeguenteF
     // run; a damaged record is named, set aside, and nothing is written.
     FirmwareProgrammazione::SalvaConfigurazione = nullptr;
     FirmwareProgrammazione::CaricaConfigurazione = nullptr;
-    const TabellaSoglie propria = {45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60};
-    const TabellaSoglie nuovoFirmware = {40, 20, 10, 15, 8, 1, 16, 24, 30, 40, 28, 3, 18, 0xFE, 0x04, 0x50};
+    const TabellaSoglie propria = SoglieProprie;
     const std::string registro = RegistroAggiornamento();
     enum class Caso { StessaCentralina, AltraCentralina, RegistroDanneggiato };
     for (const auto caso : {Caso::StessaCentralina, Caso::AltraCentralina, Caso::RegistroDanneggiato}) {
@@ -411,7 +416,7 @@ TEST_F(AggiornamentoInterrottoSuLinea, UccisoDopoIlRiavvioLaConnessioneSeguenteF
         ASSERT_TRUE(std::filesystem::is_regular_file(registro));
         // The new firmware's own settings; for another ECU, another serial number.
         Avvia();
-        ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(nuovoFirmware));
+        ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(SoglieNuovoFirmware));
         std::string dati5 = blocco5.substr(5, blocco5.size() - 6);
         if (caso == Caso::AltraCentralina) {
             dati5[0] = static_cast<char>(dati5[0] ^ 0x11);
@@ -472,39 +477,51 @@ TEST_F(AggiornamentoInterrottoSuLinea, UnaFineNonRiuscitaNonSiRipeteAOgniConness
     // writes block 5 back but the configuration does not load: the box says
     // what is missing, and the technician may now set the ECU by hand: a
     // later connect in the same run writes nothing and says nothing more.
+    // So for an update within the release (up.xsi to load) and for a
+    // release change (the default to load): the box names up.xsi as where
+    // the saved configuration is kept, never the default.
     FirmwareProgrammazione::SalvaConfigurazione = nullptr;
-    ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie({45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60}));
-    ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), Interruzione::Riavvio));
-    const std::string registro = RegistroAggiornamento();
-    ASSERT_TRUE(std::filesystem::is_regular_file(registro));
-    FirmwareProgrammazione::CaricaConfigurazione = [](const std::string& p) {
-        caricamenti.push_back({p, ModMain::RichiestaPendente});
-        return false;
-    };
-    caricamenti.clear();
-    ModPipe::TerminaProcessoCom();
-    Piattaforma::Copione::Azzera();
-    ASSERT_NO_FATAL_FAILURE(Riavvia());
-    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-    const auto primi = Comandi();
-    EXPECT_EQ(std::count(primi.begin(), primi.end(), CMD_WRITE_BLK5), 1);
-    const auto m = Piattaforma::Copione::Messaggi();
-    ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m[0].testo.toStdString().substr(0, ModMain::TestoVoce(949).size()), ModMain::TestoVoce(949));
-    EXPECT_EQ(caricamenti.size(), 1u);
-    EXPECT_TRUE(std::filesystem::is_regular_file(registro));
+    for (const bool cambioRelease : {false, true}) {
+        SCOPED_TRACE(cambioRelease);
+        auto immagine = ImmagineCorta();
+        if (cambioRelease) immagine.revisione = 3;
+        FirmwareProgrammazione::CaricaConfigurazione = nullptr;
+        ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(SoglieProprie));
+        ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(immagine, Interruzione::Riavvio));
+        const std::string registro = RegistroAggiornamento();
+        ASSERT_TRUE(std::filesystem::is_regular_file(registro));
+        FirmwareProgrammazione::CaricaConfigurazione = [](const std::string& p) {
+            caricamenti.push_back({p, ModMain::RichiestaPendente});
+            return false;
+        };
+        caricamenti.clear();
+        ModPipe::TerminaProcessoCom();
+        Piattaforma::Copione::Azzera();
+        ASSERT_NO_FATAL_FAILURE(Riavvia());
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        const auto primi = Comandi();
+        EXPECT_EQ(std::count(primi.begin(), primi.end(), CMD_WRITE_BLK5), 1);
+        const auto m = Piattaforma::Copione::Messaggi();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].testo.toStdString().substr(0, ModMain::TestoVoce(949).size()), ModMain::TestoVoce(949));
+        EXPECT_EQ(m[0].testo.toStdString(), ModMain::TestoVoce(949) + "\r\n" + registro + "\r\n" +
+                                                ModMain::TestoVoce(946) + " " + ModMain::PercorsoConfigUp);
+        ASSERT_EQ(caricamenti.size(), 1u);
+        EXPECT_EQ(caricamenti[0].percorso, cambioRelease ? ModMain::PercorsoConfigDefault : ModMain::PercorsoConfigUp);
+        EXPECT_TRUE(std::filesystem::is_regular_file(registro));
 
-    Giornale();
-    caricamenti.clear();
-    Piattaforma::Copione::Azzera();
-    ModMain::RiconnessioneRichiesta = 1;
-    Tick();
-    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-    const auto comandi = Comandi();
-    EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 0);
-    EXPECT_TRUE(caricamenti.empty());
-    EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
-    std::filesystem::remove(registro);
+        Giornale();
+        caricamenti.clear();
+        Piattaforma::Copione::Azzera();
+        ModMain::RiconnessioneRichiesta = 1;
+        Tick();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        const auto comandi = Comandi();
+        EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 0);
+        EXPECT_TRUE(caricamenti.empty());
+        EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
+        std::filesystem::remove(registro);
+    }
 }
 
 TEST_F(ProgrammazioneSuLinea, RispostaAlRiavvioPersa) {
@@ -547,7 +564,7 @@ TEST_F(ProgrammazioneSuLinea, NelloStatoDiBootIlBoxDiceIlPerche) {
     base.Scrivi("bin/altra.frh", Scrittura::File(Scrittura::Righe(altra)));
     Piattaforma::Copione::Azzera();
     Piattaforma::Copione::AccodaFile(QString::fromStdString(base.File("bin/altra.frh")));
-    f.CmdSelect_Click();
+    SupportoTest::Clic(f.CmdSelect);
     const auto m = Piattaforma::Copione::Messaggi();
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].testo.toStdString(), Voce(30) + "\r\n" + ModMain::TestoVoce(952));
@@ -587,13 +604,9 @@ protected:
         Ui().Azzera();
         Tick();
         ASSERT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
-        FrmFirmware& f = Pagina();
-        ASSERT_TRUE(f.CmdUpdate->Enabled());
-        SupportoTest::Clic(f.CmdUpdate);
-        Tick();
-        ASSERT_EQ(ModMain::StatoConnessione, STATO_FIRMWARE);
+        ASSERT_NO_FATAL_FAILURE(ModoFirmware());
         Piattaforma::Copione::Azzera();
-        SupportoTest::Clic(f.CmdOk);
+        SupportoTest::Clic(Pagina().CmdOk);
         Tick();
         Tick();
         ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
@@ -612,7 +625,7 @@ TEST_F(UpXsiSuLinea, UnaConfigurazioneDiUnAltraCentralinaNonEntra) {
     // change that saves nothing, was cut short. The other ECU's configuration
     // never goes into this one: the default does, and the page says where
     // up.xsi is and why it was not used.
-    const TabellaSoglie altra = {45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60};
+    const TabellaSoglie altra = SoglieProprie;
     ASSERT_NO_FATAL_FAILURE(SalvaUpDaCentralina(altra, 0x77));
     const auto salvata = SupportoTest::LeggiFile(ModMain::PercorsoConfigUp);
     const std::string soglieAltra = SezioniConfigurazione(ModMain::PercorsoConfigUp)["[BLK_5]"];
@@ -629,7 +642,7 @@ TEST_F(UpXsiSuLinea, UnaConfigurazioneCheNonSiCaricaNonSiDiceCaricata) {
     // up.xsi of this ECU and release, but cut short after its firmware record:
     // the loader refuses it with its box, and the page does not say that the
     // ECU holds it again.
-    const TabellaSoglie propria = {45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60};
+    const TabellaSoglie propria = SoglieProprie;
     ASSERT_NO_FATAL_FAILURE(SalvaUpDaCentralina(propria));
     const auto intera = SupportoTest::LeggiFile(ModMain::PercorsoConfigUp);
     const auto blk3 = intera.find("[BLK_3]");
