@@ -9,7 +9,7 @@ namespace ModMain {
 std::string FormattaVersioneFirmware(const std::string& record) {
     // The boot loader's reference frame stands for an ECU that runs no
     // firmware: its bytes are no release.
-    if (!record.empty() && (record == FirmaHardware[0] || record == FirmaHardware[1])) return "---";
+    if (!record.empty() && FirmaBoot(record)) return "---";
     if (record.size() <= 11) return "00.00 - 00/00/0000";
     const std::string h = ModGlobFunct::ConvertiTestoInHex(record.substr(0, 6));
     return h.substr(0, 2) + "." + h.substr(2, 2) + " - " + h.substr(4, 2) + "/" + h.substr(6, 2) + "/" + h.substr(8, 4);

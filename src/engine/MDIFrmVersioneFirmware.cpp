@@ -89,8 +89,7 @@ namespace MDIFrm {
 void VerificaVersioneFirmware(const std::string& infoFirmwareFile, const std::string& rispostaEcu) {
     const std::string& img = infoFirmwareFile;
     const std::string& ecu = rispostaEcu;
-    const size_t variante = ModMain::VarianteHardware == 1 ? 1 : 0;
-    const bool boot = ecu == ModMain::FirmaHardware[variante];
+    const bool boot = ecu == ModMain::FirmaBootVariante();
     const int16_t vi = ModMain::LeggiVersioneFw(img), ve = ModMain::LeggiVersioneFw(ecu);
     const int16_t ri = ModMain::LeggiRevisioneFw(img), re = ModMain::LeggiRevisioneFw(ecu);
     const bool immaginePiuNuova = vi > ve || (vi == ve && ri > re);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/ModBlckBlocchi.h"
+#include "engine/ModMainConnessione.h"
 
 namespace ModMain {
 
@@ -28,6 +29,10 @@ inline std::string VersioneProgramma;
 inline std::string FirmwareFile;
 // Reference identification replies of the two hardware families.
 inline std::array<std::string, 2> FirmaHardware;
+// The boot loader's identification reply of the ECU's hardware variant.
+inline const std::string& FirmaBootVariante() { return FirmaHardware[VarianteHardware == 1 ? 1 : 0]; }
+// Whether block 0's text is the boot loader's reply of either hardware family.
+inline bool FirmaBoot(const std::string& testo) { return testo == FirmaHardware[0] || testo == FirmaHardware[1]; }
 // Name of the current configuration, shown in the main caption.
 inline std::string NomeConfigurazione;
 // Note of the current configuration (block 18 values 40-119), written after "[NOTE]" in files.

@@ -185,7 +185,7 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
     if (!ModMain::ImmagineFirmwareLetta) return ESITO_IMMAGINE_NON_LETTA;
     auto& blocco5 = TabellaBlocchi.at(5);
     const std::string ecu = TabellaBlocchi.at(0).UltimaRisposta;
-    const std::string& firma = FirmaBootVariante();
+    const std::string& firma = ModMain::FirmaBootVariante();
     const bool cambio = FirmwareConversioni::CambioRelease(ecu, ModMain::FirmwareFile, firma);
     // An ECU in its boot loader: an earlier update was cut short, perhaps
     // after saving the ECU's configuration.
@@ -360,7 +360,7 @@ void FinisciAggiornamentoInterrotto() {
     if (!std::filesystem::is_regular_file(percorso, e)) return;
     // An ECU in its boot loader: Update and Program finish the update, and its record with it.
     const std::string& id = TabellaBlocchi.at(0).UltimaRisposta;
-    if (id == ModMain::FirmaHardware[0] || id == ModMain::FirmaHardware[1]) return;
+    if (ModMain::FirmaBoot(id)) return;
     const auto dettagli = [](const std::string& t) { return QString::fromLocal8Bit(t.c_str()); };
 
     const auto testo = ModBlck::LeggiFileIntero(percorso, ModBlck::DimensioneMassimaFile, false);
@@ -436,8 +436,6 @@ std::string MessaggioRipristino(int32_t ripristino) {
     default: return {};
     }
 }
-
-const std::string& FirmaBootVariante() { return ModMain::FirmaHardware[ModMain::VarianteHardware == 1 ? 1 : 0]; }
 
 std::string MessaggioEsito(int32_t esito, int16_t p) {
     const std::string crlf = "\r\n";

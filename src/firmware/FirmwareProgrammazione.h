@@ -67,9 +67,6 @@ bool EraseAllFlash(VistaProgrammazione& vista, int16_t p);
 std::string WriteMemoryToTab(int32_t indirizzo);
 // LblMsg for a result code.
 std::string MessaggioEsito(int32_t esito, int16_t p);
-// The boot loader's frame of the ECU's hardware variant: what block 0 holds
-// for an ECU in its boot loader, which runs no firmware.
-const std::string& FirmaBootVariante();
 // The lines LblMsg adds for UltimoRipristino after a run that reached the
 // reload: which configuration the ECU holds and where the saved one is kept.
 std::string MessaggioRipristino(int32_t ripristino);

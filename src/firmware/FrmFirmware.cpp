@@ -210,7 +210,7 @@ std::string FrmFirmware::TestoCentralina() const {
 }
 
 bool FrmFirmware::InBoot() const {
-    return TestoCentralina() == FirmwareProgrammazione::FirmaBootVariante();
+    return TestoCentralina() == ModMain::FirmaBootVariante();
 }
 
 void FrmFirmware::AbilitaAltreForme(bool barre, bool commutatore) {
@@ -226,7 +226,7 @@ bool FrmFirmware::CaricaVersioneCentralina(const std::string& EcuFrw, const std:
     LblRelEcu_Val->setText(QString::fromStdString(ModMain::FormattaVersioneFirmware(EcuFrw)));
     LblRelFle_Val->setText(QString::fromStdString(ModMain::FormattaVersioneFirmware(FileFrw)));
     const auto c = FirmwareConversioni::ValutaCompatibilita(
-        EcuFrw, FileFrw, FirmwareProgrammazione::FirmaBootVariante());
+        EcuFrw, FileFrw, ModMain::FirmaBootVariante());
     auto voce = [this](int16_t n) { return ModMain::VoceLingua(static_cast<int16_t>(OffsetLingua + n)); };
     const QString crlf = QStringLiteral("\r\n");
     switch (c.riga) {
