@@ -467,14 +467,26 @@ TEST_P(LineaAlPasso, DiNuovoInPassoPocoDopoIlRitorno) {
         EXPECT_TRUE(relay.CambiaCentralina(altra->Dispositivo()));
         invio.join();
     }
-    const int32_t passatePrima = relay.Passate(comando);
+    // Every reply the ECU has sent on.
+    auto passate = [&relay] {
+        int32_t n = 0;
+        for (int k = 0; k < 256; ++k) n += relay.Passate(static_cast<uint8_t>(k));
+        return n;
+    };
+    const int32_t passatePrima = relay.Passate(comando), tuttePrima = passate();
     relay.spenta = false;
     relay.muto = false;
     relay.comandoRifiutato = -1;
     int volte = 1;
     while (!letto() && volte < 4) ++volte;
-    EXPECT_LE(volte, c.assenza == Assenza::Rifiuto ? 1 : 3);
     EXPECT_GT(relay.Passate(comando), passatePrima);
+    if (c.assenza == Assenza::Rifiuto) {
+        // In step: the read goes out alone, with no probe before it.
+        EXPECT_EQ(volte, 1);
+        EXPECT_EQ(passate() - tuttePrima, 1);
+    } else {
+        EXPECT_LE(volte, 3);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
