@@ -24,15 +24,6 @@ namespace {
 // Result of a step that failed without a transaction code of its own.
 constexpr int32_t EsitoFallito = 4;
 
-// Read, apply the pending list, write, read back; the list is emptied only on
-// success. Entries outside the block's values are skipped, so one bad entry
-// cannot block the list.
-bool ScriviBloccoModifiche(size_t n, ListaModifiche& lista, uint8_t comando) {
-    if (!ModBlck::ScriviBloccoDaModifiche(n, lista, comando)) return false;
-    lista = ModBlck::ListaVuota();
-    return true;
-}
-
 bool Esadecimale(const std::string& s) {
     for (const char c : s)
         if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
@@ -41,10 +32,10 @@ bool Esadecimale(const std::string& s) {
 
 } // namespace
 
-bool ScriviBlocco2() { return ScriviBloccoModifiche(2, ModBlck::ModificheBlocco2, CMD_WRITE_BLK2); }
+bool ScriviBlocco2() { return ModBlck::ScriviBloccoDaModifiche(2, ModBlck::ModificheBlocco2, CMD_WRITE_BLK2); }
 
 bool ScriviBlocco3() {
-    if (!ScriviBloccoModifiche(3, ModBlck::ModificheBlocco3, CMD_WRITE_BLK3)) return false;
+    if (!ModBlck::ScriviBloccoDaModifiche(3, ModBlck::ModificheBlocco3, CMD_WRITE_BLK3)) return false;
     const auto& v = TabellaBlocchi[3].Valori;
     ModBlck::TempoBlocco = ModBlck::CalcolaFattoreGiriTempo(v.size() > 1 ? v[1] : 0, v.empty() ? 0 : v[0]);
 
@@ -61,12 +52,12 @@ bool ScriviBlocco3() {
     return true;
 }
 
-bool ScriviBlocco12() { return ScriviBloccoModifiche(12, ModBlck::ModificheBlocco12, CMD_WRITE_BLK12); }
-bool ScriviBlocco14() { return ScriviBloccoModifiche(14, ModBlck::ModificheBlocco14, CMD_WRITE_BLK14); }
-bool ScriviBlocco15() { return ScriviBloccoModifiche(15, ModBlck::ModificheBlocco15, CMD_WRITE_BLK15); }
-bool ScriviBlocco16() { return ScriviBloccoModifiche(16, ModBlck::ModificheBlocco16, CMD_WRITE_BLK16); }
-bool ScriviBlocco18() { return ScriviBloccoModifiche(18, ModBlck::ModificheBlocco18, CMD_WRITE_BLK18); }
-bool ScriviBlocco19() { return ScriviBloccoModifiche(19, ModBlck::ModificheBlocco19, CMD_WRITE_BLK19); }
+bool ScriviBlocco12() { return ModBlck::ScriviBloccoDaModifiche(12, ModBlck::ModificheBlocco12, CMD_WRITE_BLK12); }
+bool ScriviBlocco14() { return ModBlck::ScriviBloccoDaModifiche(14, ModBlck::ModificheBlocco14, CMD_WRITE_BLK14); }
+bool ScriviBlocco15() { return ModBlck::ScriviBloccoDaModifiche(15, ModBlck::ModificheBlocco15, CMD_WRITE_BLK15); }
+bool ScriviBlocco16() { return ModBlck::ScriviBloccoDaModifiche(16, ModBlck::ModificheBlocco16, CMD_WRITE_BLK16); }
+bool ScriviBlocco18() { return ModBlck::ScriviBloccoDaModifiche(18, ModBlck::ModificheBlocco18, CMD_WRITE_BLK18); }
+bool ScriviBlocco19() { return ModBlck::ScriviBloccoDaModifiche(19, ModBlck::ModificheBlocco19, CMD_WRITE_BLK19); }
 
 bool ScriviBlocco5(const std::string& trama) {
     if (TabellaBlocchi.size() < 6) return false;

@@ -305,7 +305,7 @@ int32_t RileggiBloccoScritto(size_t n, const std::string& dati) {
     return 0;
 }
 
-bool ScriviBloccoDaModifiche(size_t n, const ListaModifiche& lista, uint8_t comando, bool indiciStretti) {
+bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, uint8_t comando, bool indiciStretti) {
     const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
     ScritturaForseInEcu = false;
     // The mode is restored on every way out; a restore that fails is a
@@ -334,7 +334,9 @@ bool ScriviBloccoDaModifiche(size_t n, const ListaModifiche& lista, uint8_t coma
     // may not have reached it.
     if (ScriviTramaEcu(trama) != 0) return guasto(!RispostaDellaRichiesta(trama));
     if (RileggiBloccoScritto(n, dati) != 0) return guasto(true);
-    return fine(true);
+    if (!fine(true)) return false;
+    lista = ListaVuota();
+    return true;
 }
 
 int32_t ScriviBloccoEcu(const BloccoParametri& blocco, uint8_t comando) {

@@ -91,9 +91,9 @@ inline bool ScritturaForseInEcu = false;
 // before it (a refused write) or takes them from a new read (a write of
 // unknown outcome): a write that failed leaves no value in memory that the
 // ECU does not hold. `indiciStretti`: an entry beyond the block's values
-// is a fault (nothing written) instead of being skipped. The list is not
-// touched: its owner empties it on success.
-bool ScriviBloccoDaModifiche(size_t n, const ListaModifiche& lista, uint8_t comando, bool indiciStretti = false);
+// is a fault (nothing written) instead of being skipped. The list is emptied
+// on success and kept on a failure.
+bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, uint8_t comando, bool indiciStretti = false);
 // Encodes `blocco` and sends it with `comando` (3 when the ECU sent no frame
 // back or refused the write).
 int32_t ScriviBloccoEcu(const BloccoParametri& blocco, uint8_t comando);

@@ -8,9 +8,7 @@ namespace ModEmula {
 
 bool ScriviEmulazione() {
     // An index beyond the block is a fault: nothing is written and the list is kept.
-    if (!ModBlck::ScriviBloccoDaModifiche(11, ModBlck::ModificheBlocco11, CMD_WRITE_BLK11, true)) return false;
-    ModBlck::ModificheBlocco11 = ModBlck::ListaVuota();
-    return true;
+    return ModBlck::ScriviBloccoDaModifiche(11, ModBlck::ModificheBlocco11, CMD_WRITE_BLK11, true);
 }
 
 } // namespace ModEmula

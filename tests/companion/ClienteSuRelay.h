@@ -4,6 +4,7 @@
 // companion on the relay as COM3.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "companion/CentralinaSuPty.h"
 #include "companion/ClienteCompagno.h"
@@ -12,9 +13,10 @@
 class ClienteSuRelay : public ClienteCompagno {
 protected:
     // The line with this ECU wait and the port opened, the companion's port
-    // at `baud`; the relay, or nullptr.
-    RelayCorrotto* ApriLinea(int32_t attesaMs, int32_t baud = 115200) {
-        ecu_ = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
+    // at `baud`, the ECU playing `scenario` (Key=Value lines); the relay, or nullptr.
+    RelayCorrotto* ApriLinea(int32_t attesaMs, int32_t baud = 115200, const std::vector<std::string>& scenario = {}) {
+        ecu_ = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
+                                                 scenario);
         if (ecu_->Dispositivo().empty()) return nullptr;
         relay_ = std::make_unique<RelayCorrotto>(ecu_->Dispositivo());
         if (relay_->Dispositivo().empty()) return nullptr;

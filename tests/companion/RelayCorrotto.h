@@ -18,6 +18,7 @@
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "link/ModBlckTrame.h"
 
@@ -78,7 +79,7 @@ public:
     ~RelayCorrotto() {
         fine_ = true;
         if (filo_.joinable()) filo_.join();
-        for (int fd : {master_, slave_, ecu_})
+        for (int fd : {master_, slave_, ecu_, nuovaEcu_.load()})
             if (fd >= 0) ::close(fd);
     }
     const std::string& Dispositivo() const { return dispositivo_; }
@@ -129,7 +130,8 @@ public:
     // Every reply swallowed while set, as on a line gone dead.
     std::atomic<bool> muto{false};
     // Another ECU on the line from now on (its pseudo-terminal); false when
-    // it cannot be opened. Bytes on their way from the one before are dropped.
+    // it cannot be opened. Bytes on their way from the one before, and
+    // requests on their way to it, are dropped.
     bool CambiaCentralina(const std::string& dispositivoEcu) {
         const int fd = ::open(dispositivoEcu.c_str(), O_RDWR | O_NOCTTY);
         if (fd < 0) return false;
@@ -142,6 +144,8 @@ public:
         while (nuovaEcu_.load() >= 0 && !fine_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return true;
     }
+    // Pieces of requests on their way to the ECU (paced requests).
+    int32_t RichiesteInViaggio() const { return richiesteInCoda_.load(); }
     // Replies to `comando` passed on so far (swallowed ones not counted).
     int32_t Passate(uint8_t comando) const { return passate_[comando].load(); }
     // The adapter pulled out: the companion's side of the line hangs up.
@@ -192,13 +196,18 @@ private:
                 char buf[512];
                 if (p[0].revents & POLLIN) {
                     const ssize_t n = ::read(master_, buf, sizeof buf);
-                    const int32_t b = baud.load();
-                    if (n > 0 && !spenta && richiesteAlPasso && b > 0) {
-                        lineaLiberaRichieste = std::max(Orologio::now(), lineaLiberaRichieste) +
-                                               tempoSulFilo(static_cast<size_t>(n), b);
-                        richiesteInViaggio.emplace_back(lineaLiberaRichieste, std::string(buf, static_cast<size_t>(n)));
-                    } else if (n > 0 && !spenta) {
-                        ScriviTutto(ecu_, std::string(buf, static_cast<size_t>(n)));
+                    if (n > 0 && !spenta) {
+                        std::string pezzo(buf, static_cast<size_t>(n));
+                        if (const int32_t b = baud.load(); richiesteAlPasso && b > 0) {
+                            lineaLiberaRichieste = std::max(Orologio::now(), lineaLiberaRichieste) +
+                                                   tempoSulFilo(pezzo.size(), b);
+                            richiesteInViaggio.emplace_back(lineaLiberaRichieste, std::move(pezzo));
+                        } else if (!richiesteInViaggio.empty()) {
+                            // Pacing turned off: what comes now still follows what is on its way.
+                            richiesteInViaggio.emplace_back(richiesteInViaggio.back().first, std::move(pezzo));
+                        } else {
+                            ScriviTutto(ecu_, pezzo);
+                        }
                     }
                 }
                 if (p[1].revents & POLLIN) {
@@ -227,9 +236,11 @@ private:
                 }
             }
             while (!richiesteInViaggio.empty() && richiesteInViaggio.front().first <= Orologio::now()) {
-                ScriviTutto(ecu_, richiesteInViaggio.front().second);
+                // An ECU switched off meanwhile never gets it.
+                if (!spenta) ScriviTutto(ecu_, richiesteInViaggio.front().second);
                 richiesteInViaggio.pop_front();
             }
+            richiesteInCoda_ = static_cast<int32_t>(richiesteInViaggio.size());
             while (!inViaggio.empty() && inViaggio.front().first <= Orologio::now()) {
                 ScriviTutto(master_, inViaggio.front().second);
                 inViaggio.pop_front();
@@ -309,6 +320,7 @@ private:
     std::string dispositivo_;
     std::atomic<bool> fine_{false};
     std::atomic<int> nuovaEcu_{-1};
+    std::atomic<int32_t> richiesteInCoda_{0};
     std::array<std::atomic<int32_t>, 256> passate_{};
     std::atomic<int32_t> spegniDopo_{-1};
     std::atomic<int32_t> comandoSpegni_{-1};

@@ -400,6 +400,104 @@ TEST_F(LineaGuasta, RichiestaLungaSuLineaLentaNonPassaIlTempoDelProgramma) {
     }
 }
 
+namespace {
+
+// How the ECU goes away for a while on a line paced both ways.
+enum class Assenza {
+    Spenta,          // no request reaches it, nothing comes back
+    AltraCentralina, // its replies lost, then another ECU in its place while a request is on its way
+    Rifiuto,         // it answers the read with a refusal status
+};
+struct CasoAssenza {
+    const char* nome;
+    std::vector<std::string> scenario;
+    size_t blocco; // the block read before, during and after
+    Assenza assenza;
+};
+
+class LineaAlPasso : public LineaGuasta, public testing::WithParamInterface<CasoAssenza> {};
+
+} // namespace
+
+// On a line paced both ways at 4800 baud, the ECU (a normal one, or one in its
+// boot loader, which answers block 5 and the identification only) is away for
+// a few exchanges, or another ECU takes its place while a long request is on
+// its way to it: the block is read again within a few exchanges of the ECU's
+// coming back. A refusal inside a reply ends its exchange at once and leaves
+// the line in step.
+TEST_P(LineaAlPasso, DiNuovoInPassoPocoDopoIlRitorno) {
+    const CasoAssenza& c = GetParam();
+    constexpr int32_t Baud = 4800;
+    constexpr int32_t Attesa = 700;
+    RelayCorrotto* linea = ApriLinea(Attesa, Baud, c.scenario);
+    ASSERT_NE(linea, nullptr);
+    RelayCorrotto& relay = *linea;
+    relay.baud = Baud;
+    relay.richiesteAlPasso = true;
+    AttesaEcu(Attesa);
+    const auto comando = static_cast<uint8_t>(Hex(TabellaBlocchi[c.blocco].TramaRichiesta)[3]);
+    // A reply with the status of a read carried out.
+    auto letto = [&] { return LeggiBlocco(c.blocco) && ModPipe::DatiRispostaPipe[4] == 0; };
+    ASSERT_TRUE(letto());
+    switch (c.assenza) {
+    case Assenza::Spenta: relay.spenta = true; break;
+    case Assenza::AltraCentralina: relay.muto = true; break;
+    case Assenza::Rifiuto: relay.comandoRifiutato = comando; break;
+    }
+    for (int volta = 0; volta < 2; ++volta) {
+        SCOPED_TRACE(volta);
+        const double d = Durata([&] { EXPECT_FALSE(letto()); });
+        if (c.assenza == Assenza::Rifiuto) {
+            EXPECT_LT(d, Attesa);
+        }
+    }
+    std::unique_ptr<CentralinaSuPty> altra;
+    if (c.assenza == Assenza::AltraCentralina) {
+        altra = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"),
+                                                  false, c.scenario);
+        ASSERT_FALSE(altra->Dispositivo().empty());
+        // A map-chunk write (118 bytes, 246 ms on the wire) still on its way when the ECU changes.
+        const std::string scrittura =
+            ModBlck::CostruisciTrama(0x41, 0x02, CMD_WRITE_MAP, Hex("00006E") + std::string(110, '\x05'));
+        std::thread invio([&] { Invia(PIPE_ECU_FRAME, scrittura); });
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (relay.RichiesteInViaggio() == 0 && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_GT(relay.RichiesteInViaggio(), 0);
+        EXPECT_TRUE(relay.CambiaCentralina(altra->Dispositivo()));
+        invio.join();
+    }
+    // Every reply the ECU has sent on.
+    auto passate = [&relay] {
+        int32_t n = 0;
+        for (int k = 0; k < 256; ++k) n += relay.Passate(static_cast<uint8_t>(k));
+        return n;
+    };
+    const int32_t passatePrima = relay.Passate(comando), tuttePrima = passate();
+    relay.spenta = false;
+    relay.muto = false;
+    relay.comandoRifiutato = -1;
+    int volte = 1;
+    while (!letto() && volte < 4) ++volte;
+    EXPECT_GT(relay.Passate(comando), passatePrima);
+    if (c.assenza == Assenza::Rifiuto) {
+        // In step: the read goes out alone, with no probe before it.
+        EXPECT_EQ(volte, 1);
+        EXPECT_EQ(passate() - tuttePrima, 1);
+    } else {
+        EXPECT_LE(volte, 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Assenze, LineaAlPasso,
+    testing::Values(CasoAssenza{"spenta", {}, 1, Assenza::Spenta},
+                    CasoAssenza{"boot_spenta", {"Centralina=boot"}, 5, Assenza::Spenta},
+                    CasoAssenza{"altra_centralina", {}, 1, Assenza::AltraCentralina},
+                    CasoAssenza{"boot_altra_centralina", {"Centralina=boot"}, 5, Assenza::AltraCentralina},
+                    CasoAssenza{"rifiuto", {}, 1, Assenza::Rifiuto}),
+    [](const testing::TestParamInfo<CasoAssenza>& i) { return std::string(i.param.nome); });
+
 TEST_F(LineaGuasta, PortaCheNonSiApreOStaccataCostaLAttesaDellaCentralina) {
     CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
     ASSERT_FALSE(ecu.Dispositivo().empty());

@@ -5,7 +5,6 @@
 // identification reply never makes the ECU an unknown device; after a dead
 // line every kind of ECU is found again soon after it comes back.
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <memory>
 

@@ -168,12 +168,10 @@ TEST_F(SoglieNonLetteSuLinea, PagineSenzaValoriFinoAllaLetturaDellaTabella) {
 // user is asked to press again; the second press refuses, naming the option.
 // The ECU never receives the acquisition command.
 TEST_F(SoglieNonLetteSuLinea, AcquisizioneSequenzaLeggePrimaLaTabella) {
-    TabellaSoglie propria{45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x1C};
+    TabellaSoglie propria = SoglieProprie;
+    propria[15] = 0x1C;
     ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(propria));
-    ModMain::MatSoglie = ModMain::MatSoglieModificata = ModMain::MappaTaratura = TabellaSoglie{};
-    relay().MutoUnaVolta(CMD_READ_MAP);
-    ASSERT_NO_FATAL_FAILURE(ConnettiSuPagina(SCHEDA_SEQINJ));
-    ASSERT_TRUE(ModMain::NonLette.Soglie);
+    ASSERT_NO_FATAL_FAILURE(ConnettiSenzaLeggere(SCHEDA_SEQINJ, true));
     ModMain::LivelloSup = ModMain::LivelloAut = 0;
     FrmSeqInj seq;
     seq.Form_Load();
@@ -216,7 +214,6 @@ TEST_F(SoglieNonLetteSuLinea, AcquisizioneSequenzaLeggePrimaLaTabella) {
 // table when it differs from the one read at connect) and then another bank
 // link, sends the ECU's banks with that one change and no other.
 TEST_F(SoglieNonLetteSuLinea, BancoNonScrittoNonRestaInMemoria) {
-    TabellaSoglie propria{45, 24, 10, 17, 9, 2, 18, 26, 32, 45, 30, 4, 20, 0xFC, 0x05, 0x60};
     FrmInjSetPopUp& p = *iniettori;
     const struct Caso {
         const char* nome;
@@ -235,7 +232,7 @@ TEST_F(SoglieNonLetteSuLinea, BancoNonScrittoNonRestaInMemoria) {
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(propria));
+        ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(SoglieProprie));
         ASSERT_NO_FATAL_FAILURE(ConnettiSuPagina(SCHEDA_INIETTORI));
         ASSERT_FALSE(ModMain::NonLette.Soglie);
         ASSERT_GE(TabellaBlocchi[3].Valori.at(1), 4) << "the ECU's cylinders";
