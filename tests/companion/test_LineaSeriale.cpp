@@ -346,11 +346,11 @@ TEST_F(LineaGuasta, LineaLentaDiNuovoBuonaPocoDopoUnaRispostaInRitardo) {
 
 // On a line paced both ways a long request takes its own time on the wire
 // before the ECU can answer it, and the ECU's wait counts from then: a
-// map-chunk write (118 bytes, 246 ms at 4800 baud) whose short reply the ECU
-// holds back 150 ms is answered within a 300 ms wait, one held back 450 ms is
+// map-chunk write (118 bytes, 492 ms at 2400 baud) whose short reply the ECU
+// holds back 50 ms is answered within a 300 ms wait, one held back 550 ms is
 // not.
 TEST_F(LineaGuasta, LAttesaDellaCentralinaContaDallaFineDellaRichiesta) {
-    constexpr int32_t Baud = 4800;
+    constexpr int32_t Baud = 2400;
     RelayCorrotto* linea = ApriLinea(AttesaLunga, Baud);
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
@@ -363,7 +363,7 @@ TEST_F(LineaGuasta, LAttesaDellaCentralinaContaDallaFineDellaRichiesta) {
     struct Caso {
         int32_t trattenutaMs;
         bool risposta;
-    } casi[] = {{AttesaCorta - 150, true}, {AttesaCorta + 150, false}};
+    } casi[] = {{AttesaCorta - 250, true}, {AttesaCorta + 250, false}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.trattenutaMs);
         relay.RitardaUnaVolta(CMD_WRITE_MAP, c.trattenutaMs);
