@@ -23,8 +23,6 @@ namespace ModTaratura {
 
 namespace {
 
-bool RegistroConCopia(const BloccoParametri& copia) { return !copia.TramaRichiesta.empty(); }
-
 std::string RegistroHex(const std::string& byte) { return ModGlobFunct::ConvertiTestoInHex(byte); }
 
 template <typename Contenitore> std::string RegistroHexDi(const Contenitore& c) {
@@ -49,8 +47,8 @@ std::string PercorsoRegistro(const ModMain::IdentitaEcu& identita) {
 } // namespace
 
 bool CopiePresenti() {
-    return RegistroConCopia(CopiaBlocco2Taratura) && RegistroConCopia(CopiaBlocco3Taratura) &&
-           RegistroConCopia(CopiaBlocco9Taratura);
+    return CopiaPresente(CopiaBlocco2Taratura) && CopiaPresente(CopiaBlocco3Taratura) &&
+           CopiaPresente(CopiaBlocco9Taratura);
 }
 
 bool ScriviRegistroTaratura() {
@@ -58,7 +56,7 @@ bool ScriviRegistroTaratura() {
     ModMain::RigheRegistro righe = {{"B2", RegistroHex(CopiaBlocco2Taratura.UltimaRisposta)},
                                     {"B3", RegistroHex(CopiaBlocco3Taratura.UltimaRisposta)},
                                     {"B9", RegistroHex(CopiaBlocco9Taratura.UltimaRisposta)}};
-    if (RegistroConCopia(CopiaBlocco15Taratura)) righe.emplace_back("B15", RegistroHex(CopiaBlocco15Taratura.UltimaRisposta));
+    if (CopiaPresente(CopiaBlocco15Taratura)) righe.emplace_back("B15", RegistroHex(CopiaBlocco15Taratura.UltimaRisposta));
     if (MappaTarataScritta) {
         std::string mappa;
         for (const auto& riga : CopiaMappaTaratura) mappa.append(riga.begin(), riga.end());
