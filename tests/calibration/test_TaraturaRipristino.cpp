@@ -248,32 +248,6 @@ protected:
         return ModMain::PercorsoRipristinoTaratura + "_" + ModMain::ImprontaIdentita(ModMain::IdentitaCorrente(true)) + ".txt";
     }
 
-    // The program of a run killed at step 6 once two map chunks were
-    // acknowledged; this process connected again, with nothing of the run in
-    // memory and the record the run left.
-    void UccisoAlPasso6(RelayCorrotto& relay) {
-        UccidiInFiglio(relay, CMD_WRITE_MAP, 2, [this] {
-            ModMain::StatoConnessione = STATO_RICERCA;
-            MDIFrm::ConnettiCentralina();
-            if (ModMain::StatoConnessione != STATO_CONNESSO) ::_exit(4);
-            Calibra([](const std::string&) {});
-        });
-        if (HasFatalFailure()) return;
-        CompagnoSuLinea(relay.Dispositivo());
-        ConnettiSuLinea();
-        ASSERT_EQ(RegistriTaratura().size(), 1u);
-        AzzeraTaratura();
-        ModMain::RipristinoTaratura = 0.0;
-    }
-    // An ECU seeded from `seme` and photographed in `prima`, then a run on it
-    // killed at step 6 as UccisoAlPasso6 does.
-    std::unique_ptr<Banco> PreparaUcciso(int seme, Fotografia& prima) {
-        auto b = Prepara(seme);
-        if (HasFatalFailure()) return b;
-        prima = Fotografa();
-        UccisoAlPasso6(b->relay);
-        return b;
-    }
     // Writes of the settings a calibration changes that passed the relay so
     // far: blocks 3, 9 and 15 and the map (block 2 also carries the fuel
     // state, which the run's switch to petrol writes first).
@@ -312,6 +286,39 @@ protected:
 
 private:
     std::string radice_;
+};
+
+// Each test starts from an ECU with maps, table and vectors of its own,
+// photographed in `prima`, and the program of a run on it killed at step 6
+// once two map chunks were acknowledged; this process connected again, with
+// nothing of the run in memory and the record the run left.
+class RipristinoDopoUccisione : public RipristinoSuLinea {
+protected:
+    void SetUp() override {
+        RipristinoSuLinea::SetUp();
+        if (HasFatalFailure()) return;
+        banco = Prepara(3);
+        if (HasFatalFailure()) return;
+        prima = Fotografa();
+        UccidiInFiglio(banco->relay, CMD_WRITE_MAP, 2, [this] {
+            ModMain::StatoConnessione = STATO_RICERCA;
+            MDIFrm::ConnettiCentralina();
+            if (ModMain::StatoConnessione != STATO_CONNESSO) ::_exit(4);
+            Calibra([](const std::string&) {});
+        });
+        if (HasFatalFailure()) return;
+        CompagnoSuLinea(banco->relay.Dispositivo());
+        ConnettiSuLinea();
+        ASSERT_EQ(RegistriTaratura().size(), 1u);
+        AzzeraTaratura();
+        ModMain::RipristinoTaratura = 0.0;
+    }
+    void TearDown() override {
+        banco.reset();
+        RipristinoSuLinea::TearDown();
+    }
+    std::unique_ptr<Banco> banco;
+    Fotografia prima;
 };
 
 // Calibrate ECU A, lose the line at the first map-chunk write of step 6,
@@ -375,12 +382,9 @@ TEST_F(RipristinoSuLinea, SoloAllaCentralinaTarata) {
 // The program killed at step 6 once two map chunks were acknowledged, then
 // started again: the record it left brings the ECU back, byte for byte, at
 // the first connect, and one box says so; the record is gone afterwards.
-TEST_F(RipristinoSuLinea, UccisoAlPasso6ERiavviato) {
-    Fotografia prima;
+TEST_F(RipristinoDopoUccisione, UccisoAlPasso6ERiavviato) {
     // The program of the run, a child with its own companion, killed: half a
     // calibration in the ECU, the record beside it.
-    const auto banco = PreparaUcciso(3, prima);
-    if (HasFatalFailure()) return;
     EXPECT_GT(ByteDiversi(prima, Fotografa()), 0u);
 
     // The program again, with nothing of the run in memory: its first connect.
@@ -390,10 +394,7 @@ TEST_F(RipristinoSuLinea, UccisoAlPasso6ERiavviato) {
 // Killed at step 6, then killed again in the middle of the restore from the
 // record (two map chunks written back): the record survives, and the next
 // start's connect brings the ECU back byte for byte.
-TEST_F(RipristinoSuLinea, UccisoNelRipristino) {
-    Fotografia prima;
-    const auto banco = PreparaUcciso(11, prima);
-    if (HasFatalFailure()) return;
+TEST_F(RipristinoDopoUccisione, UccisoNelRipristino) {
     auto& relay = banco->relay;
 
     UccidiInFiglio(relay, CMD_WRITE_MAP, 2, [] {
@@ -558,10 +559,7 @@ TEST_F(RipristinoSuLinea, UccisoDuranteIlCaricamento) {
 // before the next connect: the record no longer matches it whole, so nothing
 // is written, but one box names the copies that wait (once per program run);
 // with the map as it was, the restore writes them back.
-TEST_F(RipristinoSuLinea, CopieInAttesaDiUnaCentralinaCambiata) {
-    Fotografia prima;
-    const auto banco = PreparaUcciso(9, prima);
-    if (HasFatalFailure()) return;
+TEST_F(RipristinoDopoUccisione, CopieInAttesaDiUnaCentralinaCambiata) {
     auto& relay = banco->relay;
     const fs::path registro = RegistriTaratura().at(0);
 
@@ -587,10 +585,7 @@ TEST_F(RipristinoSuLinea, CopieInAttesaDiUnaCentralinaCambiata) {
 // write refused), so the record waits. A new calibration started then first
 // writes the copies back: refused again, it does not start; accepted, it
 // starts from the ECU as it was, so that its own Cancel gives back that state.
-TEST_F(RipristinoSuLinea, SecondaTaraturaPrimaDelRipristino) {
-    Fotografia prima;
-    const auto banco = PreparaUcciso(10, prima);
-    if (HasFatalFailure()) return;
+TEST_F(RipristinoDopoUccisione, SecondaTaraturaPrimaDelRipristino) {
     auto& relay = banco->relay;
 
     relay.comandoRifiutato = CMD_WRITE_BLK9;
