@@ -288,6 +288,27 @@ private:
     std::string radice_;
 };
 
+// The connect lost the third map's read (no page of it opened since), then a
+// run lost the line at step 6's first map write: the copies still name this
+// ECU, so the reconnect writes them back and says so.
+TEST_F(RipristinoSuLinea, TerzaMappaNonLettaAlCollegamento) {
+    const auto banco = Prepara(12);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
+    const Fotografia prima = Fotografa();
+    relay.MutoUnaVolta(CMD_READ_MAPE);
+    ConnettiSuLinea();
+    ASSERT_TRUE(ModMain::NonLette.Mappa[2]);
+
+    Calibra([&](const std::string& t) {
+        if (t.find(VoceTune(45)) != std::string::npos) relay.comandoMuto = CMD_WRITE_MAP;
+    });
+    ASSERT_EQ(ModTaratura::PassoTaratura, 6);
+    ASSERT_EQ(ModMain::RipristinoTaratura, -1.0);
+    relay.comandoMuto = -1;
+    RiconnessioneCheRipristina(prima);
+}
+
 // Each test starts from an ECU with maps, table and vectors of its own,
 // photographed in `prima`, and the program of a run on it killed at step 6
 // once two map chunks were acknowledged; this process connected again, with
