@@ -228,11 +228,27 @@ protected:
         SupportoTest::EseguiRichiestaInAttesa();
         ModMain::RiconnessioneRichiesta = 0;
     }
-    // What a whole load makes equal to the file: the load clears the OBD map's
-    // tables, so the result table is left out.
-    void ConfrontaCaricato(Fotografia file, const Fotografia& ecu) {
-        file.risultato = ecu.risultato;
-        Confronta(file, ecu);
+    // An ECU seeded from `seme`, its configuration saved to `file` and
+    // photographed in `delFile`, then seeded from `seme + 1` and connected
+    // again: loading the file has something to change.
+    void PreparaFile(int seme, const std::string& file, std::unique_ptr<Banco>& banco, Fotografia& delFile) {
+        banco = Prepara(seme);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(file));
+        delFile = Fotografa();
+        Semina(seme + 1);
+        ConnettiSuLinea();
+    }
+    // The file loaded again: the load succeeds, leaves no record, and the ECU
+    // equals the file (the load clears the OBD map's tables, so the result
+    // table is left out).
+    void CaricaDiNuovo(const std::string& file, Fotografia delFile) {
+        Carica(file);
+        EXPECT_TRUE(ModMain::UltimaRichiestaRiuscita);
+        EXPECT_TRUE(RegistriCaricamento().empty());
+        const Fotografia ecu = Fotografa();
+        delFile.risultato = ecu.risultato;
+        Confronta(delFile, ecu);
     }
 
     // One run the operator's Cancel stops at 57 % of its progress.
@@ -520,14 +536,12 @@ TEST_F(RipristinoSuLinea, RipristinoImmediatoDiceComeEra) {
 // part of the file and that loading it again completes it; loading it again
 // makes the ECU equal to the file and leaves no record.
 TEST_F(RipristinoSuLinea, CaricamentoInterrotto) {
-    const auto banco = Prepara(5);
+    const std::string file = base.File("Data/a.qdl");
+    std::unique_ptr<Banco> banco;
+    Fotografia delFile;
+    PreparaFile(5, file, banco, delFile);
     if (HasFatalFailure()) return;
     auto& relay = banco->relay;
-    const std::string file = base.File("Data/a.qdl");
-    ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(file));
-    const Fotografia delFile = Fotografa();
-    Semina(6);
-    ConnettiSuLinea();
 
     relay.MutoUnaVolta(CMD_WRITE_MAP, 2);
     Piattaforma::Copione::Azzera();
@@ -538,25 +552,20 @@ TEST_F(RipristinoSuLinea, CaricamentoInterrotto) {
     EXPECT_GT(ByteDiversi(delFile, Fotografa()), 0u);
 
     Piattaforma::Copione::Azzera();
-    Carica(file);
-    EXPECT_TRUE(ModMain::UltimaRichiestaRiuscita);
+    CaricaDiNuovo(file, delFile);
     EXPECT_TRUE(Messaggi().empty());
-    EXPECT_TRUE(RegistriCaricamento().empty());
-    ConfrontaCaricato(delFile, Fotografa());
 }
 
 // The program killed in the middle of a load (two map chunks written) and
 // started again: its first connect to that ECU names the file whose load did
 // not finish, once; loading it again completes it.
 TEST_F(RipristinoSuLinea, UccisoDuranteIlCaricamento) {
-    const auto banco = Prepara(7);
+    const std::string file = base.File("Data/b.qdl");
+    std::unique_ptr<Banco> banco;
+    Fotografia delFile;
+    PreparaFile(7, file, banco, delFile);
     if (HasFatalFailure()) return;
     auto& relay = banco->relay;
-    const std::string file = base.File("Data/b.qdl");
-    ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(file));
-    const Fotografia delFile = Fotografa();
-    Semina(8);
-    ConnettiSuLinea();
 
     UccidiInFiglio(relay, CMD_WRITE_MAP, 2, [&file] { Carica(file); });
     if (HasFatalFailure()) return;
@@ -570,10 +579,7 @@ TEST_F(RipristinoSuLinea, UccisoDuranteIlCaricamento) {
     Riconnessione();
     EXPECT_TRUE(Messaggi().empty());
 
-    Carica(file);
-    EXPECT_TRUE(ModMain::UltimaRichiestaRiuscita);
-    EXPECT_TRUE(RegistriCaricamento().empty());
-    ConfrontaCaricato(delFile, Fotografa());
+    CaricaDiNuovo(file, delFile);
 }
 
 // Killed at step 6, then the technician changed the third map of that ECU
