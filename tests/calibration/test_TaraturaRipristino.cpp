@@ -228,17 +228,6 @@ protected:
         SupportoTest::EseguiRichiestaInAttesa();
         ModMain::RiconnessioneRichiesta = 0;
     }
-    // An ECU seeded from `seme`, its configuration saved to `file` and
-    // photographed in `delFile`, then seeded from `seme + 1` and connected
-    // again: loading the file has something to change.
-    void PreparaFile(int seme, const std::string& file, std::unique_ptr<Banco>& banco, Fotografia& delFile) {
-        banco = Prepara(seme);
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(file));
-        delFile = Fotografa();
-        Semina(seme + 1);
-        ConnettiSuLinea();
-    }
     // The file loaded again: the load succeeds, leaves no record, and the ECU
     // equals the file (the load clears the OBD map's tables, so the result
     // table is left out).
@@ -324,6 +313,32 @@ TEST_F(RipristinoSuLinea, TerzaMappaNonLettaAlCollegamento) {
     relay.comandoMuto = -1;
     RiconnessioneCheRipristina(prima);
 }
+
+// Each test starts from an ECU with maps, table and vectors of its own, its
+// configuration saved to `file` and photographed in `delFile`, then given
+// other maps, table and vectors and connected again: loading the file has
+// something to change.
+class CaricamentoSuLinea : public RipristinoSuLinea {
+protected:
+    void SetUp() override {
+        RipristinoSuLinea::SetUp();
+        if (HasFatalFailure()) return;
+        banco = Prepara(5);
+        if (HasFatalFailure()) return;
+        file = base.File("Data/a.qdl");
+        ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(file));
+        delFile = Fotografa();
+        Semina(6);
+        ConnettiSuLinea();
+    }
+    void TearDown() override {
+        banco.reset();
+        RipristinoSuLinea::TearDown();
+    }
+    std::unique_ptr<Banco> banco;
+    std::string file;
+    Fotografia delFile;
+};
 
 // Each test starts from an ECU with maps, table and vectors of its own,
 // photographed in `prima`, and the program of a run on it killed at step 6
@@ -535,12 +550,7 @@ TEST_F(RipristinoSuLinea, RipristinoImmediatoDiceComeEra) {
 // A load whose reply to a map chunk's write is lost says that the ECU runs
 // part of the file and that loading it again completes it; loading it again
 // makes the ECU equal to the file and leaves no record.
-TEST_F(RipristinoSuLinea, CaricamentoInterrotto) {
-    const std::string file = base.File("Data/a.qdl");
-    std::unique_ptr<Banco> banco;
-    Fotografia delFile;
-    PreparaFile(5, file, banco, delFile);
-    if (HasFatalFailure()) return;
+TEST_F(CaricamentoSuLinea, CaricamentoInterrotto) {
     auto& relay = banco->relay;
 
     relay.MutoUnaVolta(CMD_WRITE_MAP, 2);
@@ -559,15 +569,10 @@ TEST_F(RipristinoSuLinea, CaricamentoInterrotto) {
 // The program killed in the middle of a load (two map chunks written) and
 // started again: its first connect to that ECU names the file whose load did
 // not finish, once; loading it again completes it.
-TEST_F(RipristinoSuLinea, UccisoDuranteIlCaricamento) {
-    const std::string file = base.File("Data/b.qdl");
-    std::unique_ptr<Banco> banco;
-    Fotografia delFile;
-    PreparaFile(7, file, banco, delFile);
-    if (HasFatalFailure()) return;
+TEST_F(CaricamentoSuLinea, UccisoDuranteIlCaricamento) {
     auto& relay = banco->relay;
 
-    UccidiInFiglio(relay, CMD_WRITE_MAP, 2, [&file] { Carica(file); });
+    UccidiInFiglio(relay, CMD_WRITE_MAP, 2, [this] { Carica(file); });
     if (HasFatalFailure()) return;
 
     CompagnoSuLinea(relay.Dispositivo());
