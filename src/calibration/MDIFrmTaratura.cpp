@@ -51,8 +51,6 @@ void RicalcolaTempoBlocco() {
     if (v.size() > 1) ModBlck::TempoBlocco = ModBlck::CalcolaFattoreGiriTempo(v[1], v[0]);
 }
 
-bool CopiaPresente(const BloccoParametri& copia) { return !copia.TramaRichiesta.empty(); }
-
 int32_t ValoreBlocco(size_t n, size_t k) {
     if (n >= TabellaBlocchi.size() || k >= TabellaBlocchi[n].Valori.size()) return 0;
     return TabellaBlocchi[n].Valori[k];
@@ -183,13 +181,24 @@ int32_t AggiornaMappeDopoTaratura() {
     return ESITO_FATTO;
 }
 
+// The entries naming what the ECU does not hold as before the run: the parts
+// not written back (the blocks, the map, table 20; one with nothing to give
+// back counts as written), and what the closing writes, once begun, cleared
+// that no command writes back.
+std::vector<int16_t> VociNonRipristinate(bool blocchi, bool mappa, bool tabella20) {
+    std::vector<int16_t> voci;
+    if (!blocchi) voci.push_back(VoceNonRipristinatiBlocchi);
+    if (!mappa) voci.push_back(VoceNonRipristinataMappa);
+    if (!tabella20) voci.push_back(VoceNonRipristinataTabella20);
+    if (ChiusuraIniziata) voci.insert(voci.end(), {VoceTabelleAzzerate, VoceMemoriaErroriAzzerata});
+    return voci;
+}
+
 // The copies written back: blocks 3, 2, 9 and 15, then, once step 6 began
 // its map rewrite, the map with its table and vectors, and, once the closing
 // writes began, table 20. `alPrimo` (the deferred restore): nothing more is
-// sent after the first failed transfer. The entries naming what the ECU does
-// not hold as before the run: what failed or was never sent, and what the
-// closing writes cleared that no command writes back. `riuscito`: everything
-// that can be written back was.
+// sent after the first failed transfer. The entries of what the ECU does not
+// hold as before the run; `riuscito`: everything that can be written back was.
 std::vector<int16_t> ScriviCopie(bool alPrimo, bool& riuscito) {
     bool avanti = true;
     auto passo = [&](bool esito) {
@@ -201,8 +210,7 @@ std::vector<int16_t> ScriviCopie(bool alPrimo, bool& riuscito) {
     blocchi = avanti && passo(ScriviCopiaTaratura(CopiaBlocco9Taratura, 0x7F)) && blocchi;
     if (CopiaPresente(CopiaBlocco15Taratura))
         blocchi = avanti && passo(ScriviCopiaTaratura(CopiaBlocco15Taratura, 0x6F)) && blocchi;
-    const bool mappaDaRendere = MappaTarataScritta;
-    const bool mappa = avanti && passo(RipristinaMappaTaratura());
+    const bool mappa = !MappaTarataScritta || (avanti && passo(RipristinaMappaTaratura()));
     bool tabella20 = true;
     if (ChiusuraIniziata) {
         // The stored reply 42 01 7D 20 00, one byte, the 120 table bytes, XOR.
@@ -212,14 +220,7 @@ std::vector<int16_t> ScriviCopie(bool alPrimo, bool& riuscito) {
                           ModPipe::StatoRisposta == 1);
     }
     riuscito = blocchi && mappa && tabella20;
-    std::vector<int16_t> voci;
-    if (!blocchi) voci.push_back(VoceNonRipristinatiBlocchi);
-    if (mappaDaRendere && !mappa) voci.push_back(VoceNonRipristinataMappa);
-    if (!tabella20) voci.push_back(VoceNonRipristinataTabella20);
-    if (ChiusuraIniziata) {
-        voci.push_back(VoceTabelleAzzerate);
-        voci.push_back(VoceMemoriaErroriAzzerata);
-    }
+    auto voci = VociNonRipristinate(blocchi, mappa, tabella20);
     if (riuscito) ChiusuraIniziata = false;
     return voci;
 }
@@ -367,9 +368,7 @@ void RipristinaDatiTaratura() {
         MostraTestoTaratura(titolo + TestoRipristino(voci), !voci.empty());
     };
     // Nothing written yet: the whole state of the run is still in the ECU.
-    std::vector<int16_t> tutto = {VoceNonRipristinatiBlocchi};
-    if (MappaTarataScritta) tutto.push_back(VoceNonRipristinataMappa);
-    if (ChiusuraIniziata) tutto.insert(tutto.end(), {VoceNonRipristinataTabella20, VoceTabelleAzzerate, VoceMemoriaErroriAzzerata});
+    const auto tutto = VociNonRipristinate(false, !MappaTarataScritta, !ChiusuraIniziata);
     if (ModBlck::ImpostaModoLinea(2) != 0 || ModPipe::StatoRisposta != 1) return fine(tutto, false);
     if (!LeggiBloccoTaratura(2)) return fine(tutto, false);
     if (ValoreBlocco(2, 1) == 3) TabellaBlocchi[2].Valori[0] = 0;

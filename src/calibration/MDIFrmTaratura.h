@@ -64,6 +64,8 @@ inline ModMain::IdentitaEcu IdentitaTaratura;
 // the copies; the others cannot be written back and the restore names them.
 inline bool ChiusuraIniziata = false;
 inline std::string CopiaTabella20Taratura;
+// A block copy taken (its request kept with it).
+inline bool CopiaPresente(const BloccoParametri& copia) { return !copia.TramaRichiesta.empty(); }
 // Blocks 2, 3 and 9 saved.
 bool CopiePresenti();
 // The copies taken so far and the ECU's identity in the record of that ECU

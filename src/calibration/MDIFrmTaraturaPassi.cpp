@@ -60,10 +60,11 @@ int32_t Passo1Fasi() {
     // A watchdog left below 0 by an earlier run would end this one at its first low reading.
     ContatoreRpmTaratura = 10;
     if (!LeggiParametriTaratura(ModMain::PercorsoParaTun, false)) return ESITO_PARAMETRI;
-    // Steps 5 and 6 take the map's form from the threshold table: one this
-    // connection never read is read now, or the run ends here, the table
-    // named, before anything is written.
-    if (!MDIFrm::MappaLetta(0, true)) return ESITO_TRASFERIMENTO;
+    // Steps 5 and 6 take the map's form from the threshold table, and the
+    // copies of step 2 belong to the ECU whose identity holds its third map:
+    // a part this connection never read is read now, or the run ends here,
+    // the part named, before anything is written.
+    if (!MDIFrm::MappaLetta(0, true) || !MDIFrm::MappaLetta(2)) return ESITO_TRASFERIMENTO;
 
     // A: commanded to gas but still on petrol.
     for (;;) {

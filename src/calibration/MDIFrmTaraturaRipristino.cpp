@@ -23,8 +23,6 @@ namespace ModTaratura {
 
 namespace {
 
-bool RegistroConCopia(const BloccoParametri& copia) { return !copia.TramaRichiesta.empty(); }
-
 std::string RegistroHex(const std::string& byte) { return ModGlobFunct::ConvertiTestoInHex(byte); }
 
 template <typename Contenitore> std::string RegistroHexDi(const Contenitore& c) {
@@ -43,14 +41,14 @@ std::optional<std::string> RegistroByte(const std::map<std::string, std::string>
 // The record of the ECU `identita` names: one file per ECU, so that copies
 // waiting for their own ECU are never replaced by another ECU's run.
 std::string PercorsoRegistro(const ModMain::IdentitaEcu& identita) {
-    return ModMain::PercorsoRipristinoTaratura + "_" + ModMain::ImprontaIdentita(identita) + ".txt";
+    return ModMain::PercorsoRegistro(ModMain::PercorsoRipristinoTaratura, identita);
 }
 
 } // namespace
 
 bool CopiePresenti() {
-    return RegistroConCopia(CopiaBlocco2Taratura) && RegistroConCopia(CopiaBlocco3Taratura) &&
-           RegistroConCopia(CopiaBlocco9Taratura);
+    return CopiaPresente(CopiaBlocco2Taratura) && CopiaPresente(CopiaBlocco3Taratura) &&
+           CopiaPresente(CopiaBlocco9Taratura);
 }
 
 bool ScriviRegistroTaratura() {
@@ -58,7 +56,7 @@ bool ScriviRegistroTaratura() {
     ModMain::RigheRegistro righe = {{"B2", RegistroHex(CopiaBlocco2Taratura.UltimaRisposta)},
                                     {"B3", RegistroHex(CopiaBlocco3Taratura.UltimaRisposta)},
                                     {"B9", RegistroHex(CopiaBlocco9Taratura.UltimaRisposta)}};
-    if (RegistroConCopia(CopiaBlocco15Taratura)) righe.emplace_back("B15", RegistroHex(CopiaBlocco15Taratura.UltimaRisposta));
+    if (CopiaPresente(CopiaBlocco15Taratura)) righe.emplace_back("B15", RegistroHex(CopiaBlocco15Taratura.UltimaRisposta));
     if (MappaTarataScritta) {
         std::string mappa;
         for (const auto& riga : CopiaMappaTaratura) mappa.append(riga.begin(), riga.end());
@@ -68,10 +66,7 @@ bool ScriviRegistroTaratura() {
         righe.emplace_back("VTINJ", RegistroHexDi(CopiaVettoreTinjTaratura));
     }
     if (ChiusuraIniziata) righe.emplace_back("T20", RegistroHex(CopiaTabella20Taratura));
-    std::error_code e;
-    const std::string percorso = PercorsoRegistro(IdentitaTaratura);
-    std::filesystem::create_directories(std::filesystem::path(percorso).parent_path(), e);
-    return ModBlck::ScriviFileSicuro(percorso, ModMain::ComponiRegistro(IdentitaTaratura, righe));
+    return ModMain::ScriviRegistro(PercorsoRegistro(IdentitaTaratura), IdentitaTaratura, righe);
 }
 
 std::string PercorsoRegistroTaratura() { return PercorsoRegistro(IdentitaTaratura); }
@@ -84,8 +79,7 @@ EsitoRegistro CaricaRegistroTaratura(const ModMain::IdentitaEcu& identita, std::
     percorso = PercorsoRegistro(identita);
     std::error_code e;
     if (!std::filesystem::is_regular_file(percorso, e)) return EsitoRegistro::Assente;
-    const auto testo = ModBlck::LeggiFileIntero(percorso);
-    const auto registro = testo ? ModMain::LeggiRegistro(*testo) : std::nullopt;
+    const auto registro = ModMain::LeggiFileRegistro(percorso);
     if (!registro || !ModMain::StessaCentralina(registro->Identita, identita)) return EsitoRegistro::Danneggiato;
     const auto& v = registro->Valori;
     // Each copy is the block's record as step 2 read it: this program's
@@ -165,8 +159,7 @@ void AvvisaRegistriInAttesa(const ModMain::IdentitaEcu& attuale) {
         const std::string percorso = f.path().string();
         if (avvisati.count(percorso)) continue;
         // Silent about the others: one too big or damaged is named when its own ECU connects.
-        const auto testo = ModBlck::LeggiFileIntero(percorso, ModBlck::DimensioneMassimaFile, false);
-        const auto registro = testo ? ModMain::LeggiRegistro(*testo) : std::nullopt;
+        const auto registro = ModMain::LeggiFileRegistro(percorso, false);
         if (!registro) continue;
         const auto parte = registro->Identita.Parti.find("ECU");
         if (parte == registro->Identita.Parti.end() || parte->second != ecu->second) continue;

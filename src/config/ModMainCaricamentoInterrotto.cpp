@@ -18,30 +18,26 @@ namespace {
 
 // Identification and ECU record only: the load itself writes the name block
 // and the maps.
-std::string PercorsoRegistro() {
-    return PercorsoCaricamentoInCorso + "_" + ImprontaIdentita(IdentitaCorrente(false)) + ".txt";
+std::string PercorsoRegistroCaricamento() {
+    return PercorsoRegistro(PercorsoCaricamentoInCorso, IdentitaCorrente(false));
 }
 
 } // namespace
 
 bool RegistraCaricamento(const std::string& percorso) {
-    const std::string registro = PercorsoRegistro();
-    std::error_code e;
-    std::filesystem::create_directories(std::filesystem::path(registro).parent_path(), e);
-    return ModBlck::ScriviFileSicuro(
-        registro, ComponiRegistro(IdentitaCorrente(false), {{"FILE", ModGlobFunct::ConvertiTestoInHex(percorso)}}));
+    return ScriviRegistro(PercorsoRegistroCaricamento(), IdentitaCorrente(false),
+                          {{"FILE", ModGlobFunct::ConvertiTestoInHex(percorso)}});
 }
 
-void RimuoviRegistroCaricamento() { ModBlck::RimuoviFile(PercorsoRegistro()); }
+void RimuoviRegistroCaricamento() { ModBlck::RimuoviFile(PercorsoRegistroCaricamento()); }
 
 void CaricamentoNonFinito() {
     static std::set<std::string> mostrati;
-    const std::string registro = PercorsoRegistro();
+    const std::string registro = PercorsoRegistroCaricamento();
     std::error_code e;
     if (!std::filesystem::is_regular_file(registro, e) || mostrati.count(registro)) return;
     mostrati.insert(registro);
-    const auto testo = ModBlck::LeggiFileIntero(registro);
-    const auto r = testo ? LeggiRegistro(*testo) : std::nullopt;
+    const auto r = LeggiFileRegistro(registro);
     std::string file;
     if (r && StessaCentralina(r->Identita, IdentitaCorrente(false)) && r->Valori.count("FILE")) {
         file = ByteDaHex(r->Valori.at("FILE")).value_or(std::string());

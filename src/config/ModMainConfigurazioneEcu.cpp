@@ -358,10 +358,10 @@ bool CaricaConfigurazioneInEcu(const std::string& percorso) {
     const int32_t modo = ModPipe::ModoLinea;
     bool ok = ModBlck::ImpostaModoLinea(2) == 0;
     // From the first write to the end, a record names the file for this ECU.
-    bool scritta = false;
-    if (ok && !invii.empty()) RegistraCaricamento(percorso);
+    const bool scritta = ok && !invii.empty();
+    if (scritta) RegistraCaricamento(percorso);
     for (const auto& i : invii)
-        if (ok) ok = (scritta = true, ModBlck::ScriviTramaEcu(i.trama) == 0);
+        if (ok) ok = ModBlck::ScriviTramaEcu(i.trama) == 0;
     if (richiesta == REQ_LOAD_CONFIG_FILE) {
         ok = ok && ModBlck::AzzeraTGas() == 0;
         if (fabbrica) ok = ok && ModBlck::AzzeraTBenz() == 0;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "core/ModBlckBlocchi.h"
 #include "core/ModBlckFile.h"
@@ -76,6 +78,10 @@ std::string ImprontaIdentita(const IdentitaEcu& identita) {
     return Hex16(h);
 }
 
+std::string PercorsoRegistro(const std::string& radice, const IdentitaEcu& identita) {
+    return radice + "_" + ImprontaIdentita(identita) + ".txt";
+}
+
 std::string ComponiRegistro(const IdentitaEcu& identita, const RigheRegistro& righe) {
     std::string testo;
     size_t n = 0;
@@ -117,6 +123,17 @@ std::optional<Registro> LeggiRegistro(const std::string& testo) {
     }
     if (!finito || r.Identita.Parti.empty()) return std::nullopt;
     return r;
+}
+
+bool ScriviRegistro(const std::string& percorso, const IdentitaEcu& identita, const RigheRegistro& righe) {
+    std::error_code e;
+    std::filesystem::create_directories(std::filesystem::path(percorso).parent_path(), e);
+    return ModBlck::ScriviFileSicuro(percorso, ComponiRegistro(identita, righe));
+}
+
+std::optional<Registro> LeggiFileRegistro(const std::string& percorso, bool avvisa) {
+    const auto testo = ModBlck::LeggiFileIntero(percorso, ModBlck::DimensioneMassimaFile, avvisa);
+    return testo ? LeggiRegistro(*testo) : std::nullopt;
 }
 
 std::optional<std::string> ByteDaHex(const std::string& hex) {

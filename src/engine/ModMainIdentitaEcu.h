@@ -30,12 +30,18 @@ IdentitaEcu IdentitaCorrente(bool contenuti);
 bool StessaCentralina(const IdentitaEcu& registrata, const IdentitaEcu& attuale);
 // 16 hex digits of a hash of every part: names one ECU's record file.
 std::string ImprontaIdentita(const IdentitaEcu& identita);
+// The record file of the ECU `identita` for the records at `radice`:
+// "<radice>_<ImprontaIdentita>.txt", one file per ECU.
+std::string PercorsoRegistro(const std::string& radice, const IdentitaEcu& identita);
 
 // A record: "key=value" lines, the identity's parts under "ID_<key>", ended
 // by "FINE=<number of lines before it> <hash of them>" so that a record cut
 // or with any byte changed is told from a whole one.
 using RigheRegistro = std::vector<std::pair<std::string, std::string>>;
 std::string ComponiRegistro(const IdentitaEcu& identita, const RigheRegistro& righe);
+// The record composed and written whole at `percorso` through the safe
+// writer, its folder made first; false when it cannot be written.
+bool ScriviRegistro(const std::string& percorso, const IdentitaEcu& identita, const RigheRegistro& righe);
 // The record's lines and identity; nothing when the text is not a whole
 // record (no end line, a wrong count or hash, a line without "=", no identity).
 struct Registro {
@@ -43,6 +49,9 @@ struct Registro {
     std::map<std::string, std::string> Valori;
 };
 std::optional<Registro> LeggiRegistro(const std::string& testo);
+// The record file at `percorso` read and checked as `LeggiRegistro` does;
+// nothing when it is missing, too big (with `avvisa`, a box names it) or not whole.
+std::optional<Registro> LeggiFileRegistro(const std::string& percorso, bool avvisa = true);
 // The bytes of a record's hex value: nothing unless it is whole hex pairs.
 std::optional<std::string> ByteDaHex(const std::string& hex);
 

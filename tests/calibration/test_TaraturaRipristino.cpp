@@ -228,11 +228,16 @@ protected:
         SupportoTest::EseguiRichiestaInAttesa();
         ModMain::RiconnessioneRichiesta = 0;
     }
-    // What a whole load makes equal to the file: the load clears the OBD map's
-    // tables, so the result table is left out.
-    void ConfrontaCaricato(Fotografia file, const Fotografia& ecu) {
-        file.risultato = ecu.risultato;
-        Confronta(file, ecu);
+    // The file loaded again: the load succeeds, leaves no record, and the ECU
+    // equals the file (the load clears the OBD map's tables, so the result
+    // table is left out).
+    void CaricaDiNuovo(const std::string& file, Fotografia delFile) {
+        Carica(file);
+        EXPECT_TRUE(ModMain::UltimaRichiestaRiuscita);
+        EXPECT_TRUE(RegistriCaricamento().empty());
+        const Fotografia ecu = Fotografa();
+        delFile.risultato = ecu.risultato;
+        Confronta(delFile, ecu);
     }
 
     // One run the operator's Cancel stops at 57 % of its progress.
@@ -248,32 +253,6 @@ protected:
         return ModMain::PercorsoRipristinoTaratura + "_" + ModMain::ImprontaIdentita(ModMain::IdentitaCorrente(true)) + ".txt";
     }
 
-    // The program of a run killed at step 6 once two map chunks were
-    // acknowledged; this process connected again, with nothing of the run in
-    // memory and the record the run left.
-    void UccisoAlPasso6(RelayCorrotto& relay) {
-        UccidiInFiglio(relay, CMD_WRITE_MAP, 2, [this] {
-            ModMain::StatoConnessione = STATO_RICERCA;
-            MDIFrm::ConnettiCentralina();
-            if (ModMain::StatoConnessione != STATO_CONNESSO) ::_exit(4);
-            Calibra([](const std::string&) {});
-        });
-        if (HasFatalFailure()) return;
-        CompagnoSuLinea(relay.Dispositivo());
-        ConnettiSuLinea();
-        ASSERT_EQ(RegistriTaratura().size(), 1u);
-        AzzeraTaratura();
-        ModMain::RipristinoTaratura = 0.0;
-    }
-    // An ECU seeded from `seme` and photographed in `prima`, then a run on it
-    // killed at step 6 as UccisoAlPasso6 does.
-    std::unique_ptr<Banco> PreparaUcciso(int seme, Fotografia& prima) {
-        auto b = Prepara(seme);
-        if (HasFatalFailure()) return b;
-        prima = Fotografa();
-        UccisoAlPasso6(b->relay);
-        return b;
-    }
     // Writes of the settings a calibration changes that passed the relay so
     // far: blocks 3, 9 and 15 and the map (block 2 also carries the fuel
     // state, which the run's switch to petrol writes first).
@@ -312,6 +291,86 @@ protected:
 
 private:
     std::string radice_;
+};
+
+// The connect lost the third map's read (no page of it opened since), then a
+// run lost the line at step 6's first map write: the copies still name this
+// ECU, so the reconnect writes them back and says so.
+TEST_F(RipristinoSuLinea, TerzaMappaNonLettaAlCollegamento) {
+    const auto banco = Prepara(12);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
+    const Fotografia prima = Fotografa();
+    relay.MutoUnaVolta(CMD_READ_MAPE);
+    ConnettiSuLinea();
+    ASSERT_TRUE(ModMain::NonLette.Mappa[2]);
+
+    Calibra([&](const std::string& t) {
+        if (t.find(VoceTune(45)) != std::string::npos) relay.comandoMuto = CMD_WRITE_MAP;
+    });
+    ASSERT_EQ(ModTaratura::PassoTaratura, 6);
+    ASSERT_EQ(ModMain::RipristinoTaratura, -1.0);
+    relay.comandoMuto = -1;
+    RiconnessioneCheRipristina(prima);
+}
+
+// Each test starts from an ECU with maps, table and vectors of its own, its
+// configuration saved to `file` and photographed in `delFile`, then given
+// other maps, table and vectors and connected again: loading the file has
+// something to change.
+class CaricamentoSuLinea : public RipristinoSuLinea {
+protected:
+    void SetUp() override {
+        RipristinoSuLinea::SetUp();
+        if (HasFatalFailure()) return;
+        banco = Prepara(5);
+        if (HasFatalFailure()) return;
+        file = base.File("Data/a.qdl");
+        ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(file));
+        delFile = Fotografa();
+        Semina(6);
+        ConnettiSuLinea();
+    }
+    void TearDown() override {
+        banco.reset();
+        RipristinoSuLinea::TearDown();
+    }
+    std::unique_ptr<Banco> banco;
+    std::string file;
+    Fotografia delFile;
+};
+
+// Each test starts from an ECU with maps, table and vectors of its own,
+// photographed in `prima`, and the program of a run on it killed at step 6
+// once two map chunks were acknowledged; this process connected again, with
+// nothing of the run in memory and the record the run left.
+class RipristinoDopoUccisione : public RipristinoSuLinea {
+protected:
+    void SetUp() override {
+        RipristinoSuLinea::SetUp();
+        if (HasFatalFailure()) return;
+        banco = Prepara(3);
+        if (HasFatalFailure()) return;
+        prima = Fotografa();
+        UccidiInFiglio(banco->relay, CMD_WRITE_MAP, 2, [this] {
+            ModMain::StatoConnessione = STATO_RICERCA;
+            MDIFrm::ConnettiCentralina();
+            if (ModMain::StatoConnessione != STATO_CONNESSO) ::_exit(4);
+            Calibra([](const std::string&) {});
+        });
+        if (HasFatalFailure()) return;
+        CompagnoSuLinea(banco->relay.Dispositivo());
+        ConnettiSuLinea();
+        ASSERT_EQ(RegistriTaratura().size(), 1u);
+        AzzeraTaratura();
+        ModMain::RipristinoTaratura = 0.0;
+    }
+    void TearDown() override {
+        banco.reset();
+        RipristinoSuLinea::TearDown();
+    }
+    std::unique_ptr<Banco> banco;
+    Fotografia prima;
 };
 
 // Calibrate ECU A, lose the line at the first map-chunk write of step 6,
@@ -375,12 +434,9 @@ TEST_F(RipristinoSuLinea, SoloAllaCentralinaTarata) {
 // The program killed at step 6 once two map chunks were acknowledged, then
 // started again: the record it left brings the ECU back, byte for byte, at
 // the first connect, and one box says so; the record is gone afterwards.
-TEST_F(RipristinoSuLinea, UccisoAlPasso6ERiavviato) {
-    Fotografia prima;
+TEST_F(RipristinoDopoUccisione, UccisoAlPasso6ERiavviato) {
     // The program of the run, a child with its own companion, killed: half a
     // calibration in the ECU, the record beside it.
-    const auto banco = PreparaUcciso(3, prima);
-    if (HasFatalFailure()) return;
     EXPECT_GT(ByteDiversi(prima, Fotografa()), 0u);
 
     // The program again, with nothing of the run in memory: its first connect.
@@ -390,10 +446,7 @@ TEST_F(RipristinoSuLinea, UccisoAlPasso6ERiavviato) {
 // Killed at step 6, then killed again in the middle of the restore from the
 // record (two map chunks written back): the record survives, and the next
 // start's connect brings the ECU back byte for byte.
-TEST_F(RipristinoSuLinea, UccisoNelRipristino) {
-    Fotografia prima;
-    const auto banco = PreparaUcciso(11, prima);
-    if (HasFatalFailure()) return;
+TEST_F(RipristinoDopoUccisione, UccisoNelRipristino) {
     auto& relay = banco->relay;
 
     UccidiInFiglio(relay, CMD_WRITE_MAP, 2, [] {
@@ -497,15 +550,8 @@ TEST_F(RipristinoSuLinea, RipristinoImmediatoDiceComeEra) {
 // A load whose reply to a map chunk's write is lost says that the ECU runs
 // part of the file and that loading it again completes it; loading it again
 // makes the ECU equal to the file and leaves no record.
-TEST_F(RipristinoSuLinea, CaricamentoInterrotto) {
-    const auto banco = Prepara(5);
-    if (HasFatalFailure()) return;
+TEST_F(CaricamentoSuLinea, CaricamentoInterrotto) {
     auto& relay = banco->relay;
-    const std::string file = base.File("Data/a.qdl");
-    ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(file));
-    const Fotografia delFile = Fotografa();
-    Semina(6);
-    ConnettiSuLinea();
 
     relay.MutoUnaVolta(CMD_WRITE_MAP, 2);
     Piattaforma::Copione::Azzera();
@@ -516,27 +562,17 @@ TEST_F(RipristinoSuLinea, CaricamentoInterrotto) {
     EXPECT_GT(ByteDiversi(delFile, Fotografa()), 0u);
 
     Piattaforma::Copione::Azzera();
-    Carica(file);
-    EXPECT_TRUE(ModMain::UltimaRichiestaRiuscita);
+    CaricaDiNuovo(file, delFile);
     EXPECT_TRUE(Messaggi().empty());
-    EXPECT_TRUE(RegistriCaricamento().empty());
-    ConfrontaCaricato(delFile, Fotografa());
 }
 
 // The program killed in the middle of a load (two map chunks written) and
 // started again: its first connect to that ECU names the file whose load did
 // not finish, once; loading it again completes it.
-TEST_F(RipristinoSuLinea, UccisoDuranteIlCaricamento) {
-    const auto banco = Prepara(7);
-    if (HasFatalFailure()) return;
+TEST_F(CaricamentoSuLinea, UccisoDuranteIlCaricamento) {
     auto& relay = banco->relay;
-    const std::string file = base.File("Data/b.qdl");
-    ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(file));
-    const Fotografia delFile = Fotografa();
-    Semina(8);
-    ConnettiSuLinea();
 
-    UccidiInFiglio(relay, CMD_WRITE_MAP, 2, [&file] { Carica(file); });
+    UccidiInFiglio(relay, CMD_WRITE_MAP, 2, [this] { Carica(file); });
     if (HasFatalFailure()) return;
 
     CompagnoSuLinea(relay.Dispositivo());
@@ -548,20 +584,14 @@ TEST_F(RipristinoSuLinea, UccisoDuranteIlCaricamento) {
     Riconnessione();
     EXPECT_TRUE(Messaggi().empty());
 
-    Carica(file);
-    EXPECT_TRUE(ModMain::UltimaRichiestaRiuscita);
-    EXPECT_TRUE(RegistriCaricamento().empty());
-    ConfrontaCaricato(delFile, Fotografa());
+    CaricaDiNuovo(file, delFile);
 }
 
 // Killed at step 6, then the technician changed the third map of that ECU
 // before the next connect: the record no longer matches it whole, so nothing
 // is written, but one box names the copies that wait (once per program run);
 // with the map as it was, the restore writes them back.
-TEST_F(RipristinoSuLinea, CopieInAttesaDiUnaCentralinaCambiata) {
-    Fotografia prima;
-    const auto banco = PreparaUcciso(9, prima);
-    if (HasFatalFailure()) return;
+TEST_F(RipristinoDopoUccisione, CopieInAttesaDiUnaCentralinaCambiata) {
     auto& relay = banco->relay;
     const fs::path registro = RegistriTaratura().at(0);
 
@@ -587,10 +617,7 @@ TEST_F(RipristinoSuLinea, CopieInAttesaDiUnaCentralinaCambiata) {
 // write refused), so the record waits. A new calibration started then first
 // writes the copies back: refused again, it does not start; accepted, it
 // starts from the ECU as it was, so that its own Cancel gives back that state.
-TEST_F(RipristinoSuLinea, SecondaTaraturaPrimaDelRipristino) {
-    Fotografia prima;
-    const auto banco = PreparaUcciso(10, prima);
-    if (HasFatalFailure()) return;
+TEST_F(RipristinoDopoUccisione, SecondaTaraturaPrimaDelRipristino) {
     auto& relay = banco->relay;
 
     relay.comandoRifiutato = CMD_WRITE_BLK9;

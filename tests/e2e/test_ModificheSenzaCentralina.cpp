@@ -212,9 +212,14 @@ protected:
         ASSERT_TRUE(AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, 30000));
     }
     void Metti(CentralinaSuPty& ecu) { ASSERT_TRUE(relay->CambiaCentralina(ecu.Dispositivo())); }
-    // The events of `ms` milliseconds of real time.
-    static void Lascia(int ms) {
-        AttendiFinche([] { return false; }, ms);
+    // The display ticks (Timer2, 100 ms: the pages' work runs in them) so far.
+    void ContaTick() {
+        QObject::connect(f->Timer2, &QTimer::timeout, f, [this] { ++tick; });
+    }
+    // Until `n` more display ticks have come, however slowly this machine runs them.
+    void Lascia(int n) {
+        const int inizio = tick;
+        EXPECT_TRUE(AttendiFinche([&] { return tick - inizio >= n; }, 60000)) << n << " display ticks";
     }
     static int BoxNonInviata() {
         const QString testo = ModMain::VoceLingua(VoceModificaSenzaCentralina);
@@ -227,8 +232,8 @@ protected:
     // the program searches, the ECU `trovata` comes on the line.
     void Esegui(const Caso& c, CentralinaSuPty& trovata) {
         MDIFrm::Finestra->SelezioneScheda(c.scheda);
-        Lascia(400);
-        ASSERT_TRUE(Connesso());
+        Lascia(4);
+        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 30000));
         Piattaforma::Copione::Azzera();
         // The steps the user takes while the search runs, inside the link timer's tick.
         int fase = 0;
@@ -241,7 +246,9 @@ protected:
                 trascorso.start();
                 fase = 1;
             } else if (fase == 1) {
-                // The pages' timers have run a while: the change waits where it waits.
+                // The user waits a while before the ECU comes: the change waits
+                // where it waits. Real time: a search running inside the
+                // display tick holds that timer until it ends.
                 if (trascorso.elapsed() < 800) return;
                 if (Var().sceltaPorta) {
                     QComboBox* porte = MDIFrm::IstanzaFRM_ZEBConnected->CMB_Seriali;
@@ -259,7 +266,7 @@ protected:
         utente.stop();
         if (c.lasciaPagina) MDIFrm::Finestra->SelezioneScheda(c.scheda);
         // Whatever was to follow has had its time.
-        Lascia(1500);
+        Lascia(15);
         EXPECT_EQ(BoxNonInviata(), 1);
         if (c.verifica) c.verifica();
     }
@@ -269,6 +276,7 @@ protected:
     std::unique_ptr<CentralinaSuPty> ecuA, ecuB;
     std::unique_ptr<RelayCorrotto> relay;
     MDIFrm::MDIForm* f = nullptr;
+    int tick = 0;
 
 private:
     std::string radice_;
@@ -279,6 +287,7 @@ TEST_P(ModificheSenzaCentralina, NessunaModificaArrivaAllaCentralinaTrovata) {
     ASSERT_NE(f, nullptr);
     f->resize(1024, 640);
     f->show();
+    ContaTick();
     ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 30000));
     // B first: its contents as it holds them; then A, whose differ.
     const Immagine semeB = Leggi();
