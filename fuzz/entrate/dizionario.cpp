@@ -7,8 +7,7 @@
 namespace {
 
 int Dizionario(const uint8_t* dati, size_t lunghezza) {
-    if (!Piattaforma::Copione::Attivo()) Piattaforma::Copione::Attiva(true);
-    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::Attiva(true); // the record emptied too
     const std::string p = Fuzz::ScriviIngresso("lng/diz.diz", dati, lunghezza);
     // The current-language file takes the first bytes too, so odd contents reach it.
     const size_t c = lunghezza < 8 ? lunghezza : 8;

@@ -29,8 +29,7 @@ std::vector<BloccoParametri> TabellaFileProva() {
 
 int EntrataFileConfigurazione(const uint8_t* dati, size_t lunghezza) {
     // The load names a file it cannot take in a box: scripted, as no window can be shown here.
-    if (!Piattaforma::Copione::Attivo()) Piattaforma::Copione::Attiva(true);
-    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::Attiva(true); // the record emptied too
     static const std::vector<BloccoParametri> prova = TabellaFileProva();
     const std::string testo(reinterpret_cast<const char*>(dati), lunghezza);
     const auto righe = FileConfigurazione::Righe(testo);

@@ -13,8 +13,7 @@
 namespace {
 
 int EntrataMappaTun(const uint8_t* dati, size_t lunghezza) {
-    if (!Piattaforma::Copione::Attivo()) Piattaforma::Copione::Attiva(true);
-    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::Attiva(true); // the record emptied too
     const std::string percorso = Fuzz::ScriviIngresso("Tune/Ingresso.tun", dati, lunghezza);
     std::string riga;
     ModMain::LeggiRigheFile(percorso, "[TRisult]", riga);

@@ -7,8 +7,7 @@
 namespace {
 
 int EntrataParametriTaratura(const uint8_t* dati, size_t lunghezza) {
-    if (!Piattaforma::Copione::Attivo()) Piattaforma::Copione::Attiva(true);
-    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::Attiva(true); // the record emptied too
     const auto prima = ModTaratura::Parametri;
     const std::string percorso = Fuzz::ScriviIngresso("lng/ParaTun.txt", dati, lunghezza);
     ModTaratura::LeggiParametriTaratura(percorso, false);

@@ -11,8 +11,7 @@
 namespace {
 
 int EntrataPorteViruzo(const uint8_t* dati, size_t lunghezza) {
-    if (!Piattaforma::Copione::Attivo()) Piattaforma::Copione::Attiva(true);
-    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::Attiva(true); // the record emptied too
     ModMain::PercorsoBase = Fuzz::CartellaLavoro();
     DevLister::RadiceSysfs = Fuzz::CartellaLavoro() + "/Tune";
     Fuzz::ScriviIngresso("bin/VirUzo.ini", dati, lunghezza);

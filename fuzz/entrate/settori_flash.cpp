@@ -21,8 +21,7 @@ int EntrataSettoriFlash(const uint8_t* dati, size_t lunghezza) {
                "[AdrFrmwarEcu]\r\n00001000\r\nS804000000FB\r\n";
         return p;
     }();
-    if (!Piattaforma::Copione::Attivo()) Piattaforma::Copione::Attiva(true);
-    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::Attiva(true); // the record emptied too
     const std::string percorsoFlash = ModMain::PercorsoFlash, indirizzoInfo = ModMain::IndirizzoInfoFirmware;
     ModMain::PercorsoFlash = Fuzz::ScriviIngresso("bin/SettoriFuzz.ini", dati, lunghezza);
     ModMain::TabellaSettoriFlash settori{};

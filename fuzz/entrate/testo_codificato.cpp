@@ -8,8 +8,7 @@ namespace {
 
 int TestoCodificato(const uint8_t* dati, size_t lunghezza) {
     // Message boxes are recorded, never shown; the record is emptied each run.
-    if (!Piattaforma::Copione::Attivo()) Piattaforma::Copione::Attiva(true);
-    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::Attiva(true); // the record emptied too
     const std::string p = Fuzz::ScriviIngresso("lng/testo.txt", dati, lunghezza);
     const bool codificato = ModBlck::VerificaFileCodificato(p);
     const auto decodificate = ModBlck::LeggiFileCodificato(p);

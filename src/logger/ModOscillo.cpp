@@ -424,21 +424,15 @@ void CompletaTracceInCartella(const std::string& cartella) {
     namespace fs = std::filesystem;
     std::error_code e;
     std::vector<std::string> tracce;
-    const std::string segno = ".nuovo";
     for (fs::directory_iterator i(cartella, e), fine; !e && i != fine; i.increment(e)) {
-        // ".<stem>.nuovo<extension>" stands for "<stem><extension>"; the
-        // extension may be none (the save dialog takes a name as typed).
+        // ".<stem>.nuovo<extension>" stands for "<stem><extension>" (the
+        // extension may be none: the save dialog takes a name as typed), when
+        // that trace's staged path gives this file back.
         const std::string nome = i->path().filename().string();
-        if (nome.size() < 2 || nome[0] != '.') continue;
-        const fs::path resto(nome.substr(1));
-        std::string traccia;
-        if (const std::string s = resto.stem().string();
-            s.size() > segno.size() && s.ends_with(segno))
-            traccia = s.substr(0, s.size() - segno.size()) + resto.extension().string();
-        else if (nome.size() > segno.size() + 1 && nome.ends_with(segno))
-            traccia = nome.substr(1, nome.size() - 1 - segno.size());
-        if (traccia.empty()) continue;
-        traccia = (i->path().parent_path() / traccia).string();
+        const size_t segno = nome.rfind(".nuovo");
+        if (nome[0] != '.' || segno == std::string::npos || segno < 2) continue;
+        const std::string traccia =
+            (i->path().parent_path() / (nome.substr(1, segno - 1) + nome.substr(segno + 6))).string();
         if (PercorsoTracciaNuova(traccia) == i->path().string()) tracce.push_back(traccia);
     }
     for (const auto& t : tracce) CompletaSalvataggioTraccia(t);

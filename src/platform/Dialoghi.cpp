@@ -101,19 +101,42 @@ public:
 // A real box with its buttons named in the program's language.
 RispostaMessaggio EseguiMessaggio(QMessageBox& box);
 
+// Marks a window that never owns a dialog (NessunDialogoSu).
+constexpr char SenzaDialoghi[] = "mondaro_nessun_dialogo";
+
 // The owner of a dialog: the program's window that holds the keyboard (the
-// main window, or a screen kept above it, such as the access-code screen,
-// which would otherwise cover the dialog), else the main window. The dialog
-// opens centred on it and stays above it. A window that deletes itself when it
-// closes (the start-up splash, on its own timer) never owns one: it would take
-// the dialog, still inside its own loop, with it; its owner does instead.
-QWidget* Proprietario() {
-    QWidget* attiva = QApplication::activeWindow();
-    while (attiva && attiva->testAttribute(Qt::WA_DeleteOnClose))
-        attiva = attiva->parentWidget() ? attiva->parentWidget()->window() : nullptr;
-    if (attiva && attiva->isVisible() && attiva->isEnabled()) return attiva;
-    return Padre().data();
-}
+// main window, or a screen kept above it, such as the access-code screen or
+// the map-cell wizard, which would otherwise cover the dialog), else the main
+// window. The dialog opens centred on it and stays above it. A window that
+// never owns one (the start-up splash) passes it to its own owner. A window
+// that deletes itself when it closes is kept while the dialog is open:
+// closed meanwhile (on its own timer), it would take the dialog, still
+// inside its own loop, with it; it goes once the dialog has.
+class Proprietario {
+public:
+    Proprietario() {
+        QWidget* attiva = QApplication::activeWindow();
+        while (attiva && attiva->property(SenzaDialoghi).toBool())
+            attiva = attiva->parentWidget() ? attiva->parentWidget()->window() : nullptr;
+        finestra_ = attiva && attiva->isVisible() && attiva->isEnabled() ? attiva : Padre().data();
+        if (finestra_ && finestra_->testAttribute(Qt::WA_DeleteOnClose)) {
+            tenuta_ = finestra_;
+            tenuta_->setAttribute(Qt::WA_DeleteOnClose, false);
+        }
+    }
+    ~Proprietario() {
+        if (!tenuta_) return;
+        tenuta_->setAttribute(Qt::WA_DeleteOnClose, true);
+        if (!tenuta_->isVisible()) tenuta_->deleteLater();
+    }
+    Proprietario(const Proprietario&) = delete;
+    Proprietario& operator=(const Proprietario&) = delete;
+    QWidget* Finestra() const { return finestra_; }
+
+private:
+    QWidget* finestra_ = nullptr;
+    QPointer<QWidget> tenuta_;
+};
 
 RispostaMessaggio PrimoPulsante(PulsantiMessaggio p) {
     switch (p) {
@@ -204,7 +227,8 @@ RispostaMessaggio MostraMessaggio(const QString& testo, const QString& titolo, I
         return r;
     }
     const FuocoConservato fuoco;
-    QMessageBox box(IconaQt(icona), TitoloDi(titolo), testo, PulsantiQt(pulsanti), Proprietario());
+    const Proprietario proprietario;
+    QMessageBox box(IconaQt(icona), TitoloDi(titolo), testo, PulsantiQt(pulsanti), proprietario.Finestra());
     return EseguiMessaggio(box);
 }
 
@@ -222,7 +246,8 @@ std::optional<QString> ChiediTesto(const QString& domanda, const QString& titolo
         return t;
     }
     const FuocoConservato fuoco;
-    QInputDialog d(Proprietario());
+    const Proprietario proprietario;
+    QInputDialog d(proprietario.Finestra());
     d.setWindowTitle(TitoloDi(titolo));
     d.setLabelText(domanda);
     d.setTextValue(predefinito);
@@ -353,7 +378,8 @@ private:
 
 std::optional<QString> EseguiDialogoFile(const QString& titolo, const QString& dove, const QString& filtro, bool salva) {
     const FuocoConservato fuoco;
-    DialogoFile d(Proprietario(), titolo, dove, filtro, salva);
+    const Proprietario proprietario;
+    DialogoFile d(proprietario.Finestra(), titolo, dove, filtro, salva);
     if (d.exec() != QDialog::Accepted) return std::nullopt;
     const QString p = d.Scelto();
     if (p.isEmpty()) return std::nullopt;
@@ -415,6 +441,8 @@ FuocoConservato::~FuocoConservato() {
 void ImpostaFinestraPadre(QWidget* padre) { Padre() = padre; }
 
 void ImpostaTitoloPredefinito(const QString& titolo) { TitoloPredefinito() = titolo; }
+
+void NessunDialogoSu(QWidget* finestra) { finestra->setProperty(SenzaDialoghi, true); }
 
 void ImpostaTesti(std::function<QString(TestoDialogo)> testo) {
     Testi() = std::move(testo);

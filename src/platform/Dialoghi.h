@@ -77,6 +77,11 @@ private:
 // of the program that holds the keyboard, when another one does).
 void ImpostaFinestraPadre(QWidget* padre);
 
+// A window that never owns a dialog (the start-up splash, which ends when
+// one opens): a dialog that opens while it holds the keyboard opens on the
+// window that owns it.
+void NessunDialogoSu(QWidget* finestra);
+
 // The title of every message and input box whose caller gives none (the
 // program's title); until it is set, or when empty, the toolkit's own.
 void ImpostaTitoloPredefinito(const QString& titolo);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/ModGlobFunct.h"
+#include "platform/Dialoghi.h"
 #include "shell/ImmaginiShell.h"
 
 namespace {
@@ -30,6 +31,8 @@ FrmPrima::FrmPrima(QWidget* proprietario)
     : QWidget(proprietario, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("FrmPrima"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // It ends at its next tick while a box is open: the box is its owner's.
+    Piattaforma::NessunDialogoSu(this);
     setWindowIcon(ImmaginiShell::IconaFinestra());
     setAutoFillBackground(true);
     QPalette p = palette();

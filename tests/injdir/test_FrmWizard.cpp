@@ -6,12 +6,16 @@
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtWidgets/QLabel>
+#include <QtTest/QTest>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressBar>
 
 #include "controls/PulsanteGrafico.h"
 #include "engine/ModMainConnessione.h"
 #include "engine/ModMainRichieste.h"
 #include "injdir/FrmWizard.h"
+#include "platform/Dialoghi.h"
+#include "support/UtenteDialoghi.h"
 
 namespace {
 
@@ -134,6 +138,41 @@ TEST_F(Wizard, ChiusuraSenzaScrittura) {
     w_->close();
     EXPECT_EQ(ModMain::WizardAttivo, 0);
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
+}
+
+// A box while the wizard, kept above the program's windows and deleting
+// itself when it closes, holds the keyboard: the box is the wizard's, so that
+// it opens above it, not under it; the wizard ending meanwhile (on its own
+// tick) leaves the box open, and goes once the box has.
+TEST_F(Wizard, UnAvvisoSopraLaProceduraNonCadeConLei) {
+    QWidget principale;
+    principale.show();
+    Piattaforma::ImpostaFinestraPadre(&principale);
+    w_->setAttribute(Qt::WA_DeleteOnClose, true); // as the wizard is made
+    w_->show();
+    w_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w_, 5000));
+    bool proprietarioProcedura = false, apertoDopo = false;
+    {
+        SupportoTest::UtenteDialoghi utente;
+        utente.Aggiungi([&](QDialog* box) {
+            proprietarioProcedura = box->parentWidget() == w_.data();
+            w_->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const QPointer<QDialog> aperto(box);
+            apertoDopo = aperto && aperto->isVisible();
+            if (aperto) SupportoTest::UtenteDialoghi::Clicca(aperto, QMessageBox::Ok);
+        });
+        EXPECT_EQ(Piattaforma::MostraMessaggio(QStringLiteral("Error 007 - Time Out"), {},
+                                               Piattaforma::IconaMessaggio::Esclamazione),
+                  Piattaforma::RispostaMessaggio::Ok);
+        EXPECT_EQ(utente.Rimasti(), 0u);
+        EXPECT_EQ(utente.inattesi, 0);
+    }
+    Piattaforma::ImpostaFinestraPadre(nullptr);
+    EXPECT_TRUE(proprietarioProcedura);
+    EXPECT_TRUE(apertoDopo);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w_.isNull(); }, 10000));
 }
 
 TEST_F(Wizard, Immagini) {

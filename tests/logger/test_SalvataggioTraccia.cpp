@@ -274,9 +274,13 @@ protected:
                                NumeroTraccia(traccia, {nuova}) == nuova;
 
             ModMain::RimuoviTemporaneiBase();
-            // The logger page's load at start puts a staged trace in place.
-            ModOscillo::CompletaTracceInCartella(ModMain::CartellaArchivio);
-            EXPECT_FALSE(fs::exists(ModOscillo::PercorsoTracciaNuova(traccia)));
+            // The logger page's load at start puts a staged trace in place;
+            // every other round of kills the open is left to do it.
+            if ((aCaso ? k / 2 : k / 2 / (chiamate[coppia] + 1)) % 2 == 0) {
+                pagina->Form_Unload();
+                pagina->Form_Load();
+                EXPECT_FALSE(fs::exists(ModOscillo::PercorsoTracciaNuova(traccia)));
+            }
             const auto messaggi = Apri();
             EXPECT_FALSE(fs::exists(ModOscillo::PercorsoTracciaNuova(traccia)));
             const int32_t t = NumeroTraccia(traccia, {1, nuova});

@@ -727,11 +727,11 @@ QLineEdit* NuovaCartella(QDialog* d) {
         return nullptr;
     QTest::mouseClick(nuova, Qt::LeftButton);
     QLineEdit* editor = nullptr;
-    QTest::qWaitFor([&] {
+    const bool aperto = QTest::qWaitFor([&] {
         editor = lista ? lista->findChild<QLineEdit*>() : nullptr;
         return editor && editor->hasFocus();
     }, 5000);
-    return editor && editor->hasFocus() ? editor : nullptr;
+    return aperto ? editor : nullptr;
 }
 } // namespace
 
@@ -919,8 +919,12 @@ TEST_F(TastiPagine, UnTastoTenutoChiudeUnaSolaFinestra) {
         EXPECT_EQ(utente.Rimasti(), 0u);
         EXPECT_EQ(utente.inattesi, 0);
         EXPECT_TRUE(apertoDopo);
-        if (caso == Caso::InvioSuSalva) EXPECT_TRUE(domandaDopo);
-        if (caso == Caso::CartellaInRinomina) EXPECT_TRUE(editorChiuso);
+        if (caso == Caso::InvioSuSalva) {
+            EXPECT_TRUE(domandaDopo);
+        }
+        if (caso == Caso::CartellaInRinomina) {
+            EXPECT_TRUE(editorChiuso);
+        }
         EXPECT_TRUE(QFileInfo::exists(cartella.filePath("run.vfl")));
     }
 

@@ -276,49 +276,51 @@ TEST_F(TestiEntrano, OgniPaginaInteraAlleDueMisure) {
         for (const MisuraFinestra& m : misure) giro.emplace_back(p, m);
     for (int16_t lingua = 0; lingua <= lingue_.UboundLingue(); ++lingua)
         for (const auto& [p, m] : giro) {
-                const auto& pagina = pagine[p];
-                ModMain::LivelloExp = ModMain::LivelloSup = -1;
-                ModMain::LivelloAut = pagina.terzo ? -1 : 0;
-                f->resize(m.larghezza, m.altezza);
-                ASSERT_NO_FATAL_FAILURE(Mostra(lingua, m, pagina.id));
-                // One display tick: the page shows what its state selects.
-                f->Timer2_Timer();
-                QCoreApplication::processEvents();
-                const std::string dove = std::string(pagina.nome) + ", " + Dove(lingua, m);
-                std::vector<QWidget*> mostrati;
-                for (QWidget* w : f->findChildren<QWidget*>())
-                    if (w->isVisible() && ControlloDellaPagina(w)) mostrati.push_back(w);
-                for (QWidget* w : mostrati) {
-                    // Inside its container, and so inside the page and the window.
-                    const QWidget* padre = w->parentWidget();
-                    EXPECT_TRUE(padre->rect().contains(w->geometry()))
-                        << dove << ": " << Nome(w) << " at " << w->geometry().x() << "," << w->geometry().y() << " "
-                        << w->width() << "x" << w->height() << " outside " << padre->width() << "x"
-                        << padre->height();
-                    if (auto* g = qobject_cast<GrigliaDati*>(w)) {
-                        int larghezza = 0, altezza = 0;
-                        for (int c = 0; c < g->columnCount(); ++c)
-                            if (!g->isColumnHidden(c)) larghezza += g->columnWidth(c);
-                        for (int r = 0; r < g->rowCount(); ++r)
-                            if (!g->isRowHidden(r)) altezza += g->rowHeight(r);
-                        const QSize dentro = g->viewport()->size();
-                        if (!Scorre(g, Qt::Horizontal))
-                            EXPECT_LE(larghezza, dentro.width()) << dove << ": " << Nome(w) << " columns";
-                        if (!Scorre(g, Qt::Vertical))
-                            EXPECT_LE(altezza, dentro.height()) << dove << ": " << Nome(w) << " rows";
+            const auto& pagina = pagine[p];
+            ModMain::LivelloExp = ModMain::LivelloSup = -1;
+            ModMain::LivelloAut = pagina.terzo ? -1 : 0;
+            f->resize(m.larghezza, m.altezza);
+            ASSERT_NO_FATAL_FAILURE(Mostra(lingua, m, pagina.id));
+            // One display tick: the page shows what its state selects.
+            f->Timer2_Timer();
+            QCoreApplication::processEvents();
+            const std::string dove = std::string(pagina.nome) + ", " + Dove(lingua, m);
+            std::vector<QWidget*> mostrati;
+            for (QWidget* w : f->findChildren<QWidget*>())
+                if (w->isVisible() && ControlloDellaPagina(w)) mostrati.push_back(w);
+            for (QWidget* w : mostrati) {
+                // Inside its container, and so inside the page and the window.
+                const QWidget* padre = w->parentWidget();
+                EXPECT_TRUE(padre->rect().contains(w->geometry()))
+                    << dove << ": " << Nome(w) << " at " << w->geometry().x() << "," << w->geometry().y() << " "
+                    << w->width() << "x" << w->height() << " outside " << padre->width() << "x"
+                    << padre->height();
+                if (auto* g = qobject_cast<GrigliaDati*>(w)) {
+                    int larghezza = 0, altezza = 0;
+                    for (int c = 0; c < g->columnCount(); ++c)
+                        if (!g->isColumnHidden(c)) larghezza += g->columnWidth(c);
+                    for (int r = 0; r < g->rowCount(); ++r)
+                        if (!g->isRowHidden(r)) altezza += g->rowHeight(r);
+                    const QSize dentro = g->viewport()->size();
+                    if (!Scorre(g, Qt::Horizontal)) {
+                        EXPECT_LE(larghezza, dentro.width()) << dove << ": " << Nome(w) << " columns";
+                    }
+                    if (!Scorre(g, Qt::Vertical)) {
+                        EXPECT_LE(altezza, dentro.height()) << dove << ": " << Nome(w) << " rows";
                     }
                 }
-                for (size_t i = 0; i < mostrati.size(); ++i)
-                    for (size_t j = i + 1; j < mostrati.size(); ++j) {
-                        QWidget *a = mostrati[i], *b = mostrati[j];
-                        if (a->parentWidget() != b->parentWidget()) continue;
-                        // Controls of two kinds (a list and a button) one pixel apart at
-                        // least: touching, they read as one; rows of one kind may join.
-                        const bool tipi = !qobject_cast<QLabel*>(a) && !qobject_cast<QLabel*>(b) &&
-                                          a->metaObject() != b->metaObject();
-                        const int d = tipi ? 1 : 0;
-                        EXPECT_FALSE(Occupato(a).adjusted(-d, -d, d, d).intersects(Occupato(b)))
-                            << dove << ": " << Nome(a) << " and " << Nome(b) << " overlap";
-                    }
             }
+            for (size_t i = 0; i < mostrati.size(); ++i)
+                for (size_t j = i + 1; j < mostrati.size(); ++j) {
+                    QWidget *a = mostrati[i], *b = mostrati[j];
+                    if (a->parentWidget() != b->parentWidget()) continue;
+                    // Controls of two kinds (a list and a button) one pixel apart at
+                    // least: touching, they read as one; rows of one kind may join.
+                    const bool tipi = !qobject_cast<QLabel*>(a) && !qobject_cast<QLabel*>(b) &&
+                                      a->metaObject() != b->metaObject();
+                    const int d = tipi ? 1 : 0;
+                    EXPECT_FALSE(Occupato(a).adjusted(-d, -d, d, d).intersects(Occupato(b)))
+                        << dove << ": " << Nome(a) << " and " << Nome(b) << " overlap";
+                }
+        }
 }
