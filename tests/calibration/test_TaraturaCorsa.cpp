@@ -573,11 +573,13 @@ TEST_F(CorsaTaratura, RiscritturaDopoUnaMappaNonLettaLeggePrima) {
             EXPECT_EQ(mappaEcu, mappaPropria);
             EXPECT_TRUE(byte15.empty());
             // Only reads went out: no block, map or table write.
-            for (const auto& p : giornale)
-                if (p.codice == PIPE_ECU_FRAME)
+            for (const auto& p : giornale) {
+                if (p.codice == PIPE_ECU_FRAME) {
                     EXPECT_TRUE(p.Comando() == CMD_READ_MAP || p.Comando() == CMD_READ_SOGLIE ||
                                 p.Comando() == CMD_READ_LIVE || p.Comando() == CMD_READ_BLK2)
                         << std::hex << int(p.Comando());
+                }
+            }
         } else {
             EXPECT_EQ(ModTaratura::PassoTaratura, 6);
             EXPECT_EQ(byte15, (std::vector<std::optional<uint8_t>>{c.byte15, c.byte15}));

@@ -114,7 +114,7 @@ struct Caso {
     // page at once and comes back after the connect.
     bool lasciaPagina = false;
     // What the page shows afterwards, when the case checks it.
-    std::function<void()> verifica;
+    std::function<void()> verifica = {};
 };
 
 std::vector<Caso> Casi() {

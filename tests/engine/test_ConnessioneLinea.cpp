@@ -249,8 +249,12 @@ TEST_F(ConnessioneSuLinea, OgniScritturaDiMappaOTabellaNonLettaRifiutata) {
         PaginaMappa p0{};
         ASSERT_EQ(ModBlck::LeggiMappaEcu(p0, t), 0);
         p = p0;
-        if (k == 1) ASSERT_EQ(ModBlck::LeggiMappaAdat(p), 0);
-        if (k == 2) ASSERT_EQ(ModBlck::LeggiMappaMape(p), 0);
+        if (k == 1) {
+            ASSERT_EQ(ModBlck::LeggiMappaAdat(p), 0);
+        }
+        if (k == 2) {
+            ASSERT_EQ(ModBlck::LeggiMappaMape(p), 0);
+        }
     };
     struct Caso {
         const char* nome;

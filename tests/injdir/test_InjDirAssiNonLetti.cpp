@@ -85,9 +85,10 @@ TEST_F(InjDirAssiNonLetti, IntestazioneSenzaGiriFinoAllaLetturaDeiVettori) {
         ModBlck::VettoreRpm = altraCentralina ? altri : ModBlck::VettoreGiri{};
         ModBlck::VettoreTinj = altraCentralina ? altriTempi : ModBlck::VettoreTempi{};
         ModMain::AsseRpmLavoro = {};
-        if (altraCentralina)
+        if (altraCentralina) {
             ASSERT_TRUE(ModBlck::CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
                                                     ModMain::AsseTinjLavoro, true));
+        }
         ASSERT_NO_FATAL_FAILURE(ConnettiSenzaLeggere(SCHEDA_INJDIR, false, true));
         pagina->show();
         pagina->AggiornaSelezioni();
