@@ -685,3 +685,63 @@ TEST_F(RipristinoSuLinea, RegistroNonScrivibile) {
 }
 
 } // namespace
+
+namespace {
+
+// A technician's edit of the third map through its editor: the undo copy
+// keeps the page before the edit, the edited page is written.
+void ModificaTerzaMappa() {
+    ModMain::UndoDisponibile2 = 1;
+    ModMain::UndoPagina2 = ModMain::MappaPagina2;
+    for (auto& riga : ModMain::MappaPagina2)
+        for (auto& cella : riga) cella = static_cast<uint8_t>(cella ^ 0x21);
+    ModMain::RichiestaPendente = REQ_WRITE_MAP2;
+    SupportoTest::EseguiRichiestaInAttesa();
+    ASSERT_TRUE(ModMain::UltimaRichiestaRiuscita);
+}
+
+// A third-map edit, then a calibration of that ECU cut at step 6, by a line
+// lost (the same program connects again) or by the program's end (a new one
+// connects): the copies name the ECU as it holds its third map, so the
+// connect writes them back, byte for byte.
+TEST_F(RipristinoSuLinea, TerzaMappaModificataPrimaDellaTaratura) {
+    const auto banco = Prepara(7);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
+    for (const bool uccisa : {false, true}) {
+        SCOPED_TRACE(uccisa ? "killed" : "line lost");
+        ConnettiSuLinea();
+        // The program of the run makes the edit itself when it is killed.
+        if (!uccisa) ModificaTerzaMappa();
+        if (HasFatalFailure()) return;
+        Fotografia prima = Fotografa();
+        if (uccisa) {
+            for (auto& riga : prima.mape)
+                for (auto& cella : riga) cella = static_cast<uint8_t>(cella ^ 0x21);
+            UccidiInFiglio(relay, CMD_WRITE_MAP, 2, [this] {
+                ModMain::StatoConnessione = STATO_RICERCA;
+                MDIFrm::ConnettiCentralina();
+                if (ModMain::StatoConnessione != STATO_CONNESSO) ::_exit(4);
+                ModificaTerzaMappa();
+                Calibra([](const std::string&) {});
+            });
+            if (HasFatalFailure()) return;
+            CompagnoSuLinea(relay.Dispositivo());
+            ConnettiSuLinea();
+            AzzeraTaratura();
+            ModMain::RipristinoTaratura = 0.0;
+        } else {
+            Calibra([&](const std::string& t) {
+                if (t.find(VoceTune(45)) != std::string::npos) relay.comandoMuto = CMD_WRITE_MAP;
+            });
+            ASSERT_EQ(ModTaratura::PassoTaratura, 6);
+            ASSERT_EQ(ModMain::RipristinoTaratura, -1.0);
+            relay.comandoMuto = -1;
+        }
+        EXPECT_GT(ByteDiversi(prima, Fotografa()), 0u);
+        ASSERT_EQ(RegistriTaratura().size(), 1u);
+        RiconnessioneCheRipristina(prima);
+    }
+}
+
+} // namespace
