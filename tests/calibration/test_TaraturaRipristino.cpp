@@ -501,7 +501,8 @@ TEST_F(RipristinoSuLinea, RegistroDanneggiato) {
 // The line lost in step 6's closing writes, once the table resets were
 // answered (the error-memory clear gets no reply): after the reconnect the
 // blocks, the map, the table, the vectors and the result table come back
-// byte for byte, and the box names what no command writes back.
+// byte for byte, and the box names what no command writes back: the two
+// tables cleared, the error memory perhaps.
 TEST_F(RipristinoSuLinea, LineaPersaNelleScrittureFinali) {
     const auto banco = Prepara(4);
     if (HasFatalFailure()) return;
@@ -516,12 +517,14 @@ TEST_F(RipristinoSuLinea, LineaPersaNelleScrittureFinali) {
     ASSERT_EQ(ModTaratura::PassoTaratura, 6);
     ASSERT_EQ(ModMain::RipristinoTaratura, -1.0);
     relay.comandoMuto = -1;
-    RiconnessioneCheRipristina(prima, {ModTaratura::VoceTabelleAzzerate, ModTaratura::VoceMemoriaErroriAzzerata});
+    RiconnessioneCheRipristina(prima, {ModTaratura::VoceTabellaGasAzzerata, ModTaratura::VoceIstogrammaAzzerato,
+                                       ModTaratura::VoceMemoriaErroriForseAzzerata});
 }
 
 // The immediate restore after the operator's Cancel says in one box that the
-// ECU is as before, or names what was not written back (block 9's write
-// refused during the restore).
+// ECU is as before, or names what was not written back (block 3's write
+// refused during the restore; block 9, which the run did not change, is not
+// written at all).
 TEST_F(RipristinoSuLinea, RipristinoImmediatoDiceComeEra) {
     const auto banco = Prepara(0);
     if (HasFatalFailure()) return;
@@ -531,12 +534,12 @@ TEST_F(RipristinoSuLinea, RipristinoImmediatoDiceComeEra) {
         const char* nome;
         bool rifiuta;
         std::vector<int16_t> voci;
-    } casi[] = {{"all written back", false, {}}, {"block 9 refused", true, {ModTaratura::VoceNonRipristinatiBlocchi}}};
+    } casi[] = {{"all written back", false, {}}, {"block 3 refused", true, {ModTaratura::VoceNonRipristinatiBlocchi}}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         Piattaforma::Copione::Azzera();
         CalibraFermata([&](const std::string& t) {
-            if (c.rifiuta && t == VoceTune(7)) relay.comandoRifiutato = CMD_WRITE_BLK9;
+            if (c.rifiuta && t == VoceTune(7)) relay.comandoRifiutato = CMD_WRITE_BLK3;
         });
         relay.comandoRifiutato = -1;
         EXPECT_EQ(ModMain::RipristinoTaratura, 0.0);
@@ -613,14 +616,14 @@ TEST_F(RipristinoDopoUccisione, CopieInAttesaDiUnaCentralinaCambiata) {
     RiconnessioneCheRipristina(prima);
 }
 
-// Killed at step 6; at the next connect the restore is cut short (block 9's
-// write refused), so the record waits. A new calibration started then first
+// Killed at step 6; at the next connect the restore is cut short (the map's
+// first chunk refused), so the record waits. A new calibration started then first
 // writes the copies back: refused again, it does not start; accepted, it
 // starts from the ECU as it was, so that its own Cancel gives back that state.
 TEST_F(RipristinoDopoUccisione, SecondaTaraturaPrimaDelRipristino) {
     auto& relay = banco->relay;
 
-    relay.comandoRifiutato = CMD_WRITE_BLK9;
+    relay.comandoRifiutato = CMD_WRITE_MAP;
     Piattaforma::Copione::Azzera();
     Riconnessione();
     ASSERT_EQ(Messaggi().size(), 1u);
@@ -633,7 +636,8 @@ TEST_F(RipristinoDopoUccisione, SecondaTaraturaPrimaDelRipristino) {
     EXPECT_EQ(Messaggi().size(), 1u);
     EXPECT_EQ(ModTaratura::PassoTaratura, 0);
     EXPECT_TRUE(MessaggioCon(Voce(ModTaratura::VoceTaraturaSuStatoParziale)));
-    EXPECT_EQ(relay.Passate(CMD_WRITE_MAP), mappe);
+    // Only the restore's own first chunk, refused again.
+    EXPECT_EQ(relay.Passate(CMD_WRITE_MAP), mappe + 1);
     EXPECT_EQ(RegistriTaratura().size(), 1u);
 
     // Accepted: the copies go back, the run starts, Cancel undoes it.
