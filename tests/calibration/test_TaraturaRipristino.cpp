@@ -268,6 +268,30 @@ protected:
         ASSERT_TRUE(ModBlck::ScriviMappaMape(mape, tutte));
     }
 
+    // A value of `v` that is neither `a` nor `b`.
+    static uint8_t Altro(uint8_t a, uint8_t b) {
+        uint8_t v = static_cast<uint8_t>(a + 37);
+        while (v == a || v == b) ++v;
+        return v;
+    }
+
+    // Another tool's edit: block 3 value 6 and the first row of map 0 set to
+    // values neither as before the run (`prima`) nor as the ECU holds them now.
+    void ModificaBlocco3EMappa0(const StatoEcu& prima) {
+        ASSERT_TRUE(LeggiBlocco(3));
+        BloccoParametri b3 = TabellaBlocchi[3];
+        ASSERT_GT(b3.Valori.size(), 6u);
+        b3.Valori[6] = prima.blocco3[6] == b3.Valori[6] + 17 ? b3.Valori[6] + 18 : b3.Valori[6] + 17;
+        ASSERT_EQ(ModBlck::ScriviBloccoEcu(b3, CMD_WRITE_BLK3), 0);
+        PaginaMappa ora{};
+        TabellaSoglie soglie{};
+        ASSERT_EQ(ModBlck::LeggiMappaEcu(ora, soglie), 0);
+        PaginaMappa nuova = ora;
+        for (size_t k = 0; k < ColonnePaginaMappa; ++k) nuova[0][k] = Altro(prima.mappa[0][k], ora[0][k]);
+        TabellaSoglie stesse = soglie;
+        ASSERT_TRUE(ModBlck::ScriviMappaEcu(nuova, ora, soglie, stesse, 0));
+    }
+
     // The next connect writes the record back: one box says the ECU is as
     // before (or names what no command writes back), and it is, byte for
     // byte; no record is left.
@@ -745,6 +769,144 @@ TEST_F(RipristinoSuLinea, TerzaMappaModificataPrimaDellaTaratura) {
         EXPECT_GT(ByteDiversi(prima, Fotografa()), 0u);
         ASSERT_EQ(RegistriTaratura().size(), 1u);
         RiconnessioneCheRipristina(prima);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Killed at step 6 (two map chunks written); before the restart another tool
+// changed block 3 and map 0. The restart writes back every other part, leaves
+// those two as they are and names them; the record waits for them.
+TEST_F(RipristinoDopoUccisione, CambiataTraUccisioneERiavvio) {
+    ModificaBlocco3EMappa0(prima.stato);
+    if (HasFatalFailure()) return;
+    const Fotografia cambiata = Fotografa();
+    Fotografia attesa = prima;
+    attesa.stato.blocco3 = cambiata.stato.blocco3;
+    attesa.stato.mappa = cambiata.stato.mappa;
+
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    const std::string lasciata = ": " + Voce(ModTaratura::VoceParteCambiata);
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModTaratura::VoceTaraturaInterrotta) + "\r\n\r\n" +
+                                                   ModTaratura::TestoRipristinoRighe(
+                                                       {Voce(ModTaratura::VoceParteBlocco) + " 3" + lasciata,
+                                                        Voce(ModTaratura::VoceParteMappa) + lasciata})});
+    Confronta(attesa, Fotografa());
+    EXPECT_EQ(RegistriTaratura().size(), 1u);
+}
+
+// Two ECUs alike in identification, ECU record, name and third map, but with
+// map 0 and block 3 of their own. A's calibration loses the line at step 6;
+// the cable goes to B: not one byte of A reaches B, the two parts are named.
+// Back on A, its copies go back whole.
+TEST_F(RipristinoSuLinea, GemelleDiverseNelContenuto) {
+    CentralinaSuPty ecuA(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
+    CentralinaSuPty ecuB(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
+    ASSERT_FALSE(ecuA.Dispositivo().empty());
+    ASSERT_FALSE(ecuB.Dispositivo().empty());
+    RelayCorrotto relay(ecuB.Dispositivo());
+    ASSERT_FALSE(relay.Dispositivo().empty());
+    CompagnoSuLinea(relay.Dispositivo());
+    ConnettiSuLinea();
+    ModificaBlocco3EMappa0(Fotografa().stato);
+    if (HasFatalFailure()) return;
+    ConnettiSuLinea();
+    const Fotografia primaB = Fotografa();
+    const ModMain::IdentitaEcu identitaB = ModMain::IdentitaCorrente(true);
+
+    relay.CambiaCentralina(ecuA.Dispositivo());
+    ConnettiSuLinea();
+    ASSERT_EQ(ModMain::IdentitaCorrente(true), identitaB) << "the two ECUs look alike";
+    const Fotografia primaA = Fotografa();
+    ASSERT_GT(ByteDiversi(primaA, primaB), 0u);
+    ASSERT_NE(primaA.stato.blocco3, primaB.stato.blocco3);
+
+    Calibra([&](const std::string& t) {
+        if (t.find(VoceTune(45)) != std::string::npos) relay.comandoMuto = CMD_WRITE_MAP;
+    });
+    ASSERT_EQ(ModTaratura::PassoTaratura, 6);
+    ASSERT_EQ(ModMain::RipristinoTaratura, -1.0);
+    relay.comandoMuto = -1;
+
+    relay.CambiaCentralina(ecuB.Dispositivo());
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    const std::string lasciata = ": " + Voce(ModTaratura::VoceParteCambiata);
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModTaratura::VoceTaraturaInterrotta) + "\r\n\r\n" +
+                                                   ModTaratura::TestoRipristinoRighe(
+                                                       {Voce(ModTaratura::VoceParteBlocco) + " 3" + lasciata,
+                                                        Voce(ModTaratura::VoceParteMappa) + lasciata})});
+    const Fotografia dopoB = Fotografa();
+    EXPECT_EQ(ByteDiversi(primaB, dopoB), 0u);
+    Confronta(primaB, dopoB);
+    EXPECT_EQ(RegistriTaratura().size(), 1u);
+
+    relay.CambiaCentralina(ecuA.Dispositivo());
+    RiconnessioneCheRipristina(primaA);
+}
+
+// Step 6's closing writes cut: the box names only what was cleared, "may
+// have been cleared" for a clear sent but never answered, and says the ECU is
+// as before when nothing was; everything else comes back byte for byte. A
+// kill may fall before or after the run notes its next clear as sent, so a
+// killed run allows both boxes.
+TEST_F(RipristinoSuLinea, AzzeramentiNominatiSoloSeAvvenuti) {
+    const auto banco = Prepara(4);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
+    const Fotografia prima = Fotografa();
+    // Replies to the histogram's read a connect takes: the run's closing read
+    // is the next one, the last before the first clear.
+    const int32_t isto = relay.Passate(CMD_READ_TISTO);
+    ConnettiSuLinea();
+    const int32_t istoAlCollegamento = relay.Passate(CMD_READ_TISTO) - isto;
+    struct Caso {
+        const char* nome;
+        uint8_t comando; // killed once `n` more replies to it passed, or (n 0) its reply lost
+        int32_t n;
+        std::vector<std::vector<int16_t>> ammesse;
+    } casi[] = {
+        {"killed before the first clear", CMD_READ_TISTO, istoAlCollegamento + 1,
+         {{}, {ModTaratura::VoceTabellaGasForseAzzerata}}},
+        {"killed after table 1C's clear and table 20's", CMD_WRITE_TRISULT, 1,
+         {{ModTaratura::VoceTabellaGasAzzerata},
+          {ModTaratura::VoceTabellaGasAzzerata, ModTaratura::VoceIstogrammaForseAzzerato}}},
+        {"line lost at the histogram's clear", CMD_RESET_TISTO, 0,
+         {{ModTaratura::VoceTabellaGasAzzerata, ModTaratura::VoceIstogrammaForseAzzerato}}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.n > 0) {
+            UccidiInFiglio(relay, c.comando, c.n, [this] {
+                ModMain::StatoConnessione = STATO_RICERCA;
+                MDIFrm::ConnettiCentralina();
+                if (ModMain::StatoConnessione != STATO_CONNESSO) ::_exit(4);
+                Calibra([](const std::string&) {});
+            });
+            if (HasFatalFailure()) return;
+            CompagnoSuLinea(relay.Dispositivo());
+            ConnettiSuLinea();
+            AzzeraTaratura();
+            ModMain::RipristinoTaratura = 0.0;
+        } else {
+            Calibra([&](const std::string& t) {
+                if (t.find(VoceTune(45)) != std::string::npos) relay.comandoMuto = c.comando;
+            });
+            ASSERT_EQ(ModMain::RipristinoTaratura, -1.0);
+            relay.comandoMuto = -1;
+        }
+        ASSERT_EQ(RegistriTaratura().size(), 1u);
+        Piattaforma::Copione::Azzera();
+        Riconnessione();
+        const auto messaggi = Messaggi();
+        EXPECT_TRUE(std::any_of(c.ammesse.begin(), c.ammesse.end(), [&](const auto& voci) {
+            return messaggi == std::vector<std::string>{Esito(voci)};
+        })) << (messaggi.empty() ? std::string() : messaggi[0]);
+        Confronta(prima, Fotografa());
+        EXPECT_TRUE(RegistriTaratura().empty());
     }
 }
 
