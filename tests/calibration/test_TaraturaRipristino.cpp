@@ -211,6 +211,33 @@ protected:
         ASSERT_GE(relay.Passate(comando), prima + n);
     }
 
+    // A calibration's program killed as `UccidiInFiglio` does (it connects,
+    // runs `primaDellaTaratura`, then calibrates); this process connected
+    // again with nothing of the run in memory.
+    void TaraturaUccisa(RelayCorrotto& relay, uint8_t comando, int32_t n,
+                        const std::function<void()>& primaDellaTaratura = [] {}) {
+        UccidiInFiglio(relay, comando, n, [&] {
+            ModMain::StatoConnessione = STATO_RICERCA;
+            MDIFrm::ConnettiCentralina();
+            if (ModMain::StatoConnessione != STATO_CONNESSO) ::_exit(4);
+            primaDellaTaratura();
+            Calibra([](const std::string&) {});
+        });
+        if (HasFatalFailure()) return;
+        CompagnoSuLinea(relay.Dispositivo());
+        ConnettiSuLinea();
+        ASSERT_EQ(RegistriTaratura().size(), 1u);
+        AzzeraTaratura();
+        ModMain::RipristinoTaratura = 0.0;
+    }
+    // The box of a restore that left block 3 and map 0 as they were found.
+    std::string EsitoBlocco3EMappaLasciati() const {
+        const std::string lasciata = ": " + Voce(ModTaratura::VoceParteCambiata);
+        return Voce(ModTaratura::VoceTaraturaInterrotta) + "\r\n\r\n" +
+               ModTaratura::TestoRipristinoRighe(
+                   {Voce(ModTaratura::VoceParteBlocco) + " 3" + lasciata, Voce(ModTaratura::VoceParteMappa) + lasciata});
+    }
+
     static std::vector<fs::path> Registri(const std::string& cartella, const std::string& prefisso) {
         std::vector<fs::path> r;
         std::error_code e;
@@ -376,18 +403,7 @@ protected:
         banco = Prepara(3);
         if (HasFatalFailure()) return;
         prima = Fotografa();
-        UccidiInFiglio(banco->relay, CMD_WRITE_MAP, 2, [this] {
-            ModMain::StatoConnessione = STATO_RICERCA;
-            MDIFrm::ConnettiCentralina();
-            if (ModMain::StatoConnessione != STATO_CONNESSO) ::_exit(4);
-            Calibra([](const std::string&) {});
-        });
-        if (HasFatalFailure()) return;
-        CompagnoSuLinea(banco->relay.Dispositivo());
-        ConnettiSuLinea();
-        ASSERT_EQ(RegistriTaratura().size(), 1u);
-        AzzeraTaratura();
-        ModMain::RipristinoTaratura = 0.0;
+        TaraturaUccisa(banco->relay, CMD_WRITE_MAP, 2);
     }
     void TearDown() override {
         banco.reset();
@@ -746,18 +762,8 @@ TEST_F(RipristinoSuLinea, TerzaMappaModificataPrimaDellaTaratura) {
         if (uccisa) {
             for (auto& riga : prima.mape)
                 for (auto& cella : riga) cella = static_cast<uint8_t>(cella ^ 0x21);
-            UccidiInFiglio(relay, CMD_WRITE_MAP, 2, [this] {
-                ModMain::StatoConnessione = STATO_RICERCA;
-                MDIFrm::ConnettiCentralina();
-                if (ModMain::StatoConnessione != STATO_CONNESSO) ::_exit(4);
-                ModificaTerzaMappa();
-                Calibra([](const std::string&) {});
-            });
+            TaraturaUccisa(relay, CMD_WRITE_MAP, 2, ModificaTerzaMappa);
             if (HasFatalFailure()) return;
-            CompagnoSuLinea(relay.Dispositivo());
-            ConnettiSuLinea();
-            AzzeraTaratura();
-            ModMain::RipristinoTaratura = 0.0;
         } else {
             Calibra([&](const std::string& t) {
                 if (t.find(VoceTune(45)) != std::string::npos) relay.comandoMuto = CMD_WRITE_MAP;
@@ -789,11 +795,7 @@ TEST_F(RipristinoDopoUccisione, CambiataTraUccisioneERiavvio) {
 
     Piattaforma::Copione::Azzera();
     Riconnessione();
-    const std::string lasciata = ": " + Voce(ModTaratura::VoceParteCambiata);
-    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModTaratura::VoceTaraturaInterrotta) + "\r\n\r\n" +
-                                                   ModTaratura::TestoRipristinoRighe(
-                                                       {Voce(ModTaratura::VoceParteBlocco) + " 3" + lasciata,
-                                                        Voce(ModTaratura::VoceParteMappa) + lasciata})});
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{EsitoBlocco3EMappaLasciati()});
     Confronta(attesa, Fotografa());
     EXPECT_EQ(RegistriTaratura().size(), 1u);
 }
@@ -834,11 +836,7 @@ TEST_F(RipristinoSuLinea, GemelleDiverseNelContenuto) {
     relay.CambiaCentralina(ecuB.Dispositivo());
     Piattaforma::Copione::Azzera();
     Riconnessione();
-    const std::string lasciata = ": " + Voce(ModTaratura::VoceParteCambiata);
-    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModTaratura::VoceTaraturaInterrotta) + "\r\n\r\n" +
-                                                   ModTaratura::TestoRipristinoRighe(
-                                                       {Voce(ModTaratura::VoceParteBlocco) + " 3" + lasciata,
-                                                        Voce(ModTaratura::VoceParteMappa) + lasciata})});
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{EsitoBlocco3EMappaLasciati()});
     const Fotografia dopoB = Fotografa();
     EXPECT_EQ(ByteDiversi(primaB, dopoB), 0u);
     Confronta(primaB, dopoB);
@@ -880,17 +878,8 @@ TEST_F(RipristinoSuLinea, AzzeramentiNominatiSoloSeAvvenuti) {
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         if (c.n > 0) {
-            UccidiInFiglio(relay, c.comando, c.n, [this] {
-                ModMain::StatoConnessione = STATO_RICERCA;
-                MDIFrm::ConnettiCentralina();
-                if (ModMain::StatoConnessione != STATO_CONNESSO) ::_exit(4);
-                Calibra([](const std::string&) {});
-            });
+            TaraturaUccisa(relay, c.comando, c.n);
             if (HasFatalFailure()) return;
-            CompagnoSuLinea(relay.Dispositivo());
-            ConnettiSuLinea();
-            AzzeraTaratura();
-            ModMain::RipristinoTaratura = 0.0;
         } else {
             Calibra([&](const std::string& t) {
                 if (t.find(VoceTune(45)) != std::string::npos) relay.comandoMuto = c.comando;
