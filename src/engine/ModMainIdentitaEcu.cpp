@@ -10,7 +10,10 @@
 #include "core/ModBlckFile.h"
 #include "core/ModGlobFunct.h"
 #include "engine/ModMainRichieste.h"
+#include "link/ModBlckMappe.h"
+#include "link/ModBlckTransazioni.h"
 #include "link/ModMappeDati.h"
+#include "link/ModPipe.h"
 
 namespace ModMain {
 
@@ -51,12 +54,20 @@ IdentitaEcu IdentitaCorrente(bool contenuti) {
     id.Parti["ID"] = RispostaBlocco(0);
     id.Parti["ECU"] = RispostaBlocco(5);
     if (!contenuti) return id;
-    id.Parti["NOME"] = FunzioneEstesaEcu != 0 ? RispostaBlocco(18) : "-";
-    if (NonLette.Mappa[2]) {
-        id.Parti["MAPPA2"] = "?";
-    } else {
+    // The contents are read from the ECU now: memory may hold an editor's
+    // page, its undo copy or a name taken from a file, none of them what the
+    // ECU holds. Memory is left as it is.
+    id.Parti["NOME"] = "-";
+    if (FunzioneEstesaEcu != 0) {
+        BloccoParametri nome = ModBlck::BloccoDefinito(18);
+        const bool letto = ModBlck::LeggiBloccoEcu(18, nome, true) == 0 && ModPipe::StatoRisposta == 1;
+        id.Parti["NOME"] = letto ? ModGlobFunct::ConvertiTestoInHex(nome.UltimaRisposta) : "?";
+    }
+    PaginaMappa terza{};
+    id.Parti["MAPPA2"] = "?";
+    if (ModBlck::LeggiMappaMape(terza) == 0) {
         std::string byte;
-        for (const auto& riga : UndoPagina2) byte.append(riga.begin(), riga.end());
+        for (const auto& riga : terza) byte.append(riga.begin(), riga.end());
         id.Parti["MAPPA2"] = ModGlobFunct::ConvertiTestoInHex(byte);
     }
     return id;

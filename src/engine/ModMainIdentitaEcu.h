@@ -14,16 +14,17 @@ namespace ModMain {
 // ECU record of block 5 (serial number, batch, week, year, client, SL code,
 // cylinders, hardware), and with the ECU's contents also "NOME" (block 18:
 // the configuration's name and note) and "MAPPA2" (the third map as the ECU
-// holds it). Neither the calibration nor the ECU itself changes any of them;
+// holds it, never as an editor's page or undo copy holds it). Neither the calibration nor the ECU itself changes any of them;
 // two ECUs of the same batch and serial number still differ in those contents.
 struct IdentitaEcu {
     std::map<std::string, std::string> Parti;
     bool operator==(const IdentitaEcu&) const = default;
 };
 
-// The connected ECU as this connection's download read it. `contenuti`: the
-// name block and the third map too (a configuration load writes them, so its
-// record leaves them out). A part this connection could not read is "?".
+// The connected ECU: its identification and ECU record as this connection's
+// download read them; with `contenuti` also the name block and the third map,
+// read from the ECU now (a configuration load writes them, so its record
+// leaves them out). A part that could not be read is "?".
 IdentitaEcu IdentitaCorrente(bool contenuti);
 // True when `registrata` holds parts and each equals the connected ECU's
 // (`attuale`); a part not read on either side never matches.

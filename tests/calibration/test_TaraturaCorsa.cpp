@@ -572,11 +572,14 @@ TEST_F(CorsaTaratura, RiscritturaDopoUnaMappaNonLettaLeggePrima) {
             EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(843)});
             EXPECT_EQ(mappaEcu, mappaPropria);
             EXPECT_TRUE(byte15.empty());
-            // Only reads went out: no block, map or table write.
+            // Only reads went out: no block, map or table write (the third
+            // map and the name block are read for the ECU's identity).
+            const auto nome = static_cast<uint8_t>(ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[18].TramaRichiesta)[3]);
             for (const auto& p : giornale) {
                 if (p.codice == PIPE_ECU_FRAME) {
                     EXPECT_TRUE(p.Comando() == CMD_READ_MAP || p.Comando() == CMD_READ_SOGLIE ||
-                                p.Comando() == CMD_READ_LIVE || p.Comando() == CMD_READ_BLK2)
+                                p.Comando() == CMD_READ_LIVE || p.Comando() == CMD_READ_BLK2 ||
+                                p.Comando() == CMD_READ_MAPE || p.Comando() == nome)
                         << std::hex << int(p.Comando());
                 }
             }
