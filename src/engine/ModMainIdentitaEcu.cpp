@@ -5,11 +5,16 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+
+#include <QtCore/QString>
 
 #include "core/ModBlckBlocchi.h"
 #include "core/ModBlckFile.h"
 #include "core/ModGlobFunct.h"
+#include "core/ModMainDizionario.h"
 #include "engine/ModMainRichieste.h"
+#include "link/ModBlckTransazioni.h"
 #include "link/ModMappeDati.h"
 
 namespace ModMain {
@@ -58,6 +63,17 @@ IdentitaEcu IdentitaCorrente(bool contenuti) {
         std::string byte;
         for (const auto& riga : UndoPagina2) byte.append(riga.begin(), riga.end());
         id.Parti["MAPPA2"] = ModGlobFunct::ConvertiTestoInHex(byte);
+    }
+    return id;
+}
+
+std::optional<IdentitaEcu> IdentitaRiletta() {
+    IdentitaEcu id;
+    for (const auto& [chiave, n] : {std::pair<const char*, size_t>{"ID", 0}, {"ECU", 5}}) {
+        if (n >= TabellaBlocchi.size()) return std::nullopt;
+        BloccoParametri copia = TabellaBlocchi[n];
+        if (ModBlck::LeggiBloccoEcu(n, copia, true) != 0 || copia.UltimaRisposta.empty()) return std::nullopt;
+        id.Parti[chiave] = ModGlobFunct::ConvertiTestoInHex(copia.UltimaRisposta);
     }
     return id;
 }
@@ -126,9 +142,27 @@ std::optional<Registro> LeggiRegistro(const std::string& testo) {
 }
 
 bool ScriviRegistro(const std::string& percorso, const IdentitaEcu& identita, const RigheRegistro& righe) {
+    namespace fs = std::filesystem;
+    const fs::path cartella = fs::path(percorso).parent_path();
     std::error_code e;
-    std::filesystem::create_directories(std::filesystem::path(percorso).parent_path(), e);
+    // A folder made now is a name in its parent, which must outlive a power cut too.
+    if (fs::create_directories(cartella, e) && !ModBlck::SincronizzaCartella(cartella.parent_path().string()))
+        return false;
     return ModBlck::ScriviFileSicuro(percorso, ComponiRegistro(identita, righe));
+}
+
+std::string TestoCartellaNonScrivibile(const std::string& percorso) {
+    return TestoVoce(VoceCartellaNonScrivibile) + "\r\n" + std::filesystem::path(percorso).parent_path().string();
+}
+
+void AvvisaCartellaNonScrivibile(const std::string& percorso) {
+    MostraVoceEDettagli(VoceCartellaNonScrivibile,
+                        QString::fromLocal8Bit(std::filesystem::path(percorso).parent_path().string().c_str()));
+}
+
+std::string MettiDaParteRegistro(const std::string& percorso) {
+    const std::string daParte = percorso + ".illeggibile";
+    return ModBlck::RinominaFile(percorso, daParte) ? daParte : percorso;
 }
 
 std::optional<Registro> LeggiFileRegistro(const std::string& percorso, bool avvisa) {
