@@ -591,4 +591,25 @@ TEST_F(CorsaTaratura, RiscritturaDopoUnaMappaNonLettaLeggePrima) {
     }
 }
 
+TEST_F(CorsaTaratura, LogNonScrivibileNominaLaCartella) {
+    // Tune/ cannot take the log (a file stands where the folder should be):
+    // the run never starts, nothing goes to the ECU, and the window names the
+    // folder instead of a communication failure.
+    std::filesystem::remove_all(base.File("Tune"));
+    SupportoTest::ScriviFile(base.File("Tune"), "not a folder");
+    const int32_t tipo = Valore(3, 4), opzioni = Valore(2, 2);
+    vista.alMessaggio = [this](const std::string& t) {
+        if (t.find(VoceTune(17)) != std::string::npos) ModTaratura::StopTaratura = -1;
+    };
+    MDIFrm::EseguiTaratura();
+    EXPECT_TRUE(vista.Mostrato(ModMain::TestoCartellaNonScrivibile(ModMain::PercorsoStatoTun) + "\r\n\r\n" + VoceTune(17)));
+    EXPECT_FALSE(vista.Mostrato(VoceTune(12) + "\r\n\r\n" + VoceTune(17)));
+    EXPECT_NE(ModMain::TestoCartellaNonScrivibile(ModMain::PercorsoStatoTun).find(base.File("Tune")), std::string::npos);
+    ASSERT_TRUE(LeggiBlocco(3));
+    ASSERT_TRUE(LeggiBlocco(2));
+    EXPECT_EQ(Valore(3, 4), tipo);
+    EXPECT_EQ(Valore(2, 2), opzioni);
+    std::filesystem::remove(base.File("Tune"));
+}
+
 } // namespace
