@@ -13,6 +13,7 @@
 #include "core/ModBlckFile.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
+#include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModMappeDati.h"
@@ -73,7 +74,10 @@ std::optional<IdentitaEcu> IdentitaRiletta() {
         if (n >= TabellaBlocchi.size()) return std::nullopt;
         BloccoParametri copia = TabellaBlocchi[n];
         if (ModBlck::LeggiBloccoEcu(n, copia, true) != 0 || copia.UltimaRisposta.empty()) return std::nullopt;
-        id.Parti[chiave] = ModGlobFunct::ConvertiTestoInHex(copia.UltimaRisposta);
+        // Block 0 as the connect keeps it: a boot loader's whole frame, else its data bytes.
+        std::string& r = copia.UltimaRisposta;
+        if (n == 0 && !FirmaBoot(r)) r = r.size() > 6 ? r.substr(5, r.size() - 6) : std::string();
+        id.Parti[chiave] = ModGlobFunct::ConvertiTestoInHex(r);
     }
     return id;
 }
