@@ -366,9 +366,12 @@ TEST_F(CorsaTaratura, CartellaDelLogMancanteOIllegibile) {
     MDIFrm::EseguiTaratura();
     EXPECT_TRUE(std::filesystem::exists(base.File("Tune/StatoTun.txt")));
 
-    // A log that cannot be opened ends the run with the transfer code, no crash.
+    // A log that cannot be opened (Tune/ not writable: a file stands where
+    // the folder should be) ends the run before it starts, no crash, nothing
+    // written to the ECU; the window names the folder, not a communication failure.
     std::filesystem::remove_all(base.File("Tune"));
     std::ofstream(base.File("Tune"), std::ios::binary) << "not a folder";
+    const int32_t tipo = Valore(3, 4), opzioni = Valore(2, 2);
     AzzeraTaratura();
     vista.messaggi.clear();
     ModMain::StatoConnessione = STATO_TARATURA;
@@ -377,8 +380,15 @@ TEST_F(CorsaTaratura, CartellaDelLogMancanteOIllegibile) {
     };
     MDIFrm::EseguiTaratura();
     EXPECT_EQ(ModTaratura::PassoTaratura, 0);
-    EXPECT_TRUE(vista.Mostrato(VoceTune(12)));
+    const std::string cartella = ModMain::TestoCartellaNonScrivibile(ModMain::PercorsoStatoTun);
+    EXPECT_NE(cartella.find(base.File("Tune")), std::string::npos);
+    EXPECT_TRUE(vista.Mostrato(cartella + "\r\n\r\n" + VoceTune(17)));
+    EXPECT_FALSE(vista.Mostrato(VoceTune(12) + "\r\n\r\n" + VoceTune(17)));
     EXPECT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    ASSERT_TRUE(LeggiBlocco(3));
+    ASSERT_TRUE(LeggiBlocco(2));
+    EXPECT_EQ(Valore(3, 4), tipo);
+    EXPECT_EQ(Valore(2, 2), opzioni);
 }
 
 TEST_F(CorsaTaratura, PressioneGasFuoriDallAsse) {
@@ -589,27 +599,6 @@ TEST_F(CorsaTaratura, RiscritturaDopoUnaMappaNonLettaLeggePrima) {
         }
         ModMain::StatoConnessione = STATO_CONNESSO;
     }
-}
-
-TEST_F(CorsaTaratura, LogNonScrivibileNominaLaCartella) {
-    // Tune/ cannot take the log (a file stands where the folder should be):
-    // the run never starts, nothing goes to the ECU, and the window names the
-    // folder instead of a communication failure.
-    std::filesystem::remove_all(base.File("Tune"));
-    SupportoTest::ScriviFile(base.File("Tune"), "not a folder");
-    const int32_t tipo = Valore(3, 4), opzioni = Valore(2, 2);
-    vista.alMessaggio = [this](const std::string& t) {
-        if (t.find(VoceTune(17)) != std::string::npos) ModTaratura::StopTaratura = -1;
-    };
-    MDIFrm::EseguiTaratura();
-    EXPECT_TRUE(vista.Mostrato(ModMain::TestoCartellaNonScrivibile(ModMain::PercorsoStatoTun) + "\r\n\r\n" + VoceTune(17)));
-    EXPECT_FALSE(vista.Mostrato(VoceTune(12) + "\r\n\r\n" + VoceTune(17)));
-    EXPECT_NE(ModMain::TestoCartellaNonScrivibile(ModMain::PercorsoStatoTun).find(base.File("Tune")), std::string::npos);
-    ASSERT_TRUE(LeggiBlocco(3));
-    ASSERT_TRUE(LeggiBlocco(2));
-    EXPECT_EQ(Valore(3, 4), tipo);
-    EXPECT_EQ(Valore(2, 2), opzioni);
-    std::filesystem::remove(base.File("Tune"));
 }
 
 } // namespace
