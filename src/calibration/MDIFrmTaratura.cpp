@@ -125,6 +125,7 @@ std::string TestoEsito(int32_t codice) {
     case ESITO_PRESSIONE_GAS: return VoceTune(46);
     case ESITO_PARAMETRI: return VoceTune(VoceParametriMancanti) + "\r\n" + ModMain::PercorsoParaTun;
     case ESITO_REGISTRO: return ModMain::TestoVoce(VoceRegistroNonScritto) + "\r\n" + PercorsoRegistroTaratura();
+    case ESITO_LOG: return ModMain::TestoCartellaNonScrivibile(ModMain::PercorsoStatoTun);
     default: return {};
     }
 }
@@ -379,7 +380,7 @@ void EseguiTaratura() {
     if (!ApriLogTaratura()) {
         // Step 1 never ran: copies of an earlier run must not be written back.
         ScartaCopieTaratura();
-        codice = ESITO_TRASFERIMENTO;
+        codice = ESITO_LOG;
     } else {
         RegistroMancatoInCorsa = false;
         CorsaTarataInAtto = true;
@@ -448,9 +449,9 @@ void RipristinaDatiTaratura() {
     std::string percorso;
     switch (CaricaRegistroTaratura(attuale, percorso)) {
     case EsitoRegistro::Danneggiato:
-        // Set aside, so that it is reported once, never written back.
-        ModBlck::RinominaFile(percorso, percorso + ".illeggibile");
-        MostraTestoTaratura(ModMain::TestoVoce(VoceRegistroDanneggiato) + "\r\n" + percorso, true);
+        // Set aside, so that it is reported once, never written back; the box names where it is now.
+        MostraTestoTaratura(ModMain::TestoVoce(VoceRegistroDanneggiato) + "\r\n" + ModMain::MettiDaParteRegistro(percorso),
+                            true);
         return;
     case EsitoRegistro::Assente:
         if (!armato || !CopiePresenti()) {

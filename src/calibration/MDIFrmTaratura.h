@@ -47,6 +47,9 @@ inline constexpr int16_t VoceParametriMancanti = 48;
 // stopped (entry 989 and the record's path): at step 2 before it changed a
 // setting, at step 6 before the map rewrite or the closing writes.
 inline constexpr int32_t ESITO_REGISTRO = 10;
+// Ours too: the log could not be opened, so the run never started (the
+// folder named, as for every file a run keeps before it writes to the ECU).
+inline constexpr int32_t ESITO_LOG = 11;
 
 // The open calibration log (\Tune\StatoTun.txt) during a run.
 inline std::ofstream LogTaratura;

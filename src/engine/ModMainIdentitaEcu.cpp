@@ -5,10 +5,15 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+
+#include <QtCore/QString>
 
 #include "core/ModBlckBlocchi.h"
 #include "core/ModBlckFile.h"
 #include "core/ModGlobFunct.h"
+#include "core/ModMainDizionario.h"
+#include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTransazioni.h"
@@ -69,6 +74,20 @@ IdentitaEcu IdentitaCorrente(bool contenuti) {
         std::string byte;
         for (const auto& riga : terza) byte.append(riga.begin(), riga.end());
         id.Parti["MAPPA2"] = ModGlobFunct::ConvertiTestoInHex(byte);
+    }
+    return id;
+}
+
+std::optional<IdentitaEcu> IdentitaRiletta() {
+    IdentitaEcu id;
+    for (const auto& [chiave, n] : {std::pair<const char*, size_t>{"ID", 0}, {"ECU", 5}}) {
+        if (n >= TabellaBlocchi.size()) return std::nullopt;
+        BloccoParametri copia = TabellaBlocchi[n];
+        if (ModBlck::LeggiBloccoEcu(n, copia, true) != 0 || copia.UltimaRisposta.empty()) return std::nullopt;
+        // Block 0 as the connect keeps it: a boot loader's whole frame, else its data bytes.
+        std::string& r = copia.UltimaRisposta;
+        if (n == 0 && !FirmaBoot(r)) r = r.size() > 6 ? r.substr(5, r.size() - 6) : std::string();
+        id.Parti[chiave] = ModGlobFunct::ConvertiTestoInHex(r);
     }
     return id;
 }
@@ -137,9 +156,27 @@ std::optional<Registro> LeggiRegistro(const std::string& testo) {
 }
 
 bool ScriviRegistro(const std::string& percorso, const IdentitaEcu& identita, const RigheRegistro& righe) {
+    namespace fs = std::filesystem;
+    const fs::path cartella = fs::path(percorso).parent_path();
     std::error_code e;
-    std::filesystem::create_directories(std::filesystem::path(percorso).parent_path(), e);
+    // A folder made now is a name in its parent, which must outlive a power cut too.
+    if (fs::create_directories(cartella, e) && !ModBlck::SincronizzaCartella(cartella.parent_path().string()))
+        return false;
     return ModBlck::ScriviFileSicuro(percorso, ComponiRegistro(identita, righe));
+}
+
+std::string TestoCartellaNonScrivibile(const std::string& percorso) {
+    return TestoVoce(VoceCartellaNonScrivibile) + "\r\n" + std::filesystem::path(percorso).parent_path().string();
+}
+
+void AvvisaCartellaNonScrivibile(const std::string& percorso) {
+    MostraVoceEDettagli(VoceCartellaNonScrivibile,
+                        QString::fromLocal8Bit(std::filesystem::path(percorso).parent_path().string().c_str()));
+}
+
+std::string MettiDaParteRegistro(const std::string& percorso) {
+    const std::string daParte = percorso + ".illeggibile";
+    return ModBlck::RinominaFile(percorso, daParte) ? daParte : percorso;
 }
 
 std::optional<Registro> LeggiFileRegistro(const std::string& percorso, bool avvisa) {

@@ -527,7 +527,8 @@ TEST_F(RipristinoSuLinea, RegistroDanneggiato) {
         const size_t scritture = relay.Passate(0x10) + relay.Passate(0x11) + relay.Passate(0x7F);
         Piattaforma::Copione::Azzera();
         Riconnessione();
-        EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModTaratura::VoceRegistroDanneggiato) + "\r\n" + percorso});
+        EXPECT_EQ(Messaggi(),
+                  std::vector<std::string>{Voce(ModTaratura::VoceRegistroDanneggiato) + "\r\n" + percorso + ".illeggibile"});
         EXPECT_EQ(relay.Passate(0x10) + relay.Passate(0x11) + relay.Passate(0x7F), scritture);
         EXPECT_FALSE(fs::exists(percorso));
         Piattaforma::Copione::Azzera();
