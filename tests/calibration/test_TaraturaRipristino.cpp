@@ -847,6 +847,57 @@ TEST_F(RipristinoSuLinea, GemelleDiverseNelContenuto) {
     RiconnessioneCheRipristina(primaA);
 }
 
+// Two ECUs alike in identity whose block 3 differs only in values A's run
+// writes (B already holds A's run values there, A's own elsewhere): a block
+// goes to the ECU in one frame, so no write of A's run leaves B's block 3 as
+// it is. The cable to B after A lost the line at step 6: B's block 3 is named
+// and left, not one value of A reaches B, and A's copies still wait for A.
+TEST_F(RipristinoSuLinea, GemelleDiverseSoloDoveScriveLaCorsa) {
+    CentralinaSuPty ecuA(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
+    CentralinaSuPty ecuB(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
+    ASSERT_FALSE(ecuA.Dispositivo().empty());
+    ASSERT_FALSE(ecuB.Dispositivo().empty());
+    RelayCorrotto relay(ecuA.Dispositivo());
+    ASSERT_FALSE(relay.Dispositivo().empty());
+    CompagnoSuLinea(relay.Dispositivo());
+    ConnettiSuLinea();
+    const Fotografia primaA = Fotografa();
+    Calibra([&](const std::string& t) {
+        if (t.find(VoceTune(45)) != std::string::npos) relay.comandoMuto = CMD_WRITE_MAP;
+    });
+    ASSERT_EQ(ModTaratura::PassoTaratura, 6);
+    ASSERT_EQ(ModMain::RipristinoTaratura, -1.0);
+    relay.comandoMuto = -1;
+    // A's block 3 as the run left it: B takes the first value the run changed.
+    ConnettiSuLinea();
+    ASSERT_TRUE(LeggiBlocco(3));
+    const std::vector<int32_t> corsaA = TabellaBlocchi[3].Valori;
+    const auto diverso = std::mismatch(corsaA.begin(), corsaA.end(), primaA.stato.blocco3.begin());
+    ASSERT_NE(diverso.first, corsaA.end());
+    const size_t k = static_cast<size_t>(diverso.first - corsaA.begin());
+
+    relay.CambiaCentralina(ecuB.Dispositivo());
+    ConnettiSuLinea();
+    ASSERT_TRUE(LeggiBlocco(3));
+    BloccoParametri b3 = TabellaBlocchi[3];
+    b3.Valori[k] = corsaA[k];
+    ASSERT_EQ(ModBlck::ScriviBloccoEcu(b3, CMD_WRITE_BLK3), 0);
+    const Fotografia primaB = Fotografa();
+    ASSERT_NE(primaB.stato.blocco3, primaA.stato.blocco3);
+    ASSERT_NE(primaB.stato.blocco3, corsaA);
+
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    const std::string lasciata = Voce(ModTaratura::VoceParteBlocco) + " 3: " + Voce(ModTaratura::VoceParteCambiata);
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModTaratura::VoceTaraturaInterrotta) + "\r\n\r\n" +
+                                                   ModTaratura::TestoRipristinoRighe({lasciata})});
+    Confronta(primaB, Fotografa());
+    EXPECT_EQ(RegistriTaratura().size(), 1u);
+
+    relay.CambiaCentralina(ecuA.Dispositivo());
+    RiconnessioneCheRipristina(primaA);
+}
+
 // Step 6's closing writes cut: the box names only what was cleared, "may
 // have been cleared" for a clear sent but never answered, and says the ECU is
 // as before when nothing was; everything else comes back byte for byte. A
