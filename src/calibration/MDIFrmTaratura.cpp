@@ -305,9 +305,7 @@ std::vector<std::string> ScriviCopie(bool tentare, bool alPrimo, bool& riuscito)
         }
         StatoParte stato = StatoParte::ComePrima;
         for (const auto& chiave : parte.chiavi) {
-            std::vector<std::vector<int32_t>> corsa;
-            for (const auto& c : CorsaTaratura[chiave]) corsa.push_back(UnitaParte(chiave, c));
-            const StatoParte s = ConfrontaParte(UnitaParte(chiave, PrimaParte(chiave)), corsa, UnitaParte(chiave, letto[chiave]));
+            const StatoParte s = StatoDellaParte(chiave, letto[chiave]);
             if (s == StatoParte::Cambiata || (s == StatoParte::DellaCorsa && stato == StatoParte::ComePrima)) stato = s;
         }
         if (stato == StatoParte::ComePrima) continue;

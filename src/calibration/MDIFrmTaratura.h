@@ -95,15 +95,22 @@ bool NotaLetturaTaratura(const std::string& chiave, const std::string& contenuto
 // A closing clear `chiave` sent by `invia` (its pipe result): noted as sent
 // before, as done when answered with status 1, dropped when refused.
 int32_t AzzeramentoTaratura(const std::string& chiave, int32_t (*invia)());
-// The parts a restore compares: each unit (a block's value, a byte) as
-// before the run, or as the run left it or was writing it, or neither.
+// The parts a restore compares: each group of `perTrama` units (what one
+// frame writes at once; 0: the whole part) as before the run, or as the run
+// left it or was writing it, or neither. A write cut off leaves each frame
+// whole, old or new: a group that mixes them is no state the run left.
 enum class StatoParte { ComePrima, DellaCorsa, Cambiata };
 StatoParte ConfrontaParte(const std::vector<int32_t>& prima, const std::vector<std::vector<int32_t>>& corsa,
-                          const std::vector<int32_t>& attuale);
+                          const std::vector<int32_t>& attuale, size_t perTrama);
 // The units of the part `chiave` in the record's form `contenuto`: a block's
 // values (block 2 without the fuel state, which the ECU moves itself), the
 // 120 bytes of table 20, the bytes of the others.
 std::vector<int32_t> UnitaParte(const std::string& chiave, const std::string& contenuto);
+// The part `chiave` as the ECU holds it (`attuale`, record form) against the
+// record: the units each frame of its write carries compared together (a
+// block, the threshold table and table 20 go in one frame, each vector in
+// two halves; the map, sent in chunks of the link's own layout, byte by byte).
+StatoParte StatoDellaParte(const std::string& chiave, const std::string& attuale);
 // The part `chiave` as it was before the run (record form), empty when its
 // copy was not taken.
 std::string PrimaParte(const std::string& chiave);

@@ -92,13 +92,18 @@ bool ScriviRegistroTaratura() {
 }
 
 StatoParte ConfrontaParte(const std::vector<int32_t>& prima, const std::vector<std::vector<int32_t>>& corsa,
-                          const std::vector<int32_t>& attuale) {
+                          const std::vector<int32_t>& attuale, size_t perTrama) {
     if (attuale.size() != prima.size()) return StatoParte::Cambiata;
     if (attuale == prima) return StatoParte::ComePrima;
-    for (size_t i = 0; i < attuale.size(); ++i) {
-        bool nota = attuale[i] == prima[i];
-        for (const auto& c : corsa) nota = nota || (c.size() == attuale.size() && c[i] == attuale[i]);
-        if (!nota) return StatoParte::Cambiata;
+    const size_t passo = perTrama == 0 ? attuale.size() : perTrama;
+    for (size_t i = 0; i < attuale.size(); i += passo) {
+        const size_t fine = std::min(attuale.size(), i + passo);
+        auto uguale = [&](const std::vector<int32_t>& v) {
+            return v.size() == attuale.size() && std::equal(attuale.begin() + static_cast<std::ptrdiff_t>(i),
+                                                            attuale.begin() + static_cast<std::ptrdiff_t>(fine),
+                                                            v.begin() + static_cast<std::ptrdiff_t>(i));
+        };
+        if (!uguale(prima) && std::none_of(corsa.begin(), corsa.end(), uguale)) return StatoParte::Cambiata;
     }
     return StatoParte::DellaCorsa;
 }
@@ -119,13 +124,17 @@ std::vector<int32_t> UnitaParte(const std::string& chiave, const std::string& co
     return std::vector<int32_t>(byte.begin(), byte.end());
 }
 
-namespace {
-
-StatoParte StatoDi(const std::string& chiave, const std::string& attuale) {
+StatoParte StatoDellaParte(const std::string& chiave, const std::string& attuale) {
+    const std::vector<int32_t> prima = UnitaParte(chiave, PrimaParte(chiave));
+    // Units per frame: a block's values, the threshold table and table 20
+    // travel in one frame, each vector in two halves; the map byte by byte.
+    const size_t perTrama = chiave == "VRPM" || chiave == "VTINJ" ? prima.size() / 2 : chiave == "MAPPA" ? 1 : 0;
     std::vector<std::vector<int32_t>> corsa;
     for (const auto& c : CorsaTaratura[chiave]) corsa.push_back(UnitaParte(chiave, c));
-    return ConfrontaParte(UnitaParte(chiave, PrimaParte(chiave)), corsa, UnitaParte(chiave, attuale));
+    return ConfrontaParte(prima, corsa, UnitaParte(chiave, attuale), perTrama);
 }
+
+namespace {
 
 bool RegistroInCorsa() {
     if (ScriviRegistroTaratura()) return true;
@@ -159,7 +168,7 @@ void NotaScrittaTaratura(const std::vector<std::pair<std::string, std::string>>&
 }
 
 bool NotaLetturaTaratura(const std::string& chiave, const std::string& contenuto) {
-    if (!CorsaTarataInAtto || PrimaParte(chiave).empty() || StatoDi(chiave, contenuto) != StatoParte::Cambiata) return true;
+    if (!CorsaTarataInAtto || PrimaParte(chiave).empty() || StatoDellaParte(chiave, contenuto) != StatoParte::Cambiata) return true;
     CorsaTaratura[chiave] = {contenuto};
     return RegistroInCorsa();
 }

@@ -84,6 +84,24 @@ protected:
         }
         return b;
     }
+    // Two ECUs alike in identity (the same seeds), and a relay on B (`suB`)
+    // or A with the companion connected through it.
+    struct DueCentraline {
+        CentralinaSuPty ecuA, ecuB;
+        RelayCorrotto relay;
+        DueCentraline(const std::string& programma, const std::string& setcom, bool suB)
+            : ecuA(programma, setcom, false, {"Motore=caldo"}), ecuB(programma, setcom, false, {"Motore=caldo"}),
+              relay((suB ? ecuB : ecuA).Dispositivo()) {}
+    };
+    std::unique_ptr<DueCentraline> PreparaDue(bool suB) {
+        auto d = std::make_unique<DueCentraline>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), suB);
+        EXPECT_FALSE(d->ecuA.Dispositivo().empty());
+        EXPECT_FALSE(d->ecuB.Dispositivo().empty());
+        EXPECT_FALSE(d->relay.Dispositivo().empty());
+        CompagnoSuLinea(d->relay.Dispositivo());
+        ConnettiSuLinea();
+        return d;
+    }
     // The link timer's reconnect, as after a run that lost the line or at start-up.
     void Riconnessione() {
         ModMain::RiconnessioneRichiesta = 1;
@@ -418,14 +436,9 @@ protected:
 // own) and reconnect: not one byte of A reaches B, and a box says B is not
 // the ECU calibrated. Back on A, the copies go back where they came from.
 TEST_F(RipristinoSuLinea, SoloAllaCentralinaTarata) {
-    CentralinaSuPty ecuA(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
-    CentralinaSuPty ecuB(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
-    ASSERT_FALSE(ecuA.Dispositivo().empty());
-    ASSERT_FALSE(ecuB.Dispositivo().empty());
-    RelayCorrotto relay(ecuB.Dispositivo());
-    ASSERT_FALSE(relay.Dispositivo().empty());
-    CompagnoSuLinea(relay.Dispositivo());
-    ConnettiSuLinea();
+    const auto due = PreparaDue(true);
+    if (HasFatalFailure()) return;
+    auto& [ecuA, ecuB, relay] = *due;
     Semina(1);
     ConnettiSuLinea();
     const std::string serieB = TabellaBlocchi[5].UltimaRisposta;
@@ -806,14 +819,9 @@ TEST_F(RipristinoDopoUccisione, CambiataTraUccisioneERiavvio) {
 // the cable goes to B: not one byte of A reaches B, the two parts are named.
 // Back on A, its copies go back whole.
 TEST_F(RipristinoSuLinea, GemelleDiverseNelContenuto) {
-    CentralinaSuPty ecuA(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
-    CentralinaSuPty ecuB(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
-    ASSERT_FALSE(ecuA.Dispositivo().empty());
-    ASSERT_FALSE(ecuB.Dispositivo().empty());
-    RelayCorrotto relay(ecuB.Dispositivo());
-    ASSERT_FALSE(relay.Dispositivo().empty());
-    CompagnoSuLinea(relay.Dispositivo());
-    ConnettiSuLinea();
+    const auto due = PreparaDue(true);
+    if (HasFatalFailure()) return;
+    auto& [ecuA, ecuB, relay] = *due;
     ModificaBlocco3EMappa0(Fotografa().stato);
     if (HasFatalFailure()) return;
     ConnettiSuLinea();
@@ -841,6 +849,52 @@ TEST_F(RipristinoSuLinea, GemelleDiverseNelContenuto) {
     const Fotografia dopoB = Fotografa();
     EXPECT_EQ(ByteDiversi(primaB, dopoB), 0u);
     Confronta(primaB, dopoB);
+    EXPECT_EQ(RegistriTaratura().size(), 1u);
+
+    relay.CambiaCentralina(ecuA.Dispositivo());
+    RiconnessioneCheRipristina(primaA);
+}
+
+// Two ECUs alike in identity whose block 3 differs only in values A's run
+// writes (B already holds A's run values there, A's own elsewhere): a block
+// goes to the ECU in one frame, so no write of A's run leaves B's block 3 as
+// it is. The cable to B after A lost the line at step 6: B's block 3 is named
+// and left, not one value of A reaches B, and A's copies still wait for A.
+TEST_F(RipristinoSuLinea, GemelleDiverseSoloDoveScriveLaCorsa) {
+    const auto due = PreparaDue(false);
+    if (HasFatalFailure()) return;
+    auto& [ecuA, ecuB, relay] = *due;
+    const Fotografia primaA = Fotografa();
+    Calibra([&](const std::string& t) {
+        if (t.find(VoceTune(45)) != std::string::npos) relay.comandoMuto = CMD_WRITE_MAP;
+    });
+    ASSERT_EQ(ModTaratura::PassoTaratura, 6);
+    ASSERT_EQ(ModMain::RipristinoTaratura, -1.0);
+    relay.comandoMuto = -1;
+    // A's block 3 as the run left it: B takes the first value the run changed.
+    ConnettiSuLinea();
+    ASSERT_TRUE(LeggiBlocco(3));
+    const std::vector<int32_t> corsaA = TabellaBlocchi[3].Valori;
+    const auto diverso = std::mismatch(corsaA.begin(), corsaA.end(), primaA.stato.blocco3.begin());
+    ASSERT_NE(diverso.first, corsaA.end());
+    const size_t k = static_cast<size_t>(diverso.first - corsaA.begin());
+
+    relay.CambiaCentralina(ecuB.Dispositivo());
+    ConnettiSuLinea();
+    ASSERT_TRUE(LeggiBlocco(3));
+    BloccoParametri b3 = TabellaBlocchi[3];
+    b3.Valori[k] = corsaA[k];
+    ASSERT_EQ(ModBlck::ScriviBloccoEcu(b3, CMD_WRITE_BLK3), 0);
+    const Fotografia primaB = Fotografa();
+    ASSERT_NE(primaB.stato.blocco3, primaA.stato.blocco3);
+    ASSERT_NE(primaB.stato.blocco3, corsaA);
+
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    const std::string lasciata = Voce(ModTaratura::VoceParteBlocco) + " 3: " + Voce(ModTaratura::VoceParteCambiata);
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModTaratura::VoceTaraturaInterrotta) + "\r\n\r\n" +
+                                                   ModTaratura::TestoRipristinoRighe({lasciata})});
+    Confronta(primaB, Fotografa());
     EXPECT_EQ(RegistriTaratura().size(), 1u);
 
     relay.CambiaCentralina(ecuA.Dispositivo());
