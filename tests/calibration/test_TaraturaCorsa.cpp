@@ -466,9 +466,7 @@ TEST_F(CorsaTaratura, RipristinoDifferitoSenzaCopieNonInviaNulla) {
 TEST_F(CorsaTaratura, ImpostazioniDiFabbricaControLaCentralinaSuLinea) {
     CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
     ASSERT_FALSE(ecu.Dispositivo().empty());
-    ModPipe::TerminaProcessoCom();
-    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nCOM0=" + ecu.Dispositivo() + "\n");
-    Connetti();
+    CompagnoSuLinea(ecu.Dispositivo());
     for (size_t n : {3u, 1u, 2u}) ASSERT_TRUE(LeggiBlocco(n));
     ModBlck::TempoBlocco = ModBlck::CalcolaFattoreGiriTempo(Valore(3, 1), Valore(3, 0));
     std::filesystem::copy_file(std::string(MONDARO_SORGENTI) + "/data/lng/ParaTun.txt", base.File("lng/ParaTun.txt"),
@@ -509,9 +507,7 @@ TEST_F(CorsaTaratura, RiscritturaDopoUnaMappaNonLettaLeggePrima) {
     ASSERT_FALSE(ecu.Dispositivo().empty());
     RelayCorrotto relay(ecu.Dispositivo());
     ASSERT_FALSE(relay.Dispositivo().empty());
-    ModPipe::TerminaProcessoCom();
-    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM0=" + relay.Dispositivo() + "\n");
-    Connetti();
+    CompagnoSuLinea(relay.Dispositivo());
     std::filesystem::copy_file(std::string(MONDARO_SORGENTI) + "/data/lng/ParaTun.txt", base.File("lng/ParaTun.txt"),
                                std::filesystem::copy_options::overwrite_existing);
     // A search that never connects is stopped, and fails below.
