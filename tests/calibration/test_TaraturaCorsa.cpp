@@ -484,10 +484,13 @@ TEST_F(CorsaTaratura, ImpostazioniDiFabbricaControLaCentralinaSuLinea) {
     EXPECT_EQ(ModTaratura::PassoTaratura, 6);
     EXPECT_FALSE(vista.Mostrato(VoceTune(17))) << vista.messaggi.back();
     EXPECT_TRUE(ui->Chiamato("MDIFrm.SelezioneScheda(12)"));
-    // Idle about 2.6 ms, the held speed about 5 ms; the idle tare matched gas to petrol.
+    // Idle about 2.6 ms, the held speed about 5 ms; the idle tare matched gas
+    // to petrol within the settings' tolerance, which the run takes of the
+    // gas time.
     EXPECT_NEAR(ModTaratura::TBenzMin, 2600, 150);
     EXPECT_NEAR(ModTaratura::TBenzMax, 5000, 150);
-    EXPECT_NEAR(ModTaratura::TGasCil, ModTaratura::TBenzMin, ModTaratura::TBenzMin * 0.03);
+    EXPECT_NEAR(ModTaratura::TGasCil, ModTaratura::TBenzMin,
+                ModTaratura::TGasCil * ModTaratura::Parametri.TolleranzaCorrezioneMinimo / 100.0);
     ASSERT_TRUE(LeggiBlocco(2));
     EXPECT_EQ(Valore(2, 2) & 0x03, 0);
 }
