@@ -5,14 +5,17 @@
 #include <mutex>
 #include <utility>
 
+#include <QtCore/QEventLoop>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLibraryInfo>
-#include <QtCore/QThread>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtCore/QTranslator>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
@@ -153,6 +156,35 @@ RispostaMessaggio EseguiMessaggio(QMessageBox& box);
 // Marks a window that never owns a dialog (NessunDialogoSu).
 constexpr char SenzaDialoghi[] = "mondaro_nessun_dialogo";
 
+// A window shown but not yet on the screen (the main window at start, while
+// the window manager maximises it) does not yet stand where it will: a dialog
+// waits until it is there (or a few seconds at most), so that it opens
+// centred on it.
+void AttendiSulloSchermo(QWidget* finestra) {
+    const QPointer<QWindow> w =
+        finestra && finestra->isVisible() && !finestra->isMinimized() ? finestra->windowHandle() : nullptr;
+    if (!w || w->isExposed()) return;
+    // Checked once the events that came with the exposure (the window's final
+    // place among them) have been handled.
+    class Attesa : public QObject {
+    public:
+        explicit Attesa(const QPointer<QWindow>& w) : w_(w) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Expose)
+                QTimer::singleShot(0, &ciclo, [this] { if (!w_ || w_->isExposed()) ciclo.quit(); });
+            return false;
+        }
+        QEventLoop ciclo;
+
+    private:
+        QPointer<QWindow> w_;
+    } attesa(w);
+    w->installEventFilter(&attesa);
+    QTimer::singleShot(3000, &attesa.ciclo, &QEventLoop::quit);
+    attesa.ciclo.exec();
+    if (w) w->removeEventFilter(&attesa);
+}
+
 // The owner of a dialog: the program's window that holds the keyboard (the
 // main window, or a screen kept above it, such as the access-code screen or
 // the map-cell wizard, which would otherwise cover the dialog), else the main
@@ -168,6 +200,9 @@ public:
         while (attiva && attiva->property(SenzaDialoghi).toBool())
             attiva = attiva->parentWidget() ? attiva->parentWidget()->window() : nullptr;
         finestra_ = attiva && attiva->isVisible() && attiva->isEnabled() ? attiva : Padre().data();
+        const QPointer<QWidget> scelta = finestra_;
+        AttendiSulloSchermo(finestra_);
+        if (!scelta) finestra_ = Padre().data();
         if (finestra_ && finestra_->testAttribute(Qt::WA_DeleteOnClose)) {
             tenuta_ = finestra_;
             tenuta_->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -397,3 +397,36 @@ TEST_F(DialoghiTest, ITestiDelToolkitNellaLinguaDelProgramma) {
         EXPECT_EQ(tipo.toStdString(), attesi->cartella.toStdString());
     }
 }
+
+// A box raised while the main window is still being put on the screen (at
+// start, while the window manager maximises it: its place and size come back
+// from the window system after it is shown, queued here) opens centred on
+// where the window ends up; so does the input box.
+TEST_F(DialoghiTest, UnBoxAllAvvioSiApreCentratoSullaFinestraPrincipale) {
+    using SupportoTest::UtenteDialoghi;
+    for (const bool testo : {false, true}) {
+        SCOPED_TRACE(testo);
+        QWidget principale;
+        principale.setGeometry(40, 30, 300, 200);
+        ImpostaFinestraPadre(&principale);
+        QPoint centroBox, centroPrincipale;
+        {
+            UtenteDialoghi utente({[&](QDialog* d) {
+                centroBox = d->frameGeometry().center();
+                centroPrincipale = principale.frameGeometry().center();
+                UtenteDialoghi::Premi(d, Qt::Key_Escape);
+            }});
+            principale.show();
+            QMetaObject::invokeMethod(
+                &principale, [&principale] { principale.setGeometry(0, 0, 780, 560); }, Qt::QueuedConnection);
+            if (testo) EXPECT_EQ(ChiediTesto(QStringLiteral("?"), QStringLiteral("t")), std::nullopt);
+            else MostraMessaggio(QStringLiteral("SetCom.ini"), QStringLiteral("t"), IconaMessaggio::Critica);
+            EXPECT_EQ(utente.Rimasti(), 0u);
+        }
+        ImpostaFinestraPadre(nullptr);
+        EXPECT_EQ(principale.width(), 780);
+        EXPECT_LE((centroBox - centroPrincipale).manhattanLength(), 6)
+            << "box at " << centroBox.x() << "," << centroBox.y() << ", window at " << centroPrincipale.x() << ","
+            << centroPrincipale.y();
+    }
+}
