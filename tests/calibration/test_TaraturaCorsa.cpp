@@ -476,9 +476,7 @@ TEST_F(CorsaTaratura, RipristinoDifferitoSenzaCopieNonInviaNulla) {
 TEST_F(CorsaTaratura, ImpostazioniDiFabbricaControLaCentralinaSuLinea) {
     CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
     ASSERT_FALSE(ecu.Dispositivo().empty());
-    ModPipe::TerminaProcessoCom();
-    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nCOM0=" + ecu.Dispositivo() + "\n");
-    Connetti();
+    CompagnoSuLinea(ecu.Dispositivo());
     for (size_t n : {3u, 1u, 2u}) ASSERT_TRUE(LeggiBlocco(n));
     ModBlck::TempoBlocco = ModBlck::CalcolaFattoreGiriTempo(Valore(3, 1), Valore(3, 0));
     std::filesystem::copy_file(std::string(MONDARO_SORGENTI) + "/data/lng/ParaTun.txt", base.File("lng/ParaTun.txt"),
@@ -496,10 +494,13 @@ TEST_F(CorsaTaratura, ImpostazioniDiFabbricaControLaCentralinaSuLinea) {
     EXPECT_EQ(ModTaratura::PassoTaratura, 6);
     EXPECT_FALSE(vista.Mostrato(VoceTune(17))) << vista.messaggi.back();
     EXPECT_TRUE(ui->Chiamato("MDIFrm.SelezioneScheda(12)"));
-    // Idle about 2.6 ms, the held speed about 5 ms; the idle tare matched gas to petrol.
+    // Idle about 2.6 ms, the held speed about 5 ms; the idle tare matched gas
+    // to petrol within the settings' tolerance, which the run takes of the
+    // gas time.
     EXPECT_NEAR(ModTaratura::TBenzMin, 2600, 150);
     EXPECT_NEAR(ModTaratura::TBenzMax, 5000, 150);
-    EXPECT_NEAR(ModTaratura::TGasCil, ModTaratura::TBenzMin, ModTaratura::TBenzMin * 0.03);
+    EXPECT_NEAR(ModTaratura::TGasCil, ModTaratura::TBenzMin,
+                ModTaratura::TGasCil * ModTaratura::Parametri.TolleranzaCorrezioneMinimo / 100.0);
     ASSERT_TRUE(LeggiBlocco(2));
     EXPECT_EQ(Valore(2, 2) & 0x03, 0);
 }
@@ -519,9 +520,7 @@ TEST_F(CorsaTaratura, RiscritturaDopoUnaMappaNonLettaLeggePrima) {
     ASSERT_FALSE(ecu.Dispositivo().empty());
     RelayCorrotto relay(ecu.Dispositivo());
     ASSERT_FALSE(relay.Dispositivo().empty());
-    ModPipe::TerminaProcessoCom();
-    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM0=" + relay.Dispositivo() + "\n");
-    Connetti();
+    CompagnoSuLinea(relay.Dispositivo());
     std::filesystem::copy_file(std::string(MONDARO_SORGENTI) + "/data/lng/ParaTun.txt", base.File("lng/ParaTun.txt"),
                                std::filesystem::copy_options::overwrite_existing);
     // A search that never connects is stopped, and fails below.

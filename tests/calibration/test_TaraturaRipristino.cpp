@@ -50,12 +50,6 @@ protected:
         DevLister::RadiceSysfs = radice_;
         FissaggioTaratura::TearDown();
     }
-    // The companion on the serial line to `dispositivo`.
-    void CompagnoSuLinea(const std::string& dispositivo) {
-        ModPipe::TerminaProcessoCom();
-        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM0=" + dispositivo + "\n");
-        Connetti();
-    }
     // The real connect procedure with its download.
     void ConnettiSuLinea() {
         ModMain::StatoConnessione = STATO_RICERCA;
