@@ -680,6 +680,26 @@ protected:
         Tick();
         ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
     }
+    // The line back on the fixture's own ECU, left in its boot loader, and the reconnect.
+    void TornaAllaPrima() {
+        ASSERT_TRUE(relay().CambiaCentralina(ecu().Dispositivo()));
+        Ui().Azzera();
+        ModMain::RiconnessioneRichiesta = 1;
+        Tick();
+        ASSERT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
+    }
+    // Update and Program on the ECU connected in its boot loader: the page
+    // says that its copy `copia` went back, and after the reconnect the ECU
+    // holds `prima`.
+    void ProgrammaConLaCopia(const std::string& copia, const std::map<std::string, std::string>& prima) {
+        ASSERT_NO_FATAL_FAILURE(ModoFirmware());
+        SupportoTest::Clic(Pagina().CmdOk);
+        EXPECT_EQ(TestoEtichetta(Pagina().LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(950) + " " + copia);
+        Tick();
+        Tick();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        EXPECT_EQ(ConfigurazioneEcu(), prima);
+    }
     // The configuration the ECU holds now, as SezioniConfigurazione gives it.
     std::map<std::string, std::string> ConfigurazioneEcu() {
         const std::string f = base.File("bin/ecu.xsi");
@@ -773,18 +793,8 @@ TEST_F(UpXsiSuLinea, DueCentralineCiascunaConLaPropria) {
     EXPECT_EQ(ConfigurazioneEcu(), primaB);
     EXPECT_NE(CopiaAggiornamento(), copiaA);
 
-    ASSERT_TRUE(relay().CambiaCentralina(ecu().Dispositivo()));
-    Ui().Azzera();
-    ModMain::RiconnessioneRichiesta = 1;
-    Tick();
-    ASSERT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
-    ASSERT_NO_FATAL_FAILURE(ModoFirmware());
-    SupportoTest::Clic(Pagina().CmdOk);
-    EXPECT_EQ(TestoEtichetta(Pagina().LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(950) + " " + copiaA);
-    Tick();
-    Tick();
-    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-    EXPECT_EQ(ConfigurazioneEcu(), primaA);
+    ASSERT_NO_FATAL_FAILURE(TornaAllaPrima());
+    ASSERT_NO_FATAL_FAILURE(ProgrammaConLaCopia(copiaA, primaA));
 }
 
 TEST_F(UpXsiSuLinea, SenzaCopiaDelTentativoEntraLaPredefinita) {
@@ -952,19 +962,9 @@ TEST_F(UpXsiSuLinea, SoloUnRiavvioAnnotatoFinisceLAggiornamento) {
             if (c.chi == Chi::B) {
                 EXPECT_EQ(ConfigurazioneEcu(), primaB);
                 // Back on A, in its boot loader: its record and copy waited for it.
-                ASSERT_TRUE(relay().CambiaCentralina(ecu().Dispositivo()));
-                ModMain::RiconnessioneRichiesta = 1;
-                Tick();
-                ASSERT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
+                ASSERT_NO_FATAL_FAILURE(TornaAllaPrima());
             }
-            Ui().SelezioneScheda(SCHEDA_FIRMWARE);
-            ASSERT_NO_FATAL_FAILURE(ModoFirmware());
-            SupportoTest::Clic(Pagina().CmdOk);
-            EXPECT_EQ(TestoEtichetta(Pagina().LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(950) + " " + copia);
-            Tick();
-            Tick();
-            ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-            EXPECT_EQ(ConfigurazioneEcu(), primaA);
+            ASSERT_NO_FATAL_FAILURE(ProgrammaConLaCopia(copia, primaA));
             break;
         default:
             if (c.chi == Chi::A) {
