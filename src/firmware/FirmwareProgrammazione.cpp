@@ -345,7 +345,8 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
     // update does not start, and a box names the folder.
     const std::string registro = PercorsoRegistroAggiornamento();
     const auto registra = [&](const char* fase) { return ScriviRegistroAggiornamento(registro, ecu, dati, copia, fase); };
-    if (!registra(FaseInizio)) return ESITO_LETTURA_CONFIGURAZIONE;
+    // An ECU in its boot loader left its firmware at the attempt cut short.
+    if (!registra(interrotto ? FaseProgrammazione : FaseInizio)) return ESITO_LETTURA_CONFIGURAZIONE;
     // The record of earlier versions this attempt took over has served.
     if (!comune.empty()) ModBlck::RimuoviFile(comune);
 

@@ -989,3 +989,31 @@ TEST_F(UpXsiSuLinea, SoloUnRiavvioAnnotatoFinisceLAggiornamento) {
         std::filesystem::remove(copia);
     }
 }
+
+TEST_F(UpXsiSuLinea, UnaRipresaInterrottaPrimaDellIngressoAspettaLaSuaCentralina) {
+    // A's update is cut at the first write, and its Update and Program from
+    // the boot loader are cut in turn before the entry frame: A left its
+    // firmware long before, so an ECU alike in block 5 connecting then gets
+    // nothing and not a word, and A's record waits for it: A's next Update
+    // and Program give A its own configuration back.
+    ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(SoglieProprie));
+    const auto primaA = ConfigurazioneEcu();
+    const std::string registro = RegistroAggiornamento(), copia = CopiaAggiornamento();
+    ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), Interruzione::PrimaScrittura, SoglieNuovoFirmware));
+    ASSERT_NO_FATAL_FAILURE(Riavvia());
+    ASSERT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
+    ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), Interruzione::Ingresso));
+    const std::string testoRegistro = SupportoTest::LeggiFile(registro);
+    ASSERT_FALSE(testoRegistro.empty());
+
+    CentralinaSuPty ecuB(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=fermo"});
+    ASSERT_TRUE(relay().CambiaCentralina(ecuB.Dispositivo()));
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riavvia());
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    EXPECT_TRUE(Messaggi().empty());
+    EXPECT_EQ(SupportoTest::LeggiFile(registro), testoRegistro);
+
+    ASSERT_NO_FATAL_FAILURE(TornaAllaPrima());
+    ASSERT_NO_FATAL_FAILURE(ProgrammaConLaCopia(copia, primaA));
+}
