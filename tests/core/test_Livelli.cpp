@@ -405,6 +405,17 @@ TEST_F(CodiceOperatoreTest, LaRispostaDigitataArrivaNelCampo) {
     principale.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&principale));
     ModMain::FinestraPrincipale = &principale;
+    // A window manager may refuse the keyboard to a window hidden and shown
+    // again while it asks for it: the screen must open in one showing.
+    struct ContaNascoste : QObject {
+        int volte = 0;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Hide)
+                if (auto* f = dynamic_cast<FrmOPEnterSecret*>(o); f && !f->CloseMe) ++volte;
+            return false;
+        }
+    } nascoste;
+    qApp->installEventFilter(&nascoste);
     for (int apertura = 0; apertura < 2; ++apertura) {
         SCOPED_TRACE(apertura);
         ModMain::LivelloSup = 0;
@@ -436,6 +447,8 @@ TEST_F(CodiceOperatoreTest, LaRispostaDigitataArrivaNelCampo) {
         EXPECT_EQ(dove.toStdString(), "TxtValue");
         EXPECT_EQ(ModMain::LivelloSup, -1);
         EXPECT_EQ(ModMain::CodiceOperatoreAccettato, -1);
+        EXPECT_EQ(nascoste.volte, 0);
     }
+    qApp->removeEventFilter(&nascoste);
     ModMain::FinestraPrincipale = nullptr;
 }
