@@ -23,6 +23,7 @@
 #include "link/ModBlckTrame.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
+#include "platform/PilaSeparata.h"
 
 namespace MDIFrm {
 
@@ -299,12 +300,10 @@ void RegistriDopoConnessione(ServiziInterfaccia& ui) {
 
 } // namespace
 
-void Timer1_Timer() {
-    if (Timer1Attivo == 1) return;
-    // While the flash is being programmed the link belongs to the firmware
-    // page: link loss, reconnect and exit wait until the sequence has ended.
-    if (ModMain::ProgrammazioneFirmwareInCorso) return;
-    Timer1Attivo = 1;
+namespace {
+
+// One tick's work, on the separate stack; it lowers the re-entrancy flag itself.
+void PassoTimer1() {
     auto& ui = Interfaccia();
 
     if (ModMain::RiconnessioneRichiesta == 1) {
@@ -402,6 +401,32 @@ void Timer1_Timer() {
     }
 
     Timer1Attivo = 0;
+}
+
+} // namespace
+
+namespace {
+
+// The flag raised for a tick that may start now: none runs, and the flash is
+// not being programmed (the link then belongs to the firmware page: link
+// loss, reconnect and exit wait until the sequence has ended).
+bool PrendiTimer1() {
+    if (Timer1Attivo == 1 || ModMain::ProgrammazioneFirmwareInCorso) return false;
+    Timer1Attivo = 1;
+    return true;
+}
+
+} // namespace
+
+// The tick runs on the separate stack: the events its waits let run (a
+// click, and a dialog it opens) run beside it, not above it, so that a dialog
+// left open never holds the link; its next ticks run from the dialog's loop.
+void Timer1_Timer() {
+    if (PrendiTimer1()) Piattaforma::EseguiSuPilaSeparata(&PassoTimer1);
+}
+
+void AvviaTimer1() {
+    if (PrendiTimer1()) Piattaforma::AvviaSuPilaSeparata(&PassoTimer1);
 }
 
 } // namespace MDIFrm

@@ -8,8 +8,13 @@
 
 namespace MDIFrm {
 
-// The tick handler; the main window's Timer1 calls it and nothing else.
+// One tick, returning once it has ended.
 void Timer1_Timer();
+// One tick, started: it returns once the tick first waits, and the tick goes
+// on from the loop that runs the events meanwhile (the main window's Timer1
+// calls this and nothing else, so that a dialog opened while the tick waits
+// holds neither the tick nor the timer).
+void AvviaTimer1();
 
 // Block 1 values 0-32 := 0, so that gauges and the dashboard fall to zero.
 void AzzeraDatiTempoReale();

@@ -1,6 +1,5 @@
 #include "link/ModPipe.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QString>
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +22,7 @@
 #include "link/ModMainStatoLinea.h"
 #include "platform/Dialoghi.h"
 #include "platform/Orologio.h"
+#include "platform/PilaSeparata.h"
 #include "platform/Processi.h"
 
 extern char** environ;
@@ -292,7 +292,7 @@ int32_t InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesa
         const int pr = fdRisposta >= 0 ? ::poll(&p, 1, attesaMs) : (::usleep(attesaMs * 1000), 0);
         // Hang-up with nothing to read: the companion is gone and nothing more will come.
         if (fdRisposta < 0 || (pr > 0 && (p.revents & (POLLHUP | POLLERR)) && ByteInAttesa() == 0)) chiusa = true;
-        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+        Piattaforma::CediEventi();
     }
 
     if (letto.empty()) {

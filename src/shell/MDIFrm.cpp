@@ -1,9 +1,9 @@
 #include "shell/MDIFrm.h"
+#include "platform/PilaSeparata.h"
 #include "shell/ModMainAvvio.h"
 
 #include "link/ModBlckModifiche.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPalette>
@@ -139,7 +139,7 @@ MDIForm::MDIForm() {
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(50);
-    connect(Timer1, &QTimer::timeout, this, [] { MDIFrm::Timer1_Timer(); });
+    connect(Timer1, &QTimer::timeout, this, [] { MDIFrm::AvviaTimer1(); });
     Timer2 = new QTimer(this);
     Timer2->setInterval(100);
     connect(Timer2, &QTimer::timeout, this, &MDIForm::Timer2_Timer);
@@ -282,7 +282,7 @@ void MDIForm::MDIForm_Load() {
     if (QScreen* schermo = QGuiApplication::primaryScreen())
         Splash->move(schermo->availableGeometry().center() - Splash->rect().center());
     Splash->show();
-    QCoreApplication::processEvents();
+    Piattaforma::CediEventi();
 
     // 5. Every page form, once.
     CreaForme();

@@ -1,5 +1,4 @@
 // The display tick, the connection icon and the blocking of the main pages.
-#include <QtCore/QCoreApplication>
 #include <optional>
 
 #include "core/ModBlckBlocchi.h"
@@ -8,6 +7,7 @@
 #include "engine/ModMainRichieste.h"
 #include "injdir/FrmWizard.h"
 #include "logger/FrmExpert.h"
+#include "platform/PilaSeparata.h"
 #include "shell/MDIFrm.h"
 #include "shell/MDIFrmForme.h"
 
@@ -34,7 +34,7 @@ void MDIForm::Timer2_Timer() {
     // Once the exit is raised the display stays frozen: the flag is never cleared again.
     if (ModMain::UscitaRichiesta == 1) return;
 
-    QCoreApplication::processEvents();
+    Piattaforma::CediEventi();
 
     ChiamaMembro("MDIFrm.AggiornaIconaConnessione", [&] { AggiornaIconaConnessione(); });
     if (auto* f = IstanzaFRM_ZEBDashBoard)

@@ -167,20 +167,9 @@ class ModificheSenzaCentralina : public ::testing::TestWithParam<Parametro> {
 protected:
     void SetUp() override {
         base.Scrivi("lng/diz.con", "0\r\n");
-        // The connect's fixed pauses run faster; the pipe wait stays 4 s of real time.
-        std::string setCom = base.Leggi("bin/SetCom.ini");
-        const std::string chiave = "[AttesaPipe_usec]\r\n";
-        const size_t a = setCom.find(chiave);
-        ASSERT_NE(a, std::string::npos);
-        const size_t inizio = a + chiave.size();
-        setCom.replace(inizio, setCom.find("\r\n", inizio) - inizio,
-                       std::to_string(static_cast<int64_t>(4'000'000 * Accelerazione)));
-        base.Scrivi("bin/SetCom.ini", setCom);
         // Only the relay is listed (as COM0), and the search starts there.
-        radice_ = DevLister::RadiceSysfs;
-        DevLister::RadiceSysfs = base.File("sys");
-        std::filesystem::create_directories(DevLister::RadiceSysfs);
-        base.Scrivi("bin/PortCom.ini", "0\r\n");
+        AvvioE2e::PreparaLineaSeriale(base, Accelerazione, radice_);
+        if (HasFatalFailure()) return;
         ecuA = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
         ecuB = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
                                                  std::vector<std::string>{"Contenuto=altro"});
@@ -188,17 +177,11 @@ protected:
         ASSERT_FALSE(ecuB->Dispositivo().empty());
         relay = std::make_unique<RelayCorrotto>(ecuB->Dispositivo());
         ASSERT_FALSE(relay->Dispositivo().empty());
-        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM0=" + relay->Dispositivo() + "\n");
+        AvvioE2e::ScriviCompagnoSeriale(base, relay->Dispositivo());
         Piattaforma::ImpostaAcceleratoreOrologio(Accelerazione);
     }
     void TearDown() override {
-        if (f && f->isVisible()) {
-            f->close();
-            AttendiFinche([this] { return !f->isVisible(); }, 5000);
-        }
-        AvvioE2e::Chiudi();
-        Piattaforma::ImpostaAcceleratoreOrologio(1.0);
-        DevLister::RadiceSysfs = radice_;
+        AvvioE2e::ChiudiLineaSeriale(f, radice_);
         relay.reset();
         ecuA.reset();
         ecuB.reset();
