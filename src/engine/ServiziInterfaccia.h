@@ -182,11 +182,6 @@ public:
     // A start the link timer dropped because the link was not connected any
     // more: the calibration window gives back what Start locked.
     virtual void TaraturaNonAvviata() {}
-
-    // A connect has just found an ECU: every page drops the edits and the
-    // guided steps it still holds for the ECU before (control markers, a
-    // procedure under way); true when one had something. Nothing registered: false.
-    virtual bool ScartaModifichePagine() { return false; }
 };
 
 namespace MDIFrm {

@@ -174,7 +174,7 @@ bool RiscriviBlocco5(const std::string& dati) { return Trama(CMD_WRITE_BLK5, dat
 bool CaricaConfigurazioneFinale(bool salvata) {
     const std::string percorso = salvata ? ModMain::PercorsoConfigUp : ModMain::PercorsoConfigDefault;
     if (!salvata && !ModGlobFunct::EsisteFile(percorso)) return true;
-    ModMain::RichiestaPendente = REQ_LOAD_CONFIG_FILE;
+    ModMain::ImpostaRichiesta(REQ_LOAD_CONFIG_FILE);
     const bool caricata = Carica(percorso);
     ModMain::RichiestaPendente = 0;
     return caricata;

@@ -14,6 +14,7 @@
 #include "platform/Charset.h"
 #include "shell/MDIFrm.h"
 #include "shell/MDIFrmForme.h"
+#include "shell/MDIFrmOrigine.h"
 
 namespace MDIFrm {
 
@@ -27,6 +28,8 @@ bool Tra(int32_t id, std::initializer_list<int32_t> elenco) {
 
 void Mostra(QWidget* forma, const char* nome) {
     if (!forma) return;
+    // The form is loaded from memory's values now: it holds their generation.
+    TimbraCaricamento(forma);
     ChiamaMembro((std::string(nome) + ".Show").c_str(), [&] { forma->show(); });
 }
 
