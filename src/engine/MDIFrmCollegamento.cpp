@@ -228,6 +228,7 @@ void GestioneOffline() {
         AzzeraDatiTempoReale();
         AbilitaTastiPaginaMappa(ModMain::PaginaCorrente);
         ModMain::RichiestaPendente = 0;
+        ModMain::GenerazioneRichiesta = 0;
     }
     if (ModMain::ApriLoggerRichiesto == 1) {
         if (!ModMain::ConfigurazioneLoggerInAttesa.empty()) {

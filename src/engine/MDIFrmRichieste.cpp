@@ -488,7 +488,7 @@ bool EseguiRiga(int32_t codice) {
 
 void EseguiRichiesta() {
     const int32_t codice = ModMain::RichiestaPendente;
-    const uint32_t generazione = ModMain::GenerazioneRichiesta;
+    const uint32_t generazione = ModMain::GenerazioneDellaRichiesta();
     bool svuota = true;
     ModMain::UltimaRichiestaRiuscita = true;
     ModMain::FallimentoSpiegato = false;
@@ -518,7 +518,10 @@ void EseguiRichiesta() {
         ModMain::RifiutaModifica(generazione);
     }
     if (codice == REQ_SAVE_CONFIG_FILE) ModMain::ConcludiSalvataggio();
-    if (svuota) ModMain::RichiestaPendente = 0;
+    if (svuota) {
+        ModMain::RichiestaPendente = 0;
+        ModMain::GenerazioneRichiesta = 0;
+    }
 }
 
 } // namespace MDIFrm

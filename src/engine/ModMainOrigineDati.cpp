@@ -1,6 +1,7 @@
 #include "engine/ModMainOrigineDati.h"
 
 #include <initializer_list>
+#include <utility>
 
 #include "core/ModBlckBlocchi.h"
 #include "core/ModMainDizionario.h"
@@ -75,9 +76,10 @@ void RegistraConnessione(const ImprontaDati& prima, bool connessa) {
     // A change waiting in the slot is refused at once: the ECU found may take
     // no request (its boot loader), and a save must not wait for one.
     const int32_t c = RichiestaPendente;
-    if (c == 0 || RichiestaSenzaModifiche(c)) return;
+    if (c == 0 || RichiestaSenzaModifiche(c) || GenerazioneDellaRichiesta() == GenerazioneDati) return;
+    const uint32_t generazione = std::exchange(GenerazioneRichiesta, 0);
     RichiestaPendente = 0;
-    RifiutaModifica(GenerazioneRichiesta);
+    RifiutaModifica(generazione);
     if (c == REQ_SAVE_CONFIG_FILE) ConcludiSalvataggio();
 }
 

@@ -38,8 +38,11 @@ bool StessiDati(const ImprontaDati& prima, const ImprontaDati& dopo);
 
 // The generation that held no ECU's data (before the first connect).
 inline constexpr uint32_t GenerazioneSenzaCentralina = 1;
-// The generation of the request waiting in the slot (set with it).
-inline uint32_t GenerazioneRichiesta = GenerazioneSenzaCentralina;
+// The generation of the request waiting in the slot, set with it by the
+// poster; 0 (a slot filled without one) stands for the current generation.
+inline uint32_t GenerazioneRichiesta = 0;
+// The generation the request in the slot was asked on.
+inline uint32_t GenerazioneDellaRichiesta() { return GenerazioneRichiesta != 0 ? GenerazioneRichiesta : GenerazioneDati; }
 
 // After a connect that found an ECU (connected or in its boot loader):
 // `prima` is what memory held before it. The generation stays only when the

@@ -77,7 +77,7 @@ protected:
         MDIFrm::BufferB10 = RecordBufferB10{};
         // Memory holds no ECU's data yet; the lists below are made on it.
         ModMain::GenerazioneDati = ModMain::GenerazioneSenzaCentralina;
-        ModMain::GenerazioneRichiesta = ModMain::GenerazioneSenzaCentralina;
+        ModMain::GenerazioneRichiesta = 0;
         ModMain::GenerazioneContesto = 0;
         ModMain::ModificaFuoriOrigine = false;
         for (auto* l : {&ModBlck::ModificheBlocco2, &ModBlck::ModificheBlocco3, &ModBlck::ModificheBlocco11,
