@@ -158,8 +158,14 @@ void GestioneOffline() {
             ui.FRM_ZEBSensori_AggiornaSelezioni();
         }
         if (c == REQ_LOAD_RESULT_TABLE) ui.FrmObd_AggiornaVisualizzazione();
-        // A save from the ECU cannot run offline: dropped, its poster is told.
-        if (c == REQ_SAVE_CONFIG_FILE) ModMain::ConcludiSalvataggio();
+        // A save from the ECU cannot run offline: dropped, its poster is told;
+        // a poster that set its own failure entry (the logger's trace, saved
+        // while the program searched) has it shown, as a failed save would.
+        if (c == REQ_SAVE_CONFIG_FILE) {
+            if (ModMain::VoceSalvataggioNonRiuscito != ModMain::VoceSalvataggioPredefinita)
+                ModMain::MostraVoce(ModMain::VoceSalvataggioNonRiuscito);
+            ModMain::ConcludiSalvataggio();
+        }
         if (Tra(c, {REQ_WRITE_BLK3, REQ_WRITE_LAMBDA_PROBE, REQ_WRITE_SWITCH_TEMP}))
             ApplicaOffline(3, ModBlck::ModificheBlocco3, 0x0E);
         CopiaBlocco3 = Blocco(3);

@@ -12,6 +12,7 @@
 #include "link/ModBlckComandi.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTransazioni.h"
+#include "link/ModMainStatoLinea.h"
 
 namespace ModMain {
 
@@ -98,6 +99,16 @@ void RifiutaModifica(uint32_t generazione) {
     for (int k = 0; k < 3; ++k) PaginaMappaK(k) = UndoPaginaK(k);
     ScartaPreparati();
     PercorsoCaricamento.clear();
+    // The axes editor sets the vectors in memory before it posts: on the
+    // link the executor holds, they are read again from the ECU.
+    if (StatoConnessione == STATO_ESECUZIONE && !NonLette.Vettori) {
+        ModBlck::VettoreGiri giri{};
+        ModBlck::VettoreTempi tempi{};
+        if (ModBlck::LeggiScriviVettori(giri, tempi, 0) == 0) {
+            ModBlck::VettoreRpm = giri;
+            ModBlck::VettoreTinj = tempi;
+        }
+    }
     ui.CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, AsseRpmLavoro, AsseTinjLavoro, true);
     ui.LeggiNomeConfigurazione(NomeConfigurazione, NotaConfigurazione);
     ui.ImpostaTitolo(MDIFrm::TitoloConnesso());
@@ -114,6 +125,9 @@ void RifiutaModifica(uint32_t generazione) {
         ui.FRM_ZEBCarburazione_AbilitaTasti(k);
     }
     MDIFrm::AggiornaSchedaDopoModifiche(PaginaCorrente);
+    // One box for the changes of one generation refused one after the other
+    // (a page posts what it held a step at a time).
+    if (std::exchange(UltimaGenerazioneRifiutata, generazione) == generazione) return;
     MostraVoce(generazione == GenerazioneSenzaCentralina ? VoceModificaSenzaCentralina : VoceModificaAltraCentralina);
 }
 

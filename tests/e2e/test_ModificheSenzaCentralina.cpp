@@ -1,13 +1,16 @@
-// A change made while the program searches reaches no ECU. Two simulated ECUs
-// of different contents, A and B, take turns behind one relay on a serial
-// line; the line goes dead while A is connected, the user changes something
-// on a page while the search runs, and the search finds B (or A again), by
-// itself or after the user picks the port. Afterwards every value, map and
-// table the program reads from the ECU found is what it held before, and one
-// box says the change was not sent.
+// A change made while the program searches reaches only the ECU memory held.
+// Two simulated ECUs of different contents, A and B, take turns behind one
+// relay on a serial line; the line goes dead while A is connected, the user
+// changes something on a page while the search runs, and the search finds B
+// (or A again), by itself or after the user picks the port. When B is found,
+// every value, map and table the program reads from it is what it held
+// before, and one box says the change was not written; when A is found
+// again, the change is carried out and no box speaks of it.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <filesystem>
 #include <functional>
@@ -49,6 +52,7 @@ namespace {
 
 constexpr double Accelerazione = 20.0;
 constexpr int16_t VoceModificaSenzaCentralina = 955;
+constexpr int16_t VoceModificaAltraCentralina = 956;
 
 // What the program reads of an ECU at a connect: the values of every block
 // but those the ECU moves by itself, the three maps, the threshold table and
@@ -100,9 +104,14 @@ std::string Differenze(const Immagine& a, const Immagine& b) {
 // Another item of a combo than the one shown, chosen as the user would.
 void ScegliAltro(QComboBox* c) {
     ASSERT_GT(c->count(), 1) << c->objectName().toStdString();
-    const int i = c->currentIndex() == 1 ? 0 : 1;
-    c->setCurrentIndex(i);
-    emit c->activated(i);
+    const int prima = c->currentIndex();
+    // The arrow key, as the user's keyboard sends it: the item before, or the next.
+    const int tasto = prima >= 1 ? Qt::Key_Up : Qt::Key_Down;
+    QKeyEvent giu(QEvent::KeyPress, tasto, Qt::NoModifier);
+    QApplication::sendEvent(c, &giu);
+    QKeyEvent su(QEvent::KeyRelease, tasto, Qt::NoModifier);
+    QApplication::sendEvent(c, &su);
+    ASSERT_NE(c->currentIndex(), prima) << c->objectName().toStdString();
 }
 
 struct Caso {
@@ -132,7 +141,7 @@ std::vector<Caso> Casi() {
          true},
         {"map view switch", SCHEDA_CARBURAZIONE, [] { SupportoTest::Clic(IstanzaFRM_ZEBCarburazione0->ChkSIM); }},
         {"map smoothing waiting for its page", SCHEDA_CARBURAZIONE,
-         [] { IstanzaFRM_ZEBCarburazione0->ChkSpiana->click(); }, true},
+         [] { SupportoTest::Clic(IstanzaFRM_ZEBCarburazione0->ChkSpiana); }, true},
         // The step's write waits in the slot; the buttons it held come back.
         {"map step up", SCHEDA_MAPPA, [] { SupportoTest::Clic(IstanzaFrmMatrix0->CmdUp); }, false,
          [] {
@@ -221,8 +230,8 @@ protected:
         const int inizio = tick;
         EXPECT_TRUE(AttendiFinche([&] { return tick - inizio >= n; }, 60000)) << n << " display ticks";
     }
-    static int BoxNonInviata() {
-        const QString testo = ModMain::VoceLingua(VoceModificaSenzaCentralina);
+    static int BoxNonInviata(int16_t voce = VoceModificaAltraCentralina) {
+        const QString testo = ModMain::VoceLingua(voce);
         int n = 0;
         for (const auto& m : Piattaforma::Copione::Messaggi()) n += m.testo == testo;
         return n;
@@ -267,7 +276,10 @@ protected:
         if (c.lasciaPagina) MDIFrm::Finestra->SelezioneScheda(c.scheda);
         // Whatever was to follow has had its time.
         Lascia(15);
-        EXPECT_EQ(BoxNonInviata(), 1);
+        // B: the change made on A's values is refused, told once. A again,
+        // with the same data: the change is the user's on this ECU, carried out.
+        EXPECT_EQ(BoxNonInviata(), Var().trovaB ? 1 : 0);
+        EXPECT_EQ(BoxNonInviata(VoceModificaSenzaCentralina), 0);
         if (c.verifica) c.verifica();
     }
     static const Variante& Var() { return std::get<0>(GetParam()); }
@@ -308,8 +320,8 @@ TEST_P(ModificheSenzaCentralina, NessunaModificaArrivaAllaCentralinaTrovata) {
         // What the ECU found holds now, read again by a connect.
         Piattaforma::Copione::Azzera();
         Riconnetti();
-        EXPECT_EQ(Differenze(seme, Leggi()), "");
         if (Var().trovaB) {
+            EXPECT_EQ(Differenze(seme, Leggi()), "");
             Metti(*ecuA);
             Riconnetti();
         }

@@ -80,6 +80,7 @@ protected:
         ModMain::GenerazioneRichiesta = 0;
         ModMain::GenerazioneContesto = 0;
         ModMain::ModificaFuoriOrigine = false;
+        ModMain::UltimaGenerazioneRifiutata = 0;
         for (auto* l : {&ModBlck::ModificheBlocco2, &ModBlck::ModificheBlocco3, &ModBlck::ModificheBlocco11,
                         &ModBlck::ModificheBlocco12, &ModBlck::ModificheBlocco14, &ModBlck::ModificheBlocco15,
                         &ModBlck::ModificheBlocco16, &ModBlck::ModificheBlocco18, &ModBlck::ModificheBlocco19})
