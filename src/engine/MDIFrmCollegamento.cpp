@@ -283,16 +283,7 @@ void Timer1_Timer() {
         ModMain::RiconnessioneRichiesta = 0;
         ui.ImpostaTitolo(TitoloConnesso());
         ModMain::StatoConnessione = STATO_RICERCA;
-        const ModMain::ImprontaDati prima = ModMain::ImprontaMemoria();
         ConnettiCentralina();
-        // An ECU found, connected or in its boot loader, and the link staying
-        // on it: the generation of memory's data stays only when it is the
-        // ECU memory held, with the same data; every change made on the data
-        // before is otherwise refused where it would be written. A connect
-        // that ends offline (STOP, a saved trace opened meanwhile) or in the
-        // exit leaves the slot to the offline session or the close.
-        if (ModMain::LineaPersa != 1 && ModMain::UscitaRichiesta != 1)
-            ModMain::RegistraConnessione(prima, ModMain::StatoConnessione == STATO_CONNESSO);
         ui.ImpostaTitolo(TitoloConnesso());
         if (ModMain::LineaPersa != 1) VerificaVersioneFirmware(ModMain::FirmwareFile, Blocco(0).UltimaRisposta);
         RegistriDopoConnessione(ui);

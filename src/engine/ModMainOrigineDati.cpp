@@ -74,6 +74,8 @@ void RegistraConnessione(const ImprontaDati& prima, bool connessa) {
     ++GenerazioneDati;
     ContestoDati contesto(GenerazioneDati);
     ScartaPreparati();
+    // What this connect refuses is told again.
+    UltimaGenerazioneRifiutata = 0;
     // A change waiting in the slot is refused at once: the ECU found may take
     // no request (its boot loader), and a save must not wait for one.
     const int32_t c = RichiestaPendente;
@@ -125,6 +127,7 @@ void RifiutaModifica(uint32_t generazione) {
         ui.FRM_ZEBCarburazione_AbilitaTasti(k);
     }
     MDIFrm::AggiornaSchedaDopoModifiche(PaginaCorrente);
+    ui.ModificaRifiutata(generazione);
     // One box for the changes of one generation refused one after the other
     // (a page posts what it held a step at a time).
     if (std::exchange(UltimaGenerazioneRifiutata, generazione) == generazione) return;

@@ -62,8 +62,9 @@ bool RichiestaSenzaModifiche(int32_t codice);
 // says that nothing was written and why (955 when the change was made before
 // any ECU was connected), once for the changes of one generation refused in a row.
 void RifiutaModifica(uint32_t generazione);
-// The generation of the change refused last, until a change is carried out:
-// its box is not shown again for the next change of that generation.
+// The generation of the change refused last, until a change is carried out
+// or a connect advances the generation: its box is not shown again for the
+// next change of that generation.
 inline uint32_t UltimaGenerazioneRifiutata = 0;
 
 } // namespace ModMain

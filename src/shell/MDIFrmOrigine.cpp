@@ -15,11 +15,11 @@ namespace MDIFrm {
 
 namespace {
 
-// Dynamic properties: the stamp, the generation of the last load, and whether
-// the user acted on it since that load.
+// Dynamic properties: the stamp, the generation of the last load, and a
+// change of the stamp's generation refused.
 constexpr const char* ProprietaTimbro = "origineDati";
 constexpr const char* ProprietaCaricata = "origineCaricata";
-constexpr const char* ProprietaToccata = "origineToccata";
+constexpr const char* ProprietaRifiutata = "origineRifiutata";
 
 std::vector<QPointer<QWidget>>& Timbrate() {
     static std::vector<QPointer<QWidget>> forme;
@@ -56,10 +56,24 @@ bool Input(QEvent::Type t) {
 void TimbraCaricamento(QWidget* forma) {
     if (!forma) return;
     const uint32_t g = ModMain::GenerazioneDati;
-    if (!forma->property(ProprietaTimbro).isValid()) Timbrate().emplace_back(forma);
-    if (!forma->property(ProprietaToccata).toBool()) forma->setProperty(ProprietaTimbro, g);
+    if (!forma->property(ProprietaTimbro).isValid()) {
+        Timbrate().emplace_back(forma);
+        forma->setProperty(ProprietaTimbro, g);
+    }
     forma->setProperty(ProprietaCaricata, g);
-    forma->setProperty(ProprietaToccata, false);
+}
+
+void RinnovaTimbri() {
+    if (ModMain::RichiestaPendente != 0) return;
+    for (const auto& f : Timbrate())
+        if (f && f->isVisible() && Numero(f, ProprietaCaricata) == ModMain::GenerazioneDati &&
+            !f->property(ProprietaRifiutata).toBool())
+            f->setProperty(ProprietaTimbro, ModMain::GenerazioneDati);
+}
+
+void SegnaRifiutata(uint32_t generazione) {
+    for (const auto& f : Timbrate())
+        if (f && f->isVisible() && Numero(f, ProprietaTimbro) == generazione) f->setProperty(ProprietaRifiutata, true);
 }
 
 uint32_t TimbroDi(const QObject* o) {
@@ -92,15 +106,12 @@ bool FiltroOrigine::eventFilter(QObject* o, QEvent* e) {
         if (w->isWindow() && w != Finestra) TimbraCaricamento(w);
     } else if (Input(e->type())) {
         QWidget* c = Contenitore(o);
-        if (!c) {
-            ModMain::GenerazioneContesto = 0;
-        } else {
-            // Input on values loaded from the data now in memory acts on them.
-            if (Numero(c, ProprietaCaricata) == ModMain::GenerazioneDati)
-                c->setProperty(ProprietaTimbro, ModMain::GenerazioneDati);
-            c->setProperty(ProprietaToccata, true);
-            ModMain::GenerazioneContesto = Numero(c, ProprietaTimbro);
+        // The user's input on values loaded from the data now in memory acts on them.
+        if (c && Numero(c, ProprietaCaricata) == ModMain::GenerazioneDati && c->property(ProprietaRifiutata).toBool()) {
+            c->setProperty(ProprietaRifiutata, false);
+            c->setProperty(ProprietaTimbro, ModMain::GenerazioneDati);
         }
+        ModMain::GenerazioneContesto = c ? Numero(c, ProprietaTimbro) : 0;
     }
     return QObject::eventFilter(o, e);
 }

@@ -11,11 +11,21 @@ class QWidget;
 
 namespace MDIFrm {
 
-// A page form or a window just loaded with memory's values: it takes the
-// current generation, unless the user acted on it since its last load (what
-// it holds for later keeps the stamp it was made under, until the next load
-// or the user's next input on the values now shown).
+// A page form or a window just loaded with memory's values. A form loaded
+// for the first time takes the current generation; one that holds an older
+// stamp keeps it (what it still holds from before, its pending marks and
+// checks, was made on the data then) until `RinnovaTimbri`.
 void TimbraCaricamento(QWidget* forma);
+// At the end of a display tick that left the slot empty: each form on screen
+// loaded from the current data has posted what it held from before (pages post
+// what they hold whenever the slot is free on their tick), so it takes the
+// current generation.
+void RinnovaTimbri();
+// A change of generation `generazione` was refused: the forms on screen with
+// that stamp keep it past `RinnovaTimbri` (a procedure under way may go on
+// posting steps of it) until the user's next input on them after a load
+// from the current data.
+void SegnaRifiutata(uint32_t generazione);
 // The stamp of the stamped form or window `o` lies in; 0 when none.
 uint32_t TimbroDi(const QObject* o);
 // The oldest stamp among the stamped forms on screen; 0 when none: the

@@ -29,9 +29,8 @@ bool Tra(int32_t id, std::initializer_list<int32_t> elenco) {
 
 void Mostra(QWidget* forma, const char* nome) {
     if (!forma) return;
-    // The form is loaded from memory's values now: it holds their generation.
-    // What it still holds from before keeps its own, and so does what its load
-    // members post of it.
+    // The form is loaded from memory's values now; what it still holds from
+    // before keeps its stamp, and so does what its load members post of it.
     TimbraCaricamento(forma);
     if (const uint32_t t = TimbroDi(forma); t != ModMain::GenerazioneDati) ModMain::GenerazioneContesto = t;
     ChiamaMembro((std::string(nome) + ".Show").c_str(), [&] { forma->show(); });

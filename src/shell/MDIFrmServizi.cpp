@@ -1,4 +1,5 @@
 #include "shell/MDIFrmServizi.h"
+#include "shell/MDIFrmOrigine.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QComboBox>
@@ -323,5 +324,6 @@ void ServiziShell::RipristinaDatiTaratura() { MDIFrm::RipristinaDatiTaratura(); 
 void ServiziShell::CaricamentoNonFinito() { ModMain::CaricamentoNonFinito(); }
 void ServiziShell::AggiornamentoFirmwareNonFinito() { FirmwareProgrammazione::FinisciAggiornamentoInterrotto(); }
 void ServiziShell::TaraturaNonAvviata() { MDIFrm::TaraturaNonAvviata(); }
+void ServiziShell::ModificaRifiutata(uint32_t generazione) { MDIFrm::SegnaRifiutata(generazione); }
 
 } // namespace MDIFrm

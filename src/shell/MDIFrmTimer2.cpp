@@ -170,6 +170,7 @@ void MDIForm::Timer2_Timer() {
         ChiamaMembro("FrmMappetta.AggiornaVariabiliMappettaSatellite",
                      [] { FrmMappetta::Istanza()->AggiornaVariabiliMappettaSatellite(); });
     }
+    RinnovaTimbri();
     Timer2InCorso = 0;
 }
 

@@ -12,6 +12,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QRadioButton>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -30,12 +31,18 @@
 #include "link/ModBlckVettori.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
+#include "core/ModMainLivelli.h"
+#include "engine/ServiziInterfaccia.h"
+#include "link/ModBlckModifiche.h"
 #include "maps/FRM_ZEBCarburazione.h"
+#include "maps/FrmChangeAxis.h"
+#include "maps/FrmEnterValue.h"
 #include "maps/FrmMatrix.h"
 #include "obd/FrmError.h"
 #include "obd/FrmObd.h"
 #include "platform/Dialoghi.h"
 #include "platform/Orologio.h"
+#include "settings/FRM_ZEBGestione.h"
 #include "settings/FRM_ZEBSensori.h"
 #include "shell/FRM_ZEBConnected.h"
 #include "shell/MDIFrm.h"
@@ -104,14 +111,9 @@ std::string Differenze(const Immagine& a, const Immagine& b) {
 // Another item of a combo than the one shown, chosen as the user would.
 void ScegliAltro(QComboBox* c) {
     ASSERT_GT(c->count(), 1) << c->objectName().toStdString();
-    const int prima = c->currentIndex();
-    // The arrow key, as the user's keyboard sends it: the item before, or the next.
-    const int tasto = prima >= 1 ? Qt::Key_Up : Qt::Key_Down;
-    QKeyEvent giu(QEvent::KeyPress, tasto, Qt::NoModifier);
-    QApplication::sendEvent(c, &giu);
-    QKeyEvent su(QEvent::KeyRelease, tasto, Qt::NoModifier);
-    QApplication::sendEvent(c, &su);
-    ASSERT_NE(c->currentIndex(), prima) << c->objectName().toStdString();
+    const int i = c->currentIndex() == 1 ? 0 : 1;
+    c->setCurrentIndex(i);
+    emit c->activated(i);
 }
 
 struct Caso {
@@ -141,7 +143,7 @@ std::vector<Caso> Casi() {
          true},
         {"map view switch", SCHEDA_CARBURAZIONE, [] { SupportoTest::Clic(IstanzaFRM_ZEBCarburazione0->ChkSIM); }},
         {"map smoothing waiting for its page", SCHEDA_CARBURAZIONE,
-         [] { SupportoTest::Clic(IstanzaFRM_ZEBCarburazione0->ChkSpiana); }, true},
+         [] { IstanzaFRM_ZEBCarburazione0->ChkSpiana->click(); }, true},
         // The step's write waits in the slot; the buttons it held come back.
         {"map step up", SCHEDA_MAPPA, [] { SupportoTest::Clic(IstanzaFrmMatrix0->CmdUp); }, false,
          [] {
@@ -333,5 +335,193 @@ INSTANTIATE_TEST_SUITE_P(DueCentraline, ModificheSenzaCentralina,
                                                               Variante{false, false}, Variante{false, true}),
                                             ::testing::Range(0, Parti)),
                          NomeVariante);
+
+} // namespace
+
+namespace {
+
+// What the user left open or armed on A's values, across a reconnect that
+// finds another ECU or A again: one fixture, no parameter.
+class OrigineDati : public ModificheSenzaCentralina {
+protected:
+    // B connected first, then A: the seeds of both as they hold them.
+    void AvviaSuA() {
+        f = AvvioE2e::Avvia(base);
+        ASSERT_NE(f, nullptr);
+        f->resize(1024, 640);
+        f->show();
+        ContaTick();
+        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 30000));
+        if (prepara) prepara();
+        semeB = Leggi();
+        Metti(*ecuA);
+        Riconnetti();
+        semeA = Leggi();
+        ASSERT_NE(Differenze(semeA, semeB), "");
+        ASSERT_NE(semeA.rpm, semeB.rpm);
+    }
+    void Mostra(int32_t scheda) {
+        MDIFrm::Finestra->SelezioneScheda(scheda);
+        Lascia(4);
+        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 30000));
+        Piattaforma::Copione::Azzera();
+    }
+    // The line goes dead; `azione` runs while the program searches (inside
+    // the search's own waits, as the user's input does), then `trovata` comes
+    // on the line; back once the program is connected to it.
+    void Ricerca(CentralinaSuPty& trovata, const std::function<void()>& azione = {}) {
+        int fase = 0;
+        QElapsedTimer trascorso;
+        QTimer utente;
+        QObject::connect(&utente, &QTimer::timeout, [&] {
+            if (fase == 0 && ModMain::StatoConnessione == STATO_RICERCA) {
+                if (azione) azione();
+                trascorso.start();
+                fase = 1;
+            } else if (fase == 1 && trascorso.elapsed() >= 300) {
+                relay->CambiaCentralina(trovata.Dispositivo());
+                relay->muto = false;
+                fase = 2;
+            }
+        });
+        utente.start(20);
+        relay->muto = true;
+        ASSERT_TRUE(AttendiFinche([&] { return fase == 2 && Connesso(); }, 60000)) << "phase " << fase;
+    }
+    // Until the slot is empty and the link idle again, and a few ticks more.
+    void Finisci() {
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+        Lascia(15);
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+    }
+
+    std::function<void()> prepara;
+    Immagine semeA, semeB;
+};
+
+// The axes editor and the value dialog opened on A's map page, left open
+// while the line is lost and B is found, then confirmed: nothing of A
+// reaches B, one box says so, and the map page shows B's axes.
+TEST_F(OrigineDati, DialoghiApertiSuANonScrivonoInB) {
+    AvviaSuA();
+    Mostra(SCHEDA_MAPPA);
+    ModMain::LivelloExp = -1;
+    MDIFrm::Finestra->SelezioneScheda(SCHEDA_MAPPA);
+    Lascia(4);
+
+    // The axes editor: the user's OK comes once B is connected.
+    std::array<uint8_t, ColonnePaginaMappa> assiB{};
+    bool confermato = false;
+    ModMapEditor::EseguiEditorAssi = [&](FrmChangeAxis& d) {
+        d.show();
+        Ricerca(*ecuB);
+        assiB = ModMain::AsseRpmLavoro;
+        SupportoTest::Clic(d.CmdOk);
+        confermato = true;
+    };
+    SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdChgAxis);
+    ModMapEditor::EseguiEditorAssi = nullptr;
+    ASSERT_TRUE(confermato);
+    Finisci();
+    EXPECT_EQ(BoxNonInviata(), 1);
+    EXPECT_EQ(ModMain::AsseRpmLavoro, assiB);
+    Piattaforma::Copione::Azzera();
+    Riconnetti();
+    EXPECT_EQ(Differenze(semeB, Leggi()), "");
+
+    // The value dialog, on A again.
+    Metti(*ecuA);
+    Riconnetti();
+    Mostra(SCHEDA_MAPPA);
+    int fase = 0;
+    QTimer utente;
+    QObject::connect(&utente, &QTimer::timeout, [&] {
+        FrmEnterValue* d = ModMapEditor::IstanzaFrmEnterValue();
+        if (fase == 0 && d->isVisible()) {
+            relay->muto = true;
+            fase = 1;
+        } else if (fase == 1 && ModMain::StatoConnessione == STATO_RICERCA) {
+            relay->CambiaCentralina(ecuB->Dispositivo());
+            relay->muto = false;
+            fase = 2;
+        } else if (fase == 2 && Connesso()) {
+            d->OptTipoOper[2]->setChecked(true);
+            d->TxtValue->setText(QStringLiteral("200"));
+            QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(d->TxtValue, &invio);
+            fase = 3;
+        }
+    });
+    utente.start(20);
+    auto* griglia = MDIFrm::IstanzaFrmMatrix0->GrdInj;
+    griglia->Row(3);
+    griglia->Col(3);
+    griglia->RowSel(3);
+    griglia->ColSel(3);
+    QKeyEvent giu(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(griglia, &giu);
+    QKeyEvent su(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(griglia, &su);
+    utente.stop();
+    ASSERT_EQ(fase, 3);
+    Finisci();
+    EXPECT_EQ(BoxNonInviata(), 1);
+    Piattaforma::Copione::Azzera();
+    Riconnetti();
+    EXPECT_EQ(Differenze(semeB, Leggi()), "");
+}
+
+// The management page's injection-time threshold picked while the program
+// searches arms its hysteresis check; B, found, holds a hysteresis out of
+// that rule for its own threshold: B's block 15 is not touched.
+TEST_F(OrigineDati, VerificaRinviataNonCorreggeB) {
+    // B's own threshold (byte 9 = 10: 2,560) under its hysteresis of 4,800.
+    prepara = [this] {
+        ModMain::MatSoglieModificata = ModMain::MatSoglie;
+        ModMain::MatSoglieModificata[9] = 10;
+        ModMain::RichiediOperazione(REQ_WRITE_OPTIONS, false);
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 30000));
+        ModBlck::ModificheBlocco15 = {ModificaPendente{4800, 76, 0}};
+        ModMain::RichiediOperazione(REQ_WRITE_BLK15, false);
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 30000));
+        Riconnetti();
+        ASSERT_EQ(ModMain::MatSoglie[9], 10);
+        ASSERT_EQ(TabellaBlocchi[15].Valori[76], 4800);
+    };
+    AvviaSuA();
+    Mostra(SCHEDA_GESTIONE);
+    Ricerca(*ecuB, [] { ScegliAltro(MDIFrm::IstanzaFRM_ZEBGestione->cmbTempoInjBenQDL); });
+    Finisci();
+    EXPECT_EQ(BoxNonInviata(), 1);
+    Piattaforma::Copione::Azzera();
+    Riconnetti();
+    EXPECT_EQ(Differenze(semeB, Leggi()), "");
+}
+
+// A short glitch on A, a switchover edit and a save made while it searches:
+// A found again with the same data, the edit is written and the save done,
+// with no box; the name shown is the ECU's.
+TEST_F(OrigineDati, StessaCentralinaDopoUnaInterruzione) {
+    AvviaSuA();
+    Mostra(SCHEDA_COMMUTAZIONE);
+    const std::string file = base.File("Data/dopo_interruzione.cfg");
+    Ricerca(*ecuA, [] {
+        ScegliAltro(MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp);
+        EXPECT_NE(ModMain::RichiestaPendente, 0);
+    });
+    Finisci();
+    Ricerca(*ecuA, [&file] { EXPECT_TRUE(ModMain::RichiediSalvataggio(file, false)); });
+    Finisci();
+    EXPECT_EQ(BoxNonInviata(), 0);
+    EXPECT_EQ(BoxNonInviata(VoceModificaSenzaCentralina), 0);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    Riconnetti();
+    const Immagine dopo = Leggi();
+    EXPECT_NE(Differenze(semeA, dopo), "");
+    EXPECT_NE(dopo.blocchi.at(3), semeA.blocchi.at(3));
+    std::string nome, nota;
+    MDIFrm::Interfaccia().LeggiNomeConfigurazione(nome, nota);
+    EXPECT_EQ(ModMain::NomeConfigurazione, nome);
+}
 
 } // namespace

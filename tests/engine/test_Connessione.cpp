@@ -570,10 +570,8 @@ TEST_F(Connessione, RichiestaPostaDuranteLaRicercaSoloPerLaStessaCentralina) {
         if (c.stessa) {
             // A first connect has read this ECU into memory.
             ui->alMessaggioRicerca = nullptr;
-            const ModMain::ImprontaDati vuota = ModMain::ImprontaMemoria();
             MDIFrm::ConnettiCentralina();
             ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-            ModMain::RegistraConnessione(vuota, true);
             ASSERT_NE(ModMain::GenerazioneDati, ModMain::GenerazioneSenzaCentralina);
         }
         bool salvataggioFinito = false;
@@ -591,11 +589,8 @@ TEST_F(Connessione, RichiestaPostaDuranteLaRicercaSoloPerLaStessaCentralina) {
         };
         Piattaforma::Copione::Azzera();
         ModMain::StatoConnessione = STATO_RICERCA;
-        // As the link timer's reconnect does.
-        const ModMain::ImprontaDati prima = ModMain::ImprontaMemoria();
         MDIFrm::ConnettiCentralina();
         ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-        ModMain::RegistraConnessione(prima, true);
 
         EXPECT_EQ(ModMain::RichiestaPendente, c.resta);
         EXPECT_EQ(Messaggi(), c.avviso ? std::vector<std::string>{avviso} : std::vector<std::string>{});
