@@ -46,7 +46,9 @@ void ScartaPreparati() {
 
 ImprontaDati ImprontaMemoria() {
     ImprontaDati d;
-    d.Identita = IdentitaCorrente(true);
+    // The identity as memory holds it; the name block and the maps are
+    // compared below, with every other block and part.
+    d.Identita = IdentitaCorrente(false);
     for (const auto& b : TabellaBlocchi) d.Risposte.push_back(b.UltimaRisposta);
     d.Mappe = {UndoPagina0, UndoPagina1, UndoPagina2};
     d.Soglie = MatSoglie;
