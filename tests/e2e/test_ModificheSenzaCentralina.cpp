@@ -242,33 +242,33 @@ protected:
         return n;
     }
 
-    // One case from A connected: the line goes dead, the change is made while
-    // the program searches, the ECU `trovata` comes on the line.
-    void Esegui(const Caso& c, CentralinaSuPty& trovata) {
-        MDIFrm::Finestra->SelezioneScheda(c.scheda);
-        Lascia(4);
+    // The program started on the base folder, its window shown, connected to
+    // the ECU on the line.
+    void AvviaFinestra() {
+        f = AvvioE2e::Avvia(base);
+        ASSERT_NE(f, nullptr);
+        f->resize(1024, 640);
+        f->show();
+        ContaTick();
         ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 30000));
-        Piattaforma::Copione::Azzera();
-        // The steps the user takes while the search runs, inside the link timer's tick.
+    }
+    // The line goes dead; `azione` runs while the program searches, inside
+    // the link timer's tick (as the user's input does); after `attesaMs` of
+    // real time (a search running inside the display tick holds that timer
+    // until it ends), `primaDiTrovare`, then `trovata` comes on the line; back
+    // once the program is connected to it.
+    void Ricerca(CentralinaSuPty& trovata, const std::function<void()>& azione = {}, int attesaMs = 300,
+                 const std::function<void()>& primaDiTrovare = {}) {
         int fase = 0;
         QElapsedTimer trascorso;
         QTimer utente;
         QObject::connect(&utente, &QTimer::timeout, [&] {
             if (fase == 0 && ModMain::StatoConnessione == STATO_RICERCA) {
-                c.modifica();
-                if (c.lasciaPagina) MDIFrm::Finestra->SelezioneScheda(SCHEDA_HOME);
+                if (azione) azione();
                 trascorso.start();
                 fase = 1;
-            } else if (fase == 1) {
-                // The user waits a while before the ECU comes: the change waits
-                // where it waits. Real time: a search running inside the
-                // display tick holds that timer until it ends.
-                if (trascorso.elapsed() < 800) return;
-                if (Var().sceltaPorta) {
-                    QComboBox* porte = MDIFrm::IstanzaFRM_ZEBConnected->CMB_Seriali;
-                    porte->setCurrentIndex(0);
-                    emit porte->activated(0);
-                }
+            } else if (fase == 1 && trascorso.elapsed() >= attesaMs) {
+                if (primaDiTrovare) primaDiTrovare();
                 relay->CambiaCentralina(trovata.Dispositivo());
                 relay->muto = false;
                 fase = 2;
@@ -277,7 +277,29 @@ protected:
         utente.start(20);
         relay->muto = true;
         ASSERT_TRUE(AttendiFinche([&] { return fase == 2 && Connesso(); }, 60000)) << "phase " << fase;
-        utente.stop();
+    }
+
+    // One case from A connected: the line goes dead, the change is made while
+    // the program searches, the ECU `trovata` comes on the line.
+    void Esegui(const Caso& c, CentralinaSuPty& trovata) {
+        MDIFrm::Finestra->SelezioneScheda(c.scheda);
+        Lascia(4);
+        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 30000));
+        Piattaforma::Copione::Azzera();
+        // The user waits a while before the ECU comes: the change waits where
+        // it waits.
+        Ricerca(
+            trovata,
+            [&c] {
+                c.modifica();
+                if (c.lasciaPagina) MDIFrm::Finestra->SelezioneScheda(SCHEDA_HOME);
+            },
+            800, [] {
+                if (!Var().sceltaPorta) return;
+                QComboBox* porte = MDIFrm::IstanzaFRM_ZEBConnected->CMB_Seriali;
+                porte->setCurrentIndex(0);
+                emit porte->activated(0);
+            });
         if (c.lasciaPagina) MDIFrm::Finestra->SelezioneScheda(c.scheda);
         // Whatever was to follow has had its time.
         Lascia(15);
@@ -300,12 +322,7 @@ private:
 };
 
 TEST_P(ModificheSenzaCentralina, NessunaModificaArrivaAllaCentralinaTrovata) {
-    f = AvvioE2e::Avvia(base);
-    ASSERT_NE(f, nullptr);
-    f->resize(1024, 640);
-    f->show();
-    ContaTick();
-    ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 30000));
+    AvviaFinestra();
     // B first: its contents as it holds them; then A, whose differ.
     const Immagine semeB = Leggi();
     Metti(*ecuA);
@@ -349,12 +366,7 @@ class OrigineDati : public ModificheSenzaCentralina {
 protected:
     // B connected first, then A: the seeds of both as they hold them.
     void AvviaSuA() {
-        f = AvvioE2e::Avvia(base);
-        ASSERT_NE(f, nullptr);
-        f->resize(1024, 640);
-        f->show();
-        ContaTick();
-        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 30000));
+        AvviaFinestra();
         if (prepara) prepara();
         semeB = Leggi();
         Metti(*ecuA);
@@ -369,33 +381,27 @@ protected:
         ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 30000));
         Piattaforma::Copione::Azzera();
     }
-    // The line goes dead; `azione` runs while the program searches (inside
-    // the search's own waits, as the user's input does), then `trovata` comes
-    // on the line; back once the program is connected to it.
-    void Ricerca(CentralinaSuPty& trovata, const std::function<void()>& azione = {}) {
-        int fase = 0;
-        QElapsedTimer trascorso;
-        QTimer utente;
-        QObject::connect(&utente, &QTimer::timeout, [&] {
-            if (fase == 0 && ModMain::StatoConnessione == STATO_RICERCA) {
-                if (azione) azione();
-                trascorso.start();
-                fase = 1;
-            } else if (fase == 1 && trascorso.elapsed() >= 300) {
-                relay->CambiaCentralina(trovata.Dispositivo());
-                relay->muto = false;
-                fase = 2;
-            }
-        });
-        utente.start(20);
-        relay->muto = true;
-        ASSERT_TRUE(AttendiFinche([&] { return fase == 2 && Connesso(); }, 60000)) << "phase " << fase;
-    }
     // Until the slot is empty and the link idle again, and a few ticks more.
     void Finisci() {
         ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
         Lascia(15);
         ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+    }
+
+    // The refused change told once, `mostra` checking what the page shows
+    // then, and B, read again, as it was.
+    void NienteInB(const std::function<void()>& mostra = {}) {
+        Finisci();
+        EXPECT_EQ(BoxNonInviata(), 1);
+        if (mostra) mostra();
+        Piattaforma::Copione::Azzera();
+        Riconnetti();
+        EXPECT_EQ(Differenze(semeB, Leggi()), "");
+    }
+    // Request `codice`, staged already, carried out on the ECU connected.
+    void Scrivi(int32_t codice) {
+        ModMain::RichiediOperazione(codice, false);
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 30000));
     }
 
     std::function<void()> prepara;
@@ -425,12 +431,7 @@ TEST_F(OrigineDati, DialoghiApertiSuANonScrivonoInB) {
     SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdChgAxis);
     ModMapEditor::EseguiEditorAssi = nullptr;
     ASSERT_TRUE(confermato);
-    Finisci();
-    EXPECT_EQ(BoxNonInviata(), 1);
-    EXPECT_EQ(ModMain::AsseRpmLavoro, assiB);
-    Piattaforma::Copione::Azzera();
-    Riconnetti();
-    EXPECT_EQ(Differenze(semeB, Leggi()), "");
+    NienteInB([&assiB] { EXPECT_EQ(ModMain::AsseRpmLavoro, assiB); });
 
     // The value dialog, on A again.
     Metti(*ecuA);
@@ -467,11 +468,7 @@ TEST_F(OrigineDati, DialoghiApertiSuANonScrivonoInB) {
     QApplication::sendEvent(griglia, &su);
     utente.stop();
     ASSERT_EQ(fase, 3);
-    Finisci();
-    EXPECT_EQ(BoxNonInviata(), 1);
-    Piattaforma::Copione::Azzera();
-    Riconnetti();
-    EXPECT_EQ(Differenze(semeB, Leggi()), "");
+    NienteInB();
 }
 
 // The management page's injection-time threshold picked while the program
@@ -482,11 +479,9 @@ TEST_F(OrigineDati, VerificaRinviataNonCorreggeB) {
     prepara = [this] {
         ModMain::MatSoglieModificata = ModMain::MatSoglie;
         ModMain::MatSoglieModificata[9] = 10;
-        ModMain::RichiediOperazione(REQ_WRITE_OPTIONS, false);
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 30000));
+        Scrivi(REQ_WRITE_OPTIONS);
         ModBlck::ModificheBlocco15 = {ModificaPendente{4800, 76, 0}};
-        ModMain::RichiediOperazione(REQ_WRITE_BLK15, false);
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 30000));
+        Scrivi(REQ_WRITE_BLK15);
         Riconnetti();
         ASSERT_EQ(ModMain::MatSoglie[9], 10);
         ASSERT_EQ(TabellaBlocchi[15].Valori[76], 4800);
@@ -494,11 +489,7 @@ TEST_F(OrigineDati, VerificaRinviataNonCorreggeB) {
     AvviaSuA();
     Mostra(SCHEDA_GESTIONE);
     Ricerca(*ecuB, [] { ScegliAltro(MDIFrm::IstanzaFRM_ZEBGestione->cmbTempoInjBenQDL); });
-    Finisci();
-    EXPECT_EQ(BoxNonInviata(), 1);
-    Piattaforma::Copione::Azzera();
-    Riconnetti();
-    EXPECT_EQ(Differenze(semeB, Leggi()), "");
+    NienteInB();
 }
 
 // A short glitch on A, a switchover edit and a save made while it searches:
