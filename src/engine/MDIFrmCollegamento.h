@@ -26,13 +26,6 @@ void CopiaMatSoglie();
 // The offline handling of the pending request (STATO_OFFLINE).
 void GestioneOffline();
 
-// Right after a connect has found an ECU: nothing made before it is carried
-// out on that ECU. A change waiting in the slot, the lists and frames staged
-// for a write, and what the pages still hold (markers, guided steps) are
-// dropped, and one box (entry 955) says so when there was such a change. A
-// read the pages posted stays: it reads the ECU found and changes nothing.
-void ScartaModificheSenzaCentralina();
-
 // The page refresh after an offline edit (ModBlck::AggiornaSchedaDopoModifiche,
 // which the shell registers at load): the members that reload page `idScheda`
 // from the blocks; other pages get nothing.

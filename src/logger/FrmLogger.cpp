@@ -626,7 +626,7 @@ void FrmLogger::CmdOpen_Click() {
     if (ModGlobFunct::EsisteFile(configurazione)) {
         if (ModMain::RichiestaPendente == 0) {
             ModMain::PercorsoCaricamento = configurazione;
-            ModMain::RichiestaPendente = REQ_LOAD_CONFIG_FILE;
+            ModMain::ImpostaRichiesta(REQ_LOAD_CONFIG_FILE);
         } else {
             // The slot is taken: the link timer posts the load once it is empty,
             // and shows the trace only after it.

@@ -1,5 +1,6 @@
 #include "shell/MDIFrm.h"
 #include "platform/PilaSeparata.h"
+#include "shell/MDIFrmOrigine.h"
 #include "shell/ModMainAvvio.h"
 
 #include "link/ModBlckModifiche.h"
@@ -151,6 +152,10 @@ MDIForm::MDIForm() {
     FontComboRinviato::Installa();
     filtroInput_ = std::make_unique<FiltroInput>();
     qApp->installEventFilter(filtroInput_.get());
+    // Last, so that it sees every event first: input runs with the stamp of
+    // the data it acts on.
+    filtroOrigine_ = std::make_unique<FiltroOrigine>(nullptr);
+    qApp->installEventFilter(filtroOrigine_.get());
     // The dialogs speak the chosen language, and every one opens on this window.
     Piattaforma::ImpostaTesti(&ModMain::TestoDeiDialoghi);
     Piattaforma::ImpostaFinestraPadre(this);
@@ -161,6 +166,7 @@ MDIForm::~MDIForm() {
     Timer1->stop();
     Timer2->stop();
     qApp->removeEventFilter(filtroInput_.get());
+    qApp->removeEventFilter(filtroOrigine_.get());
     Piattaforma::ImpostaTesti(nullptr);
     Piattaforma::ImpostaFinestraPadre(nullptr);
     if (servizi_ && &Interfaccia() == servizi_.get()) RegistraInterfaccia(nullptr);

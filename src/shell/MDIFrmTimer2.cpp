@@ -9,6 +9,8 @@
 #include "logger/FrmExpert.h"
 #include "platform/PilaSeparata.h"
 #include "shell/MDIFrm.h"
+#include "shell/MDIFrmOrigine.h"
+#include "link/ModMainGenerazioneDati.h"
 #include "shell/MDIFrmForme.h"
 
 namespace MDIFrm {
@@ -33,6 +35,8 @@ void MDIForm::Timer2_Timer() {
     Timer2InCorso = 1;
     // Once the exit is raised the display stays frozen: the flag is never cleared again.
     if (ModMain::UscitaRichiesta == 1) return;
+    // What the pages post or stage on this tick carries the data they show.
+    ModMain::ContestoDati contesto(TimbroSchermo());
 
     Piattaforma::CediEventi();
 
@@ -166,6 +170,7 @@ void MDIForm::Timer2_Timer() {
         ChiamaMembro("FrmMappetta.AggiornaVariabiliMappettaSatellite",
                      [] { FrmMappetta::Istanza()->AggiornaVariabiliMappettaSatellite(); });
     }
+    RinnovaTimbri();
     Timer2InCorso = 0;
 }
 
