@@ -7,6 +7,8 @@
 // nothing made on one ECU's values is written into another.
 #include <cstdint>
 
+#include "platform/PilaSeparata.h"
+
 namespace ModMain {
 
 // The current generation; 1 before any connect (memory holds no ECU's data).
@@ -15,6 +17,9 @@ inline uint32_t GenerazioneDati = 1;
 // user's input (the page or dialog it lands in), the display tick and the
 // request being carried out; 0 = the current one.
 inline uint32_t GenerazioneContesto = 0;
+// The link tick's work and the user's events run on two stacks, beside each
+// other: each keeps its own context, so neither runs under the other's.
+inline const bool ContestoDiOgniPila = (Piattaforma::ValoreDiOgniPila(&GenerazioneContesto), true);
 // Raised when a write was refused because its change came from another
 // generation; the executor tells it once and clears it.
 inline bool ModificaFuoriOrigine = false;

@@ -2,6 +2,8 @@
 
 #include <cxxabi.h>
 #include <exception>
+#include <utility>
+#include <vector>
 #include <memory>
 #include <sys/mman.h>
 #include <ucontext.h>
@@ -54,6 +56,8 @@ struct StatoPila {
     int sulPosto = 0;
     std::shared_ptr<Lavoro> corrente; // started and not ended
     StatoEccezioni eccezioniChiamante, eccezioniFibra;
+    // Each value kept per stack, with the other stack's copy of it.
+    std::vector<std::pair<uint32_t*, uint32_t>> valori;
     // Takes the work up again from whatever loop runs the events meanwhile.
     QPointer<QTimer> ripresa;
 #ifdef PILA_SEPARATA_ASAN
@@ -69,8 +73,14 @@ StatoPila& Pila() {
     return s;
 }
 
+// Each stack's own values put in place of the other's.
+void ScambiaValori(StatoPila& s) {
+    for (auto& [valore, altro] : s.valori) std::swap(*valore, altro);
+}
+
 void EntraNellaFibra() {
     StatoPila& s = Pila();
+    ScambiaValori(s);
     s.eccezioniChiamante = EccezioniDelThread();
     EccezioniDelThread() = s.eccezioniFibra;
 #ifdef PILA_SEPARATA_ASAN
@@ -84,6 +94,7 @@ void EntraNellaFibra() {
 
 void TornaAlChiamante() {
     StatoPila& s = Pila();
+    ScambiaValori(s);
     s.eccezioniFibra = EccezioniDelThread();
     EccezioniDelThread() = s.eccezioniChiamante;
 #ifdef PILA_SEPARATA_ASAN
@@ -162,6 +173,7 @@ bool Comincia(const std::shared_ptr<Lavoro>& l) {
         return false;
     }
     s.corrente = l;
+    for (auto& [valore, altro] : s.valori) altro = *valore;
     Riprendi();
     if (l->finito) return true;
     if (!s.ripresa) {
@@ -208,6 +220,14 @@ void CediEventi() {
 }
 
 bool SuPilaSeparata() { return Pila().inCorso; }
+
+void ValoreDiOgniPila(uint32_t* valore) {
+    StatoPila& s = Pila();
+    for (const auto& v : s.valori)
+        if (v.first == valore) return;
+    // Registered on the stack of the events, never while a work stands unfinished.
+    s.valori.emplace_back(valore, *valore);
+}
 
 EventiSulPosto::EventiSulPosto() : attivo_(Pila().inCorso) {
     if (attivo_) ++Pila().sulPosto;

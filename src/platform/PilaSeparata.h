@@ -3,6 +3,7 @@
 // them: it runs on a stack of its own. An event handler that opens a dialog
 // while the work waits then runs beside it, not above it, and the work goes
 // on, driven from the dialog's own event loop, until it ends.
+#include <cstdint>
 #include <functional>
 
 namespace Piattaforma {
@@ -28,6 +29,13 @@ void CediEventi();
 
 // True while code runs on the separate stack.
 bool SuPilaSeparata();
+
+// A value of the program's that each stack keeps its own of, as the runtime
+// keeps its record of exceptions: a scope that sets it on one stack and puts
+// it back at its end (a context, a flag) is neither seen nor undone by code
+// that runs on the other stack meanwhile. A work starts with the value its
+// starter had.
+void ValoreDiOgniPila(uint32_t* valore);
 
 // While one made on the separate stack lives, `CediEventi` there runs the
 // events in place: a dialog the work opens itself runs its loop above the
