@@ -278,7 +278,7 @@ uint8_t LineaSeriale::ComandoSonda(bool& alterna) const {
 }
 
 bool LineaSeriale::Sonda(int32_t attesaMs, double limite, bool* guasta) {
-    // A late reply come meanwhile tells what the probe is for.
+    // A late reply come meanwhile may change the command the probe takes.
     if (!Raccogli()) {
         if (guasta) *guasta = true;
         return false;
