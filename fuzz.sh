@@ -4,7 +4,11 @@
 set -euo pipefail
 RADICE="$(cd "$(dirname "$0")" && pwd)"
 source "$RADICE/scripts/comune.sh"
-PACCHETTI+=(clang libclang-rt-14-dev)
+PACCHETTI+=(clang)
+installa_mancanti
+# libFuzzer and the sanitizers' runtimes come in the package of the clang
+# release installed (libclang-rt-<major>-dev).
+PACCHETTI+=("libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev")
 installa_mancanti
 B="$RADICE/fuzz-build"
 CC=clang CXX=clang++ cmake -S "$RADICE" -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

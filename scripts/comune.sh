@@ -4,8 +4,8 @@ set -euo pipefail
 RADICE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$RADICE/build"
 
-PACCHETTI=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-           libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2)
+PACCHETTI=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libgtest-dev
+           libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2)
 
 installa_mancanti() {
     local mancanti=()

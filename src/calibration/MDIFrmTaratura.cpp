@@ -1,6 +1,9 @@
 #include "calibration/MDIFrmTaratura.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <system_error>
 
 #include <QtCore/QDateTime>
@@ -22,6 +25,7 @@
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
+#include "link/ModBlckVettori.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
 #include "link/ModPipe.h"
@@ -64,6 +68,8 @@ void ScartaCopieTaratura() {
     MappaTarataScritta = false;
     ChiusuraIniziata = false;
     CopiaTabella20Taratura.clear();
+    CorsaTaratura.clear();
+    AzzeramentiTaratura.clear();
 }
 
 bool LeggiBloccoTaratura(size_t n) {
@@ -71,12 +77,16 @@ bool LeggiBloccoTaratura(size_t n) {
     BloccoParametri copia = TabellaBlocchi[n];
     if (!TrasferimentoRiuscito(ModBlck::LeggiBloccoEcu(n, copia, true), ModPipe::StatoRisposta)) return false;
     TabellaBlocchi[n] = std::move(copia);
-    return true;
+    return NotaLetturaTaratura("B" + std::to_string(n), TabellaBlocchi[n].UltimaRisposta);
 }
 
 bool ScriviBloccoTaratura(size_t n, uint8_t comando) {
     if (n >= TabellaBlocchi.size()) return false;
-    return ScriviCopiaTaratura(TabellaBlocchi[n], comando);
+    const std::vector<std::pair<std::string, std::string>> nota = {
+        {"B" + std::to_string(n), ModBlck::CostruisciRispostaBlocco(TabellaBlocchi[n], comando)}};
+    if (!NotaScritturaTaratura(nota) || !ScriviCopiaTaratura(TabellaBlocchi[n], comando)) return false;
+    NotaScrittaTaratura(nota);
+    return true;
 }
 
 int32_t& ValoreTaratura(size_t n, size_t k) {
@@ -115,6 +125,7 @@ std::string TestoEsito(int32_t codice) {
     case ESITO_PRESSIONE_GAS: return VoceTune(46);
     case ESITO_PARAMETRI: return VoceTune(VoceParametriMancanti) + "\r\n" + ModMain::PercorsoParaTun;
     case ESITO_REGISTRO: return ModMain::TestoVoce(VoceRegistroNonScritto) + "\r\n" + PercorsoRegistroTaratura();
+    case ESITO_LOG: return ModMain::TestoCartellaNonScrivibile(ModMain::PercorsoStatoTun);
     default: return {};
     }
 }
@@ -181,48 +192,137 @@ int32_t AggiornaMappeDopoTaratura() {
     return ESITO_FATTO;
 }
 
-// The entries naming what the ECU does not hold as before the run: the parts
-// not written back (the blocks, the map, table 20; one with nothing to give
-// back counts as written), and what the closing writes, once begun, cleared
-// that no command writes back.
-std::vector<int16_t> VociNonRipristinate(bool blocchi, bool mappa, bool tabella20) {
-    std::vector<int16_t> voci;
-    if (!blocchi) voci.push_back(VoceNonRipristinatiBlocchi);
-    if (!mappa) voci.push_back(VoceNonRipristinataMappa);
-    if (!tabella20) voci.push_back(VoceNonRipristinataTabella20);
-    if (ChiusuraIniziata) voci.insert(voci.end(), {VoceTabelleAzzerate, VoceMemoriaErroriAzzerata});
-    return voci;
+// One part the restores write back: its record keys, how it is read from the
+// ECU (each key's content in the record's form) and written back as it was,
+// its name when it changed since the run and the entry when its write failed.
+struct ParteRipristino {
+    std::vector<std::string> chiavi;
+    std::function<bool(std::map<std::string, std::string>&)> leggi;
+    std::function<bool()> scrivi;
+    std::string nome;
+    int16_t voceNonScritta;
+};
+
+std::vector<ParteRipristino> PartiRipristino() {
+    std::vector<ParteRipristino> parti;
+    const std::pair<size_t, uint8_t> blocchi[] = {{3, 0x11}, {2, 0x10}, {9, 0x7F}, {15, 0x6F}};
+    const BloccoParametri* copie[] = {&CopiaBlocco3Taratura, &CopiaBlocco2Taratura, &CopiaBlocco9Taratura,
+                                      &CopiaBlocco15Taratura};
+    for (size_t i = 0; i < std::size(blocchi); ++i) {
+        const auto [n, comando] = blocchi[i];
+        const BloccoParametri* copia = copie[i];
+        const std::string chiave = "B" + std::to_string(n);
+        parti.push_back({{chiave},
+                         [n, chiave](std::map<std::string, std::string>& letto) {
+                             if (!LeggiBloccoTaratura(n)) return false;
+                             letto[chiave] = TabellaBlocchi[n].UltimaRisposta;
+                             return true;
+                         },
+                         [copia, comando] { return ScriviCopiaTaratura(*copia, comando); },
+                         ModMain::TestoVoce(VoceParteBlocco) + " " + std::to_string(n), VoceNonRipristinatiBlocchi});
+    }
+    auto byte = [](const auto& c) { return std::string(c.begin(), c.end()); };
+    parti.push_back({{"VRPM", "VTINJ"},
+                     [byte](std::map<std::string, std::string>& letto) {
+                         ModBlck::VettoreGiri rpm{};
+                         ModBlck::VettoreTempi tinj{};
+                         if (ModBlck::LeggiScriviVettori(rpm, tinj, 0) != 0) return false;
+                         letto["VRPM"] = byte(rpm);
+                         letto["VTINJ"] = byte(tinj);
+                         return true;
+                     },
+                     RipristinaVettoriTaratura, ModMain::TestoVoce(VoceParteVettori), VoceNonRipristinataMappa});
+    parti.push_back({{"MAPPA", "SOGLIE"},
+                     [byte](std::map<std::string, std::string>& letto) {
+                         PaginaMappa pagina{};
+                         TabellaSoglie soglie{};
+                         if (ModBlck::LeggiMappaEcu(pagina, soglie) != 0) return false;
+                         std::string mappa;
+                         for (const auto& riga : pagina) mappa += byte(riga);
+                         letto["MAPPA"] = mappa;
+                         letto["SOGLIE"] = byte(soglie);
+                         return true;
+                     },
+                     RipristinaMappaTaratura, ModMain::TestoVoce(VoceParteMappa), VoceNonRipristinataMappa});
+    parti.push_back({{"T20"},
+                     [](std::map<std::string, std::string>& letto) {
+                         std::string benzina, gas, risultato, isto;
+                         if (ModBlck::LeggiTabelleMappetta(benzina, gas, risultato, isto) != 0) return false;
+                         letto["T20"] = risultato;
+                         return true;
+                     },
+                     [] {
+                         // The stored reply 42 01 7D 20 00, one byte, the 120 table bytes, XOR.
+                         const std::string& r = CopiaTabella20Taratura;
+                         return r.size() >= 126 && ModBlck::ScriviComandoEcu(CMD_WRITE_TRISULT, r.substr(6, 120)) == 0 &&
+                                ModPipe::StatoRisposta == 1;
+                     },
+                     ModMain::TestoVoce(VoceParteTabella20), VoceNonRipristinataTabella20});
+    return parti;
 }
 
-// The copies written back: blocks 3, 2, 9 and 15, then, once step 6 began
-// its map rewrite, the map with its table and vectors, and, once the closing
-// writes began, table 20. `alPrimo` (the deferred restore): nothing more is
-// sent after the first failed transfer. The entries of what the ECU does not
-// hold as before the run; `riuscito`: everything that can be written back was.
-std::vector<int16_t> ScriviCopie(bool alPrimo, bool& riuscito) {
-    bool avanti = true;
-    auto passo = [&](bool esito) {
-        if (!esito && alPrimo) avanti = false;
-        return esito;
-    };
-    bool blocchi = avanti && passo(ScriviCopiaTaratura(CopiaBlocco3Taratura, 0x11));
-    blocchi = avanti && passo(ScriviCopiaTaratura(CopiaBlocco2Taratura, 0x10)) && blocchi;
-    blocchi = avanti && passo(ScriviCopiaTaratura(CopiaBlocco9Taratura, 0x7F)) && blocchi;
-    if (CopiaPresente(CopiaBlocco15Taratura))
-        blocchi = avanti && passo(ScriviCopiaTaratura(CopiaBlocco15Taratura, 0x6F)) && blocchi;
-    const bool mappa = !MappaTarataScritta || (avanti && passo(RipristinaMappaTaratura()));
-    bool tabella20 = true;
-    if (ChiusuraIniziata) {
-        // The stored reply 42 01 7D 20 00, one byte, the 120 table bytes, XOR.
-        const std::string& r = CopiaTabella20Taratura;
-        tabella20 = avanti && r.size() >= 126 &&
-                    passo(ModBlck::ScriviComandoEcu(CMD_WRITE_TRISULT, r.substr(6, 120)) == 0 &&
-                          ModPipe::StatoRisposta == 1);
+// The closing clears noted in the record: done, or sent with no answer.
+std::vector<std::string> RigheAzzeramenti() {
+    struct Voci {
+        const std::string* chiave;
+        int16_t fatto, forse;
+    } const voci[] = {{&AzzeramentoTabellaGas, VoceTabellaGasAzzerata, VoceTabellaGasForseAzzerata},
+                      {&AzzeramentoIstogramma, VoceIstogrammaAzzerato, VoceIstogrammaForseAzzerato},
+                      {&AzzeramentoErrori, VoceMemoriaErroriAzzerata, VoceMemoriaErroriForseAzzerata}};
+    std::vector<std::string> righe;
+    for (const auto& v : voci) {
+        const auto it = AzzeramentiTaratura.find(*v.chiave);
+        if (it != AzzeramentiTaratura.end())
+            righe.push_back(ModMain::TestoVoce(it->second == StatoAzzeramento::Eseguito ? v.fatto : v.forse));
     }
-    riuscito = blocchi && mappa && tabella20;
-    auto voci = VociNonRipristinate(blocchi, mappa, tabella20);
-    if (riuscito) ChiusuraIniziata = false;
-    return voci;
+    return righe;
+}
+
+// The parts the run changed written back, each only when the ECU holds it as
+// the run left it (one holding it as before needs nothing; one changed since
+// is left as it is and named). `tentare` false: nothing can be sent, every
+// part counts as not written. `alPrimo` (the deferred restore): nothing more
+// is sent after the first failed transfer. The lines of the box (what the ECU
+// does not hold as before the run); `riuscito`: every part is as before.
+std::vector<std::string> ScriviCopie(bool tentare, bool alPrimo, bool& riuscito) {
+    bool avanti = tentare;
+    riuscito = true;
+    std::vector<int16_t> nonScritte;
+    std::vector<std::string> cambiate;
+    auto nonScritta = [&](const ParteRipristino& p) {
+        riuscito = false;
+        if (alPrimo) avanti = false;
+        if (std::find(nonScritte.begin(), nonScritte.end(), p.voceNonScritta) == nonScritte.end())
+            nonScritte.push_back(p.voceNonScritta);
+    };
+    for (const auto& parte : PartiRipristino()) {
+        if (std::any_of(parte.chiavi.begin(), parte.chiavi.end(), [](const auto& k) { return PrimaParte(k).empty(); }))
+            continue;
+        std::map<std::string, std::string> letto;
+        if (!avanti || !parte.leggi(letto)) {
+            nonScritta(parte);
+            continue;
+        }
+        StatoParte stato = StatoParte::ComePrima;
+        for (const auto& chiave : parte.chiavi) {
+            const StatoParte s = StatoDellaParte(chiave, letto[chiave]);
+            if (s == StatoParte::Cambiata || (s == StatoParte::DellaCorsa && stato == StatoParte::ComePrima)) stato = s;
+        }
+        if (stato == StatoParte::ComePrima) continue;
+        if (stato == StatoParte::Cambiata) {
+            // Changed since the run, or another ECU alike in identity: never written.
+            riuscito = false;
+            cambiate.push_back(parte.nome + ": " + ModMain::TestoVoce(VoceParteCambiata));
+            continue;
+        }
+        if (!parte.scrivi()) nonScritta(parte);
+    }
+    std::vector<std::string> righe;
+    for (const int16_t v : nonScritte) righe.push_back(ModMain::TestoVoce(v));
+    righe.insert(righe.end(), cambiate.begin(), cambiate.end());
+    const auto azzerate = RigheAzzeramenti();
+    righe.insert(righe.end(), azzerate.begin(), azzerate.end());
+    return righe;
 }
 
 // Item 7: the saved blocks written back at once, each part tried whatever
@@ -235,7 +335,7 @@ void RipristinoImmediato() {
     ModGlobFunct::AttendiMicrosecondi(20'000);
     LeggiBloccoRipristino(2);
     bool riuscito = false;
-    const auto voci = ScriviCopie(false, riuscito);
+    const auto righe = ScriviCopie(true, false, riuscito);
     LeggiBloccoRipristino(2);
     LeggiBloccoRipristino(3);
     LeggiBloccoRipristino(9);
@@ -243,7 +343,7 @@ void RipristinoImmediato() {
     RicalcolaTempoBlocco();
     // Written back whole: nothing is left for the next connect to do.
     if (riuscito) RimuoviRegistroTaratura();
-    MostraTestoTaratura(TestoRipristino(voci), !voci.empty());
+    MostraTestoTaratura(TestoRipristinoRighe(righe), !righe.empty());
 }
 
 // Item 11: the window at rest, the menu bars and the switch view enabled.
@@ -278,13 +378,18 @@ void EseguiTaratura() {
     if (!ApriLogTaratura()) {
         // Step 1 never ran: copies of an earlier run must not be written back.
         ScartaCopieTaratura();
-        codice = ESITO_TRASFERIMENTO;
+        codice = ESITO_LOG;
     } else {
+        RegistroMancatoInCorsa = false;
+        CorsaTarataInAtto = true;
         for (int32_t n = 1; n <= 6; ++n) {
             PassoTaratura = n;
             PassoN(n, codice);
             if (codice != ESITO_FATTO) break;
         }
+        CorsaTarataInAtto = false;
+        // A write the record could not note first was not made.
+        if (codice != ESITO_FATTO && RegistroMancatoInCorsa) codice = ESITO_REGISTRO;
     }
     if (codice == ESITO_FATTO) codice = AggiornaMappeDopoTaratura();
     // A run that ended leaves nothing to undo.
@@ -342,9 +447,9 @@ void RipristinaDatiTaratura() {
     std::string percorso;
     switch (CaricaRegistroTaratura(attuale, percorso)) {
     case EsitoRegistro::Danneggiato:
-        // Set aside, so that it is reported once, never written back.
-        ModBlck::RinominaFile(percorso, percorso + ".illeggibile");
-        MostraTestoTaratura(ModMain::TestoVoce(VoceRegistroDanneggiato) + "\r\n" + percorso, true);
+        // Set aside, so that it is reported once, never written back; the box names where it is now.
+        MostraTestoTaratura(ModMain::TestoVoce(VoceRegistroDanneggiato) + "\r\n" + ModMain::MettiDaParteRegistro(percorso),
+                            true);
         return;
     case EsitoRegistro::Assente:
         if (!armato || !CopiePresenti()) {
@@ -363,20 +468,20 @@ void RipristinaDatiTaratura() {
     }
     ModMain::RipristinoTaratura = 0.0;
     const std::string titolo = ModMain::TestoVoce(VoceTaraturaInterrotta) + "\r\n\r\n";
-    auto fine = [&](std::vector<int16_t> voci, bool riuscito) {
+    auto fine = [&](const std::vector<std::string>& righe, bool riuscito) {
         if (riuscito) RimuoviRegistroTaratura();
-        MostraTestoTaratura(titolo + TestoRipristino(voci), !voci.empty());
+        MostraTestoTaratura(titolo + TestoRipristinoRighe(righe), !righe.empty());
     };
-    // Nothing written yet: the whole state of the run is still in the ECU.
-    const auto tutto = VociNonRipristinate(false, !MappaTarataScritta, !ChiusuraIniziata);
-    if (ModBlck::ImpostaModoLinea(2) != 0 || ModPipe::StatoRisposta != 1) return fine(tutto, false);
-    if (!LeggiBloccoTaratura(2)) return fine(tutto, false);
-    if (ValoreBlocco(2, 1) == 3) TabellaBlocchi[2].Valori[0] = 0;
-    if (!ScriviBloccoTaratura(2, 0x10)) return fine(tutto, false);
-    ModGlobFunct::AttendiMicrosecondi(20'000);
-    if (!LeggiBloccoTaratura(2)) return fine(tutto, false);
     bool riuscito = false;
-    const auto voci = ScriviCopie(true, riuscito);
+    // Nothing can be written: the whole state of the run is still in the ECU.
+    auto niente = [&] { return fine(ScriviCopie(false, true, riuscito), false); };
+    if (ModBlck::ImpostaModoLinea(2) != 0 || ModPipe::StatoRisposta != 1) return niente();
+    if (!LeggiBloccoTaratura(2)) return niente();
+    if (ValoreBlocco(2, 1) == 3) TabellaBlocchi[2].Valori[0] = 0;
+    if (!ScriviBloccoTaratura(2, 0x10)) return niente();
+    ModGlobFunct::AttendiMicrosecondi(20'000);
+    if (!LeggiBloccoTaratura(2)) return niente();
+    const auto righe = ScriviCopie(true, true, riuscito);
     if (riuscito) {
         riuscito = LeggiBloccoTaratura(2) && LeggiBloccoTaratura(3) && LeggiBloccoTaratura(9) &&
                    (!CopiaPresente(CopiaBlocco15Taratura) || LeggiBloccoTaratura(15));
@@ -385,7 +490,7 @@ void RipristinaDatiTaratura() {
             ModBlck::ImpostaModoLinea(0);
         }
     }
-    fine(voci, riuscito);
+    fine(righe, riuscito);
 }
 
 } // namespace MDIFrm

@@ -4,6 +4,7 @@
 // inside that one call, every wait pumping window messages.
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ inline constexpr int16_t VoceParametriMancanti = 48;
 // stopped (entry 989 and the record's path): at step 2 before it changed a
 // setting, at step 6 before the map rewrite or the closing writes.
 inline constexpr int32_t ESITO_REGISTRO = 10;
+// Ours too: the log could not be opened, so the run never started (the
+// folder named, as for every file a run keeps before it writes to the ECU).
+inline constexpr int32_t ESITO_LOG = 11;
 
 // The open calibration log (\Tune\StatoTun.txt) during a run.
 inline std::ofstream LogTaratura;
@@ -64,6 +68,52 @@ inline ModMain::IdentitaEcu IdentitaTaratura;
 // the copies; the others cannot be written back and the restore names them.
 inline bool ChiusuraIniziata = false;
 inline std::string CopiaTabella20Taratura;
+// What the run left in each part it changes, by the record's key ("B2",
+// "B3", "B9", "B15" the block's reply, "MAPPA", "SOGLIE", "VRPM", "VTINJ" the
+// bytes, "T20" the table's reply): the part as the run last left it and,
+// while a write of it is under way, what that write brings; a part cut off
+// in its write holds either. Noted in the record before each write.
+inline std::map<std::string, std::vector<std::string>> CorsaTaratura;
+// The closing clears that cannot be written back (tables 1C and 1F, the
+// error memory), by record key: sent, or done (the ECU answered it).
+enum class StatoAzzeramento { Inviato, Eseguito };
+inline std::map<std::string, StatoAzzeramento> AzzeramentiTaratura;
+inline const std::string AzzeramentoTabellaGas = "Z1C", AzzeramentoIstogramma = "Z1F", AzzeramentoErrori = "ZERR";
+// While the steps run their writes are noted in the record first; a note
+// that cannot be written stops the write (and the run, ESITO_REGISTRO).
+inline bool CorsaTarataInAtto = false;
+inline bool RegistroMancatoInCorsa = false;
+// The run's contents of the parts `contenuti` (key, content) noted in the
+// record beside what they held before, before a write carries them; false
+// when the record cannot be written (nothing may then be sent).
+bool NotaScritturaTaratura(const std::vector<std::pair<std::string, std::string>>& contenuti);
+// After the write went through: the ECU holds `contenuti` (memory only).
+void NotaScrittaTaratura(const std::vector<std::pair<std::string, std::string>>& contenuti);
+// A part as a read of the run found it: noted in the record when it is
+// neither as before nor as the run left it (the ECU changed it itself).
+bool NotaLetturaTaratura(const std::string& chiave, const std::string& contenuto);
+// A closing clear `chiave` sent by `invia` (its pipe result): noted as sent
+// before, as done when answered with status 1, dropped when refused.
+int32_t AzzeramentoTaratura(const std::string& chiave, int32_t (*invia)());
+// The parts a restore compares: each group of `perTrama` units (what one
+// frame writes at once; 0: the whole part) as before the run, or as the run
+// left it or was writing it, or neither. A write cut off leaves each frame
+// whole, old or new: a group that mixes them is no state the run left.
+enum class StatoParte { ComePrima, DellaCorsa, Cambiata };
+StatoParte ConfrontaParte(const std::vector<int32_t>& prima, const std::vector<std::vector<int32_t>>& corsa,
+                          const std::vector<int32_t>& attuale, size_t perTrama);
+// The units of the part `chiave` in the record's form `contenuto`: a block's
+// values (block 2 without the fuel state, which the ECU moves itself), the
+// 120 bytes of table 20, the bytes of the others.
+std::vector<int32_t> UnitaParte(const std::string& chiave, const std::string& contenuto);
+// The part `chiave` as the ECU holds it (`attuale`, record form) against the
+// record: the units each frame of its write carries compared together (a
+// block, the threshold table and table 20 go in one frame, each vector in
+// two halves; the map, sent in chunks of the link's own layout, byte by byte).
+StatoParte StatoDellaParte(const std::string& chiave, const std::string& attuale);
+// The part `chiave` as it was before the run (record form), empty when its
+// copy was not taken.
+std::string PrimaParte(const std::string& chiave);
 // A block copy taken (its request kept with it).
 inline bool CopiaPresente(const BloccoParametri& copia) { return !copia.TramaRichiesta.empty(); }
 // Blocks 2, 3 and 9 saved.
@@ -89,6 +139,7 @@ void AvvisaRegistriInAttesa(const ModMain::IdentitaEcu& attuale);
 void MostraTestoTaratura(const std::string& testo, bool problema);
 // "Put back as before", or "not completely" with one line per entry given.
 std::string TestoRipristino(const std::vector<int16_t>& nonRipristinati);
+std::string TestoRipristinoRighe(const std::vector<std::string>& righe);
 
 // Dictionary entries of the restore.
 inline constexpr int16_t VoceRipristinoCompleto = 975;
@@ -104,11 +155,23 @@ inline constexpr int16_t VoceMemoriaErroriAzzerata = 984;
 inline constexpr int16_t VoceCopieInAttesa = 987;
 inline constexpr int16_t VoceTaraturaSuStatoParziale = 988;
 inline constexpr int16_t VoceRegistroNonScritto = 989;
-// Writes back map page 0 with the threshold table, the index vectors and the
-// correction line saved before step 6 rewrote them (nothing to do before it
-// did); the working axes, the map views and their axis headings follow.
-// False at the first failed transfer.
+// The closing clears, done or sent unanswered; the parts a restore left as
+// they are because they changed since the run (their names, then why).
+inline constexpr int16_t VoceTabellaGasAzzerata = 1005;
+inline constexpr int16_t VoceIstogrammaAzzerato = 1006;
+inline constexpr int16_t VoceTabellaGasForseAzzerata = 1007;
+inline constexpr int16_t VoceIstogrammaForseAzzerato = 1008;
+inline constexpr int16_t VoceMemoriaErroriForseAzzerata = 1009;
+inline constexpr int16_t VoceParteBlocco = 1010;
+inline constexpr int16_t VoceParteMappa = 1011;
+inline constexpr int16_t VoceParteVettori = 1012;
+inline constexpr int16_t VoceParteTabella20 = 1013;
+inline constexpr int16_t VoceParteCambiata = 1014;
+// Write back map page 0 with the threshold table and the correction line,
+// and the index vectors, saved before step 6 rewrote them; the working axes,
+// the map views and their axis headings follow. False when the write failed.
 bool RipristinaMappaTaratura();
+bool RipristinaVettoriTaratura();
 // Before step 6 rewrites them: map page 0 with the threshold table and the
 // index vectors read from the ECU, the correction line copied. Code 4 when a
 // read fails.

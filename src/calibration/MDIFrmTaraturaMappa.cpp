@@ -47,8 +47,10 @@ const CoefficientiMappa* MappaCoefficienti() {
 // The read-back of the closing writes: stored and decoded only when good.
 bool MappaRilettura(size_t n) { return LeggiBloccoTaratura(n); }
 
-bool MappaComandoEcu(uint8_t comando) {
-    return ModBlck::InviaComandoEcu(comando) == 0 && ModPipe::StatoRisposta == 1;
+// The error memory's clear (0x14), noted in the record as the other clears.
+bool MappaAzzeraErrori() {
+    return AzzeramentoTaratura(AzzeramentoErrori, [] { return ModBlck::InviaComandoEcu(0x14); }) == 0 &&
+           ModPipe::StatoRisposta == 1;
 }
 
 // After a map write: the curve unpacked from a correction-line map, or the
@@ -68,7 +70,15 @@ void MappaRicaricaAssi() {
     }
 }
 
+// Map page 0 and the threshold table as the record keeps them.
+std::vector<std::pair<std::string, std::string>> MappaNota(const PaginaMappa& pagina, const TabellaSoglie& soglie) {
+    std::string mappa;
+    for (const auto& riga : pagina) mappa.append(riga.begin(), riga.end());
+    return {{"MAPPA", mappa}, {"SOGLIE", std::string(soglie.begin(), soglie.end())}};
+}
+
 int32_t MappaScrivi(bool formaMappa) {
+    if (!NotaScritturaTaratura(MappaNota(ModMain::MappaPagina0, ModMain::MatSoglie))) return ESITO_REGISTRO;
     // The undo copy is filled with 255 for the forced write and given back
     // when the write fails, so the editor's undo still holds the old map.
     const PaginaMappa undo = ModMain::UndoPagina0;
@@ -78,6 +88,7 @@ int32_t MappaScrivi(bool formaMappa) {
         ModMain::UndoPagina0 = undo;
         return ESITO_TRASFERIMENTO;
     }
+    NotaScrittaTaratura(MappaNota(ModMain::MappaPagina0, ModMain::MatSoglie));
     MappaPrendiScritta();
     return ESITO_FATTO;
 }
@@ -93,7 +104,17 @@ int32_t MappaFormaMappa() {
     // map is rewritten on the axes the ECU has. The result is not looked at.
     const std::string percorso = MappaFileConfigurazione();
     if (!percorso.empty()) {
-        ModMain::ScriviVettoriRpmTinj(percorso);
+        std::vector<std::pair<std::string, std::string>> nota;
+        ModMain::ScriviVettoriRpmTinj(percorso, [&nota](const std::string& rpm, const std::string& tinj) {
+            nota = {{"VRPM", rpm}, {"VTINJ", tinj}};
+            return NotaScritturaTaratura(nota);
+        });
+        if (RegistroMancatoInCorsa) return ESITO_REGISTRO;
+        const auto& rpm = ModBlck::VettoreRpm;
+        const auto& tinj = ModBlck::VettoreTinj;
+        // What the ECU holds now, as read back.
+        if (!nota.empty())
+            NotaScrittaTaratura({{"VRPM", std::string(rpm.begin(), rpm.end())}, {"VTINJ", std::string(tinj.begin(), tinj.end())}});
         MappaRicaricaAssi();
     }
     int64_t sommaColonne = 0, sommaRighe = 0;
@@ -155,17 +176,19 @@ int32_t SalvaMappaTaratura() {
     return ESITO_FATTO;
 }
 
-bool RipristinaMappaTaratura() {
-    if (!MappaTarataScritta) return true;
+bool RipristinaVettoriTaratura() {
     ModBlck::VettoreGiri rpm = CopiaVettoreRpmTaratura;
     ModBlck::VettoreTempi tinj = CopiaVettoreTinjTaratura;
     if (ModBlck::LeggiScriviVettori(rpm, tinj, -1) != 0) return false;
     ModBlck::VettoreRpm = rpm;
     ModBlck::VettoreTinj = tinj;
-    auto& ui = MDIFrm::Interfaccia();
-    ui.CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro, ModMain::AsseTinjLavoro,
-                          true);
+    MDIFrm::Interfaccia().CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
+                                            ModMain::AsseTinjLavoro, true);
     MappaRicaricaAssi();
+    return true;
+}
+
+bool RipristinaMappaTaratura() {
     // Forced: every chunk and the table go out whatever the ECU holds now.
     PaginaMappa pagina = CopiaMappaTaratura, precedente;
     for (auto& riga : precedente) riga.fill(255);
@@ -175,9 +198,9 @@ bool RipristinaMappaTaratura() {
     ModMain::MatSoglie = soglie;
     ModRetta::RettaCorrezione = CopiaRettaTaratura;
     MappaPrendiScritta();
+    auto& ui = MDIFrm::Interfaccia();
     ui.FrmMatrix_CaricaMatriceInGriglia(0);
     ui.FRM_ZEBCarburazione_CaricaMatriceInGriglia(0);
-    MappaTarataScritta = false;
     return true;
 }
 
@@ -219,8 +242,16 @@ int32_t ScrittureFinaliTaratura() {
         ChiusuraIniziata = false;
         return ESITO_REGISTRO;
     }
-    if (ModBlck::AzzeraTGas() != 0 || ModBlck::AzzeraTRisult() != 0 || ModBlck::AzzeraTIsto() != 0) return ESITO_TRASFERIMENTO;
-    if (!MappaComandoEcu(0x14)) return ESITO_TRASFERIMENTO;
+    // Each clear noted before it goes and once answered, so that a restore
+    // names only what was cleared; table 20's zeros noted as a write.
+    std::string azzerata = tabella20;
+    if (azzerata.size() >= 126) azzerata.replace(6, 120, 120, '\0');
+    if (AzzeramentoTaratura(AzzeramentoTabellaGas, ModBlck::AzzeraTGas) != 0) return ESITO_TRASFERIMENTO;
+    if (!NotaScritturaTaratura({{"T20", azzerata}})) return ESITO_REGISTRO;
+    if (ModBlck::AzzeraTRisult() != 0) return ESITO_TRASFERIMENTO;
+    NotaScrittaTaratura({{"T20", azzerata}});
+    if (AzzeramentoTaratura(AzzeramentoIstogramma, ModBlck::AzzeraTIsto) != 0) return ESITO_TRASFERIMENTO;
+    if (!MappaAzzeraErrori()) return ESITO_TRASFERIMENTO;
     if (!LeggiBloccoTaratura(2)) return ESITO_TRASFERIMENTO;
     int32_t& opzioni = ValoreTaratura(2, 2);
     opzioni &= ~0x03;
@@ -230,7 +261,7 @@ int32_t ScrittureFinaliTaratura() {
     if (!ScriviBloccoTaratura(2, 0x10)) return ESITO_TRASFERIMENTO;
     ModGlobFunct::AttendiMicrosecondi(20'000);
     if (!MappaRilettura(2)) return ESITO_TRASFERIMENTO;
-    if (!MappaComandoEcu(0x14)) return ESITO_TRASFERIMENTO;
+    if (!MappaAzzeraErrori()) return ESITO_TRASFERIMENTO;
     // Centred only on a measured pressure: a run whose last cycle ended on a
     // limited correction still has its last complete cycle's mean.
     if (Parametri.DisabilitaCentraggio == 1 && CampioniPressioneTaratura > 0 && PressioneGasTaratura > 0 &&

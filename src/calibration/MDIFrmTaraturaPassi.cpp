@@ -60,11 +60,10 @@ int32_t Passo1Fasi() {
     // A watchdog left below 0 by an earlier run would end this one at its first low reading.
     ContatoreRpmTaratura = 10;
     if (!LeggiParametriTaratura(ModMain::PercorsoParaTun, false)) return ESITO_PARAMETRI;
-    // Steps 5 and 6 take the map's form from the threshold table, and the
-    // copies of step 2 belong to the ECU whose identity holds its third map:
-    // a part this connection never read is read now, or the run ends here,
-    // the part named, before anything is written.
-    if (!MDIFrm::MappaLetta(0, true) || !MDIFrm::MappaLetta(2)) return ESITO_TRASFERIMENTO;
+    // Steps 5 and 6 take the map's form from the threshold table: a table
+    // this connection never read is read now, or the run ends here, the
+    // table named, before anything is written.
+    if (!MDIFrm::MappaLetta(0, true)) return ESITO_TRASFERIMENTO;
 
     // A: commanded to gas but still on petrol.
     for (;;) {
@@ -155,6 +154,13 @@ int32_t Passo2Corpo() {
     // Kept in a file before the first write of a setting, so that a run cut off even by
     // the program's end is undone at the next connect to this ECU.
     IdentitaTaratura = ModMain::IdentitaCorrente(true);
+    // A part of the identity not read would match no ECU: the copies could
+    // never be written back, so nothing is changed.
+    for (const auto& [chiave, valore] : IdentitaTaratura.Parti)
+        if (valore == "?") {
+            ScartaCopieTaratura();
+            return ESITO_TRASFERIMENTO;
+        }
     // A run whose copies could not be kept is not run: a program's end would
     // leave its writes in the ECU with nothing to undo them.
     if (!ScriviRegistroTaratura()) {

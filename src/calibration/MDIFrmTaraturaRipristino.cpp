@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -5,6 +6,7 @@
 #include "calibration/MDIFrmTaratura.h"
 #include "calibration/ModTaratura.h"
 #include "core/Applicazione.h"
+#include "core/Conversioni.h"
 #include "core/ModBlckFile.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
@@ -25,9 +27,11 @@ namespace {
 
 std::string RegistroHex(const std::string& byte) { return ModGlobFunct::ConvertiTestoInHex(byte); }
 
-template <typename Contenitore> std::string RegistroHexDi(const Contenitore& c) {
-    return RegistroHex(std::string(c.begin(), c.end()));
-}
+// The parts a run changes, by record key, in the order the record lists them.
+const std::vector<std::string> ChiaviParti = {"B2", "B3", "B9", "B15", "MAPPA", "SOGLIE", "VRPM", "VTINJ", "T20"};
+// "<key>_CORSA": the run's contents of that part, hex, separated by ";".
+constexpr const char* SuffissoCorsa = "_CORSA";
+constexpr char SeparatoreCorsa = ';';
 
 // Bytes from a record's hex text of exactly `n` bytes (any length when 0).
 std::optional<std::string> RegistroByte(const std::map<std::string, std::string>& valori, const std::string& chiave, size_t n) {
@@ -51,22 +55,138 @@ bool CopiePresenti() {
            CopiaPresente(CopiaBlocco9Taratura);
 }
 
-bool ScriviRegistroTaratura() {
-    if (!CopiePresenti()) return false;
-    ModMain::RigheRegistro righe = {{"B2", RegistroHex(CopiaBlocco2Taratura.UltimaRisposta)},
-                                    {"B3", RegistroHex(CopiaBlocco3Taratura.UltimaRisposta)},
-                                    {"B9", RegistroHex(CopiaBlocco9Taratura.UltimaRisposta)}};
-    if (CopiaPresente(CopiaBlocco15Taratura)) righe.emplace_back("B15", RegistroHex(CopiaBlocco15Taratura.UltimaRisposta));
-    if (MappaTarataScritta) {
+std::string PrimaParte(const std::string& chiave) {
+    const std::pair<const char*, const BloccoParametri*> blocchi[] = {
+        {"B2", &CopiaBlocco2Taratura}, {"B3", &CopiaBlocco3Taratura}, {"B9", &CopiaBlocco9Taratura}, {"B15", &CopiaBlocco15Taratura}};
+    for (const auto& [k, copia] : blocchi)
+        if (chiave == k) return CopiaPresente(*copia) ? copia->UltimaRisposta : std::string();
+    if (chiave == "T20") return ChiusuraIniziata ? CopiaTabella20Taratura : std::string();
+    if (!MappaTarataScritta) return {};
+    if (chiave == "MAPPA") {
         std::string mappa;
         for (const auto& riga : CopiaMappaTaratura) mappa.append(riga.begin(), riga.end());
-        righe.emplace_back("MAPPA", RegistroHex(mappa));
-        righe.emplace_back("SOGLIE", RegistroHexDi(CopiaSoglieTaratura));
-        righe.emplace_back("VRPM", RegistroHexDi(CopiaVettoreRpmTaratura));
-        righe.emplace_back("VTINJ", RegistroHexDi(CopiaVettoreTinjTaratura));
+        return mappa;
     }
-    if (ChiusuraIniziata) righe.emplace_back("T20", RegistroHex(CopiaTabella20Taratura));
+    if (chiave == "SOGLIE") return std::string(CopiaSoglieTaratura.begin(), CopiaSoglieTaratura.end());
+    if (chiave == "VRPM") return std::string(CopiaVettoreRpmTaratura.begin(), CopiaVettoreRpmTaratura.end());
+    if (chiave == "VTINJ") return std::string(CopiaVettoreTinjTaratura.begin(), CopiaVettoreTinjTaratura.end());
+    return {};
+}
+
+bool ScriviRegistroTaratura() {
+    if (!CopiePresenti()) return false;
+    ModMain::RigheRegistro righe;
+    for (const std::string& chiave : ChiaviParti) {
+        const std::string prima = PrimaParte(chiave);
+        if (prima.empty()) continue;
+        righe.emplace_back(chiave, RegistroHex(prima));
+        const auto corsa = CorsaTaratura.find(chiave);
+        if (corsa == CorsaTaratura.end() || corsa->second.empty()) continue;
+        std::string elenco;
+        for (const auto& c : corsa->second) elenco += (elenco.empty() ? "" : std::string(1, SeparatoreCorsa)) + RegistroHex(c);
+        righe.emplace_back(chiave + SuffissoCorsa, elenco);
+    }
+    for (const auto& [chiave, stato] : AzzeramentiTaratura)
+        righe.emplace_back(chiave, stato == StatoAzzeramento::Eseguito ? "2" : "1");
     return ModMain::ScriviRegistro(PercorsoRegistro(IdentitaTaratura), IdentitaTaratura, righe);
+}
+
+StatoParte ConfrontaParte(const std::vector<int32_t>& prima, const std::vector<std::vector<int32_t>>& corsa,
+                          const std::vector<int32_t>& attuale, size_t perTrama) {
+    if (attuale.size() != prima.size()) return StatoParte::Cambiata;
+    if (attuale == prima) return StatoParte::ComePrima;
+    const size_t passo = perTrama == 0 ? attuale.size() : perTrama;
+    for (size_t i = 0; i < attuale.size(); i += passo) {
+        const size_t fine = std::min(attuale.size(), i + passo);
+        auto uguale = [&](const std::vector<int32_t>& v) {
+            return v.size() == attuale.size() && std::equal(attuale.begin() + static_cast<std::ptrdiff_t>(i),
+                                                            attuale.begin() + static_cast<std::ptrdiff_t>(fine),
+                                                            v.begin() + static_cast<std::ptrdiff_t>(i));
+        };
+        if (!uguale(prima) && std::none_of(corsa.begin(), corsa.end(), uguale)) return StatoParte::Cambiata;
+    }
+    return StatoParte::DellaCorsa;
+}
+
+std::vector<int32_t> UnitaParte(const std::string& chiave, const std::string& contenuto) {
+    if (chiave.size() > 1 && chiave[0] == 'B') {
+        const size_t n = std::stoul(chiave.substr(1));
+        BloccoParametri b = ModBlck::BloccoDefinito(n);
+        std::fill(b.Valori.begin(), b.Valori.end(), 0);
+        ModBlck::DecodificaBlocco(contenuto, b);
+        // Block 2's fuel state: the ECU moves it, the restore commands petrol.
+        if (n == 2)
+            for (size_t k = 0; k < 2 && k < b.Valori.size(); ++k) b.Valori[k] = 0;
+        return b.Valori;
+    }
+    // Table 20's reply: 42 01 7D 20 00, one byte, the 120 table bytes, XOR.
+    const std::string byte = chiave == "T20" && contenuto.size() >= 126 ? contenuto.substr(6, 120) : contenuto;
+    return std::vector<int32_t>(byte.begin(), byte.end());
+}
+
+StatoParte StatoDellaParte(const std::string& chiave, const std::string& attuale) {
+    const std::vector<int32_t> prima = UnitaParte(chiave, PrimaParte(chiave));
+    // Units per frame: a block's values, the threshold table and table 20
+    // travel in one frame, each vector in two halves; the map byte by byte.
+    const size_t perTrama = chiave == "VRPM" || chiave == "VTINJ" ? prima.size() / 2 : chiave == "MAPPA" ? 1 : 0;
+    std::vector<std::vector<int32_t>> corsa;
+    for (const auto& c : CorsaTaratura[chiave]) corsa.push_back(UnitaParte(chiave, c));
+    return ConfrontaParte(prima, corsa, UnitaParte(chiave, attuale), perTrama);
+}
+
+namespace {
+
+bool RegistroInCorsa() {
+    if (ScriviRegistroTaratura()) return true;
+    RegistroMancatoInCorsa = true;
+    return false;
+}
+
+} // namespace
+
+bool NotaScritturaTaratura(const std::vector<std::pair<std::string, std::string>>& contenuti) {
+    if (!CorsaTarataInAtto) return true;
+    bool cambiato = false;
+    for (const auto& [chiave, contenuto] : contenuti) {
+        if (PrimaParte(chiave).empty()) continue;
+        auto& corsa = CorsaTaratura[chiave];
+        if (!corsa.empty() && corsa.back() == contenuto) continue;
+        // What the ECU holds until this write lands, and what it brings.
+        std::vector<std::string> nuova;
+        if (!corsa.empty()) nuova.push_back(corsa.back());
+        nuova.push_back(contenuto);
+        corsa = std::move(nuova);
+        cambiato = true;
+    }
+    return !cambiato || RegistroInCorsa();
+}
+
+void NotaScrittaTaratura(const std::vector<std::pair<std::string, std::string>>& contenuti) {
+    if (!CorsaTarataInAtto) return;
+    for (const auto& [chiave, contenuto] : contenuti)
+        if (!PrimaParte(chiave).empty()) CorsaTaratura[chiave] = {contenuto};
+}
+
+bool NotaLetturaTaratura(const std::string& chiave, const std::string& contenuto) {
+    if (!CorsaTarataInAtto || PrimaParte(chiave).empty() || StatoDellaParte(chiave, contenuto) != StatoParte::Cambiata) return true;
+    CorsaTaratura[chiave] = {contenuto};
+    return RegistroInCorsa();
+}
+
+int32_t AzzeramentoTaratura(const std::string& chiave, int32_t (*invia)()) {
+    const auto prima = AzzeramentiTaratura.find(chiave);
+    const bool eseguito = prima != AzzeramentiTaratura.end() && prima->second == StatoAzzeramento::Eseguito;
+    if (CorsaTarataInAtto && !eseguito) {
+        AzzeramentiTaratura[chiave] = StatoAzzeramento::Inviato;
+        if (!RegistroInCorsa()) return -1;
+    }
+    const int32_t esito = invia();
+    // Answered: cleared. Otherwise it stays "sent": it may have been.
+    if (eseguito || esito != 0 || ModPipe::StatoRisposta != 1) return esito;
+    AzzeramentiTaratura[chiave] = StatoAzzeramento::Eseguito;
+    // A record left saying "sent" still tells the truth.
+    if (CorsaTarataInAtto) ScriviRegistroTaratura();
+    return esito;
 }
 
 std::string PercorsoRegistroTaratura() { return PercorsoRegistro(IdentitaTaratura); }
@@ -122,6 +242,26 @@ EsitoRegistro CaricaRegistroTaratura(const ModMain::IdentitaEcu& identita, std::
         tabella20 = *t;
         chiusura = true;
     }
+    std::map<std::string, std::vector<std::string>> corsa;
+    for (const std::string& chiave : ChiaviParti) {
+        const auto it = v.find(chiave + SuffissoCorsa);
+        if (it == v.end()) continue;
+        if (!v.count(chiave)) return EsitoRegistro::Danneggiato;
+        for (const auto& hex : Conv::Split(it->second, std::string(1, SeparatoreCorsa))) {
+            const auto c = ModMain::ByteDaHex(hex);
+            if (!c || c->empty()) return EsitoRegistro::Danneggiato;
+            corsa[chiave].push_back(*c);
+        }
+    }
+    std::map<std::string, StatoAzzeramento> azzeramenti;
+    for (const std::string& chiave : {AzzeramentoTabellaGas, AzzeramentoIstogramma, AzzeramentoErrori}) {
+        const auto it = v.find(chiave);
+        if (it == v.end()) continue;
+        if (it->second != "1" && it->second != "2") return EsitoRegistro::Danneggiato;
+        azzeramenti[chiave] = it->second == "2" ? StatoAzzeramento::Eseguito : StatoAzzeramento::Inviato;
+    }
+    CorsaTaratura = std::move(corsa);
+    AzzeramentiTaratura = std::move(azzeramenti);
     CopiaBlocco2Taratura = std::move(b2);
     CopiaBlocco3Taratura = std::move(b3);
     CopiaBlocco9Taratura = std::move(b9);
@@ -178,9 +318,15 @@ void MostraTestoTaratura(const std::string& testo, bool problema) {
 }
 
 std::string TestoRipristino(const std::vector<int16_t>& nonRipristinati) {
-    if (nonRipristinati.empty()) return ModMain::TestoVoce(VoceRipristinoCompleto);
+    std::vector<std::string> righe;
+    for (const int16_t v : nonRipristinati) righe.push_back(ModMain::TestoVoce(v));
+    return TestoRipristinoRighe(righe);
+}
+
+std::string TestoRipristinoRighe(const std::vector<std::string>& righe) {
+    if (righe.empty()) return ModMain::TestoVoce(VoceRipristinoCompleto);
     std::string testo = ModMain::TestoVoce(VoceRipristinoIncompleto);
-    for (const int16_t v : nonRipristinati) testo += "\r\n- " + ModMain::TestoVoce(v);
+    for (const auto& r : righe) testo += "\r\n- " + r;
     return testo;
 }
 

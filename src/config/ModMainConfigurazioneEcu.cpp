@@ -357,9 +357,14 @@ bool CaricaConfigurazioneInEcu(const std::string& percorso) {
 
     const int32_t modo = ModPipe::ModoLinea;
     bool ok = ModBlck::ImpostaModoLinea(2) == 0;
-    // From the first write to the end, a record names the file for this ECU.
+    // From the first write to the end, a record names the file for this ECU;
+    // without it nothing is written (a box names the folder), and the line
+    // and the switchover go back as at the end of a load.
     const bool scritta = ok && !invii.empty();
-    if (scritta) RegistraCaricamento(percorso);
+    if (scritta && !RegistraCaricamento(percorso)) {
+        if (ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) == 0 && commutazione) ModBlck::EseguiCommutazione();
+        return false;
+    }
     for (const auto& i : invii)
         if (ok) ok = ModBlck::ScriviTramaEcu(i.trama) == 0;
     if (richiesta == REQ_LOAD_CONFIG_FILE) {
@@ -379,7 +384,7 @@ bool CaricaConfigurazioneInEcu(const std::string& percorso) {
     if (ok && scritta) RimuoviRegistroCaricamento();
     if (!ok && scritta) {
         // Part of the file is in the ECU: the user learns it, and how to end it.
-        MostraVoce(VoceCaricamentoInterrotto);
+        AvvisaCaricamentoInterrotto();
         FallimentoSpiegato = true;
     }
     return ok;
@@ -414,11 +419,13 @@ bool CaricaVettoriRpmTinj(ModBlck::VettoreGiri& rpm, ModBlck::VettoreTempi& tinj
     return true;
 }
 
-bool ScriviVettoriRpmTinj(const std::string& percorso) {
+bool ScriviVettoriRpmTinj(const std::string& percorso,
+                          const std::function<bool(const std::string&, const std::string&)>& primaDiScrivere) {
     if (!ModGlobFunct::EsisteFile(percorso)) return false;
     const auto s = CfgEcuSezioni(percorso, {"[VET_RPM_0]", "[VET_RPM_1]", "[VET_TINJ_0]", "[VET_TINJ_1]"});
     const auto parti = s ? CfgEcuVettori(*s, true) : std::nullopt;
     if (!parti) return false;
+    if (primaDiScrivere && !primaDiScrivere((*parti)[0] + (*parti)[1], (*parti)[2] + (*parti)[3])) return false;
     bool scritto = ModBlck::ScriviComandoEcu(CMD_WRITE_VET_RPM, CfgEcuTesta(0, 64) + (*parti)[0]) == 0;
     scritto = scritto && ModBlck::ScriviComandoEcu(CMD_WRITE_VET_RPM, CfgEcuTesta(64, 64) + (*parti)[1]) == 0;
     scritto = scritto && ModBlck::ScriviComandoEcu(CMD_WRITE_VET_TINJ, CfgEcuTesta(0, 90) + (*parti)[2]) == 0;

@@ -56,7 +56,9 @@ bool CaricaVettoriRpmTinj(ModBlck::VettoreGiri& rpm, ModBlck::VettoreTempi& tinj
 // Writes the four vector parts of a file (all four needed, each the whole
 // reply frame of its section, else false and nothing sent), reads the vectors
 // back into memory and rebuilds the working axes. True when every write and
-// the read-back succeeded.
-bool ScriviVettoriRpmTinj(const std::string& percorso);
+// the read-back succeeded. `primaDiScrivere`, when given, sees the rpm and
+// time vectors about to be written; false from it: nothing sent, false.
+bool ScriviVettoriRpmTinj(const std::string& percorso,
+                          const std::function<bool(const std::string&, const std::string&)>& primaDiScrivere = {});
 
 } // namespace ModMain

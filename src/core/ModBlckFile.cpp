@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,6 +123,16 @@ std::optional<std::string> LeggiFileIntero(const std::string& percorso, int64_t 
     return byte;
 }
 
+bool SincronizzaCartella(const std::string& cartella) {
+    Annuncia("fsync", cartella);
+    const int fd = ::open(cartella.empty() ? "." : cartella.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // A file system that cannot sync a folder (EINVAL) keeps its names without it.
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return ok;
+}
+
 bool ScriviFileSicuro(const std::string& percorso, std::string_view testo) {
     namespace fs = std::filesystem;
     if (percorso.empty()) return false;
@@ -134,20 +143,26 @@ bool ScriviFileSicuro(const std::string& percorso, std::string_view testo) {
     const std::string estensione = destinazione.extension().string();
     RimuoviTemporanei(cartella.string(), estensione.empty() ? destinazione.filename().string() : estensione);
     const std::string temporaneo = (cartella / ("." + destinazione.filename().string() + ".tmp")).string();
-    {
-        Annuncia("open", temporaneo);
-        std::ofstream f(temporaneo, std::ios::binary | std::ios::trunc);
-        if (!f) return false;
-        Annuncia("write", temporaneo);
-        f.write(testo.data(), static_cast<std::streamsize>(testo.size()));
-        f.flush();
-        if (!f) {
-            f.close();
-            RimuoviFile(temporaneo);
-            return false;
-        }
+    Annuncia("open", temporaneo);
+    const int fd = ::open(temporaneo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    Annuncia("write", temporaneo);
+    bool ok = true;
+    for (size_t scritti = 0; ok && scritti < testo.size();) {
+        const ssize_t n = ::write(fd, testo.data() + scritti, testo.size() - scritti);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) scritti += static_cast<size_t>(n);
     }
-    if (RinominaFile(temporaneo, percorso)) return true;
+    // The bytes on the disk before the name points at them, and the name
+    // itself after the rename: a power cut then leaves the old file or the
+    // new one, whole, never an empty or missing one.
+    if (ok) {
+        Annuncia("fsync", temporaneo);
+        ok = ::fsync(fd) == 0;
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (ok && RinominaFile(temporaneo, percorso)) return SincronizzaCartella(cartella.string());
     RimuoviFile(temporaneo);
     return false;
 }

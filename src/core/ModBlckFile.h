@@ -37,7 +37,8 @@ bool EntroDimensioneMassima(const std::string& percorso, int64_t massimo = Dimen
 bool OltreDimensioneMassima(const std::string& percorso, int64_t massimo = DimensioneMassimaFile);
 
 // Test hook: when set, called before each file call of the writers below
-// (`chiamata` is "open", "write", "rename" or "unlink", with the file's path),
+// (`chiamata` is "open", "write", "fsync", "rename" or "unlink", with the
+// path of the file or, for the "fsync" of a folder, of the folder),
 // so that a test can count a save's calls and kill the process before any one.
 inline std::function<void(std::string_view chiamata, const std::string& percorso)> PrimaDiChiamataFile;
 
@@ -49,9 +50,14 @@ bool RimuoviFile(const std::string& percorso);
 // Replaces the file at `percorso` with `testo` through a temporary file beside
 // it (".<name>.tmp"), renamed over it once written whole; false, with the
 // file as it was and no temporary left, when anything fails or `percorso` is a
-// folder. Our temporaries left beside files of the same extension by a save
-// that was cut short are removed first.
+// folder. The temporary's bytes and then the folder's names are synced to the
+// disk, so a power cut leaves the old file or the new one; a sync that fails
+// fails the write (after the rename, only the folder's: the new file stands
+// then, but may not outlive a power cut). Our temporaries left beside files
+// of the same extension by a save that was cut short are removed first.
 bool ScriviFileSicuro(const std::string& percorso, std::string_view testo);
+// Syncs a folder's names (a file created, renamed or removed in it) to the disk.
+bool SincronizzaCartella(const std::string& cartella);
 // Removes from `cartella` the temporaries our saves leave when they are cut
 // short (".<name>.tmp", and "<name>.tmp~" of earlier versions), only those of
 // names ending in `estensione` when it is given.

@@ -97,9 +97,13 @@ void ApriCodiceOperatore() {
     forma->LAB_SecretKey_VAL->setText(voce ? QString::number(*voce) : QString());
     forma->TxtValue->clear();
 
+    // Kept above before it shows: a window flag changed on a shown window
+    // hides it and shows it again, and a window manager may then refuse it
+    // the keyboard it asks for.
+    PrimoPianoSeSistema(forma, true);
     forma->show();
     forma->setEnabled(true);
-    PrimoPianoSeSistema(forma, true);
+    forma->raise();
     forma->activateWindow();
     forma->Form_Activate();
 

@@ -90,6 +90,7 @@ QString TestoDeiDialoghi(Piattaforma::TestoDialogo testo) {
     case T::DomandaEliminazioneProtetto: n = VoceDomandaEliminazioneProtetto; break;
     case T::CartellaNonEliminata: n = VoceCartellaNonEliminata; break;
     case T::CartellaNonTrovata: n = VoceCartellaNonTrovata; break;
+    case T::CodiceLingua: n = VoceCodiceLingua; break;
     }
     return Piattaforma::TestoDaCharset(TestoVoce(n), CharsetCorrente());
 }

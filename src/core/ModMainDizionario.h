@@ -64,6 +64,9 @@ inline constexpr int16_t VoceDomandaEliminazione = 962;
 inline constexpr int16_t VoceDomandaEliminazioneProtetto = 963;
 inline constexpr int16_t VoceCartellaNonEliminata = 964;
 inline constexpr int16_t VoceCartellaNonTrovata = 965;
+// The language's code ("en", "it"), which names the toolkit's own translations
+// of its texts.
+inline constexpr int16_t VoceCodiceLingua = 922;
 
 // Entry that says a file was too large to read; the file and its bound follow it.
 inline constexpr int16_t VoceFileTroppoGrande = 827;

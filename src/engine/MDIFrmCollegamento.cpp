@@ -282,15 +282,18 @@ namespace {
 
 // What a procedure cut short left for the ECU a reconnect has just reached:
 // the calibration's restore (the copies of this program run, or the record a
-// run cut off left for this ECU; it checks which ECU this is) and the note of
-// a configuration load into it that did not finish. A reconnect that did not
-// connect drops this run's mark; the records wait for their ECU.
+// run cut off left for this ECU; it checks which ECU this is), the end of a
+// firmware update cut off after its restart, and then the note of a
+// configuration load into it that did not finish, which the update's end may
+// have carried out and removed. A reconnect that did not connect drops this
+// run's mark; the records wait for their ECU.
 void RegistriDopoConnessione(ServiziInterfaccia& ui) {
     if (ModMain::StatoConnessione != STATO_CONNESSO) {
         ModMain::RipristinoTaratura = 0.0;
         return;
     }
     ui.RipristinaDatiTaratura();
+    if (ModMain::StatoConnessione == STATO_CONNESSO) ui.AggiornamentoFirmwareNonFinito();
     ui.CaricamentoNonFinito();
 }
 
@@ -317,7 +320,6 @@ void Timer1_Timer() {
         ui.ImpostaTitolo(TitoloConnesso());
         if (ModMain::LineaPersa != 1) VerificaVersioneFirmware(ModMain::FirmwareFile, Blocco(0).UltimaRisposta);
         RegistriDopoConnessione(ui);
-        if (ModMain::StatoConnessione == STATO_CONNESSO) ui.AggiornamentoFirmwareNonFinito();
     }
 
     if (ModMain::LineaPersa == 1) {

@@ -5,12 +5,20 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+
+#include <QtCore/QString>
 
 #include "core/ModBlckBlocchi.h"
 #include "core/ModBlckFile.h"
 #include "core/ModGlobFunct.h"
+#include "core/ModMainDizionario.h"
+#include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
+#include "link/ModBlckMappe.h"
+#include "link/ModBlckTransazioni.h"
 #include "link/ModMappeDati.h"
+#include "link/ModPipe.h"
 
 namespace ModMain {
 
@@ -51,13 +59,35 @@ IdentitaEcu IdentitaCorrente(bool contenuti) {
     id.Parti["ID"] = RispostaBlocco(0);
     id.Parti["ECU"] = RispostaBlocco(5);
     if (!contenuti) return id;
-    id.Parti["NOME"] = FunzioneEstesaEcu != 0 ? RispostaBlocco(18) : "-";
-    if (NonLette.Mappa[2]) {
-        id.Parti["MAPPA2"] = "?";
-    } else {
+    // The contents are read from the ECU now: memory may hold an editor's
+    // page, its undo copy or a name taken from a file, none of them what the
+    // ECU holds. Memory is left as it is.
+    id.Parti["NOME"] = "-";
+    if (FunzioneEstesaEcu != 0) {
+        BloccoParametri nome = ModBlck::BloccoDefinito(18);
+        const bool letto = ModBlck::LeggiBloccoEcu(18, nome, true) == 0 && ModPipe::StatoRisposta == 1;
+        id.Parti["NOME"] = letto ? ModGlobFunct::ConvertiTestoInHex(nome.UltimaRisposta) : "?";
+    }
+    PaginaMappa terza{};
+    id.Parti["MAPPA2"] = "?";
+    if (ModBlck::LeggiMappaMape(terza) == 0) {
         std::string byte;
-        for (const auto& riga : UndoPagina2) byte.append(riga.begin(), riga.end());
+        for (const auto& riga : terza) byte.append(riga.begin(), riga.end());
         id.Parti["MAPPA2"] = ModGlobFunct::ConvertiTestoInHex(byte);
+    }
+    return id;
+}
+
+std::optional<IdentitaEcu> IdentitaRiletta() {
+    IdentitaEcu id;
+    for (const auto& [chiave, n] : {std::pair<const char*, size_t>{"ID", 0}, {"ECU", 5}}) {
+        if (n >= TabellaBlocchi.size()) return std::nullopt;
+        BloccoParametri copia = TabellaBlocchi[n];
+        if (ModBlck::LeggiBloccoEcu(n, copia, true) != 0 || copia.UltimaRisposta.empty()) return std::nullopt;
+        // Block 0 as the connect keeps it: a boot loader's whole frame, else its data bytes.
+        std::string& r = copia.UltimaRisposta;
+        if (n == 0 && !FirmaBoot(r)) r = r.size() > 6 ? r.substr(5, r.size() - 6) : std::string();
+        id.Parti[chiave] = ModGlobFunct::ConvertiTestoInHex(r);
     }
     return id;
 }
@@ -126,9 +156,27 @@ std::optional<Registro> LeggiRegistro(const std::string& testo) {
 }
 
 bool ScriviRegistro(const std::string& percorso, const IdentitaEcu& identita, const RigheRegistro& righe) {
+    namespace fs = std::filesystem;
+    const fs::path cartella = fs::path(percorso).parent_path();
     std::error_code e;
-    std::filesystem::create_directories(std::filesystem::path(percorso).parent_path(), e);
+    // A folder made now is a name in its parent, which must outlive a power cut too.
+    if (fs::create_directories(cartella, e) && !ModBlck::SincronizzaCartella(cartella.parent_path().string()))
+        return false;
     return ModBlck::ScriviFileSicuro(percorso, ComponiRegistro(identita, righe));
+}
+
+std::string TestoCartellaNonScrivibile(const std::string& percorso) {
+    return TestoVoce(VoceCartellaNonScrivibile) + "\r\n" + std::filesystem::path(percorso).parent_path().string();
+}
+
+void AvvisaCartellaNonScrivibile(const std::string& percorso) {
+    MostraVoceEDettagli(VoceCartellaNonScrivibile,
+                        QString::fromLocal8Bit(std::filesystem::path(percorso).parent_path().string().c_str()));
+}
+
+std::string MettiDaParteRegistro(const std::string& percorso) {
+    const std::string daParte = percorso + ".illeggibile";
+    return ModBlck::RinominaFile(percorso, daParte) ? daParte : percorso;
 }
 
 std::optional<Registro> LeggiFileRegistro(const std::string& percorso, bool avvisa) {

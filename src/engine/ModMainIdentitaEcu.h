@@ -3,6 +3,7 @@
 // it beside the state of a procedure cut short (a calibration's copies, a
 // configuration load), so that such a record only ever serves the ECU it was
 // taken from, in this program run or a later one.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,17 +15,23 @@ namespace ModMain {
 // ECU record of block 5 (serial number, batch, week, year, client, SL code,
 // cylinders, hardware), and with the ECU's contents also "NOME" (block 18:
 // the configuration's name and note) and "MAPPA2" (the third map as the ECU
-// holds it). Neither the calibration nor the ECU itself changes any of them;
+// holds it, never as an editor's page or undo copy holds it). Neither the calibration nor the ECU itself changes any of them;
 // two ECUs of the same batch and serial number still differ in those contents.
 struct IdentitaEcu {
     std::map<std::string, std::string> Parti;
     bool operator==(const IdentitaEcu&) const = default;
 };
 
-// The connected ECU as this connection's download read it. `contenuti`: the
-// name block and the third map too (a configuration load writes them, so its
-// record leaves them out). A part this connection could not read is "?".
+// The connected ECU: its identification and ECU record as this connection's
+// download read them; with `contenuti` also the name block and the third map,
+// read from the ECU now (a configuration load writes them, so its record
+// leaves them out). A part that could not be read is "?".
 IdentitaEcu IdentitaCorrente(bool contenuti);
+// Identification and ECU record as the ECU answers them now (blocks 0 and 5
+// read again, memory left as it is): a record is named from the ECU it
+// guards at the moment it is written, which may run another firmware than
+// at the connect. Nothing when either read brings no reply to its request.
+std::optional<IdentitaEcu> IdentitaRiletta();
 // True when `registrata` holds parts and each equals the connected ECU's
 // (`attuale`); a part not read on either side never matches.
 bool StessaCentralina(const IdentitaEcu& registrata, const IdentitaEcu& attuale);
@@ -40,8 +47,22 @@ std::string PercorsoRegistro(const std::string& radice, const IdentitaEcu& ident
 using RigheRegistro = std::vector<std::pair<std::string, std::string>>;
 std::string ComponiRegistro(const IdentitaEcu& identita, const RigheRegistro& righe);
 // The record composed and written whole at `percorso` through the safe
-// writer, its folder made first; false when it cannot be written.
+// writer, its folder made first, the file and its folder synced to the disk:
+// written before the first ECU write it guards, it outlives a power cut.
+// False when it cannot be written; the caller then refuses its run.
 bool ScriviRegistro(const std::string& percorso, const IdentitaEcu& identita, const RigheRegistro& righe);
+// The one rule for a file a run must keep before it writes to the ECU (its
+// record, its log) that cannot be written: nothing goes to the ECU, and the
+// technician is told which folder to make writable (entry 990, then the
+// folder of `percorso`). The text, for a window that shows it itself, and the box.
+inline constexpr int16_t VoceCartellaNonScrivibile = 990;
+std::string TestoCartellaNonScrivibile(const std::string& percorso);
+void AvvisaCartellaNonScrivibile(const std::string& percorso);
+// The one rule for a record that cannot be read whole: it is set aside beside
+// itself as "<percorso>.illeggibile" (replacing an earlier one), so that it is
+// named once and nothing is ever written from it. Gives the path it has now,
+// for the box that names it (its own path when it could not be moved).
+std::string MettiDaParteRegistro(const std::string& percorso);
 // The record's lines and identity; nothing when the text is not a whole
 // record (no end line, a wrong count or hash, a line without "=", no identity).
 struct Registro {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -19,6 +20,7 @@
 #include "engine/ModMainConnessione.h"
 #include "engine/ModMainImmagineFirmware.h"
 #include "engine/ModMainRichieste.h"
+#include "config/ModMainCaricamentoInterrotto.h"
 #include "config/ModMainConfigurazioneEcu.h"
 #include "config/FileConfigurazione.h"
 #include "config/ModMainFirmware.h"
@@ -26,6 +28,7 @@
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModPipe.h"
+#include "platform/Dialoghi.h"
 
 namespace FirmwareProgrammazione {
 
@@ -49,15 +52,24 @@ constexpr int16_t VoceRipristinoPredefinita = 951;
 constexpr int16_t VoceRipristinoAltraCentralina = 945;
 constexpr int16_t VoceRipristinoNonCaricata = 946;
 constexpr int16_t VoceRipristinoNessunaSalvata = 947;
+constexpr int16_t VoceRipristinoPrecedente = 992;
 // Absolute entries: an update whose program was cut off after the restart,
-// finished at a later connect, or not (its record named).
+// finished at a later connect, or not (its record named), and a record that
+// cannot be read.
 constexpr int16_t VoceAggiornamentoFinito = 948;
 constexpr int16_t VoceAggiornamentoNonFinito = 949;
+constexpr int16_t VoceRegistroAggiornamentoDanneggiato = 993;
 
 // The configuration file's section of the ECU record (block 5).
 constexpr const char* SezioneRecordEcu = "[COLL]";
 
 std::string Voce(int16_t p, int16_t n) { return ModMain::TestoVoce(static_cast<int16_t>(p + n)); }
+
+// Entry n and `file` in a box with the information icon: a thing done, not a fault.
+void MostraInformazione(int16_t n, const std::string& file) {
+    Piattaforma::MostraMessaggio(ModMain::VoceEDettagli(n, QString::fromLocal8Bit(file.c_str())), QString(),
+                                 Piattaforma::IconaMessaggio::Informazione, Piattaforma::PulsantiMessaggio::Ok);
+}
 
 // One transaction: a reply came and the companion reports the ECU link good;
 // for an ECU frame the ECU's reply must also carry status 0, since any other
@@ -113,11 +125,14 @@ bool Carica(const std::string& percorso) {
 }
 
 // The record's keys: the release programmed and the one the ECU ran before
-// (information records), the ECU record to write back, the configuration.
+// (information records), the ECU record to write back, the configuration
+// (saved, in the copy named, or the default). A record of earlier versions
+// names no copy: its saved configuration is up.xsi.
 constexpr const char* ChiaveRelease = "FW";
 constexpr const char* ChiaveReleasePrima = "PRIMA";
 constexpr const char* ChiaveBlocco5 = "B5";
 constexpr const char* ChiaveConfigurazione = "CONFIG";
+constexpr const char* ChiaveCopia = "COPIA";
 constexpr const char* ConfigurazioneSalvata = "UP";
 constexpr const char* ConfigurazionePredefinita = "PREDEFINITA";
 
@@ -127,6 +142,71 @@ ModMain::IdentitaEcu IdentitaAggiornamento() {
     ModMain::IdentitaEcu id = ModMain::IdentitaCorrente(false);
     id.Parti.erase("ID");
     return id;
+}
+
+// The one record of earlier versions, for every ECU, beside up.xsi.
+std::string PercorsoRegistroComune() {
+    return std::filesystem::path(ModMain::PercorsoConfigUp).replace_extension(".txt").string();
+}
+
+// What a whole record holds; nothing when a value is missing or not of its form.
+struct ValoriRegistro {
+    std::string fw, prima, blocco5;
+    bool salvata = false;
+    std::string copia;
+};
+std::optional<ValoriRegistro> LeggiValori(const ModMain::Registro& r) {
+    const auto byte = [&r](const char* chiave) -> std::optional<std::string> {
+        const auto it = r.Valori.find(chiave);
+        return it == r.Valori.end() ? std::nullopt : ModMain::ByteDaHex(it->second);
+    };
+    ValoriRegistro v;
+    const auto fw = byte(ChiaveRelease), prima = byte(ChiaveReleasePrima), blocco5 = byte(ChiaveBlocco5);
+    const auto config = r.Valori.find(ChiaveConfigurazione);
+    if (!fw || fw->size() != ModMain::LunghezzaInfoFirmware || !prima || !blocco5 || blocco5->empty() ||
+        config == r.Valori.end() || (config->second != ConfigurazioneSalvata && config->second != ConfigurazionePredefinita) ||
+        !r.Identita.Parti.count("ECU"))
+        return std::nullopt;
+    v.fw = *fw;
+    v.prima = *prima;
+    v.blocco5 = *blocco5;
+    v.salvata = config->second == ConfigurazioneSalvata;
+    if (v.salvata) {
+        const auto copia = r.Valori.count(ChiaveCopia) ? byte(ChiaveCopia) : std::optional(ModMain::PercorsoConfigUp);
+        if (!copia || copia->empty()) return std::nullopt;
+        v.copia = *copia;
+    }
+    return v;
+}
+
+// The record of the ECU connected (by its block-5 record): its own file, or
+// the single record of earlier versions when it is this ECU's or cannot be
+// read (whose it is cannot be told then). `valori` empty: not whole, or its
+// own file holds another ECU's identity.
+struct RegistroTrovato {
+    std::string percorso, testo;
+    std::optional<ValoriRegistro> valori;
+};
+std::optional<RegistroTrovato> TrovaRegistro() {
+    const ModMain::IdentitaEcu id = IdentitaAggiornamento();
+    for (const std::string& percorso : {PercorsoRegistroAggiornamento(), PercorsoRegistroComune()}) {
+        std::error_code e;
+        if (!std::filesystem::is_regular_file(percorso, e)) continue;
+        RegistroTrovato t{percorso, ModBlck::LeggiFileIntero(percorso, ModBlck::DimensioneMassimaFile, false).value_or(""), {}};
+        const auto registro = ModMain::LeggiRegistro(t.testo);
+        const bool stessa = registro && ModMain::StessaCentralina(registro->Identita, id);
+        if (stessa) t.valori = LeggiValori(*registro);
+        // A whole record of earlier versions for another ECU waits for it.
+        if (percorso == PercorsoRegistroComune() && registro && !stessa && LeggiValori(*registro)) continue;
+        return t;
+    }
+    return std::nullopt;
+}
+
+// A record that cannot be read set aside, and named where it is now.
+void MettiDaParte(const std::string& percorso) {
+    ModMain::MostraVoceEDettagli(VoceRegistroAggiornamentoDanneggiato,
+                                 QString::fromLocal8Bit(ModMain::MettiDaParteRegistro(percorso).c_str()));
 }
 
 // The information record of the firmware an ECU runs (the first bytes of
@@ -153,27 +233,29 @@ bool EseguitaImmagine() {
     return false;
 }
 
-bool ScriviRegistroAggiornamento(const std::string& ecu, const std::string& blocco5, bool salvata) {
-    return ModBlck::ScriviFileSicuro(
-        PercorsoRegistroAggiornamento(),
-        ModMain::ComponiRegistro(
-            IdentitaAggiornamento(),
-            {{ChiaveRelease, ModGlobFunct::ConvertiTestoInHex(RecordRelease(ModMain::FirmwareFile))},
-             {ChiaveReleasePrima, ModGlobFunct::ConvertiTestoInHex(RecordRelease(ecu))},
-             {ChiaveBlocco5, ModGlobFunct::ConvertiTestoInHex(blocco5)},
-             {ChiaveConfigurazione, salvata ? ConfigurazioneSalvata : ConfigurazionePredefinita}}));
+// The record of this update at `percorso`; `copia`: the configuration it
+// loads back, empty for the default.
+bool ScriviRegistroAggiornamento(const std::string& percorso, const std::string& ecu, const std::string& blocco5,
+                                 const std::string& copia) {
+    ModMain::RigheRegistro righe = {
+        {ChiaveRelease, ModGlobFunct::ConvertiTestoInHex(RecordRelease(ModMain::FirmwareFile))},
+        {ChiaveReleasePrima, ModGlobFunct::ConvertiTestoInHex(RecordRelease(ecu))},
+        {ChiaveBlocco5, ModGlobFunct::ConvertiTestoInHex(blocco5)},
+        {ChiaveConfigurazione, copia.empty() ? ConfigurazionePredefinita : ConfigurazioneSalvata}};
+    if (!copia.empty()) righe.emplace_back(ChiaveCopia, ModGlobFunct::ConvertiTestoInHex(copia));
+    return ModMain::ScriviRegistro(percorso, IdentitaAggiornamento(), righe);
 }
 
 // 16. The ECU record written back (the data bytes of its block-5 reply).
 bool RiscriviBlocco5(const std::string& dati) { return Trama(CMD_WRITE_BLK5, dati, ModBlck::AttesaPipe); }
 
-// 17. The configuration loaded into the ECU: up.xsi when `salvata`, else the
-// default when there is one (true when there is none). The slot is set for
-// the complete load and emptied at once, so no request 18 runs later on an
-// empty path.
-bool CaricaConfigurazioneFinale(bool salvata) {
-    const std::string percorso = salvata ? ModMain::PercorsoConfigUp : ModMain::PercorsoConfigDefault;
-    if (!salvata && !ModGlobFunct::EsisteFile(percorso)) return true;
+// 17. The configuration loaded into the ECU: the saved copy `copia`, or the
+// default when it is empty and there is one (true when there is none). The
+// slot is set for the complete load and emptied at once, so no request 18
+// runs later on an empty path.
+bool CaricaConfigurazioneFinale(const std::string& copia) {
+    const std::string percorso = copia.empty() ? ModMain::PercorsoConfigDefault : copia;
+    if (copia.empty() && !ModGlobFunct::EsisteFile(percorso)) return true;
     ModMain::RichiestaPendente = REQ_LOAD_CONFIG_FILE;
     const bool caricata = Carica(percorso);
     ModMain::RichiestaPendente = 0;
@@ -191,6 +273,7 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
     // after saving the ECU's configuration.
     const bool interrotto = ecu == firma;
     UltimoRipristino = RIPRISTINO_ORDINARIO;
+    UltimaConfigurazioneRipristino.clear();
     int32_t larghezza = LarghezzaIniziale;
     v.Fase(Voce(p, VoceSalvataggio));
     v.Barra(larghezza, true);
@@ -202,37 +285,55 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
                                    : ModGlobFunct::ConvertiHexInTesto(std::string(RispostaBlocco5Sostitutiva));
     ModBlck::DecodificaBlocco(blocco5.UltimaRisposta, blocco5);
     if (!letto) return ESITO_LETTURA_CONFIGURAZIONE;
-    if (!cambio && !Salva(ModMain::PercorsoConfigUp)) return ESITO_LETTURA_CONFIGURAZIONE;
+    // This ECU's own copy (by its block-5 record): another ECU's update never replaces it.
+    const std::string propria = PercorsoCopiaAggiornamento();
+    if (!cambio && !Salva(propria)) return ESITO_LETTURA_CONFIGURAZIONE;
 
-    // The configuration step 17 loads. After an update cut short, the one it
-    // saved goes back when it belongs to the release now programmed;
-    // otherwise the default goes in and the saved one stays where it is.
-    // up.xsi may also be older than that update (a release change saves
-    // nothing) and saved from another ECU: it goes back only into the ECU
-    // whose record it holds.
-    bool salvata = !cambio;
+    // The configuration step 17 loads. After an update cut short, it goes by
+    // that attempt's own record: the copy it saved goes back when it holds
+    // this ECU's record and the release now programmed (else the default,
+    // the copy named); an attempt that saved none, or left no record that
+    // can be read, gets the default, and an older copy of this ECU is named
+    // for loading by hand.
+    std::string copia = cambio ? std::string() : propria;
     int32_t origine = RIPRISTINO_ORDINARIO;
+    std::string comune;
     if (interrotto) {
-        origine = ModGlobFunct::EsisteFile(ModMain::PercorsoConfigUp)
-                      ? OrigineConfigurazione(ModMain::PercorsoConfigUp, ModMain::FirmwareFile, firma, blocco5.UltimaRisposta)
-                      : RIPRISTINO_NESSUNA_SALVATA;
-        salvata = origine == RIPRISTINO_SALVATA;
+        const auto trovato = TrovaRegistro();
+        if (trovato && !trovato->valori) MettiDaParte(trovato->percorso);
+        if (trovato && trovato->valori && trovato->percorso == PercorsoRegistroComune()) comune = trovato->percorso;
+        if (trovato && trovato->valori && trovato->valori->salvata) {
+            UltimaConfigurazioneRipristino = trovato->valori->copia;
+            origine = OrigineConfigurazione(trovato->valori->copia, ModMain::FirmwareFile, firma, blocco5.UltimaRisposta);
+            if (origine == RIPRISTINO_SALVATA) copia = trovato->valori->copia;
+        } else if (ModGlobFunct::EsisteFile(propria)) {
+            UltimaConfigurazioneRipristino = propria;
+            origine = RIPRISTINO_PRECEDENTE;
+        } else {
+            origine = RIPRISTINO_NESSUNA_SALVATA;
+        }
     }
     // 16. The ECU record back: the reply's data bytes.
     const std::string& r = blocco5.UltimaRisposta;
     const std::string dati = r.size() > 6 ? r.substr(5, r.size() - 6) : std::string();
     // Kept on disk before anything changes in the ECU, so that a program
     // cut off after the restart finishes at the next connect; without it the
-    // update does not start.
-    if (!ScriviRegistroAggiornamento(ecu, dati, salvata)) return ESITO_LETTURA_CONFIGURAZIONE;
+    // update does not start, and a box names the folder.
+    const std::string registro = PercorsoRegistroAggiornamento();
+    if (!ScriviRegistroAggiornamento(registro, ecu, dati, copia)) {
+        ModMain::AvvisaCartellaNonScrivibile(registro);
+        return ESITO_LETTURA_CONFIGURAZIONE;
+    }
+    // The record of earlier versions this attempt took over has served.
+    if (!comune.empty()) ModBlck::RimuoviFile(comune);
 
     // 5. to 9. Stopped before the erase, the ECU still runs the release it
     // had, which for an update within the same release is also the one the
     // record names: the record goes, or a later connect would finish an
     // update that never happened. An ECU left in programming mode answers
     // from its boot loader, which Update and Program recover without it.
-    const auto senzaRegistro = [](int32_t e) {
-        ModBlck::RimuoviFile(PercorsoRegistroAggiornamento());
+    const auto senzaRegistro = [&registro](int32_t e) {
+        ModBlck::RimuoviFile(registro);
         return e;
     };
     v.Fase(Voce(p, VoceIngresso));
@@ -278,12 +379,15 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
 
     // 16. 17. The ECU record and the configuration back.
     if (!RiscriviBlocco5(dati)) esito = ESITO_RECORD_ECU;
-    if (interrotto && (salvata || ModGlobFunct::EsisteFile(ModMain::PercorsoConfigDefault))) UltimoRipristino = origine;
+    if (interrotto && (!copia.empty() || ModGlobFunct::EsisteFile(ModMain::PercorsoConfigDefault)))
+        UltimoRipristino = origine;
     // What the page says the ECU holds must be so.
-    if (!CaricaConfigurazioneFinale(salvata) && UltimoRipristino != RIPRISTINO_ORDINARIO)
+    if (!CaricaConfigurazioneFinale(copia) && UltimoRipristino != RIPRISTINO_ORDINARIO) {
         UltimoRipristino = RIPRISTINO_NON_CARICATA;
+        UltimaConfigurazioneRipristino = copia.empty() ? ModMain::PercorsoConfigDefault : copia;
+    }
     // Past the restart the page tells what was done: nothing is left for a later connect.
-    ModBlck::RimuoviFile(PercorsoRegistroAggiornamento());
+    ModBlck::RimuoviFile(registro);
     return esito;
 }
 
@@ -351,49 +455,36 @@ int32_t OrigineConfigurazione(const std::string& percorso, const std::string& in
 }
 
 std::string PercorsoRegistroAggiornamento() {
-    return std::filesystem::path(ModMain::PercorsoConfigUp).replace_extension(".txt").string();
+    return ModMain::PercorsoRegistro(std::filesystem::path(ModMain::PercorsoConfigUp).replace_extension("").string(),
+                                     IdentitaAggiornamento());
+}
+
+std::string PercorsoCopiaAggiornamento() {
+    return std::filesystem::path(PercorsoRegistroAggiornamento()).replace_extension(".xsi").string();
 }
 
 void FinisciAggiornamentoInterrotto() {
-    const std::string percorso = PercorsoRegistroAggiornamento();
-    std::error_code e;
-    if (!std::filesystem::is_regular_file(percorso, e)) return;
     // An ECU in its boot loader: Update and Program finish the update, and its record with it.
     const std::string& id = TabellaBlocchi.at(0).UltimaRisposta;
     if (ModMain::FirmaBoot(id)) return;
+    const auto trovato = TrovaRegistro();
+    if (!trovato) return;
+    const std::string& percorso = trovato->percorso;
     const auto dettagli = [](const std::string& t) { return QString::fromLocal8Bit(t.c_str()); };
-
-    const auto testo = ModBlck::LeggiFileIntero(percorso, ModBlck::DimensioneMassimaFile, false);
-    const auto registro = testo ? ModMain::LeggiRegistro(*testo) : std::nullopt;
-    const auto valore = [&registro](const char* chiave) -> std::optional<std::string> {
-        if (!registro) return std::nullopt;
-        const auto it = registro->Valori.find(chiave);
-        return it == registro->Valori.end() ? std::nullopt : std::optional(it->second);
-    };
-    const auto byte = [&valore](const char* chiave) {
-        const auto v = valore(chiave);
-        return v ? ModMain::ByteDaHex(*v) : std::nullopt;
-    };
-    const auto fw = byte(ChiaveRelease), prima = byte(ChiaveReleasePrima), blocco5 = byte(ChiaveBlocco5);
-    const auto config = valore(ChiaveConfigurazione);
-    if (!fw || fw->size() != ModMain::LunghezzaInfoFirmware || !prima || !blocco5 || blocco5->empty() || !config ||
-        (*config != ConfigurazioneSalvata && *config != ConfigurazionePredefinita) ||
-        !registro->Identita.Parti.count("ECU")) {
+    if (!trovato->valori) {
         // Set aside, so that it is named once and nothing is ever written from it.
-        const std::string daParte = percorso + ".illeggibile";
-        ModBlck::RinominaFile(percorso, daParte);
-        ModMain::MostraVoceEDettagli(VoceAggiornamentoNonFinito, dettagli(daParte));
+        MettiDaParte(percorso);
         return;
     }
-    const bool stessa = ModMain::StessaCentralina(registro->Identita, IdentitaAggiornamento());
+    const ValoriRegistro& v = *trovato->valori;
     const std::string release = RecordRelease(id);
-    if (stessa && release != *fw && !prima->empty() && release == *prima) {
+    if (release != v.fw && !v.prima.empty() && release == v.prima) {
         // The ECU runs the release it had: the flash was never changed, nothing is left to finish.
         ModBlck::RimuoviFile(percorso);
         return;
     }
-    if (!stessa || release != *fw) {
-        // It waits for its own ECU running the release programmed: named once per run.
+    if (release != v.fw) {
+        // It waits for this ECU running the release programmed: named once per run.
         static std::set<std::string> nominati;
         if (nominati.insert(percorso).second) ModMain::MostraVoceEDettagli(VoceAggiornamentoNonFinito, dettagli(percorso));
         return;
@@ -403,36 +494,34 @@ void FinisciAggiornamentoInterrotto() {
     // record: after a failed try the box says what is missing, and a later
     // connect must not write over what the technician has set since.
     static std::set<std::string> tentati;
-    if (!tentati.insert(percorso + '\n' + *testo).second) return;
-    const bool salvata = *config == ConfigurazioneSalvata;
-    const std::string file = salvata ? ModMain::PercorsoConfigUp : ModMain::PercorsoConfigDefault;
-    const bool scritto = RiscriviBlocco5(*blocco5);
-    const bool caricata = CaricaConfigurazioneFinale(salvata);
+    if (!tentati.insert(percorso + '\n' + trovato->testo).second) return;
+    const std::string file = v.salvata ? v.copia : ModMain::PercorsoConfigDefault;
+    const bool scritto = RiscriviBlocco5(v.blocco5);
+    const bool caricata = CaricaConfigurazioneFinale(v.salvata ? v.copia : std::string());
     if (scritto && caricata) {
         ModBlck::RimuoviFile(percorso);
-        ModMain::MostraVoceEDettagli(VoceAggiornamentoFinito,
-                                     dettagli(salvata || ModGlobFunct::EsisteFile(file) ? file : std::string()));
+        // The loads this update began and this end has now carried out leave no note behind.
+        ModMain::RimuoviRegistriCaricamento(IdentitaAggiornamento().Parti["ECU"], file);
+        MostraInformazione(VoceAggiornamentoFinito, v.salvata || ModGlobFunct::EsisteFile(file) ? file : std::string());
         return;
     }
     // Kept for the next connect; the box says what is missing and how to do it by hand.
     const int16_t p = ModMain::CercaSezione("[Frm_Firmware]");
     std::string mancante = percorso;
     if (!scritto) mancante += "\r\n" + Voce(p, VoceErroreRecord1) + " " + Voce(p, VoceErroreRecord2);
-    // As the page says it: the saved configuration is up.xsi's, never the default's.
-    if (!caricata) mancante += MessaggioRipristino(RIPRISTINO_NON_CARICATA);
+    if (!caricata) mancante += MessaggioRipristino(RIPRISTINO_NON_CARICATA, file);
     ModMain::MostraVoceEDettagli(VoceAggiornamentoNonFinito, dettagli(mancante));
 }
 
-std::string MessaggioRipristino(int32_t ripristino) {
-    const auto riga = [](int16_t voce, const std::string& file) {
-        return "\r\n" + ModMain::TestoVoce(voce) + (file.empty() ? "" : " " + file);
-    };
+std::string MessaggioRipristino(int32_t ripristino, const std::string& file) {
+    const auto riga = [&file](int16_t voce) { return "\r\n" + ModMain::TestoVoce(voce) + (file.empty() ? "" : " " + file); };
     switch (ripristino) {
-    case RIPRISTINO_SALVATA: return riga(VoceRipristinoSalvata, ModMain::PercorsoConfigUp);
-    case RIPRISTINO_PREDEFINITA: return riga(VoceRipristinoPredefinita, ModMain::PercorsoConfigUp);
-    case RIPRISTINO_ALTRA_CENTRALINA: return riga(VoceRipristinoAltraCentralina, ModMain::PercorsoConfigUp);
-    case RIPRISTINO_NESSUNA_SALVATA: return riga(VoceRipristinoNessunaSalvata, {});
-    case RIPRISTINO_NON_CARICATA: return riga(VoceRipristinoNonCaricata, ModMain::PercorsoConfigUp);
+    case RIPRISTINO_SALVATA: return riga(VoceRipristinoSalvata);
+    case RIPRISTINO_PREDEFINITA: return riga(VoceRipristinoPredefinita);
+    case RIPRISTINO_ALTRA_CENTRALINA: return riga(VoceRipristinoAltraCentralina);
+    case RIPRISTINO_NESSUNA_SALVATA: return "\r\n" + ModMain::TestoVoce(VoceRipristinoNessunaSalvata);
+    case RIPRISTINO_NON_CARICATA: return riga(VoceRipristinoNonCaricata);
+    case RIPRISTINO_PRECEDENTE: return riga(VoceRipristinoPrecedente);
     default: return {};
     }
 }

@@ -24,8 +24,9 @@ enum Esito : int32_t {
 // cut short: after one that was (the ECU answered from its boot loader), the
 // configuration that update had saved went back into the ECU, or the default
 // went in and that configuration stays on disk, of another release or of
-// another ECU (or unreadable), or there is none; or the load into the ECU
-// failed.
+// another ECU (or unreadable); or that update saved none and the default went
+// in, with no copy of this ECU on disk or an older one named; or the load
+// into the ECU failed.
 enum Ripristino : int32_t {
     RIPRISTINO_ORDINARIO = 0,
     RIPRISTINO_SALVATA = 1,
@@ -33,8 +34,12 @@ enum Ripristino : int32_t {
     RIPRISTINO_ALTRA_CENTRALINA = 3,
     RIPRISTINO_NON_CARICATA = 4,
     RIPRISTINO_NESSUNA_SALVATA = 5,
+    RIPRISTINO_PRECEDENTE = 6,
 };
 inline int32_t UltimoRipristino = RIPRISTINO_ORDINARIO;
+// The configuration file the account of UltimoRipristino names (the copy
+// loaded, kept, or the file whose load failed).
+inline std::string UltimaConfigurazioneRipristino;
 
 // What the sequence shows: the stage text (LblBackBar) and the bar
 // (ShpBarUpDate), widths in twips.
@@ -68,8 +73,9 @@ std::string WriteMemoryToTab(int32_t indirizzo);
 // LblMsg for a result code.
 std::string MessaggioEsito(int32_t esito, int16_t p);
 // The lines LblMsg adds for UltimoRipristino after a run that reached the
-// reload: which configuration the ECU holds and where the saved one is kept.
-std::string MessaggioRipristino(int32_t ripristino);
+// reload: which configuration the ECU holds and where the saved one is kept
+// (`file`, UltimaConfigurazioneRipristino for the last run).
+std::string MessaggioRipristino(int32_t ripristino, const std::string& file);
 // Whether the configuration file at `percorso` may go back into the ECU whose
 // block 5 answered `rispostaBlocco5`: RIPRISTINO_SALVATA when it holds that
 // ECU record and was saved from the release of `info` (version and revision,
@@ -78,21 +84,25 @@ std::string MessaggioRipristino(int32_t ripristino);
 int32_t OrigineConfigurazione(const std::string& percorso, const std::string& info, const std::string& firmaVariante,
                               const std::string& rispostaBlocco5);
 
-// The record of an update under way, beside up.xsi: written before the ECU
-// enters programming mode, removed once the sequence has got past the
-// restart; a sequence stopped before the erase removes it too. It holds what the steps after the restart need (the release
-// programmed, the ECU record to write back, the configuration to load) and
-// the ECU it was made for (its block-5 record).
+// The record of an update under way of the ECU as block 5 holds it, beside
+// up.xsi ("up_<identity>.txt"): written before the ECU enters programming
+// mode, removed once the sequence has got past the restart; a sequence
+// stopped before the erase removes it too. It holds what the steps after the
+// restart need (the release programmed, the ECU record to write back, the
+// configuration to load) and the ECU it was made for (its block-5 record).
 std::string PercorsoRegistroAggiornamento();
-// After a connect that ended connected: finishes an update whose program was
-// cut off after the restart, when the ECU is the record's and runs the release
+// That ECU's own copy of its configuration, saved by a same-release update
+// ("up_<identity>.xsi"): one per ECU, never replaced by another ECU's update.
+std::string PercorsoCopiaAggiornamento();
+// After a connect that ended connected: finishes an update of this ECU whose
+// program was cut off after the restart, when it runs the release
 // programmed, and says what was done or what is missing (tried once per run
 // for a record, so a later connect writes nothing over what the technician
-// set after the box). A record of another
-// ECU or release is kept and named once per run; a damaged one is set aside
-// and named; the record of an ECU still running the release it had before
-// (nothing was erased) is dropped. An ECU in its boot loader is left to the
-// page's own recovery.
+// set after the box); done, the records of the loads it carried out go too.
+// A record of another release is kept and named once per run; a damaged one
+// is set aside and named; the record of an ECU still running the release it
+// had before (nothing was erased) is dropped; another ECU's record waits for
+// it unnamed. An ECU in its boot loader is left to the page's own recovery.
 void FinisciAggiornamentoInterrotto();
 
 } // namespace FirmwareProgrammazione

@@ -374,7 +374,9 @@ void FrmLogger::CaricaLingua() {
     CmdSaveLogOsc->Caption(Voce(VoceSalva));
     CmdEsporta->Caption(Voce(VoceEsporta));
     CmdEsporta->setToolTip(Voce(VoceEsporta));
+    // The readout in the new language's words, whoever wrote it.
     MostraLetturaVuota();
+    ScriviLetturaObd(ObdMostrati);
     ModMain::ImpostaFontLingua(this, ModMain::CharsetCorrente());
     Form_Resize();
 }

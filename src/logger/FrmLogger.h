@@ -18,6 +18,7 @@
 #include <QtWidgets/QWidget>
 
 #include "core/ModMainSchermo.h"
+#include "logger/GraficoLogger.h"
 #include "logger/ModOscillo.h"
 #include "controls/AnteprimaTasti.h"
 
@@ -86,6 +87,9 @@ public:
     void SelezionaCanale(int16_t indice);
     void MostraLetturaVuota();
     void AggiornaCursore(float x);
+    // The OBD part of the readout: `obd` in the current language's words, kept
+    // so that a language change writes it again.
+    void ScriviLetturaObd(const GraficoLogger::DatiObd& obd);
     void SalvaSetupCanali();
 
     // Chart size in twips.
@@ -130,8 +134,9 @@ public:
     std::vector<int32_t> XPunti{150};
     std::vector<int32_t> IndiciAnelloPunti{0};
     int32_t NumeroPuntiLive = 0;
-    // The OBD summary written last to LblObdVal.
+    // The OBD summary written last to LblObdVal, and the values it shows.
     std::string TestoObdPrecedente;
+    GraficoLogger::DatiObd ObdMostrati;
     // True once the cursor has written a readout; until then the time and OBD
     // labels show the readout of an empty trace.
     bool LetturaScritta = false;

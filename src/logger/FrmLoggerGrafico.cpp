@@ -462,16 +462,24 @@ void FrmLogger::Pct_MouseMove(float x) {
 }
 
 // The readout of an empty trace: cursor at the time origin, no OBD data.
-// Shown from load (and in the current language) until the cursor writes one.
+// Shown from load until the cursor writes one.
 void FrmLogger::MostraLetturaVuota() {
     using namespace GraficoLogger;
     if (LetturaScritta) return;
+    LblTime2->setText(QString::fromStdString(DidascaliaTempo(0)));
+    ScriviLetturaObd(DatiObd{});
+}
+
+void FrmLogger::ScriviLetturaObd(const GraficoLogger::DatiObd& obd) {
+    // Entries 15-18 of the section, 8-bit: the label shows them through the language's charset.
     std::string v8[4];
     const int16_t s = Sezione();
     for (int i = 0; i < 4; ++i) v8[i] = ModMain::TestoVoce(static_cast<int16_t>(s + 15 + i));
-    LblTime2->setText(QString::fromStdString(DidascaliaTempo(0)));
-    TestoObdPrecedente = RiepilogoObd(DatiObd{}, v8, ModGlobFunct::SeparatoreDecimale);
-    LblObdVal->setText(ModMain::TestoLingua(TestoObdPrecedente).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    ObdMostrati = obd;
+    const std::string testo = GraficoLogger::RiepilogoObd(obd, v8, ModGlobFunct::SeparatoreDecimale);
+    if (testo == TestoObdPrecedente) return;
+    TestoObdPrecedente = testo;
+    LblObdVal->setText(ModMain::TestoLingua(testo).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 void FrmLogger::AggiornaCursore(float x) {
@@ -480,10 +488,6 @@ void FrmLogger::AggiornaCursore(float x) {
     XCursore = x;
     LneCursor->move(GraficoPx(x), 0);
     const std::string& sep = ModGlobFunct::SeparatoreDecimale;
-    // Entries 15-18 of the section, 8-bit: the label shows them through the language's charset.
-    std::string v8[4];
-    const int16_t s = Sezione();
-    for (int i = 0; i < 4; ++i) v8[i] = ModMain::TestoVoce(static_cast<int16_t>(s + 15 + i));
     DatiObd obd;
     if (ModBlck::StatoRegistrazione == 0) {
         const auto i = PuntoPagina(XPunti, x);
@@ -537,9 +541,5 @@ void FrmLogger::AggiornaCursore(float x) {
         obd.N4 = o(42);
         obd.Quinta = QuintaRigaLive(o(50), o(51));
     }
-    const std::string testo = RiepilogoObd(obd, v8, sep);
-    if (testo != TestoObdPrecedente) {
-        TestoObdPrecedente = testo;
-        LblObdVal->setText(ModMain::TestoLingua(testo).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    }
+    ScriviLetturaObd(obd);
 }

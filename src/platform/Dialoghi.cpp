@@ -1,13 +1,21 @@
 #include "platform/Dialoghi.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <utility>
 
+#include <QtCore/QEventLoop>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLibraryInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtCore/QTranslator>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QWindow>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
@@ -55,17 +63,61 @@ QString& TitoloPredefinito() {
 // The title a box shows: the caller's, else the program's.
 QString TitoloDi(const QString& titolo) { return titolo.isEmpty() ? TitoloPredefinito() : titolo; }
 
+// The toolkit's own translations for the language `TestoDialogo::CodiceLingua`
+// names, loaded when the code changes; none (the toolkit's English) for no
+// code, a code that is no plain language name, or a catalogue not installed.
+// The code is asked for on the program's thread only: the toolkit also
+// translates on its own threads (the file dialogs' file types), which take the
+// catalogue last chosen. A catalogue once loaded stays until the program ends:
+// a translator destroyed while the toolkit translates would wait on it forever.
+const QTranslator* CatalogoToolkit() {
+    static std::mutex guardia;
+    static std::map<QString, std::unique_ptr<QTranslator>> caricati;
+    static const QTranslator* catalogo = nullptr;
+    static std::optional<QString> codiceScelto;
+    const auto* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        const std::lock_guard blocco(guardia);
+        return catalogo;
+    }
+    const QString codice = Testo(TestoDialogo::CodiceLingua);
+    const std::lock_guard blocco(guardia);
+    if (codice == codiceScelto) return catalogo;
+    codiceScelto = codice;
+    static const QRegularExpression lingua(QStringLiteral("^[A-Za-z]{2,3}(_[A-Za-z]{2,4})?$"));
+    if (!lingua.match(codice).hasMatch()) return catalogo = nullptr;
+    auto& t = caricati[codice];
+    if (!t) {
+        t = std::make_unique<QTranslator>();
+        // A catalogue that is not there leaves the translator empty.
+        static_cast<void>(t->load(QStringLiteral("qtbase_") + codice, QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    }
+    return catalogo = t->isEmpty() ? nullptr : t.get();
+}
+
 // The toolkit's own texts of the file dialogs that no call of theirs sets:
 // the accept button's caption while a folder is chosen, the side list's place
 // that holds every folder, the name of a folder they make, and their boxes
 // about a folder or before a delete, with those boxes' buttons. The name a box
-// speaks of ("%1") leads, on a line of its own. Any other text (the context
-// menu, the tooltips) is left to the toolkit.
+// speaks of ("%1") leads, on a line of its own. Any other text of the
+// toolkit's (the context menu, the tooltips, the column headers) comes from
+// its own translations for the program's language.
 class TraduttoreDialoghi : public QTranslator {
 public:
     using QTranslator::QTranslator;
     bool isEmpty() const override { return false; }
-    QString translate(const char* contesto, const char* testo, const char*, int) const override {
+    QString translate(const char* contesto, const char* testo, const char* disambiguazione, int n) const override {
+        const auto catalogo = [&]() -> QString {
+            const auto c = CatalogoToolkit();
+            if (!c) return {};
+            const QString t = c->translate(contesto, testo, disambiguazione, n);
+            // The catalogue keeps the file types ("Folder", "%1 File") under the
+            // file dialog, where the toolkit held them before it gave them a
+            // context of their own.
+            if (!t.isEmpty() || qstrcmp(contesto, "QAbstractFileIconProvider") != 0) return t;
+            return c->translate("QFileDialog", testo, disambiguazione, n);
+        };
+        if (QThread::currentThread() != thread()) return catalogo();
         struct Voce {
             const char* contesto;
             const char* testo;
@@ -91,10 +143,10 @@ public:
         for (const Voce& v : voci) {
             if (qstrcmp(contesto, v.contesto) != 0 || qstrcmp(testo, v.testo) != 0) continue;
             const QString s = Testo(v.voce);
-            if (s.isEmpty()) return {}; // a null text leaves the toolkit's own
+            if (s.isEmpty()) break; // a null text leaves the toolkit's own
             return QString::fromLatin1(v.nome) + s;
         }
-        return {};
+        return catalogo();
     }
 };
 
@@ -103,6 +155,35 @@ RispostaMessaggio EseguiMessaggio(QMessageBox& box);
 
 // Marks a window that never owns a dialog (NessunDialogoSu).
 constexpr char SenzaDialoghi[] = "mondaro_nessun_dialogo";
+
+// A window shown but not yet on the screen (the main window at start, while
+// the window manager maximises it) does not yet stand where it will: a dialog
+// waits until it is there (or a few seconds at most), so that it opens
+// centred on it.
+void AttendiSulloSchermo(QWidget* finestra) {
+    const QPointer<QWindow> w =
+        finestra && finestra->isVisible() && !finestra->isMinimized() ? finestra->windowHandle() : nullptr;
+    if (!w || w->isExposed()) return;
+    // Checked once the events that came with the exposure (the window's final
+    // place among them) have been handled.
+    class Attesa : public QObject {
+    public:
+        explicit Attesa(const QPointer<QWindow>& w) : w_(w) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Expose)
+                QTimer::singleShot(0, &ciclo, [this] { if (!w_ || w_->isExposed()) ciclo.quit(); });
+            return false;
+        }
+        QEventLoop ciclo;
+
+    private:
+        QPointer<QWindow> w_;
+    } attesa(w);
+    w->installEventFilter(&attesa);
+    QTimer::singleShot(3000, &attesa.ciclo, &QEventLoop::quit);
+    attesa.ciclo.exec();
+    if (w) w->removeEventFilter(&attesa);
+}
 
 // The owner of a dialog: the program's window that holds the keyboard (the
 // main window, or a screen kept above it, such as the access-code screen or
@@ -119,6 +200,9 @@ public:
         while (attiva && attiva->property(SenzaDialoghi).toBool())
             attiva = attiva->parentWidget() ? attiva->parentWidget()->window() : nullptr;
         finestra_ = attiva && attiva->isVisible() && attiva->isEnabled() ? attiva : Padre().data();
+        const QPointer<QWidget> scelta = finestra_;
+        AttendiSulloSchermo(finestra_);
+        if (!scelta) finestra_ = Padre().data();
         if (finestra_ && finestra_->testAttribute(Qt::WA_DeleteOnClose)) {
             tenuta_ = finestra_;
             tenuta_->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -122,6 +122,11 @@ enum class TestoDialogo {
     CartellaNonEliminata,
     // Follows the typed name when the file dialogs find no such folder.
     CartellaNonTrovata,
+    // Not shown: the language's code ("it"), which names the toolkit's own
+    // translations (its catalogue qtbase_<code>) of every text of its own that
+    // none above gives (the file dialogs' context menu, tooltips, column
+    // headers and file types, the text fields' menu).
+    CodiceLingua,
 };
 // The texts above in the program's language, asked for each time a dialog
 // shows one (so that a language change holds at once); an empty text, or no

@@ -20,6 +20,7 @@
 #include "core/ModMainCaricatori.h"
 #include "link/ModBlckDatiLive.h"
 #include "link/ModBlckMappe.h"
+#include "link/ModBlckTransazioni.h"
 #include "link/ModBlckVettori.h"
 #include "link/ModMappeDati.h"
 #include "platform/Orologio.h"
@@ -83,6 +84,7 @@ protected:
         configurazioni_ = ModMain::ConfigurazioniPredefinite;
         vettori_ = {ModBlck::VettoreRpm, ModBlck::VettoreTinj};
         assi_ = {ModMain::AsseRpmLavoro, ModMain::AsseTinjLavoro};
+        attese_ = {ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa};
         ModMain::ConfigurazioniPredefinite.clear();
         // Live periods decode into rpm, as after the program's start.
         ModBlck::InstallaPassiTipo();
@@ -129,8 +131,26 @@ protected:
         ModMain::ConfigurazioniPredefinite = configurazioni_;
         std::tie(ModBlck::VettoreRpm, ModBlck::VettoreTinj) = vettori_;
         std::tie(ModMain::AsseRpmLavoro, ModMain::AsseTinjLavoro) = assi_;
+        std::tie(ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa) = attese_;
         Piattaforma::ImpostaAcceleratoreOrologio(1.0);
         FissaggioMotore::TearDown();
+    }
+    // The companion on a serial line to `dispositivo`: the standalone simulated
+    // ECU, or a relay before it. Those answer in real time as processes of
+    // their own, and on a loaded machine a reply there may take several times
+    // the shipped ECU wait (150 ms): the line's ECU wait leaves them room on any
+    // machine, so that the only replies missing are those a test takes away.
+    // The pipe wait, on the program's accelerated clock, stays above the long
+    // ECU wait in real time.
+    static constexpr int32_t AttesaEcuLineaMs = 1000;
+    void CompagnoSuLinea(const std::string& dispositivo) {
+        ModPipe::TerminaProcessoCom();
+        ModBlck::AttesaGlobale = AttesaEcuLineaMs * 1000;
+        ModBlck::MoltiplicatoreAttesa = 3;
+        ModBlck::AttesaPipe = static_cast<int32_t>((ModBlck::AttesaEcuMs(true) + 2000) * 1000 * Accelerazione);
+        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(AttesaEcuLineaMs) +
+                                          "\nCOM0=" + dispositivo + "\n");
+        Connetti();
     }
     static void AzzeraTaratura() {
         using namespace ModTaratura;
@@ -284,4 +304,5 @@ private:
     std::vector<ConfigurazionePredefinita> configurazioni_;
     std::pair<ModBlck::VettoreGiri, ModBlck::VettoreTempi> vettori_;
     std::pair<std::array<uint8_t, ColonnePaginaMappa>, std::array<uint8_t, RighePaginaMappa>> assi_;
+    std::pair<int32_t, int32_t> attese_;
 };

@@ -366,9 +366,12 @@ TEST_F(CorsaTaratura, CartellaDelLogMancanteOIllegibile) {
     MDIFrm::EseguiTaratura();
     EXPECT_TRUE(std::filesystem::exists(base.File("Tune/StatoTun.txt")));
 
-    // A log that cannot be opened ends the run with the transfer code, no crash.
+    // A log that cannot be opened (Tune/ not writable: a file stands where
+    // the folder should be) ends the run before it starts, no crash, nothing
+    // written to the ECU; the window names the folder, not a communication failure.
     std::filesystem::remove_all(base.File("Tune"));
     std::ofstream(base.File("Tune"), std::ios::binary) << "not a folder";
+    const int32_t tipo = Valore(3, 4), opzioni = Valore(2, 2);
     AzzeraTaratura();
     vista.messaggi.clear();
     ModMain::StatoConnessione = STATO_TARATURA;
@@ -377,8 +380,15 @@ TEST_F(CorsaTaratura, CartellaDelLogMancanteOIllegibile) {
     };
     MDIFrm::EseguiTaratura();
     EXPECT_EQ(ModTaratura::PassoTaratura, 0);
-    EXPECT_TRUE(vista.Mostrato(VoceTune(12)));
+    const std::string cartella = ModMain::TestoCartellaNonScrivibile(ModMain::PercorsoStatoTun);
+    EXPECT_NE(cartella.find(base.File("Tune")), std::string::npos);
+    EXPECT_TRUE(vista.Mostrato(cartella + "\r\n\r\n" + VoceTune(17)));
+    EXPECT_FALSE(vista.Mostrato(VoceTune(12) + "\r\n\r\n" + VoceTune(17)));
     EXPECT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    ASSERT_TRUE(LeggiBlocco(3));
+    ASSERT_TRUE(LeggiBlocco(2));
+    EXPECT_EQ(Valore(3, 4), tipo);
+    EXPECT_EQ(Valore(2, 2), opzioni);
 }
 
 TEST_F(CorsaTaratura, PressioneGasFuoriDallAsse) {
@@ -466,9 +476,7 @@ TEST_F(CorsaTaratura, RipristinoDifferitoSenzaCopieNonInviaNulla) {
 TEST_F(CorsaTaratura, ImpostazioniDiFabbricaControLaCentralinaSuLinea) {
     CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
     ASSERT_FALSE(ecu.Dispositivo().empty());
-    ModPipe::TerminaProcessoCom();
-    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nCOM0=" + ecu.Dispositivo() + "\n");
-    Connetti();
+    CompagnoSuLinea(ecu.Dispositivo());
     for (size_t n : {3u, 1u, 2u}) ASSERT_TRUE(LeggiBlocco(n));
     ModBlck::TempoBlocco = ModBlck::CalcolaFattoreGiriTempo(Valore(3, 1), Valore(3, 0));
     std::filesystem::copy_file(std::string(MONDARO_SORGENTI) + "/data/lng/ParaTun.txt", base.File("lng/ParaTun.txt"),
@@ -486,10 +494,13 @@ TEST_F(CorsaTaratura, ImpostazioniDiFabbricaControLaCentralinaSuLinea) {
     EXPECT_EQ(ModTaratura::PassoTaratura, 6);
     EXPECT_FALSE(vista.Mostrato(VoceTune(17))) << vista.messaggi.back();
     EXPECT_TRUE(ui->Chiamato("MDIFrm.SelezioneScheda(12)"));
-    // Idle about 2.6 ms, the held speed about 5 ms; the idle tare matched gas to petrol.
+    // Idle about 2.6 ms, the held speed about 5 ms; the idle tare matched gas
+    // to petrol within the settings' tolerance, which the run takes of the
+    // gas time.
     EXPECT_NEAR(ModTaratura::TBenzMin, 2600, 150);
     EXPECT_NEAR(ModTaratura::TBenzMax, 5000, 150);
-    EXPECT_NEAR(ModTaratura::TGasCil, ModTaratura::TBenzMin, ModTaratura::TBenzMin * 0.03);
+    EXPECT_NEAR(ModTaratura::TGasCil, ModTaratura::TBenzMin,
+                ModTaratura::TGasCil * ModTaratura::Parametri.TolleranzaCorrezioneMinimo / 100.0);
     ASSERT_TRUE(LeggiBlocco(2));
     EXPECT_EQ(Valore(2, 2) & 0x03, 0);
 }
@@ -509,9 +520,7 @@ TEST_F(CorsaTaratura, RiscritturaDopoUnaMappaNonLettaLeggePrima) {
     ASSERT_FALSE(ecu.Dispositivo().empty());
     RelayCorrotto relay(ecu.Dispositivo());
     ASSERT_FALSE(relay.Dispositivo().empty());
-    ModPipe::TerminaProcessoCom();
-    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM0=" + relay.Dispositivo() + "\n");
-    Connetti();
+    CompagnoSuLinea(relay.Dispositivo());
     std::filesystem::copy_file(std::string(MONDARO_SORGENTI) + "/data/lng/ParaTun.txt", base.File("lng/ParaTun.txt"),
                                std::filesystem::copy_options::overwrite_existing);
     // A search that never connects is stopped, and fails below.
@@ -572,11 +581,14 @@ TEST_F(CorsaTaratura, RiscritturaDopoUnaMappaNonLettaLeggePrima) {
             EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(843)});
             EXPECT_EQ(mappaEcu, mappaPropria);
             EXPECT_TRUE(byte15.empty());
-            // Only reads went out: no block, map or table write.
+            // Only reads went out: no block, map or table write (the third
+            // map and the name block are read for the ECU's identity).
+            const auto nome = static_cast<uint8_t>(ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[18].TramaRichiesta)[3]);
             for (const auto& p : giornale) {
                 if (p.codice == PIPE_ECU_FRAME) {
                     EXPECT_TRUE(p.Comando() == CMD_READ_MAP || p.Comando() == CMD_READ_SOGLIE ||
-                                p.Comando() == CMD_READ_LIVE || p.Comando() == CMD_READ_BLK2)
+                                p.Comando() == CMD_READ_LIVE || p.Comando() == CMD_READ_BLK2 ||
+                                p.Comando() == CMD_READ_MAPE || p.Comando() == nome)
                         << std::hex << int(p.Comando());
                 }
             }

@@ -50,12 +50,6 @@ protected:
         DevLister::RadiceSysfs = radice_;
         FissaggioTaratura::TearDown();
     }
-    // The companion on the serial line to `dispositivo`.
-    void CompagnoSuLinea(const std::string& dispositivo) {
-        ModPipe::TerminaProcessoCom();
-        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM0=" + dispositivo + "\n");
-        Connetti();
-    }
     // The real connect procedure with its download.
     void ConnettiSuLinea() {
         ModMain::StatoConnessione = STATO_RICERCA;
@@ -83,6 +77,24 @@ protected:
             ConnettiSuLinea();
         }
         return b;
+    }
+    // Two ECUs alike in identity (the same seeds), and a relay on B (`suB`)
+    // or A with the companion connected through it.
+    struct DueCentraline {
+        CentralinaSuPty ecuA, ecuB;
+        RelayCorrotto relay;
+        DueCentraline(const std::string& programma, const std::string& setcom, bool suB)
+            : ecuA(programma, setcom, false, {"Motore=caldo"}), ecuB(programma, setcom, false, {"Motore=caldo"}),
+              relay((suB ? ecuB : ecuA).Dispositivo()) {}
+    };
+    std::unique_ptr<DueCentraline> PreparaDue(bool suB) {
+        auto d = std::make_unique<DueCentraline>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), suB);
+        EXPECT_FALSE(d->ecuA.Dispositivo().empty());
+        EXPECT_FALSE(d->ecuB.Dispositivo().empty());
+        EXPECT_FALSE(d->relay.Dispositivo().empty());
+        CompagnoSuLinea(d->relay.Dispositivo());
+        ConnettiSuLinea();
+        return d;
     }
     // The link timer's reconnect, as after a run that lost the line or at start-up.
     void Riconnessione() {
@@ -211,6 +223,33 @@ protected:
         ASSERT_GE(relay.Passate(comando), prima + n);
     }
 
+    // A calibration's program killed as `UccidiInFiglio` does (it connects,
+    // runs `primaDellaTaratura`, then calibrates); this process connected
+    // again with nothing of the run in memory.
+    void TaraturaUccisa(RelayCorrotto& relay, uint8_t comando, int32_t n,
+                        const std::function<void()>& primaDellaTaratura = [] {}) {
+        UccidiInFiglio(relay, comando, n, [&] {
+            ModMain::StatoConnessione = STATO_RICERCA;
+            MDIFrm::ConnettiCentralina();
+            if (ModMain::StatoConnessione != STATO_CONNESSO) ::_exit(4);
+            primaDellaTaratura();
+            Calibra([](const std::string&) {});
+        });
+        if (HasFatalFailure()) return;
+        CompagnoSuLinea(relay.Dispositivo());
+        ConnettiSuLinea();
+        ASSERT_EQ(RegistriTaratura().size(), 1u);
+        AzzeraTaratura();
+        ModMain::RipristinoTaratura = 0.0;
+    }
+    // The box of a restore that left block 3 and map 0 as they were found.
+    std::string EsitoBlocco3EMappaLasciati() const {
+        const std::string lasciata = ": " + Voce(ModTaratura::VoceParteCambiata);
+        return Voce(ModTaratura::VoceTaraturaInterrotta) + "\r\n\r\n" +
+               ModTaratura::TestoRipristinoRighe(
+                   {Voce(ModTaratura::VoceParteBlocco) + " 3" + lasciata, Voce(ModTaratura::VoceParteMappa) + lasciata});
+    }
+
     static std::vector<fs::path> Registri(const std::string& cartella, const std::string& prefisso) {
         std::vector<fs::path> r;
         std::error_code e;
@@ -266,6 +305,30 @@ protected:
         PaginaMappa tutte{};
         for (auto& riga : tutte) riga.fill(255);
         ASSERT_TRUE(ModBlck::ScriviMappaMape(mape, tutte));
+    }
+
+    // A value of `v` that is neither `a` nor `b`.
+    static uint8_t Altro(uint8_t a, uint8_t b) {
+        uint8_t v = static_cast<uint8_t>(a + 37);
+        while (v == a || v == b) ++v;
+        return v;
+    }
+
+    // Another tool's edit: block 3 value 6 and the first row of map 0 set to
+    // values neither as before the run (`prima`) nor as the ECU holds them now.
+    void ModificaBlocco3EMappa0(const StatoEcu& prima) {
+        ASSERT_TRUE(LeggiBlocco(3));
+        BloccoParametri b3 = TabellaBlocchi[3];
+        ASSERT_GT(b3.Valori.size(), 6u);
+        b3.Valori[6] = prima.blocco3[6] == b3.Valori[6] + 17 ? b3.Valori[6] + 18 : b3.Valori[6] + 17;
+        ASSERT_EQ(ModBlck::ScriviBloccoEcu(b3, CMD_WRITE_BLK3), 0);
+        PaginaMappa ora{};
+        TabellaSoglie soglie{};
+        ASSERT_EQ(ModBlck::LeggiMappaEcu(ora, soglie), 0);
+        PaginaMappa nuova = ora;
+        for (size_t k = 0; k < ColonnePaginaMappa; ++k) nuova[0][k] = Altro(prima.mappa[0][k], ora[0][k]);
+        TabellaSoglie stesse = soglie;
+        ASSERT_TRUE(ModBlck::ScriviMappaEcu(nuova, ora, soglie, stesse, 0));
     }
 
     // The next connect writes the record back: one box says the ECU is as
@@ -352,18 +415,7 @@ protected:
         banco = Prepara(3);
         if (HasFatalFailure()) return;
         prima = Fotografa();
-        UccidiInFiglio(banco->relay, CMD_WRITE_MAP, 2, [this] {
-            ModMain::StatoConnessione = STATO_RICERCA;
-            MDIFrm::ConnettiCentralina();
-            if (ModMain::StatoConnessione != STATO_CONNESSO) ::_exit(4);
-            Calibra([](const std::string&) {});
-        });
-        if (HasFatalFailure()) return;
-        CompagnoSuLinea(banco->relay.Dispositivo());
-        ConnettiSuLinea();
-        ASSERT_EQ(RegistriTaratura().size(), 1u);
-        AzzeraTaratura();
-        ModMain::RipristinoTaratura = 0.0;
+        TaraturaUccisa(banco->relay, CMD_WRITE_MAP, 2);
     }
     void TearDown() override {
         banco.reset();
@@ -378,14 +430,9 @@ protected:
 // own) and reconnect: not one byte of A reaches B, and a box says B is not
 // the ECU calibrated. Back on A, the copies go back where they came from.
 TEST_F(RipristinoSuLinea, SoloAllaCentralinaTarata) {
-    CentralinaSuPty ecuA(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
-    CentralinaSuPty ecuB(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=caldo"});
-    ASSERT_FALSE(ecuA.Dispositivo().empty());
-    ASSERT_FALSE(ecuB.Dispositivo().empty());
-    RelayCorrotto relay(ecuB.Dispositivo());
-    ASSERT_FALSE(relay.Dispositivo().empty());
-    CompagnoSuLinea(relay.Dispositivo());
-    ConnettiSuLinea();
+    const auto due = PreparaDue(true);
+    if (HasFatalFailure()) return;
+    auto& [ecuA, ecuB, relay] = *due;
     Semina(1);
     ConnettiSuLinea();
     const std::string serieB = TabellaBlocchi[5].UltimaRisposta;
@@ -487,7 +534,8 @@ TEST_F(RipristinoSuLinea, RegistroDanneggiato) {
         const size_t scritture = relay.Passate(0x10) + relay.Passate(0x11) + relay.Passate(0x7F);
         Piattaforma::Copione::Azzera();
         Riconnessione();
-        EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModTaratura::VoceRegistroDanneggiato) + "\r\n" + percorso});
+        EXPECT_EQ(Messaggi(),
+                  std::vector<std::string>{Voce(ModTaratura::VoceRegistroDanneggiato) + "\r\n" + percorso + ".illeggibile"});
         EXPECT_EQ(relay.Passate(0x10) + relay.Passate(0x11) + relay.Passate(0x7F), scritture);
         EXPECT_FALSE(fs::exists(percorso));
         Piattaforma::Copione::Azzera();
@@ -501,7 +549,8 @@ TEST_F(RipristinoSuLinea, RegistroDanneggiato) {
 // The line lost in step 6's closing writes, once the table resets were
 // answered (the error-memory clear gets no reply): after the reconnect the
 // blocks, the map, the table, the vectors and the result table come back
-// byte for byte, and the box names what no command writes back.
+// byte for byte, and the box names what no command writes back: the two
+// tables cleared, the error memory perhaps.
 TEST_F(RipristinoSuLinea, LineaPersaNelleScrittureFinali) {
     const auto banco = Prepara(4);
     if (HasFatalFailure()) return;
@@ -516,12 +565,14 @@ TEST_F(RipristinoSuLinea, LineaPersaNelleScrittureFinali) {
     ASSERT_EQ(ModTaratura::PassoTaratura, 6);
     ASSERT_EQ(ModMain::RipristinoTaratura, -1.0);
     relay.comandoMuto = -1;
-    RiconnessioneCheRipristina(prima, {ModTaratura::VoceTabelleAzzerate, ModTaratura::VoceMemoriaErroriAzzerata});
+    RiconnessioneCheRipristina(prima, {ModTaratura::VoceTabellaGasAzzerata, ModTaratura::VoceIstogrammaAzzerato,
+                                       ModTaratura::VoceMemoriaErroriForseAzzerata});
 }
 
 // The immediate restore after the operator's Cancel says in one box that the
-// ECU is as before, or names what was not written back (block 9's write
-// refused during the restore).
+// ECU is as before, or names what was not written back (block 3's write
+// refused during the restore; block 9, which the run did not change, is not
+// written at all).
 TEST_F(RipristinoSuLinea, RipristinoImmediatoDiceComeEra) {
     const auto banco = Prepara(0);
     if (HasFatalFailure()) return;
@@ -531,12 +582,12 @@ TEST_F(RipristinoSuLinea, RipristinoImmediatoDiceComeEra) {
         const char* nome;
         bool rifiuta;
         std::vector<int16_t> voci;
-    } casi[] = {{"all written back", false, {}}, {"block 9 refused", true, {ModTaratura::VoceNonRipristinatiBlocchi}}};
+    } casi[] = {{"all written back", false, {}}, {"block 3 refused", true, {ModTaratura::VoceNonRipristinatiBlocchi}}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         Piattaforma::Copione::Azzera();
         CalibraFermata([&](const std::string& t) {
-            if (c.rifiuta && t == VoceTune(7)) relay.comandoRifiutato = CMD_WRITE_BLK9;
+            if (c.rifiuta && t == VoceTune(7)) relay.comandoRifiutato = CMD_WRITE_BLK3;
         });
         relay.comandoRifiutato = -1;
         EXPECT_EQ(ModMain::RipristinoTaratura, 0.0);
@@ -613,14 +664,14 @@ TEST_F(RipristinoDopoUccisione, CopieInAttesaDiUnaCentralinaCambiata) {
     RiconnessioneCheRipristina(prima);
 }
 
-// Killed at step 6; at the next connect the restore is cut short (block 9's
-// write refused), so the record waits. A new calibration started then first
+// Killed at step 6; at the next connect the restore is cut short (the map's
+// first chunk refused), so the record waits. A new calibration started then first
 // writes the copies back: refused again, it does not start; accepted, it
 // starts from the ECU as it was, so that its own Cancel gives back that state.
 TEST_F(RipristinoDopoUccisione, SecondaTaraturaPrimaDelRipristino) {
     auto& relay = banco->relay;
 
-    relay.comandoRifiutato = CMD_WRITE_BLK9;
+    relay.comandoRifiutato = CMD_WRITE_MAP;
     Piattaforma::Copione::Azzera();
     Riconnessione();
     ASSERT_EQ(Messaggi().size(), 1u);
@@ -633,7 +684,8 @@ TEST_F(RipristinoDopoUccisione, SecondaTaraturaPrimaDelRipristino) {
     EXPECT_EQ(Messaggi().size(), 1u);
     EXPECT_EQ(ModTaratura::PassoTaratura, 0);
     EXPECT_TRUE(MessaggioCon(Voce(ModTaratura::VoceTaraturaSuStatoParziale)));
-    EXPECT_EQ(relay.Passate(CMD_WRITE_MAP), mappe);
+    // Only the restore's own first chunk, refused again.
+    EXPECT_EQ(relay.Passate(CMD_WRITE_MAP), mappe + 1);
     EXPECT_EQ(RegistriTaratura().size(), 1u);
 
     // Accepted: the copies go back, the run starts, Cancel undoes it.
@@ -681,6 +733,218 @@ TEST_F(RipristinoSuLinea, RegistroNonScrivibile) {
         EXPECT_EQ(ModMain::RipristinoTaratura, 0.0);
         Confronta(prima, Fotografa());
         fs::remove_all(percorso);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A technician's edit of the third map through its editor: the undo copy
+// keeps the page before the edit, the edited page is written.
+void ModificaTerzaMappa() {
+    ModMain::UndoDisponibile2 = 1;
+    ModMain::UndoPagina2 = ModMain::MappaPagina2;
+    for (auto& riga : ModMain::MappaPagina2)
+        for (auto& cella : riga) cella = static_cast<uint8_t>(cella ^ 0x21);
+    ModMain::RichiestaPendente = REQ_WRITE_MAP2;
+    SupportoTest::EseguiRichiestaInAttesa();
+    ASSERT_TRUE(ModMain::UltimaRichiestaRiuscita);
+}
+
+// A third-map edit, then a calibration of that ECU cut at step 6, by a line
+// lost (the same program connects again) or by the program's end (a new one
+// connects): the copies name the ECU as it holds its third map, so the
+// connect writes them back, byte for byte.
+TEST_F(RipristinoSuLinea, TerzaMappaModificataPrimaDellaTaratura) {
+    const auto banco = Prepara(7);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
+    for (const bool uccisa : {false, true}) {
+        SCOPED_TRACE(uccisa ? "killed" : "line lost");
+        ConnettiSuLinea();
+        // The program of the run makes the edit itself when it is killed.
+        if (!uccisa) ModificaTerzaMappa();
+        if (HasFatalFailure()) return;
+        Fotografia prima = Fotografa();
+        if (uccisa) {
+            for (auto& riga : prima.mape)
+                for (auto& cella : riga) cella = static_cast<uint8_t>(cella ^ 0x21);
+            TaraturaUccisa(relay, CMD_WRITE_MAP, 2, ModificaTerzaMappa);
+            if (HasFatalFailure()) return;
+        } else {
+            Calibra([&](const std::string& t) {
+                if (t.find(VoceTune(45)) != std::string::npos) relay.comandoMuto = CMD_WRITE_MAP;
+            });
+            ASSERT_EQ(ModTaratura::PassoTaratura, 6);
+            ASSERT_EQ(ModMain::RipristinoTaratura, -1.0);
+            relay.comandoMuto = -1;
+        }
+        EXPECT_GT(ByteDiversi(prima, Fotografa()), 0u);
+        ASSERT_EQ(RegistriTaratura().size(), 1u);
+        RiconnessioneCheRipristina(prima);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Killed at step 6 (two map chunks written); before the restart another tool
+// changed block 3 and map 0. The restart writes back every other part, leaves
+// those two as they are and names them; the record waits for them.
+TEST_F(RipristinoDopoUccisione, CambiataTraUccisioneERiavvio) {
+    ModificaBlocco3EMappa0(prima.stato);
+    if (HasFatalFailure()) return;
+    const Fotografia cambiata = Fotografa();
+    Fotografia attesa = prima;
+    attesa.stato.blocco3 = cambiata.stato.blocco3;
+    attesa.stato.mappa = cambiata.stato.mappa;
+
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{EsitoBlocco3EMappaLasciati()});
+    Confronta(attesa, Fotografa());
+    EXPECT_EQ(RegistriTaratura().size(), 1u);
+}
+
+// Two ECUs alike in identification, ECU record, name and third map, but with
+// map 0 and block 3 of their own. A's calibration loses the line at step 6;
+// the cable goes to B: not one byte of A reaches B, the two parts are named.
+// Back on A, its copies go back whole.
+TEST_F(RipristinoSuLinea, GemelleDiverseNelContenuto) {
+    const auto due = PreparaDue(true);
+    if (HasFatalFailure()) return;
+    auto& [ecuA, ecuB, relay] = *due;
+    ModificaBlocco3EMappa0(Fotografa().stato);
+    if (HasFatalFailure()) return;
+    ConnettiSuLinea();
+    const Fotografia primaB = Fotografa();
+    const ModMain::IdentitaEcu identitaB = ModMain::IdentitaCorrente(true);
+
+    relay.CambiaCentralina(ecuA.Dispositivo());
+    ConnettiSuLinea();
+    ASSERT_EQ(ModMain::IdentitaCorrente(true), identitaB) << "the two ECUs look alike";
+    const Fotografia primaA = Fotografa();
+    ASSERT_GT(ByteDiversi(primaA, primaB), 0u);
+    ASSERT_NE(primaA.stato.blocco3, primaB.stato.blocco3);
+
+    Calibra([&](const std::string& t) {
+        if (t.find(VoceTune(45)) != std::string::npos) relay.comandoMuto = CMD_WRITE_MAP;
+    });
+    ASSERT_EQ(ModTaratura::PassoTaratura, 6);
+    ASSERT_EQ(ModMain::RipristinoTaratura, -1.0);
+    relay.comandoMuto = -1;
+
+    relay.CambiaCentralina(ecuB.Dispositivo());
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{EsitoBlocco3EMappaLasciati()});
+    const Fotografia dopoB = Fotografa();
+    EXPECT_EQ(ByteDiversi(primaB, dopoB), 0u);
+    Confronta(primaB, dopoB);
+    EXPECT_EQ(RegistriTaratura().size(), 1u);
+
+    relay.CambiaCentralina(ecuA.Dispositivo());
+    RiconnessioneCheRipristina(primaA);
+}
+
+// Two ECUs alike in identity whose block 3 differs only in values A's run
+// writes (B already holds A's run values there, A's own elsewhere): a block
+// goes to the ECU in one frame, so no write of A's run leaves B's block 3 as
+// it is. The cable to B after A lost the line at step 6: B's block 3 is named
+// and left, not one value of A reaches B, and A's copies still wait for A.
+TEST_F(RipristinoSuLinea, GemelleDiverseSoloDoveScriveLaCorsa) {
+    const auto due = PreparaDue(false);
+    if (HasFatalFailure()) return;
+    auto& [ecuA, ecuB, relay] = *due;
+    const Fotografia primaA = Fotografa();
+    Calibra([&](const std::string& t) {
+        if (t.find(VoceTune(45)) != std::string::npos) relay.comandoMuto = CMD_WRITE_MAP;
+    });
+    ASSERT_EQ(ModTaratura::PassoTaratura, 6);
+    ASSERT_EQ(ModMain::RipristinoTaratura, -1.0);
+    relay.comandoMuto = -1;
+    // A's block 3 as the run left it: B takes the first value the run changed.
+    ConnettiSuLinea();
+    ASSERT_TRUE(LeggiBlocco(3));
+    const std::vector<int32_t> corsaA = TabellaBlocchi[3].Valori;
+    const auto diverso = std::mismatch(corsaA.begin(), corsaA.end(), primaA.stato.blocco3.begin());
+    ASSERT_NE(diverso.first, corsaA.end());
+    const size_t k = static_cast<size_t>(diverso.first - corsaA.begin());
+
+    relay.CambiaCentralina(ecuB.Dispositivo());
+    ConnettiSuLinea();
+    ASSERT_TRUE(LeggiBlocco(3));
+    BloccoParametri b3 = TabellaBlocchi[3];
+    b3.Valori[k] = corsaA[k];
+    ASSERT_EQ(ModBlck::ScriviBloccoEcu(b3, CMD_WRITE_BLK3), 0);
+    const Fotografia primaB = Fotografa();
+    ASSERT_NE(primaB.stato.blocco3, primaA.stato.blocco3);
+    ASSERT_NE(primaB.stato.blocco3, corsaA);
+
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    const std::string lasciata = Voce(ModTaratura::VoceParteBlocco) + " 3: " + Voce(ModTaratura::VoceParteCambiata);
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModTaratura::VoceTaraturaInterrotta) + "\r\n\r\n" +
+                                                   ModTaratura::TestoRipristinoRighe({lasciata})});
+    Confronta(primaB, Fotografa());
+    EXPECT_EQ(RegistriTaratura().size(), 1u);
+
+    relay.CambiaCentralina(ecuA.Dispositivo());
+    RiconnessioneCheRipristina(primaA);
+}
+
+// Step 6's closing writes cut: the box names only what was cleared, "may
+// have been cleared" for a clear sent but never answered, and says the ECU is
+// as before when nothing was; everything else comes back byte for byte. A
+// kill may fall before or after the run notes its next clear as sent, so a
+// killed run allows both boxes.
+TEST_F(RipristinoSuLinea, AzzeramentiNominatiSoloSeAvvenuti) {
+    const auto banco = Prepara(4);
+    if (HasFatalFailure()) return;
+    auto& relay = banco->relay;
+    const Fotografia prima = Fotografa();
+    // Replies to the histogram's read a connect takes: the run's closing read
+    // is the next one, the last before the first clear.
+    const int32_t isto = relay.Passate(CMD_READ_TISTO);
+    ConnettiSuLinea();
+    const int32_t istoAlCollegamento = relay.Passate(CMD_READ_TISTO) - isto;
+    struct Caso {
+        const char* nome;
+        uint8_t comando; // killed once `n` more replies to it passed, or (n 0) its reply lost
+        int32_t n;
+        std::vector<std::vector<int16_t>> ammesse;
+    } casi[] = {
+        {"killed before the first clear", CMD_READ_TISTO, istoAlCollegamento + 1,
+         {{}, {ModTaratura::VoceTabellaGasForseAzzerata}}},
+        {"killed after table 1C's clear and table 20's", CMD_WRITE_TRISULT, 1,
+         {{ModTaratura::VoceTabellaGasAzzerata},
+          {ModTaratura::VoceTabellaGasAzzerata, ModTaratura::VoceIstogrammaForseAzzerato}}},
+        {"line lost at the histogram's clear", CMD_RESET_TISTO, 0,
+         {{ModTaratura::VoceTabellaGasAzzerata, ModTaratura::VoceIstogrammaForseAzzerato}}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.n > 0) {
+            TaraturaUccisa(relay, c.comando, c.n);
+            if (HasFatalFailure()) return;
+        } else {
+            Calibra([&](const std::string& t) {
+                if (t.find(VoceTune(45)) != std::string::npos) relay.comandoMuto = c.comando;
+            });
+            ASSERT_EQ(ModMain::RipristinoTaratura, -1.0);
+            relay.comandoMuto = -1;
+        }
+        ASSERT_EQ(RegistriTaratura().size(), 1u);
+        Piattaforma::Copione::Azzera();
+        Riconnessione();
+        const auto messaggi = Messaggi();
+        EXPECT_TRUE(std::any_of(c.ammesse.begin(), c.ammesse.end(), [&](const auto& voci) {
+            return messaggi == std::vector<std::string>{Esito(voci)};
+        })) << (messaggi.empty() ? std::string() : messaggi[0]);
+        Confronta(prima, Fotografa());
+        EXPECT_TRUE(RegistriTaratura().empty());
     }
 }
 

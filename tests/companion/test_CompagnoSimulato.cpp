@@ -1,6 +1,11 @@
 // The program's transport against the real companion in simulated mode,
 // through real pipes.
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
 
 #include "ClienteCompagno.h"
 
@@ -16,6 +21,25 @@ enum : uint8_t {
 } // namespace
 
 using CompagnoSimulato = ClienteCompagno;
+
+namespace {
+// Until bytes of the companion wait unread for the program: an event on this
+// process's reading end of the pipe that is the companion's standard output.
+bool AttendiByteDalCompagno() {
+    struct stat uscita {};
+    if (::stat(("/proc/" + std::to_string(ModPipe::PidProcessoCom()) + "/fd/1").c_str(), &uscita) != 0) return false;
+    for (const auto& voce : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::atoi(voce.path().filename().c_str());
+        struct stat s {};
+        if (::fstat(fd, &s) != 0 || !S_ISFIFO(s.st_mode) || s.st_ino != uscita.st_ino || s.st_dev != uscita.st_dev ||
+            (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY)
+            continue;
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, 60'000) == 1;
+    }
+    return false;
+}
+} // namespace
 
 TEST_F(CompagnoSimulato, ConnessioneLetturaEScrittura) {
     Avvia();
@@ -66,14 +90,19 @@ TEST_F(CompagnoSimulato, RispostaInDuePezzi) {
     EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
 }
 
-// A reply that arrives after its transaction timed out is not the next transaction's reply.
+// A reply that arrives after its transaction timed out is not the next
+// transaction's reply. Every reply comes a second late, against a time-out of
+// 40 ms: this process would have to stand still for most of that second to
+// see the first in time.
 TEST_F(CompagnoSimulato, ByteRimastiDaUnaTransazioneScaduta) {
     Avvia();
     ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
-    Manopola(RitardoPipeMs, 150);
-    EXPECT_EQ(Invia(PIPE_ECU_FRAME, ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[2].TramaRichiesta), 40'000), 4);
-    ModGlobFunct::AttendiMicrosecondi(300'000); // the late block-2 reply is now waiting
-    ASSERT_TRUE(LeggiBlocco(1));
+    Manopola(RitardoPipeMs, 1000);
+    auto trama = [](size_t n) { return ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta); };
+    EXPECT_EQ(Invia(PIPE_ECU_FRAME, trama(2), 40'000), 4);
+    ASSERT_TRUE(AttendiByteDalCompagno()) << "the late block-2 reply never came";
+    ASSERT_EQ(Invia(PIPE_ECU_FRAME, trama(1), 10'000'000), 0);
+    ASSERT_GT(ModPipe::DatiRispostaPipe.size(), 3u);
     EXPECT_EQ(static_cast<uint8_t>(ModPipe::DatiRispostaPipe[3]), CMD_READ_LIVE);
     Manopola(RitardoPipeMs, 0);
 }

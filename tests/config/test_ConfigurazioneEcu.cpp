@@ -274,6 +274,8 @@ TEST_F(ConfigEcu, SequenzaPerRichiestaTipoECapacita) {
             break;
         }
         attesi.push_back(0x15);
+        // Before the first write, identification and block 5 as the ECU answers them name the record.
+        attesi.insert(attesi.begin(), {0x21, 0x30});
         ASSERT_TRUE(Carica(c.richiesta, c.fabbrica ? Fabbrica() : Utente()));
         const auto g = Giornale();
         EXPECT_EQ(Comandi(g), attesi);
@@ -504,7 +506,7 @@ TEST_F(ConfigEcu, SoloLeTrameInviateControllate) {
         EXPECT_EQ(Conta(g, c.tolto), 0u);
         EXPECT_EQ(Conta(g, 0x15), 1u); // stored
         if (c.richiesta == REQ_LOAD_CONFIG_COMP) {
-            EXPECT_EQ(Comandi(g), (std::vector<uint8_t>{0x7D, 0x7B, 0x7F, 0x81, 0x5E, 0x15}));
+            EXPECT_EQ(Comandi(g), (std::vector<uint8_t>{0x21, 0x30, 0x7D, 0x7B, 0x7F, 0x81, 0x5E, 0x15}));
         }
     }
 }
@@ -774,9 +776,9 @@ TEST_F(ConfigEcu, ScrittureRifiutateNonRisultanoFatte) {
     struct Caso {
         const char* nome;
         std::function<bool()> scrivi;
-        std::vector<uint8_t> comandi; // the ECU frames sent, the refused write first
+        std::vector<uint8_t> comandi; // the ECU frames sent: the record's reads, the refused write
     } casi[] = {
-        {"caricamento", [this] { return Carica(REQ_LOAD_CONFIG_COMP, Fabbrica()); }, {CMD_WRITE_BLK8}},
+        {"caricamento", [this] { return Carica(REQ_LOAD_CONFIG_COMP, Fabbrica()); }, {0x21, 0x30, CMD_WRITE_BLK8}},
         {"tabella della pressione", [] { return ModMain::ScriviComPGasX(); }, {CMD_WRITE_BLK9}},
         {"vettori", [this] { return ModMain::ScriviVettoriRpmTinj(Fabbrica()); },
          {CMD_WRITE_VET_RPM, CMD_READ_VET_RPM, CMD_READ_VET_RPM, CMD_READ_VET_TINJ, CMD_READ_VET_TINJ}},

@@ -3,6 +3,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QKeyEvent>
+#include <QtTest/QTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -389,4 +390,65 @@ TEST_F(CodiceOperatoreTest, ApriCodiceOperatoreAttendeLaRispostaEDisabilitaLaFin
     EXPECT_EQ(ModMain::CodiceOperatoreAccettato, -1);
     EXPECT_FALSE(ModMain::IstanzaFrmOPEnterSecret->isVisible());
     EXPECT_EQ(ModMain::IstanzaFrmOPEnterSecret->windowTitle(), "Main");
+}
+
+// The screen takes the keyboard as it opens, its answer box the focus: the
+// answer typed where the keys go, then Return, opens the second level, at the
+// first opening and again at the next.
+TEST_F(CodiceOperatoreTest, LaRispostaDigitataArrivaNelCampo) {
+    ModMain::CaricaDatiCustom();
+    Piattaforma::ImpostaAcceleratoreOrologio(50.0);
+    QWidget principale;
+    principale.setWindowTitle("Main");
+    principale.resize(400, 300);
+    principale.show();
+    principale.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&principale));
+    ModMain::FinestraPrincipale = &principale;
+    // A window manager may refuse the keyboard to a window hidden and shown
+    // again while it asks for it: the screen must open in one showing.
+    struct ContaNascoste : QObject {
+        int volte = 0;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Hide)
+                if (auto* f = dynamic_cast<FrmOPEnterSecret*>(o); f && !f->CloseMe) ++volte;
+            return false;
+        }
+    } nascoste;
+    qApp->installEventFilter(&nascoste);
+    for (int apertura = 0; apertura < 2; ++apertura) {
+        SCOPED_TRACE(apertura);
+        ModMain::LivelloSup = 0;
+        ModMain::CodiceOperatoreAccettato = 0;
+        QString dove = QStringLiteral("(the screen never took the keyboard)");
+        // Once the screen is up, waiting and holding the keyboard (checked on
+        // every turn of the event loop; a screen that never takes it is closed
+        // after as many turns as no run needs).
+        QTimer attesa;
+        int giri = 0;
+        QObject::connect(&attesa, &QTimer::timeout, [&] {
+            auto* f = ModMain::IstanzaFrmOPEnterSecret.data();
+            QWindow* tastiera = QGuiApplication::focusWindow();
+            if (f && ++giri > 20000) {
+                attesa.stop();
+                f->CloseMe = true;
+                return;
+            }
+            if (!f || !f->isVisible() || !f->isActiveWindow() || !tastiera) return;
+            attesa.stop();
+            dove = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            const auto risposta = *ModMain::TabellaCodiciOperatore[static_cast<size_t>(f->LAB_SecretKey_VAL->text().toInt())];
+            for (const QChar c : QString::number(risposta)) QTest::keyClick(tastiera, c.toLatin1());
+            QTest::keyClick(tastiera, Qt::Key_Return);
+            f->CloseMe = true; // never left waiting
+        });
+        attesa.start(1);
+        ModMain::ApriCodiceOperatore();
+        EXPECT_EQ(dove.toStdString(), "TxtValue");
+        EXPECT_EQ(ModMain::LivelloSup, -1);
+        EXPECT_EQ(ModMain::CodiceOperatoreAccettato, -1);
+        EXPECT_EQ(nascoste.volte, 0);
+    }
+    qApp->removeEventFilter(&nascoste);
+    ModMain::FinestraPrincipale = nullptr;
 }

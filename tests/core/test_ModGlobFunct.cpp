@@ -9,7 +9,9 @@
 #include <clocale>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <limits>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "core/Applicazione.h"
 #include "core/ModGlobFunct.h"
@@ -121,10 +123,26 @@ TEST_F(ModGlobFunctTest, AttesaNonFinisceMaiPrima) {
     EXPECT_GE(LeggiMicrosecondi() - inizio, 3000000.0);
 }
 
+// A wait of a negative or undefined length runs one pass of events and
+// returns. Each runs in a child process, which a wait still running after a
+// thousand passes ends with a failure instead of hanging the suite.
 TEST_F(ModGlobFunctTest, AttesaConValoriStraniNonSiBlocca) {
-    AttendiMicrosecondi(-5.0);
-    AttendiMicrosecondi(std::nan(""));
-    SUCCEED();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const double us : {-5.0, std::nan(""), -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(us);
+        EXPECT_EXIT(
+            {
+                int passi = 0;
+                QTimer giro;
+                QObject::connect(&giro, &QTimer::timeout, [&passi] {
+                    if (++passi > 1000) ::_exit(1);
+                });
+                giro.start(0);
+                AttendiMicrosecondi(us);
+                ::_exit(passi <= 2 ? 0 : 2);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST_F(ModGlobFunctTest, FormattaNumero) {

@@ -24,6 +24,7 @@
 #include "engine/ModMainRichieste.h"
 #include "injdir/FrmInjDirAcq2.h"
 #include "link/DevLister.h"
+#include "link/ModBlckTransazioni.h"
 #include "link/ModBlckVettori.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
@@ -50,10 +51,11 @@ namespace {
 constexpr double Accelerazione = 20.0;
 constexpr int16_t VoceModificaSenzaCentralina = 955;
 
-// What the program reads of an ECU at a connect: the values of every block
-// but those the ECU moves by itself, the three maps, the threshold table and
-// the breakpoint vectors.
+// What the program reads of an ECU at a connect: every block's last reply
+// (with its values, to name what differs), the three maps, the threshold
+// table and the breakpoint vectors.
 struct Immagine {
+    std::map<size_t, std::string> risposte;
     std::map<size_t, std::vector<int32_t>> blocchi;
     std::array<PaginaMappa, 3> mappe{};
     TabellaSoglie soglie{};
@@ -61,17 +63,14 @@ struct Immagine {
     ModBlck::VettoreTempi tinj{};
 };
 
-// Block 1 (live), 10 (MEM10), 12 and 20 (the car's OBD data) move by
-// themselves; so do block 16 value 8 (a counter) and the service hours of
-// block 2 (values 3 and 4).
+// Blocks 1 (live), 10 (MEM10), 12 and 20 (the car's OBD data) move by
+// themselves and are left out.
 Immagine Leggi() {
     Immagine i;
     for (size_t n : {2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 15, 16, 17, 18, 19}) {
         if (n >= TabellaBlocchi.size()) continue;
-        auto v = TabellaBlocchi[n].Valori;
-        if (n == 16 && v.size() > 8) v[8] = 0;
-        if (n == 2 && v.size() > 4) v[3] = v[4] = 0;
-        i.blocchi[n] = v;
+        i.risposte[n] = TabellaBlocchi[n].UltimaRisposta;
+        i.blocchi[n] = TabellaBlocchi[n].Valori;
     }
     i.mappe = {ModMain::MappaPagina0, ModMain::MappaPagina1, ModMain::MappaPagina2};
     i.soglie = ModMain::MatSoglie;
@@ -80,15 +79,19 @@ Immagine Leggi() {
     return i;
 }
 
-// What differs between two images, one line each; empty when nothing does.
+// What differs from `a` in `b`, one line each; empty when nothing does. A
+// block differs as the program judges two reads of it: the values the ECU
+// keeps up itself (the fuel it reports, counters, hours) may have moved.
 std::string Differenze(const Immagine& a, const Immagine& b) {
     std::ostringstream s;
     for (const auto& [n, va] : a.blocchi) {
+        if (ModBlck::RisposteConcordi(n, a.risposte.at(n), b.risposte.at(n))) continue;
         const auto& vb = b.blocchi.at(n);
         for (size_t k = 0; k < std::max(va.size(), vb.size()); ++k) {
             const int64_t x = k < va.size() ? va[k] : -1, y = k < vb.size() ? vb[k] : -1;
             if (x != y) s << "block " << n << " value " << k << ": " << x << " -> " << y << "\n";
         }
+        if (va == vb) s << "block " << n << " reply\n";
     }
     for (size_t m = 0; m < 3; ++m)
         if (a.mappe[m] != b.mappe[m]) s << "map " << m << "\n";

@@ -20,8 +20,9 @@ protected:
         ASSERT_FALSE(ecu_->Dispositivo().empty());
         relay_ = std::make_unique<RelayCorrotto>(ecu_->Dispositivo());
         ASSERT_FALSE(relay_->Dispositivo().empty());
-        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM0=" + relay_->Dispositivo() + "\n");
-        ModBlck::AttesaPipe = static_cast<int32_t>(2'000'000 * Accelerazione);
+        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(attesaEcuLineaMs) +
+                                          "\nCOM0=" + relay_->Dispositivo() + "\n");
+        ModBlck::AttesaPipe = static_cast<int32_t>(attesaPipeLineaMs * 1000 * Accelerazione);
         Avvia();
     }
     void TearDown() override {
@@ -29,6 +30,10 @@ protected:
         relay_.reset();
         ecu_.reset();
     }
+    // The companion's ECU wait on the line until the program sets one, and
+    // the pipe wait, both in real time; a fixture whose program sets longer
+    // ECU waits raises them.
+    int32_t attesaEcuLineaMs = 200, attesaPipeLineaMs = 2000;
     RelayCorrotto& relay() { return *relay_; }
     CentralinaSuPty& ecu() { return *ecu_; }
 

@@ -192,7 +192,7 @@ TEST_F(PaginaFirmware, AggiornamentoCompletoDaUnaReleasePiuVecchia) {
     EXPECT_TRUE(Ui().Chiamato("FRM_ZEBMenuTop.Enabled(True)"));
     EXPECT_FALSE(f.ShpBarUpDate->isVisible());
     ASSERT_EQ(caricamenti.size(), 1u);
-    EXPECT_EQ(caricamenti[0].percorso, ModMain::PercorsoConfigUp);
+    EXPECT_EQ(caricamenti[0].percorso, FirmwareProgrammazione::PercorsoCopiaAggiornamento());
 
     // The link timer leaves firmware mode and reconnects: the new release, lamp off.
     Tick();
@@ -248,9 +248,9 @@ TEST_F(PaginaFirmware, AggiornamentoInterrottoRipresoDalloStatoDiBoot) {
     // A second update succeeds and the ECU runs the new firmware.
     ASSERT_NO_FATAL_FAILURE(ModoFirmware());
     SupportoTest::Clic(f.CmdOk);
-    // The configuration the program ships in up.xsi is of release 03.02: the
-    // default goes in, and the page says so.
-    EXPECT_EQ(Testo(f.LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(951) + " " + ModMain::PercorsoConfigUp);
+    // The update cut short changed release and saved nothing (the shipped
+    // up.xsi is no ECU's own copy): the default goes in, and the page says so.
+    EXPECT_EQ(Testo(f.LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(947));
     Tick();
     Tick();
     EXPECT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);

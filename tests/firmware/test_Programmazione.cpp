@@ -65,9 +65,9 @@ TEST_F(Programmazione, SequenzaEsattaDiUnaPiccolaImmagine) {
     EXPECT_NE(ecuPrima.substr(0, 38), Scrittura::RecordInfo(d));
     // Saved and loaded back through the complete load; the slot emptied afterwards.
     ASSERT_EQ(salvataggi.size(), 1u);
-    EXPECT_EQ(salvataggi[0].percorso, ModMain::PercorsoConfigUp);
+    EXPECT_EQ(salvataggi[0].percorso, FirmwareProgrammazione::PercorsoCopiaAggiornamento());
     ASSERT_EQ(caricamenti.size(), 1u);
-    EXPECT_EQ(caricamenti[0].percorso, ModMain::PercorsoConfigUp);
+    EXPECT_EQ(caricamenti[0].percorso, FirmwareProgrammazione::PercorsoCopiaAggiornamento());
     EXPECT_EQ(caricamenti[0].richiesta, REQ_LOAD_CONFIG_FILE);
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     EXPECT_EQ(v.fasi, (std::vector<std::string>{Voce(8), Voce(9), Voce(10), Voce(11), Voce(12), Voce(13)}));

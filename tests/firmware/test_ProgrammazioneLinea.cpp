@@ -8,10 +8,12 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "config/FileConfigurazione.h"
@@ -37,6 +39,17 @@ std::string TestoEtichetta(const QLabel* l) { return l->text().toStdString(); }
 
 class ProgrammazioneSuLinea : public FissaggioProgrammazioneSu<FissaggioLinea> {
 protected:
+    // The standalone ECU and the relay answer in real time as processes of
+    // their own, and on a loaded machine a reply there may take longer than
+    // the fixture's 250 ms ECU wait: on the line the waits leave room on any
+    // machine, so that the only replies missing are those a test takes away.
+    void SetUp() override {
+        FissaggioProgrammazioneSu<FissaggioLinea>::SetUp();
+        ModBlck::AttesaGlobale = 1'000'000;
+        ModBlck::MoltiplicatoreAttesa = 2;
+        attesaEcuLineaMs = 1000;
+        attesaPipeLineaMs = 4000;
+    }
     // A new ECU playing `scenario` with the engine stopped, connected by the
     // link timer, the small image chosen, the page shown and, with
     // `modoFirmware`, firmware mode asked for.
@@ -62,10 +75,10 @@ protected:
         const std::string& t = ModMain::FirmaHardware[0];
         return t.substr(5, t.size() - 6);
     }
-    // The record of an update under way, beside up.xsi.
-    static std::string RegistroAggiornamento() {
-        return std::filesystem::path(ModMain::PercorsoConfigUp).replace_extension(".txt").string();
-    }
+    // The record of an update under way and the configuration it saved, of
+    // the ECU whose block 5 memory holds.
+    static std::string RegistroAggiornamento() { return FirmwareProgrammazione::PercorsoRegistroAggiornamento(); }
+    static std::string CopiaAggiornamento() { return FirmwareProgrammazione::PercorsoCopiaAggiornamento(); }
     // The ECU frames the companion was asked to send since the last call, as command bytes.
     std::vector<int> Comandi() {
         std::vector<int> c;
@@ -200,9 +213,10 @@ TEST_F(ProgrammazioneSuLinea, ImmagineConRecordSovrappostiRifiutataAllaScelta) {
 namespace {
 
 // Where the update run in a child process is cut short: the program killed
-// once the erase is done, at the first write, after the last write, or once
-// the ECU has answered the restart (before block 5 and the configuration go back).
-enum class Interruzione { Cancellazione, PrimaScrittura, UltimaScrittura, Riavvio };
+// once the erase is done, at the first write, after the last write, once
+// the ECU has answered the restart (before block 5 and the configuration go
+// back), or once the reload's first map chunk is written.
+enum class Interruzione { Cancellazione, PrimaScrittura, UltimaScrittura, Riavvio, PrimaMappaRicaricata };
 
 // The child's view: it kills its own process at the chosen point; when the
 // ECU enters programming mode (its configuration saved by then) it runs
@@ -265,6 +279,9 @@ protected:
                            std::optional<TabellaSoglie> soglie = std::nullopt) {
         ScegliImmagine(d);
         ModPipe::TerminaProcessoCom();
+        // The reload's first map write is the last thing the ECU takes before the kill.
+        const int32_t mappe = relay().Passate(CMD_WRITE_MAP);
+        if (punto == Interruzione::PrimaMappaRicaricata) relay().SpegniDopo(CMD_WRITE_MAP, 1);
         int tubo[2];
         ASSERT_EQ(::pipe2(tubo, O_CLOEXEC), 0);
         const pid_t figlio = ::fork();
@@ -294,7 +311,15 @@ protected:
         const bool avviato = ::read(tubo[0], &compagno, sizeof compagno) == sizeof compagno;
         ::close(tubo[0]);
         int stato = 0;
+        if (punto == Interruzione::PrimaMappaRicaricata) {
+            const auto fine = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+            while (avviato && relay().Passate(CMD_WRITE_MAP) < mappe + 1 && std::chrono::steady_clock::now() < fine &&
+                   ::waitpid(figlio, &stato, WNOHANG) == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ::kill(figlio, SIGKILL);
+        }
         ::waitpid(figlio, &stato, 0);
+        relay().spenta = false;
         ASSERT_TRUE(avviato);
         ASSERT_TRUE(WIFSIGNALED(stato)) << "the child ended with " << WEXITSTATUS(stato);
         ASSERT_TRUE(SupportoTest::AttendiFineProcesso(compagno));
@@ -339,11 +364,12 @@ TEST_F(AggiornamentoInterrottoSuLinea, LaConfigurazioneSalvataTornaNellaCentrali
         ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(propria));
         const std::string prima = base.File("bin/prima.xsi");
         ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(prima));
-        std::filesystem::remove(ModMain::PercorsoConfigUp);
+        const std::string copia = CopiaAggiornamento();
+        std::filesystem::remove(copia);
 
         ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), punto, SoglieNuovoFirmware));
-        const auto salvata = SupportoTest::LeggiFile(ModMain::PercorsoConfigUp);
-        EXPECT_EQ(SezioniConfigurazione(ModMain::PercorsoConfigUp), SezioniConfigurazione(prima));
+        const auto salvata = SupportoTest::LeggiFile(copia);
+        EXPECT_EQ(SezioniConfigurazione(copia), SezioniConfigurazione(prima));
 
         ASSERT_NO_FATAL_FAILURE(Riavvia());
         EXPECT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
@@ -351,7 +377,7 @@ TEST_F(AggiornamentoInterrottoSuLinea, LaConfigurazioneSalvataTornaNellaCentrali
         FrmFirmware& f = Pagina();
         ASSERT_NO_FATAL_FAILURE(ModoFirmware());
         SupportoTest::Clic(f.CmdOk);
-        EXPECT_EQ(TestoEtichetta(f.LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(950) + " " + ModMain::PercorsoConfigUp);
+        EXPECT_EQ(TestoEtichetta(f.LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(950) + " " + copia);
         Tick();
         Tick();
         ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
@@ -361,7 +387,7 @@ TEST_F(AggiornamentoInterrottoSuLinea, LaConfigurazioneSalvataTornaNellaCentrali
         const std::string dopo = base.File("bin/dopo.xsi");
         ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(dopo));
         EXPECT_EQ(SezioniConfigurazione(dopo), SezioniConfigurazione(prima));
-        EXPECT_EQ(SupportoTest::LeggiFile(ModMain::PercorsoConfigUp), salvata);
+        EXPECT_EQ(SupportoTest::LeggiFile(copia), salvata);
     }
 }
 
@@ -375,9 +401,10 @@ TEST_F(AggiornamentoInterrottoSuLinea, UnaConfigurazioneDiAltraReleaseRestaSulDi
     ModMain::StatoConnessione = STATO_RICERCA;
     MDIFrm::ConnettiCentralina();
     ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-    std::filesystem::remove(ModMain::PercorsoConfigUp);
+    const std::string copia = CopiaAggiornamento();
+    std::filesystem::remove(copia);
     ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), Interruzione::PrimaScrittura));
-    const auto salvata = SupportoTest::LeggiFile(ModMain::PercorsoConfigUp);
+    const auto salvata = SupportoTest::LeggiFile(copia);
     ASSERT_FALSE(salvata.empty());
 
     auto altra = ImmagineCorta();
@@ -388,21 +415,21 @@ TEST_F(AggiornamentoInterrottoSuLinea, UnaConfigurazioneDiAltraReleaseRestaSulDi
     FrmFirmware& f = Pagina();
     ASSERT_NO_FATAL_FAILURE(ModoFirmware());
     SupportoTest::Clic(f.CmdOk);
-    EXPECT_EQ(TestoEtichetta(f.LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(951) + " " + ModMain::PercorsoConfigUp);
-    EXPECT_EQ(SupportoTest::LeggiFile(ModMain::PercorsoConfigUp), salvata);
+    EXPECT_EQ(TestoEtichetta(f.LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(951) + " " + copia);
+    EXPECT_EQ(SupportoTest::LeggiFile(copia), salvata);
 }
 
 TEST_F(AggiornamentoInterrottoSuLinea, UccisoDopoIlRiavvioLaConnessioneSeguenteFinisce) {
     // The program dies once the ECU has answered the restart: the ECU runs the
     // new firmware, block 5 was not written back and up.xsi not loaded (the
     // new firmware starts with settings of its own). At the next start the
-    // connect finishes the update on that ECU and says so; another ECU (its
-    // serial number changed) gets nothing and the record is named once per
-    // run; a damaged record is named, set aside, and nothing is written.
+    // connect finishes the update on that ECU and says so (a box with the
+    // information icon); another ECU (its serial number changed) gets nothing
+    // and the record waits for its own ECU without a word; a damaged record
+    // is named where it was set aside, and nothing is written.
     FirmwareProgrammazione::SalvaConfigurazione = nullptr;
     FirmwareProgrammazione::CaricaConfigurazione = nullptr;
     const TabellaSoglie propria = SoglieProprie;
-    const std::string registro = RegistroAggiornamento();
     enum class Caso { StessaCentralina, AltraCentralina, RegistroDanneggiato };
     for (const auto caso : {Caso::StessaCentralina, Caso::AltraCentralina, Caso::RegistroDanneggiato}) {
         SCOPED_TRACE(static_cast<int>(caso));
@@ -410,7 +437,8 @@ TEST_F(AggiornamentoInterrottoSuLinea, UccisoDopoIlRiavvioLaConnessioneSeguenteF
         const std::string blocco5 = TabellaBlocchi[5].UltimaRisposta;
         const std::string prima = base.File("bin/prima.xsi");
         ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(prima));
-        std::filesystem::remove(ModMain::PercorsoConfigUp);
+        const std::string registro = RegistroAggiornamento(), copia = CopiaAggiornamento();
+        std::filesystem::remove(copia);
 
         ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), Interruzione::Riavvio));
         ASSERT_TRUE(std::filesystem::is_regular_file(registro));
@@ -436,31 +464,26 @@ TEST_F(AggiornamentoInterrottoSuLinea, UccisoDopoIlRiavvioLaConnessioneSeguenteF
         EXPECT_EQ(ModMain::LeggiGiornoFw(TabellaBlocchi[0].UltimaRisposta), 0x15);
         const auto comandi = Comandi();
         const auto m = Piattaforma::Copione::Messaggi();
-        ASSERT_EQ(m.size(), 1u);
+        ASSERT_EQ(m.size(), caso == Caso::AltraCentralina ? 0u : 1u);
         const std::string dopo = base.File("bin/dopo.xsi");
         ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(dopo));
         switch (caso) {
         case Caso::StessaCentralina:
-            // Block 5 written back as it was, up.xsi loaded: the ECU holds byte by byte what it held.
-            EXPECT_EQ(m[0].testo.toStdString(), ModMain::TestoVoce(948) + "\r\n" + ModMain::PercorsoConfigUp);
+            // Block 5 written back as it was, its copy loaded: the ECU holds byte by byte what it held.
+            EXPECT_EQ(m[0].testo.toStdString(), ModMain::TestoVoce(948) + "\r\n" + copia);
+            EXPECT_EQ(m[0].icona, Piattaforma::IconaMessaggio::Informazione);
             EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 1);
             EXPECT_EQ(TabellaBlocchi[5].UltimaRisposta, blocco5);
             EXPECT_EQ(SezioniConfigurazione(dopo), SezioniConfigurazione(prima));
             EXPECT_FALSE(std::filesystem::exists(registro));
             break;
         case Caso::AltraCentralina:
-            EXPECT_EQ(m[0].testo.toStdString(), ModMain::TestoVoce(949) + "\r\n" + registro);
             EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 0);
             EXPECT_NE(SezioniConfigurazione(dopo)["[BLK_5]"], SezioniConfigurazione(prima)["[BLK_5]"]);
             EXPECT_EQ(SupportoTest::LeggiFile(registro), testoRegistro);
-            // Named once per run: the next connect says nothing more.
-            Piattaforma::Copione::Azzera();
-            ModMain::RiconnessioneRichiesta = 1;
-            Tick();
-            EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
             break;
         case Caso::RegistroDanneggiato:
-            EXPECT_EQ(m[0].testo.toStdString(), ModMain::TestoVoce(949) + "\r\n" + registro + ".illeggibile");
+            EXPECT_EQ(m[0].testo.toStdString(), ModMain::TestoVoce(993) + "\r\n" + registro + ".illeggibile");
             EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 0);
             EXPECT_NE(SezioniConfigurazione(dopo)["[BLK_5]"], SezioniConfigurazione(prima)["[BLK_5]"]);
             EXPECT_FALSE(std::filesystem::exists(registro));
@@ -469,6 +492,7 @@ TEST_F(AggiornamentoInterrottoSuLinea, UccisoDopoIlRiavvioLaConnessioneSeguenteF
         }
         std::filesystem::remove(registro);
         std::filesystem::remove(registro + ".illeggibile");
+        std::filesystem::remove(copia);
     }
 }
 
@@ -477,9 +501,9 @@ TEST_F(AggiornamentoInterrottoSuLinea, UnaFineNonRiuscitaNonSiRipeteAOgniConness
     // writes block 5 back but the configuration does not load: the box says
     // what is missing, and the technician may now set the ECU by hand: a
     // later connect in the same run writes nothing and says nothing more.
-    // So for an update within the release (up.xsi to load) and for a
-    // release change (the default to load): the box names up.xsi as where
-    // the saved configuration is kept, never the default.
+    // So for an update within the release (its copy to load) and for a
+    // release change (the default to load): the box names the file to load
+    // again by hand.
     FirmwareProgrammazione::SalvaConfigurazione = nullptr;
     for (const bool cambioRelease : {false, true}) {
         SCOPED_TRACE(cambioRelease);
@@ -504,10 +528,11 @@ TEST_F(AggiornamentoInterrottoSuLinea, UnaFineNonRiuscitaNonSiRipeteAOgniConness
         const auto m = Piattaforma::Copione::Messaggi();
         ASSERT_EQ(m.size(), 1u);
         EXPECT_EQ(m[0].testo.toStdString().substr(0, ModMain::TestoVoce(949).size()), ModMain::TestoVoce(949));
-        EXPECT_EQ(m[0].testo.toStdString(), ModMain::TestoVoce(949) + "\r\n" + registro + "\r\n" +
-                                                ModMain::TestoVoce(946) + " " + ModMain::PercorsoConfigUp);
+        const std::string file = cambioRelease ? ModMain::PercorsoConfigDefault : CopiaAggiornamento();
+        EXPECT_EQ(m[0].testo.toStdString(),
+                  ModMain::TestoVoce(949) + "\r\n" + registro + "\r\n" + ModMain::TestoVoce(946) + " " + file);
         ASSERT_EQ(caricamenti.size(), 1u);
-        EXPECT_EQ(caricamenti[0].percorso, cambioRelease ? ModMain::PercorsoConfigDefault : ModMain::PercorsoConfigUp);
+        EXPECT_EQ(caricamenti[0].percorso, file);
         EXPECT_TRUE(std::filesystem::is_regular_file(registro));
 
         Giornale();
@@ -539,7 +564,7 @@ TEST_F(ProgrammazioneSuLinea, RispostaAlRiavvioPersa) {
     const auto comandi = Comandi();
     EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 1);
     ASSERT_EQ(caricamenti.size(), 1u);
-    EXPECT_EQ(caricamenti[0].percorso, ModMain::PercorsoConfigUp);
+    EXPECT_EQ(caricamenti[0].percorso, CopiaAggiornamento());
     EXPECT_EQ(IdentificazioneEcu().substr(0, 38), Scrittura::RecordInfo(ImmagineCorta()));
 
     // A refused restart is not taken for a lost reply: the ECU is not asked.
@@ -578,10 +603,10 @@ protected:
         FirmwareProgrammazione::SalvaConfigurazione = nullptr;
         FirmwareProgrammazione::CaricaConfigurazione = nullptr;
     }
-    // An ECU of the default record with a threshold table of its own, its
-    // configuration saved in up.xsi as before a same-release update; with
-    // `seriale`, the ECU record first given that serial number.
-    void SalvaUpDaCentralina(const TabellaSoglie& soglie, int seriale = -1) {
+    // An ECU of the default record (with `seriale`, that serial number) and a
+    // threshold table of its own, whose same-release update, its
+    // configuration saved, is cut short at the first write.
+    void AggiornamentoInterrotto(const TabellaSoglie& soglie, int seriale = -1) {
         ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(soglie));
         if (seriale >= 0) {
             const std::string& r = TabellaBlocchi[5].UltimaRisposta;
@@ -589,9 +614,10 @@ protected:
             std::string dati = r.substr(5, r.size() - 6);
             dati[0] = static_cast<char>(seriale);
             ASSERT_NO_FATAL_FAILURE(ScriviRecordEcu(dati));
+            MDIFrm::ConnettiCentralina();
+            ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
         }
-        std::filesystem::remove(ModMain::PercorsoConfigUp);
-        ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(ModMain::PercorsoConfigUp));
+        ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), Interruzione::PrimaScrittura));
     }
     // The next start on an ECU of the default record in its boot loader, as an
     // update cut short leaves it: the page opens, Update and Program.
@@ -611,54 +637,190 @@ protected:
         Tick();
         ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
     }
-    // The threshold table section of the configuration the ECU holds now.
-    std::string SoglieEcu() {
+    // An update of the image `d` through the page on the ECU connected, to its end and the reconnect.
+    void AggiornaDallaPagina(const Scrittura::Descrizione& d) {
+        ScegliImmagine(d);
+        Ui().SelezioneScheda(SCHEDA_FIRMWARE);
+        ASSERT_NO_FATAL_FAILURE(ModoFirmware());
+        SupportoTest::Clic(Pagina().CmdOk);
+        ASSERT_EQ(ModMain::AggiornamentoFirmware, 2) << TestoEtichetta(Pagina().LblMsg);
+        Tick();
+        Tick();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    }
+    // The configuration the ECU holds now, as SezioniConfigurazione gives it.
+    std::map<std::string, std::string> ConfigurazioneEcu() {
         const std::string f = base.File("bin/ecu.xsi");
         if (!ModMain::SalvaConfigurazioneDaEcu(f)) return {};
-        return SezioniConfigurazione(f)["[BLK_5]"];
+        return SezioniConfigurazione(f);
+    }
+    std::string SoglieEcu() { return ConfigurazioneEcu()["[BLK_5]"]; }
+    // The texts of the boxes shown since the last Azzera.
+    static std::vector<std::string> Messaggi() {
+        std::vector<std::string> m;
+        for (const auto& e : Piattaforma::Copione::Messaggi()) m.push_back(e.testo.toStdString());
+        return m;
     }
 };
 
 TEST_F(UpXsiSuLinea, UnaConfigurazioneDiUnAltraCentralinaNonEntra) {
-    // up.xsi was saved from another ECU of the same release (another serial
-    // number) by an earlier same-release update; this ECU's update, a release
-    // change that saves nothing, was cut short. The other ECU's configuration
-    // never goes into this one: the default does, and the page says where
-    // up.xsi is and why it was not used.
-    const TabellaSoglie altra = SoglieProprie;
-    ASSERT_NO_FATAL_FAILURE(SalvaUpDaCentralina(altra, 0x77));
-    const auto salvata = SupportoTest::LeggiFile(ModMain::PercorsoConfigUp);
-    const std::string soglieAltra = SezioniConfigurazione(ModMain::PercorsoConfigUp)["[BLK_5]"];
+    // Another ECU (another serial number) had its same-release update cut
+    // short, its configuration saved; this ECU, with no record of its own,
+    // is programmed from its boot loader. The other ECU's configuration
+    // never goes into this one, nor is its record or copy touched: the
+    // default goes in, and the page says no saved configuration was found.
+    ASSERT_NO_FATAL_FAILURE(AggiornamentoInterrotto(SoglieProprie, 0x77));
+    const std::string registroAltra = RegistroAggiornamento(), copiaAltra = CopiaAggiornamento();
+    const auto salvata = SupportoTest::LeggiFile(copiaAltra), registrata = SupportoTest::LeggiFile(registroAltra);
+    const std::string soglieAltra = SezioniConfigurazione(copiaAltra)["[BLK_5]"];
     ASSERT_FALSE(soglieAltra.empty());
+    ASSERT_FALSE(registrata.empty());
 
     ASSERT_NO_FATAL_FAILURE(ProgrammaCentralinaInBoot());
-    EXPECT_EQ(TestoEtichetta(Pagina().LblMsg),
-              "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(945) + " " + ModMain::PercorsoConfigUp);
+    EXPECT_EQ(TestoEtichetta(Pagina().LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(947));
     EXPECT_NE(SoglieEcu(), soglieAltra);
-    EXPECT_EQ(SupportoTest::LeggiFile(ModMain::PercorsoConfigUp), salvata);
+    EXPECT_EQ(SupportoTest::LeggiFile(copiaAltra), salvata);
+    EXPECT_EQ(SupportoTest::LeggiFile(registroAltra), registrata);
 }
 
 TEST_F(UpXsiSuLinea, UnaConfigurazioneCheNonSiCaricaNonSiDiceCaricata) {
-    // up.xsi of this ECU and release, but cut short after its firmware record:
-    // the loader refuses it with its box, and the page does not say that the
-    // ECU holds it again.
-    const TabellaSoglie propria = SoglieProprie;
-    ASSERT_NO_FATAL_FAILURE(SalvaUpDaCentralina(propria));
-    const auto intera = SupportoTest::LeggiFile(ModMain::PercorsoConfigUp);
+    // This ECU's copy, saved by its update cut short, was cut after its
+    // firmware record: the loader refuses it with its box, and the page does
+    // not say that the ECU holds it again but names it to load by hand.
+    ASSERT_NO_FATAL_FAILURE(AggiornamentoInterrotto(SoglieProprie));
+    const std::string copia = CopiaAggiornamento();
+    const auto intera = SupportoTest::LeggiFile(copia);
     const auto blk3 = intera.find("[BLK_3]");
     ASSERT_NE(blk3, std::string::npos);
-    base.Scrivi("bin/up.xsi", intera.substr(0, blk3 + 20));
+    SupportoTest::ScriviFile(copia, intera.substr(0, blk3 + 20));
 
     ASSERT_NO_FATAL_FAILURE(ProgrammaCentralinaInBoot());
-    EXPECT_EQ(TestoEtichetta(Pagina().LblMsg),
-              "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(946) + " " + ModMain::PercorsoConfigUp);
+    EXPECT_EQ(TestoEtichetta(Pagina().LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(946) + " " + copia);
     EXPECT_FALSE(Piattaforma::Copione::Messaggi().empty());
 }
 
 TEST_F(UpXsiSuLinea, SenzaConfigurazioneSalvataLaPaginaDiceQualeHaLaCentralina) {
-    // No up.xsi at all (the update cut short changed release, so it saved
-    // nothing): the default goes in, and the page says so.
+    // No record and no copy of this ECU: the default goes in, and the page
+    // says so; the box with the same account waits for the technician.
     std::filesystem::remove(ModMain::PercorsoConfigUp);
     ASSERT_NO_FATAL_FAILURE(ProgrammaCentralinaInBoot());
     EXPECT_EQ(TestoEtichetta(Pagina().LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(947));
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{ModMain::TestoVoce(947)});
+}
+
+TEST_F(UpXsiSuLinea, DueCentralineCiascunaConLaPropria) {
+    // ECU A's same-release update is cut short at the first write: A stays in
+    // its boot loader, its configuration only in its copy. ECU B is then
+    // connected (not a word about A's update) and updated to the end. Back on
+    // A, Update and Program give A its own configuration back, and B keeps
+    // its own: not one byte of either goes into the other.
+    constexpr TabellaSoglie SoglieB{38, 22, 12, 16, 7, 2, 17, 25, 31, 42, 26, 2, 19, 0xFD, 0x03, 0x48};
+    ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(SoglieProprie));
+    const auto primaA = ConfigurazioneEcu();
+    ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), Interruzione::PrimaScrittura, SoglieNuovoFirmware));
+    const std::string copiaA = CopiaAggiornamento();
+    ASSERT_TRUE(std::filesystem::is_regular_file(copiaA));
+
+    CentralinaSuPty ecuB(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=fermo"});
+    ASSERT_FALSE(ecuB.Dispositivo().empty());
+    ASSERT_TRUE(relay().CambiaCentralina(ecuB.Dispositivo()));
+    Avvia();
+    ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(SoglieB));
+    std::string datiB = TabellaBlocchi[5].UltimaRisposta.substr(5, TabellaBlocchi[5].UltimaRisposta.size() - 6);
+    datiB[0] = static_cast<char>(datiB[0] ^ 0x22);
+    ASSERT_NO_FATAL_FAILURE(ScriviRecordEcu(datiB));
+    Piattaforma::Copione::Azzera();
+    ModMain::StatoConnessione = STATO_RICERCA;
+    ModMain::RiconnessioneRichiesta = 1;
+    Tick();
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    EXPECT_TRUE(Messaggi().empty());
+    const auto primaB = ConfigurazioneEcu();
+    ASSERT_NE(primaB.at("[BLK_5]"), primaA.at("[BLK_5]"));
+    ASSERT_NO_FATAL_FAILURE(AggiornaDallaPagina(ImmagineCorta()));
+    EXPECT_EQ(ConfigurazioneEcu(), primaB);
+    EXPECT_NE(CopiaAggiornamento(), copiaA);
+
+    ASSERT_TRUE(relay().CambiaCentralina(ecu().Dispositivo()));
+    Ui().Azzera();
+    ModMain::RiconnessioneRichiesta = 1;
+    Tick();
+    ASSERT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
+    ASSERT_NO_FATAL_FAILURE(ModoFirmware());
+    SupportoTest::Clic(Pagina().CmdOk);
+    EXPECT_EQ(TestoEtichetta(Pagina().LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(950) + " " + copiaA);
+    Tick();
+    Tick();
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    EXPECT_EQ(ConfigurazioneEcu(), primaA);
+}
+
+TEST_F(UpXsiSuLinea, SenzaCopiaDelTentativoEntraLaPredefinita) {
+    // An earlier same-release update of this ECU left its copy; the
+    // technician then changed the ECU, and a release change (which saves
+    // nothing) was cut short at the first write. Programmed back to the
+    // release it ran, the ECU gets the default, as that attempt's record
+    // says, never the older copy: the page and a box that stays until it is
+    // closed name the older copy for loading by hand, which is left as it was.
+    constexpr TabellaSoglie SoglieModificate{41, 21, 11, 15, 8, 1, 16, 24, 30, 41, 27, 3, 18, 0xFE, 0x04, 0x58};
+    ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(SoglieProprie));
+    ASSERT_NO_FATAL_FAILURE(AggiornaDallaPagina(ImmagineCorta()));
+    const std::string copia = CopiaAggiornamento();
+    const auto precedente = SupportoTest::LeggiFile(copia);
+    ASSERT_FALSE(precedente.empty());
+    ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(SoglieModificate));
+
+    auto altra = ImmagineCorta();
+    altra.revisione = 3;
+    ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(altra, Interruzione::PrimaScrittura));
+    ASSERT_NO_FATAL_FAILURE(Riavvia());
+    ASSERT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
+    ScegliImmagine(ImmagineCorta());
+    ASSERT_NO_FATAL_FAILURE(ModoFirmware());
+    Piattaforma::Copione::Azzera();
+    SupportoTest::Clic(Pagina().CmdOk);
+    const std::string resoconto = ModMain::TestoVoce(992) + " " + copia;
+    EXPECT_EQ(TestoEtichetta(Pagina().LblMsg), "\r\n" + Voce(21) + "\r\n" + resoconto);
+    const auto m = Piattaforma::Copione::Messaggi();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].testo.toStdString(), resoconto);
+    Tick();
+    Tick();
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    EXPECT_EQ(SoglieEcu(), SezioniConfigurazione(ModMain::PercorsoConfigDefault)["[BLK_5]"]);
+    EXPECT_EQ(SupportoTest::LeggiFile(copia), precedente);
+}
+
+TEST_F(UpXsiSuLinea, RicaricamentoUccisoNonLasciaRegistriDiCaricamento) {
+    // A release change whose reload of the default, after the restart, is
+    // killed at its first map write: its load record is named from the ECU as
+    // it answers then. The next start finishes the update (one box, 948) and
+    // removes every record the update left: no load record waits for this
+    // ECU under any identification, and a later connect says nothing.
+    ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(SoglieProprie));
+    const std::string registro = RegistroAggiornamento();
+    auto altra = ImmagineCorta();
+    altra.revisione = 3;
+    ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(altra, Interruzione::PrimaMappaRicaricata));
+    ASSERT_TRUE(std::filesystem::is_regular_file(registro));
+    const auto caricamenti = [this] {
+        std::vector<std::string> r;
+        std::error_code e;
+        for (const auto& f : std::filesystem::directory_iterator(base.File("Tune"), e))
+            if (f.path().filename().string().rfind("Caricamento_", 0) == 0) r.push_back(f.path().string());
+        return r;
+    };
+    ASSERT_EQ(caricamenti().size(), 1u);
+
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riavvia());
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    EXPECT_EQ(ModMain::LeggiRevisioneFw(TabellaBlocchi[0].UltimaRisposta), 3);
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{ModMain::TestoVoce(948) + "\r\n" + ModMain::PercorsoConfigDefault});
+    EXPECT_TRUE(caricamenti().empty());
+    EXPECT_FALSE(std::filesystem::exists(registro));
+    Piattaforma::Copione::Azzera();
+    ModMain::RiconnessioneRichiesta = 1;
+    Tick();
+    EXPECT_TRUE(Messaggi().empty());
 }

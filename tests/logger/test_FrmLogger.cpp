@@ -134,6 +134,38 @@ TEST_F(FrmLoggerTest, RegistrazioneSimulataSalvataERiaperta) {
     Fotografa("logger-pagina-grande-it.png");
 }
 
+// The OBD readout speaks the language chosen after it was written, empty or
+// written by the cursor, with no move of the cursor.
+TEST_F(FrmLoggerTest, LaLetturaRiscrittaNellaLinguaScelta) {
+    const struct {
+        int16_t lingua;
+        const char* inizio;
+    } lingue[] = {{1, "Bancata 1\n"}, {0, "Bank 1\n"}, {1, "Bancata 1\n"}};
+    for (const bool dalCursore : {false, true}) {
+        SCOPED_TRACE(dalCursore);
+        if (dalCursore) {
+            Piattaforma::ImpostaAcceleratoreOrologio(20);
+            f->OptRun[0]->setChecked(true);
+            ASSERT_EQ(ModBlck::StatoRegistrazione, 1);
+            Interroga(60);
+            f->AggiornaCursore(600);
+            f->OptRun[1]->setChecked(true);
+            Piattaforma::ImpostaAcceleratoreOrologio(1);
+            ASSERT_TRUE(f->LetturaScritta);
+        }
+        for (const auto& l : lingue) {
+            SCOPED_TRACE(l.lingua);
+            const QString tempo = f->LblTime2->text();
+            lingue_.IdLingua(l.lingua);
+            f->CaricaLingua();
+            EXPECT_TRUE(f->LblObdVal->text().startsWith(QString::fromUtf8(l.inizio))) << f->LblObdVal->text().toStdString();
+            EXPECT_EQ(f->LblTime2->text(), tempo);
+        }
+        lingue_.IdLingua(0);
+        f->CaricaLingua();
+    }
+}
+
 // Names typed without an extension: the trace is written with ".vfl" and its
 // configuration beside it as rec1.vfl.qdl, the open dialog lists the trace and
 // opens it, and the export is written with ".txt".

@@ -7,6 +7,8 @@
 #include <QtCore/QTemporaryDir>
 #include <map>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeView>
 
 #include "platform/Dialoghi.h"
 #include "support/UtenteDialoghi.h"
@@ -328,5 +330,103 @@ TEST_F(DialoghiTest, LeFinestreDiFileNellaLinguaDelProgramma) {
         EXPECT_EQ(v.intestazioni.join('|').toStdString(), "");
         EXPECT_TRUE(v.voci.contains("Tutto")) << v.voci.join('|').toStdString();
         EXPECT_FALSE(v.voci.contains("Computer")) << v.voci.join('|').toStdString();
+    }
+}
+
+// What the toolkit shows of its own in the file dialogs (their context menu,
+// the tool buttons' tooltips, the detail view's column headers and a folder's
+// type) comes from its own translations for the language the registered
+// function names; no code, a catalogue that is not there or a code that is no
+// language name leave its English, and the dialog works all the same.
+TEST_F(DialoghiTest, ITestiDelToolkitNellaLinguaDelProgramma) {
+    using SupportoTest::UtenteDialoghi;
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    ASSERT_TRUE(QDir(cartella.path()).mkdir("prove"));
+    struct Testi {
+        QStringList menu, suggerimenti, intestazioni;
+        QString cartella;
+    };
+    const Testi inglese{{"Delete", "New Folder", "Rename", "Show hidden files"},
+                        {"Back", "Create New Folder", "Detail View", "Forward", "List View", "Parent Directory"},
+                        {"Name", "Size", "Type", "Date Modified"},
+                        "Folder"};
+    const Testi italiano{{"Elimina", "Mostra i file nascosti", "Nuova cartella", "Rinomina"},
+                         {"Vai avanti", "Crea nuova cartella", "Cartella superiore", "Indietro", "Vista a elenco",
+                          "Vista dettagliata"},
+                         {"Nome", "Dimensione", "Tipo", "Data di modifica"},
+                         "Cartella"};
+    const std::pair<QString, const Testi*> casi[] = {
+        {"it", &italiano}, {"en", &inglese}, {"", &inglese}, {"it", &italiano}, {"zz", &inglese}, {"../it", &inglese},
+    };
+    for (const auto& [codice, attesi] : casi) {
+        SCOPED_TRACE(codice.toStdString());
+        const QString lingua = codice;
+        ImpostaTesti([lingua](TestoDialogo t) { return t == TestoDialogo::CodiceLingua ? lingua : QString(); });
+        UtenteDialoghi::Facciata lista, dettagli;
+        QString tipo;
+        {
+            UtenteDialoghi utente;
+            utente.Aggiungi([&](QDialog* d) {
+                lista = UtenteDialoghi::Leggi(d);
+                auto* pulsante = d->findChild<QToolButton*>(QStringLiteral("detailModeButton"));
+                if (pulsante) QTest::mouseClick(pulsante, Qt::LeftButton);
+                dettagli = UtenteDialoghi::Leggi(d);
+                // The types come from the toolkit's own thread, once it has read the folder.
+                auto* vista = d->findChild<QTreeView*>();
+                const auto tipoCartella = [&] {
+                    if (!vista || !vista->isVisible()) return QString();
+                    const QAbstractItemModel* m = vista->model();
+                    for (int r = 0; r < m->rowCount(vista->rootIndex()); ++r)
+                        if (m->index(r, 0, vista->rootIndex()).data().toString() == "prove")
+                            return m->index(r, 2, vista->rootIndex()).data().toString();
+                    return QString();
+                };
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !(tipo = tipoCartella()).isEmpty(); }, 30000));
+                UtenteDialoghi::Premi(d, Qt::Key_Escape);
+            });
+            EXPECT_EQ(ScegliFileDaAprire({}, cartella.path(), QStringLiteral("View Files  (*.vfl)")), std::nullopt);
+            EXPECT_EQ(utente.Rimasti(), 0u);
+            EXPECT_EQ(utente.inattesi, 0);
+        }
+        QStringList suggerimenti = attesi->suggerimenti;
+        suggerimenti.sort();
+        EXPECT_EQ(lista.menu.join('|').toStdString(), attesi->menu.join('|').toStdString());
+        EXPECT_EQ(lista.suggerimenti.join('|').toStdString(), suggerimenti.join('|').toStdString());
+        EXPECT_EQ(dettagli.intestazioni.join('|').toStdString(), attesi->intestazioni.join('|').toStdString());
+        EXPECT_EQ(tipo.toStdString(), attesi->cartella.toStdString());
+    }
+}
+
+// A box raised while the main window is still being put on the screen (at
+// start, while the window manager maximises it: its place and size come back
+// from the window system after it is shown, queued here) opens centred on
+// where the window ends up; so does the input box.
+TEST_F(DialoghiTest, UnBoxAllAvvioSiApreCentratoSullaFinestraPrincipale) {
+    using SupportoTest::UtenteDialoghi;
+    for (const bool testo : {false, true}) {
+        SCOPED_TRACE(testo);
+        QWidget principale;
+        principale.setGeometry(40, 30, 300, 200);
+        ImpostaFinestraPadre(&principale);
+        QPoint centroBox, centroPrincipale;
+        {
+            UtenteDialoghi utente({[&](QDialog* d) {
+                centroBox = d->frameGeometry().center();
+                centroPrincipale = principale.frameGeometry().center();
+                UtenteDialoghi::Premi(d, Qt::Key_Escape);
+            }});
+            principale.show();
+            QMetaObject::invokeMethod(
+                &principale, [&principale] { principale.setGeometry(0, 0, 780, 560); }, Qt::QueuedConnection);
+            if (testo) EXPECT_EQ(ChiediTesto(QStringLiteral("?"), QStringLiteral("t")), std::nullopt);
+            else MostraMessaggio(QStringLiteral("SetCom.ini"), QStringLiteral("t"), IconaMessaggio::Critica);
+            EXPECT_EQ(utente.Rimasti(), 0u);
+        }
+        ImpostaFinestraPadre(nullptr);
+        EXPECT_EQ(principale.width(), 780);
+        EXPECT_LE((centroBox - centroPrincipale).manhattanLength(), 6)
+            << "box at " << centroBox.x() << "," << centroBox.y() << ", window at " << centroPrincipale.x() << ","
+            << centroPrincipale.y();
     }
 }

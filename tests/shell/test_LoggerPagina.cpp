@@ -142,14 +142,18 @@ TEST_F(LoggerPagina, SweepDalVivoPoiPagineAlleDueMisureENelleDueLingue) {
         p->CmdSaveLogOsc_Click();
         ASSERT_EQ(ModBlck::StatoRegistrazione, 0);
         EXPECT_GT(ModOscillo::CampioniLog.size(), 100u * 9);
-        p->AggiornaCursore(3000);
+        // The cursor on points of the trace drawn: how far the recording
+        // reaches on the accelerated clock depends on the machine's speed.
+        const size_t punti = p->XPunti.size();
+        ASSERT_GE(punti, 4u);
+        p->AggiornaCursore(static_cast<float>(p->XPunti[punti / 3]));
         EXPECT_TRUE(p->LblTime2->text().startsWith(QStringLiteral("Time: 0'")));
         EXPECT_TRUE(p->LblObdVal->text().startsWith(QStringLiteral("Bank 1")));
         VerificaDisposizione(p);
         Fotografa(std::string("logger-pagine-") + m.nome + "-en.png");
         lingue_.IdLingua(1);
         p->CaricaLingua();
-        p->AggiornaCursore(3100);
+        p->AggiornaCursore(static_cast<float>(p->XPunti[2 * punti / 3]));
         EXPECT_TRUE(p->LblObdVal->text().startsWith(QStringLiteral("Bancata 1")));
         EXPECT_EQ(p->CmdOpen->Caption().toStdString(), "Apri");
         VerificaDisposizione(p);

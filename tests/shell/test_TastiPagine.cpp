@@ -41,6 +41,7 @@
 #include "maps/FrmChangeAxis.h"
 #include "engine/ModMainTasti.h"
 #include "settings/FrmInjSetPopUp.h"
+#include "shell/FRM_ZEBLanguage.h"
 #include "support/ClicProva.h"
 #include "support/DizionarioProva.h"
 #include "support/SupportoTest.h"
@@ -573,9 +574,10 @@ TEST_F(TastiPagine, CodiceOperatoreDaUnPopup) {
     ModMain::FinestraPrincipale = principale;
 }
 
-// The file dialogs speak the chosen language through the texts the main
-// window registers: the logger's Open and a save dialog, in English and in
-// Italian.
+// The file dialogs speak the language chosen on the home page through the
+// texts the main window registers, and the toolkit's own texts (their context
+// menu) through its translations: the logger's Open and a save dialog, in
+// English, in Italian and in English again.
 TEST_F(TastiPagine, LeFinestreDiFileNellaLinguaScelta) {
     using SupportoTest::UtenteDialoghi;
     DizionarioSpedito diz;
@@ -583,15 +585,21 @@ TEST_F(TastiPagine, LeFinestreDiFileNellaLinguaScelta) {
         int16_t lingua;
         QStringList etichette; // sorted
         QString apri, salva, annulla, computer;
+        QStringList menu; // sorted
     };
+    const QStringList menuInglese{"Delete", "New Folder", "Rename", "Show hidden files"};
     const Caso casi[] = {
-        {0, {"File name:", "Files of type:", "Look in:"}, "Open", "Save", "Cancel", "Computer"},
-        {1, {"Cerca in:", "Nome file:", "Tipo file:"}, "Apri", "Salva", "Annulla", "Computer"},
+        {0, {"File name:", "Files of type:", "Look in:"}, "Open", "Save", "Cancel", "Computer", menuInglese},
+        {1, {"Cerca in:", "Nome file:", "Tipo file:"}, "Apri", "Salva", "Annulla", "Computer",
+         {"Elimina", "Mostra i file nascosti", "Nuova cartella", "Rinomina"}},
+        {0, {"File name:", "Files of type:", "Look in:"}, "Open", "Save", "Cancel", "Computer", menuInglese},
     };
-    f->SelezioneScheda(SCHEDA_LOGGER);
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.lingua);
-        diz.lingue.IdLingua(c.lingua);
+        f->SelezioneScheda(SCHEDA_HOME);
+        SupportoTest::Clic(MDIFrm::IstanzaFRM_ZEBLanguage->BUT_Lang[static_cast<size_t>(c.lingua)]);
+        ASSERT_EQ(diz.lingue.IdLingua(), c.lingua);
+        f->SelezioneScheda(SCHEDA_LOGGER);
         std::vector<UtenteDialoghi::Facciata> visti;
         const auto guarda = [&](QDialog* d) {
             visti.push_back(UtenteDialoghi::Leggi(d));
@@ -615,6 +623,7 @@ TEST_F(TastiPagine, LeFinestreDiFileNellaLinguaScelta) {
             EXPECT_EQ(v.pulsanti.join('|').toStdString(), pulsanti.join('|').toStdString());
             EXPECT_EQ(v.intestazioni.join('|').toStdString(), "");
             EXPECT_TRUE(v.voci.contains(c.computer)) << v.voci.join('|').toStdString();
+            EXPECT_EQ(v.menu.join('|').toStdString(), c.menu.join('|').toStdString());
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
 #include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
@@ -17,6 +18,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 #include <functional>
 #include <vector>
 
@@ -67,14 +69,17 @@ public:
 
     // What a dialog shows of its own: its title, the captions of its labels
     // and buttons (sorted, without their mnemonics), the titles of the column
-    // headers it shows, and the entries its lists show (a file dialog's side
-    // list and files).
+    // headers it shows, the entries its lists show (a file dialog's side
+    // list and files), the entries of its own context menu and the tooltips
+    // of its tool buttons (both sorted, without mnemonics).
     struct Facciata {
         QString titolo;
         QStringList etichette;
         QStringList pulsanti;
         QStringList intestazioni;
         QStringList voci;
+        QStringList menu;
+        QStringList suggerimenti;
     };
     static Facciata Leggi(QDialog* d) {
         Facciata f;
@@ -93,8 +98,14 @@ public:
             for (int r = 0; r < v->model()->rowCount(v->rootIndex()); ++r)
                 f.voci << v->model()->index(r, 0, v->rootIndex()).data().toString();
         }
+        for (auto* a : d->findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+            if (!a->text().isEmpty()) f.menu << senzaMnemonico(a->text());
+        for (auto* b : d->findChildren<QToolButton*>())
+            if (b->isVisible() && !b->toolTip().isEmpty()) f.suggerimenti << b->toolTip();
         f.etichette.sort();
         f.pulsanti.sort();
+        f.menu.sort();
+        f.suggerimenti.sort();
         return f;
     }
 
