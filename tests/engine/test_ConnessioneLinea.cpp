@@ -364,10 +364,9 @@ TEST_P(CentralinaSpentaEAccesa, TrovataPocoDopoLaRiaccensione) {
     using Orologio = std::chrono::steady_clock;
     const CasoSpenta& c = GetParam();
     relay().comandoMuto = c.comandoMuto;
-    // The ECU wait of the line (FissaggioLinea's VirUzo.ini), which the search keeps.
-    constexpr double AttesaEcuMs = 200;
+    // Late by the line's ECU wait, which the search keeps.
     for (const uint8_t comando : c.inRitardo)
-        relay().RitardaSempre(comando, static_cast<int32_t>(c.atteseDiRitardo * AttesaEcuMs));
+        relay().RitardaSempre(comando, static_cast<int32_t>(c.atteseDiRitardo * attesaEcuLineaMs));
     if (c.connessa) {
         Cerca([](size_t) {});
         ASSERT_TRUE(Trovata());
