@@ -59,6 +59,10 @@ constexpr int16_t VoceRipristinoPrecedente = 992;
 constexpr int16_t VoceAggiornamentoFinito = 948;
 constexpr int16_t VoceAggiornamentoNonFinito = 949;
 constexpr int16_t VoceRegistroAggiornamentoDanneggiato = 993;
+// Absolute entries: an update cut off before the ECU left its firmware, and
+// a record of earlier versions that does not say whether the restart was sent.
+constexpr int16_t VoceNullaProgrammato = 994;
+constexpr int16_t VoceRiavvioIgnoto = 995;
 
 // The configuration file's section of the ECU record (block 5).
 constexpr const char* SezioneRecordEcu = "[COLL]";
@@ -126,8 +130,9 @@ bool Carica(const std::string& percorso) {
 
 // The record's keys: the release programmed and the one the ECU ran before
 // (information records), the ECU record to write back, the configuration
-// (saved, in the copy named, or the default). A record of earlier versions
-// names no copy: its saved configuration is up.xsi.
+// (saved, in the copy named, or the default), and how far the sequence got.
+// A record of earlier versions names no copy (its saved configuration is
+// up.xsi) and no step.
 constexpr const char* ChiaveRelease = "FW";
 constexpr const char* ChiaveReleasePrima = "PRIMA";
 constexpr const char* ChiaveBlocco5 = "B5";
@@ -135,6 +140,15 @@ constexpr const char* ChiaveConfigurazione = "CONFIG";
 constexpr const char* ChiaveCopia = "COPIA";
 constexpr const char* ConfigurazioneSalvata = "UP";
 constexpr const char* ConfigurazionePredefinita = "PREDEFINITA";
+// The step, rewritten (and synced) just before the frame that begins it: the
+// ECU has been sent nothing that changes it; the entry frame may have gone
+// (the ECU may be in its boot loader, erased, partly written); the restart
+// frame may have gone (the ECU may run the new firmware). Only the last lets a
+// connect finish the update.
+constexpr const char* ChiaveFase = "FASE";
+constexpr const char* FaseInizio = "INIZIO";
+constexpr const char* FaseProgrammazione = "PROGRAMMAZIONE";
+constexpr const char* FaseRiavvio = "RIAVVIO";
 
 // The ECU the record is for: its block-5 record only, since the
 // identification changes with the firmware.
@@ -154,6 +168,7 @@ struct ValoriRegistro {
     std::string fw, prima, blocco5;
     bool salvata = false;
     std::string copia;
+    std::string fase; // empty in a record of earlier versions
 };
 std::optional<ValoriRegistro> LeggiValori(const ModMain::Registro& r) {
     const auto byte = [&r](const char* chiave) -> std::optional<std::string> {
@@ -167,6 +182,11 @@ std::optional<ValoriRegistro> LeggiValori(const ModMain::Registro& r) {
         config == r.Valori.end() || (config->second != ConfigurazioneSalvata && config->second != ConfigurazionePredefinita) ||
         !r.Identita.Parti.count("ECU"))
         return std::nullopt;
+    if (const auto fase = r.Valori.find(ChiaveFase); fase != r.Valori.end()) {
+        if (fase->second != FaseInizio && fase->second != FaseProgrammazione && fase->second != FaseRiavvio)
+            return std::nullopt;
+        v.fase = fase->second;
+    }
     v.fw = *fw;
     v.prima = *prima;
     v.blocco5 = *blocco5;
@@ -233,17 +253,21 @@ bool EseguitaImmagine() {
     return false;
 }
 
-// The record of this update at `percorso`; `copia`: the configuration it
-// loads back, empty for the default.
+// The record of this update at `percorso` at step `fase`; `copia`: the
+// configuration it loads back, empty for the default. Not written, the box
+// names the folder and nothing more goes to the ECU.
 bool ScriviRegistroAggiornamento(const std::string& percorso, const std::string& ecu, const std::string& blocco5,
-                                 const std::string& copia) {
+                                 const std::string& copia, const char* fase) {
     ModMain::RigheRegistro righe = {
         {ChiaveRelease, ModGlobFunct::ConvertiTestoInHex(RecordRelease(ModMain::FirmwareFile))},
         {ChiaveReleasePrima, ModGlobFunct::ConvertiTestoInHex(RecordRelease(ecu))},
         {ChiaveBlocco5, ModGlobFunct::ConvertiTestoInHex(blocco5)},
-        {ChiaveConfigurazione, copia.empty() ? ConfigurazionePredefinita : ConfigurazioneSalvata}};
+        {ChiaveConfigurazione, copia.empty() ? ConfigurazionePredefinita : ConfigurazioneSalvata},
+        {ChiaveFase, fase}};
     if (!copia.empty()) righe.emplace_back(ChiaveCopia, ModGlobFunct::ConvertiTestoInHex(copia));
-    return ModMain::ScriviRegistro(percorso, IdentitaAggiornamento(), righe);
+    if (ModMain::ScriviRegistro(percorso, IdentitaAggiornamento(), righe)) return true;
+    ModMain::AvvisaCartellaNonScrivibile(percorso);
+    return false;
 }
 
 // 16. The ECU record written back (the data bytes of its block-5 reply).
@@ -320,10 +344,9 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
     // cut off after the restart finishes at the next connect; without it the
     // update does not start, and a box names the folder.
     const std::string registro = PercorsoRegistroAggiornamento();
-    if (!ScriviRegistroAggiornamento(registro, ecu, dati, copia)) {
-        ModMain::AvvisaCartellaNonScrivibile(registro);
-        return ESITO_LETTURA_CONFIGURAZIONE;
-    }
+    const auto registra = [&](const char* fase) { return ScriviRegistroAggiornamento(registro, ecu, dati, copia, fase); };
+    // An ECU in its boot loader left its firmware at the attempt cut short.
+    if (!registra(interrotto ? FaseProgrammazione : FaseInizio)) return ESITO_LETTURA_CONFIGURAZIONE;
     // The record of earlier versions this attempt took over has served.
     if (!comune.empty()) ModBlck::RimuoviFile(comune);
 
@@ -339,6 +362,7 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
     v.Fase(Voce(p, VoceIngresso));
     if (!AttesaLunga()) return senzaRegistro(ESITO_LETTURA_CONFIGURAZIONE);
     PassiBarra(v, larghezza);
+    if (!registra(FaseProgrammazione)) return senzaRegistro(ESITO_LETTURA_CONFIGURAZIONE);
     if (!Trama(CMD_PROG_ENTER, "", ModBlck::AttesaPipe)) return senzaRegistro(ESITO_INGRESSO);
     v.Fase(Voce(p, VoceCancellazione));
     PassiBarra(v, larghezza);
@@ -365,6 +389,9 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
 
     // 12. to 15. Restart into the new firmware.
     if (!AttesaLunga()) return ESITO_ATTESA_DOPO_SCRITTURA;
+    // Not noted, the ECU stays in its boot loader, which Update and Program
+    // recover by the record as it is.
+    if (!registra(FaseRiavvio)) return ESITO_ATTESA_DOPO_SCRITTURA;
     // A restart refused by the ECU fails; one whose reply did not come fails
     // unless the ECU now runs the image.
     const std::string riavvio =
@@ -477,6 +504,24 @@ void FinisciAggiornamentoInterrotto() {
         return;
     }
     const ValoriRegistro& v = *trovato->valori;
+    const std::string file = v.salvata ? v.copia : ModMain::PercorsoConfigDefault;
+    static std::set<std::string> nominati;
+    if (v.fase == FaseInizio) {
+        // Cut off before the entry frame: the ECU never left its firmware.
+        ModBlck::RimuoviFile(percorso);
+        MostraInformazione(VoceNullaProgrammato, percorso);
+        return;
+    }
+    // Without the restart noted, the ECU the record guards may wait in its
+    // boot loader (this one may only look like it): it is left for that
+    // ECU's Update and Program, and nothing is written here.
+    if (v.fase == FaseProgrammazione) return;
+    if (v.fase.empty()) {
+        // Earlier versions noted no step: named once per run, never finished by a connect.
+        if (nominati.insert(percorso).second)
+            ModMain::MostraVoceEDettagli(VoceRiavvioIgnoto, dettagli(file + "\r\n" + percorso));
+        return;
+    }
     const std::string release = RecordRelease(id);
     if (release != v.fw && !v.prima.empty() && release == v.prima) {
         // The ECU runs the release it had: the flash was never changed, nothing is left to finish.
@@ -485,7 +530,6 @@ void FinisciAggiornamentoInterrotto() {
     }
     if (release != v.fw) {
         // It waits for this ECU running the release programmed: named once per run.
-        static std::set<std::string> nominati;
         if (nominati.insert(percorso).second) ModMain::MostraVoceEDettagli(VoceAggiornamentoNonFinito, dettagli(percorso));
         return;
     }
@@ -495,7 +539,6 @@ void FinisciAggiornamentoInterrotto() {
     // connect must not write over what the technician has set since.
     static std::set<std::string> tentati;
     if (!tentati.insert(percorso + '\n' + trovato->testo).second) return;
-    const std::string file = v.salvata ? v.copia : ModMain::PercorsoConfigDefault;
     const bool scritto = RiscriviBlocco5(v.blocco5);
     const bool caricata = CaricaConfigurazioneFinale(v.salvata ? v.copia : std::string());
     if (scritto && caricata) {

@@ -86,7 +86,7 @@ int32_t OrigineConfigurazione(const std::string& percorso, const std::string& in
 
 // The record of an update under way of the ECU as block 5 holds it, beside
 // up.xsi ("up_<identity>.txt"): written before the ECU enters programming
-// mode, removed once the sequence has got past the restart; a sequence
+// mode and rewritten with the step reached, removed once the sequence has got past the restart; a sequence
 // stopped before the erase removes it too. It holds what the steps after the
 // restart need (the release programmed, the ECU record to write back, the
 // configuration to load) and the ECU it was made for (its block-5 record).
@@ -95,14 +95,18 @@ std::string PercorsoRegistroAggiornamento();
 // ("up_<identity>.xsi"): one per ECU, never replaced by another ECU's update.
 std::string PercorsoCopiaAggiornamento();
 // After a connect that ended connected: finishes an update of this ECU whose
-// program was cut off after the restart, when it runs the release
-// programmed, and says what was done or what is missing (tried once per run
-// for a record, so a later connect writes nothing over what the technician
-// set after the box); done, the records of the loads it carried out go too.
-// A record of another release is kept and named once per run; a damaged one
-// is set aside and named; the record of an ECU still running the release it
-// had before (nothing was erased) is dropped; another ECU's record waits for
-// it unnamed. An ECU in its boot loader is left to the page's own recovery.
+// record notes the restart frame sent, when it runs the release programmed,
+// and says what was done or what is missing (tried once per run for a
+// record, so a later connect writes nothing over what the technician set
+// after the box); done, the records of the loads it carried out go too. Such
+// a record of another release is kept and named once per run, and dropped
+// when the ECU runs the release it had. A record cut before the entry frame
+// is removed with a box saying nothing was programmed; one cut between the
+// entry and the restart waits unnamed for its ECU in the boot loader; one
+// of earlier versions (no step noted) is named once per run, never
+// finished; a damaged one is set aside and named; another ECU's record
+// waits for it unnamed. An ECU in its boot loader is left to the page's own
+// recovery.
 void FinisciAggiornamentoInterrotto();
 
 } // namespace FirmwareProgrammazione

@@ -18,6 +18,7 @@
 
 #include "config/FileConfigurazione.h"
 #include "config/ModMainConfigurazioneEcu.h"
+#include "engine/ModMainIdentitaEcu.h"
 #include "link/ModBlckTrame.h"
 #include "support/ClicProva.h"
 #include "support/SupportoTest.h"
@@ -213,10 +214,10 @@ TEST_F(ProgrammazioneSuLinea, ImmagineConRecordSovrappostiRifiutataAllaScelta) {
 namespace {
 
 // Where the update run in a child process is cut short: the program killed
-// once the erase is done, at the first write, after the last write, once
+// before the entry frame (its record and copy written), once the erase is done, at the first write, after the last write, once
 // the ECU has answered the restart (before block 5 and the configuration go
 // back), or once the reload's first map chunk is written.
-enum class Interruzione { Cancellazione, PrimaScrittura, UltimaScrittura, Riavvio, PrimaMappaRicaricata };
+enum class Interruzione { Ingresso, Cancellazione, PrimaScrittura, UltimaScrittura, Riavvio, PrimaMappaRicaricata };
 
 // The child's view: it kills its own process at the chosen point; when the
 // ECU enters programming mode (its configuration saved by then) it runs
@@ -230,6 +231,7 @@ public:
     void Fase(const std::string& t) override {
         if (t == ingresso_) {
             if (allIngresso_) allIngresso_();
+            if (punto_ == Interruzione::Ingresso) ::raise(SIGKILL);
         } else if (t == scrittura_) {
             fase_ = 1;
             if (punto_ == Interruzione::Cancellazione) ::raise(SIGKILL);
@@ -575,6 +577,36 @@ TEST_F(ProgrammazioneSuLinea, RispostaAlRiavvioPersa) {
     EXPECT_EQ(dopoRifiuto.back(), CMD_PROG_RESTART);
 }
 
+TEST_F(ProgrammazioneSuLinea, UnRiavvioCheNonSiPuoAnnotareNonSiInvia) {
+    // Once the writes are done the record cannot take the restart (a folder
+    // stands where it is rewritten): the restart is not sent, a box names the
+    // folder, and the ECU waits in its boot loader for Update and Program.
+    ASSERT_NO_FATAL_FAILURE(Prepara({}));
+    class VistaCartella : public FirmwareProgrammazione::VistaProgrammazione {
+    public:
+        VistaCartella(std::string scritta, std::string registro)
+            : scritta_(std::move(scritta)), registro_(std::move(registro)) {}
+        void Fase(const std::string& t) override {
+            if (t != scritta_) return;
+            std::filesystem::remove(registro_);
+            std::filesystem::create_directories(registro_ + "/occupato");
+        }
+
+    private:
+        std::string scritta_, registro_;
+    } vista(Voce(12), RegistroAggiornamento());
+    EXPECT_EQ(FirmwareProgrammazione::Programma(vista, P), FirmwareProgrammazione::ESITO_ATTESA_DOPO_SCRITTURA);
+    const auto comandi = Comandi();
+    EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_PROG_WRITE), 4);
+    EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_PROG_RESTART), 0);
+    const auto m = Piattaforma::Copione::Messaggi();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].testo.toStdString(),
+              ModMain::TestoVoce(990) + "\r\n" + std::filesystem::path(RegistroAggiornamento()).parent_path().string());
+    EXPECT_EQ(IdentificazioneEcu(), IdentificazioneBoot());
+    std::filesystem::remove_all(RegistroAggiornamento());
+}
+
 TEST_F(ProgrammazioneSuLinea, NelloStatoDiBootIlBoxDiceIlPerche) {
     // The ECU answers from its boot loader, whose frame names no firmware
     // family: another image is refused, and the box says why.
@@ -647,6 +679,26 @@ protected:
         Tick();
         Tick();
         ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    }
+    // The line back on the fixture's own ECU, left in its boot loader, and the reconnect.
+    void TornaAllaPrima() {
+        ASSERT_TRUE(relay().CambiaCentralina(ecu().Dispositivo()));
+        Ui().Azzera();
+        ModMain::RiconnessioneRichiesta = 1;
+        Tick();
+        ASSERT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
+    }
+    // Update and Program on the ECU connected in its boot loader: the page
+    // says that its copy `copia` went back, and after the reconnect the ECU
+    // holds `prima`.
+    void ProgrammaConLaCopia(const std::string& copia, const std::map<std::string, std::string>& prima) {
+        ASSERT_NO_FATAL_FAILURE(ModoFirmware());
+        SupportoTest::Clic(Pagina().CmdOk);
+        EXPECT_EQ(TestoEtichetta(Pagina().LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(950) + " " + copia);
+        Tick();
+        Tick();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        EXPECT_EQ(ConfigurazioneEcu(), prima);
     }
     // The configuration the ECU holds now, as SezioniConfigurazione gives it.
     std::map<std::string, std::string> ConfigurazioneEcu() {
@@ -741,18 +793,8 @@ TEST_F(UpXsiSuLinea, DueCentralineCiascunaConLaPropria) {
     EXPECT_EQ(ConfigurazioneEcu(), primaB);
     EXPECT_NE(CopiaAggiornamento(), copiaA);
 
-    ASSERT_TRUE(relay().CambiaCentralina(ecu().Dispositivo()));
-    Ui().Azzera();
-    ModMain::RiconnessioneRichiesta = 1;
-    Tick();
-    ASSERT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
-    ASSERT_NO_FATAL_FAILURE(ModoFirmware());
-    SupportoTest::Clic(Pagina().CmdOk);
-    EXPECT_EQ(TestoEtichetta(Pagina().LblMsg), "\r\n" + Voce(21) + "\r\n" + ModMain::TestoVoce(950) + " " + copiaA);
-    Tick();
-    Tick();
-    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-    EXPECT_EQ(ConfigurazioneEcu(), primaA);
+    ASSERT_NO_FATAL_FAILURE(TornaAllaPrima());
+    ASSERT_NO_FATAL_FAILURE(ProgrammaConLaCopia(copiaA, primaA));
 }
 
 TEST_F(UpXsiSuLinea, SenzaCopiaDelTentativoEntraLaPredefinita) {
@@ -823,4 +865,155 @@ TEST_F(UpXsiSuLinea, RicaricamentoUccisoNonLasciaRegistriDiCaricamento) {
     ModMain::RiconnessioneRichiesta = 1;
     Tick();
     EXPECT_TRUE(Messaggi().empty());
+}
+
+TEST_F(UpXsiSuLinea, SoloUnRiavvioAnnotatoFinisceLAggiornamento) {
+    // An update of ECU A to the very image it runs (the release it runs then
+    // tells nothing of how far the update got), killed before the entry
+    // frame, at the first write or after the restart; the next start on A or
+    // on B, an ECU alike in block 5 with settings of its own. Cut before the
+    // entry, nothing was programmed: the record goes with a box saying so,
+    // nothing is written. Cut at the first write, A waits in its boot loader:
+    // B gets nothing and not a word, and A's Update and Program give A its own
+    // configuration back. Cut after the restart, A is finished. A record of
+    // earlier versions (no step noted) is never finished by a connect: named
+    // once per run with the file to load by hand.
+    constexpr TabellaSoglie SoglieB{38, 22, 12, 16, 7, 2, 17, 25, 31, 42, 26, 2, 19, 0xFD, 0x03, 0x48};
+    auto stessa = ImmagineCorta();
+    stessa.giorno = Scrittura::ImmagineNuovoHw().giorno;
+    enum class Chi { A, B, AConRegistroVecchio };
+    const struct Caso {
+        Interruzione punto;
+        Chi chi;
+    } casi[] = {{Interruzione::Ingresso, Chi::A},       {Interruzione::Ingresso, Chi::B},
+                {Interruzione::PrimaScrittura, Chi::A}, {Interruzione::PrimaScrittura, Chi::B},
+                {Interruzione::Riavvio, Chi::A},        {Interruzione::Riavvio, Chi::AConRegistroVecchio}};
+    for (size_t i = 0; i < std::size(casi); ++i) {
+        const Caso& c = casi[i];
+        SCOPED_TRACE(i);
+        // A serial number of A's own in each case: one record per case.
+        ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(SoglieProprie));
+        const std::string& r5 = TabellaBlocchi[5].UltimaRisposta;
+        ASSERT_GT(r5.size(), 6u);
+        std::string recordA = r5.substr(5, r5.size() - 6);
+        recordA[0] = static_cast<char>(0x40 + i);
+        ASSERT_NO_FATAL_FAILURE(ScriviRecordEcu(recordA));
+        MDIFrm::ConnettiCentralina();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        const auto primaA = ConfigurazioneEcu();
+        const std::string registro = RegistroAggiornamento(), copia = CopiaAggiornamento();
+        // Past the entry, settings the ECU loses to the update: only its copy brings them back.
+        ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(
+            stessa, c.punto, c.punto == Interruzione::Ingresso ? std::nullopt : std::optional(SoglieNuovoFirmware)));
+        ASSERT_TRUE(std::filesystem::is_regular_file(registro));
+        if (c.chi == Chi::AConRegistroVecchio) {
+            auto r = ModMain::LeggiFileRegistro(registro);
+            ASSERT_TRUE(r);
+            r->Valori.erase("FASE");
+            ASSERT_TRUE(ModMain::ScriviRegistro(registro, r->Identita, {r->Valori.begin(), r->Valori.end()}));
+        }
+        const std::string testoRegistro = SupportoTest::LeggiFile(registro);
+        std::optional<CentralinaSuPty> ecuB;
+        std::map<std::string, std::string> primaB;
+        if (c.chi == Chi::B) {
+            ecuB.emplace(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
+                         std::vector<std::string>{"Motore=fermo"});
+            ASSERT_TRUE(relay().CambiaCentralina(ecuB->Dispositivo()));
+            Avvia();
+            ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(SoglieB));
+            ASSERT_NO_FATAL_FAILURE(ScriviRecordEcu(recordA));
+            // B as it is, read with A's record out of the way.
+            std::filesystem::rename(registro, registro + ".via");
+            ASSERT_NO_FATAL_FAILURE(Riavvia());
+            ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+            primaB = ConfigurazioneEcu();
+            ASSERT_NE(primaB.at("[BLK_5]"), primaA.at("[BLK_5]"));
+            std::filesystem::rename(registro + ".via", registro);
+        }
+
+        ModPipe::TerminaProcessoCom();
+        const int32_t mappe = relay().Passate(CMD_WRITE_MAP);
+        Piattaforma::Copione::Azzera();
+        ASSERT_NO_FATAL_FAILURE(Riavvia());
+        const auto comandi = Comandi();
+        const auto scritture5 = std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5);
+        const int32_t mappeScritte = relay().Passate(CMD_WRITE_MAP) - mappe;
+        const auto m = Messaggi();
+        if (c.punto == Interruzione::PrimaScrittura && c.chi == Chi::A) {
+            EXPECT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
+        } else {
+            ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        }
+        switch (c.punto) {
+        case Interruzione::Ingresso:
+            EXPECT_EQ(m, std::vector<std::string>{ModMain::TestoVoce(994) + "\r\n" + registro});
+            EXPECT_TRUE(!m.empty() &&
+                        Piattaforma::Copione::Messaggi()[0].icona == Piattaforma::IconaMessaggio::Informazione);
+            EXPECT_EQ(scritture5, 0);
+            EXPECT_EQ(mappeScritte, 0);
+            EXPECT_FALSE(std::filesystem::exists(registro));
+            EXPECT_EQ(ConfigurazioneEcu(), c.chi == Chi::B ? primaB : primaA);
+            break;
+        case Interruzione::PrimaScrittura:
+            EXPECT_TRUE(m.empty());
+            EXPECT_EQ(scritture5, 0);
+            EXPECT_EQ(mappeScritte, 0);
+            EXPECT_EQ(SupportoTest::LeggiFile(registro), testoRegistro);
+            if (c.chi == Chi::B) {
+                EXPECT_EQ(ConfigurazioneEcu(), primaB);
+                // Back on A, in its boot loader: its record and copy waited for it.
+                ASSERT_NO_FATAL_FAILURE(TornaAllaPrima());
+            }
+            ASSERT_NO_FATAL_FAILURE(ProgrammaConLaCopia(copia, primaA));
+            break;
+        default:
+            if (c.chi == Chi::A) {
+                EXPECT_EQ(m, std::vector<std::string>{ModMain::TestoVoce(948) + "\r\n" + copia});
+                EXPECT_EQ(scritture5, 1);
+                EXPECT_FALSE(std::filesystem::exists(registro));
+                EXPECT_EQ(ConfigurazioneEcu(), primaA);
+                break;
+            }
+            EXPECT_EQ(m, std::vector<std::string>{ModMain::TestoVoce(995) + "\r\n" + copia + "\r\n" + registro});
+            EXPECT_EQ(scritture5, 0);
+            EXPECT_EQ(mappeScritte, 0);
+            EXPECT_EQ(SupportoTest::LeggiFile(registro), testoRegistro);
+            EXPECT_NE(ConfigurazioneEcu(), primaA);
+            Piattaforma::Copione::Azzera();
+            ModMain::RiconnessioneRichiesta = 1;
+            Tick();
+            EXPECT_TRUE(Messaggi().empty());
+            break;
+        }
+        std::filesystem::remove(registro);
+        std::filesystem::remove(copia);
+    }
+}
+
+TEST_F(UpXsiSuLinea, UnaRipresaInterrottaPrimaDellIngressoAspettaLaSuaCentralina) {
+    // A's update is cut at the first write, and its Update and Program from
+    // the boot loader are cut in turn before the entry frame: A left its
+    // firmware long before, so an ECU alike in block 5 connecting then gets
+    // nothing and not a word, and A's record waits for it: A's next Update
+    // and Program give A its own configuration back.
+    ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(SoglieProprie));
+    const auto primaA = ConfigurazioneEcu();
+    const std::string registro = RegistroAggiornamento(), copia = CopiaAggiornamento();
+    ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), Interruzione::PrimaScrittura, SoglieNuovoFirmware));
+    ASSERT_NO_FATAL_FAILURE(Riavvia());
+    ASSERT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
+    ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), Interruzione::Ingresso));
+    const std::string testoRegistro = SupportoTest::LeggiFile(registro);
+    ASSERT_FALSE(testoRegistro.empty());
+
+    CentralinaSuPty ecuB(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Motore=fermo"});
+    ASSERT_TRUE(relay().CambiaCentralina(ecuB.Dispositivo()));
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riavvia());
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    EXPECT_TRUE(Messaggi().empty());
+    EXPECT_EQ(SupportoTest::LeggiFile(registro), testoRegistro);
+
+    ASSERT_NO_FATAL_FAILURE(TornaAllaPrima());
+    ASSERT_NO_FATAL_FAILURE(ProgrammaConLaCopia(copia, primaA));
 }
