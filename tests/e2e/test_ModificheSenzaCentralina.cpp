@@ -454,6 +454,51 @@ TEST_F(OrigineDati, DialoghiApertiSuANonScrivonoInB) {
     NienteInB();
 }
 
+// The value dialog (one window, shown again for each edit) confirmed on A,
+// then opened again on B and confirmed before any display tick: the edit is
+// B's own, written into B with no box.
+TEST_F(OrigineDati, DialogoRiapertoSuBScriveInB) {
+    AvviaSuA();
+    auto valore = [this](const char* testo) {
+        Mostra(SCHEDA_MAPPA);
+        bool confermato = false;
+        QTimer utente;
+        QObject::connect(&utente, &QTimer::timeout, [&] {
+            FrmEnterValue* d = ModMapEditor::IstanzaFrmEnterValue();
+            if (confermato || !d->isVisible()) return;
+            d->OptTipoOper[2]->setChecked(true);
+            d->TxtValue->setText(QString::fromLatin1(testo));
+            QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(d->TxtValue, &invio);
+            confermato = true;
+        });
+        utente.start(20);
+        // No display tick between the dialog shown and the user's OK.
+        f->Timer2->stop();
+        auto* griglia = MDIFrm::IstanzaFrmMatrix0->GrdInj;
+        griglia->Row(3);
+        griglia->Col(3);
+        griglia->RowSel(3);
+        griglia->ColSel(3);
+        QKeyEvent giu(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(griglia, &giu);
+        QKeyEvent su(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(griglia, &su);
+        utente.stop();
+        f->Timer2->start();
+        ASSERT_TRUE(confermato);
+        Finisci();
+    };
+    valore("100");
+    Metti(*ecuB);
+    Riconnetti();
+    semeB = Leggi();
+    valore("200");
+    EXPECT_EQ(BoxNonInviata(), 0);
+    Riconnetti();
+    EXPECT_NE(Differenze(semeB, Leggi()), "");
+}
+
 // The management page's injection-time threshold picked while the program
 // searches arms its hysteresis check; B, found, holds a hysteresis out of
 // that rule for its own threshold: B's block 15 is not touched.
