@@ -171,6 +171,9 @@ void CentralinaSimulata::ContenutoAltro() {
     };
     for (auto& m : trasferimenti.mappe)
         for (char& c : m) c = static_cast<char>(c ^ 0x01);
+    // The axes' breakpoints two steps higher: the vectors still rise.
+    for (std::string* v : {&trasferimenti.vettoreRpm, &trasferimenti.vettoreTinj})
+        for (size_t i = v->size(); i-- > 2;) (*v)[i] = (*v)[i - 2];
     for (size_t k : {12u, 13u})
         if (k < trasferimenti.soglie.size()) trasferimenti.soglie[k] = static_cast<char>(trasferimenti.soglie[k] ^ 0x01);
     for (size_t k : {7u, 9u}) cambia(2, k);

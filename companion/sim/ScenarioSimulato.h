@@ -15,9 +15,9 @@
 //                                  bit 0 clear); caldo: it runs with the reducer warm from the start
 //   RifiutoFlash=08,2,FD           the programming command 08 (hex) carried out twice, then
 //                                  refused once with status FD (hex) and not carried out
-//   Contenuto=altro                a second ECU: every map cell, two threshold-table
-//                                  bytes and values of blocks 2, 3, 9, 11, 14 and 15
-//                                  differ from the usual contents
+//   Contenuto=altro                a second ECU: every map cell, the axes, two
+//                                  threshold-table bytes and values of blocks 2, 3, 9,
+//                                  11, 14 and 15 differ from the usual contents
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -36,6 +36,7 @@
 #include "link/ModMainStatoLinea.h"
 #include "platform/Charset.h"
 #include "platform/Dialoghi.h"
+#include "platform/PilaSeparata.h"
 
 using namespace ModZebPagina;
 namespace AR = ArchivioRegole;
@@ -407,7 +408,7 @@ void FRM_ZEBLoadSave::CmdSave_Click() {
     }
     ImpostaModalita(1);
     try {
-        QCoreApplication::processEvents();
+        Piattaforma::CediEventi();
         // Without block 18 in the ECU the note has nowhere to come from.
         if (ModMain::FunzioneEstesaEcu == 0) ModMain::NotaConfigurazione.clear();
         ModalitaArchivio = 1;

@@ -13,6 +13,7 @@
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ServiziInterfaccia.h"
+#include "platform/Dialoghi.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ void MostraFrmSelezAlim() {
     d.Form_Load();
     d.AggiornaLivelliVisualizzazione();
     if (EseguiFrmSelezAlim) EseguiFrmSelezAlim(d);
-    else d.exec();
+    else Piattaforma::EseguiDialogo(d);
     // Only Load leaves a path; the close box and Esc leave none.
     if (d.result() != QDialog::Accepted) PercorsoCaricamento.clear();
 }

@@ -3,8 +3,8 @@
 #include "core/Conversioni.h"
 #include "core/ModMainDizionario.h"
 #include "platform/Dialoghi.h"
+#include "platform/PilaSeparata.h"
 
-#include <QtCore/QCoreApplication>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,7 +23,7 @@ std::optional<std::vector<std::string>> LeggiRighe(const std::string& percorso, 
     auto byte = LeggiFileIntero(percorso, DimensioneMassimaFile, avvisa);
     if (!byte) return std::nullopt;
     auto righe = DividiRighe(*byte);
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    Piattaforma::CediEventi();
     return righe;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/Charset.h"
 #include "platform/Dialoghi.h"
 #include "platform/Orologio.h"
+#include "platform/PilaSeparata.h"
 #include "platform/Processi.h"
 
 #include <QtCore/QCoreApplication>
@@ -69,7 +70,7 @@ void AttendiMicrosecondi(double us) {
     // A NaN or negative request waits for one pass only.
     const double obiettivo = inizio + (us > 0.0 ? us : 0.0);
     for (;;) {
-        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+        Piattaforma::CediEventi();
         const double adesso = LeggiMicrosecondi();
         if (adesso >= obiettivo) return;
         Piattaforma::PausaBreve(obiettivo - adesso);

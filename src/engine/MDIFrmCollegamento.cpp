@@ -19,10 +19,12 @@
 #include "link/ModMappeDati.h"
 #include "engine/ServiziInterfaccia.h"
 #include "engine/ModMainConnessione.h"
+#include "engine/ModMainOrigineDati.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
+#include "platform/PilaSeparata.h"
 
 namespace MDIFrm {
 
@@ -32,8 +34,6 @@ constexpr int16_t VoceTitolo = 0;
 constexpr int16_t VoceLineaPersa = 47;
 constexpr int16_t VoceFirmwarePronto1 = 27; // after the firmware page's own section
 constexpr int16_t VoceFirmwarePronto2 = 28;
-// A change made while no ECU was connected was dropped at the connect.
-constexpr int16_t VoceModificaSenzaCentralina = 955;
 const char* const Spazi = "     ";
 
 BloccoParametri& Blocco(size_t n) { return ModBlck::BloccoDefinito(n); }
@@ -90,40 +90,7 @@ bool Tra(int32_t c, std::initializer_list<int32_t> codici) {
     return false;
 }
 
-// Requests that only read the ECU, or do nothing: carried out on the ECU a
-// connect found, they change nothing of it. The map dialog's own marker
-// (48) belongs to the dialog, which clears it itself.
-bool NonModifica(int32_t c) {
-    return Tra(c, {REQ_READ_BLK3, REQ_READ_ERRORS, REQ_READ_BLK10, REQ_READ_ACQ_TABLES, REQ_READ_BLK16,
-                   REQ_READ_ADAPTIVE_MAP, REQ_READ_OBD_INFO_ERROR, REQ_MAP_DIALOG_BUSY, REQ_IGNORED_71,
-                   REQ_IGNORED_72});
-}
-
 } // namespace
-
-void ScartaModificheSenzaCentralina() {
-    bool scartata = false;
-    const int32_t c = ModMain::RichiestaPendente;
-    if (c != 0 && !NonModifica(c)) {
-        // A save waiting here ends unwritten; its poster is told as offline.
-        if (c == REQ_SAVE_CONFIG_FILE) ModMain::ConcludiSalvataggio();
-        ModMain::PercorsoCaricamento.clear();
-        ModMain::RichiestaPendente = 0;
-        scartata = true;
-    }
-    // What was staged for the ECU before: a write kept after a failure would
-    // otherwise ride on the next write of its block.
-    for (ListaModifiche* l : {&ModBlck::ModificheBlocco2, &ModBlck::ModificheBlocco3, &ModBlck::ModificheBlocco11,
-                              &ModBlck::ModificheBlocco12, &ModBlck::ModificheBlocco14, &ModBlck::ModificheBlocco15,
-                              &ModBlck::ModificheBlocco16, &ModBlck::ModificheBlocco18, &ModBlck::ModificheBlocco19})
-        *l = ModBlck::ListaVuota();
-    for (std::string* t : {&ModBlck::FrameTabellaTemp, &ModBlck::FrameComTGasX, &ModBlck::FrameBlocco7,
-                           &ModBlck::FrameComPGasX, &ModBlck::FrameComPBenX, &ModBlck::FrameComSMag})
-        t->clear();
-    ModMain::MatSoglieModificata = ModMain::MatSoglie;
-    if (Interfaccia().ScartaModifichePagine()) scartata = true;
-    if (scartata) ModMain::MostraVoce(VoceModificaSenzaCentralina);
-}
 
 std::string TitoloConnesso() {
     return ModMain::TestoVoce(VoceTitolo) + ModMain::VersioneProgramma + Spazi + ModMain::NomeConfigurazione;
@@ -192,8 +159,14 @@ void GestioneOffline() {
             ui.FRM_ZEBSensori_AggiornaSelezioni();
         }
         if (c == REQ_LOAD_RESULT_TABLE) ui.FrmObd_AggiornaVisualizzazione();
-        // A save from the ECU cannot run offline: dropped, its poster is told.
-        if (c == REQ_SAVE_CONFIG_FILE) ModMain::ConcludiSalvataggio();
+        // A save from the ECU cannot run offline: dropped, its poster is told;
+        // a poster that set its own failure entry (the logger's trace, saved
+        // while the program searched) has it shown, as a failed save would.
+        if (c == REQ_SAVE_CONFIG_FILE) {
+            if (ModMain::VoceSalvataggioNonRiuscito != ModMain::VoceSalvataggioPredefinita)
+                ModMain::MostraVoce(ModMain::VoceSalvataggioNonRiuscito);
+            ModMain::ConcludiSalvataggio();
+        }
         if (Tra(c, {REQ_WRITE_BLK3, REQ_WRITE_LAMBDA_PROBE, REQ_WRITE_SWITCH_TEMP}))
             ApplicaOffline(3, ModBlck::ModificheBlocco3, 0x0E);
         CopiaBlocco3 = Blocco(3);
@@ -262,6 +235,7 @@ void GestioneOffline() {
         AzzeraDatiTempoReale();
         AbilitaTastiPaginaMappa(ModMain::PaginaCorrente);
         ModMain::RichiestaPendente = 0;
+        ModMain::GenerazioneRichiesta = 0;
     }
     if (ModMain::ApriLoggerRichiesto == 1) {
         if (!ModMain::ConfigurazioneLoggerInAttesa.empty()) {
@@ -269,7 +243,7 @@ void GestioneOffline() {
             if (ModMain::RichiestaPendente == 0) {
                 ModMain::PercorsoCaricamento = ModMain::ConfigurazioneLoggerInAttesa;
                 ModMain::ConfigurazioneLoggerInAttesa.clear();
-                ModMain::RichiestaPendente = REQ_LOAD_CONFIG_FILE;
+                ModMain::ImpostaRichiesta(REQ_LOAD_CONFIG_FILE);
             }
         } else {
             ui.FrmLogger_ApriFileLogger();
@@ -299,24 +273,19 @@ void RegistriDopoConnessione(ServiziInterfaccia& ui) {
 
 } // namespace
 
-void Timer1_Timer() {
-    if (Timer1Attivo == 1) return;
-    // While the flash is being programmed the link belongs to the firmware
-    // page: link loss, reconnect and exit wait until the sequence has ended.
-    if (ModMain::ProgrammazioneFirmwareInCorso) return;
-    Timer1Attivo = 1;
+namespace {
+
+// One tick's work, on the separate stack; it lowers the re-entrancy flag itself.
+void PassoTimer1() {
     auto& ui = Interfaccia();
+    // The link's own work acts on the data memory holds.
+    ModMain::ContestoDati contesto(0);
 
     if (ModMain::RiconnessioneRichiesta == 1) {
         ModMain::RiconnessioneRichiesta = 0;
         ui.ImpostaTitolo(TitoloConnesso());
         ModMain::StatoConnessione = STATO_RICERCA;
         ConnettiCentralina();
-        // An ECU found, connected or in its boot loader, and the link staying
-        // on it: nothing made before is carried out on it. A connect that ends
-        // offline (STOP, a saved trace opened meanwhile) or in the exit leaves
-        // the slot to the offline session or the close.
-        if (ModMain::LineaPersa != 1 && ModMain::UscitaRichiesta != 1) ScartaModificheSenzaCentralina();
         ui.ImpostaTitolo(TitoloConnesso());
         if (ModMain::LineaPersa != 1) VerificaVersioneFirmware(ModMain::FirmwareFile, Blocco(0).UltimaRisposta);
         RegistriDopoConnessione(ui);
@@ -402,6 +371,32 @@ void Timer1_Timer() {
     }
 
     Timer1Attivo = 0;
+}
+
+} // namespace
+
+namespace {
+
+// The flag raised for a tick that may start now: none runs, and the flash is
+// not being programmed (the link then belongs to the firmware page: link
+// loss, reconnect and exit wait until the sequence has ended).
+bool PrendiTimer1() {
+    if (Timer1Attivo == 1 || ModMain::ProgrammazioneFirmwareInCorso) return false;
+    Timer1Attivo = 1;
+    return true;
+}
+
+} // namespace
+
+// The tick runs on the separate stack: the events its waits let run (a
+// click, and a dialog it opens) run beside it, not above it, so that a dialog
+// left open never holds the link; its next ticks run from the dialog's loop.
+void Timer1_Timer() {
+    if (PrendiTimer1()) Piattaforma::EseguiSuPilaSeparata(&PassoTimer1);
+}
+
+void AvviaTimer1() {
+    if (PrendiTimer1()) Piattaforma::AvviaSuPilaSeparata(&PassoTimer1);
 }
 
 } // namespace MDIFrm

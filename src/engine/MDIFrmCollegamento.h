@@ -8,8 +8,13 @@
 
 namespace MDIFrm {
 
-// The tick handler; the main window's Timer1 calls it and nothing else.
+// One tick, returning once it has ended.
 void Timer1_Timer();
+// One tick, started: it returns once the tick first waits, and the tick goes
+// on from the loop that runs the events meanwhile (the main window's Timer1
+// calls this and nothing else, so that a dialog opened while the tick waits
+// holds neither the tick nor the timer).
+void AvviaTimer1();
 
 // Block 1 values 0-32 := 0, so that gauges and the dashboard fall to zero.
 void AzzeraDatiTempoReale();
@@ -20,13 +25,6 @@ void CopiaMatSoglie();
 
 // The offline handling of the pending request (STATO_OFFLINE).
 void GestioneOffline();
-
-// Right after a connect has found an ECU: nothing made before it is carried
-// out on that ECU. A change waiting in the slot, the lists and frames staged
-// for a write, and what the pages still hold (markers, guided steps) are
-// dropped, and one box (entry 955) says so when there was such a change. A
-// read the pages posted stays: it reads the ECU found and changes nothing.
-void ScartaModificheSenzaCentralina();
 
 // The page refresh after an offline edit (ModBlck::AggiornaSchedaDopoModifiche,
 // which the shell registers at load): the members that reload page `idScheda`

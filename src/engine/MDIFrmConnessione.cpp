@@ -14,6 +14,7 @@
 #include "engine/MDIFrmMem10.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainConnessione.h"
+#include "engine/ModMainOrigineDati.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ServiziInterfaccia.h"
 #include "engine/ModMainImmagineFirmware.h"
@@ -519,6 +520,7 @@ size_t CercaCentralina(ServiziInterfaccia& ui) {
 void ConnettiCentralina() {
     if (ModMain::UscitaRichiesta == 1) return;
     auto& ui = Interfaccia();
+    const ModMain::ImprontaDati prima = ModMain::ImprontaMemoria();
 
     // Without the block definitions of SetCom.ini no ECU can be identified or
     // read, and the search would never end: the file is named and the link
@@ -543,6 +545,15 @@ void ConnettiCentralina() {
     ui.FRM_ZEBPortSearch_AbilitaTMR(false);
     ui.FRM_ZEBDashBoard_Mostra(true);
     ui.FrmCommutatore_Mostra(true);
+    // An ECU found, connected or in its boot loader, and the link staying on
+    // it: the generation of memory's data stays only when it is the ECU memory
+    // held, with the same data; every change made on the data before is
+    // otherwise refused where it would be written. A connect that ends
+    // offline (STOP, a saved trace opened meanwhile) or in the exit leaves
+    // the slot to the offline session or the close. Before the page is
+    // loaded again, so that it loads the data of the generation now current.
+    if (ModMain::LineaPersa != 1 && ModMain::UscitaRichiesta != 1)
+        ModMain::RegistraConnessione(prima, ModMain::StatoConnessione == STATO_CONNESSO);
     ui.SelezioneScheda(ModMain::PaginaCorrente);
     if (candidato) ui.FRM_ZEBConnected_ImpostaIndicePorta(static_cast<int32_t>(*candidato));
     ui.AbilitaDisabilitaForm(true);

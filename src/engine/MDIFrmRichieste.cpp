@@ -24,6 +24,7 @@
 #include "engine/MDIFrmLetture.h"
 #include "engine/ModBlckSequenza.h"
 #include "engine/ModMainConnessione.h"
+#include "engine/ModMainOrigineDati.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModEmula.h"
 #include "link/ModBlckTrame.h"
@@ -48,6 +49,8 @@ constexpr int32_t TimeoutPipe = 4;
 bool Passo(bool riuscito, int16_t voce = VoceFallimento) {
     if (riuscito) return true;
     ModMain::UltimaRichiestaRiuscita = false;
+    // A change refused for its origin is told once, after the row.
+    if (ModMain::ModificaFuoriOrigine) return false;
     if (!std::exchange(ModMain::FallimentoSpiegato, false)) ModMain::MostraVoce(voce);
     return false;
 }
@@ -485,11 +488,23 @@ bool EseguiRiga(int32_t codice) {
 
 void EseguiRichiesta() {
     const int32_t codice = ModMain::RichiestaPendente;
+    const uint32_t generazione = ModMain::GenerazioneDellaRichiesta();
     bool svuota = true;
     ModMain::UltimaRichiestaRiuscita = true;
     ModMain::FallimentoSpiegato = false;
+    ModMain::ModificaFuoriOrigine = false;
+    // The request runs on the data it was asked on: a change asked on the
+    // data of another generation is refused before anything is sent, and
+    // every writer it reaches refuses it too.
+    const bool fuoriOrigine = generazione != ModMain::GenerazioneDati && !ModMain::RichiestaSenzaModifiche(codice);
+    ModMain::ContestoDati contesto(ModMain::RichiestaSenzaModifiche(codice) ? 0 : generazione);
     try {
-        svuota = EseguiRiga(codice);
+        if (fuoriOrigine) {
+            ModMain::ModificaFuoriOrigine = true;
+            ModMain::UltimaRichiestaRiuscita = false;
+        } else {
+            svuota = EseguiRiga(codice);
+        }
     } catch (...) {
         // An error no step handled ends the request; the user is told once
         // instead of losing the action without notice.
@@ -497,8 +512,18 @@ void EseguiRichiesta() {
         ModMain::UltimaRichiestaRiuscita = false;
         svuota = true;
     }
+    if (std::exchange(ModMain::ModificaFuoriOrigine, false)) {
+        ModMain::UltimaRichiestaRiuscita = false;
+        svuota = true;
+        ModMain::RifiutaModifica(generazione);
+    } else if (!ModMain::RichiestaSenzaModifiche(codice)) {
+        ModMain::UltimaGenerazioneRifiutata = 0;
+    }
     if (codice == REQ_SAVE_CONFIG_FILE) ModMain::ConcludiSalvataggio();
-    if (svuota) ModMain::RichiestaPendente = 0;
+    if (svuota) {
+        ModMain::RichiestaPendente = 0;
+        ModMain::GenerazioneRichiesta = 0;
+    }
 }
 
 } // namespace MDIFrm

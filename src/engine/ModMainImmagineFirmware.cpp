@@ -1,6 +1,5 @@
 #include "engine/ModMainImmagineFirmware.h"
 
-#include <QtCore/QCoreApplication>
 #include <algorithm>
 #include <exception>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include "core/ModMainPercorsi.h"
 #include "engine/ModMainConnessione.h"
 #include "platform/Dialoghi.h"
+#include "platform/PilaSeparata.h"
 #include "platform/Risorse.h"
 
 namespace ModCript {
@@ -129,7 +129,7 @@ bool LeggiSettoriFlash(const std::string& percorso, TabellaSettoriFlash& settori
         p = q + 1;
         if (!riga.empty() && riga.back() == '\r') riga.pop_back();
         if (riga.empty()) continue;
-        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+        Piattaforma::CediEventi();
         if (r >= settori.size() || riga.size() < 9 || riga[0] != 'H' || riga[riga.size() - 9] != 'H') return false;
         const auto inizio = ValoreEsadecimale(riga.substr(1, 8));
         const auto fine = ValoreEsadecimale(riga.substr(riga.size() - 8));

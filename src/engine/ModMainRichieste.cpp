@@ -1,5 +1,6 @@
 #include "engine/ModMainRichieste.h"
 
+#include "engine/ModMainOrigineDati.h"
 #include "engine/ServiziInterfaccia.h"
 
 #include <utility>
@@ -8,10 +9,15 @@ namespace ModMain {
 
 void RichiediOperazione(int32_t codice, bool mostraAttesa) {
     if (RichiestaPendente != 0) return;
-    RichiestaPendente = codice;
+    ImpostaRichiesta(codice);
     // Posting 0 leaves the slot empty and the overlay alone.
     if (codice == 0) return;
     if (mostraAttesa) MDIFrm::Interfaccia().FrmUpdate_AvviaTimer();
+}
+
+void ImpostaRichiesta(int32_t codice) {
+    RichiestaPendente = codice;
+    GenerazioneRichiesta = GenerazioneInCorso();
 }
 
 bool RichiediSalvataggio(const std::string& percorso, bool conNome) {

@@ -92,6 +92,9 @@ inline int32_t RichiestaPendente = 0;
 // starts the busy overlay's timer, which keeps the overlay up while the slot
 // is occupied and 250 ms longer.
 void RichiediOperazione(int32_t codice, bool mostraAttesa);
+// Stores `codice` in the slot as it stands (a caller that has checked it, or
+// a follow-up of its own), with the generation of the data it was asked on.
+void ImpostaRichiesta(int32_t codice);
 
 } // namespace ModMain
 

@@ -183,10 +183,10 @@ public:
     // more: the calibration window gives back what Start locked.
     virtual void TaraturaNonAvviata() {}
 
-    // A connect has just found an ECU: every page drops the edits and the
-    // guided steps it still holds for the ECU before (control markers, a
-    // procedure under way); true when one had something. Nothing registered: false.
-    virtual bool ScartaModifichePagine() { return false; }
+    // A change made on the data of generation `generazione` was refused: the
+    // forms on screen that hold that generation's values keep it until the
+    // user acts on them again (a procedure under way goes on with its steps).
+    virtual void ModificaRifiutata(uint32_t generazione) {}
 };
 
 namespace MDIFrm {

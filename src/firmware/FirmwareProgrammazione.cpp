@@ -280,7 +280,7 @@ bool RiscriviBlocco5(const std::string& dati) { return Trama(CMD_WRITE_BLK5, dat
 bool CaricaConfigurazioneFinale(const std::string& copia) {
     const std::string percorso = copia.empty() ? ModMain::PercorsoConfigDefault : copia;
     if (copia.empty() && !ModGlobFunct::EsisteFile(percorso)) return true;
-    ModMain::RichiestaPendente = REQ_LOAD_CONFIG_FILE;
+    ModMain::ImpostaRichiesta(REQ_LOAD_CONFIG_FILE);
     const bool caricata = Carica(percorso);
     ModMain::RichiestaPendente = 0;
     return caricata;

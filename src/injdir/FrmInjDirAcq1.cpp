@@ -148,13 +148,6 @@ void FrmInjDirAcq1::AggiornaEsito() {
     LAB_Esito_1->setPalette(p);
 }
 
-bool FrmInjDirAcq1::ScartaInAttesa() {
-    const bool inAttesa = TagAcquisisci || TagReset || TagAnticipataoNo[0] || TagAnticipataoNo[1];
-    TagAcquisisci = TagReset = false;
-    TagAnticipataoNo = {};
-    VistaDaAggiornare = true;
-    return inAttesa;
-}
 
 void FrmInjDirAcq1::GestioneRichieste() {
     if (ModMain::RichiestaPendente != 0) return;

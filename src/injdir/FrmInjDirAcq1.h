@@ -28,9 +28,6 @@ public:
     void CaricaLingua();
     void AggiornaVisualizzazione();
     void GestioneRichieste();
-    // After a connect: the button presses and the steps still waiting are
-    // dropped (made for the ECU before); true when one was.
-    bool ScartaInAttesa();
 
     void CMD_Acquisisci_Click() { TagAcquisisci = true; }
     void CMD_AnticipataoNo_Click(int Index);

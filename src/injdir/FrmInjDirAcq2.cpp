@@ -93,18 +93,6 @@ void FrmInjDirAcq2::ScriviSoglia(int32_t valore, bool attesa) {
     ModMain::RichiediOperazione(REQ_WRITE_BLK15, attesa);
 }
 
-bool FrmInjDirAcq2::ScartaInAttesa() {
-    // States 1-4: a threshold search under way, started for the ECU before.
-    const bool inCorso = StatoRicercaSoglia >= 1 && StatoRicercaSoglia <= 4;
-    const bool inAttesa = TagAcquisisci || TagReset || inCorso;
-    TagAcquisisci = TagReset = false;
-    if (inCorso) {
-        StatoRicercaSoglia = 0;
-        IndiceSoglia = SogliaSalvata = RpmRilevati = -1;
-    }
-    VistaDaAggiornare = true;
-    return inAttesa;
-}
 
 void FrmInjDirAcq2::GestioneRichieste() {
     if (ModMain::RichiestaPendente != 0) return;

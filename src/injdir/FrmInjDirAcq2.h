@@ -30,9 +30,6 @@ public:
     void AggiornaVisualizzazione();
     void AggiornaRealTime();
     void GestioneRichieste();
-    // After a connect: the button presses and the steps still waiting are
-    // dropped (made for the ECU before); true when one was.
-    bool ScartaInAttesa();
     void CaricaDatiWizard();
 
     void CMD_AcquisisciRPM_Click() { TagAcquisisci = true; }

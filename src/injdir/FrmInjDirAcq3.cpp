@@ -224,14 +224,6 @@ bool FrmInjDirAcq3::CalcolaAssi() {
                                                     ModMain::AsseTinjLavoro, daVettori);
 }
 
-bool FrmInjDirAcq3::ScartaInAttesa() {
-    const bool inAttesa = TagCalcola || TagReset || ScritturaBitPendente || CalcoloAssiPendente;
-    TagCalcola = TagSpazio = TagReset = false;
-    ScritturaBitPendente = CalcoloAssiPendente = false;
-    ValoreBitCompensazione = 0;
-    VistaDaAggiornare = true;
-    return inAttesa;
-}
 
 void FrmInjDirAcq3::GestioneRichieste() {
     if (ModMain::RichiestaPendente != 0) return;

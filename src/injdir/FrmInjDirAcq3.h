@@ -34,9 +34,6 @@ public:
     void AggiornaVisualizzazione();
     void AggiornaRealTime();
     void GestioneRichieste();
-    // After a connect: the button presses and the steps still waiting are
-    // dropped (made for the ECU before); true when one was.
-    bool ScartaInAttesa();
     void CaricaDatiWizard();
     bool CalcoloTinjAuto();
     bool CalcolaAssi();

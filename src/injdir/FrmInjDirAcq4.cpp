@@ -197,13 +197,6 @@ bool FrmInjDirAcq4::RicalcolaPressioneTotale() {
     return true;
 }
 
-bool FrmInjDirAcq4::ScartaInAttesa() {
-    const bool inAttesa = TagAcquisisci || TagDownloader || TagReset || ScritturaBitPendente;
-    TagAcquisisci = TagDownloader = TagReset = ScritturaBitPendente = false;
-    ValoreBitPressione = 0;
-    VistaDaAggiornare = true;
-    return inAttesa;
-}
 
 void FrmInjDirAcq4::GestioneRichieste() {
     if (ModMain::RichiestaPendente != 0) return;

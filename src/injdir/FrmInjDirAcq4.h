@@ -30,9 +30,6 @@ public:
     void AggiornaVisualizzazione();
     void AggiornaRealTime();
     void GestioneRichieste();
-    // After a connect: the button presses and the steps still waiting are
-    // dropped (made for the ECU before); true when one was.
-    bool ScartaInAttesa();
     void CaricaDatiWizard();
     // Block 9 from the expert boxes and its write frame; false (a beep, block 9
     // and the stored record unchanged) when a box is no whole number or the

@@ -23,13 +23,6 @@ public:
     void Form_Load();
     void AggiornaLivelliVisualizzazione();
     void TMR_Wizard_Proc();
-    // After a connect: a Yes or No still waiting for the slot is dropped (it
-    // answered for the ECU before); true when one was.
-    bool ScartaInAttesa() {
-        const bool inAttesa = PremutoSi || PremutoNo;
-        PremutoSi = PremutoNo = false;
-        return inAttesa;
-    }
     void CercaOffsetLingua();
     void CMD_Si_Click() { PremutoSi = true; }
     void CMD_No_Click() { PremutoNo = true; }

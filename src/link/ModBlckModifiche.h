@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/ModBlckBlocchi.h"
+#include "link/ModMainGenerazioneDati.h"
 
 struct ModificaPendente {
     int32_t Valore = 0;         // new value; for a bit edit non-zero sets, 0 clears
@@ -13,7 +14,33 @@ struct ModificaPendente {
     int32_t Maschera = 0;       // below 1: plain edit; otherwise the bits to set or clear
 };
 
-using ListaModifiche = std::vector<ModificaPendente>;
+// A pending list carries the generation of the data it was built on: the
+// context when it was made, kept older when entries are added to a list
+// already made on another ECU's data. Lists made before a connect that found
+// another ECU are refused by the block writer.
+struct ListaModifiche : std::vector<ModificaPendente> {
+    using std::vector<ModificaPendente>::vector;
+    uint32_t Generazione = ModMain::GenerazioneInCorso();
+
+    void assign(size_t n, const ModificaPendente& m) {
+        Timbra();
+        std::vector<ModificaPendente>::assign(n, m);
+    }
+    void push_back(const ModificaPendente& m) {
+        Timbra();
+        std::vector<ModificaPendente>::push_back(m);
+    }
+    void clear() {
+        Timbra();
+        std::vector<ModificaPendente>::clear();
+    }
+
+private:
+    // A list made on the current data takes the context of the change now made.
+    void Timbra() {
+        if (Generazione == ModMain::GenerazioneDati) Generazione = ModMain::GenerazioneInCorso();
+    }
+};
 
 namespace ModBlck {
 

@@ -70,6 +70,12 @@ bool RichiestaEseguita() {
 }
 
 int32_t ScriviTramaEcu(const std::string& trama) {
+    // A change made on another ECU's data (or on this one's before memory
+    // was read again) never reaches the ECU: a refused write.
+    if (!ModMain::OrigineAttuale()) {
+        ModMain::ModificaFuoriOrigine = true;
+        return 3;
+    }
     const int32_t r = InviaTramaEcu(trama);
     if (r != 0) return r;
     return RichiestaEseguita() ? 0 : 3;
@@ -135,6 +141,14 @@ constexpr ValoriDellEcu ParteEcu[] = {
     {15, 78, 86, 0xFFFFFFFF},
     // Block 16: the counter the ECU keeps (the reset button writes 0).
     {16, 8, 8, 0xFFFFFFFF},
+    // Blocks the ECU fills itself, never written: the live values, its error
+    // list, the freeze frame, the car's OBD error information and the MEM10
+    // record. Two replies of one ECU agree there whatever they hold.
+    {1, 0, 255, 0xFFFFFFFF},
+    {4, 0, 255, 0xFFFFFFFF},
+    {10, 0, 255, 0xFFFFFFFF},
+    {20, 0, 255, 0xFFFFFFFF},
+    {21, 0, 255, 0xFFFFFFFF},
 };
 
 // Values the ECU moves itself from one state to the next, and only so: an
@@ -308,6 +322,12 @@ int32_t RileggiBloccoScritto(size_t n, const std::string& dati) {
 bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, uint8_t comando, bool indiciStretti) {
     const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
     ScritturaForseInEcu = false;
+    // A list built on another ECU's data is dropped unwritten.
+    if (lista.Generazione != ModMain::GenerazioneDati) {
+        ModMain::ModificaFuoriOrigine = true;
+        lista = ListaVuota();
+        return false;
+    }
     // The mode is restored on every way out; a restore that fails is a
     // failure, and is tried once more.
     auto fine = [modo](bool riuscita) {

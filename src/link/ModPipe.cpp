@@ -1,6 +1,5 @@
 #include "link/ModPipe.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QString>
 #include <algorithm>
 #include <cerrno>
@@ -20,9 +19,11 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "link/ModMainPorte.h"
+#include "link/RigheVirUzo.h"
 #include "link/ModMainStatoLinea.h"
 #include "platform/Dialoghi.h"
 #include "platform/Orologio.h"
+#include "platform/PilaSeparata.h"
 #include "platform/Processi.h"
 
 extern char** environ;
@@ -107,14 +108,18 @@ void AlzaFlagTempoScaduto() {
 }
 
 // The companion ends at once on a VirUzo.ini that is there but that it cannot
-// read, which shows here only as a lost companion at the first exchange: the
-// file is named first (one over its bound by the reader's own box).
+// read, or that chooses no ECU, which shows here only as a lost companion at
+// the first exchange: the file is named first (one over its bound by the
+// reader's own box).
 void AvvisaImpostazioniCompagno(const std::string& percorso) {
     struct stat st {};
     if (::stat(percorso.c_str(), &st) != 0) return; // missing: the companion's defaults
     if (!ModBlck::EntroDimensioneMassima(percorso, ModMain::DimensioneMassimaVirUzoIni)) return;
-    if (!ModBlck::LeggiFileIntero(percorso, ModMain::DimensioneMassimaVirUzoIni, false))
+    const auto testo = ModBlck::LeggiFileIntero(percorso, ModMain::DimensioneMassimaVirUzoIni, false);
+    if (!testo)
         ModMain::MostraVoceEDettagli(ModMain::VoceCompagnoSenzaImpostazioni, QString::fromLocal8Bit(percorso.c_str()));
+    else if (RigheVirUzo::ModoScelto(*testo) == RigheVirUzo::Modo::NonValido)
+        ModMain::MostraVoceEDettagli(ModMain::VoceCompagnoSenzaModo, QString::fromLocal8Bit(percorso.c_str()));
 }
 
 // Builds and writes one request packet; false with the reason otherwise.
@@ -292,7 +297,7 @@ int32_t InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesa
         const int pr = fdRisposta >= 0 ? ::poll(&p, 1, attesaMs) : (::usleep(attesaMs * 1000), 0);
         // Hang-up with nothing to read: the companion is gone and nothing more will come.
         if (fdRisposta < 0 || (pr > 0 && (p.revents & (POLLHUP | POLLERR)) && ByteInAttesa() == 0)) chiusa = true;
-        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+        Piattaforma::CediEventi();
     }
 
     if (letto.empty()) {

@@ -2,7 +2,6 @@
 // The chart, the navigation and the readout are in FrmLoggerGrafico.cpp.
 #include "logger/FrmLogger.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
@@ -25,6 +24,7 @@
 #include "engine/ModMainTasti.h"
 #include "link/ModMainStatoLinea.h"
 #include "platform/Dialoghi.h"
+#include "platform/PilaSeparata.h"
 
 namespace {
 
@@ -440,7 +440,7 @@ void FrmLogger::LstVar_Click() {
     s.Nome = NomeInLingua(v.Nomi, ModMain::Dizionario ? ModMain::Dizionario->IdLingua() : 0);
     LblSignal[CanaleSelezionato]->setText(ModMain::TestoLingua(s.Nome));
     LstVar->hide();
-    QCoreApplication::processEvents();
+    Piattaforma::CediEventi();
     SalvaSetupCanali();
     MostraBarra(true);
     CaricaTraccia();
@@ -546,7 +546,7 @@ void FrmLogger::ImpostaBarra(double frazione) {
 void FrmLogger::CaricaTraccia() {
     ModOscillo::Avanzamento a;
     a.Frazione = [this](double f) { ImpostaBarra(f); };
-    a.CediMessaggi = [] { QCoreApplication::processEvents(); };
+    a.CediMessaggi = [] { Piattaforma::CediEventi(); };
     ModOscillo::CaricaFileLog(ModOscillo::CampioniLog, ModOscillo::CampioniObd, ModOscillo::FileLogAperto,
                               ModOscillo::CanaliOscilloscopio, a);
     ScrlTime->setMaximum(GraficoLogger::Intero((static_cast<double>(ModOscillo::CampioniLog.size()) - 1.0) / 90.0));
@@ -626,7 +626,7 @@ void FrmLogger::CmdOpen_Click() {
     if (ModGlobFunct::EsisteFile(configurazione)) {
         if (ModMain::RichiestaPendente == 0) {
             ModMain::PercorsoCaricamento = configurazione;
-            ModMain::RichiestaPendente = REQ_LOAD_CONFIG_FILE;
+            ModMain::ImpostaRichiesta(REQ_LOAD_CONFIG_FILE);
         } else {
             // The slot is taken: the link timer posts the load once it is empty,
             // and shows the trace only after it.
@@ -664,7 +664,7 @@ void FrmLogger::ApriFileLogger() {
 }
 
 void FrmLogger::CmdEsporta_Click() {
-    QCoreApplication::processEvents();
+    Piattaforma::CediEventi();
     const auto scelta = Piattaforma::ScegliFileDaSalvare(
         {}, QString::fromStdString(ModMain::CartellaArchivio), QStringLiteral("Mod Files (*.txt)"));
     if (!scelta || scelta->isEmpty()) return;

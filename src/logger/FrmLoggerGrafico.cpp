@@ -1,7 +1,6 @@
 // The logger page's chart: full redraw of a page, time axis, live sweep,
 // navigation, zooms, layout and the cursor readout. Coordinates are twips of
 // the picture Pct (15 per pixel).
-#include <QtCore/QCoreApplication>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 
@@ -17,6 +16,7 @@
 #include "core/ModMainDizionario.h"
 #include "logger/FrmLogger.h"
 #include "logger/GraficoLogger.h"
+#include "platform/PilaSeparata.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ void FrmLogger::DisegnaGrafico() {
         for (int n = 0;; ++n) {
             if (n % 10 == 0) {
                 tratti.Disegna(Pct->Immagine);
-                QCoreApplication::processEvents();
+                Piattaforma::CediEventi();
             }
             if (k + 18 > ultimo) {
                 fineDati = true;

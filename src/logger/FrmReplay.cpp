@@ -1,6 +1,5 @@
 #include "logger/FrmReplay.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
 
@@ -11,6 +10,7 @@
 #include "core/ModMainPercorsi.h"
 #include "engine/ServiziInterfaccia.h"
 #include "logger/ModReplay.h"
+#include "platform/PilaSeparata.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ void FrmReplay::CmdS_Click() {
 
 void FrmReplay::PassoReplay() {
     using namespace ModReplay;
-    QCoreApplication::processEvents();
+    Piattaforma::CediEventi();
     if (ModGlobFunct::LeggiMicrosecondi() <= ProssimaTramaUsec) return;
     if (!ArrayValidi() || IndiceReplay >= static_cast<int32_t>(TrameReplay.size()) - 2) {
         CmdS_Click();

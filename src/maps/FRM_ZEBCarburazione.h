@@ -49,12 +49,6 @@ public:
     void ReplaceUndo();
     void IncollaAppunti();
     void AbilitaTasti();
-    // After a connect: the option, view-switch and smoothing marks still
-    // waiting for the refresh tick are dropped (set for the ECU before), the
-    // combos follow the ECU found again, and an Up, Down or Undo whose write
-    // was still waiting gives back its buttons and the grid; true when an
-    // option, the view switch or the smoothing was marked.
-    bool ScartaInAttesa();
     void AggiornaCursMappaSmall();
     void VisualizzaPuntoMatrice(int32_t riga, int32_t colonna);
 

@@ -145,16 +145,6 @@ void FRM_ZEBCarburazione::AbilitaTasti() {
     if (GrdSmall->isEnabled() && GrdSmall->isVisible()) GrdSmall->setFocus();
 }
 
-bool FRM_ZEBCarburazione::ScartaInAttesa() {
-    const bool opzioni = EditorMappa::ScartaSegni({cmbpercsec, cmbmultiplier, ChkSIM, ChkSpiana});
-    UltimoMoltiplicatore = UltimaPercSec = 65535;
-    // The write of an Up, Down or Undo is the slot's, dropped with it.
-    if (EditorMappa::ScartaSegni({CmdUp, CmdDw, CmdUndo})) {
-        Ricarica();
-        AbilitaTasti();
-    }
-    return opzioni;
-}
 
 void FRM_ZEBCarburazione::AggiornaCursMappaSmall() {
     const bool paginaZero = MTX == 0;

@@ -359,7 +359,7 @@ void ApriEditorAssi() {
     if (EseguiEditorAssi)
         EseguiEditorAssi(d);
     else
-        d.exec();
+        Piattaforma::EseguiDialogo(d);
 }
 
 } // namespace ModMapEditor

@@ -44,12 +44,6 @@ public:
     void ReplaceUndo();
     void IncollaAppunti();
     void AbilitaTasti();
-    // After a connect: the option, view-switch and hidden-button marks still
-    // waiting for the refresh tick are dropped (set for the ECU before), the
-    // combos follow the ECU found again, and an Up, Down or Undo whose write
-    // was still waiting gives back its buttons and the grid; true when an
-    // option or the view switch was marked.
-    bool ScartaInAttesa();
     void AggiornaCursMappa();
     void VisualizzaPuntoMatrice(int32_t RW, int32_t CL);
     void GestisciB10();

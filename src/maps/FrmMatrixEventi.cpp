@@ -143,17 +143,6 @@ void FrmMatrix::AbilitaTasti() {
     BloccaEventsMat = false;
 }
 
-bool FrmMatrix::ScartaInAttesa() {
-    const bool opzioni = EditorMappa::ScartaSegni({cmbpercsec, cmbpercsec3, cmbpercsec4, cmbmultiplier, ChkSIM,
-                                                   CmdErrInjCanc});
-    UltimaPercSec = UltimaPercSec3 = UltimaPercSec4 = UltimoMoltiplicatore = 65535;
-    // The write of an Up, Down or Undo is the slot's, dropped with it.
-    if (EditorMappa::ScartaSegni({CmdUp, CmdDw, CmdUndo})) {
-        CaricaPagina();
-        AbilitaTasti();
-    }
-    return opzioni;
-}
 
 void FrmMatrix::AggiornaCursMappa() {
     const bool paginaZero = MTX == 0;

@@ -344,11 +344,6 @@ void FrmError::GrdErr_Click(int32_t r, int32_t c) {
     valoreOpzione_ = FE::CommutaOpzione(ValoreErr(15, static_cast<size_t>(indiceOpzione_)), c);
 }
 
-bool FrmError::ScartaInAttesa() {
-    const bool inAttesa = cancellaRichiesta_ || opzioneInSospeso_;
-    cancellaRichiesta_ = opzioneInSospeso_ = false;
-    return inAttesa;
-}
 
 void FrmError::RichiediAggiornamentoErrori() {
     const double adesso = ModGlobFunct::LeggiMicrosecondi();

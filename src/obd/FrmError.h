@@ -35,9 +35,6 @@ public:
     void VisualizzaErrori();
     void ClearErrori();
     void RichiediAggiornamentoErrori();
-    // After a connect: "Clear errors" and an option change still waiting are
-    // dropped (made for the ECU before); true when one was.
-    bool ScartaInAttesa();
     void Form_Resize();
 
     // Event handlers.

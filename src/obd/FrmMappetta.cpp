@@ -437,16 +437,6 @@ void FrmMappetta::CmdMappaOpen_Click() { ModMain::ImpostaTag(CmdMappaOpen, QStri
 void FrmMappetta::CmdMappaSave_Click() { ModMain::ImpostaTag(CmdMappaSave, QStringLiteral("1")); }
 void FrmMappetta::CmdMappaReset_Click() { ModMain::ImpostaTag(CmdMappaReset, QStringLiteral("1")); }
 
-bool FrmMappetta::ScartaInAttesa() {
-    bool inAttesa = !fileInAttesa_.empty() || !salvataggioInAttesa_.empty();
-    for (QWidget* b : std::initializer_list<QWidget*>{CmdMappaOpen, CmdMappaSave, CmdMappaReset}) {
-        inAttesa |= ModMain::LeggiTag(b) == QStringLiteral("1");
-        ModMain::ImpostaTag(b, QStringLiteral("0"));
-    }
-    fileInAttesa_.clear();
-    salvataggioInAttesa_.clear();
-    return inAttesa;
-}
 
 bool FrmMappetta::SlotLibero() const {
     return ModMain::RichiestaPendente == 0 || ModMain::RichiestaPendente == REQ_MAP_DIALOG_BUSY;
@@ -494,14 +484,14 @@ void FrmMappetta::ApriFile() {
     ModMain::ImpostaTag(CmdMappaOpen, QStringLiteral("0"));
     ModMain::PercorsoCaricamento = fileInAttesa_;
     fileInAttesa_.clear();
-    ModMain::RichiestaPendente = REQ_LOAD_RESULT_TABLE;
+    ModMain::ImpostaRichiesta(REQ_LOAD_RESULT_TABLE);
     MDIFrm::Interfaccia().FrmUpdate_AvviaTimer();
 }
 
 void FrmMappetta::AzzeraTabelle() {
     if (!SlotLibero()) return;
     ModMain::ImpostaTag(CmdMappaReset, QStringLiteral("0"));
-    ModMain::RichiestaPendente = REQ_RESET_GAS_ACQ;
+    ModMain::ImpostaRichiesta(REQ_RESET_GAS_ACQ);
     MDIFrm::Interfaccia().FrmUpdate_AvviaTimer();
 }
 

@@ -38,9 +38,6 @@ public:
 
     // The window's single instance, created on first use.
     static FrmMappetta* Istanza();
-    // After a connect: the file and reset commands still waiting are dropped
-    // (made for the ECU before); true when one was.
-    bool ScartaInAttesa();
 
     void Form_Load();
     void Form_Unload();

@@ -486,20 +486,6 @@ std::vector<QWidget*> FrmObd::ControlliConSegno() const {
             CHK_TogliErrore, CHK_SpegniSpiaOneShot};
 }
 
-bool FrmObd::ScartaInAttesa() {
-    bool segnato = false;
-    for (QWidget* c : ControlliConSegno()) {
-        segnato |= Pendente(c);
-        Segna(c, false);
-    }
-    // The buttons a click disabled until their change went out.
-    for (QWidget* c : std::initializer_list<QWidget*>{CHK_AggiungiErrore, CHK_TogliErrore})
-        c->setEnabled(ModMain::AbilitaNuovaObd);
-    CHK_SpegniSpiaOneShot->setEnabled(true);
-    // The controls show the values of the ECU found.
-    AzzeraRiferimenti();
-    return segnato;
-}
 
 bool FrmObd::Pendente(const QWidget* c) const { return ModMain::LeggiTag(c) == QStringLiteral("1"); }
 void FrmObd::Segna(QWidget* c, bool pendente) { ModMain::ImpostaTag(c, pendente ? QStringLiteral("1") : QStringLiteral("0")); }

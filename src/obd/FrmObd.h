@@ -36,9 +36,6 @@ public:
     void CaricaLingua();
     void RiempiCmbSwtch(const std::vector<std::string>& righe);
     void AzzeraRiferimenti();
-    // After a connect: the controls' pending markers dropped (the changes
-    // were made for the ECU before); true when one was set.
-    bool ScartaInAttesa();
     void AggiornaVisualizzazioni();
     void AggiornaSelezioniObd();
     void AggiornaVisualizzazioneNew();

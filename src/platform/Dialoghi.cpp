@@ -1,4 +1,5 @@
 #include "platform/Dialoghi.h"
+#include "platform/PilaSeparata.h"
 
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <QtGui/QWindow>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
@@ -32,11 +34,21 @@ struct StatoCopione {
     std::deque<std::optional<QString>> file;
     std::vector<Copione::Evento> eventi;
     QString appunti;
+    std::function<void()> aperta;
 };
 
 StatoCopione& Copia() {
     static StatoCopione s;
     return s;
+}
+
+// A scripted box or dialog stands open: the test's steps run where the real
+// one would run its own loop.
+void ApertaNelCopione() {
+    const std::function<void()> aperta = Copia().aperta;
+    if (!aperta) return;
+    const EventiSulPosto sulPosto;
+    aperta();
 }
 
 QPointer<QWidget>& Padre() {
@@ -305,15 +317,33 @@ RispostaMessaggio MostraMessaggio(const QString& testo, const QString& titolo, I
         e.icona = icona;
         e.pulsanti = pulsanti;
         s.eventi.push_back(e);
+        ApertaNelCopione();
         if (s.risposte.empty()) return PrimoPulsante(pulsanti);
         const auto r = s.risposte.front();
         s.risposte.pop_front();
         return r;
     }
+    const EventiSulPosto sulPosto;
     const FuocoConservato fuoco;
     const Proprietario proprietario;
     QMessageBox box(IconaQt(icona), TitoloDi(titolo), testo, PulsantiQt(pulsanti), proprietario.Finestra());
     return EseguiMessaggio(box);
+}
+
+int EseguiDialogo(QDialog& dialogo) {
+    auto& s = Copia();
+    if (s.attivo) {
+        Copione::Evento e;
+        e.tipo = Copione::Tipo::Dialogo;
+        e.testo = QString::fromLatin1(dialogo.metaObject()->className());
+        e.titolo = dialogo.windowTitle();
+        s.eventi.push_back(e);
+        ApertaNelCopione();
+        return QDialog::Rejected;
+    }
+    const EventiSulPosto sulPosto;
+    const FuocoConservato fuoco;
+    return dialogo.exec();
 }
 
 std::optional<QString> ChiediTesto(const QString& domanda, const QString& titolo, const QString& predefinito) {
@@ -324,11 +354,13 @@ std::optional<QString> ChiediTesto(const QString& domanda, const QString& titolo
         e.testo = domanda;
         e.titolo = TitoloDi(titolo);
         s.eventi.push_back(e);
+        ApertaNelCopione();
         if (s.testi.empty()) return std::nullopt;
         auto t = s.testi.front();
         s.testi.pop_front();
         return t;
     }
+    const EventiSulPosto sulPosto;
     const FuocoConservato fuoco;
     const Proprietario proprietario;
     QInputDialog d(proprietario.Finestra());
@@ -351,6 +383,7 @@ std::optional<QString> FileCopione(Copione::Tipo tipo, const QString& titolo, co
     e.titolo = titolo;
     e.filtro = filtro;
     s.eventi.push_back(e);
+    ApertaNelCopione();
     if (s.file.empty()) return std::nullopt;
     auto f = s.file.front();
     s.file.pop_front();
@@ -461,6 +494,7 @@ private:
 };
 
 std::optional<QString> EseguiDialogoFile(const QString& titolo, const QString& dove, const QString& filtro, bool salva) {
+    const EventiSulPosto sulPosto;
     const FuocoConservato fuoco;
     const Proprietario proprietario;
     DialogoFile d(proprietario.Finestra(), titolo, dove, filtro, salva);
@@ -553,6 +587,7 @@ bool Attivo() { return Copia().attivo; }
 void AccodaRisposta(RispostaMessaggio r) { Copia().risposte.push_back(r); }
 void AccodaTesto(std::optional<QString> t) { Copia().testi.push_back(std::move(t)); }
 void AccodaFile(std::optional<QString> p) { Copia().file.push_back(std::move(p)); }
+void ImpostaFinestraAperta(std::function<void()> aperta) { Copia().aperta = std::move(aperta); }
 const std::vector<Evento>& Eventi() { return Copia().eventi; }
 std::vector<Evento> Messaggi() {
     std::vector<Evento> m;
@@ -567,6 +602,7 @@ void Azzera() {
     s.file.clear();
     s.eventi.clear();
     s.appunti.clear();
+    s.aperta = nullptr;
 }
 } // namespace Copione
 } // namespace Piattaforma

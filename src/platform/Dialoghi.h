@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+class QDialog;
 class QWidget;
 
 // Every modal dialog, the clipboard and the beep go through here. In the
@@ -24,6 +25,11 @@ enum class RispostaMessaggio { Ok = 1, Annulla = 2, Interrompi = 3, Riprova = 4,
 RispostaMessaggio MostraMessaggio(const QString& testo, const QString& titolo,
                                   IconaMessaggio icona = IconaMessaggio::Nessuna,
                                   PulsantiMessaggio pulsanti = PulsantiMessaggio::Ok);
+
+// A dialog of the program's own, modal: its result (QDialog's). Every modal
+// dialog the program opens runs here; scripted, nothing is shown and the
+// result is "rejected".
+int EseguiDialogo(QDialog& dialogo);
 
 // Input box: the typed text, or nothing when the user cancels.
 std::optional<QString> ChiediTesto(const QString& domanda, const QString& titolo,
@@ -135,20 +141,21 @@ void ImpostaTesti(std::function<QString(TestoDialogo)> testo);
 
 namespace Copione {
 
-enum class Tipo { Messaggio, Testo, Apri, Salva, Suono };
+enum class Tipo { Messaggio, Testo, Apri, Salva, Suono, Dialogo };
 
 struct Evento {
     Tipo tipo = Tipo::Messaggio;
     QString testo;
     QString titolo;
     QString filtro; // file dialogs
+    // testo and titolo of a Dialogo: its window title and class name
     IconaMessaggio icona = IconaMessaggio::Nessuna;
     PulsantiMessaggio pulsanti = PulsantiMessaggio::Ok;
     int frequenzaHz = 0;
     int durataMs = 0;
 };
 
-// Scripted mode on (and every queue and record cleared) or off.
+// Scripted mode on (and every queue, record and hook cleared) or off.
 void Attiva(bool attivo = true);
 bool Attivo();
 // Answers for the next message boxes; without one the first button answers.
@@ -156,8 +163,13 @@ void AccodaRisposta(RispostaMessaggio r);
 // Answers for input boxes and file dialogs; nothing means "cancelled".
 void AccodaTesto(std::optional<QString> t);
 void AccodaFile(std::optional<QString> percorso);
+// What the test does while each scripted box or dialog stands open, where
+// the real one runs its own event loop (for example events until something
+// has happened); the answer follows. Nothing: the answer comes at once.
+void ImpostaFinestraAperta(std::function<void()> aperta);
 const std::vector<Evento>& Eventi();
 std::vector<Evento> Messaggi(); // only the message boxes
+// Queues, record and the open-window hook cleared.
 void Azzera();
 
 } // namespace Copione

@@ -1,9 +1,10 @@
 #include "shell/MDIFrm.h"
+#include "platform/PilaSeparata.h"
+#include "shell/MDIFrmOrigine.h"
 #include "shell/ModMainAvvio.h"
 
 #include "link/ModBlckModifiche.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPalette>
@@ -139,7 +140,7 @@ MDIForm::MDIForm() {
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(50);
-    connect(Timer1, &QTimer::timeout, this, [] { MDIFrm::Timer1_Timer(); });
+    connect(Timer1, &QTimer::timeout, this, [] { MDIFrm::AvviaTimer1(); });
     Timer2 = new QTimer(this);
     Timer2->setInterval(100);
     connect(Timer2, &QTimer::timeout, this, &MDIForm::Timer2_Timer);
@@ -151,6 +152,10 @@ MDIForm::MDIForm() {
     FontComboRinviato::Installa();
     filtroInput_ = std::make_unique<FiltroInput>();
     qApp->installEventFilter(filtroInput_.get());
+    // Last, so that it sees every event first: input runs with the stamp of
+    // the data it acts on.
+    filtroOrigine_ = std::make_unique<FiltroOrigine>(nullptr);
+    qApp->installEventFilter(filtroOrigine_.get());
     // The dialogs speak the chosen language, and every one opens on this window.
     Piattaforma::ImpostaTesti(&ModMain::TestoDeiDialoghi);
     Piattaforma::ImpostaFinestraPadre(this);
@@ -161,6 +166,7 @@ MDIForm::~MDIForm() {
     Timer1->stop();
     Timer2->stop();
     qApp->removeEventFilter(filtroInput_.get());
+    qApp->removeEventFilter(filtroOrigine_.get());
     Piattaforma::ImpostaTesti(nullptr);
     Piattaforma::ImpostaFinestraPadre(nullptr);
     if (servizi_ && &Interfaccia() == servizi_.get()) RegistraInterfaccia(nullptr);
@@ -282,7 +288,7 @@ void MDIForm::MDIForm_Load() {
     if (QScreen* schermo = QGuiApplication::primaryScreen())
         Splash->move(schermo->availableGeometry().center() - Splash->rect().center());
     Splash->show();
-    QCoreApplication::processEvents();
+    Piattaforma::CediEventi();
 
     // 5. Every page form, once.
     CreaForme();

@@ -83,6 +83,7 @@ private:
 
     std::unique_ptr<ServiziShell> servizi_;
     std::unique_ptr<QObject> filtroInput_;
+    std::unique_ptr<QObject> filtroOrigine_;
     bool chiusuraAccettata_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include "shell/MDIFrmServizi.h"
+#include "shell/MDIFrmOrigine.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QComboBox>
@@ -323,24 +324,6 @@ void ServiziShell::RipristinaDatiTaratura() { MDIFrm::RipristinaDatiTaratura(); 
 void ServiziShell::CaricamentoNonFinito() { ModMain::CaricamentoNonFinito(); }
 void ServiziShell::AggiornamentoFirmwareNonFinito() { FirmwareProgrammazione::FinisciAggiornamentoInterrotto(); }
 void ServiziShell::TaraturaNonAvviata() { MDIFrm::TaraturaNonAvviata(); }
-
-bool ServiziShell::ScartaModifichePagine() {
-    using namespace MDIFrm;
-    bool scartata = false;
-    if (IstanzaFrmObd) scartata |= IstanzaFrmObd->ScartaInAttesa();
-    if (IstanzaFrmError) scartata |= IstanzaFrmError->ScartaInAttesa();
-    if (IstanzaFRM_ZEBCommutazione) scartata |= IstanzaFRM_ZEBCommutazione->ScartaInAttesa();
-    if (IstanzaFrmInjDirAcq1) scartata |= IstanzaFrmInjDirAcq1->ScartaInAttesa();
-    if (IstanzaFrmInjDirAcq2) scartata |= IstanzaFrmInjDirAcq2->ScartaInAttesa();
-    if (IstanzaFrmInjDirAcq3) scartata |= IstanzaFrmInjDirAcq3->ScartaInAttesa();
-    if (IstanzaFrmInjDirAcq4) scartata |= IstanzaFrmInjDirAcq4->ScartaInAttesa();
-    if (ModMain::MappettaAperta == 1) scartata |= FrmMappetta::Istanza()->ScartaInAttesa();
-    if (FrmWizard::Attivo) scartata |= FrmWizard::Attivo->ScartaInAttesa();
-    for (int k = 0; k < 3; ++k) {
-        if (auto* f = IstanzaFrmMatrix(k)) scartata |= f->ScartaInAttesa();
-        if (auto* f = IstanzaFRM_ZEBCarburazione(k)) scartata |= f->ScartaInAttesa();
-    }
-    return scartata;
-}
+void ServiziShell::ModificaRifiutata(uint32_t generazione) { MDIFrm::SegnaRifiutata(generazione); }
 
 } // namespace MDIFrm

@@ -1,5 +1,4 @@
 // The display tick, the connection icon and the blocking of the main pages.
-#include <QtCore/QCoreApplication>
 #include <optional>
 
 #include "core/ModBlckBlocchi.h"
@@ -8,7 +7,10 @@
 #include "engine/ModMainRichieste.h"
 #include "injdir/FrmWizard.h"
 #include "logger/FrmExpert.h"
+#include "platform/PilaSeparata.h"
 #include "shell/MDIFrm.h"
+#include "shell/MDIFrmOrigine.h"
+#include "link/ModMainGenerazioneDati.h"
 #include "shell/MDIFrmForme.h"
 
 namespace MDIFrm {
@@ -33,8 +35,10 @@ void MDIForm::Timer2_Timer() {
     Timer2InCorso = 1;
     // Once the exit is raised the display stays frozen: the flag is never cleared again.
     if (ModMain::UscitaRichiesta == 1) return;
+    // What the pages post or stage on this tick carries the data they show.
+    ModMain::ContestoDati contesto(TimbroSchermo());
 
-    QCoreApplication::processEvents();
+    Piattaforma::CediEventi();
 
     ChiamaMembro("MDIFrm.AggiornaIconaConnessione", [&] { AggiornaIconaConnessione(); });
     if (auto* f = IstanzaFRM_ZEBDashBoard)
@@ -166,6 +170,7 @@ void MDIForm::Timer2_Timer() {
         ChiamaMembro("FrmMappetta.AggiornaVariabiliMappettaSatellite",
                      [] { FrmMappetta::Istanza()->AggiornaVariabiliMappettaSatellite(); });
     }
+    RinnovaTimbri();
     Timer2InCorso = 0;
 }
 

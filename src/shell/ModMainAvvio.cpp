@@ -94,7 +94,7 @@ void MostraDialogoLingua() {
     }
     // A scripted run must never wait on a window nobody will click.
     if (Piattaforma::Copione::Attivo()) return;
-    dialogo.exec();
+    Piattaforma::EseguiDialogo(dialogo);
 }
 
 } // namespace

@@ -98,9 +98,6 @@ public:
     bool TastoInRipetizione = false;
     // The slider was let go and its value is not written yet.
     bool SldBadBitInSospeso = false;
-    // After a connect: the sensitivity and the table cells still waiting are
-    // dropped (made for the ECU before); true when one was.
-    bool ScartaInAttesa();
     // Table cells changed by the user and not yet posted: value index -> value.
     std::map<int32_t, int32_t> TabellaInSospeso;
     std::string TestoAvvisoStartStop;

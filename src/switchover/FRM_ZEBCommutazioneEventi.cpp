@@ -358,12 +358,6 @@ void FRM_ZEBCommutazione::SldBadBit_Rilascio() {
     if (!InCaricamento) SldBadBitInSospeso = true;
 }
 
-bool FRM_ZEBCommutazione::ScartaInAttesa() {
-    const bool inAttesa = SldBadBitInSospeso || !TabellaInSospeso.empty();
-    SldBadBitInSospeso = false;
-    TabellaInSospeso.clear();
-    return inAttesa;
-}
 
 void FRM_ZEBCommutazione::RealTimeMonitor() {
     if (SldBadBitInSospeso && SlotLibero()) {

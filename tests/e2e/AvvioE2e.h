@@ -5,10 +5,15 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <cstdint>
+#include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
+
+#include "link/DevLister.h"
 
 #include "link/ModMainStatoLinea.h"
 #include "platform/Dialoghi.h"
+#include "platform/Orologio.h"
 #include "shell/MDIFrm.h"
 #include "shell/ModMainAvvio.h"
 #include "support/SupportoTest.h"
@@ -43,11 +48,47 @@ inline MDIFrm::MDIForm* Avvia(const SupportoTest::CartellaBase& base) {
     return ModMain::FinestraAvviata();
 }
 
+// A run over a serial line with the clock `accelerazione` times faster: the
+// connect's fixed pauses run faster while the pipe wait stays 4 s of real
+// time; only COM0 is listed and the search starts there. `radice` gets the
+// sysfs root to put back afterwards.
+inline void PreparaLineaSeriale(SupportoTest::CartellaBase& base, double accelerazione, std::string& radice) {
+    std::string setCom = base.Leggi("bin/SetCom.ini");
+    const std::string chiave = "[AttesaPipe_usec]\r\n";
+    const size_t a = setCom.find(chiave);
+    ASSERT_NE(a, std::string::npos);
+    const size_t inizio = a + chiave.size();
+    setCom.replace(inizio, setCom.find("\r\n", inizio) - inizio,
+                   std::to_string(static_cast<int64_t>(4'000'000 * accelerazione)));
+    base.Scrivi("bin/SetCom.ini", setCom);
+    radice = DevLister::RadiceSysfs;
+    DevLister::RadiceSysfs = base.File("sys");
+    std::filesystem::create_directories(DevLister::RadiceSysfs);
+    base.Scrivi("bin/PortCom.ini", "0\r\n");
+}
+
+// The companion in serial mode with COM0 on `dispositivo` (the relay's line).
+inline void ScriviCompagnoSeriale(SupportoTest::CartellaBase& base, const std::string& dispositivo) {
+    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM0=" + dispositivo + "\n");
+}
+
 // After a test: the start undone, the exit flag down and the link searching again.
 inline void Chiudi() {
     ModMain::ChiudiAvvio();
     ModMain::UscitaRichiesta = 0;
     ModMain::StatoConnessione = STATO_RICERCA;
+}
+
+// After a run over a serial line: the window `f` closed through the exit,
+// the start undone, the clock at real time and the sysfs root `radice` back.
+inline void ChiudiLineaSeriale(QWidget* f, const std::string& radice) {
+    if (f && f->isVisible()) {
+        f->close();
+        AttendiFinche([f] { return !f->isVisible(); }, 5000);
+    }
+    Chiudi();
+    Piattaforma::ImpostaAcceleratoreOrologio(1.0);
+    DevLister::RadiceSysfs = radice;
 }
 
 } // namespace AvvioE2e

@@ -12,6 +12,7 @@
 
 #include "core/ModMainDizionario.h"
 #include "core/ModMainLivelli.h"
+#include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
@@ -96,10 +97,12 @@ TEST(AvvioConnesso, LeListeMostranoIValoriDellaCentralinaSimulata) {
         f->SelezioneScheda(pagina.id);
         // The OBD page's advanced settings, as the user opens them.
         if (pagina.id == SCHEDA_OBD) SupportoTest::Clic(MDIFrm::IstanzaFrmObd->CMDAdvanced);
-        // A display tick, the reads it may ask for carried out by the link,
-        // and another tick: the page shows the ECU's values.
+        // A display tick, the reads it may ask for carried out by the link
+        // (the slot empty and the tick that ran them over), and another
+        // tick: the page shows the ECU's values.
         f->Timer2_Timer();
-        EXPECT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0; }, 10000)) << pagina.nome;
+        EXPECT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && MDIFrm::Timer1Attivo == 0; }, 10000))
+            << pagina.nome;
         f->Timer2_Timer();
         for (QComboBox* c : f->findChildren<QComboBox*>()) {
             if (!c->isVisible() || c->isEditable() || c->count() == 0 || c->objectName().isEmpty()) continue;

@@ -12,6 +12,7 @@
 #include "core/ModBlckBlocchi.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainPercorsi.h"
+#include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckVettori.h"
 #include "link/ModMainStatoLinea.h"
@@ -53,7 +54,11 @@ TEST(AvvioSenzaCentralina, VaFuoriLineaEMostraIlFilePredefinito) {
     });
     stop.start(20);
     EXPECT_TRUE(AttendiFinche(
-        [] { return ModMain::StatoConnessione == STATO_OFFLINE && ModMain::RichiestaPendente == 0; }, 20000))
+        [] {
+            return ModMain::StatoConnessione == STATO_OFFLINE && ModMain::RichiestaPendente == 0 &&
+                   MDIFrm::Timer1Attivo == 0;
+        },
+        20000))
         << ModMain::StatoConnessione << " " << ModMain::RichiestaPendente;
     stop.stop();
     EXPECT_TRUE(premuto);

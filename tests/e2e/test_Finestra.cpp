@@ -71,10 +71,10 @@ TEST(Finestra, SiApreConLeBandeEChiudeIlCompagno) {
 
     f.resize(1280, 800);
     f.show();
-    Attendi(1500);
 
     // Connected or, until the connect procedure exists, given up on: not searching forever.
-    EXPECT_TRUE(ModMain::StatoConnessione == STATO_CONNESSO || ModMain::StatoConnessione == STATO_OFFLINE)
+    EXPECT_TRUE(AvvioE2e::AttendiFinche(
+        [] { return ModMain::StatoConnessione == STATO_CONNESSO || ModMain::StatoConnessione == STATO_OFFLINE; }, 20000))
         << ModMain::StatoConnessione;
     EXPECT_EQ(ModMain::PaginaCorrente, SCHEDA_HOME);
     EXPECT_FALSE(f.windowTitle().isEmpty());

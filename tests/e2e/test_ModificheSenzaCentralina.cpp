@@ -1,14 +1,18 @@
-// A change made while the program searches reaches no ECU. Two simulated ECUs
-// of different contents, A and B, take turns behind one relay on a serial
-// line; the line goes dead while A is connected, the user changes something
-// on a page while the search runs, and the search finds B (or A again), by
-// itself or after the user picks the port. Afterwards every value, map and
-// table the program reads from the ECU found is what it held before, and one
-// box says the change was not sent.
+// A change made while the program searches reaches only the ECU memory held.
+// Two simulated ECUs of different contents, A and B, take turns behind one
+// relay on a serial line; the line goes dead while A is connected, the user
+// changes something on a page while the search runs, and the search finds B
+// (or A again), by itself or after the user picks the port. When B is found,
+// every value, map and table the program reads from it is what it held
+// before, and one box says the change was not written; when A is found
+// again, the change is carried out and no box speaks of it.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QRadioButton>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -28,12 +32,18 @@
 #include "link/ModBlckVettori.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
+#include "core/ModMainLivelli.h"
+#include "engine/ServiziInterfaccia.h"
+#include "link/ModBlckModifiche.h"
 #include "maps/FRM_ZEBCarburazione.h"
+#include "maps/FrmChangeAxis.h"
+#include "maps/FrmEnterValue.h"
 #include "maps/FrmMatrix.h"
 #include "obd/FrmError.h"
 #include "obd/FrmObd.h"
 #include "platform/Dialoghi.h"
 #include "platform/Orologio.h"
+#include "settings/FRM_ZEBGestione.h"
 #include "settings/FRM_ZEBSensori.h"
 #include "shell/FRM_ZEBConnected.h"
 #include "shell/MDIFrm.h"
@@ -50,6 +60,7 @@ namespace {
 
 constexpr double Accelerazione = 20.0;
 constexpr int16_t VoceModificaSenzaCentralina = 955;
+constexpr int16_t VoceModificaAltraCentralina = 956;
 
 // What the program reads of an ECU at a connect: every block's last reply
 // (with its values, to name what differs), the three maps, the threshold
@@ -167,20 +178,9 @@ class ModificheSenzaCentralina : public ::testing::TestWithParam<Parametro> {
 protected:
     void SetUp() override {
         base.Scrivi("lng/diz.con", "0\r\n");
-        // The connect's fixed pauses run faster; the pipe wait stays 4 s of real time.
-        std::string setCom = base.Leggi("bin/SetCom.ini");
-        const std::string chiave = "[AttesaPipe_usec]\r\n";
-        const size_t a = setCom.find(chiave);
-        ASSERT_NE(a, std::string::npos);
-        const size_t inizio = a + chiave.size();
-        setCom.replace(inizio, setCom.find("\r\n", inizio) - inizio,
-                       std::to_string(static_cast<int64_t>(4'000'000 * Accelerazione)));
-        base.Scrivi("bin/SetCom.ini", setCom);
         // Only the relay is listed (as COM0), and the search starts there.
-        radice_ = DevLister::RadiceSysfs;
-        DevLister::RadiceSysfs = base.File("sys");
-        std::filesystem::create_directories(DevLister::RadiceSysfs);
-        base.Scrivi("bin/PortCom.ini", "0\r\n");
+        AvvioE2e::PreparaLineaSeriale(base, Accelerazione, radice_);
+        if (HasFatalFailure()) return;
         ecuA = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
         ecuB = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
                                                  std::vector<std::string>{"Contenuto=altro"});
@@ -188,17 +188,11 @@ protected:
         ASSERT_FALSE(ecuB->Dispositivo().empty());
         relay = std::make_unique<RelayCorrotto>(ecuB->Dispositivo());
         ASSERT_FALSE(relay->Dispositivo().empty());
-        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM0=" + relay->Dispositivo() + "\n");
+        AvvioE2e::ScriviCompagnoSeriale(base, relay->Dispositivo());
         Piattaforma::ImpostaAcceleratoreOrologio(Accelerazione);
     }
     void TearDown() override {
-        if (f && f->isVisible()) {
-            f->close();
-            AttendiFinche([this] { return !f->isVisible(); }, 5000);
-        }
-        AvvioE2e::Chiudi();
-        Piattaforma::ImpostaAcceleratoreOrologio(1.0);
-        DevLister::RadiceSysfs = radice_;
+        AvvioE2e::ChiudiLineaSeriale(f, radice_);
         relay.reset();
         ecuA.reset();
         ecuB.reset();
@@ -224,11 +218,48 @@ protected:
         const int inizio = tick;
         EXPECT_TRUE(AttendiFinche([&] { return tick - inizio >= n; }, 60000)) << n << " display ticks";
     }
-    static int BoxNonInviata() {
-        const QString testo = ModMain::VoceLingua(VoceModificaSenzaCentralina);
+    static int BoxNonInviata(int16_t voce = VoceModificaAltraCentralina) {
+        const QString testo = ModMain::VoceLingua(voce);
         int n = 0;
         for (const auto& m : Piattaforma::Copione::Messaggi()) n += m.testo == testo;
         return n;
+    }
+
+    // The program started on the base folder, its window shown, connected to
+    // the ECU on the line.
+    void AvviaFinestra() {
+        f = AvvioE2e::Avvia(base);
+        ASSERT_NE(f, nullptr);
+        f->resize(1024, 640);
+        f->show();
+        ContaTick();
+        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 30000));
+    }
+    // The line goes dead; `azione` runs while the program searches, inside
+    // the link timer's tick (as the user's input does); after `attesaMs` of
+    // real time (a search running inside the display tick holds that timer
+    // until it ends), `primaDiTrovare`, then `trovata` comes on the line; back
+    // once the program is connected to it.
+    void Ricerca(CentralinaSuPty& trovata, const std::function<void()>& azione = {}, int attesaMs = 300,
+                 const std::function<void()>& primaDiTrovare = {}) {
+        int fase = 0;
+        QElapsedTimer trascorso;
+        QTimer utente;
+        QObject::connect(&utente, &QTimer::timeout, [&] {
+            if (fase == 0 && ModMain::StatoConnessione == STATO_RICERCA) {
+                if (azione) azione();
+                trascorso.start();
+                fase = 1;
+            } else if (fase == 1 && trascorso.elapsed() >= attesaMs) {
+                if (primaDiTrovare) primaDiTrovare();
+                relay->CambiaCentralina(trovata.Dispositivo());
+                relay->muto = false;
+                fase = 2;
+            }
+        });
+        utente.start(20);
+        relay->muto = true;
+        ASSERT_TRUE(AttendiFinche([&] { return fase == 2 && Connesso(); }, 60000)) << "phase " << fase;
     }
 
     // One case from A connected: the line goes dead, the change is made while
@@ -238,39 +269,27 @@ protected:
         Lascia(4);
         ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 30000));
         Piattaforma::Copione::Azzera();
-        // The steps the user takes while the search runs, inside the link timer's tick.
-        int fase = 0;
-        QElapsedTimer trascorso;
-        QTimer utente;
-        QObject::connect(&utente, &QTimer::timeout, [&] {
-            if (fase == 0 && ModMain::StatoConnessione == STATO_RICERCA) {
+        // The user waits a while before the ECU comes: the change waits where
+        // it waits.
+        Ricerca(
+            trovata,
+            [&c] {
                 c.modifica();
                 if (c.lasciaPagina) MDIFrm::Finestra->SelezioneScheda(SCHEDA_HOME);
-                trascorso.start();
-                fase = 1;
-            } else if (fase == 1) {
-                // The user waits a while before the ECU comes: the change waits
-                // where it waits. Real time: a search running inside the
-                // display tick holds that timer until it ends.
-                if (trascorso.elapsed() < 800) return;
-                if (Var().sceltaPorta) {
-                    QComboBox* porte = MDIFrm::IstanzaFRM_ZEBConnected->CMB_Seriali;
-                    porte->setCurrentIndex(0);
-                    emit porte->activated(0);
-                }
-                relay->CambiaCentralina(trovata.Dispositivo());
-                relay->muto = false;
-                fase = 2;
-            }
-        });
-        utente.start(20);
-        relay->muto = true;
-        ASSERT_TRUE(AttendiFinche([&] { return fase == 2 && Connesso(); }, 60000)) << "phase " << fase;
-        utente.stop();
+            },
+            800, [] {
+                if (!Var().sceltaPorta) return;
+                QComboBox* porte = MDIFrm::IstanzaFRM_ZEBConnected->CMB_Seriali;
+                porte->setCurrentIndex(0);
+                emit porte->activated(0);
+            });
         if (c.lasciaPagina) MDIFrm::Finestra->SelezioneScheda(c.scheda);
         // Whatever was to follow has had its time.
         Lascia(15);
-        EXPECT_EQ(BoxNonInviata(), 1);
+        // B: the change made on A's values is refused, told once. A again,
+        // with the same data: the change is the user's on this ECU, carried out.
+        EXPECT_EQ(BoxNonInviata(), Var().trovaB ? 1 : 0);
+        EXPECT_EQ(BoxNonInviata(VoceModificaSenzaCentralina), 0);
         if (c.verifica) c.verifica();
     }
     static const Variante& Var() { return std::get<0>(GetParam()); }
@@ -286,12 +305,7 @@ private:
 };
 
 TEST_P(ModificheSenzaCentralina, NessunaModificaArrivaAllaCentralinaTrovata) {
-    f = AvvioE2e::Avvia(base);
-    ASSERT_NE(f, nullptr);
-    f->resize(1024, 640);
-    f->show();
-    ContaTick();
-    ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 30000));
+    AvviaFinestra();
     // B first: its contents as it holds them; then A, whose differ.
     const Immagine semeB = Leggi();
     Metti(*ecuA);
@@ -311,8 +325,8 @@ TEST_P(ModificheSenzaCentralina, NessunaModificaArrivaAllaCentralinaTrovata) {
         // What the ECU found holds now, read again by a connect.
         Piattaforma::Copione::Azzera();
         Riconnetti();
-        EXPECT_EQ(Differenze(seme, Leggi()), "");
         if (Var().trovaB) {
+            EXPECT_EQ(Differenze(seme, Leggi()), "");
             Metti(*ecuA);
             Riconnetti();
         }
@@ -324,5 +338,167 @@ INSTANTIATE_TEST_SUITE_P(DueCentraline, ModificheSenzaCentralina,
                                                               Variante{false, false}, Variante{false, true}),
                                             ::testing::Range(0, Parti)),
                          NomeVariante);
+
+} // namespace
+
+namespace {
+
+// What the user left open or armed on A's values, across a reconnect that
+// finds another ECU or A again: one fixture, no parameter.
+class OrigineDati : public ModificheSenzaCentralina {
+protected:
+    // B connected first, then A: the seeds of both as they hold them.
+    void AvviaSuA() {
+        AvviaFinestra();
+        if (prepara) prepara();
+        semeB = Leggi();
+        Metti(*ecuA);
+        Riconnetti();
+        semeA = Leggi();
+        ASSERT_NE(Differenze(semeA, semeB), "");
+        ASSERT_NE(semeA.rpm, semeB.rpm);
+    }
+    void Mostra(int32_t scheda) {
+        MDIFrm::Finestra->SelezioneScheda(scheda);
+        Lascia(4);
+        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 30000));
+        Piattaforma::Copione::Azzera();
+    }
+    // Until the slot is empty and the link idle again, and a few ticks more.
+    void Finisci() {
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+        Lascia(15);
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+    }
+
+    // The refused change told once, `mostra` checking what the page shows
+    // then, and B, read again, as it was.
+    void NienteInB(const std::function<void()>& mostra = {}) {
+        Finisci();
+        EXPECT_EQ(BoxNonInviata(), 1);
+        if (mostra) mostra();
+        Piattaforma::Copione::Azzera();
+        Riconnetti();
+        EXPECT_EQ(Differenze(semeB, Leggi()), "");
+    }
+    // Request `codice`, staged already, carried out on the ECU connected.
+    void Scrivi(int32_t codice) {
+        ModMain::RichiediOperazione(codice, false);
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 30000));
+    }
+
+    std::function<void()> prepara;
+    Immagine semeA, semeB;
+};
+
+// The axes editor and the value dialog opened on A's map page, left open
+// while the line is lost and B is found, then confirmed: nothing of A
+// reaches B, one box says so, and the map page shows B's axes.
+TEST_F(OrigineDati, DialoghiApertiSuANonScrivonoInB) {
+    AvviaSuA();
+    Mostra(SCHEDA_MAPPA);
+    ModMain::LivelloExp = -1;
+    MDIFrm::Finestra->SelezioneScheda(SCHEDA_MAPPA);
+    Lascia(4);
+
+    // The axes editor: the user's OK comes once B is connected.
+    std::array<uint8_t, ColonnePaginaMappa> assiB{};
+    bool confermato = false;
+    ModMapEditor::EseguiEditorAssi = [&](FrmChangeAxis& d) {
+        d.show();
+        Ricerca(*ecuB);
+        assiB = ModMain::AsseRpmLavoro;
+        SupportoTest::Clic(d.CmdOk);
+        confermato = true;
+    };
+    SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdChgAxis);
+    ModMapEditor::EseguiEditorAssi = nullptr;
+    ASSERT_TRUE(confermato);
+    NienteInB([&assiB] { EXPECT_EQ(ModMain::AsseRpmLavoro, assiB); });
+
+    // The value dialog, on A again.
+    Metti(*ecuA);
+    Riconnetti();
+    Mostra(SCHEDA_MAPPA);
+    int fase = 0;
+    QTimer utente;
+    QObject::connect(&utente, &QTimer::timeout, [&] {
+        FrmEnterValue* d = ModMapEditor::IstanzaFrmEnterValue();
+        if (fase == 0 && d->isVisible()) {
+            relay->muto = true;
+            fase = 1;
+        } else if (fase == 1 && ModMain::StatoConnessione == STATO_RICERCA) {
+            relay->CambiaCentralina(ecuB->Dispositivo());
+            relay->muto = false;
+            fase = 2;
+        } else if (fase == 2 && Connesso()) {
+            d->OptTipoOper[2]->setChecked(true);
+            d->TxtValue->setText(QStringLiteral("200"));
+            QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(d->TxtValue, &invio);
+            fase = 3;
+        }
+    });
+    utente.start(20);
+    auto* griglia = MDIFrm::IstanzaFrmMatrix0->GrdInj;
+    griglia->Row(3);
+    griglia->Col(3);
+    griglia->RowSel(3);
+    griglia->ColSel(3);
+    QKeyEvent giu(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(griglia, &giu);
+    QKeyEvent su(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(griglia, &su);
+    utente.stop();
+    ASSERT_EQ(fase, 3);
+    NienteInB();
+}
+
+// The management page's injection-time threshold picked while the program
+// searches arms its hysteresis check; B, found, holds a hysteresis out of
+// that rule for its own threshold: B's block 15 is not touched.
+TEST_F(OrigineDati, VerificaRinviataNonCorreggeB) {
+    // B's own threshold (byte 9 = 10: 2,560) under its hysteresis of 4,800.
+    prepara = [this] {
+        ModMain::MatSoglieModificata = ModMain::MatSoglie;
+        ModMain::MatSoglieModificata[9] = 10;
+        Scrivi(REQ_WRITE_OPTIONS);
+        ModBlck::ModificheBlocco15 = {ModificaPendente{4800, 76, 0}};
+        Scrivi(REQ_WRITE_BLK15);
+        Riconnetti();
+        ASSERT_EQ(ModMain::MatSoglie[9], 10);
+        ASSERT_EQ(TabellaBlocchi[15].Valori[76], 4800);
+    };
+    AvviaSuA();
+    Mostra(SCHEDA_GESTIONE);
+    Ricerca(*ecuB, [] { ScegliAltro(MDIFrm::IstanzaFRM_ZEBGestione->cmbTempoInjBenQDL); });
+    NienteInB();
+}
+
+// A short glitch on A, a switchover edit and a save made while it searches:
+// A found again with the same data, the edit is written and the save done,
+// with no box; the name shown is the ECU's.
+TEST_F(OrigineDati, StessaCentralinaDopoUnaInterruzione) {
+    AvviaSuA();
+    Mostra(SCHEDA_COMMUTAZIONE);
+    const std::string file = base.File("Data/dopo_interruzione.cfg");
+    Ricerca(*ecuA, [] {
+        ScegliAltro(MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp);
+        EXPECT_NE(ModMain::RichiestaPendente, 0);
+    });
+    Finisci();
+    Ricerca(*ecuA, [&file] { EXPECT_TRUE(ModMain::RichiediSalvataggio(file, false)); });
+    Finisci();
+    EXPECT_EQ(BoxNonInviata(), 0);
+    EXPECT_EQ(BoxNonInviata(VoceModificaSenzaCentralina), 0);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    Riconnetti();
+    const Immagine dopo = Leggi();
+    EXPECT_NE(Differenze(semeA, dopo), "");
+    EXPECT_NE(dopo.blocchi.at(3), semeA.blocchi.at(3));
+    std::string nome, nota;
+    MDIFrm::Interfaccia().LeggiNomeConfigurazione(nome, nota);
+    EXPECT_EQ(ModMain::NomeConfigurazione, nome);
+}
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "engine/MDIFrmMem10.h"
 #include "engine/MDIFrmTempoReale.h"
 #include "engine/ModMainCollegamento.h"
+#include "engine/ModMainOrigineDati.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/RegistratoreInterfaccia.h"
 #include "link/ModBlckComandi.h"
@@ -74,6 +75,12 @@ protected:
         MDIFrm::UltimoValoreMem10 = -1;
         MDIFrm::RiavviaB10 = false;
         MDIFrm::BufferB10 = RecordBufferB10{};
+        // Memory holds no ECU's data yet; the lists below are made on it.
+        ModMain::GenerazioneDati = ModMain::GenerazioneSenzaCentralina;
+        ModMain::GenerazioneRichiesta = 0;
+        ModMain::GenerazioneContesto = 0;
+        ModMain::ModificaFuoriOrigine = false;
+        ModMain::UltimaGenerazioneRifiutata = 0;
         for (auto* l : {&ModBlck::ModificheBlocco2, &ModBlck::ModificheBlocco3, &ModBlck::ModificheBlocco11,
                         &ModBlck::ModificheBlocco12, &ModBlck::ModificheBlocco14, &ModBlck::ModificheBlocco15,
                         &ModBlck::ModificheBlocco16, &ModBlck::ModificheBlocco18, &ModBlck::ModificheBlocco19})

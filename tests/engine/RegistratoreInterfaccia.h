@@ -120,13 +120,6 @@ public:
         Reg("FRM_ZEBCarburazione.CaricaAssiInMatrice", k);
     }
 
-    // A page holds a change for later: what ScartaModifichePagine answers (once).
-    bool paginaConModifica = false;
-    bool ScartaModifichePagine() override {
-        Annota("ScartaModifichePagine");
-        return std::exchange(paginaConModifica, false);
-    }
-
     // Connect procedure's screens: every LAB_MSG text, and a hook called with each.
     std::vector<std::string> messaggiRicerca;
     std::function<void(const std::string&)> alMessaggioRicerca;

@@ -540,18 +540,20 @@ TEST_F(Connessione, RispostaInRitardoNonFinisceNelBloccoSuccessivo) {
     for (size_t n : BlocchiScaricati) VerificaRispostaPropria(n);
 }
 
-// After a connect nothing posted before it is carried out: a change in the
-// slot is dropped with every staged list, a save ends unwritten, and one box
-// says so; a read the pages posted and the map window's own marker stay. A
-// page that held a change gets the same box.
-TEST_F(Connessione, RichiestaPostaDuranteLaRicercaNonArrivaAllaCentralina) {
+// A change posted while the program searches is carried out only on the ECU
+// memory held. At the first connect (no ECU's data in memory before) a change
+// in the slot is dropped with every staged list, a save ends unwritten, and
+// one box says so; a read the pages posted and the map window's own marker
+// stay. When the search finds again the ECU memory held, with the same data,
+// the change, its lists and the save wait in the slot for the next tick.
+TEST_F(Connessione, RichiestaPostaDuranteLaRicercaSoloPerLaStessaCentralina) {
     AvviaCaso("");
     const std::string avviso = Voce(955);
     ASSERT_FALSE(avviso.empty());
     struct Caso {
         const char* nome;
         int32_t codice;
-        bool pagina;    // a page held a change
+        bool stessa;    // memory held this ECU's data before the search
         int32_t resta;  // what the slot holds afterwards
         bool avviso;    // the box is shown
     } casi[] = {
@@ -560,11 +562,18 @@ TEST_F(Connessione, RichiestaPostaDuranteLaRicercaNonArrivaAllaCentralina) {
         {"clear errors", REQ_CLEAR_ECU_ERRORS, false, 0, true},
         {"errors read", REQ_READ_ERRORS, false, REQ_READ_ERRORS, false},
         {"map window marker", REQ_MAP_DIALOG_BUSY, false, REQ_MAP_DIALOG_BUSY, false},
-        {"a page's change", 0, true, 0, true},
-        {"a read and a page's change", REQ_READ_BLK3, true, REQ_READ_BLK3, true},
+        {"block 3 write, same ECU", REQ_WRITE_BLK3, true, REQ_WRITE_BLK3, false},
+        {"save, same ECU", REQ_SAVE_CONFIG_FILE, true, REQ_SAVE_CONFIG_FILE, false},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
+        if (c.stessa) {
+            // A first connect has read this ECU into memory.
+            ui->alMessaggioRicerca = nullptr;
+            MDIFrm::ConnettiCentralina();
+            ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+            ASSERT_NE(ModMain::GenerazioneDati, ModMain::GenerazioneSenzaCentralina);
+        }
         bool salvataggioFinito = false;
         // Posted while the program searches, as a page does.
         ui->alMessaggioRicerca = [&](const std::string&) {
@@ -578,23 +587,24 @@ TEST_F(Connessione, RichiestaPostaDuranteLaRicercaNonArrivaAllaCentralina) {
                 ModMain::RichiediOperazione(c.codice, true);
             }
         };
-        ui->paginaConModifica = c.pagina;
         Piattaforma::Copione::Azzera();
         ModMain::StatoConnessione = STATO_RICERCA;
         MDIFrm::ConnettiCentralina();
         ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-        MDIFrm::ScartaModificheSenzaCentralina();
 
         EXPECT_EQ(ModMain::RichiestaPendente, c.resta);
         EXPECT_EQ(Messaggi(), c.avviso ? std::vector<std::string>{avviso} : std::vector<std::string>{});
         ASSERT_EQ(ModBlck::ModificheBlocco3.size(), 1u);
-        EXPECT_EQ(ModBlck::ModificheBlocco3[0].IndiceValore, -1);
-        EXPECT_TRUE(ModBlck::FrameTabellaTemp.empty());
-        EXPECT_EQ(salvataggioFinito, c.codice == REQ_SAVE_CONFIG_FILE);
-        EXPECT_TRUE(ModMain::PercorsoSalvataggio.empty());
-        EXPECT_FALSE(ModMain::SalvataggioRichiesto);
-        EXPECT_TRUE(ui->Chiamato("ScartaModifichePagine"));
+        EXPECT_EQ(ModBlck::ModificheBlocco3[0].IndiceValore, c.stessa ? 33 : -1);
+        EXPECT_EQ(ModBlck::FrameTabellaTemp.empty(), !c.stessa);
+        EXPECT_EQ(salvataggioFinito, c.codice == REQ_SAVE_CONFIG_FILE && !c.stessa);
+        EXPECT_EQ(ModMain::PercorsoSalvataggio.empty(), !(c.codice == REQ_SAVE_CONFIG_FILE && c.stessa));
+        EXPECT_EQ(ModMain::SalvataggioRichiesto, c.codice == REQ_SAVE_CONFIG_FILE && c.stessa);
         ModMain::RichiestaPendente = 0;
+        ModMain::ConcludiSalvataggio();
+        ModMain::GenerazioneDati = ModMain::GenerazioneSenzaCentralina;
+        ModBlck::ModificheBlocco3 = ModBlck::ListaVuota();
+        ModBlck::FrameTabellaTemp.clear();
         ui->Azzera();
     }
 }
@@ -621,7 +631,6 @@ TEST_F(Connessione, RichiestaPostaDuranteLaRicercaScartataAncheDalBoot) {
     EXPECT_TRUE(salvataggioFinito);
     EXPECT_FALSE(ModMain::SalvataggioRichiesto);
     EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(955)});
-    EXPECT_TRUE(ui->Chiamato("ScartaModifichePagine"));
 }
 
 // A saved trace opened on the logger page while the ECU is being read takes

@@ -6,6 +6,7 @@
 #include "core/ModGlobFunct.h"
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -277,6 +278,32 @@ TEST_F(Offline, ListeApplicateERisposteRicostruite) {
     EXPECT_EQ(Valore(11, 0), 9);
     EXPECT_EQ(Valore(2, 2), 0x10);
     EXPECT_EQ(MDIFrm::CopiaBlocco3.Valori, TabellaBlocchi[3].Valori);
+}
+
+// A save left in the slot when the program goes offline (STOP while it
+// searched) is dropped unwritten: a poster that gave its own failure entry
+// (the logger's trace, saved without its configuration) has it shown then;
+// the archive page's save, which has none, is told through its end alone.
+TEST_F(Offline, SalvataggioScartatoOfflineDiceLaVoceDelMittente) {
+    struct Caso {
+        int16_t voce;                // the poster's failure entry
+        std::vector<std::string> box;
+    } const casi[] = {
+        {915, {Voce(915)}},
+        {ModMain::VoceSalvataggioPredefinita, {}},
+    };
+    for (const auto& c : casi) {
+        bool finito = false;
+        ASSERT_TRUE(ModMain::RichiediSalvataggio(base.File("Data/prova.cfg"), false));
+        ModMain::VoceSalvataggioNonRiuscito = c.voce;
+        ModMain::FineSalvataggio = [&finito] { finito = true; };
+        Piattaforma::Copione::Azzera();
+        MDIFrm::Timer1_Timer();
+        EXPECT_EQ(ModMain::RichiestaPendente, 0);
+        EXPECT_TRUE(finito);
+        EXPECT_EQ(Messaggi(), c.box) << c.voce;
+        EXPECT_FALSE(std::filesystem::exists(base.File("Data/prova.cfg")));
+    }
 }
 
 // The refresh the shell registers: the page shown is reloaded after an offline edit.

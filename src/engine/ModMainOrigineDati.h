@@ -1,0 +1,71 @@
+#pragma once
+// The origin of the data: which ECU the values in memory came from, as a
+// generation number (`link/ModMainGenerazioneDati.h`). A connect that finds
+// the ECU memory held (the same identity and the same contents) keeps the
+// generation; any other advances it, and every change built on the data of
+// the generation before is refused by the writers, told in one box.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/PaginaMappa.h"
+#include "engine/ModMainIdentitaEcu.h"
+#include "link/ModBlckVettori.h"
+#include "link/ModMainGenerazioneDati.h"
+#include "link/ModMappeDati.h"
+
+namespace ModMain {
+
+// What memory holds of an ECU: its identity (identification and ECU record),
+// every block's last reply (the name block's too), the
+// maps as the ECU holds them (the undo copies), the threshold table and the
+// breakpoint vectors, with the parts the download could not read.
+struct ImprontaDati {
+    IdentitaEcu Identita;
+    std::vector<std::string> Risposte;
+    std::array<PaginaMappa, 3> Mappe{};
+    TabellaSoglie Soglie{};
+    ModBlck::VettoreGiri Giri{};
+    ModBlck::VettoreTempi Tempi{};
+    PartiNonLette NonLette{};
+};
+ImprontaDati ImprontaMemoria();
+// Whether two prints are of one ECU holding the same data: the identity's
+// parts equal and read, each block's replies agreeing but for the values the
+// ECU keeps up itself (`ModBlck::RisposteConcordi`), maps, table and vectors
+// byte for byte, and no part unread on either side.
+bool StessiDati(const ImprontaDati& prima, const ImprontaDati& dopo);
+
+// The generation that held no ECU's data (before the first connect).
+inline constexpr uint32_t GenerazioneSenzaCentralina = 1;
+// The generation of the request waiting in the slot, set with it by the
+// poster; 0 (a slot filled without one) stands for the current generation.
+inline uint32_t GenerazioneRichiesta = 0;
+// The generation the request in the slot was asked on.
+inline uint32_t GenerazioneDellaRichiesta() { return GenerazioneRichiesta != 0 ? GenerazioneRichiesta : GenerazioneDati; }
+
+// After a connect that found an ECU (connected or in its boot loader):
+// `prima` is what memory held before it. The generation stays only when the
+// ECU is connected, its data equal `prima`, and no write of unknown outcome
+// (`ModBlck::ScritturaForseInEcu`) may have changed it; otherwise it
+// advances and what was staged on the data before (pending lists, prepared
+// frames, the settings' edit copy) is dropped.
+void RegistraConnessione(const ImprontaDati& prima, bool connessa);
+
+// Requests that only read the ECU, or do nothing: they carry no change and
+// run whatever data they were asked on.
+bool RichiestaSenzaModifiche(int32_t codice);
+
+// A change of generation `generazione` refused: memory's edit copies go back
+// to what the ECU holds (maps, settings table, working axes, configuration
+// name, pending lists and frames), the page shown is refreshed and one box
+// says that nothing was written and why (955 when the change was made before
+// any ECU was connected), once for the changes of one generation refused in a row.
+void RifiutaModifica(uint32_t generazione);
+// The generation of the change refused last, until a change is carried out
+// or a connect advances the generation: its box is not shown again for the
+// next change of that generation.
+inline uint32_t UltimaGenerazioneRifiutata = 0;
+
+} // namespace ModMain

@@ -1,0 +1,240 @@
+#include "platform/PilaSeparata.h"
+
+#include <cxxabi.h>
+#include <exception>
+#include <utility>
+#include <vector>
+#include <memory>
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PILA_SEPARATA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PILA_SEPARATA_ASAN 1
+#endif
+#endif
+#ifdef PILA_SEPARATA_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace Piattaforma {
+namespace {
+
+// Reserved, not committed: only the pages the work touches take memory.
+constexpr size_t DimensionePila = size_t{8} << 20;
+
+// The runtime keeps, per thread, the exceptions being handled and the count
+// of those in flight (the C++ ABI's record). Each stack keeps its own across
+// a switch: a handler left on one stack must not be ended by the other.
+struct StatoEccezioni {
+    void* gestite = nullptr;
+    unsigned int inVolo = 0;
+};
+
+StatoEccezioni& EccezioniDelThread() { return *reinterpret_cast<StatoEccezioni*>(abi::__cxa_get_globals()); }
+
+struct Lavoro {
+    std::function<void()> funzione;
+    std::exception_ptr eccezione;
+    bool finito = false;
+    // A caller waits for its end and takes what it threw.
+    bool atteso = false;
+};
+
+struct StatoPila {
+    ucontext_t chiamante{}; // where the work goes back to when it gives way or ends
+    ucontext_t fibra{};
+    char* pila = nullptr;
+    bool inCorso = false; // code runs on the separate stack now
+    int sulPosto = 0;
+    std::shared_ptr<Lavoro> corrente; // started and not ended
+    StatoEccezioni eccezioniChiamante, eccezioniFibra;
+    // Each value kept per stack, with the other stack's copy of it.
+    std::vector<std::pair<uint32_t*, uint32_t>> valori;
+    // Takes the work up again from whatever loop runs the events meanwhile.
+    QPointer<QTimer> ripresa;
+#ifdef PILA_SEPARATA_ASAN
+    void* falsaChiamante = nullptr;
+    void* falsaFibra = nullptr;
+    const void* fondoChiamante = nullptr;
+    size_t dimensioneChiamante = 0;
+#endif
+};
+
+StatoPila& Pila() {
+    static StatoPila s;
+    return s;
+}
+
+// Each stack's own values put in place of the other's.
+void ScambiaValori(StatoPila& s) {
+    for (auto& [valore, altro] : s.valori) std::swap(*valore, altro);
+}
+
+void EntraNellaFibra() {
+    StatoPila& s = Pila();
+    ScambiaValori(s);
+    s.eccezioniChiamante = EccezioniDelThread();
+    EccezioniDelThread() = s.eccezioniFibra;
+#ifdef PILA_SEPARATA_ASAN
+    __sanitizer_start_switch_fiber(&s.falsaChiamante, s.pila, DimensionePila);
+#endif
+    swapcontext(&s.chiamante, &s.fibra);
+#ifdef PILA_SEPARATA_ASAN
+    __sanitizer_finish_switch_fiber(s.falsaChiamante, nullptr, nullptr);
+#endif
+}
+
+void TornaAlChiamante() {
+    StatoPila& s = Pila();
+    ScambiaValori(s);
+    s.eccezioniFibra = EccezioniDelThread();
+    EccezioniDelThread() = s.eccezioniChiamante;
+#ifdef PILA_SEPARATA_ASAN
+    __sanitizer_start_switch_fiber(&s.falsaFibra, s.fondoChiamante, s.dimensioneChiamante);
+#endif
+    swapcontext(&s.fibra, &s.chiamante);
+#ifdef PILA_SEPARATA_ASAN
+    __sanitizer_finish_switch_fiber(s.falsaFibra, &s.fondoChiamante, &s.dimensioneChiamante);
+#endif
+}
+
+// The separate stack's one function: it never returns, each work runs in
+// turn and hands back what it threw.
+void Ingresso() {
+    StatoPila& s = Pila();
+#ifdef PILA_SEPARATA_ASAN
+    __sanitizer_finish_switch_fiber(nullptr, &s.fondoChiamante, &s.dimensioneChiamante);
+#endif
+    for (;;) {
+        {
+            const std::shared_ptr<Lavoro> l = s.corrente;
+            try {
+                l->funzione();
+            } catch (...) {
+                l->eccezione = std::current_exception();
+            }
+            l->finito = true;
+            s.corrente.reset();
+        }
+        TornaAlChiamante();
+    }
+}
+
+bool PreparaPila() {
+    StatoPila& s = Pila();
+    if (s.pila) return true;
+    const size_t pagina = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    void* m = ::mmap(nullptr, DimensionePila + pagina, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (m == MAP_FAILED) return false;
+    // A page below the stack that faults, so that an overflow never writes over memory.
+    ::mprotect(m, pagina, PROT_NONE);
+    if (::getcontext(&s.fibra) != 0) {
+        ::munmap(m, DimensionePila + pagina);
+        return false;
+    }
+    s.pila = static_cast<char*>(m) + pagina;
+    s.fibra.uc_stack.ss_sp = s.pila;
+    s.fibra.uc_stack.ss_size = DimensionePila;
+    s.fibra.uc_link = nullptr;
+    ::makecontext(&s.fibra, &Ingresso, 0);
+    return true;
+}
+
+// One stretch of the work, up to its next round of events or its end. A
+// work no caller waits for throws here, out of the loop that took it up.
+void Riprendi() {
+    StatoPila& s = Pila();
+    if (s.inCorso || !s.corrente) return;
+    const std::shared_ptr<Lavoro> l = s.corrente;
+    s.inCorso = true;
+    EntraNellaFibra();
+    s.inCorso = false;
+    if (s.corrente) return;
+    if (s.ripresa) s.ripresa->stop();
+    if (!l->atteso && l->eccezione) std::rethrow_exception(l->eccezione);
+}
+
+// The work made current and its first stretch run; false when it cannot
+// have the separate stack (it has then run in place).
+bool Comincia(const std::shared_ptr<Lavoro>& l) {
+    StatoPila& s = Pila();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (s.inCorso || s.corrente || !app || !PreparaPila()) {
+        l->funzione();
+        return false;
+    }
+    s.corrente = l;
+    for (auto& [valore, altro] : s.valori) altro = *valore;
+    Riprendi();
+    if (l->finito) return true;
+    if (!s.ripresa) {
+        s.ripresa = new QTimer(app);
+        s.ripresa->setInterval(0);
+        QObject::connect(s.ripresa.data(), &QTimer::timeout, app, &Riprendi);
+    }
+    s.ripresa->start();
+    return true;
+}
+
+} // namespace
+
+void EseguiSuPilaSeparata(const std::function<void()>& lavoro) {
+    const auto l = std::make_shared<Lavoro>();
+    l->funzione = lavoro;
+    l->atteso = true;
+    if (!Comincia(l)) return;
+    while (!l->finito) {
+        QCoreApplication::processEvents();
+        Riprendi();
+    }
+    if (l->eccezione) std::rethrow_exception(l->eccezione);
+}
+
+void AvviaSuPilaSeparata(std::function<void()> lavoro) {
+    const auto l = std::make_shared<Lavoro>();
+    l->funzione = std::move(lavoro);
+    l->atteso = true; // what the first stretch throws comes out here
+    if (!Comincia(l) || l->finito) {
+        if (l->eccezione) std::rethrow_exception(l->eccezione);
+        return;
+    }
+    l->atteso = false;
+}
+
+void CediEventi() {
+    StatoPila& s = Pila();
+    if (s.inCorso && s.sulPosto == 0) {
+        TornaAlChiamante();
+        return;
+    }
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+bool SuPilaSeparata() { return Pila().inCorso; }
+
+void ValoreDiOgniPila(uint32_t* valore) {
+    StatoPila& s = Pila();
+    for (const auto& v : s.valori)
+        if (v.first == valore) return;
+    // Registered on the stack of the events, never while a work stands unfinished.
+    s.valori.emplace_back(valore, *valore);
+}
+
+EventiSulPosto::EventiSulPosto() : attivo_(Pila().inCorso) {
+    if (attivo_) ++Pila().sulPosto;
+}
+
+EventiSulPosto::~EventiSulPosto() {
+    if (attivo_) --Pila().sulPosto;
+}
+
+} // namespace Piattaforma

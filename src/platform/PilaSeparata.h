@@ -1,0 +1,54 @@
+#pragma once
+// Work that lets queued events run while it waits, without sitting under
+// them: it runs on a stack of its own. An event handler that opens a dialog
+// while the work waits then runs beside it, not above it, and the work goes
+// on, driven from the dialog's own event loop, until it ends.
+#include <cstdint>
+#include <functional>
+
+namespace Piattaforma {
+
+// Starts `lavoro` on the separate stack and returns once it has given way
+// for the first time (`CediEventi`) or ended: from then on the work is taken
+// up again at each round of events of whatever loop runs them, a dialog's
+// included, until it ends. What it throws comes out of this call or out of
+// that loop. Called from the work itself, while another such work stands
+// unfinished, or with no application object, it runs `lavoro` in place.
+// A timer's slot starts its work here: a slot that stayed until the work's
+// end would hold that timer, under any dialog opened meanwhile.
+void AvviaSuPilaSeparata(std::function<void()> lavoro);
+
+// The same, returning once the work has ended, with what it threw; the
+// events run on this caller's stack meanwhile.
+void EseguiSuPilaSeparata(const std::function<void()>& lavoro);
+
+// One round of queued events, the one way every wait lets them run. On the
+// separate stack the work stops where it is and the events run on the
+// caller's stack; the work goes on at the next round. Elsewhere they run here.
+void CediEventi();
+
+// True while code runs on the separate stack.
+bool SuPilaSeparata();
+
+// A value of the program's that each stack keeps its own of, as the runtime
+// keeps its record of exceptions: a scope that sets it on one stack and puts
+// it back at its end (a context, a flag) is neither seen nor undone by code
+// that runs on the other stack meanwhile. A work starts with the value its
+// starter had.
+void ValoreDiOgniPila(uint32_t* valore);
+
+// While one made on the separate stack lives, `CediEventi` there runs the
+// events in place: a dialog the work opens itself runs its loop above the
+// work, which waits for it.
+class EventiSulPosto {
+public:
+    EventiSulPosto();
+    ~EventiSulPosto();
+    EventiSulPosto(const EventiSulPosto&) = delete;
+    EventiSulPosto& operator=(const EventiSulPosto&) = delete;
+
+private:
+    bool attivo_;
+};
+
+} // namespace Piattaforma

@@ -1,0 +1,131 @@
+// Work on the separate stack lets the events run beside it: an event that
+// keeps a loop of its own running (as a dialog does) leaves the work going,
+// and the work's call returns only once that event has ended.
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+#include <exception>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+#include "platform/PilaSeparata.h"
+
+namespace {
+
+// Far beyond any run's need: it only ends a run whose work stays held.
+constexpr int LimiteMs = 20000;
+
+template <class F>
+bool GiraFinche(F condizione) {
+    QElapsedTimer t;
+    t.start();
+    while (!condizione() && t.elapsed() < LimiteMs) QCoreApplication::processEvents();
+    return condizione();
+}
+
+// The work waits, giving way, until the event has come; the event, beside
+// the work, holds its own loop until the work has ended.
+TEST(PilaSeparata, UnEventoCheTieneIlSuoCicloLasciaAndareIlLavoro) {
+    bool evento = false, eventoSullaPila = true, lavoroFinito = false, finitoSottoEvento = false;
+    QTimer::singleShot(0, [&] {
+        evento = true;
+        eventoSullaPila = Piattaforma::SuPilaSeparata();
+        finitoSottoEvento = GiraFinche([&] { return lavoroFinito; });
+    });
+    bool sullaPila = false;
+    Piattaforma::EseguiSuPilaSeparata([&] {
+        sullaPila = Piattaforma::SuPilaSeparata();
+        QElapsedTimer t;
+        t.start();
+        while (!evento && t.elapsed() < LimiteMs) Piattaforma::CediEventi();
+        // Some more rounds, taken up again from the event's loop.
+        for (int i = 0; i < 5; ++i) Piattaforma::CediEventi();
+        lavoroFinito = true;
+    });
+    EXPECT_TRUE(sullaPila);
+    EXPECT_TRUE(evento);
+    EXPECT_FALSE(eventoSullaPila);
+    EXPECT_TRUE(finitoSottoEvento);
+    EXPECT_FALSE(Piattaforma::SuPilaSeparata());
+}
+
+// What the work throws comes out of the call; an exception being handled on
+// each stack across the switches stays that stack's own.
+TEST(PilaSeparata, LeEccezioniRestanoDellaLoroPila) {
+    bool vistaNelGestore = false, lavoroFinito = false;
+    QTimer::singleShot(0, [&] {
+        try {
+            throw std::runtime_error("evento");
+        } catch (const std::runtime_error&) {
+            GiraFinche([&] { return lavoroFinito; });
+            try {
+                throw;
+            } catch (const std::runtime_error& e) {
+                vistaNelGestore = std::string(e.what()) == "evento";
+            }
+        }
+    });
+    EXPECT_THROW(Piattaforma::EseguiSuPilaSeparata([&] {
+                     try {
+                         throw std::logic_error("lavoro");
+                     } catch (const std::logic_error&) {
+                         // Gives way inside its handler while the event handles its own.
+                         for (int i = 0; i < 20; ++i) Piattaforma::CediEventi();
+                     }
+                     lavoroFinito = true;
+                     throw std::out_of_range("fine");
+                 }),
+                 std::out_of_range);
+    EXPECT_TRUE(GiraFinche([&] { return vistaNelGestore; }));
+    EXPECT_EQ(std::uncaught_exceptions(), 0);
+}
+
+// Inside the work: a nested call runs in place, and a loop the work opens
+// itself (EventiSulPosto) runs its events above the work.
+TEST(PilaSeparata, DentroIlLavoroTuttoResta) {
+    bool annidato = false, eventoSullaPila = false;
+    Piattaforma::EseguiSuPilaSeparata([&] {
+        Piattaforma::EseguiSuPilaSeparata([&] { annidato = Piattaforma::SuPilaSeparata(); });
+        bool evento = false;
+        QTimer::singleShot(0, [&] {
+            evento = true;
+            eventoSullaPila = Piattaforma::SuPilaSeparata();
+        });
+        const Piattaforma::EventiSulPosto sulPosto;
+        QElapsedTimer t;
+        t.start();
+        while (!evento && t.elapsed() < LimiteMs) Piattaforma::CediEventi();
+    });
+    EXPECT_TRUE(annidato);
+    EXPECT_TRUE(eventoSullaPila);
+}
+
+} // namespace
+
+// A value kept per stack: what the work sets is its own across its waits,
+// and what the events set meanwhile stays theirs.
+TEST(PilaSeparata, OgniPilaTieneIlSuoValore) {
+    static uint32_t contesto = 0;
+    Piattaforma::ValoreDiOgniPila(&contesto);
+    contesto = 3;
+    uint32_t vistoDalLavoro = 0, vistoDopoLaPausa = 0, vistoDagliEventi = 0;
+    bool evento = false;
+    QTimer::singleShot(0, [&] {
+        vistoDagliEventi = contesto;
+        contesto = 5; // a scope of the events' own, left set while the work goes on
+        evento = true;
+    });
+    Piattaforma::EseguiSuPilaSeparata([&] {
+        vistoDalLavoro = contesto;
+        contesto = 7;
+        QElapsedTimer t;
+        t.start();
+        while (!evento && t.elapsed() < LimiteMs) Piattaforma::CediEventi();
+        vistoDopoLaPausa = contesto;
+    });
+    EXPECT_EQ(vistoDalLavoro, 3u);   // the starter's value
+    EXPECT_EQ(vistoDagliEventi, 3u); // not the work's 7
+    EXPECT_EQ(vistoDopoLaPausa, 7u); // not the events' 5
+    EXPECT_EQ(contesto, 5u);
+    contesto = 0;
+}
