@@ -387,6 +387,19 @@ protected:
         ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 30000));
     }
 
+    // Enter on map 0's cell (3, 3): the value dialog opens.
+    static void InvioSuCella() {
+        auto* griglia = MDIFrm::IstanzaFrmMatrix0->GrdInj;
+        griglia->Row(3);
+        griglia->Col(3);
+        griglia->RowSel(3);
+        griglia->ColSel(3);
+        QKeyEvent giu(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(griglia, &giu);
+        QKeyEvent su(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(griglia, &su);
+    }
+
     std::function<void()> prepara;
     Immagine semeA, semeB;
 };
@@ -440,15 +453,7 @@ TEST_F(OrigineDati, DialoghiApertiSuANonScrivonoInB) {
         }
     });
     utente.start(20);
-    auto* griglia = MDIFrm::IstanzaFrmMatrix0->GrdInj;
-    griglia->Row(3);
-    griglia->Col(3);
-    griglia->RowSel(3);
-    griglia->ColSel(3);
-    QKeyEvent giu(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(griglia, &giu);
-    QKeyEvent su(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(griglia, &su);
+    InvioSuCella();
     utente.stop();
     ASSERT_EQ(fase, 3);
     NienteInB();
@@ -459,8 +464,10 @@ TEST_F(OrigineDati, DialoghiApertiSuANonScrivonoInB) {
 // B's own, written into B with no box.
 TEST_F(OrigineDati, DialogoRiapertoSuBScriveInB) {
     AvviaSuA();
+    ModMain::LivelloExp = -1;
     auto valore = [this](const char* testo) {
         Mostra(SCHEDA_MAPPA);
+        Finisci();
         bool confermato = false;
         QTimer utente;
         QObject::connect(&utente, &QTimer::timeout, [&] {
@@ -475,15 +482,7 @@ TEST_F(OrigineDati, DialogoRiapertoSuBScriveInB) {
         utente.start(20);
         // No display tick between the dialog shown and the user's OK.
         f->Timer2->stop();
-        auto* griglia = MDIFrm::IstanzaFrmMatrix0->GrdInj;
-        griglia->Row(3);
-        griglia->Col(3);
-        griglia->RowSel(3);
-        griglia->ColSel(3);
-        QKeyEvent giu(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(griglia, &giu);
-        QKeyEvent su(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(griglia, &su);
+        InvioSuCella();
         utente.stop();
         f->Timer2->start();
         ASSERT_TRUE(confermato);
