@@ -467,6 +467,8 @@ TEST_F(OrigineDati, DialogoRiapertoSuBScriveInB) {
     ModMain::LivelloExp = -1;
     auto valore = [this](const char* testo) {
         Mostra(SCHEDA_MAPPA);
+        MDIFrm::Finestra->SelezioneScheda(SCHEDA_MAPPA);
+        Lascia(4);
         Finisci();
         bool confermato = false;
         QTimer utente;
@@ -482,7 +484,11 @@ TEST_F(OrigineDati, DialogoRiapertoSuBScriveInB) {
         utente.start(20);
         // No display tick between the dialog shown and the user's OK.
         f->Timer2->stop();
-        InvioSuCella();
+        // Enter is ignored while a request waits in the slot: pressed again, as a user would.
+        for (int prova = 0; prova < 50 && !confermato; ++prova) {
+            AttendiFinche([] { return ModMain::RichiestaPendente == 0; }, 5000);
+            InvioSuCella();
+        }
         utente.stop();
         f->Timer2->start();
         ASSERT_TRUE(confermato);
