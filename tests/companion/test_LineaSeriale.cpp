@@ -392,6 +392,37 @@ TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaTardivaNonRispondeAllaLetturaDopo)
     EXPECT_EQ(stantie, 0);
 }
 
+// The same with the port opened again between the head of the chunk's reply
+// and its tail, as a reconnect does, and an identification reply inside the
+// chunk: the identification that opening the port sends gets the ECU's own
+// reply, never the frame inside the chunk.
+TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaSpezzataDallaRiaperturaNonIdentifica) {
+    RelayCorrotto* linea = Prepara();
+    ASSERT_NE(linea, nullptr);
+    RelayCorrotto& relay = *linea;
+    std::string aperta;
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), aperta), 0);
+    ASSERT_EQ(Invia(PIPE_ECU_FRAME, Hex("4102032161")), 0);
+    const std::string propria = ModPipe::DatiRispostaPipe;
+    ASSERT_GE(propria.size(), 6u);
+    ASSERT_LE(propria.size(), 80u);
+    std::string interna = propria.substr(0, 5) + std::string(propria.size() - 6, '\x5A');
+    interna += static_cast<char>(ModBlck::CalcolaXor(interna));
+    constexpr size_t Dove = 20;
+    pezzo[0].replace(Dove, interna.size(), interna);
+    ASSERT_TRUE(ScriviPezzo(0));
+    AttesaEcu(AttesaCorta);
+    relay.SpezzaUnaVolta(CMD_READ_MAP, 5 + Dove - 4);
+    EXPECT_FALSE(LeggiPezzo(0));
+    std::string r;
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), r), 0);
+    EXPECT_EQ(r.find(interna), std::string::npos);
+    EXPECT_EQ(r, aperta);
+    AttesaEcu(AttesaLunga);
+    EXPECT_TRUE(LeggiFinchePreso(4));
+    EXPECT_EQ(stantie, 0);
+}
+
 // A reply late by 40 and 60 ECU waits: while it is on its way every probe
 // goes unanswered behind it and the port is opened again, as a reconnect does;
 // a read of the other chunk whose wait covers its coming never takes it, and
