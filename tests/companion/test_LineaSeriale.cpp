@@ -312,6 +312,20 @@ protected:
         return true;
     }
     int stantie = 0;
+    // Where a frame sits inside chunk 0 for the tests that put one there.
+    static constexpr size_t Dove = 20;
+    // Sends `richiesta`, its reply in `propria`, and writes chunk 0 holding at
+    // `Dove` a well-formed frame like that reply with other data: that frame,
+    // empty when the reply was not one or the chunk did not take it.
+    std::string TramaNelPezzo(const std::string& richiesta, std::string& propria) {
+        if (Invia(PIPE_ECU_FRAME, richiesta) != 0) return {};
+        propria = ModPipe::DatiRispostaPipe;
+        if (propria.size() < 6 || propria.size() > pezzo[0].size() - Dove) return {};
+        std::string interna = propria.substr(0, 5) + std::string(propria.size() - 6, '\x5A');
+        interna += static_cast<char>(ModBlck::CalcolaXor(interna));
+        pezzo[0].replace(Dove, interna.size(), interna);
+        return ScriviPezzo(0) ? interna : std::string();
+    }
     // Reads the chunks in turn, from chunk 0, until one comes; false when none
     // came in `volte` reads.
     bool LeggiFinchePreso(int volte) {
@@ -358,14 +372,10 @@ TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaTardivaNonRispondeAllaLetturaDopo)
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
     const std::string blocco6 = Hex(TabellaBlocchi[6].TramaRichiesta);
-    ASSERT_EQ(Invia(PIPE_ECU_FRAME, blocco6), 0);
-    const std::string propria = ModPipe::DatiRispostaPipe;
+    std::string propria;
+    const std::string interna = TramaNelPezzo(blocco6, propria);
     ASSERT_EQ(propria.size(), 0x26u);
-    std::string interna = propria.substr(0, 5) + std::string(propria.size() - 6, '\x5A');
-    interna += static_cast<char>(ModBlck::CalcolaXor(interna));
-    constexpr size_t Dove = 20;
-    pezzo[0].replace(Dove, interna.size(), interna);
-    ASSERT_TRUE(ScriviPezzo(0));
+    ASSERT_FALSE(interna.empty());
     AttesaEcu(AttesaCorta);
     struct Caso {
         const char* nome;
@@ -402,15 +412,9 @@ TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaSpezzataDallaRiaperturaNonIdentifi
     RelayCorrotto& relay = *linea;
     std::string aperta;
     ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), aperta), 0);
-    ASSERT_EQ(Invia(PIPE_ECU_FRAME, Hex("4102032161")), 0);
-    const std::string propria = ModPipe::DatiRispostaPipe;
-    ASSERT_GE(propria.size(), 6u);
-    ASSERT_LE(propria.size(), 80u);
-    std::string interna = propria.substr(0, 5) + std::string(propria.size() - 6, '\x5A');
-    interna += static_cast<char>(ModBlck::CalcolaXor(interna));
-    constexpr size_t Dove = 20;
-    pezzo[0].replace(Dove, interna.size(), interna);
-    ASSERT_TRUE(ScriviPezzo(0));
+    std::string propria;
+    const std::string interna = TramaNelPezzo(Hex("4102032161"), propria);
+    ASSERT_FALSE(interna.empty());
     AttesaEcu(AttesaCorta);
     relay.SpezzaUnaVolta(CMD_READ_MAP, 5 + Dove - 4);
     EXPECT_FALSE(LeggiPezzo(0));
