@@ -102,8 +102,17 @@ FiltroOrigine::FiltroOrigine(QObject* genitore) : QObject(genitore) {
 bool FiltroOrigine::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::Show && o->isWidgetType()) {
         auto* w = static_cast<QWidget*>(o);
-        // A window of its own (a dialog, a box) holds the values it was opened on.
-        if (w->isWindow() && w != Finestra) TimbraCaricamento(w);
+        // A window of its own (a dialog, a box) holds the values it was opened
+        // on: one the program shows again (a dialog kept for the next edit) is
+        // loaded anew, so it drops the stamp and the refusal of its earlier
+        // showing; one the window system shows again (restored) keeps both.
+        if (w->isWindow() && w != Finestra) {
+            TimbraCaricamento(w);
+            if (!e->spontaneous()) {
+                w->setProperty(ProprietaTimbro, ModMain::GenerazioneDati);
+                w->setProperty(ProprietaRifiutata, false);
+            }
+        }
     } else if (Input(e->type())) {
         QWidget* c = Contenitore(o);
         // The user's input on values loaded from the data now in memory acts on them.

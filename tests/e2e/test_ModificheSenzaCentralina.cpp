@@ -387,6 +387,19 @@ protected:
         ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 30000));
     }
 
+    // Enter on map 0's cell (3, 3): the value dialog opens.
+    static void InvioSuCella() {
+        auto* griglia = MDIFrm::IstanzaFrmMatrix0->GrdInj;
+        griglia->Row(3);
+        griglia->Col(3);
+        griglia->RowSel(3);
+        griglia->ColSel(3);
+        QKeyEvent giu(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(griglia, &giu);
+        QKeyEvent su(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(griglia, &su);
+    }
+
     std::function<void()> prepara;
     Immagine semeA, semeB;
 };
@@ -440,18 +453,49 @@ TEST_F(OrigineDati, DialoghiApertiSuANonScrivonoInB) {
         }
     });
     utente.start(20);
-    auto* griglia = MDIFrm::IstanzaFrmMatrix0->GrdInj;
-    griglia->Row(3);
-    griglia->Col(3);
-    griglia->RowSel(3);
-    griglia->ColSel(3);
-    QKeyEvent giu(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(griglia, &giu);
-    QKeyEvent su(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(griglia, &su);
+    InvioSuCella();
     utente.stop();
     ASSERT_EQ(fase, 3);
     NienteInB();
+}
+
+// The value dialog (one window, shown again for each edit) confirmed on A,
+// then opened again on B and confirmed before any display tick: the edit is
+// B's own, written into B with no box.
+TEST_F(OrigineDati, DialogoRiapertoSuBScriveInB) {
+    AvviaSuA();
+    ModMain::LivelloExp = -1;
+    auto valore = [this](const char* testo) {
+        Mostra(SCHEDA_MAPPA);
+        Finisci();
+        bool confermato = false;
+        QTimer utente;
+        QObject::connect(&utente, &QTimer::timeout, [&] {
+            FrmEnterValue* d = ModMapEditor::IstanzaFrmEnterValue();
+            if (confermato || !d->isVisible()) return;
+            d->OptTipoOper[2]->setChecked(true);
+            d->TxtValue->setText(QString::fromLatin1(testo));
+            QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(d->TxtValue, &invio);
+            confermato = true;
+        });
+        utente.start(20);
+        // No display tick between the dialog shown and the user's OK.
+        f->Timer2->stop();
+        InvioSuCella();
+        utente.stop();
+        f->Timer2->start();
+        ASSERT_TRUE(confermato);
+        Finisci();
+    };
+    valore("100");
+    Metti(*ecuB);
+    Riconnetti();
+    semeB = Leggi();
+    valore("200");
+    EXPECT_EQ(BoxNonInviata(), 0);
+    Riconnetti();
+    EXPECT_NE(Differenze(semeB, Leggi()), "");
 }
 
 // The management page's injection-time threshold picked while the program
