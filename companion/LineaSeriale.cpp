@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -64,15 +65,20 @@ bool LineaSeriale::Apri(const std::string& dispositivo, int32_t baud) {
         return false;
     }
     ::tcflush(fd, TCIOFLUSH);
-    ricezione_ = {};
     fd_ = fd;
     dispositivo_ = dispositivo;
+    // A late reply whose head came before the port was closed goes on from
+    // there: its tail is never read on its own.
+    ricezione_ = std::exchange(Stato().ricevuti, {});
     baud_ = BaudDellaLinea(baud);
     return true;
 }
 
 void LineaSeriale::Chiudi() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) {
+        ::close(fd_);
+        Stato().ricevuti = std::move(ricezione_);
+    }
     fd_ = -1;
     ricezione_ = {};
 }

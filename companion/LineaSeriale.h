@@ -95,6 +95,8 @@ private:
         uint32_t sondeSenzaRisposta = 0;
         // The command of the last probe.
         uint8_t ultimaSonda = 0;
+        // What had come and was not used yet when the port was closed.
+        Ricezione ricevuti;
     };
 
     // One request and its reply: `attesaMs` the ECU's wait, never ending
@@ -135,7 +137,8 @@ private:
     // The speed the line was set to, bits per second.
     int32_t baud_ = 19200;
     std::map<std::string, Debiti> debiti_;
-    // What came on the open line and is not used yet; nothing of it is kept
-    // across closing and opening a port.
+    // What came on the open line and is not used yet; kept with the device's
+    // debts while its port is closed, so a late reply split by closing and
+    // opening the port again is still skipped whole.
     Ricezione ricezione_;
 };

@@ -1,6 +1,6 @@
 // The companion's reply-frame reader on any byte stream: every frame it hands
-// on is a whole reply to the command asked for, and the frames are the same
-// whether the stream arrives in pieces or at once.
+// on is a whole reply to the command asked for, the frames are the same
+// whether the stream arrives in pieces or at once, and what it keeps stays bounded.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -21,6 +21,8 @@ std::vector<std::string> Trame(const std::string& flusso, int32_t comando, size_
         ricevuti.byte += flusso.substr(i, pezzo);
         for (std::string r; !(r = LineaSeriale::EstraiRisposta(ricevuti, comando, attese)).empty();)
             trovate.push_back(r);
+        // What is kept is at most one frame still coming, however noisy the line.
+        if (ricevuti.byte.size() > 256) std::abort();
     }
     // The wait is over: what is whole in the rest.
     for (std::string r; !(r = LineaSeriale::EstraiRisposta(ricevuti, comando, attese, true)).empty();)

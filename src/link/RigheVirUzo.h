@@ -3,7 +3,8 @@
 // the program both read them (plain C++: the companion links no Qt). A line
 // is Key=Value, both sides trimmed of blanks, tabs and line ends, the key in
 // any letter case; lines starting with ";" or "[", and lines without "=", say
-// nothing. The Modo line chooses who answers ECU frames.
+// nothing. A UTF-8 byte order mark, as some editors write, is no part of the
+// first line. The Modo line chooses who answers ECU frames.
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,7 @@ inline std::string Minuscolo(std::string_view s) {
 // Calls voce(key in lower case, value) for each Key=Value line of `testo`, in order.
 template <class F>
 void PerOgniVoce(std::string_view testo, F&& voce) {
+    if (testo.starts_with("\xEF\xBB\xBF")) testo.remove_prefix(3);
     while (!testo.empty()) {
         const size_t a = testo.find('\n');
         const std::string_view riga = Pulisci(testo.substr(0, a));

@@ -312,6 +312,20 @@ protected:
         return true;
     }
     int stantie = 0;
+    // Where a frame sits inside chunk 0 for the tests that put one there.
+    static constexpr size_t Dove = 20;
+    // Sends `richiesta`, its reply in `propria`, and writes chunk 0 holding at
+    // `Dove` a well-formed frame like that reply with other data: that frame,
+    // empty when the reply was not one or the chunk did not take it.
+    std::string TramaNelPezzo(const std::string& richiesta, std::string& propria) {
+        if (Invia(PIPE_ECU_FRAME, richiesta) != 0) return {};
+        propria = ModPipe::DatiRispostaPipe;
+        if (propria.size() < 6 || propria.size() > pezzo[0].size() - Dove) return {};
+        std::string interna = propria.substr(0, 5) + std::string(propria.size() - 6, '\x5A');
+        interna += static_cast<char>(ModBlck::CalcolaXor(interna));
+        pezzo[0].replace(Dove, interna.size(), interna);
+        return ScriviPezzo(0) ? interna : std::string();
+    }
     // Reads the chunks in turn, from chunk 0, until one comes; false when none
     // came in `volte` reads.
     bool LeggiFinchePreso(int volte) {
@@ -358,14 +372,10 @@ TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaTardivaNonRispondeAllaLetturaDopo)
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
     const std::string blocco6 = Hex(TabellaBlocchi[6].TramaRichiesta);
-    ASSERT_EQ(Invia(PIPE_ECU_FRAME, blocco6), 0);
-    const std::string propria = ModPipe::DatiRispostaPipe;
+    std::string propria;
+    const std::string interna = TramaNelPezzo(blocco6, propria);
     ASSERT_EQ(propria.size(), 0x26u);
-    std::string interna = propria.substr(0, 5) + std::string(propria.size() - 6, '\x5A');
-    interna += static_cast<char>(ModBlck::CalcolaXor(interna));
-    constexpr size_t Dove = 20;
-    pezzo[0].replace(Dove, interna.size(), interna);
-    ASSERT_TRUE(ScriviPezzo(0));
+    ASSERT_FALSE(interna.empty());
     AttesaEcu(AttesaCorta);
     struct Caso {
         const char* nome;
@@ -389,6 +399,31 @@ TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaTardivaNonRispondeAllaLetturaDopo)
         EXPECT_TRUE(LeggiPezzo(1));
         AttesaEcu(AttesaCorta);
     }
+    EXPECT_EQ(stantie, 0);
+}
+
+// The same with the port opened again between the head of the chunk's reply
+// and its tail, as a reconnect does, and an identification reply inside the
+// chunk: the identification that opening the port sends gets the ECU's own
+// reply, never the frame inside the chunk.
+TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaSpezzataDallaRiaperturaNonIdentifica) {
+    RelayCorrotto* linea = Prepara();
+    ASSERT_NE(linea, nullptr);
+    RelayCorrotto& relay = *linea;
+    std::string aperta;
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), aperta), 0);
+    std::string propria;
+    const std::string interna = TramaNelPezzo(Hex("4102032161"), propria);
+    ASSERT_FALSE(interna.empty());
+    AttesaEcu(AttesaCorta);
+    relay.SpezzaUnaVolta(CMD_READ_MAP, 5 + Dove - 4);
+    EXPECT_FALSE(LeggiPezzo(0));
+    std::string r;
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), r), 0);
+    EXPECT_EQ(r.find(interna), std::string::npos);
+    EXPECT_EQ(r, aperta);
+    AttesaEcu(AttesaLunga);
+    EXPECT_TRUE(LeggiFinchePreso(4));
     EXPECT_EQ(stantie, 0);
 }
 

@@ -113,7 +113,8 @@ TEST_F(Porte, NumeriDelFileDelCompagnoEPortaSimulata) {
 }
 
 // The simulated port is listed only when VirUzo.ini chooses the simulated
-// ECU, by the companion's own rule: a Modo line cut off, damaged, in another
+// ECU, by the companion's own rule (a UTF-8 byte order mark is no part of the
+// first key): a Modo line cut off, damaged, in another
 // encoding or in any other mode lists none; a missing file is the shipped
 // default (the simulated ECU, on COM 0 unless the file says otherwise).
 TEST_F(Porte, PortaSimulataSoloConModoSimulata) {
@@ -129,6 +130,8 @@ TEST_F(Porte, PortaSimulataSoloConModoSimulata) {
     } casi[] = {
         {"simulata", "Modo=simulata\r\nComSimulata=9\r\n", true},
         {"lettere e spazi diversi", " modo =\tSIMULATA \r\nComSimulata=9\r\n", true},
+        // Saved by an editor that writes UTF-8 with its byte order mark.
+        {"UTF-8 con BOM", "\xEF\xBB\xBFModo=simulata\r\nComSimulata=9\r\n", true},
         {"seriale", "Modo=seriale\r\nComSimulata=9\r\n", false},
         {"senza Modo", "ComSimulata=9\r\n", false},
         {"Modo guasto", "Modo=simulsta\r\nComSimulata=9\r\n", false},
