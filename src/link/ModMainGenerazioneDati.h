@@ -7,14 +7,17 @@
 // nothing made on one ECU's values is written into another.
 #include <cstdint>
 
+#include "platform/PilaSeparata.h"
+
 namespace ModMain {
 
 // The current generation; 1 before any connect (memory holds no ECU's data).
 inline uint32_t GenerazioneDati = 1;
 // The generation of the data the code now running acts on: set around the
 // user's input (the page or dialog it lands in), the display tick and the
-// request being carried out; 0 = the current one.
-inline uint32_t GenerazioneContesto = 0;
+// request being carried out; 0 = the current one. Each stack has its own
+// (the link tick's and the user's events beside it).
+inline Piattaforma::ValorePerPila<uint32_t> GenerazioneContesto{0};
 // Raised when a write was refused because its change came from another
 // generation; the executor tells it once and clears it.
 inline bool ModificaFuoriOrigine = false;

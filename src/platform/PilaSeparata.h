@@ -29,6 +29,25 @@ void CediEventi();
 // True while code runs on the separate stack.
 bool SuPilaSeparata();
 
+// A global that each stack keeps its own, as it keeps its exceptions: a
+// value set around a scope on one stack (a context, a guard's flag) is
+// neither seen nor put back by the code the other stack runs meanwhile.
+template <class T>
+class ValorePerPila {
+public:
+    constexpr explicit ValorePerPila(T iniziale = T{}) : valori_{iniziale, iniziale} {}
+    ValorePerPila(const ValorePerPila&) = delete;
+    ValorePerPila& operator=(const ValorePerPila&) = delete;
+    ValorePerPila& operator=(T valore) {
+        valori_[SuPilaSeparata() ? 1 : 0] = valore;
+        return *this;
+    }
+    operator T() const { return valori_[SuPilaSeparata() ? 1 : 0]; }
+
+private:
+    T valori_[2];
+};
+
 // While one made on the separate stack lives, `CediEventi` there runs the
 // events in place: a dialog the work opens itself runs its loop above the
 // work, which waits for it.
