@@ -1,27 +1,14 @@
 #include "ImpostazioniVirUzo.h"
 
 #include <cstdio>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "LetturaLimitata.h"
 
 #include "../src/link/NumeriCom.h"
+#include "../src/link/RigheVirUzo.h"
 
 namespace {
-
-std::string Pulisci(const std::string& s) {
-    size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r' || s[b - 1] == '\n')) --b;
-    return s.substr(a, b - a);
-}
-
-std::string Minuscolo(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 bool Intero(const std::string& s, int32_t& v) {
     try {
@@ -49,23 +36,18 @@ ImpostazioniVirUzo LeggiImpostazioniVirUzo(const std::string& percorso) {
         imp.leggibile = false;
         return imp;
     }
-    std::istringstream f(testo.value_or(std::string()));
-    std::string riga;
-    while (std::getline(f, riga)) {
-        riga = Pulisci(riga);
-        if (riga.empty() || riga[0] == ';' || riga[0] == '[') continue;
-        const size_t uguale = riga.find('=');
-        if (uguale == std::string::npos) continue;
-        const std::string chiave = Minuscolo(Pulisci(riga.substr(0, uguale)));
-        const std::string valore = Pulisci(riga.substr(uguale + 1));
+    // A missing file keeps the simulated ECU, as shipped.
+    if (!testo) return imp;
+    imp.modo = RigheVirUzo::ModoScelto(*testo);
+    RigheVirUzo::PerOgniVoce(*testo, [&imp](const std::string& chiave, const std::string& valore) {
         int32_t n = 0;
-        if (chiave == "modo") imp.simulata = Minuscolo(valore) != "seriale";
-        else if (chiave == "baud" && Intero(valore, n) && n > 0) imp.baud = n;
+        if (chiave == "modo") return;
+        if (chiave == "baud" && Intero(valore, n) && n > 0) imp.baud = n;
         else if (chiave == "comsimulata" && Intero(valore, n)) imp.comSimulata = n;
         else if (chiave == "attesaecums" && Intero(valore, n) && n > 0) imp.attesaEcuMs = n;
         else if (chiave.rfind("com", 0) == 0 && Intero(chiave.substr(3), n)) imp.dispositivi[n] = valore;
         else imp.scenario.Leggi(chiave, valore);
-    }
+    });
     return imp;
 }
 

@@ -64,6 +64,7 @@ bool LineaSeriale::Apri(const std::string& dispositivo, int32_t baud) {
         return false;
     }
     ::tcflush(fd, TCIOFLUSH);
+    ricezione_ = {};
     fd_ = fd;
     dispositivo_ = dispositivo;
     baud_ = BaudDellaLinea(baud);
@@ -73,18 +74,23 @@ bool LineaSeriale::Apri(const std::string& dispositivo, int32_t baud) {
 void LineaSeriale::Chiudi() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    ricezione_ = {};
 }
 
 void LineaSeriale::Svuota() {
-    if (fd_ >= 0) ::tcflush(fd_, TCIOFLUSH);
+    if (fd_ < 0) return;
+    ::tcflush(fd_, TCOFLUSH);
+    // A late reply on its way is kept whole: its bytes split here would leave
+    // a tail whose data could pass for a frame.
+    Raccogli();
 }
 
 namespace {
 
-enum class Candidato { Scartato, InAttesa, Valido };
+enum class Candidato { Scartato, InAttesa, Trama };
 
-// What the bytes from `i` are: no reply frame to `comando`, not yet known, or one ending at `fine`.
-Candidato ValutaCandidato(const std::string& b, size_t i, int32_t comando, size_t& fine) {
+// What the bytes from `i` are: no frame, not yet known, or a well-formed frame ending at `fine`.
+Candidato ValutaCandidato(const std::string& b, size_t i, size_t& fine) {
     auto byte = [&b](size_t k) { return static_cast<uint8_t>(b[k]); };
     const size_t n = b.size();
     if (byte(i) != 0x42) return Candidato::Scartato;
@@ -92,32 +98,53 @@ Candidato ValutaCandidato(const std::string& b, size_t i, int32_t comando, size_
     if (byte(i + 1) != 0x01) return Candidato::Scartato;
     if (i + 2 >= n) return Candidato::InAttesa;
     if (byte(i + 2) < 4) return Candidato::Scartato;
-    if (i + 3 >= n) return Candidato::InAttesa;
-    if (comando >= 0 && byte(i + 3) != static_cast<uint8_t>(comando)) return Candidato::Scartato;
     fine = i + byte(i + 2) + 2;
     if (fine > n) return Candidato::InAttesa;
     uint8_t x = 0;
     for (size_t k = i; k < fine; ++k) x ^= byte(k);
-    return x == 0 ? Candidato::Valido : Candidato::Scartato;
+    return x == 0 ? Candidato::Trama : Candidato::Scartato;
 }
 
 } // namespace
 
-std::string LineaSeriale::EstraiRisposta(std::string& ricevuti, int32_t comando, bool finito) {
+std::string LineaSeriale::EstraiRisposta(Ricezione& ricevuti, int32_t comando, const Attese& attese, bool finito) {
+    std::string& b = ricevuti.byte;
+    auto byte = [&b](size_t k) { return static_cast<uint8_t>(b[k]); };
+    // A frame from `i` may be the reply: it began after the request went out,
+    // with the request's command once that byte is there.
+    auto risposta = [&](size_t i) {
+        return i >= ricevuti.vecchi &&
+               (comando < 0 || i + 3 >= b.size() || byte(i + 3) == static_cast<uint8_t>(comando));
+    };
+    // ... or a late reply to an earlier request.
+    auto tardiva = [&](size_t i) { return i + 3 >= b.size() || attese.test(byte(i + 3)); };
+    // The first start still waiting for its bytes: nothing from it on is dropped.
     size_t primoInAttesa = std::string::npos;
-    for (size_t i = 0; i < ricevuti.size(); ++i) {
+    size_t i = 0;
+    while (i < b.size()) {
         size_t fine = 0;
-        const Candidato c = ValutaCandidato(ricevuti, i, comando, fine);
-        if (c == Candidato::InAttesa) {
+        const Candidato c = ValutaCandidato(b, i, fine);
+        if (c == Candidato::InAttesa && (risposta(i) || tardiva(i))) {
             if (primoInAttesa == std::string::npos) primoInAttesa = i;
-            if (!finito) break; // nothing after it may be taken yet
-        } else if (c == Candidato::Valido && (primoInAttesa == std::string::npos || finito)) {
-            std::string r = ricevuti.substr(i, fine - i);
-            ricevuti.erase(0, fine);
+            if (!finito || tardiva(i)) break;
+            ++i;
+        } else if (c != Candidato::Trama) {
+            ++i;
+        } else if (risposta(i)) {
+            std::string r = b.substr(i, fine - i);
+            b.erase(0, fine);
+            ricevuti.vecchi -= std::min(ricevuti.vecchi, fine);
             return r;
+        } else {
+            // A frame answering another request, skipped whole; inside a start
+            // passed over at the end of the wait it may be that start's data.
+            if (primoInAttesa == std::string::npos) ricevuti.tardive.push_back(byte(i + 3));
+            i = fine;
         }
     }
-    ricevuti.erase(0, std::min(primoInAttesa, ricevuti.size()));
+    const size_t via = std::min(primoInAttesa, b.size());
+    b.erase(0, via);
+    ricevuti.vecchi -= std::min(ricevuti.vecchi, via);
     return {};
 }
 
@@ -163,6 +190,18 @@ bool LineaSeriale::Incerto(int32_t comando) const {
     return std::any_of(s.begin(), s.end(), [comando](const Richieste& r) { return PuoRispondere(r, comando); });
 }
 
+LineaSeriale::Attese LineaSeriale::Sospese(bool inCorso) const {
+    const InSospeso& s = Stato().sospese;
+    Attese a;
+    for (auto r = s.begin(); r != s.end(); ++r) {
+        if (inCorso && r + 1 == s.end() && r->volte == 1) break;
+        if (r->comando < 0) return a.set();
+        a.set(static_cast<uint8_t>(r->comando));
+        a.set(static_cast<uint8_t>(r->altro));
+    }
+    return a;
+}
+
 void LineaSeriale::Annota(int32_t comando, bool alterna) {
     InSospeso& s = Stato().sospese;
     auto alternata = [](int32_t c) {
@@ -182,7 +221,7 @@ void LineaSeriale::Annota(int32_t comando, bool alterna) {
     }
 }
 
-void LineaSeriale::Risposto(int32_t comando) {
+void LineaSeriale::Risposto(int32_t comando, bool primaDellInCorso) {
     Debiti& d = Stato();
     // The line answers again: every probe command may be tried anew.
     d.sondeSenzaRisposta = 0;
@@ -190,6 +229,7 @@ void LineaSeriale::Risposto(int32_t comando) {
     const auto prima =
         std::find_if(s.begin(), s.end(), [comando](const Richieste& r) { return PuoRispondere(r, comando); });
     if (prima == s.end()) return;
+    if (primaDellInCorso && prima + 1 == s.end() && prima->volte == 1) return;
     // That request is over too; those after it in its run may still be answered.
     const Richieste resto{prima->comando, prima->volte - 1, prima->altro};
     s.erase(s.begin(), prima + 1);
@@ -238,17 +278,20 @@ uint8_t LineaSeriale::ComandoSonda(bool& alterna) const {
 }
 
 bool LineaSeriale::Sonda(int32_t attesaMs, double limite, bool* guasta) {
+    // A late reply come meanwhile may change the command the probe takes.
+    if (!Raccogli()) {
+        if (guasta) *guasta = true;
+        return false;
+    }
     bool alterna = false;
     const uint8_t scelto = ComandoSonda(alterna);
     Stato().ultimaSonda = scelto;
-    Annota(scelto, alterna);
-    if (ScambiaTrama(TramaSonda(scelto), attesaMs, limite, guasta).empty()) {
+    if (ScambiaTrama(TramaSonda(scelto), alterna, attesaMs, limite, guasta).empty()) {
         const auto i = static_cast<size_t>(std::find(std::begin(ComandiSonda), std::end(ComandiSonda), scelto) -
                                            std::begin(ComandiSonda));
         Stato().sondeSenzaRisposta |= 1u << i;
         return false;
     }
-    Risposto(scelto);
     return true;
 }
 
@@ -263,6 +306,11 @@ std::string LineaSeriale::Scambia(const std::string& trama, int32_t attesaMs, bo
     // probes before it and its own allow from here (see ScambiaTrama).
     const double inizio = AdessoMs();
     const int32_t attesaSonda = std::min(attesaMs, AttesaSondaMassimaMs);
+    // A late reply come since the last exchange may have ended what held this command.
+    if (!Raccogli()) {
+        if (guasta) *guasta = true;
+        return {};
+    }
     for (int32_t sonda = 0; sonda < SondeMassime && Incerto(comando); ++sonda) {
         Sonda(attesaSonda, inizio + static_cast<double>(sonda + 1) * attesaSonda, guasta);
         if (guasta && *guasta) return {};
@@ -270,23 +318,49 @@ std::string LineaSeriale::Scambia(const std::string& trama, int32_t attesaMs, bo
     // A late reply may still come to a request with this command: it would be
     // taken for this one's, so the frame does not go out.
     if (Incerto(comando)) return {};
-    Annota(comando);
-    std::string r =
-        ScambiaTrama(trama, attesaMs, inizio + static_cast<double>(SondeMassime) * attesaSonda + attesaMs, guasta);
+    return ScambiaTrama(trama, false, attesaMs, inizio + static_cast<double>(SondeMassime) * attesaSonda + attesaMs,
+                        guasta);
+}
+
+bool LineaSeriale::Raccogli() {
+    for (;;) {
+        char buf[256];
+        const ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n > 0) {
+            ricezione_.byte.append(buf, static_cast<size_t>(n));
+            // All of it came before the next request: none of it is its reply.
+            ricezione_.vecchi = ricezione_.byte.size();
+            Estrai(-1, false, false);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return n == 0 || errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+}
+
+std::string LineaSeriale::Estrai(int32_t comando, bool finito, bool inCorso) {
+    std::string r = EstraiRisposta(ricezione_, comando, Sospese(inCorso), finito);
+    for (const uint8_t c : ricezione_.tardive) Risposto(c, inCorso);
+    ricezione_.tardive.clear();
     if (!r.empty()) Risposto(comando);
     return r;
 }
 
-std::string LineaSeriale::ScambiaTrama(const std::string& trama, int32_t attesaMs, double limite, bool* guasta) {
-    // Bytes left from an earlier, late reply are not this reply.
-    ::tcflush(fd_, TCIFLUSH);
-    // A request that cannot even be handed to the line within the wait brings no reply.
-    const double inizio = AdessoMs();
-    const double limiteScrittura = inizio + attesaMs;
+std::string LineaSeriale::ScambiaTrama(const std::string& trama, bool alterna, int32_t attesaMs, double limite,
+                                       bool* guasta) {
     auto guasto = [guasta] {
         if (guasta) *guasta = true;
         return std::string();
     };
+    // What came before this request is not its reply; a late reply whole in
+    // it ends the requests it answers.
+    if (!Raccogli()) return guasto();
+    ricezione_.vecchi = ricezione_.byte.size();
+    const int32_t comando = trama.size() > 3 ? static_cast<uint8_t>(trama[3]) : -1;
+    Annota(comando, alterna);
+    // A request that cannot even be handed to the line within the wait brings no reply.
+    const double inizio = AdessoMs();
+    const double limiteScrittura = inizio + attesaMs;
     size_t scritti = 0;
     while (scritti < trama.size()) {
         const ssize_t w = ::write(fd_, trama.data() + scritti, trama.size() - scritti);
@@ -307,22 +381,21 @@ std::string LineaSeriale::ScambiaTrama(const std::string& trama, int32_t attesaM
     // as `limite` allows; the wait from before the write is never cut.
     const double finoAllEcu = AdessoMs() + static_cast<double>(trama.size()) * 10'000.0 / baud_;
     const double scadenza = std::max(inizio + attesaMs, std::min(finoAllEcu + attesaMs, limite));
-    const int32_t comando = trama.size() > 3 ? static_cast<uint8_t>(trama[3]) : -1;
-    std::string ricevuti;
     for (;;) {
         char buf[256];
         const ssize_t n = ::read(fd_, buf, sizeof buf);
         if (n > 0) {
-            ricevuti.append(buf, static_cast<size_t>(n));
-            std::string r = EstraiRisposta(ricevuti, comando);
+            ricezione_.byte.append(buf, static_cast<size_t>(n));
+            std::string r = Estrai(comando, false, true);
             if (!r.empty()) return r;
         } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
             return guasto();
         }
         const double resta = scadenza - AdessoMs();
         // Time is up (a line that never falls quiet included): a start still
-        // short of its bytes no longer holds back a whole reply after it.
-        if (resta <= 0) return EstraiRisposta(ricevuti, comando, true);
+        // short of its bytes may no longer hold back a whole reply after it.
+        // What is left stays for the exchanges after this one.
+        if (resta <= 0) return Estrai(comando, true, true);
         if (n > 0) continue;
         pollfd p{fd_, POLLIN, 0};
         // Hung up or in error with nothing left to read: the device is gone.

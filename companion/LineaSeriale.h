@@ -1,5 +1,6 @@
 #pragma once
 // The serial line to a real ECU adapter: raw 8N1 at the configured speed.
+#include <bitset>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -15,18 +16,19 @@ public:
     bool Apri(const std::string& dispositivo, int32_t baud);
     void Chiudi();
     bool Aperta() const { return fd_ >= 0; }
-    // Drops whatever waits in both directions.
+    // Drops what waits to go out; what came in is read and never taken for a
+    // reply (a late reply whole in it still ends the requests it answers).
     void Svuota();
     // Writes the request frame as it is and waits for a whole, well-formed
     // reply frame to its command (see EstraiRisposta) up to `attesaMs`,
     // counted from when the request is written and has had its time on the
     // line at the line's speed, as far as the probes' share of the program's
     // margin left unused allows (see SondeMassime); a late reply to an
-    // earlier request is skipped and the wait goes on; empty when none came
-    // in time or the line failed (`guasta` then true: the device is gone or
-    // unusable).
-    // The ECU answers in order, so the reply to a command with no request
-    // outstanding also ends every earlier exchange. The command byte cannot
+    // earlier request, or bytes left from one, are skipped and the wait goes
+    // on; empty when none came in time or the line failed (`guasta` then
+    // true: the device is gone or unusable).
+    // The ECU answers in order, so any reply, a late one included, also ends
+    // every exchange before the one it answers. The command byte cannot
     // tell a late reply from the reply to a request with the same command (the
     // chunks of a map): while a request with this frame's command is
     // outstanding, probes (harmless reads) go first; without one that brings
@@ -46,18 +48,33 @@ public:
     static constexpr int32_t SondeMassime = 2;
     static constexpr int32_t AttesaSondaMassimaMs = 400;
 
-    // The reply frame to the request with command byte `comando` (-1: any) in
-    // the bytes received so far: 42 01, a length L of at least 4, L + 2 bytes
-    // in all, XOR of every byte 0, and `comando` in byte 3. Of candidates that
-    // overlap, the one that starts first wins, so a frame inside a reply's data
-    // is never taken for the reply; a later start is taken only once every
-    // earlier one has failed, so the result is the same whether the bytes
+    // Bytes received on the line and not used yet. The first `vecchi` came
+    // before the request in course went out: no frame starting there is its
+    // reply. `tardive` gathers the command bytes of the well-formed frames
+    // skipped as not the reply (late replies), in the order they came.
+    struct Ricezione {
+        std::string byte;
+        size_t vecchi = 0;
+        std::vector<uint8_t> tardive{};
+    };
+    // Command bytes whose late replies may still come (one bit each).
+    using Attese = std::bitset<256>;
+    // The reply frame to the request with command byte `comando` (-1: any)
+    // among the bytes received: 42 01, a length L of at least 4, L + 2 bytes in
+    // all, XOR of every byte 0, `comando` in byte 3, and a start after the
+    // request went out. Candidates are taken in the order they start; a
+    // well-formed frame that is not the reply is skipped whole, so no byte
+    // inside a frame ever starts a reply, whatever its data hold. A start
+    // still waiting for its bytes holds back everything after it while it
+    // may be the reply or a late reply (its command in `attese`); one that
+    // can be neither is noise. So the result is the same whether the bytes
     // arrive one by one or at once. With `finito` (no more bytes will come) a
-    // start still waiting for its bytes no longer holds back a whole frame
-    // after it. A frame that answers another command (a late reply) is skipped
-    // like noise. Bytes that can no longer begin the reply are dropped from
-    // `ricevuti`; empty while no frame is taken.
-    static std::string EstraiRisposta(std::string& ricevuti, int32_t comando, bool finito = false);
+    // start that may only be the reply (noise or a broken reply) no longer
+    // holds back a whole reply after it; a late reply's start still does, for
+    // its data may hold that frame. Bytes that can no longer begin a frame are
+    // dropped; empty while no reply is taken.
+    static std::string EstraiRisposta(Ricezione& ricevuti, int32_t comando, const Attese& attese = {},
+                                      bool finito = false);
 
 private:
     // Requests sent since the line was last known in step and not proven
@@ -82,8 +99,15 @@ private:
 
     // One request and its reply: `attesaMs` the ECU's wait, never ending
     // after `limite` (AdessoMs time) unless the wait counted from before the
-    // write does.
-    std::string ScambiaTrama(const std::string& trama, int32_t attesaMs, double limite, bool* guasta);
+    // write does; `alterna` as for Annota.
+    std::string ScambiaTrama(const std::string& trama, bool alterna, int32_t attesaMs, double limite, bool* guasta);
+    // Reads what waits on the line, without waiting; false when the line has
+    // failed. The late replies whole among the bytes end the requests they answer.
+    bool Raccogli();
+    // The reply to `comando` among the bytes received (see EstraiRisposta);
+    // it, and every late reply before it, end the requests they answer.
+    // `inCorso`: a request is in course, the last one noted.
+    std::string Estrai(int32_t comando, bool finito, bool inCorso);
     // One probe with this wait, ending by `limite`; true when its reply came.
     bool Sonda(int32_t attesaMs, double limite, bool* guasta);
     // The command of the next probe; `alterna` true when every candidate has
@@ -91,11 +115,16 @@ private:
     uint8_t ComandoSonda(bool& alterna) const;
     // True while a request with this command may still be answered.
     bool Incerto(int32_t comando) const;
+    // The commands of the requests that may still be answered; `inCorso`:
+    // leaving out the request in course (the last noted).
+    Attese Sospese(bool inCorso) const;
     void Annota(int32_t comando, bool alterna = false);
-    // A reply to `comando` has come: it answers the first outstanding request
-    // with that command or a later one, and the ECU answers in order, so every
-    // request before that one is over.
-    void Risposto(int32_t comando);
+    // A reply to `comando` has come: the line answers, so every probe command
+    // may be tried anew; the reply answers the first outstanding request with
+    // that command or a later one, and the ECU answers in order, so every
+    // request before that one is over. `primaDellInCorso`: a late reply that
+    // came while a request was in course (the last noted), which it cannot answer.
+    void Risposto(int32_t comando, bool primaDellInCorso = false);
     Debiti& Stato() { return debiti_[dispositivo_]; }
     const Debiti& Stato() const;
 
@@ -106,4 +135,7 @@ private:
     // The speed the line was set to, bits per second.
     int32_t baud_ = 19200;
     std::map<std::string, Debiti> debiti_;
+    // What came on the open line and is not used yet; nothing of it is kept
+    // across closing and opening a port.
+    Ricezione ricezione_;
 };

@@ -94,7 +94,13 @@ public:
             std::fprintf(stderr, "VirUzo: %s/VirUzo.ini cannot be read: no ECU chosen\n", cartella.c_str());
             return;
         }
-        if (imp_.simulata) {
+        // A damaged file never turns the simulated ECU on in place of a car.
+        if (imp_.modo == RigheVirUzo::Modo::NonValido) {
+            std::fprintf(stderr, "VirUzo: %s/VirUzo.ini has no Modo=simulata or Modo=seriale line: no ECU chosen\n",
+                         cartella.c_str());
+            return;
+        }
+        if (imp_.modo == RigheVirUzo::Modo::Simulata) {
             ecu_ = std::make_unique<Simulazione::CentralinaSimulata>(cartella + "/SetCom.ini");
             ecu_->ImpostaScenario(imp_.scenario);
         }

@@ -78,6 +78,9 @@ inline constexpr int16_t VoceSettoreFuoriFlash = 828;
 inline constexpr int16_t VoceImpostazioniIlleggibili = 925;
 inline constexpr int16_t VoceSetComIlleggibile = 926;
 inline constexpr int16_t VoceCompagnoSenzaImpostazioni = 927;
+// A VirUzo.ini that chooses no ECU (no valid Modo line), followed by the file:
+// the companion does not start.
+inline constexpr int16_t VoceCompagnoSenzaModo = 918;
 // A dictionary that gives no language has no text to say so: this box is
 // fixed, in English, and names the file.
 void AvvisaDizionarioIlleggibile(const std::string& percorso);

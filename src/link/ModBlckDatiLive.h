@@ -42,7 +42,8 @@ inline std::function<void()> RegistrazioneInterrotta;
 // step then converts the values only, leaving the live copy, the rings and
 // the open trace alone. Each stack has its own: the link tick's reads
 // while the reader gives way are the live ones.
-inline Piattaforma::ValorePerPila<bool> DecodificaDaTraccia{false};
+inline bool DecodificaDaTraccia = false;
+inline const bool DecodificaDiOgniPila = (Piattaforma::ValoreDiOgniPila(&DecodificaDaTraccia), true);
 
 // Type-1 step: conversions, live copy, rings and trace.
 void PassoDatiLive(BloccoParametri& blocco);

@@ -15,9 +15,11 @@ namespace ModMain {
 inline uint32_t GenerazioneDati = 1;
 // The generation of the data the code now running acts on: set around the
 // user's input (the page or dialog it lands in), the display tick and the
-// request being carried out; 0 = the current one. Each stack has its own
-// (the link tick's and the user's events beside it).
-inline Piattaforma::ValorePerPila<uint32_t> GenerazioneContesto{0};
+// request being carried out; 0 = the current one.
+inline uint32_t GenerazioneContesto = 0;
+// The link tick's work and the user's events run on two stacks, beside each
+// other: each keeps its own context, so neither runs under the other's.
+inline const bool ContestoDiOgniPila = (Piattaforma::ValoreDiOgniPila(&GenerazioneContesto), true);
 // Raised when a write was refused because its change came from another
 // generation; the executor tells it once and clears it.
 inline bool ModificaFuoriOrigine = false;

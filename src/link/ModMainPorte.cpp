@@ -5,6 +5,7 @@
 #include <map>
 
 #include "link/DevLister.h"
+#include "link/RigheVirUzo.h"
 #include "core/Conversioni.h"
 #include "core/ModBlckFile.h"
 #include "core/ModMainPercorsi.h"
@@ -26,25 +27,19 @@ PorteCompagno LeggiPorteCompagno() {
     PorteCompagno p;
     const auto testo = ModBlck::LeggiFileIntero(PercorsoVirUzoIni(), DimensioneMassimaVirUzoIni);
     if (!testo) return p;
-    for (size_t inizio = 0; inizio < testo->size();) {
-        const std::string riga = Conv::Trim(std::string(ModBlck::ProssimaRiga(*testo, inizio)));
-        if (riga.empty() || riga[0] == ';' || riga[0] == '[') continue;
-        const size_t uguale = riga.find('=');
-        if (uguale == std::string::npos) continue;
-        const std::string chiave = Conv::LCase(Conv::Trim(riga.substr(0, uguale)));
-        const std::string valore = Conv::Trim(riga.substr(uguale + 1));
-        if (chiave == "modo") {
-            p.simulata = Conv::LCase(valore) != "seriale";
-        } else if (chiave == "comsimulata") {
+    // The companion's own rule: a file with no valid Modo line simulates nothing.
+    p.simulata = RigheVirUzo::ModoScelto(*testo) == RigheVirUzo::Modo::Simulata;
+    RigheVirUzo::PerOgniVoce(*testo, [&p](const std::string& chiave, const std::string& valore) {
+        if (chiave == "comsimulata") {
             if (const auto n = Conv::CLng(valore)) p.comSimulata = *n;
         } else if (chiave.size() > 3 && chiave.compare(0, 3, "com") == 0) {
             const std::string cifre = chiave.substr(3);
-            if (cifre.find_first_not_of("0123456789") != std::string::npos || cifre.size() > 3) continue;
+            if (cifre.find_first_not_of("0123456789") != std::string::npos || cifre.size() > 3) return;
             const int32_t n = std::stoi(cifre);
             // COM 0 is the USB entry; the number travels as one byte.
             if (n > 0 && n <= 255 && !valore.empty()) p.numeri[valore] = n;
         }
-    }
+    });
     return p;
 }
 

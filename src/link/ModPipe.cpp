@@ -19,6 +19,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "link/ModMainPorte.h"
+#include "link/RigheVirUzo.h"
 #include "link/ModMainStatoLinea.h"
 #include "platform/Dialoghi.h"
 #include "platform/Orologio.h"
@@ -107,14 +108,18 @@ void AlzaFlagTempoScaduto() {
 }
 
 // The companion ends at once on a VirUzo.ini that is there but that it cannot
-// read, which shows here only as a lost companion at the first exchange: the
-// file is named first (one over its bound by the reader's own box).
+// read, or that chooses no ECU, which shows here only as a lost companion at
+// the first exchange: the file is named first (one over its bound by the
+// reader's own box).
 void AvvisaImpostazioniCompagno(const std::string& percorso) {
     struct stat st {};
     if (::stat(percorso.c_str(), &st) != 0) return; // missing: the companion's defaults
     if (!ModBlck::EntroDimensioneMassima(percorso, ModMain::DimensioneMassimaVirUzoIni)) return;
-    if (!ModBlck::LeggiFileIntero(percorso, ModMain::DimensioneMassimaVirUzoIni, false))
+    const auto testo = ModBlck::LeggiFileIntero(percorso, ModMain::DimensioneMassimaVirUzoIni, false);
+    if (!testo)
         ModMain::MostraVoceEDettagli(ModMain::VoceCompagnoSenzaImpostazioni, QString::fromLocal8Bit(percorso.c_str()));
+    else if (RigheVirUzo::ModoScelto(*testo) == RigheVirUzo::Modo::NonValido)
+        ModMain::MostraVoceEDettagli(ModMain::VoceCompagnoSenzaModo, QString::fromLocal8Bit(percorso.c_str()));
 }
 
 // Builds and writes one request packet; false with the reason otherwise.

@@ -1,7 +1,11 @@
 #include "platform/PilaSeparata.h"
 
+#include <cstdint>
+#include <cstring>
 #include <cxxabi.h>
 #include <exception>
+#include <utility>
+#include <vector>
 #include <memory>
 #include <sys/mman.h>
 #include <ucontext.h>
@@ -46,6 +50,13 @@ struct Lavoro {
     bool atteso = false;
 };
 
+// A value each stack keeps its own of: where it lives, and the other stack's copy.
+struct ValorePila {
+    void* valore;
+    size_t dimensione;
+    unsigned char altro[sizeof(uint64_t)];
+};
+
 struct StatoPila {
     ucontext_t chiamante{}; // where the work goes back to when it gives way or ends
     ucontext_t fibra{};
@@ -54,6 +65,8 @@ struct StatoPila {
     int sulPosto = 0;
     std::shared_ptr<Lavoro> corrente; // started and not ended
     StatoEccezioni eccezioniChiamante, eccezioniFibra;
+    // Each value kept per stack, with the other stack's copy of it.
+    std::vector<ValorePila> valori;
     // Takes the work up again from whatever loop runs the events meanwhile.
     QPointer<QTimer> ripresa;
 #ifdef PILA_SEPARATA_ASAN
@@ -69,8 +82,19 @@ StatoPila& Pila() {
     return s;
 }
 
+// Each stack's own values put in place of the other's.
+void ScambiaValori(StatoPila& s) {
+    for (ValorePila& v : s.valori) {
+        unsigned char qui[sizeof v.altro];
+        std::memcpy(qui, v.valore, v.dimensione);
+        std::memcpy(v.valore, v.altro, v.dimensione);
+        std::memcpy(v.altro, qui, v.dimensione);
+    }
+}
+
 void EntraNellaFibra() {
     StatoPila& s = Pila();
+    ScambiaValori(s);
     s.eccezioniChiamante = EccezioniDelThread();
     EccezioniDelThread() = s.eccezioniFibra;
 #ifdef PILA_SEPARATA_ASAN
@@ -84,6 +108,7 @@ void EntraNellaFibra() {
 
 void TornaAlChiamante() {
     StatoPila& s = Pila();
+    ScambiaValori(s);
     s.eccezioniFibra = EccezioniDelThread();
     EccezioniDelThread() = s.eccezioniChiamante;
 #ifdef PILA_SEPARATA_ASAN
@@ -162,6 +187,7 @@ bool Comincia(const std::shared_ptr<Lavoro>& l) {
         return false;
     }
     s.corrente = l;
+    for (ValorePila& v : s.valori) std::memcpy(v.altro, v.valore, v.dimensione);
     Riprendi();
     if (l->finito) return true;
     if (!s.ripresa) {
@@ -208,6 +234,23 @@ void CediEventi() {
 }
 
 bool SuPilaSeparata() { return Pila().inCorso; }
+
+namespace {
+
+void RegistraValore(void* valore, size_t dimensione) {
+    StatoPila& s = Pila();
+    for (const ValorePila& v : s.valori)
+        if (v.valore == valore) return;
+    // Registered on the stack of the events, never while a work stands unfinished.
+    ValorePila v{valore, dimensione, {}};
+    std::memcpy(v.altro, valore, dimensione);
+    s.valori.push_back(v);
+}
+
+} // namespace
+
+void ValoreDiOgniPila(uint32_t* valore) { RegistraValore(valore, sizeof *valore); }
+void ValoreDiOgniPila(bool* valore) { RegistraValore(valore, sizeof *valore); }
 
 EventiSulPosto::EventiSulPosto() : attivo_(Pila().inCorso) {
     if (attivo_) ++Pila().sulPosto;

@@ -3,6 +3,7 @@
 // them: it runs on a stack of its own. An event handler that opens a dialog
 // while the work waits then runs beside it, not above it, and the work goes
 // on, driven from the dialog's own event loop, until it ends.
+#include <cstdint>
 #include <functional>
 
 namespace Piattaforma {
@@ -29,24 +30,13 @@ void CediEventi();
 // True while code runs on the separate stack.
 bool SuPilaSeparata();
 
-// A global that each stack keeps its own, as it keeps its exceptions: a
-// value set around a scope on one stack (a context, a guard's flag) is
-// neither seen nor put back by the code the other stack runs meanwhile.
-template <class T>
-class ValorePerPila {
-public:
-    constexpr explicit ValorePerPila(T iniziale = T{}) : valori_{iniziale, iniziale} {}
-    ValorePerPila(const ValorePerPila&) = delete;
-    ValorePerPila& operator=(const ValorePerPila&) = delete;
-    ValorePerPila& operator=(T valore) {
-        valori_[SuPilaSeparata() ? 1 : 0] = valore;
-        return *this;
-    }
-    operator T() const { return valori_[SuPilaSeparata() ? 1 : 0]; }
-
-private:
-    T valori_[2];
-};
+// A value of the program's that each stack keeps its own of, as the runtime
+// keeps its record of exceptions: a scope that sets it on one stack and puts
+// it back at its end (a context, a flag) is neither seen nor undone by code
+// that runs on the other stack meanwhile. A work starts with the value its
+// starter had.
+void ValoreDiOgniPila(uint32_t* valore);
+void ValoreDiOgniPila(bool* valore);
 
 // While one made on the separate stack lives, `CediEventi` there runs the
 // events in place: a dialog the work opens itself runs its loop above the

@@ -95,12 +95,25 @@ public:
         std::lock_guard<std::mutex> l(mutex_);
         ritardiUnaVolta_[comando] = ms;
     }
+    // Every reply to `comando` this much later from now on (-1: as the others).
+    void RitardaSempre(uint8_t comando, int32_t ms) {
+        std::lock_guard<std::mutex> l(mutex_);
+        ritardiSempre_[comando] = ms;
+    }
     // The next reply to `comando` swallowed, once more for each call;
     // `salta`: only after that many more replies to it have passed.
     void MutoUnaVolta(uint8_t comando, int32_t salta = 0) {
         std::lock_guard<std::mutex> l(mutex_);
         ++mutiUnaVolta_[comando];
         saltaMuti_[comando] = salta;
+    }
+    // The next reply to `comando`: its first `primi` bytes go at their time,
+    // the rest, and whatever follows it on the line, only once the next
+    // request has reached the ECU: a late reply that straddles that request.
+    void SpezzaUnaVolta(uint8_t comando, size_t primi) {
+        std::lock_guard<std::mutex> l(mutex_);
+        spezza_ = comando;
+        primiSpezzata_ = primi;
     }
     // One stray byte every this many ms between the frames (0: none).
     std::atomic<int32_t> rumoreOgniMs{0};
@@ -184,6 +197,7 @@ private:
                 ecu_ = nuova;
                 daEcu.clear();
                 inViaggio.clear();
+                trattenuti_.clear();
                 richiesteInViaggio.clear();
             }
             int attesa = 20;
@@ -207,6 +221,7 @@ private:
                             richiesteInViaggio.emplace_back(richiesteInViaggio.back().first, std::move(pezzo));
                         } else {
                             ScriviTutto(ecu_, pezzo);
+                            Rilascia(inViaggio);
                         }
                     }
                 }
@@ -231,7 +246,16 @@ private:
                             parte = std::max(parte, lineaLibera) + tempoSulFilo(l, b);
                             lineaLibera = parte;
                         }
-                        inViaggio.emplace_back(parte, Guasta(Rifiuta(comando, Ripeti(comando, t)), ++seme));
+                        std::string va = Guasta(Rifiuta(comando, Ripeti(comando, t)), ++seme);
+                        if (!trattenuti_.empty()) {
+                            trattenuti_ += va;
+                            continue;
+                        }
+                        if (const size_t primi = Spezza(comando); primi > 0 && primi < va.size()) {
+                            trattenuti_ = va.substr(primi);
+                            va.resize(primi);
+                        }
+                        inViaggio.emplace_back(parte, std::move(va));
                     }
                 }
             }
@@ -239,6 +263,7 @@ private:
                 // An ECU switched off meanwhile never gets it.
                 if (!spenta) ScriviTutto(ecu_, richiesteInViaggio.front().second);
                 richiesteInViaggio.pop_front();
+                Rilascia(inViaggio);
             }
             richiesteInCoda_ = static_cast<int32_t>(richiesteInViaggio.size());
             while (!inViaggio.empty() && inViaggio.front().first <= Orologio::now()) {
@@ -250,6 +275,21 @@ private:
                 prossimoRumore = Orologio::now() + std::chrono::milliseconds(rumoreMs);
             }
         }
+    }
+    // Bytes held back behind a split reply go on their way after the request that came since.
+    template <class C> void Rilascia(C& inViaggio) {
+        if (trattenuti_.empty()) return;
+        auto parte = Orologio::now();
+        if (!inViaggio.empty()) parte = std::max(parte, inViaggio.back().first);
+        inViaggio.emplace_back(parte, std::move(trattenuti_));
+        trattenuti_.clear();
+    }
+    // How many bytes of this reply go first (0: all of it), once.
+    size_t Spezza(uint8_t comando) {
+        std::lock_guard<std::mutex> l(mutex_);
+        if (spezza_ != comando) return 0;
+        spezza_ = -1;
+        return primiSpezzata_;
     }
     bool Inghiotti(uint8_t comando) {
         std::lock_guard<std::mutex> l(mutex_);
@@ -265,7 +305,8 @@ private:
         std::lock_guard<std::mutex> l(mutex_);
         const int32_t r = ritardiUnaVolta_[comando];
         ritardiUnaVolta_[comando] = -1;
-        return r >= 0 ? r : ritardoMs.load();
+        if (r >= 0) return r;
+        return ritardiSempre_[comando] >= 0 ? ritardiSempre_[comando] : ritardoMs.load();
     }
     std::string Rifiuta(uint8_t comando, std::string t) const {
         if (comando != comandoRifiutato.load() || t.size() < 6) return t;
@@ -326,10 +367,14 @@ private:
     std::atomic<int32_t> comandoSpegni_{-1};
     std::thread filo_;
     std::mutex mutex_;
-    std::array<int32_t, 256> ritardiUnaVolta_ = MaiRitardati();
+    std::array<int32_t, 256> ritardiUnaVolta_ = MaiRitardati(), ritardiSempre_ = MaiRitardati();
     std::array<int32_t, 256> mutiUnaVolta_{}, saltaMuti_{};
     std::array<std::string, 256> ultima_, vecchia_;
     std::array<int32_t, 256> salta_{}, ripeti_{};
+    int32_t spezza_ = -1;
+    size_t primiSpezzata_ = 0;
+    // The rest of a split reply and what came after it (relay thread only).
+    std::string trattenuti_;
     static std::array<int32_t, 256> MaiRitardati() {
         std::array<int32_t, 256> a{};
         a.fill(-1);

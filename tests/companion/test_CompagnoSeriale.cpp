@@ -7,6 +7,8 @@
 #include "ClienteCompagno.h"
 #include "LetturaLimitata.h"
 #include "core/ModBlckFile.h"
+#include "support/DizionarioProva.h"
+#include "support/Ripristino.h"
 
 #include <chrono>
 #include <filesystem>
@@ -137,34 +139,69 @@ TEST_F(CompagnoSeriale, SetComFinoAlLimiteDelProgramma) {
     }
 }
 
-// A VirUzo.ini that is there but cannot be read chooses no ECU: the companion
-// opens neither the simulated ECU nor a port and ends, and the program
-// reports it as a missing companion (the time-out, then the exit), after a
-// box that names the file.
+// A VirUzo.ini that is there but cannot be read, or whose Modo line is
+// missing or damaged, chooses no ECU: the companion opens neither the
+// simulated ECU nor a port and ends, and the program reports it as a missing
+// companion (the time-out, then the exit), after a box that names the file.
+// The shipped file set to serial mode and damaged: cut before its Modo line,
+// one bit flipped in it, saved again as UTF-16; intact, it searches the port.
 TEST_F(CompagnoSeriale, VirUzoIniIlleggibileNonScegliePoiLaSimulata) {
     std::string riempimento = ";";
     riempimento.resize(Simulazione::DimensioneMassimaImpostazioni, 'x');
+    std::string seriale = base.Leggi("bin/VirUzo.ini");
+    const size_t modo = seriale.find("\nModo=simulata") + 1;
+    ASSERT_NE(modo, 0u);
+    seriale.replace(modo, 13, "Modo=seriale");
+    std::string bitCambiato = seriale;
+    bitCambiato[modo + 8] ^= 0x01; // Modo=serhale
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : seriale) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    // The boxes' texts, in English.
+    const SupportoTest::Ripristino ripristino(ModMain::Dizionario);
+    ClsLingue dizionario;
+    SupportoTest::CaricaDizionario(dizionario, base.File("lng/diz.diz"), base.File("lng/diz.con"));
     struct Caso {
         const char* nome;
         bool cartella;
-    } casi[] = {{"oltre 1 MiB", false}, {"una cartella", true}};
+        std::string testo;
+        int16_t voce; // the box naming the file (0: none, the companion runs)
+    } casi[] = {
+        {"oltre 1 MiB", false, "Modo=seriale\nAttesaEcuMs=100\n" + riempimento + "\n", ModMain::VoceFileTroppoGrande},
+        {"una cartella", true, "", ModMain::VoceCompagnoSenzaImpostazioni},
+        {"tagliato prima di Modo", false, seriale.substr(0, modo), ModMain::VoceCompagnoSenzaModo},
+        {"un bit cambiato in Modo", false, bitCambiato, ModMain::VoceCompagnoSenzaModo},
+        {"salvato in UTF-16", false, utf16, ModMain::VoceCompagnoSenzaModo},
+        {"seriale intatto", false, seriale, 0},
+    };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         std::filesystem::remove_all(base.File("bin/VirUzo.ini"));
         if (c.cartella) std::filesystem::create_directory(base.File("bin/VirUzo.ini"));
-        else base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nAttesaEcuMs=100\n" + riempimento + "\n");
+        else base.Scrivi("bin/VirUzo.ini", c.testo);
         Piattaforma::Copione::Azzera();
         AzzeraFlag();
         ModPipe::StatoRisposta = 0;
         Avvia();
         std::string r;
-        EXPECT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0'), r), 4);
+        EXPECT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0'), r), c.voce ? 4 : 0);
         EXPECT_EQ(ModPipe::StatoRisposta, 0);
-        EXPECT_EQ(ModMain::UscitaRichiesta, 1);
+        EXPECT_EQ(ModMain::UscitaRichiesta, c.voce ? 1 : 0);
         const auto m = Piattaforma::Copione::Messaggi();
-        ASSERT_EQ(m.size(), 2u);
-        EXPECT_TRUE(m[0].testo.contains(QString::fromStdString(base.File("bin/VirUzo.ini"))));
-        EXPECT_EQ(m[1].testo, "Error 007 - Time Out");
+        if (c.voce == 0) {
+            EXPECT_TRUE(m.empty());
+            // No simulated ECU behind it: no frame is answered.
+            EXPECT_FALSE(LeggiBlocco(1));
+        } else {
+            EXPECT_EQ(m.size(), 2u);
+            if (m.size() == 2u) {
+                EXPECT_TRUE(m[0].testo.startsWith(QString::fromLatin1(ModMain::TestoVoce(c.voce))));
+                EXPECT_TRUE(m[0].testo.contains(QString::fromStdString(base.File("bin/VirUzo.ini"))));
+                EXPECT_EQ(m[1].testo, "Error 007 - Time Out");
+            }
+        }
         ModPipe::TerminaProcessoCom();
     }
 }

@@ -29,17 +29,39 @@ std::string Risposta(uint8_t comando, const std::string& dati) {
     return r;
 }
 
-// Feeds `flusso` whole or byte by byte, as the reply to a request with
-// command `comando`; the frames found, in order.
-std::vector<std::string> Estrai(const std::string& flusso, int32_t comando, bool aByte) {
-    std::vector<std::string> trovate;
-    std::string ricevuti;
+// What the reader took from a stream: the replies, and the late replies it skipped.
+struct Estratte {
+    std::vector<std::string> risposte;
+    std::vector<uint8_t> tardive;
+    bool operator==(const Estratte&) const = default;
+};
+
+// Feeds `flusso` whole or byte by byte as the bytes received for a request
+// with command `comando`, its first `vecchi` bytes come before the request
+// went out, late replies to `attese` still awaited; then the wait ends.
+Estratte Estrai(const std::string& flusso, int32_t comando, bool aByte, const LineaSeriale::Attese& attese = {},
+                size_t vecchi = 0) {
+    Estratte e;
+    LineaSeriale::Ricezione r;
+    auto prendi = [&](bool finito) {
+        for (std::string t; !(t = LineaSeriale::EstraiRisposta(r, comando, attese, finito)).empty();)
+            e.risposte.push_back(t);
+    };
     const size_t passo = aByte ? 1 : flusso.size();
     for (size_t i = 0; i < flusso.size(); i += passo) {
-        ricevuti += flusso.substr(i, passo);
-        for (std::string r; !(r = LineaSeriale::EstraiRisposta(ricevuti, comando)).empty();) trovate.push_back(r);
+        const size_t fine = std::min(flusso.size(), i + passo);
+        // A piece that runs past the request's going out is fed in two.
+        for (size_t a = i; a < fine;) {
+            const size_t b = a < vecchi ? std::min(fine, vecchi) : fine;
+            r.byte += flusso.substr(a, b - a);
+            if (b <= vecchi) r.vecchi = r.byte.size();
+            prendi(false);
+            a = b;
+        }
     }
-    return trovate;
+    prendi(true);
+    e.tardive = r.tardive;
+    return e;
 }
 
 TEST(EstraiRisposta, SoloTrameIntegreQualunqueSiaIlTaglio) {
@@ -83,23 +105,71 @@ TEST(EstraiRisposta, SoloTrameIntegreQualunqueSiaIlTaglio) {
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        EXPECT_EQ(Estrai(c.flusso, c.comando, false), c.attese);
-        EXPECT_EQ(Estrai(c.flusso, c.comando, true), c.attese);
+        EXPECT_EQ(Estrai(c.flusso, c.comando, false).risposte, c.attese);
+        EXPECT_EQ(Estrai(c.flusso, c.comando, true).risposte, c.attese);
     }
     // What can no longer begin a frame is dropped; a possible start is kept.
-    std::string r = rumore.substr(0, 100) + std::string("\x42\x01", 2);
+    LineaSeriale::Ricezione r{rumore.substr(0, 100) + std::string("\x42\x01", 2)};
     EXPECT_TRUE(LineaSeriale::EstraiRisposta(r, 0x0D).empty());
-    EXPECT_LE(r.size(), 100u);
-    EXPECT_EQ(r.substr(r.size() - 2), std::string("\x42\x01", 2));
+    EXPECT_LE(r.byte.size(), 100u);
+    EXPECT_EQ(r.byte.substr(r.byte.size() - 2), std::string("\x42\x01", 2));
 }
 
 // A start whose length runs past the end holds back a whole reply after it
 // while more bytes may come; once the wait is over the reply is taken.
 TEST(EstraiRisposta, AllaFineDellAttesaUnInizioIncompletoNonTrattieneLaRisposta) {
     const std::string buona = Risposta(0x0D, "\x07\x08\x09");
-    std::string r = Hex("4201F00D") + buona;
+    LineaSeriale::Ricezione r{Hex("4201F00D") + buona};
     EXPECT_TRUE(LineaSeriale::EstraiRisposta(r, 0x0D).empty());
-    EXPECT_EQ(LineaSeriale::EstraiRisposta(r, 0x0D, true), buona);
+    EXPECT_EQ(LineaSeriale::EstraiRisposta(r, 0x0D, {}, true), buona);
+}
+
+// A late reply whose data hold a whole frame to the command of the request in
+// course (a map chunk holding, as values, a block-6 reply): the late reply is
+// skipped whole and ends its request, and the read takes the ECU's own reply
+// or none, never the frame inside, however the bytes arrive, whatever came
+// before, and whether the late reply began before the request went out.
+TEST(EstraiRisposta, UnaTramaDentroUnaRispostaTardivaNonERisposta) {
+    constexpr uint8_t Pezzo = 0x12, Blocco6 = 0x3C;
+    const std::string interna = Risposta(Blocco6, std::string(32, '\x11'));
+    const std::string propria = Risposta(Blocco6, std::string(32, '\x22'));
+    std::string dati(110, '\x05');
+    dati.replace(30, interna.size(), interna);
+    const std::string tardiva = Risposta(Pezzo, dati);
+    // The same chunk late to a block-6 read that was itself late.
+    const std::string tardiva6 = Risposta(Blocco6, dati);
+    const size_t dopoInterna = 5 + 30 + interna.size();
+    LineaSeriale::Attese pezzo, blocco6;
+    pezzo.set(Pezzo);
+    blocco6.set(Blocco6);
+    const std::string rumore = Rumore(300, 11);
+    struct Caso {
+        const char* nome;
+        std::string flusso;
+        LineaSeriale::Attese attese;
+        size_t vecchi; // bytes come before the request went out
+        Estratte atteso;
+    } casi[] = {
+        {"tardiva poi la propria", tardiva + propria, pezzo, 0, {{propria}, {Pezzo}}},
+        {"solo la tardiva", tardiva, pezzo, 0, {{}, {Pezzo}}},
+        {"rumore davanti", rumore + tardiva + propria, pezzo, 0, {{propria}, {Pezzo}}},
+        {"tardiva iniziata prima della richiesta", tardiva + propria, pezzo, 40, {{propria}, {Pezzo}}},
+        {"tardiva tutta prima della richiesta", tardiva + propria, pezzo, tardiva.size(), {{propria}, {Pezzo}}},
+        {"tardiva tagliata dopo la trama interna", tardiva.substr(0, dopoInterna + 3), pezzo, 0, {}},
+        {"tardiva con lo stesso comando, iniziata prima", tardiva6 + propria, blocco6, 1, {{propria}, {Blocco6}}},
+        // A damaged start of an awaited reply whose length reaches past the
+        // reply: held while it may still be a late reply, noise once its bytes
+        // show it is none; a damaged start nobody awaits is noise at once.
+        {"inizio guasto atteso oltre la propria", Hex("4201F012") + propria, pezzo, 0, {}},
+        {"inizio guasto atteso, poi i suoi byte", Hex("42013012") + propria + std::string(40, '\x07'), pezzo, 0,
+         {{propria}, {}}},
+        {"inizio guasto non atteso", Hex("4201F055") + propria, pezzo, 0, {{propria}, {}}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(Estrai(c.flusso, Blocco6, false, c.attese, c.vecchi), c.atteso);
+        EXPECT_EQ(Estrai(c.flusso, Blocco6, true, c.attese, c.vecchi), c.atteso);
+    }
 }
 
 class LineaGuasta : public ClienteSuRelay {
@@ -220,13 +290,13 @@ protected:
             pezzo[0][i] = static_cast<char>(7 * i + 1);
             pezzo[1][i] = static_cast<char>(250 - i);
         }
-        for (int k = 0; k < 2; ++k) {
-            const std::string testa = lettura[k].substr(4, 3);
-            if (Invia(PIPE_ECU_FRAME, ModBlck::CostruisciTrama(0x41, 0x02, CMD_WRITE_MAP, testa + pezzo[k])) != 0 ||
-                ModPipe::DatiRispostaPipe.size() < 5 || ModPipe::DatiRispostaPipe[4] != '\0')
-                return nullptr;
-        }
-        return relay;
+        return ScriviPezzo(0) && ScriviPezzo(1) ? relay : nullptr;
+    }
+    // Writes chunk k with its contents; true when the ECU took it.
+    bool ScriviPezzo(int k) {
+        const std::string testa = lettura[k].substr(4, 3);
+        return Invia(PIPE_ECU_FRAME, ModBlck::CostruisciTrama(0x41, 0x02, CMD_WRITE_MAP, testa + pezzo[k])) == 0 &&
+               ModPipe::DatiRispostaPipe.size() >= 5 && ModPipe::DatiRispostaPipe[4] == '\0';
     }
     // Reads chunk k; true when it came, with its own contents checked (a
     // reply holding the other chunk is counted in `stantie`). `attesaPipe`:
@@ -276,6 +346,50 @@ TEST_F(PezziDiMappa, RispostaInRitardoNonRispondeAlPezzoDopoConLoStessoComando) 
         EXPECT_TRUE(LeggiPezzo(0));
         EXPECT_TRUE(LeggiPezzo(1));
     }
+}
+
+// Chunk 0 holds, as map values, a whole block-6 reply frame of its own. Its
+// read is answered 1.5 and 2 ECU waits late, or on time but with its tail
+// held back until the next request has gone out: the block-6 read that
+// follows gets the ECU's own reply or none, never the frame inside the
+// chunk, and the chunks are read right again after it.
+TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaTardivaNonRispondeAllaLetturaDopo) {
+    RelayCorrotto* linea = Prepara();
+    ASSERT_NE(linea, nullptr);
+    RelayCorrotto& relay = *linea;
+    const std::string blocco6 = Hex(TabellaBlocchi[6].TramaRichiesta);
+    ASSERT_EQ(Invia(PIPE_ECU_FRAME, blocco6), 0);
+    const std::string propria = ModPipe::DatiRispostaPipe;
+    ASSERT_EQ(propria.size(), 0x26u);
+    std::string interna = propria.substr(0, 5) + std::string(propria.size() - 6, '\x5A');
+    interna += static_cast<char>(ModBlck::CalcolaXor(interna));
+    constexpr size_t Dove = 20;
+    pezzo[0].replace(Dove, interna.size(), interna);
+    ASSERT_TRUE(ScriviPezzo(0));
+    AttesaEcu(AttesaCorta);
+    struct Caso {
+        const char* nome;
+        double attese; // lateness of the chunk's reply, in ECU waits
+        bool spezzata; // its tail, from before the frame inside, after the next request
+    } casi[] = {{"1.5 attese", 1.5, false}, {"2 attese", 2, false}, {"coda dopo la richiesta", 0, true}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.spezzata) relay.SpezzaUnaVolta(CMD_READ_MAP, 5 + Dove - 4);
+        else relay.RitardaUnaVolta(CMD_READ_MAP, static_cast<int32_t>(c.attese * AttesaCorta));
+        EXPECT_FALSE(LeggiPezzo(0));
+        ASSERT_EQ(Invia(PIPE_ECU_FRAME, blocco6), 0);
+        const std::string& r = ModPipe::DatiRispostaPipe;
+        EXPECT_NE(r, interna);
+        if (!r.empty()) {
+            EXPECT_EQ(r, propria);
+        }
+        // A wait that leaves a loaded machine room: a reply ends it as soon as it is whole.
+        AttesaEcu(AttesaLunga);
+        EXPECT_TRUE(LeggiFinchePreso(4));
+        EXPECT_TRUE(LeggiPezzo(1));
+        AttesaEcu(AttesaCorta);
+    }
+    EXPECT_EQ(stantie, 0);
 }
 
 // A reply late by 40 and 60 ECU waits: while it is on its way every probe

@@ -309,7 +309,9 @@ TEST_F(ConnessioneSuLinea, OgniScritturaDiMappaOTabellaNonLettaRifiutata) {
 namespace {
 
 // The ECU switched off while the search runs, then on again: a normal ECU, one
-// in its boot loader and one that never answers one probe read are each found
+// in its boot loader, one that never answers one probe read and one whose
+// block-5 (and block-6) replies always come late (1.5 and 2 ECU waits, after
+// 10 s or 60 s off) are each found
 // within a few seconds of coming back, by the search that was running and by a
 // new one the user starts after pressing STOP, also when it was connected
 // before it went off.
@@ -319,6 +321,9 @@ struct CasoSpenta {
     int32_t comandoMuto; // a read the ECU never answers (-1: none; but block 18 the download needs)
     bool nuovaRicerca;   // STOP while it is off, and a new search once it is on
     bool connessa = false; // connected before it goes off
+    std::vector<uint8_t> inRitardo{}; // commands whose every reply comes late,
+    double atteseDiRitardo = 0;       // by this many ECU waits
+    int32_t secondiSpenta = 0; // off this long (0: until the search has shown 16 port messages)
 };
 
 class CentralinaSpentaEAccesa : public FissaggioLinea, public testing::WithParamInterface<CasoSpenta> {
@@ -341,11 +346,12 @@ protected:
         ui->alMessaggioRicerca = nullptr;
     }
     // Found: connected, in its boot loader the firmware page; with a block
-    // the download needs never answered, the search ends by itself (the
-    // download fails) rather than going on until the test stops it.
+    // the download needs never answered in time, the search ends by itself
+    // (the download fails) rather than going on until the test stops it.
     bool Trovata() const {
         const CasoSpenta& c = GetParam();
-        if (c.comandoMuto >= 0 && c.comandoMuto != 0x51) return !fermata;
+        const bool scaricabile = (c.comandoMuto < 0 || c.comandoMuto == 0x51) && c.inRitardo.empty();
+        if (!scaricabile && c.scenario.empty()) return !fermata;
         return c.scenario.empty() ? ModMain::StatoConnessione == STATO_CONNESSO
                                   : ui->Chiamato("MDIFrm.SelezioneScheda(13)");
     }
@@ -358,26 +364,35 @@ TEST_P(CentralinaSpentaEAccesa, TrovataPocoDopoLaRiaccensione) {
     using Orologio = std::chrono::steady_clock;
     const CasoSpenta& c = GetParam();
     relay().comandoMuto = c.comandoMuto;
+    // Late by the line's ECU wait, which the search keeps.
+    for (const uint8_t comando : c.inRitardo)
+        relay().RitardaSempre(comando, static_cast<int32_t>(c.atteseDiRitardo * attesaEcuLineaMs));
     if (c.connessa) {
         Cerca([](size_t) {});
         ASSERT_TRUE(Trovata());
     }
     relay().spenta = true;
+    const auto spentaAlle = Orologio::now();
     // Port messages shown with the ECU off: each open of its port goes unanswered.
     constexpr size_t Spenta = 16;
     // Never found: the search is stopped this long after the ECU came back.
     constexpr auto Limite = std::chrono::seconds(20);
     Orologio::time_point accesa{};
+    bool finita = false; // the time off is over
     auto accendi = [&] {
         relay().spenta = false;
         accesa = Orologio::now();
     };
     Cerca([&](size_t n) {
-        if (n == Spenta) {
+        if (!finita && (c.secondiSpenta > 0 ? Orologio::now() - spentaAlle >= std::chrono::seconds(c.secondiSpenta)
+                                            : n == Spenta)) {
+            finita = true;
             if (c.nuovaRicerca) ModMain::LineaPersa = 1;
             else accendi();
+        } else if (finita && Orologio::now() - accesa > Limite) {
+            fermata = true;
+            ModMain::LineaPersa = 1;
         }
-        if (n > Spenta && Orologio::now() - accesa > Limite) { fermata = true; ModMain::LineaPersa = 1; }
     });
     if (c.nuovaRicerca) {
         ASSERT_FALSE(Trovata());
@@ -389,6 +404,10 @@ TEST_P(CentralinaSpentaEAccesa, TrovataPocoDopoLaRiaccensione) {
     const double secondi = std::chrono::duration<double>(Orologio::now() - accesa).count();
     EXPECT_TRUE(Trovata()) << "not found within " << secondi << " s of coming back";
     EXPECT_LT(secondi, 10.0);
+    // A normal ECU whose block 5 always comes late is reached: its download fails on that block.
+    if (!c.inRitardo.empty() && c.scenario.empty()) {
+        EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(825) + " 5."});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -403,5 +422,14 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoSpenta{"muta_5D", {}, 0x5D, false}, CasoSpenta{"muta_6E", {}, 0x6E, false},
                     CasoSpenta{"muta_7A", {}, 0x7A, false}, CasoSpenta{"muta_7C", {}, 0x7C, false},
                     CasoSpenta{"muta_80", {}, 0x80, false}, CasoSpenta{"muta_0C", {}, 0x0C, false},
-                    CasoSpenta{"muta_7E", {}, 0x7E, false}),
+                    CasoSpenta{"muta_7E", {}, 0x7E, false},
+                    CasoSpenta{"boot_blocco_5_tardi_1_5x", {"Centralina=boot"}, -1, false, false, {0x30}, 1.5, 10},
+                    CasoSpenta{"boot_blocco_5_tardi_2x", {"Centralina=boot"}, -1, false, false, {0x30}, 2, 10},
+                    CasoSpenta{"boot_blocco_5_tardi_stop", {"Centralina=boot"}, -1, true, false, {0x30}, 1.5, 10},
+                    CasoSpenta{"boot_blocco_5_tardi_spenta_60_s", {"Centralina=boot"}, -1, false, false, {0x30}, 1.5,
+                               60},
+                    CasoSpenta{"normale_blocco_5_tardi_1_5x", {}, -1, false, false, {0x30}, 1.5, 10},
+                    CasoSpenta{"normale_blocco_5_tardi_2x", {}, -1, false, false, {0x30}, 2, 10},
+                    CasoSpenta{"normale_blocco_5_tardi_spenta_60_s", {}, -1, false, false, {0x30}, 2, 60},
+                    CasoSpenta{"normale_blocchi_5_e_6_tardi", {}, -1, false, false, {0x30, 0x3C}, 1.5, 10}),
     [](const testing::TestParamInfo<CasoSpenta>& i) { return std::string(i.param.nome); });

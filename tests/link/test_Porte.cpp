@@ -112,6 +112,37 @@ TEST_F(Porte, NumeriDelFileDelCompagnoEPortaSimulata) {
     EXPECT_EQ(Lista().size(), 4u);
 }
 
+// The simulated port is listed only when VirUzo.ini chooses the simulated
+// ECU, by the companion's own rule: a Modo line cut off, damaged, in another
+// encoding or in any other mode lists none; a missing file is the shipped
+// default (the simulated ECU, on COM 0 unless the file says otherwise).
+TEST_F(Porte, PortaSimulataSoloConModoSimulata) {
+    std::string utf16;
+    for (const char c : std::string("Modo=simulata\r\nComSimulata=9\r\n")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    struct Caso {
+        const char* nome;
+        std::string testo;
+        bool simulata;
+    } casi[] = {
+        {"simulata", "Modo=simulata\r\nComSimulata=9\r\n", true},
+        {"lettere e spazi diversi", " modo =\tSIMULATA \r\nComSimulata=9\r\n", true},
+        {"seriale", "Modo=seriale\r\nComSimulata=9\r\n", false},
+        {"senza Modo", "ComSimulata=9\r\n", false},
+        {"Modo guasto", "Modo=simulsta\r\nComSimulata=9\r\n", false},
+        {"UTF-16", utf16, false},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ScriviIni(c.testo);
+        ModMain::ElencaPorteCom(nullptr);
+        EXPECT_EQ(Lista(), c.simulata ? (Coppie{{0, 0}, {9, 1}}) : (Coppie{{0, 0}}));
+    }
+    EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
+}
+
 // A VirUzo.ini past its bound is read as missing, and one box names it.
 TEST_F(Porte, FileDelCompagnoTroppoGrandeNonSiLegge) {
     std::string riempimento = ";";

@@ -1,5 +1,7 @@
 // The logger model: set-up and variable files, the trace reader on synthetic
 // and damaged traces, the export, and the start of a recording.
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <filesystem>
 
 #include "FissaggioLogger.h"
@@ -173,11 +175,21 @@ TEST_F(ModOscilloTest, LaLetturaDelTickDuranteIlCaricamentoTieneLaCopiaViva) {
     }
     const std::string letta = TramaLive({{Offset(1, static_cast<size_t>(IdTracciaLogger[0])), 4321}});
     ModMain::BloccoAppoggio = BloccoParametri{};
-    bool letto = false;
+    // The tick waits on its stack until the reader gives way, then reads.
+    bool leggi = false, letto = false;
+    Piattaforma::AvviaSuPilaSeparata([&] {
+        QElapsedTimer t;
+        t.start();
+        while (!leggi && t.elapsed() < 20000) Piattaforma::CediEventi();
+        ModBlck::DecodificaBlocco(letta, TabellaBlocchi[1]);
+        letto = true;
+    });
     Avanzamento a;
     a.CediMessaggi = [&] {
-        Piattaforma::EseguiSuPilaSeparata([&] { ModBlck::DecodificaBlocco(letta, TabellaBlocchi[1]); });
-        letto = true;
+        leggi = true;
+        QElapsedTimer t;
+        t.start();
+        while (!letto && t.elapsed() < 20000) QCoreApplication::processEvents();
     };
     std::vector<int32_t> log, obd;
     CaricaTestoLog(testo, log, obd, CanaliTraccia(), a);

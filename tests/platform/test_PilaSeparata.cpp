@@ -101,3 +101,31 @@ TEST(PilaSeparata, DentroIlLavoroTuttoResta) {
 }
 
 } // namespace
+
+// A value kept per stack: what the work sets is its own across its waits,
+// and what the events set meanwhile stays theirs.
+TEST(PilaSeparata, OgniPilaTieneIlSuoValore) {
+    static uint32_t contesto = 0;
+    Piattaforma::ValoreDiOgniPila(&contesto);
+    contesto = 3;
+    uint32_t vistoDalLavoro = 0, vistoDopoLaPausa = 0, vistoDagliEventi = 0;
+    bool evento = false;
+    QTimer::singleShot(0, [&] {
+        vistoDagliEventi = contesto;
+        contesto = 5; // a scope of the events' own, left set while the work goes on
+        evento = true;
+    });
+    Piattaforma::EseguiSuPilaSeparata([&] {
+        vistoDalLavoro = contesto;
+        contesto = 7;
+        QElapsedTimer t;
+        t.start();
+        while (!evento && t.elapsed() < LimiteMs) Piattaforma::CediEventi();
+        vistoDopoLaPausa = contesto;
+    });
+    EXPECT_EQ(vistoDalLavoro, 3u);   // the starter's value
+    EXPECT_EQ(vistoDagliEventi, 3u); // not the work's 7
+    EXPECT_EQ(vistoDopoLaPausa, 7u); // not the events' 5
+    EXPECT_EQ(contesto, 5u);
+    contesto = 0;
+}
