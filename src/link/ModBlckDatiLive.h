@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ModBlckBlocchi.h"
+#include "platform/PilaSeparata.h"
 
 namespace ModMain {
 // Updates the OBD map's load step from block 3; the OBD page registers it.
@@ -39,8 +40,10 @@ inline std::function<void()> DrawLineeRunMode;
 inline std::function<void()> RegistrazioneInterrotta;
 // True while the logger's trace reader decodes recorded replies: the live
 // step then converts the values only, leaving the live copy, the rings and
-// the open trace alone.
+// the open trace alone. Each stack has its own: the link tick's reads
+// while the reader gives way are the live ones.
 inline bool DecodificaDaTraccia = false;
+inline const bool DecodificaDiOgniPila = (Piattaforma::ValoreDiOgniPila(&DecodificaDaTraccia), true);
 
 // Type-1 step: conversions, live copy, rings and trace.
 void PassoDatiLive(BloccoParametri& blocco);

@@ -1,5 +1,7 @@
 #include "platform/PilaSeparata.h"
 
+#include <cstdint>
+#include <cstring>
 #include <cxxabi.h>
 #include <exception>
 #include <utility>
@@ -48,6 +50,13 @@ struct Lavoro {
     bool atteso = false;
 };
 
+// A value each stack keeps its own of: where it lives, and the other stack's copy.
+struct ValorePila {
+    void* valore;
+    size_t dimensione;
+    unsigned char altro[sizeof(uint64_t)];
+};
+
 struct StatoPila {
     ucontext_t chiamante{}; // where the work goes back to when it gives way or ends
     ucontext_t fibra{};
@@ -57,7 +66,7 @@ struct StatoPila {
     std::shared_ptr<Lavoro> corrente; // started and not ended
     StatoEccezioni eccezioniChiamante, eccezioniFibra;
     // Each value kept per stack, with the other stack's copy of it.
-    std::vector<std::pair<uint32_t*, uint32_t>> valori;
+    std::vector<ValorePila> valori;
     // Takes the work up again from whatever loop runs the events meanwhile.
     QPointer<QTimer> ripresa;
 #ifdef PILA_SEPARATA_ASAN
@@ -75,7 +84,12 @@ StatoPila& Pila() {
 
 // Each stack's own values put in place of the other's.
 void ScambiaValori(StatoPila& s) {
-    for (auto& [valore, altro] : s.valori) std::swap(*valore, altro);
+    for (ValorePila& v : s.valori) {
+        unsigned char qui[sizeof v.altro];
+        std::memcpy(qui, v.valore, v.dimensione);
+        std::memcpy(v.valore, v.altro, v.dimensione);
+        std::memcpy(v.altro, qui, v.dimensione);
+    }
 }
 
 void EntraNellaFibra() {
@@ -173,7 +187,7 @@ bool Comincia(const std::shared_ptr<Lavoro>& l) {
         return false;
     }
     s.corrente = l;
-    for (auto& [valore, altro] : s.valori) altro = *valore;
+    for (ValorePila& v : s.valori) std::memcpy(v.altro, v.valore, v.dimensione);
     Riprendi();
     if (l->finito) return true;
     if (!s.ripresa) {
@@ -221,13 +235,22 @@ void CediEventi() {
 
 bool SuPilaSeparata() { return Pila().inCorso; }
 
-void ValoreDiOgniPila(uint32_t* valore) {
+namespace {
+
+void RegistraValore(void* valore, size_t dimensione) {
     StatoPila& s = Pila();
-    for (const auto& v : s.valori)
-        if (v.first == valore) return;
+    for (const ValorePila& v : s.valori)
+        if (v.valore == valore) return;
     // Registered on the stack of the events, never while a work stands unfinished.
-    s.valori.emplace_back(valore, *valore);
+    ValorePila v{valore, dimensione, {}};
+    std::memcpy(v.altro, valore, dimensione);
+    s.valori.push_back(v);
 }
+
+} // namespace
+
+void ValoreDiOgniPila(uint32_t* valore) { RegistraValore(valore, sizeof *valore); }
+void ValoreDiOgniPila(bool* valore) { RegistraValore(valore, sizeof *valore); }
 
 EventiSulPosto::EventiSulPosto() : attivo_(Pila().inCorso) {
     if (attivo_) ++Pila().sulPosto;

@@ -36,6 +36,7 @@ bool SuPilaSeparata();
 // that runs on the other stack meanwhile. A work starts with the value its
 // starter had.
 void ValoreDiOgniPila(uint32_t* valore);
+void ValoreDiOgniPila(bool* valore);
 
 // While one made on the separate stack lives, `CediEventi` there runs the
 // events in place: a dialog the work opens itself runs its loop above the

@@ -5,6 +5,7 @@
 
 #include "core/ModGlobFunct.h"
 
+#include <QtCore/QElapsedTimer>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +136,39 @@ TEST_F(Tick, RichiestaDaConnessoEPollingAlternati) {
     EXPECT_EQ(MDIFrm::ContatoreCicli, 0);
     MDIFrm::Timer1_Timer();
     EXPECT_EQ(MDIFrm::ContatoreCicli, 1);
+}
+
+// The data context that a scope sets on one stack stays that stack's while
+// the tick runs on the other. The tick, started as the main window's timer
+// starts it, gives way inside a request; the user's input on a window of
+// older data sets that data's context around a handler that waits until the
+// tick has ended. The request, made on the data memory holds, is carried
+// out whole with no box, and the handler still acts on its older data.
+TEST_F(Tick, OgniPilaTieneIlSuoContestoDiDati) {
+    Connetti();
+    constexpr uint32_t vecchia = ModMain::GenerazioneSenzaCentralina + 1;
+    ModMain::GenerazioneDati = vecchia + 1;
+    ModBlck::ModificheBlocco15 = {ModificaPendente{4800, 76, 0}};
+    ModBlck::ModificheBlocco16 = {ModificaPendente{2, 26, 2}};
+    ModMain::RichiediOperazione(REQ_WRITE_BLK15_BLK16, false);
+    ASSERT_EQ(ModMain::GenerazioneDellaRichiesta(), ModMain::GenerazioneDati);
+    Piattaforma::Copione::Azzera();
+    MDIFrm::AvviaTimer1();
+    ASSERT_EQ(MDIFrm::Timer1Attivo, 1) << "the tick did not give way";
+    uint32_t contestoUtente = 0;
+    {
+        const ModMain::ContestoDati utente(vecchia);
+        QElapsedTimer t;
+        t.start();
+        while (MDIFrm::Timer1Attivo == 1 && t.elapsed() < 30000) ModGlobFunct::AttendiMicrosecondi(1000);
+        contestoUtente = ModMain::GenerazioneInCorso();
+    }
+    EXPECT_EQ(MDIFrm::Timer1Attivo, 0);
+    EXPECT_EQ(contestoUtente, vecchia);
+    EXPECT_EQ(ModMain::GenerazioneInCorso(), ModMain::GenerazioneDati);
+    EXPECT_TRUE(ModMain::UltimaRichiestaRiuscita);
+    EXPECT_EQ(ModMain::RichiestaPendente, 0);
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{});
 }
 
 TEST_F(Tick, CasellaUnica) {

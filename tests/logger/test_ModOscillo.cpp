@@ -1,11 +1,14 @@
 // The logger model: set-up and variable files, the trace reader on synthetic
 // and damaged traces, the export, and the start of a recording.
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <filesystem>
 
 #include "FissaggioLogger.h"
 #include "engine/FissaggioMotore.h"
 #include "core/ModBlckFile.h"
 #include "engine/MDIFrmCollegamento.h"
+#include "platform/PilaSeparata.h"
 #include "support/RichiestaProva.h"
 
 namespace {
@@ -159,6 +162,39 @@ TEST_F(ModOscilloTest, DistribuzioneDegliZeri) {
         DistribuisciOffset(c);
         for (int i = 0; i < NumeroCanali; ++i) EXPECT_EQ(c[i].OffsetPercento, caso.offset[i]) << caso.visibili;
     }
+}
+
+// The trace reader gives way to the events, and the link tick, on its own
+// stack, reads the live block meanwhile: that read keeps the live copy the
+// gauges show, as any other; only the reader's own decodes leave it alone.
+TEST_F(ModOscilloTest, LaLetturaDelTickDuranteIlCaricamentoTieneLaCopiaViva) {
+    std::string testo = "0 TimerApi_uSec 1000 Now x\r\n";
+    for (int s = 0; s < 4; ++s) {
+        const std::string r = TramaLive({{Offset(1, static_cast<size_t>(IdTracciaLogger[0])), 1000 + s}});
+        testo += s == 0 ? Intestazione(r).substr(Intestazione(r).find("CMD_READ_MEM1")) : Gruppo(true, 50 * s, r);
+    }
+    const std::string letta = TramaLive({{Offset(1, static_cast<size_t>(IdTracciaLogger[0])), 4321}});
+    ModMain::BloccoAppoggio = BloccoParametri{};
+    // The tick waits on its stack until the reader gives way, then reads.
+    bool leggi = false, letto = false;
+    Piattaforma::AvviaSuPilaSeparata([&] {
+        QElapsedTimer t;
+        t.start();
+        while (!leggi && t.elapsed() < 20000) Piattaforma::CediEventi();
+        ModBlck::DecodificaBlocco(letta, TabellaBlocchi[1]);
+        letto = true;
+    });
+    Avanzamento a;
+    a.CediMessaggi = [&] {
+        leggi = true;
+        QElapsedTimer t;
+        t.start();
+        while (!letto && t.elapsed() < 20000) QCoreApplication::processEvents();
+    };
+    std::vector<int32_t> log, obd;
+    CaricaTestoLog(testo, log, obd, CanaliTraccia(), a);
+    ASSERT_TRUE(letto);
+    EXPECT_EQ(ModMain::BloccoAppoggio.Valori, TabellaBlocchi[1].Valori);
 }
 
 TEST_F(ModOscilloTest, TracciaSinteticaSiRicaricaNegliStessiArray) {
