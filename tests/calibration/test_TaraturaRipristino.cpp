@@ -699,6 +699,27 @@ TEST_F(RipristinoDopoUccisione, SecondaTaraturaPrimaDelRipristino) {
     EXPECT_TRUE(RegistriTaratura().empty());
 }
 
+// Killed at step 6; the first start's restore is cut short (the map's first
+// chunk refused), so the record waits. The program started again, with
+// nothing of the earlier start in memory: its restore writes the rest back
+// and shows its box.
+TEST_F(RipristinoDopoUccisione, RipristinoDiUnSecondoAvvioMostraIlSuoBox) {
+    auto& relay = banco->relay;
+    relay.comandoRifiutato = CMD_WRITE_MAP;
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    ASSERT_EQ(Messaggi().size(), 1u);
+    ASSERT_EQ(RegistriTaratura().size(), 1u);
+    relay.comandoRifiutato = -1;
+
+    AzzeraTaratura();
+    ModTaratura::ScartaCopieTaratura();
+    ModTaratura::IdentitaTaratura = {};
+    ModMain::RipristinoTaratura = 0.0;
+    CompagnoSuLinea(relay.Dispositivo());
+    RiconnessioneCheRipristina(prima);
+}
+
 // The record cannot be written (a folder stands at its path from the start,
 // or from just before step 6's map rewrite): the run stops before the
 // setting changes the record could not keep and says so with the path; what
