@@ -209,8 +209,11 @@ void RimuoviRegistroTaratura() {
 }
 
 bool RinviaRegistroTaratura() {
+    const std::string prima = SceltaRegistroTaratura;
     SceltaRegistroTaratura = SceltaRinviata;
-    return ScriviRegistroTaratura();
+    if (ScriviRegistroTaratura()) return true;
+    SceltaRegistroTaratura = prima;
+    return false;
 }
 
 bool ChiudiRegistroTaratura() {

@@ -831,7 +831,8 @@ TEST_F(RipristinoDopoUccisione, CambiataTraUccisioneERiavvio) {
     EXPECT_EQ(RegistriTaratura().size(), 1u);
 }
 
-// The same, and the technician keeps the record for later: it notes the
+// The same, and the technician keeps the record for later (once the
+// folder lets the choice be written down): it notes the
 // choice, and the next connect, with nothing more to write back, writes
 // nothing and says nothing. Start asks again; closed there, with the ECU as
 // it is, the record is kept beside itself as closed, and the new calibration
@@ -845,6 +846,19 @@ TEST_F(RipristinoDopoUccisione, CambiataConservataPoiChiusaEPoiSiTara) {
     attesa.stato.blocco3 = cambiata.stato.blocco3;
     attesa.stato.mappa = cambiata.stato.mappa;
     const fs::path registro = RegistriTaratura().at(0);
+
+    // Closed while its note cannot be written (a folder stands at its path):
+    // the record stays as it was, and a box names the folder.
+    const std::string testoRegistro = Leggi(registro.string());
+    fs::create_directories(registro.string() + ".chiuso/occupato");
+    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::No);
+    Riconnessione();
+    EXPECT_EQ(Messaggi(), (std::vector<std::string>{EsitoBlocco3EMappaLasciati(),
+                                                    Voce(ModTaratura::VoceSceltaNonScritta) + "\r\n" +
+                                                        registro.parent_path().string()}));
+    EXPECT_EQ(Leggi(registro.string()), testoRegistro);
+    fs::remove_all(registro.string() + ".chiuso");
 
     Piattaforma::Copione::Azzera();
     Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
