@@ -30,6 +30,9 @@ void ImpostaVisibile(QWidget* w, bool visibile) {
 
 } // namespace
 
+// The tick runs no round of events of its own: a dialog opened from one
+// would keep it, and every screen update after it, until the dialog closed.
+// The events run as soon as it returns, in whatever loop called it.
 void MDIForm::Timer2_Timer() {
     if (Timer2InCorso == 1) return;
     Timer2InCorso = 1;
@@ -37,8 +40,6 @@ void MDIForm::Timer2_Timer() {
     if (ModMain::UscitaRichiesta == 1) return;
     // What the pages post or stage on this tick carries the data they show.
     ModMain::ContestoDati contesto(TimbroSchermo());
-
-    Piattaforma::CediEventi();
 
     ChiamaMembro("MDIFrm.AggiornaIconaConnessione", [&] { AggiornaIconaConnessione(); });
     if (auto* f = IstanzaFRM_ZEBDashBoard)
