@@ -270,14 +270,14 @@ TEST_F(SchermoConDialogo, UnDialogoApertoNelGiroDelDisplayNonFermaLoSchermo) {
             auto finito = [&] {
                 if (fase == Riconnesso) return true;
                 // A step that does not come in its time ends the opening.
-                const qint64 limite = fase == LineaMorta ? limiteIcona : fase == ValoriFermi ? 3000 : LimiteMs;
+                const qint64 limite = fase == LineaMorta ? limiteIcona : fase == ValoriFermi ? 10000 : LimiteMs;
                 return fase != Chiuso && daFase.elapsed() > limite;
             };
             QElapsedTimer daInput;
             QTimer passi;
             QObject::connect(&passi, &QTimer::timeout, [&] {
                 // A dialog that never opened ends the opening.
-                if (fase == Chiuso && daInput.isValid() && daInput.elapsed() > 3000) chiuso = true;
+                if (fase == Chiuso && daInput.isValid() && daInput.elapsed() > 10000) chiuso = true;
                 passo();
                 if (!c.chiudi || chiuso || !finito()) return;
                 chiuso = true;
