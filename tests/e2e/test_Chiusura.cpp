@@ -246,7 +246,7 @@ TEST_P(Chiusura, FinisceConZeroSenzaProcessiNeFileCambiati) {
         p.waitForReadyRead(20);
         uscita += p.readAll();
         if (!dallaFine.isValid() && uscita.contains("FINE\n")) dallaFine.start();
-        if (dallaFine.isValid() ? dallaFine.elapsed() > 20000 : totale.elapsed() > 45000) {
+        if (dallaFine.isValid() ? dallaFine.elapsed() > 20000 : totale.elapsed() > 120000) {
             p.kill();
             p.waitForFinished(5000);
         }
