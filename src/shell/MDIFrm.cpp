@@ -78,12 +78,13 @@ void CaricaNascosta(T* forma) {
 }
 
 // Unloads a page form: its unload handler, then the window goes, unless
-// `libera` is false: it then stays, hidden, until the main window goes.
+// `libera` is false: it then stays, hidden and out of reach, until the main
+// window goes.
 template <class T>
 void Scarica(T*& forma, bool libera) {
     if (!forma) return;
     T* f = forma;
-    if (libera) forma = nullptr;
+    forma = nullptr;
     if constexpr (requires { f->Form_Unload(); }) f->Form_Unload();
     f->hide();
     if (libera) f->deleteLater();
