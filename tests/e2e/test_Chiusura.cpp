@@ -117,14 +117,9 @@ const std::map<std::string, Luogo>& Luoghi() {
             {"FileLogger", SCHEDA_LOGGER, &SlotVuoto, [] { IstanzaFrmLogger->CmdOpen_Click(); }, &FinestraInAttesa},
             {"Box", SCHEDA_CARBURAZIONE, &SlotVuoto, [] { IstanzaFRM_ZEBCarburazione0->CmdResetMap_Click(); },
              &FinestraInAttesa},
-            // Step 1 waits for the operator to bring the engine to the state it
-            // asks for; on a slow machine the live values may have the start
-            // refused first, in a box of its own.
+            // Step 1 waits for the operator to bring the engine to the state it asks for.
             {"Taratura", SCHEDA_AUTOTARATURA, &SlotVuoto, [] { IstanzaFrmAutoTuning->CmdCalStart_Click(); },
-             [] {
-                 return (ModMain::StatoConnessione == STATO_TARATURA && ModTaratura::PassoTaratura >= 1) ||
-                        FinestraInAttesa();
-             },
+             [] { return ModMain::StatoConnessione == STATO_TARATURA && ModTaratura::PassoTaratura >= 1; },
              [] {}, "Tune/StatoTun.txt"},
         };
         std::map<std::string, Luogo> m;
