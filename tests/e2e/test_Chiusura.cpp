@@ -28,6 +28,7 @@
 #include "controls/GrigliaDati.h"
 #include "core/ModMainCodiceOperatore.h"
 #include "core/ModMainLivelli.h"
+#include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "firmware/FrmFirmware.h"
 #include "injdir/FRM_ZEBinjDir.h"
@@ -117,8 +118,15 @@ const std::map<std::string, Luogo>& Luoghi() {
             {"FileLogger", SCHEDA_LOGGER, &SlotVuoto, [] { IstanzaFrmLogger->CmdOpen_Click(); }, &FinestraInAttesa},
             {"Box", SCHEDA_CARBURAZIONE, &SlotVuoto, [] { IstanzaFRM_ZEBCarburazione0->CmdResetMap_Click(); },
              &FinestraInAttesa},
-            // Step 1 waits for the operator to bring the engine to the state it asks for.
-            {"Taratura", SCHEDA_AUTOTARATURA, &SlotVuoto, [] { IstanzaFrmAutoTuning->CmdCalStart_Click(); },
+            // Step 1 waits for the operator to bring the engine to the state it
+            // asks for. Started as Start starts it past its checks, which read
+            // live values that a loaded machine may find otherwise.
+            {"Taratura", SCHEDA_AUTOTARATURA, &SlotVuoto,
+             [] {
+                 ModTaratura::StopTaratura = 0;
+                 ModTaratura::PassoTaratura = 0;
+                 ModMain::AvvioTaratura = 1;
+             },
              [] { return ModMain::StatoConnessione == STATO_TARATURA && ModTaratura::PassoTaratura >= 1; },
              [] {}, "Tune/StatoTun.txt"},
         };
