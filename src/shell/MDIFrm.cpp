@@ -413,12 +413,14 @@ void MDIForm::MDIForm_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
 
 void MDIForm::ScaricaForme() {
     // Freed now only where the toolkit frees them once the caller's handler
-    // has returned: on the main stack with no wait for the user open. A
-    // handler parked in a wait goes on in its page once the wait ends, and the
-    // link tick's stack runs beside whatever handler waits on the main one (a
-    // delete from there would run inside that wait): the pages then stay,
-    // hidden, until the window goes, after the event loop has returned.
-    const bool libera = Piattaforma::AtteseAperte() == 0 && !Piattaforma::SuPilaSeparata();
+    // has returned: on the main stack, outside any wait. A handler parked in
+    // a wait (for the user, for a reply, a pause) goes on in its page once the
+    // wait ends, and the toolkit frees a page at the wait's next round; the
+    // link tick's stack runs beside whatever handler waits on the main one:
+    // the pages then stay, hidden, until the window goes, after the event
+    // loop has returned.
+    const bool libera = Piattaforma::AtteseAperte() == 0 && !Piattaforma::SuPilaSeparata() &&
+                        !Piattaforma::DentroUnaRonda();
     ScaricaPerNome(QStringLiteral("FrmOPEnterSecret"));
     Scarica(IstanzaFRM_ZEBMain, libera);
     Scarica(IstanzaFRM_ZEBMenu, libera);
