@@ -20,6 +20,7 @@
 #include "engine/ServiziInterfaccia.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckVettori.h"
+#include "link/ModMainGenerazioneDati.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
 #include "obd/LayoutPagina.h"
@@ -387,6 +388,7 @@ void FrmMappetta::AggiornamentoMappetta() {
         for (auto* t : TXT_Jumper) testi.push_back(t->text().toStdString());
         // A box that is not a whole number refuses the whole send.
         if (const auto valori = OM::ValoriJumper(testi)) {
+            ModMain::ContestoDati contesto(generazioneJumper_);
             ModBlck::ModificheBlocco14.clear();
             for (int i = 0; i < OM::Righe; ++i)
                 ModBlck::ModificheBlocco14.push_back({(*valori)[static_cast<size_t>(i)], 30 + i, 0});
@@ -399,6 +401,7 @@ void FrmMappetta::AggiornamentoMappetta() {
     } else if (ModMain::LeggiTag(CMB_AgenteCorrExp) == QStringLiteral("1")) {
         ModMain::ImpostaTag(CMB_AgenteCorrExp, QStringLiteral("0"));
         if (CMB_AgenteCorrExp->currentIndex() >= 0) {
+            ModMain::ContestoDati contesto(generazioneAgente_);
             ModBlck::ModificheBlocco14 = {{CMB_AgenteCorrExp->currentText().toInt(), 1, 0}};
             ModMain::RichiediOperazione(REQ_WRITE_BLK14, true);
         }
@@ -409,12 +412,14 @@ void FrmMappetta::AggiornamentoMappetta() {
 void FrmMappetta::CHK_Jumper_Click() {
     if (!CHK_Jumper->isEnabled()) return;
     ModMain::ImpostaTag(CHK_Jumper, QStringLiteral("1"));
+    generazioneJumper_ = ModMain::GenerazioneInCorso();
     CHK_Jumper->setEnabled(false);
 }
 
 void FrmMappetta::CMB_AgenteCorrExp_Click() {
     if (CaricamentoSelezioni) return;
     ModMain::ImpostaTag(CMB_AgenteCorrExp, QStringLiteral("1"));
+    generazioneAgente_ = ModMain::GenerazioneInCorso();
 }
 
 void FrmMappetta::CmdClipMatrix_Click() {
@@ -433,9 +438,18 @@ void FrmMappetta::CmdClipMatrix_Click() {
 
 // ---- File commands ----
 
-void FrmMappetta::CmdMappaOpen_Click() { ModMain::ImpostaTag(CmdMappaOpen, QStringLiteral("1")); }
-void FrmMappetta::CmdMappaSave_Click() { ModMain::ImpostaTag(CmdMappaSave, QStringLiteral("1")); }
-void FrmMappetta::CmdMappaReset_Click() { ModMain::ImpostaTag(CmdMappaReset, QStringLiteral("1")); }
+void FrmMappetta::CmdMappaOpen_Click() {
+    ModMain::ImpostaTag(CmdMappaOpen, QStringLiteral("1"));
+    generazioneApri_ = ModMain::GenerazioneInCorso();
+}
+void FrmMappetta::CmdMappaSave_Click() {
+    ModMain::ImpostaTag(CmdMappaSave, QStringLiteral("1"));
+    generazioneSalva_ = ModMain::GenerazioneInCorso();
+}
+void FrmMappetta::CmdMappaReset_Click() {
+    ModMain::ImpostaTag(CmdMappaReset, QStringLiteral("1"));
+    generazioneAzzera_ = ModMain::GenerazioneInCorso();
+}
 
 
 bool FrmMappetta::SlotLibero() const {
@@ -484,6 +498,7 @@ void FrmMappetta::ApriFile() {
     ModMain::ImpostaTag(CmdMappaOpen, QStringLiteral("0"));
     ModMain::PercorsoCaricamento = fileInAttesa_;
     fileInAttesa_.clear();
+    ModMain::ContestoDati contesto(generazioneApri_);
     ModMain::ImpostaRichiesta(REQ_LOAD_RESULT_TABLE);
     MDIFrm::Interfaccia().FrmUpdate_AvviaTimer();
 }
@@ -491,6 +506,7 @@ void FrmMappetta::ApriFile() {
 void FrmMappetta::AzzeraTabelle() {
     if (!SlotLibero()) return;
     ModMain::ImpostaTag(CmdMappaReset, QStringLiteral("0"));
+    ModMain::ContestoDati contesto(generazioneAzzera_);
     ModMain::ImpostaRichiesta(REQ_RESET_GAS_ACQ);
     MDIFrm::Interfaccia().FrmUpdate_AvviaTimer();
 }
@@ -508,7 +524,10 @@ void FrmMappetta::SalvaFile() {
     if (!SlotLibero()) return;
     if (ModMain::RichiestaPendente == REQ_MAP_DIALOG_BUSY) ModMain::RichiestaPendente = 0;
     const std::string percorso = std::exchange(salvataggioInAttesa_, std::string());
-    ModMain::RichiediSalvataggio(percorso, false);
+    {
+        ModMain::ContestoDati contesto(generazioneSalva_);
+        ModMain::RichiediSalvataggio(percorso, false);
+    }
     const std::string voce0 = ModMain::TestoVoce(0);
     std::string titolo = voce0 + ModMain::VersioneProgramma;
     const bool offline = ModMain::StatoConnessione == STATO_OFFLINE;

@@ -115,4 +115,8 @@ private:
     std::string salvataggioInAttesa_;
     // An opened file whose request found the slot taken (request 38).
     std::string fileInAttesa_;
+    // The generation of the data each armed control was clicked on: what it
+    // posts later, from this window's timer or the display tick, carries it.
+    uint32_t generazioneApri_ = 0, generazioneAzzera_ = 0, generazioneSalva_ = 0;
+    uint32_t generazioneJumper_ = 0, generazioneAgente_ = 0;
 };
