@@ -1,5 +1,7 @@
 // The connect procedure: port search, ECU recognition and the initial download.
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -193,10 +195,11 @@ void DecodificaDownload(size_t n, const std::array<std::string, 22>& risposte) {
 
 // Memory's edit copies as a download found them, before it put the ECU's
 // data in their place: an edit made while the program searched (a map's
-// cells against its undo copy, the working axes) may wait in the slot to be
-// written into the ECU found.
+// cells against its undo copy, the working axes, the threshold table's edit
+// copy against the table) may wait in the slot to be written into the ECU found.
 struct CopieModifica {
     std::array<PaginaMappa, 3> pagine{}, undo{};
+    TabellaSoglie soglie{}, soglieModificate{};
     std::array<uint8_t, 3> undoDisponibile{};
     std::array<uint8_t, ColonnePaginaMappa> asseRpm{};
     std::array<uint8_t, RighePaginaMappa> asseTinj{};
@@ -204,13 +207,16 @@ struct CopieModifica {
     std::array<uint8_t, ColonnePaginaMappa> asseRpmEcu{};
     std::array<uint8_t, RighePaginaMappa> asseTinjEcu{};
 };
+// The requests that write the threshold table's edit copy.
+constexpr int32_t ScrittureOpzioni[] = {REQ_WRITE_OPTIONS, REQ_WRITE_BLK3_OPTIONS, REQ_SELECT_MAP0_EDITOR,
+                                        REQ_SELECT_MAP1_EDITOR, REQ_SELECT_MAP2_EDITOR};
 // Set by the download of the connect under way.
 std::optional<CopieModifica> CopieSostituite;
 
 // The same ECU found with the same data, a change of this generation waiting
 // in the slot: what the user changed (the cells of the map it writes, the
-// points of the axes) goes onto what the ECU holds, so that the write carries
-// it and nothing else.
+// points of the axes, the bytes of the threshold table's edit copy) goes onto
+// what the ECU holds, so that the write carries it and nothing else.
 void RiportaModificaInAttesa(const CopieModifica& copie) {
     const int32_t c = ModMain::RichiestaPendente;
     if (c == 0 || ModMain::RichiestaSenzaModifiche(c) || ModMain::GenerazioneDellaRichiesta() != ModMain::GenerazioneDati)
@@ -232,6 +238,10 @@ void RiportaModificaInAttesa(const CopieModifica& copie) {
         for (size_t i = 0; i < copie.asseTinj.size(); ++i)
             if (copie.asseTinj[i] != copie.asseTinjEcu[i]) ModMain::AsseTinjLavoro[i] = copie.asseTinj[i];
     }
+    // The options' writers send the table's edit copy.
+    if (std::find(std::begin(ScrittureOpzioni), std::end(ScrittureOpzioni), c) != std::end(ScrittureOpzioni))
+        for (size_t i = 0; i < copie.soglie.size(); ++i)
+            if (copie.soglieModificate[i] != copie.soglie[i]) ModMain::MatSoglieModificata[i] = copie.soglieModificate[i];
 }
 
 // The map editor shown gets the axes and the maps just read: a grid left
@@ -382,6 +392,8 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
     }
     copie.asseRpm = ModMain::AsseRpmLavoro;
     copie.asseTinj = ModMain::AsseTinjLavoro;
+    copie.soglie = ModMain::MatSoglie;
+    copie.soglieModificate = ModMain::MatSoglieModificata;
     AzzeraPaginaMappaTentata();
     ModBlck::CopiaMappa(mappa0, ModMain::MappaPagina0);
     ModMain::AllineaUndoPagina(0);

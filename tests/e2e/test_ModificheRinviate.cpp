@@ -448,6 +448,29 @@ TEST_P(StessaCentralina, AssiConfermatiDuranteLaRicercaScritti) {
     EXPECT_EQ(dopo.tinj, tinj);
 }
 
+// The full editor's view switch (a threshold byte, staged on the table's
+// edit copy when the display tick posts it) clicked while the program
+// searches; A found again: A's table holds the other view, nothing else of A
+// changed, and no box.
+TEST_P(StessaCentralina, VistaSceltaDuranteLaRicercaScritta) {
+    Prepara(GetParam());
+    ASSERT_NO_FATAL_FAILURE(AvviaSuA());
+    ModMain::LivelloSup = -1;
+    Mostra(SCHEDA_MAPPA);
+    Ricerca(
+        *ecuA,
+        [] {
+            MDIFrm::IstanzaFrmMatrix0->ChkSIM->click();
+        },
+        800);
+    Finisci();
+    EXPECT_EQ(BoxNonInviata(), 0);
+    Riconnetti();
+    const Immagine dopo = Leggi();
+    EXPECT_EQ(Differenze(semeA, dopo), "threshold table\n");
+    EXPECT_EQ(dopo.soglie[15], semeA.soglie[15] ^ 0x08);
+}
+
 INSTANTIATE_TEST_SUITE_P(DueCentraline, StessaCentralina, ::testing::Values(20.0, 1.0),
                          [](const ::testing::TestParamInfo<double>& i) { return NomeOrologio(i.param); });
 
