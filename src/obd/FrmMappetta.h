@@ -21,6 +21,7 @@
 
 #include "core/ModMainSchermo.h"
 #include "engine/ModMainConnessione.h" // UnitaRpm
+#include "link/ModMainGenerazioneDati.h"
 #include "controls/AnteprimaTasti.h"
 
 class GrigliaDati;
@@ -117,6 +118,6 @@ private:
     std::string fileInAttesa_;
     // The generation of the data each armed control was clicked on: what it
     // posts later, from this window's timer or the display tick, carries it.
-    uint32_t generazioneApri_ = 0, generazioneAzzera_ = 0, generazioneSalva_ = 0;
-    uint32_t generazioneJumper_ = 0, generazioneAgente_ = 0;
+    // A mark a connect to other data dropped disarms its control.
+    ModMain::MarcaModifica marcaApri_, marcaAzzera_, marcaSalva_, marcaJumper_, marcaAgente_;
 };
