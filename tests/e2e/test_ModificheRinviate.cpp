@@ -5,7 +5,6 @@
 // found again with the same data is written into A exactly as the user made
 // it. Each test runs at the fixture's fast clock and at the real-time one.
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
@@ -37,7 +36,6 @@
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModBlckVettori.h"
-#include "link/ModMainGenerazioneDati.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
 #include "maps/FrmChangeAxis.h"
@@ -130,8 +128,6 @@ protected:
     // The relay and both ECUs (B with other contents unless `bUguale`), the
     // clock `accelerazione` times faster.
     void Prepara(double accelerazione, bool bUguale = false) {
-        // No data context left over from an input of another test.
-        ModMain::GenerazioneContesto = 0;
         base.Scrivi("lng/diz.con", "0\r\n");
         AvvioE2e::PreparaLineaSeriale(base, accelerazione, radice_);
         if (HasFatalFailure()) return;
@@ -243,12 +239,6 @@ protected:
         utente.stop();
         EXPECT_TRUE(risposto);
     }
-    // The event loop goes idle once, as the program's does between two inputs.
-    static void Inattivo() {
-        QEventLoop ciclo;
-        QTimer::singleShot(0, &ciclo, &QEventLoop::quit);
-        ciclo.exec();
-    }
     // Enter (pressed and released) on cell (r, c) of a grid.
     static void Invio(GrigliaDati* g, int r, int c) {
         g->Row(r);
@@ -342,7 +332,6 @@ TEST_P(MappettaArmata, NonArrivaAllaCentralinaTrovata) {
         w->AggiornaVariabiliMappettaSatellite();
         EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_ACQ_TABLES);
         caso.arma(*w, file);
-        Inattivo();
     });
     Finisci();
     EXPECT_EQ(BoxNonInviata(), 1);
