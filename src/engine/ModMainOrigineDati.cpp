@@ -89,10 +89,12 @@ void RegistraConnessione(const ImprontaDati& prima, bool connessa) {
         if (c == REQ_SAVE_CONFIG_FILE) {
             RifiutaModifica(rifiutata);
             ConcludiSalvataggio();
+            MDIFrm::Interfaccia().GenerazioneCambiata();
             return;
         }
     }
     if (rifiutata != 0) RifiutaModifica(rifiutata);
+    MDIFrm::Interfaccia().GenerazioneCambiata();
 }
 
 void AzzeraOrigine() {

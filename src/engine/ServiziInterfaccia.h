@@ -182,6 +182,10 @@ public:
     // A start the link timer dropped because the link was not connected any
     // more: the calibration window gives back what Start locked.
     virtual void TaraturaNonAvviata() {}
+    // A connect advanced the generation of memory's data: every window open
+    // beside the pages is loaded again from memory (and takes the new stamp)
+    // or closed; the page shown is loaded again by the connect itself.
+    virtual void GenerazioneCambiata() {}
 };
 
 namespace MDIFrm {

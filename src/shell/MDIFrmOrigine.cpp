@@ -3,7 +3,10 @@
 #include <QtCore/QEvent>
 #include <QtWidgets/QWidget>
 
+#include "injdir/FrmWizard.h"
 #include "link/ModMainGenerazioneDati.h"
+#include "logger/FrmExpert.h"
+#include "obd/FrmMappetta.h"
 #include "platform/Applicazione.h"
 #include "shell/MDIFrm.h"
 
@@ -48,6 +51,17 @@ bool AttornoAllInput(Piattaforma::Applicazione& app, QObject* o, QEvent* e) {
 
 void TimbraCaricamento(QWidget* forma) {
     if (forma) forma->setProperty(ProprietaTimbro, ModMain::GenerazioneDati);
+}
+
+void RinnovaFinestre() {
+    if (FrmWizard::Attivo) FrmWizard::Attivo->close();
+    if (ModMain::MappettaAperta == 1)
+        if (FrmMappetta* f = FrmMappetta::Istanza(); f && f->isVisible()) {
+            f->Form_Load();
+            TimbraCaricamento(f);
+        }
+    if (ModMain::ExpertAperto != 0)
+        if (FrmExpert* f = FrmExpert::Istanza(); f && f->isVisible()) TimbraCaricamento(f);
 }
 
 uint32_t TimbroDi(const QObject* o) {

@@ -13,6 +13,12 @@ namespace MDIFrm {
 // A page form or a window just loaded with memory's values: it takes the
 // current generation.
 void TimbraCaricamento(QWidget* forma);
+// After a connect that advanced the generation: the windows open beside the
+// pages are loaded again from memory and take the new stamp (the OBD map
+// window, the expert window) or are closed (the map-cell learning wizard,
+// whose cell was measured on the ECU before). Dialogs keep the stamp they
+// were shown with: an edit confirmed in one is refused, told in a box.
+void RinnovaFinestre();
 // The stamp of the stamped form or window `o` lies in; 0 when none.
 uint32_t TimbroDi(const QObject* o);
 
