@@ -4,6 +4,7 @@
 // B is found reaches nothing of B and is told once; a change waiting when A is
 // found again with the same data is written into A exactly as the user made
 // it. Each test runs at the fixture's fast clock and at the real-time one.
+#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -128,6 +129,9 @@ protected:
     // The relay and both ECUs (B with other contents unless `bUguale`), the
     // clock `accelerazione` times faster.
     void Prepara(double accelerazione, bool bUguale = false) {
+        // The windows a test before this one left to be deleted (the value
+        // dialog goes with its main window) are gone before this one starts.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         base.Scrivi("lng/diz.con", "0\r\n");
         AvvioE2e::PreparaLineaSeriale(base, accelerazione, radice_);
         if (HasFatalFailure()) return;
