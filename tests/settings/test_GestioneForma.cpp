@@ -374,7 +374,7 @@ TEST_F(Gestione, VerificaDifferitaDellIsteresi) {
         ModBlck::ModificheBlocco15 = ModBlck::ListaVuota();
         ModMain::MatSoglie[9] = c.byte9;
         Imposta(15, 76, c.isteresi);
-        f->VerificaIsteresiPendente = true;
+        f->VerificaIsteresiPendente.Segna();
         // Waits while the slot is taken.
         ModMain::RichiestaPendente = REQ_WRITE_OPTIONS;
         f->AggiornaStatoEcu_FrmParam();
