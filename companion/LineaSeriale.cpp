@@ -93,9 +93,10 @@ void LineaSeriale::Svuota() {
 
 namespace {
 
-enum class Candidato { Scartato, InAttesa, Trama };
+enum class Candidato { Scartato, InAttesa, Trama, Guasta };
 
-// What the bytes from `i` are: no frame, not yet known, or a well-formed frame ending at `fine`.
+// What the bytes from `i` are: no frame, not yet known, a well-formed frame
+// ending at `fine`, or a frame whose XOR fails ending there.
 Candidato ValutaCandidato(const std::string& b, size_t i, size_t& fine) {
     auto byte = [&b](size_t k) { return static_cast<uint8_t>(b[k]); };
     const size_t n = b.size();
@@ -108,7 +109,7 @@ Candidato ValutaCandidato(const std::string& b, size_t i, size_t& fine) {
     if (fine > n) return Candidato::InAttesa;
     uint8_t x = 0;
     for (size_t k = i; k < fine; ++k) x ^= byte(k);
-    return x == 0 ? Candidato::Trama : Candidato::Scartato;
+    return x == 0 ? Candidato::Trama : Candidato::Guasta;
 }
 
 } // namespace
@@ -130,21 +131,32 @@ std::string LineaSeriale::EstraiRisposta(Ricezione& ricevuti, int32_t comando, c
     while (i < b.size()) {
         size_t fine = 0;
         const Candidato c = ValutaCandidato(b, i, fine);
-        if (c == Candidato::InAttesa && (risposta(i) || tardiva(i))) {
-            if (primoInAttesa == std::string::npos) primoInAttesa = i;
-            if (!finito || tardiva(i)) break;
+        if (c == Candidato::Scartato) {
             ++i;
-        } else if (c != Candidato::Trama) {
+        } else if (c == Candidato::InAttesa) {
+            // Any start is held while its bytes may still make it a frame: a
+            // frame inside one skipped whole is never taken while it comes
+            // either. Once the wait is over a start that can be neither the
+            // reply nor a late reply is noise.
+            if (!finito || risposta(i) || tardiva(i)) {
+                primoInAttesa = i;
+                break;
+            }
             ++i;
+        } else if (c == Candidato::Guasta) {
+            // A reply or late reply that lost or changed a byte cannot be
+            // told by its XOR from noise with its start: nothing beginning
+            // inside its length is a reply, for that may be its data. A start
+            // nobody awaits is noise.
+            i = risposta(i) || tardiva(i) ? fine : i + 1;
         } else if (risposta(i)) {
             std::string r = b.substr(i, fine - i);
             b.erase(0, fine);
             ricevuti.vecchi -= std::min(ricevuti.vecchi, fine);
             return r;
         } else {
-            // A frame answering another request, skipped whole; inside a start
-            // passed over at the end of the wait it may be that start's data.
-            if (primoInAttesa == std::string::npos) ricevuti.tardive.push_back(byte(i + 3));
+            // A frame answering another request, skipped whole.
+            ricevuti.tardive.push_back(byte(i + 3));
             i = fine;
         }
     }

@@ -65,14 +65,15 @@ public:
     // request went out. Candidates are taken in the order they start; a
     // well-formed frame that is not the reply is skipped whole, so no byte
     // inside a frame ever starts a reply, whatever its data hold. A start
-    // still waiting for its bytes holds back everything after it while it
-    // may be the reply or a late reply (its command in `attese`); one that
-    // can be neither is noise. So the result is the same whether the bytes
-    // arrive one by one or at once. With `finito` (no more bytes will come) a
-    // start that may only be the reply (noise or a broken reply) no longer
-    // holds back a whole reply after it; a late reply's start still does, for
-    // its data may hold that frame. Bytes that can no longer begin a frame are
-    // dropped; empty while no reply is taken.
+    // whose L + 2 bytes are there but whose XOR fails skips its length too
+    // when it may be the reply or a late reply (its command in `attese`): a
+    // frame that lost or changed a byte cannot be told from noise by one
+    // check byte, and a frame inside it may be its data; one that can be
+    // neither is noise. A start still waiting for its bytes holds back
+    // everything after it, so the result is the same whether the bytes
+    // arrive one by one or at once; with `finito` (no more bytes will come)
+    // one that can be neither the reply nor a late reply is noise. Bytes that
+    // can no longer begin a frame are dropped; empty while no reply is taken.
     static std::string EstraiRisposta(Ricezione& ricevuti, int32_t comando, const Attese& attese = {},
                                       bool finito = false);
 
