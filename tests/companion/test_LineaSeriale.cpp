@@ -675,6 +675,35 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoAssenza{"rifiuto", {}, 1, Assenza::Rifiuto}),
     [](const testing::TestParamInfo<CasoAssenza>& i) { return std::string(i.param.nome); });
 
+// On a line paced both ways at the shipped speed, its bytes handed on one at
+// a time: a block-1 reply (126 bytes, 66 ms on the wire) that begins within
+// the 150 ms ECU wait and ends after it is read whole; one that begins after
+// the wait is not.
+TEST_F(LineaGuasta, RispostaIniziataNellAttesaPresaIntera) {
+    constexpr int32_t Baud = 19200;
+    constexpr int32_t Attesa = 150;
+    RelayCorrotto* linea = ApriLinea(Attesa, Baud);
+    ASSERT_NE(linea, nullptr);
+    RelayCorrotto& relay = *linea;
+    relay.baud = Baud;
+    relay.richiesteAlPasso = true;
+    relay.aByte = true;
+    ASSERT_TRUE(LeggiLive());
+    struct Caso {
+        int32_t trattenutaMs; // the ECU's reply held back this long
+        bool presa;
+    } casi[] = {{Attesa - 50, true}, {Attesa + 50, false}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.trattenutaMs);
+        relay.RitardaUnaVolta(0x0C, c.trattenutaMs);
+        EXPECT_EQ(LeggiLive(), c.presa);
+        // In step again for the next case.
+        AttesaEcu(1500);
+        EXPECT_TRUE(LeggiLive());
+        AttesaEcu(Attesa);
+    }
+}
+
 TEST_F(LineaGuasta, PortaCheNonSiApreOStaccataCostaLAttesaDellaCentralina) {
     CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
     ASSERT_FALSE(ecu.Dispositivo().empty());

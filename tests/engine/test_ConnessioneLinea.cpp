@@ -332,11 +332,12 @@ protected:
         FissaggioConnessione::SetUp();
         // The shipped ECU wait: the search never sets one of its own.
         attesaEcuLineaMs = 150;
-        // The shipped speed, both ways paced as on a real line.
+        // The shipped speed, both ways paced and the replies a byte at a time, as on a real line.
         baudLinea = 19200;
         AvviaSuLinea(GetParam().scenario);
         relay().baud = baudLinea;
         relay().richiesteAlPasso = true;
+        relay().aByte = true;
     }
     // Runs one search from the link timer as the menu asks for it; `messaggio`
     // is called with the number of port messages shown so far.
