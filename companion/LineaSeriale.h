@@ -42,11 +42,10 @@ public:
     // wait: the probes, then the exchange, stay within it. Unless replies
     // come late, each probe ends within its own wait and those of the probes
     // before it, the exchange within those and its own wait, all from when
-    // the exchange began,
-    // whatever the speed, the request's length or a pause before a write:
-    // the time the probes leave unused is all a request's time on the line
-    // and such a pause may take (with no probe, 800 ms in the long wait and
-    // twice the wait in a wait under 400 ms).
+    // the exchange began, whatever the speed, the request's length or a
+    // pause before a write: the time the probes leave unused is all a
+    // request's time on the line and such a pause may take (with no probe,
+    // 800 ms in the long wait and twice the wait in a wait under 400 ms).
     static constexpr int32_t SondeMassime = 2;
     static constexpr int32_t AttesaSondaMassimaMs = 400;
     // While replies come late the ECU takes a request up only once it has
