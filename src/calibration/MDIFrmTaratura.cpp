@@ -10,6 +10,7 @@
 #include <QtCore/QLocale>
 
 #include "calibration/ModTaratura.h"
+#include "core/Applicazione.h"
 #include "core/Conversioni.h"
 #include "core/ModBlckBlocchi.h"
 #include "core/ModBlckFile.h"
@@ -29,6 +30,8 @@
 #include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
 #include "link/ModPipe.h"
+#include "platform/Charset.h"
+#include "platform/Dialoghi.h"
 
 namespace ModTaratura {
 
@@ -70,6 +73,8 @@ void ScartaCopieTaratura() {
     CopiaTabella20Taratura.clear();
     CorsaTaratura.clear();
     AzzeramentiTaratura.clear();
+    RegistroFormatoPrecedente = false;
+    SceltaRegistroTaratura.clear();
 }
 
 bool LeggiBloccoTaratura(size_t n) {
@@ -278,24 +283,39 @@ std::vector<std::string> RigheAzzeramenti() {
     return righe;
 }
 
+// What the restores' writing back gave: the lines of the box (what the ECU
+// does not hold as before the run); `riuscito`: every part is as before;
+// `guasto`: a part could not be read or written (the line, the ECU), so a
+// later restore may still complete; `lasciate`: the parts (by their place
+// in PartiRipristino) left by rule, changed since the run or, in a record
+// of the earlier version, differing from before it.
+struct EsitoCopie {
+    std::vector<std::string> righe;
+    bool riuscito = true, guasto = false;
+    std::vector<size_t> lasciate;
+};
+
 // The parts the run changed written back, each only when the ECU holds it as
 // the run left it (one holding it as before needs nothing; one changed since
 // is left as it is and named). `tentare` false: nothing can be sent, every
 // part counts as not written. `alPrimo` (the deferred restore): nothing more
-// is sent after the first failed transfer. The lines of the box (what the ECU
-// does not hold as before the run); `riuscito`: every part is as before.
-std::vector<std::string> ScriviCopie(bool tentare, bool alPrimo, bool& riuscito) {
+// is sent after the first failed transfer. With `forzate`, those parts are
+// written back whatever the ECU holds (the technician's choice).
+EsitoCopie ScriviCopie(bool tentare, bool alPrimo, const std::vector<size_t>& forzate = {}) {
     bool avanti = tentare;
-    riuscito = true;
+    EsitoCopie esito;
     std::vector<int16_t> nonScritte;
     std::vector<std::string> cambiate;
     auto nonScritta = [&](const ParteRipristino& p) {
-        riuscito = false;
+        esito.riuscito = false;
+        esito.guasto = true;
         if (alPrimo) avanti = false;
         if (std::find(nonScritte.begin(), nonScritte.end(), p.voceNonScritta) == nonScritte.end())
             nonScritte.push_back(p.voceNonScritta);
     };
-    for (const auto& parte : PartiRipristino()) {
+    const auto parti = PartiRipristino();
+    for (size_t i = 0; i < parti.size(); ++i) {
+        const auto& parte = parti[i];
         if (std::any_of(parte.chiavi.begin(), parte.chiavi.end(), [](const auto& k) { return PrimaParte(k).empty(); }))
             continue;
         std::map<std::string, std::string> letto;
@@ -309,20 +329,45 @@ std::vector<std::string> ScriviCopie(bool tentare, bool alPrimo, bool& riuscito)
             if (s == StatoParte::Cambiata || (s == StatoParte::DellaCorsa && stato == StatoParte::ComePrima)) stato = s;
         }
         if (stato == StatoParte::ComePrima) continue;
-        if (stato == StatoParte::Cambiata) {
-            // Changed since the run, or another ECU alike in identity: never written.
-            riuscito = false;
-            cambiate.push_back(parte.nome + ": " + ModMain::TestoVoce(VoceParteCambiata));
+        const bool forzata = std::find(forzate.begin(), forzate.end(), i) != forzate.end();
+        if (stato == StatoParte::Cambiata && !forzata) {
+            // Changed since the run, or another ECU alike in identity: never
+            // written by itself. A record of the earlier version does not say
+            // what the run wrote, so there whose change it is cannot be told.
+            esito.riuscito = false;
+            esito.lasciate.push_back(i);
+            cambiate.push_back(parte.nome + ": " +
+                               ModMain::TestoVoce(RegistroFormatoPrecedente ? VoceParteIgnota : VoceParteCambiata));
             continue;
         }
         if (!parte.scrivi()) nonScritta(parte);
     }
-    std::vector<std::string> righe;
-    for (const int16_t v : nonScritte) righe.push_back(ModMain::TestoVoce(v));
-    righe.insert(righe.end(), cambiate.begin(), cambiate.end());
+    for (const int16_t v : nonScritte) esito.righe.push_back(ModMain::TestoVoce(v));
+    esito.righe.insert(esito.righe.end(), cambiate.begin(), cambiate.end());
     const auto azzerate = RigheAzzeramenti();
-    righe.insert(righe.end(), azzerate.begin(), azzerate.end());
-    return righe;
+    esito.righe.insert(esito.righe.end(), azzerate.begin(), azzerate.end());
+    // The earlier version noted the closing's start, not its clears.
+    if (RegistroFormatoPrecedente && ChiusuraIniziata) esito.righe.push_back(ModMain::TestoVoce(VoceAzzeramentiIgnoti));
+    return esito;
+}
+
+// Some part the ECU holds as the run left it, which a restore would write
+// back (reads only); false too when a read fails.
+bool QualcosaDaRiscrivere() {
+    for (const auto& parte : PartiRipristino()) {
+        if (std::any_of(parte.chiavi.begin(), parte.chiavi.end(), [](const auto& k) { return PrimaParte(k).empty(); }))
+            continue;
+        std::map<std::string, std::string> letto;
+        if (!parte.leggi(letto)) return false;
+        bool cambiata = false, dellaCorsa = false;
+        for (const auto& chiave : parte.chiavi) {
+            const StatoParte s = StatoDellaParte(chiave, letto[chiave]);
+            cambiata = cambiata || s == StatoParte::Cambiata;
+            dellaCorsa = dellaCorsa || s == StatoParte::DellaCorsa;
+        }
+        if (dellaCorsa && !cambiata) return true;
+    }
+    return false;
 }
 
 // Item 7: the saved blocks written back at once, each part tried whatever
@@ -334,15 +379,15 @@ void RipristinoImmediato() {
     ScriviBloccoTaratura(2, 0x10);
     ModGlobFunct::AttendiMicrosecondi(20'000);
     LeggiBloccoRipristino(2);
-    bool riuscito = false;
-    const auto righe = ScriviCopie(true, false, riuscito);
+    const EsitoCopie esito = ScriviCopie(true, false);
+    const auto& righe = esito.righe;
     LeggiBloccoRipristino(2);
     LeggiBloccoRipristino(3);
     LeggiBloccoRipristino(9);
     if (CopiaPresente(CopiaBlocco15Taratura)) LeggiBloccoRipristino(15);
     RicalcolaTempoBlocco();
     // Written back whole: nothing is left for the next connect to do.
-    if (riuscito) RimuoviRegistroTaratura();
+    if (esito.riuscito) RimuoviRegistroTaratura();
     MostraTestoTaratura(TestoRipristinoRighe(righe), !righe.empty());
 }
 
@@ -366,7 +411,7 @@ void EseguiTaratura() {
     // first, so that this run's "before" is the ECU as it was; on a half
     // state that could not be undone no run starts.
     if (RegistroInAttesa()) {
-        RipristinaDatiTaratura();
+        RipristinaDatiTaratura(true);
         if (RegistroInAttesa()) {
             FinestraARiposo(ModMain::TestoVoce(VoceTaraturaSuStatoParziale) + "\r\n\r\n");
             if (ModPipe::StatoRisposta != 1) ModMain::RiconnessioneRichiesta = 1;
@@ -439,7 +484,7 @@ void TaraturaNonAvviata() {
     FinestraARiposo(VoceTune(12) + "\r\n\r\n");
 }
 
-void RipristinaDatiTaratura() {
+void RipristinaDatiTaratura(bool perNuovaTaratura) {
     // The copies of this run, armed after a run ended on a bad reply status,
     // or those a run cut off left in the record of the ECU now connected.
     const bool armato = ModMain::RipristinoTaratura == -1.0;
@@ -464,33 +509,70 @@ void RipristinaDatiTaratura() {
             return;
         }
         break;
-    case EsitoRegistro::Letto: break;
+    case EsitoRegistro::Letto:
+        // Kept for later by the technician: a connect takes it up only when
+        // it can write back more of it; Start asks again.
+        if (SceltaRegistroTaratura == SceltaRinviata && !perNuovaTaratura && !QualcosaDaRiscrivere()) return;
+        break;
     }
     ModMain::RipristinoTaratura = 0.0;
-    const std::string titolo = ModMain::TestoVoce(VoceTaraturaInterrotta) + "\r\n\r\n";
-    auto fine = [&](const std::vector<std::string>& righe, bool riuscito) {
-        if (riuscito) RimuoviRegistroTaratura();
-        MostraTestoTaratura(titolo + TestoRipristinoRighe(righe), !righe.empty());
+    const std::string titolo =
+        ModMain::TestoVoce(RegistroFormatoPrecedente ? VoceTaraturaInterrottaFormatoPrecedente : VoceTaraturaInterrotta) +
+        "\r\n\r\n";
+    // The program's copies follow the ECU again, and the link mode goes back.
+    auto rileggi = [] {
+        const bool letti = LeggiBloccoTaratura(2) && LeggiBloccoTaratura(3) && LeggiBloccoTaratura(9) &&
+                           (!CopiaPresente(CopiaBlocco15Taratura) || LeggiBloccoTaratura(15));
+        if (letti) {
+            RicalcolaTempoBlocco();
+            ModBlck::ImpostaModoLinea(0);
+        }
+        return letti;
     };
-    bool riuscito = false;
+    auto fine = [&](EsitoCopie esito) {
+        if (esito.riuscito) {
+            esito.riuscito = rileggi();
+            if (esito.riuscito) RimuoviRegistroTaratura();
+        }
+        if (esito.riuscito || esito.guasto || esito.lasciate.empty()) {
+            MostraTestoTaratura(titolo + TestoRipristinoRighe(esito.righe), !esito.righe.empty());
+            return;
+        }
+        // Only parts the restore must not write by itself are left: the
+        // technician decides, and the record keeps the choice.
+        const bool precedente = RegistroFormatoPrecedente;
+        const std::string testo = titolo + TestoRipristinoRighe(esito.righe) + "\r\n\r\n" +
+                                  ModMain::TestoVoce(precedente ? VoceSceltaFormatoPrecedente : VoceSceltaRinvio);
+        const auto risposta = Piattaforma::MostraMessaggio(
+            Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()),
+            QString::fromLatin1(Applicazione::TitoloApplicazione), Piattaforma::IconaMessaggio::Domanda,
+            precedente ? Piattaforma::PulsantiMessaggio::SiNoAnnulla : Piattaforma::PulsantiMessaggio::SiNo);
+        if (precedente && risposta == Piattaforma::RispostaMessaggio::Si) {
+            // The earlier version's own rule: the copies written back whole.
+            EsitoCopie forzato = ScriviCopie(true, true, esito.lasciate);
+            if (forzato.riuscito) forzato.riuscito = rileggi();
+            if (forzato.riuscito) RimuoviRegistroTaratura();
+            MostraTestoTaratura(titolo + TestoRipristinoRighe(forzato.righe), !forzato.righe.empty());
+            return;
+        }
+        const bool chiudere = risposta == Piattaforma::RispostaMessaggio::No;
+        if (!(chiudere ? ChiudiRegistroTaratura() : RinviaRegistroTaratura())) {
+            MostraTestoTaratura(ModMain::TestoVoce(VoceSceltaNonScritta) + "\r\n" +
+                                    std::filesystem::path(percorso).parent_path().string(),
+                                true);
+            return;
+        }
+        rileggi();
+    };
     // Nothing can be written: the whole state of the run is still in the ECU.
-    auto niente = [&] { return fine(ScriviCopie(false, true, riuscito), false); };
+    auto niente = [&] { return fine(ScriviCopie(false, true)); };
     if (ModBlck::ImpostaModoLinea(2) != 0 || ModPipe::StatoRisposta != 1) return niente();
     if (!LeggiBloccoTaratura(2)) return niente();
     if (ValoreBlocco(2, 1) == 3) TabellaBlocchi[2].Valori[0] = 0;
     if (!ScriviBloccoTaratura(2, 0x10)) return niente();
     ModGlobFunct::AttendiMicrosecondi(20'000);
     if (!LeggiBloccoTaratura(2)) return niente();
-    const auto righe = ScriviCopie(true, true, riuscito);
-    if (riuscito) {
-        riuscito = LeggiBloccoTaratura(2) && LeggiBloccoTaratura(3) && LeggiBloccoTaratura(9) &&
-                   (!CopiaPresente(CopiaBlocco15Taratura) || LeggiBloccoTaratura(15));
-        if (riuscito) {
-            RicalcolaTempoBlocco();
-            ModBlck::ImpostaModoLinea(0);
-        }
-    }
-    fine(righe, riuscito);
+    fine(ScriviCopie(true, true));
 }
 
 } // namespace MDIFrm

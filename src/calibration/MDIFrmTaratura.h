@@ -21,7 +21,14 @@ void EseguiTaratura();
 // table and the vectors once step 6 had begun rewriting them; table 20 once
 // the closing writes began) only into the ECU they came from; one box says
 // what the ECU holds, or that it is not the ECU calibrated.
-void RipristinaDatiTaratura();
+// A record the technician kept for later is left alone at a connect unless
+// the ECU holds again some part as the run left it; Start
+// (`perNuovaTaratura`) takes it up and asks again. Parts the restore must
+// not write by itself (changed since, or unknown in a record of the earlier
+// version) are named, and the technician keeps the record for later or
+// closes it with the ECU as it is (or, for the earlier version, has them
+// written back).
+void RipristinaDatiTaratura(bool perNuovaTaratura = false);
 // A start the link timer dropped because the link was no longer connected:
 // the window back at rest with the failure text, the menu bars and the switch
 // view enabled again.
@@ -79,6 +86,15 @@ inline std::map<std::string, std::vector<std::string>> CorsaTaratura;
 enum class StatoAzzeramento { Inviato, Eseguito };
 inline std::map<std::string, StatoAzzeramento> AzzeramentiTaratura;
 inline const std::string AzzeramentoTabellaGas = "Z1C", AzzeramentoIstogramma = "Z1F", AzzeramentoErrori = "ZERR";
+// A record kept by the earlier version of the program, which noted neither
+// what the run wrote nor the clears: a part that differs from before the run
+// may hold the run's values or a later change, and the technician decides.
+inline bool RegistroFormatoPrecedente = false;
+// The technician's choice on a record a restore could not complete by
+// itself, written down in it: kept for later (a connect leaves it unless it
+// can write back more of it; Start takes it up again). Empty: none made.
+inline std::string SceltaRegistroTaratura;
+inline const std::string SceltaRinviata = "RINVIATA", SceltaChiusa = "CHIUSA";
 // While the steps run their writes are noted in the record first; a note
 // that cannot be written stops the write (and the run, ESITO_REGISTRO).
 inline bool CorsaTarataInAtto = false;
@@ -124,6 +140,13 @@ bool CopiePresenti();
 bool ScriviRegistroTaratura();
 // The record of the ECU the copies were taken from, removed; its path.
 void RimuoviRegistroTaratura();
+// The technician's choice on a record a restore left waiting: kept for
+// later (rewritten with the choice), or closed with the ECU as it is (the
+// record, with the choice, moved beside itself as "<path>.chiuso", replacing
+// an earlier one, and the copies dropped). False when it cannot be written;
+// a record that cannot be closed stays as it was.
+bool RinviaRegistroTaratura();
+bool ChiudiRegistroTaratura();
 std::string PercorsoRegistroTaratura();
 // The record of the ECU `identita` into the copies; `percorso` names it.
 enum class EsitoRegistro { Assente, Danneggiato, Letto };
@@ -167,6 +190,15 @@ inline constexpr int16_t VoceParteMappa = 1011;
 inline constexpr int16_t VoceParteVettori = 1012;
 inline constexpr int16_t VoceParteTabella20 = 1013;
 inline constexpr int16_t VoceParteCambiata = 1014;
+// A record of the earlier version: a part that differs from before the run
+// (whose change it is cannot be told), the clears it does not note, the
+// restore's heading; the technician's choice on the parts a restore left.
+inline constexpr int16_t VoceParteIgnota = 1016;
+inline constexpr int16_t VoceAzzeramentiIgnoti = 1017;
+inline constexpr int16_t VoceSceltaRinvio = 1018;
+inline constexpr int16_t VoceSceltaFormatoPrecedente = 1019;
+inline constexpr int16_t VoceTaraturaInterrottaFormatoPrecedente = 1020;
+inline constexpr int16_t VoceSceltaNonScritta = 1021;
 // Write back map page 0 with the threshold table and the correction line,
 // and the index vectors, saved before step 6 rewrote them; the working axes,
 // the map views and their axis headings follow. False when the write failed.

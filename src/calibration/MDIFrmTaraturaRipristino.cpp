@@ -32,6 +32,10 @@ const std::vector<std::string> ChiaviParti = {"B2", "B3", "B9", "B15", "MAPPA", 
 // "<key>_CORSA": the run's contents of that part, hex, separated by ";".
 constexpr const char* SuffissoCorsa = "_CORSA";
 constexpr char SeparatoreCorsa = ';';
+// "FORMATO": 2 for a record that notes what the run wrote, 1 for one of the
+// earlier version rewritten with a choice; earlier records have no such line.
+constexpr const char* ChiaveFormato = "FORMATO";
+constexpr const char* ChiaveScelta = "SCELTA";
 
 // Bytes from a record's hex text of exactly `n` bytes (any length when 0).
 std::optional<std::string> RegistroByte(const std::map<std::string, std::string>& valori, const std::string& chiave, size_t n) {
@@ -73,9 +77,11 @@ std::string PrimaParte(const std::string& chiave) {
     return {};
 }
 
-bool ScriviRegistroTaratura() {
-    if (!CopiePresenti()) return false;
-    ModMain::RigheRegistro righe;
+namespace {
+
+ModMain::RigheRegistro RigheRegistroTaratura() {
+    ModMain::RigheRegistro righe = {{ChiaveFormato, RegistroFormatoPrecedente ? "1" : "2"}};
+    if (!SceltaRegistroTaratura.empty()) righe.emplace_back(ChiaveScelta, SceltaRegistroTaratura);
     for (const std::string& chiave : ChiaviParti) {
         const std::string prima = PrimaParte(chiave);
         if (prima.empty()) continue;
@@ -88,7 +94,14 @@ bool ScriviRegistroTaratura() {
     }
     for (const auto& [chiave, stato] : AzzeramentiTaratura)
         righe.emplace_back(chiave, stato == StatoAzzeramento::Eseguito ? "2" : "1");
-    return ModMain::ScriviRegistro(PercorsoRegistro(IdentitaTaratura), IdentitaTaratura, righe);
+    return righe;
+}
+
+} // namespace
+
+bool ScriviRegistroTaratura() {
+    return CopiePresenti() &&
+           ModMain::ScriviRegistro(PercorsoRegistro(IdentitaTaratura), IdentitaTaratura, RigheRegistroTaratura());
 }
 
 StatoParte ConfrontaParte(const std::vector<int32_t>& prima, const std::vector<std::vector<int32_t>>& corsa,
@@ -195,6 +208,28 @@ void RimuoviRegistroTaratura() {
     if (!IdentitaTaratura.Parti.empty()) ModBlck::RimuoviFile(PercorsoRegistro(IdentitaTaratura));
 }
 
+bool RinviaRegistroTaratura() {
+    const std::string prima = SceltaRegistroTaratura;
+    SceltaRegistroTaratura = SceltaRinviata;
+    if (ScriviRegistroTaratura()) return true;
+    SceltaRegistroTaratura = prima;
+    return false;
+}
+
+bool ChiudiRegistroTaratura() {
+    if (IdentitaTaratura.Parti.empty()) return false;
+    const std::string percorso = PercorsoRegistro(IdentitaTaratura);
+    SceltaRegistroTaratura = SceltaChiusa;
+    // Written whole beside it first: the record goes only once the choice is kept.
+    const bool scritta = CopiePresenti() &&
+                         ModMain::ScriviRegistro(percorso + ".chiuso", IdentitaTaratura, RigheRegistroTaratura());
+    SceltaRegistroTaratura.clear();
+    if (!scritta) return false;
+    ModBlck::RimuoviFile(percorso);
+    ScartaCopieTaratura();
+    return true;
+}
+
 EsitoRegistro CaricaRegistroTaratura(const ModMain::IdentitaEcu& identita, std::string& percorso) {
     percorso = PercorsoRegistro(identita);
     std::error_code e;
@@ -260,6 +295,16 @@ EsitoRegistro CaricaRegistroTaratura(const ModMain::IdentitaEcu& identita, std::
         if (it->second != "1" && it->second != "2") return EsitoRegistro::Danneggiato;
         azzeramenti[chiave] = it->second == "2" ? StatoAzzeramento::Eseguito : StatoAzzeramento::Inviato;
     }
+    bool precedente = corsa.empty() && azzeramenti.empty();
+    if (const auto f = v.find(ChiaveFormato); f != v.end()) {
+        if (f->second != "1" && f->second != "2") return EsitoRegistro::Danneggiato;
+        precedente = f->second == "1";
+    }
+    std::string scelta;
+    if (const auto s = v.find(ChiaveScelta); s != v.end()) {
+        if (s->second != SceltaRinviata) return EsitoRegistro::Danneggiato;
+        scelta = s->second;
+    }
     CorsaTaratura = std::move(corsa);
     AzzeramentiTaratura = std::move(azzeramenti);
     CopiaBlocco2Taratura = std::move(b2);
@@ -276,6 +321,8 @@ EsitoRegistro CaricaRegistroTaratura(const ModMain::IdentitaEcu& identita, std::
     ChiusuraIniziata = chiusura;
     CopiaTabella20Taratura = tabella20;
     IdentitaTaratura = registro->Identita;
+    RegistroFormatoPrecedente = precedente;
+    SceltaRegistroTaratura = scelta;
     return EsitoRegistro::Letto;
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 #include <QtCore/QString>
@@ -63,6 +64,9 @@ constexpr int16_t VoceRegistroAggiornamentoDanneggiato = 993;
 // a record of earlier versions that does not say whether the restart was sent.
 constexpr int16_t VoceNullaProgrammato = 994;
 constexpr int16_t VoceRiavvioIgnoto = 995;
+// Absolute entry: the record could not take the restart once the flash had
+// been erased and written, so the restart was not sent.
+constexpr int16_t VoceRiavvioNonAnnotato = 1015;
 
 // The configuration file's section of the ECU record (block 5).
 constexpr const char* SezioneRecordEcu = "[COLL]";
@@ -255,7 +259,8 @@ bool EseguitaImmagine() {
 
 // The record of this update at `percorso` at step `fase`; `copia`: the
 // configuration it loads back, empty for the default. Not written, the box
-// names the folder and nothing more goes to the ECU.
+// names the folder and nothing more goes to the ECU; before the restart the
+// flash has already been written, and the box says so.
 bool ScriviRegistroAggiornamento(const std::string& percorso, const std::string& ecu, const std::string& blocco5,
                                  const std::string& copia, const char* fase) {
     ModMain::RigheRegistro righe = {
@@ -266,7 +271,11 @@ bool ScriviRegistroAggiornamento(const std::string& percorso, const std::string&
         {ChiaveFase, fase}};
     if (!copia.empty()) righe.emplace_back(ChiaveCopia, ModGlobFunct::ConvertiTestoInHex(copia));
     if (ModMain::ScriviRegistro(percorso, IdentitaAggiornamento(), righe)) return true;
-    ModMain::AvvisaCartellaNonScrivibile(percorso);
+    if (std::string_view(fase) == FaseRiavvio)
+        ModMain::MostraVoceEDettagli(VoceRiavvioNonAnnotato, QString::fromLocal8Bit(
+                                                                 std::filesystem::path(percorso).parent_path().string().c_str()));
+    else
+        ModMain::AvvisaCartellaNonScrivibile(percorso);
     return false;
 }
 

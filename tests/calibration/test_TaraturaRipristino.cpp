@@ -242,12 +242,14 @@ protected:
         AzzeraTaratura();
         ModMain::RipristinoTaratura = 0.0;
     }
-    // The box of a restore that left block 3 and map 0 as they were found.
+    // The box of a restore that left block 3 and map 0 as they were found,
+    // and asks whether to keep the record or close it.
     std::string EsitoBlocco3EMappaLasciati() const {
         const std::string lasciata = ": " + Voce(ModTaratura::VoceParteCambiata);
         return Voce(ModTaratura::VoceTaraturaInterrotta) + "\r\n\r\n" +
                ModTaratura::TestoRipristinoRighe(
-                   {Voce(ModTaratura::VoceParteBlocco) + " 3" + lasciata, Voce(ModTaratura::VoceParteMappa) + lasciata});
+                   {Voce(ModTaratura::VoceParteBlocco) + " 3" + lasciata, Voce(ModTaratura::VoceParteMappa) + lasciata}) +
+               "\r\n\r\n" + Voce(ModTaratura::VoceSceltaRinvio);
     }
 
     static std::vector<fs::path> Registri(const std::string& cartella, const std::string& prefisso) {
@@ -697,6 +699,27 @@ TEST_F(RipristinoDopoUccisione, SecondaTaraturaPrimaDelRipristino) {
     EXPECT_TRUE(RegistriTaratura().empty());
 }
 
+// Killed at step 6; the first start's restore is cut short (the map's first
+// chunk refused), so the record waits. The program started again, with
+// nothing of the earlier start in memory: its restore writes the rest back
+// and shows its box.
+TEST_F(RipristinoDopoUccisione, RipristinoDiUnSecondoAvvioMostraIlSuoBox) {
+    auto& relay = banco->relay;
+    relay.comandoRifiutato = CMD_WRITE_MAP;
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    ASSERT_EQ(Messaggi().size(), 1u);
+    ASSERT_EQ(RegistriTaratura().size(), 1u);
+    relay.comandoRifiutato = -1;
+
+    AzzeraTaratura();
+    ModTaratura::ScartaCopieTaratura();
+    ModTaratura::IdentitaTaratura = {};
+    ModMain::RipristinoTaratura = 0.0;
+    CompagnoSuLinea(relay.Dispositivo());
+    RiconnessioneCheRipristina(prima);
+}
+
 // The record cannot be written (a folder stands at its path from the start,
 // or from just before step 6's map rewrite): the run stops before the
 // setting changes the record could not keep and says so with the path; what
@@ -808,6 +831,95 @@ TEST_F(RipristinoDopoUccisione, CambiataTraUccisioneERiavvio) {
     EXPECT_EQ(RegistriTaratura().size(), 1u);
 }
 
+// The same, and the technician keeps the record for later (once the
+// folder lets the choice be written down): it notes the
+// choice, and the next connect, with nothing more to write back, writes
+// nothing and says nothing. Start asks again; closed there, with the ECU as
+// it is, the record is kept beside itself as closed, and the new calibration
+// starts from the ECU as it is now (its Cancel gives that state back).
+TEST_F(RipristinoDopoUccisione, CambiataConservataPoiChiusaEPoiSiTara) {
+    auto& relay = banco->relay;
+    ModificaBlocco3EMappa0(prima.stato);
+    if (HasFatalFailure()) return;
+    const Fotografia cambiata = Fotografa();
+    Fotografia attesa = prima;
+    attesa.stato.blocco3 = cambiata.stato.blocco3;
+    attesa.stato.mappa = cambiata.stato.mappa;
+    const fs::path registro = RegistriTaratura().at(0);
+
+    // Closed while its note cannot be written (a folder stands at its path):
+    // the record stays as it was, and a box names the folder.
+    const std::string testoRegistro = Leggi(registro.string());
+    fs::create_directories(registro.string() + ".chiuso/occupato");
+    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::No);
+    Riconnessione();
+    EXPECT_EQ(Messaggi(), (std::vector<std::string>{EsitoBlocco3EMappaLasciati(),
+                                                    Voce(ModTaratura::VoceSceltaNonScritta) + "\r\n" +
+                                                        registro.parent_path().string()}));
+    EXPECT_EQ(Leggi(registro.string()), testoRegistro);
+    fs::remove_all(registro.string() + ".chiuso");
+
+    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
+    Riconnessione();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{EsitoBlocco3EMappaLasciati()});
+    Confronta(attesa, Fotografa());
+    EXPECT_NE(Leggi(registro.string()).find("\nSCELTA=RINVIATA\r\n"), std::string::npos);
+
+    const int32_t scritture = Scritture(relay) + relay.Passate(CMD_WRITE_BLK2);
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_TRUE(Messaggi().empty());
+    EXPECT_EQ(Scritture(relay) + relay.Passate(CMD_WRITE_BLK2), scritture);
+    EXPECT_TRUE(fs::exists(registro));
+
+    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::No);
+    CalibraFermata([](const std::string&) {});
+    EXPECT_EQ(Messaggi(), (std::vector<std::string>{EsitoBlocco3EMappaLasciati(), ModTaratura::TestoRipristino({})}));
+    EXPECT_FALSE(MessaggioCon(Voce(ModTaratura::VoceTaraturaSuStatoParziale)));
+    EXPECT_GT(ModTaratura::PassoTaratura, 0);
+    EXPECT_FALSE(fs::exists(registro));
+    EXPECT_NE(Leggi(registro.string() + ".chiuso").find("\nSCELTA=CHIUSA\r\n"), std::string::npos);
+    Confronta(attesa, Fotografa());
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_TRUE(Messaggi().empty());
+}
+
+// The record as the earlier version of the program wrote it (the parts as
+// they were before the run, no note of what the run wrote, of the clears or
+// of its format), the ECU untouched since the kill: the box names it as
+// such, names each part that differs from before as one whose change cannot
+// be told (never as changed by another tool) and asks; written back on the
+// technician's word, the ECU is as before, byte for byte, and the record goes.
+TEST_F(RipristinoDopoUccisione, RegistroDellaVersionePrecedente) {
+    const fs::path registro = RegistriTaratura().at(0);
+    const auto letto = ModMain::LeggiFileRegistro(registro.string());
+    ASSERT_TRUE(letto);
+    ModMain::RigheRegistro righe;
+    for (const char* chiave : {"B2", "B3", "B9", "B15", "MAPPA", "SOGLIE", "VRPM", "VTINJ", "T20"})
+        if (letto->Valori.count(chiave)) righe.emplace_back(chiave, letto->Valori.at(chiave));
+    ASSERT_TRUE(letto->Valori.count("MAPPA"));
+    ASSERT_TRUE(ModMain::ScriviRegistro(registro.string(), letto->Identita, righe));
+
+    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
+    Riconnessione();
+    const auto messaggi = Messaggi();
+    ASSERT_EQ(messaggi.size(), 2u);
+    const std::string titolo = Voce(ModTaratura::VoceTaraturaInterrottaFormatoPrecedente) + "\r\n\r\n";
+    const std::string ignota = ": " + Voce(ModTaratura::VoceParteIgnota);
+    EXPECT_EQ(messaggi[0].rfind(titolo + Voce(ModTaratura::VoceRipristinoIncompleto), 0), 0u) << messaggi[0];
+    EXPECT_NE(messaggi[0].find(Voce(ModTaratura::VoceParteBlocco) + " 3" + ignota), std::string::npos);
+    EXPECT_NE(messaggi[0].find(Voce(ModTaratura::VoceParteMappa) + ignota), std::string::npos);
+    EXPECT_EQ(messaggi[0].find(Voce(ModTaratura::VoceParteCambiata)), std::string::npos);
+    EXPECT_EQ(messaggi[1], titolo + ModTaratura::TestoRipristino({}));
+    Confronta(prima, Fotografa());
+    EXPECT_FALSE(fs::exists(registro));
+}
+
 // Two ECUs alike in identification, ECU record, name and third map, but with
 // map 0 and block 3 of their own. A's calibration loses the line at step 6;
 // the cable goes to B: not one byte of A reaches B, the two parts are named.
@@ -887,7 +999,8 @@ TEST_F(RipristinoSuLinea, GemelleDiverseSoloDoveScriveLaCorsa) {
     Riconnessione();
     const std::string lasciata = Voce(ModTaratura::VoceParteBlocco) + " 3: " + Voce(ModTaratura::VoceParteCambiata);
     EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModTaratura::VoceTaraturaInterrotta) + "\r\n\r\n" +
-                                                   ModTaratura::TestoRipristinoRighe({lasciata})});
+                                                   ModTaratura::TestoRipristinoRighe({lasciata}) + "\r\n\r\n" +
+                                                   Voce(ModTaratura::VoceSceltaRinvio)});
     Confronta(primaB, Fotografa());
     EXPECT_EQ(RegistriTaratura().size(), 1u);
 

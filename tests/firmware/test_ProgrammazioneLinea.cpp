@@ -579,8 +579,9 @@ TEST_F(ProgrammazioneSuLinea, RispostaAlRiavvioPersa) {
 
 TEST_F(ProgrammazioneSuLinea, UnRiavvioCheNonSiPuoAnnotareNonSiInvia) {
     // Once the writes are done the record cannot take the restart (a folder
-    // stands where it is rewritten): the restart is not sent, a box names the
-    // folder, and the ECU waits in its boot loader for Update and Program.
+    // stands where it is rewritten): the restart is not sent, a box says the
+    // flash was written and names the folder, and the ECU waits in its boot
+    // loader for Update and Program.
     ASSERT_NO_FATAL_FAILURE(Prepara({}));
     class VistaCartella : public FirmwareProgrammazione::VistaProgrammazione {
     public:
@@ -602,7 +603,7 @@ TEST_F(ProgrammazioneSuLinea, UnRiavvioCheNonSiPuoAnnotareNonSiInvia) {
     const auto m = Piattaforma::Copione::Messaggi();
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].testo.toStdString(),
-              ModMain::TestoVoce(990) + "\r\n" + std::filesystem::path(RegistroAggiornamento()).parent_path().string());
+              ModMain::TestoVoce(1015) + "\r\n" + std::filesystem::path(RegistroAggiornamento()).parent_path().string());
     EXPECT_EQ(IdentificazioneEcu(), IdentificazioneBoot());
     std::filesystem::remove_all(RegistroAggiornamento());
 }
