@@ -214,7 +214,8 @@ std::vector<ParteRipristino> PartiRipristino() {
     const BloccoParametri* copie[] = {&CopiaBlocco3Taratura, &CopiaBlocco2Taratura, &CopiaBlocco9Taratura,
                                       &CopiaBlocco15Taratura};
     for (size_t i = 0; i < std::size(blocchi); ++i) {
-        const auto [n, comando] = blocchi[i];
+        const size_t n = blocchi[i].first;
+        const uint8_t comando = blocchi[i].second;
         const BloccoParametri* copia = copie[i];
         const std::string chiave = "B" + std::to_string(n);
         parti.push_back({{chiave},
@@ -407,6 +408,8 @@ void FinestraARiposo(const std::string& messaggio) {
 
 void EseguiTaratura() {
     auto& v = Vista();
+    // The program's end stops the run as the operator's Cancel would.
+    const Piattaforma::AttesaUtente attesa([] { StopTaratura = 1; });
     // A run of this ECU cut off earlier and not yet undone: its copies go back
     // first, so that this run's "before" is the ECU as it was; on a half
     // state that could not be undone no run starts.

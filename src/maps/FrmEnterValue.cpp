@@ -214,7 +214,11 @@ FrmEnterValue* IstanzaFrmEnterValue() {
 }
 
 int32_t ChiediValore(const LimitiValore& l, int32_t opzione) {
+    if (Piattaforma::AtteseChiuse()) return 0;
     FrmEnterValue* d = IstanzaFrmEnterValue();
+    // The program's end cancels the entry; it counts as open until this returns.
+    const QPointer<FrmEnterValue> aperto(d);
+    const Piattaforma::AttesaUtente attesa([aperto] { if (aperto) aperto->Annulla(); });
     d->CloseMe = false;
     d->SistemaSoglie(l.MaxAdd, l.MinAdd, l.MaxPerc, l.MinPerc, l.MaxAbs, l.MinAbs);
     QWidget* principale = ModMain::FinestraPrincipale.data();
