@@ -204,8 +204,8 @@ int32_t AzzeramentoTaratura(const std::string& chiave, int32_t (*invia)()) {
 
 std::string PercorsoRegistroTaratura() { return PercorsoRegistro(IdentitaTaratura); }
 
-void RimuoviRegistroTaratura() {
-    if (!IdentitaTaratura.Parti.empty()) ModBlck::RimuoviFile(PercorsoRegistro(IdentitaTaratura));
+bool RimuoviRegistroTaratura() {
+    return IdentitaTaratura.Parti.empty() || ModBlck::RimuoviFile(PercorsoRegistro(IdentitaTaratura));
 }
 
 bool RinviaRegistroTaratura() {
