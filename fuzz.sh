@@ -4,7 +4,7 @@
 set -euo pipefail
 RADICE="$(cd "$(dirname "$0")" && pwd)"
 source "$RADICE/scripts/comune.sh"
-PACCHETTI+=(clang)
+PACCHETTI+=("${PACCHETTI_CLANG[@]}")
 installa_mancanti
 # libFuzzer and the sanitizers' runtimes come in the package of the clang
 # release installed (libclang-rt-<major>-dev).
@@ -14,7 +14,7 @@ B="$RADICE/fuzz-build"
 CC=clang CXX=clang++ cmake -S "$RADICE" -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMONDARO_FUZZ=ON -DMONDARO_TESTS=OFF -DMONDARO_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer" >/dev/null
-cmake --build "$B" -j "$(nproc)"
+cmake --build "$B" -j "$LAVORI"
 SECONDI="${FUZZ_SECONDI:-30}"
 esito=0
 for f in "$B"/fuzz/fuzz_*; do

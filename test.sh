@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything, runs every test and checks that
+# clang accepts every source too.
 source "$(dirname "$0")/scripts/comune.sh"
+PACCHETTI+=("${PACCHETTI_CLANG[@]}")
 installa_mancanti
 costruisci
-cd "$BUILD"
-QT_QPA_PLATFORM=offscreen ctest -j "$(nproc)" --output-on-failure --timeout 300
+esito=0
+(cd "$BUILD" && QT_QPA_PLATFORM=offscreen ctest -j "$LAVORI" --output-on-failure --timeout 300) || esito=1
+controlla_sintassi_clang || { echo "test.sh: clang rejects a source (above)" >&2; esito=1; }
+exit $esito

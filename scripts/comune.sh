@@ -6,6 +6,10 @@ BUILD="$RADICE/build"
 
 PACCHETTI=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libgtest-dev
            libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2)
+# test.sh's and fuzz.sh's own: the build with clang.
+PACCHETTI_CLANG=(clang)
+# Parallel jobs of the builds and of ctest: MONDARO_LAVORI=3 ./test.sh on a shared machine.
+LAVORI="${MONDARO_LAVORI:-$(nproc)}"
 
 installa_mancanti() {
     local mancanti=()
@@ -26,8 +30,25 @@ installa_mancanti() {
 costruisci() {
     cmake -S "$RADICE" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     if (($#)); then
-        cmake --build "$BUILD" -j "$(nproc)" --target "$@"
+        cmake --build "$BUILD" -j "$LAVORI" --target "$@"
     else
-        cmake --build "$BUILD" -j "$(nproc)"
+        cmake --build "$BUILD" -j "$LAVORI"
     fi
+}
+
+# Parses every source, test, benchmark, tool and fuzz entry with clang in a
+# folder of its own (default build-clang-sintassi/), so that a file GCC accepts
+# and clang rejects fails here rather than in fuzz.sh. Nothing is compiled to
+# objects (MONDARO_SOLO_SINTASSI, scripts/solosintassi.sh): the cost is the
+# precompiled headers and one parse per unity source. The toolkit's generated
+# meta-object sources are left out: they hold no code of ours that the unity
+# sources do not parse.
+controlla_sintassi_clang() {
+    local b="${1:-$RADICE/build-clang-sintassi}"
+    CC=clang CXX=clang++ cmake -S "$RADICE" -B "$b" -G Ninja -DMONDARO_SOLO_SINTASSI=ON -DMONDARO_FUZZ=ON >/dev/null
+    local oggetti
+    mapfile -t oggetti < <(ninja -C "$b" -t targets all | grep -o '^[^:]*\.o' | grep -v '_autogen/mocs_compilation')
+    echo "Clang syntax check: ${#oggetti[@]} sources"
+    # -k 0: every file clang rejects is named, not only the first.
+    ninja -C "$b" -j "$LAVORI" -k 0 "${oggetti[@]}"
 }

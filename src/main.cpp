@@ -15,11 +15,12 @@
 #include "core/ModMainDizionario.h"
 #include "core/ModMainPercorsi.h"
 #include "link/ModMainStatoLinea.h"
+#include "platform/Applicazione.h"
 #include "shell/MDIFrm.h"
 #include "shell/ModMainAvvio.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    Piattaforma::Applicazione app(argc, argv);
     ModMain::Main();
     if (!ModMain::FinestraAvviata()) return 1;
 

@@ -214,7 +214,8 @@ std::vector<ParteRipristino> PartiRipristino() {
     const BloccoParametri* copie[] = {&CopiaBlocco3Taratura, &CopiaBlocco2Taratura, &CopiaBlocco9Taratura,
                                       &CopiaBlocco15Taratura};
     for (size_t i = 0; i < std::size(blocchi); ++i) {
-        const auto [n, comando] = blocchi[i];
+        const size_t n = blocchi[i].first;
+        const uint8_t comando = blocchi[i].second;
         const BloccoParametri* copia = copie[i];
         const std::string chiave = "B" + std::to_string(n);
         parti.push_back({{chiave},

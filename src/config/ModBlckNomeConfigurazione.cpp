@@ -72,7 +72,7 @@ void ImpostaNomeConfigurazione(const std::string& nome, std::string& nota) {
     if (ModMain::StatoConnessione != STATO_OFFLINE) {
         ListaModifiche lista(testo.size());
         for (size_t k = 0; k < testo.size(); ++k)
-            lista[k] = {static_cast<uint8_t>(testo[k]), static_cast<int32_t>(k), 0};
+            lista.Imposta(k, {static_cast<uint8_t>(testo[k]), static_cast<int32_t>(k), 0});
         ModificheBlocco18 = std::move(lista);
         return;
     }

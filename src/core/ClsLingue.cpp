@@ -20,7 +20,11 @@ constexpr int64_t DimensioneMassimaLinguaCorrente = 64 * 1024;
 ClsLingue::ClsLingue() = default;
 
 int16_t ClsLingue::IdLingua() const {
-    if (linguaNonSalvata_) return linguaSessione_;
+    if (!lingua_) lingua_ = LeggiLinguaCorrente();
+    return *lingua_;
+}
+
+int16_t ClsLingue::LeggiLinguaCorrente() const {
     // The file holds one number: a larger one is no choice (the start then asks
     // for a language and writes the file anew).
     const auto letto = ModBlck::LeggiFileIntero(pathAttualeLingua_, DimensioneMassimaLinguaCorrente, false);
@@ -44,7 +48,7 @@ void ClsLingue::IdLingua(int16_t NewVal) {
     linguaNonSalvata_ = !ModGlobFunct::EsisteFile(pathAttualeLingua_) ||
                         !ModBlck::ScriviFileSicuro(pathAttualeLingua_, std::to_string(NewVal) + "\r\n");
     // Unsaved, the choice still holds while the program runs.
-    linguaSessione_ = NewVal;
+    lingua_ = NewVal;
 }
 
 std::string ClsLingue::NomeLingua(int16_t ID) const {
@@ -79,6 +83,7 @@ int16_t ClsLingue::UboundVociLingua(int16_t IdL) const {
 }
 
 bool ClsLingue::LoadDizionario() {
+    DimenticaLingua();
     // Silent: a dictionary that gives no language is reported by the start-up.
     const auto righe = ModBlck::LeggiFileImpostazioni(pathDizionario_, false);
     int32_t ultima = -1;

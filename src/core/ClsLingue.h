@@ -1,8 +1,9 @@
 #pragma once
 // The multi-language dictionary: every text shown, by language and entry
-// number. The current language is not kept here but in its own small file,
-// read again at every query.
+// number. The current language is kept in its own small file, read when the
+// dictionary loads or the file is named, and written at every change.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,10 @@ public:
     ClsLingue();
 
     // Current language from the current-language file: its first numeric
-    // line; -1 when the file is missing or has none. A language that could not
-    // be saved (below) holds instead, for the rest of the session.
+    // line; -1 when the file is missing or has none. The file is read at the
+    // first query after the dictionary loads or the file is named; every
+    // lookup after that, one per text shown, answers from memory. A language
+    // that could not be saved (below) holds instead, for the rest of the session.
     int16_t IdLingua() const;
     // Rewrites an existing current-language file with NewVal as its only line.
     // When the file is missing or cannot be written (a read-only base folder),
@@ -37,7 +40,10 @@ public:
     const std::string& PathDizionario() const { return pathDizionario_; }
     void PathDizionario(const std::string& NewStr) { pathDizionario_ = NewStr; }
     const std::string& PathAttualeLingua() const { return pathAttualeLingua_; }
-    void PathAttualeLingua(const std::string& NewStr) { pathAttualeLingua_ = NewStr; }
+    void PathAttualeLingua(const std::string& NewStr) {
+        pathAttualeLingua_ = NewStr;
+        DimenticaLingua();
+    }
 
     std::string VoceDizionario(int16_t IdLng, int16_t IdVoce) const;
     void VoceDizionario(int16_t IdLng, int16_t IdVoce, const std::string& NewVal);
@@ -55,11 +61,18 @@ private:
     };
 
     bool LinguaValida(int16_t id) const { return id >= 0 && static_cast<size_t>(id) < lingue_.size(); }
+    int16_t LeggiLinguaCorrente() const;
+    // The next query reads the file again, unless a choice that could not be
+    // saved holds for the session.
+    void DimenticaLingua() {
+        if (!linguaNonSalvata_) lingua_.reset();
+    }
 
     int16_t ultimaLingua_ = 0;
     std::vector<Lingua> lingue_{Lingua{}};
     std::string pathDizionario_;
     std::string pathAttualeLingua_;
     bool linguaNonSalvata_ = false;
-    int16_t linguaSessione_ = -1;
+    // The choice in force: as read from the file or as last set.
+    mutable std::optional<int16_t> lingua_;
 };

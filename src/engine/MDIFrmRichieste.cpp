@@ -516,8 +516,6 @@ void EseguiRichiesta() {
         ModMain::UltimaRichiestaRiuscita = false;
         svuota = true;
         ModMain::RifiutaModifica(generazione);
-    } else if (!ModMain::RichiestaSenzaModifiche(codice)) {
-        ModMain::UltimaGenerazioneRifiutata = 0;
     }
     if (codice == REQ_SAVE_CONFIG_FILE) ModMain::ConcludiSalvataggio();
     if (svuota) {

@@ -109,7 +109,8 @@ void CalcolaSequenzaIniezione(int32_t& shift, bool anticipata) {
     }
     std::vector<int32_t> risultato;
     CalcolaTabellaIniettori(risultato, ordine, static_cast<int32_t>(ordine.size()) - 1, shift);
-    for (size_t j = 0; j < risultato.size(); ++j) ModificheBlocco15[j].Valore = risultato[j];
+    for (size_t j = 0; j < risultato.size() && j < ModificheBlocco15.size(); ++j)
+        ModificheBlocco15.ImpostaValore(j, risultato[j]);
 }
 
 bool AssegnazioneNormale() {

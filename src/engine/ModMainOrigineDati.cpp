@@ -76,24 +76,33 @@ void RegistraConnessione(const ImprontaDati& prima, bool connessa) {
     ++GenerazioneDati;
     ContestoDati contesto(GenerazioneDati);
     ScartaPreparati();
-    // What this connect refuses is told again.
-    UltimaGenerazioneRifiutata = 0;
-    // A change waiting in the slot is refused at once: the ECU found may take
-    // no request (its boot loader), and a save must not wait for one.
+    // A change waiting in the slot, or marked on a page or window to be
+    // posted later, is refused at once, all of them in one box: the ECU
+    // found may take no request (its boot loader), and a save must not wait
+    // for one.
+    uint32_t rifiutata = MarcaModifica::ScartaDiAltreGenerazioni();
     const int32_t c = RichiestaPendente;
-    if (c == 0 || RichiestaSenzaModifiche(c) || GenerazioneDellaRichiesta() == GenerazioneDati) return;
-    const uint32_t generazione = std::exchange(GenerazioneRichiesta, 0);
-    RichiestaPendente = 0;
-    RifiutaModifica(generazione);
-    if (c == REQ_SAVE_CONFIG_FILE) ConcludiSalvataggio();
+    if (c != 0 && !RichiestaSenzaModifiche(c) && GenerazioneDellaRichiesta() != GenerazioneDati) {
+        const uint32_t generazione = std::exchange(GenerazioneRichiesta, 0);
+        RichiestaPendente = 0;
+        if (rifiutata == 0 || generazione < rifiutata) rifiutata = generazione;
+        if (c == REQ_SAVE_CONFIG_FILE) {
+            RifiutaModifica(rifiutata);
+            ConcludiSalvataggio();
+            MDIFrm::Interfaccia().GenerazioneCambiata();
+            return;
+        }
+    }
+    if (rifiutata != 0) RifiutaModifica(rifiutata);
+    MDIFrm::Interfaccia().GenerazioneCambiata();
 }
 
-bool RichiestaSenzaModifiche(int32_t c) {
-    for (int32_t x : {REQ_READ_BLK3, REQ_READ_ERRORS, REQ_READ_BLK10, REQ_READ_ACQ_TABLES, REQ_READ_BLK16,
-                      REQ_READ_ADAPTIVE_MAP, REQ_READ_OBD_INFO_ERROR, REQ_MAP_DIALOG_BUSY, REQ_IGNORED_71,
-                      REQ_IGNORED_72})
-        if (c == x) return true;
-    return false;
+void AzzeraOrigine() {
+    AzzeraGenerazione();
+    GenerazioneRichiesta = 0;
+    MarcaModifica::ScartaDiAltreGenerazioni();
+    ContestoDati contesto(GenerazioneDati);
+    ScartaPreparati();
 }
 
 void RifiutaModifica(uint32_t generazione) {
@@ -129,10 +138,6 @@ void RifiutaModifica(uint32_t generazione) {
         ui.FRM_ZEBCarburazione_AbilitaTasti(k);
     }
     MDIFrm::AggiornaSchedaDopoModifiche(PaginaCorrente);
-    ui.ModificaRifiutata(generazione);
-    // One box for the changes of one generation refused one after the other
-    // (a page posts what it held a step at a time).
-    if (std::exchange(UltimaGenerazioneRifiutata, generazione) == generazione) return;
     MostraVoce(generazione == GenerazioneSenzaCentralina ? VoceModificaSenzaCentralina : VoceModificaAltraCentralina);
 }
 

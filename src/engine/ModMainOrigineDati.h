@@ -49,23 +49,20 @@ inline uint32_t GenerazioneDellaRichiesta() { return GenerazioneRichiesta != 0 ?
 // `prima` is what memory held before it. The generation stays only when the
 // ECU is connected, its data equal `prima`, and no write of unknown outcome
 // (`ModBlck::ScritturaForseInEcu`) may have changed it; otherwise it
-// advances and what was staged on the data before (pending lists, prepared
-// frames, the settings' edit copy) is dropped.
+// advances, what was staged on the data before (pending lists, prepared
+// frames, the settings' edit copy) is dropped, and a change of before waiting
+// in the slot or marked to be posted (`MarcaModifica`) is refused, in one box.
 void RegistraConnessione(const ImprontaDati& prima, bool connessa);
-
-// Requests that only read the ECU, or do nothing: they carry no change and
-// run whatever data they were asked on.
-bool RichiestaSenzaModifiche(int32_t codice);
 
 // A change of generation `generazione` refused: memory's edit copies go back
 // to what the ECU holds (maps, settings table, working axes, configuration
 // name, pending lists and frames), the page shown is refreshed and one box
 // says that nothing was written and why (955 when the change was made before
-// any ECU was connected), once for the changes of one generation refused in a row.
+// any ECU was connected). No form keeps a mark of it.
 void RifiutaModifica(uint32_t generazione);
-// The generation of the change refused last, until a change is carried out
-// or a connect advances the generation: its box is not shown again for the
-// next change of that generation.
-inline uint32_t UltimaGenerazioneRifiutata = 0;
+
+// The origin as before any connect: generation 1, no context, an empty
+// slot's generation, no change marked or staged (every test fixture starts from it).
+void AzzeraOrigine();
 
 } // namespace ModMain

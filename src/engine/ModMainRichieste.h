@@ -10,77 +10,97 @@
 
 // Request codes held in RichiestaPendente. The executor serves exactly these;
 // every other non-zero value (1, 3, 26, 42-47, 50, above 76, negative) is
-// treated as a failure.
+// treated as a failure. Each code says what it is where it is defined:
+// `Lettura` only reads the ECU (or does nothing) and carries no change;
+// `Modifica` changes the ECU and carries the generation it was asked on.
+#define ELENCO_RICHIESTE(X) \
+    X(REQ_READ_BLK3,                   2, Lettura ) \
+    X(REQ_CLEAR_ECU_ERRORS,            4, Modifica) \
+    X(REQ_SET_LINK_PARAM_1,            5, Modifica) \
+    X(REQ_SET_LINK_PARAM_0,            6, Modifica) \
+    X(REQ_WRITE_BLK3,                  7, Modifica) \
+    X(REQ_SAVE_CONFIG_FILE,            8, Modifica) \
+    X(REQ_LOAD_CONFIG_PARAMS,          9, Modifica) \
+    X(REQ_SET_LINK_PARAM_2,           10, Modifica) \
+    X(REQ_WRITE_MAP0,                 11, Modifica) \
+    X(REQ_PRESS_SWITCH,               12, Modifica) \
+    X(REQ_SET_INJECTORS,              13, Modifica) \
+    X(REQ_WRITE_TEMP_TABLE,           14, Modifica) \
+    X(REQ_WRITE_COMP_TABLES,          15, Modifica) \
+    X(REQ_WRITE_SWITCH_TEMP,          16, Modifica) \
+    X(REQ_LOAD_CONFIG_MAPS,           17, Modifica) \
+    X(REQ_LOAD_CONFIG_FILE,           18, Modifica) \
+    X(REQ_WRITE_ECU_INFO,             19, Modifica) \
+    X(REQ_START_OBD,                  20, Modifica) \
+    X(REQ_WRITE_BLK12,                21, Modifica) \
+    X(REQ_READ_ERRORS,                22, Lettura ) \
+    X(REQ_WRITE_MAP_AXES,             23, Modifica) \
+    X(REQ_WRITE_MAP0_LINE,            24, Modifica) \
+    X(REQ_WRITE_BLK3_OPTIONS,         25, Modifica) \
+    X(REQ_WRITE_BLK2,                 27, Modifica) \
+    X(REQ_WRITE_OPTIONS,              28, Modifica) \
+    X(REQ_READ_BLK10,                 29, Lettura ) \
+    X(REQ_RESET_HISTOGRAM,            30, Modifica) \
+    X(REQ_RESET_PETROL_ACQ,           31, Modifica) \
+    X(REQ_RESET_GAS_ACQ,              32, Modifica) \
+    X(REQ_READ_ACQ_TABLES,            33, Lettura ) \
+    X(REQ_WRITE_MAP0_RESET_ACQ,       34, Modifica) \
+    X(REQ_WRITE_BLK3_OPTIONS_BLK2,    35, Modifica) \
+    X(REQ_WRITE_OBD_SETTINGS,         36, Modifica) \
+    X(REQ_WRITE_OPTIONS_BLK2,         37, Modifica) \
+    X(REQ_LOAD_RESULT_TABLE,          38, Modifica) \
+    X(REQ_WRITE_BANK_OPTIONS,         39, Modifica) \
+    X(REQ_WRITE_LAMBDA_EMULATION,     40, Modifica) \
+    X(REQ_WRITE_LAMBDA_PROBE,         41, Modifica) \
+    X(REQ_MAP_DIALOG_BUSY,            48, Lettura ) \
+    X(REQ_WRITE_BLK14,                49, Modifica) \
+    X(REQ_SELECT_MAP2_EDITOR,         51, Modifica) \
+    X(REQ_SEND_CMD_69,                52, Modifica) \
+    X(REQ_LOAD_CONFIG_COMP,           53, Modifica) \
+    X(REQ_WRITE_BLK15,                54, Modifica) \
+    X(REQ_WRITE_BLK3_BLK14,           55, Modifica) \
+    X(REQ_ACQUIRE_INJ_SEQUENCE,       56, Modifica) \
+    X(REQ_WRITE_BLK3_BLK15,           57, Modifica) \
+    X(REQ_SELECT_MAP0_EDITOR,         58, Modifica) \
+    X(REQ_WRITE_BLK16,                59, Modifica) \
+    X(REQ_READ_BLK16,                 60, Lettura ) \
+    X(REQ_READ_ADAPTIVE_MAP,          61, Lettura ) \
+    X(REQ_WRITE_MAP2,                 62, Modifica) \
+    X(REQ_WRITE_MAP1,                 63, Modifica) \
+    X(REQ_SELECT_MAP1_EDITOR,         64, Modifica) \
+    X(REQ_WRITE_BLK19,                65, Modifica) \
+    X(REQ_READ_OBD_INFO_ERROR,        66, Lettura ) \
+    X(REQ_WRITE_BLK12_BLK19,          67, Modifica) \
+    X(REQ_ACQUIRE_INJ_SEQUENCE_DI,    68, Modifica) \
+    X(REQ_APPLY_SEQUENCE_NORMAL,      69, Modifica) \
+    X(REQ_APPLY_SEQUENCE_ANTICIPATED, 70, Modifica) \
+    X(REQ_IGNORED_71,                 71, Lettura ) \
+    X(REQ_IGNORED_72,                 72, Lettura ) \
+    X(REQ_WRITE_BLK15_BLK16,          73, Modifica) \
+    X(REQ_LOAD_PETROL_PRESS_TABLE,    74, Modifica) \
+    X(REQ_SEND_CUSTOM_FRAME,          75, Modifica) \
+    X(REQ_LOAD_GAS_PRESS_TABLE,       76, Modifica)
+
 enum CodiceRichiesta : int32_t {
-    REQ_READ_BLK3 = 2,
-    REQ_CLEAR_ECU_ERRORS = 4,
-    REQ_SET_LINK_PARAM_1 = 5,
-    REQ_SET_LINK_PARAM_0 = 6,
-    REQ_WRITE_BLK3 = 7,
-    REQ_SAVE_CONFIG_FILE = 8,
-    REQ_LOAD_CONFIG_PARAMS = 9,
-    REQ_SET_LINK_PARAM_2 = 10,
-    REQ_WRITE_MAP0 = 11,
-    REQ_PRESS_SWITCH = 12,
-    REQ_SET_INJECTORS = 13,
-    REQ_WRITE_TEMP_TABLE = 14,
-    REQ_WRITE_COMP_TABLES = 15,
-    REQ_WRITE_SWITCH_TEMP = 16,
-    REQ_LOAD_CONFIG_MAPS = 17,
-    REQ_LOAD_CONFIG_FILE = 18,
-    REQ_WRITE_ECU_INFO = 19,
-    REQ_START_OBD = 20,
-    REQ_WRITE_BLK12 = 21,
-    REQ_READ_ERRORS = 22,
-    REQ_WRITE_MAP_AXES = 23,
-    REQ_WRITE_MAP0_LINE = 24,
-    REQ_WRITE_BLK3_OPTIONS = 25,
-    REQ_WRITE_BLK2 = 27,
-    REQ_WRITE_OPTIONS = 28,
-    REQ_READ_BLK10 = 29,
-    REQ_RESET_HISTOGRAM = 30,
-    REQ_RESET_PETROL_ACQ = 31,
-    REQ_RESET_GAS_ACQ = 32,
-    REQ_READ_ACQ_TABLES = 33,
-    REQ_WRITE_MAP0_RESET_ACQ = 34,
-    REQ_WRITE_BLK3_OPTIONS_BLK2 = 35,
-    REQ_WRITE_OBD_SETTINGS = 36,
-    REQ_WRITE_OPTIONS_BLK2 = 37,
-    REQ_LOAD_RESULT_TABLE = 38,
-    REQ_WRITE_BANK_OPTIONS = 39,
-    REQ_WRITE_LAMBDA_EMULATION = 40,
-    REQ_WRITE_LAMBDA_PROBE = 41,
-    REQ_MAP_DIALOG_BUSY = 48,
-    REQ_WRITE_BLK14 = 49,
-    REQ_SELECT_MAP2_EDITOR = 51,
-    REQ_SEND_CMD_69 = 52,
-    REQ_LOAD_CONFIG_COMP = 53,
-    REQ_WRITE_BLK15 = 54,
-    REQ_WRITE_BLK3_BLK14 = 55,
-    REQ_ACQUIRE_INJ_SEQUENCE = 56,
-    REQ_WRITE_BLK3_BLK15 = 57,
-    REQ_SELECT_MAP0_EDITOR = 58,
-    REQ_WRITE_BLK16 = 59,
-    REQ_READ_BLK16 = 60,
-    REQ_READ_ADAPTIVE_MAP = 61,
-    REQ_WRITE_MAP2 = 62,
-    REQ_WRITE_MAP1 = 63,
-    REQ_SELECT_MAP1_EDITOR = 64,
-    REQ_WRITE_BLK19 = 65,
-    REQ_READ_OBD_INFO_ERROR = 66,
-    REQ_WRITE_BLK12_BLK19 = 67,
-    REQ_ACQUIRE_INJ_SEQUENCE_DI = 68,
-    REQ_APPLY_SEQUENCE_NORMAL = 69,
-    REQ_APPLY_SEQUENCE_ANTICIPATED = 70,
-    REQ_IGNORED_71 = 71,
-    REQ_IGNORED_72 = 72,
-    REQ_WRITE_BLK15_BLK16 = 73,
-    REQ_LOAD_PETROL_PRESS_TABLE = 74,
-    REQ_SEND_CUSTOM_FRAME = 75,
-    REQ_LOAD_GAS_PRESS_TABLE = 76,
+#define VOCE_RICHIESTA(nome, codice, tipo) nome = codice,
+    ELENCO_RICHIESTE(VOCE_RICHIESTA)
+#undef VOCE_RICHIESTA
 };
 
 namespace ModMain {
+
+// Whether request `codice` only reads the ECU or does nothing (a code not
+// listed is taken as a change).
+constexpr bool RichiestaSenzaModifiche(int32_t codice) {
+    constexpr bool Lettura = true, Modifica = false;
+    switch (codice) {
+#define TIPO_RICHIESTA(nome, valore, tipo) \
+    case valore: return tipo;
+        ELENCO_RICHIESTE(TIPO_RICHIESTA)
+#undef TIPO_RICHIESTA
+    }
+    return false;
+}
 
 // The mailbox: 0 = empty, otherwise the code of the one request waiting or
 // being carried out. A few screens store a code here directly; pages read it

@@ -182,11 +182,10 @@ public:
     // A start the link timer dropped because the link was not connected any
     // more: the calibration window gives back what Start locked.
     virtual void TaraturaNonAvviata() {}
-
-    // A change made on the data of generation `generazione` was refused: the
-    // forms on screen that hold that generation's values keep it until the
-    // user acts on them again (a procedure under way goes on with its steps).
-    virtual void ModificaRifiutata(uint32_t generazione) {}
+    // A connect advanced the generation of memory's data: every window open
+    // beside the pages is loaded again from memory (and takes the new stamp)
+    // or closed; the page shown is loaded again by the connect itself.
+    virtual void GenerazioneCambiata() {}
 };
 
 namespace MDIFrm {

@@ -200,8 +200,8 @@ void FRM_ZEBinjDir::ScriviTabella() {
         return;
     }
     auto& lista = ModBlck::ModificheBlocco12;
-    lista.resize(static_cast<size_t>(R::ColonneAnticipo));
-    for (size_t i = 0; i < valori.size(); ++i)
-        lista[i] = ModificaPendente{valori[i], static_cast<int32_t>(R::PrimaParolaAnticipo + i), 0};
+    lista.assign(static_cast<size_t>(R::ColonneAnticipo), ModificaPendente{});
+    for (size_t i = 0; i < valori.size() && i < lista.size(); ++i)
+        lista.Imposta(i, ModificaPendente{valori[i], static_cast<int32_t>(R::PrimaParolaAnticipo + i), 0});
     Posta(REQ_WRITE_BLK12);
 }

@@ -101,6 +101,7 @@ void FrmInjDirAcq1::CMD_AnticipataoNo_Click(int Index) {
     // A second choice made before the first is handled is dropped.
     if (TagAnticipataoNo[0] || TagAnticipataoNo[1]) return;
     TagAnticipataoNo[static_cast<size_t>(Index)] = true;
+    Clic();
 }
 
 void FrmInjDirAcq1::AggiornaVisualizzazione() {
@@ -151,6 +152,7 @@ void FrmInjDirAcq1::AggiornaEsito() {
 
 void FrmInjDirAcq1::GestioneRichieste() {
     if (ModMain::RichiestaPendente != 0) return;
+    ModMain::ContestoDati contesto(GenerazioneClic);
     if (VistaDaAggiornare) {
         VistaDaAggiornare = false;
         AggiornaVisualizzazione();

@@ -10,6 +10,7 @@
 
 #include <QtWidgets/QWidget>
 
+#include "link/ModMainGenerazioneDati.h"
 #include "controls/ModZebPagina.h"
 #include "core/ModMainSchermo.h"
 #include "controls/AnteprimaTasti.h"
@@ -29,12 +30,16 @@ public:
     void AggiornaVisualizzazione();
     void GestioneRichieste();
 
-    void CMD_Acquisisci_Click() { TagAcquisisci = true; }
+    void CMD_Acquisisci_Click() { TagAcquisisci = true; Clic(); }
     void CMD_AnticipataoNo_Click(int Index);
-    void CMD_ResetAnticipo_Click() { TagReset = true; }
+    void CMD_ResetAnticipo_Click() { TagReset = true; Clic(); }
 
     // The buttons' Tag "1": an action waiting for a free request slot.
     bool TagAcquisisci = false, TagReset = false;
+    // The generation of the last button pressed on the page: what the page
+    // posts of it (and the steps that follow) carries it.
+    uint32_t GenerazioneClic = 0;
+    void Clic() { GenerazioneClic = ModMain::GenerazioneInCorso(); }
     std::array<bool, 2> TagAnticipataoNo{};
     int32_t PosizioneSezione = 0, PosizioneSeqInj = 0;
     std::string UltimoEsito;

@@ -97,17 +97,26 @@ void FrmInjDirAcq2::ScriviSoglia(int32_t valore, bool attesa) {
 void FrmInjDirAcq2::GestioneRichieste() {
     if (ModMain::RichiestaPendente != 0) return;
     const double adesso = ModGlobFunct::LeggiMicrosecondi();
+    // A search a connect to another ECU refused ends where it stood.
+    if (StatoRicercaSoglia >= 1 && StatoRicercaSoglia <= 4 && !RicercaAvviata.Segnata()) {
+        StatoRicercaSoglia = 0;
+        VistaDaAggiornare = true;
+    }
+    const auto contesto = ModMain::ContestoDati(TagReset.Segnata()        ? TagReset.Generazione()
+                                                : TagAcquisisci.Segnata() ? TagAcquisisci.Generazione()
+                                                                          : RicercaAvviata.Generazione());
     if (VistaDaAggiornare) {
         VistaDaAggiornare = false;
         AggiornaVisualizzazione();
-    } else if (TagReset) {
-        TagReset = false;
+    } else if (TagReset.Segnata()) {
+        TagReset.Togli();
         ModBlck::ModificheBlocco16 = {ModificaPendente{0, 26, A::BitSoglia}};
         ModBlck::ModificheBlocco15 = {ModificaPendente{SogliaPredefinita(), 87, 0}};
         ModZebPagina::Posta(REQ_WRITE_BLK15_BLK16);
         StatoRicercaSoglia = 0;
-    } else if (TagAcquisisci) {
-        TagAcquisisci = false;
+    } else if (TagAcquisisci.Segnata()) {
+        if (!RicercaAvviata.Segnata()) RicercaAvviata.Segna();
+        TagAcquisisci.Togli();
         CMD_AcquisisciRPM->Enabled(false);
         LAB_RPMIstruzioni->setText(Testo(PosizioneSezione, 26));
         StatoRicercaSoglia = 1;
@@ -153,6 +162,7 @@ void FrmInjDirAcq2::GestioneRichieste() {
             break;
         }
     }
+    if (StatoRicercaSoglia == 0 || StatoRicercaSoglia >= 5) RicercaAvviata.Togli();
     if (ModMain::RichiestaPendente != 0) VistaDaAggiornare = true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QtWidgets/QWidget>
 
+#include "link/ModMainGenerazioneDati.h"
 #include "controls/ModZebPagina.h"
 #include "core/ModMainSchermo.h"
 #include "injdir/InjDirAcqRegole.h"
@@ -32,10 +33,12 @@ public:
     void GestioneRichieste();
     void CaricaDatiWizard();
 
-    void CMD_AcquisisciRPM_Click() { TagAcquisisci = true; }
-    void CMD_ResetRPM_Click() { TagReset = true; }
+    void CMD_AcquisisciRPM_Click() { TagAcquisisci.Segna(); }
+    void CMD_ResetRPM_Click() { TagReset.Segna(); }
 
-    bool TagAcquisisci = false, TagReset = false;
+    // The buttons pressed, and the search they started, with the generation of
+    // the press: every step the search writes carries it.
+    ModMain::MarcaModifica TagAcquisisci, TagReset, RicercaAvviata;
     int32_t StatoRicercaSoglia = 0, IndiceSoglia = -1, SogliaSalvata = -1, RpmRilevati = -1;
     double ScadenzaAttesa = 0;
     InjDirAcqRegole::ImpostazioniSoglia Impostazioni;

@@ -227,6 +227,7 @@ bool FrmInjDirAcq3::CalcolaAssi() {
 
 void FrmInjDirAcq3::GestioneRichieste() {
     if (ModMain::RichiestaPendente != 0) return;
+    ModMain::ContestoDati contesto(GenerazioneClic);
     const int32_t T = OffsetWizard;
     const QString aCapo = QStringLiteral("\r\n"), spazio = QStringLiteral(" ");
     auto completamento = [&] { return Testo(T, 27) + aCapo + Testo(T, 30) + spazio + Testo(T, 13); };

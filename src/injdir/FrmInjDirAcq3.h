@@ -11,6 +11,7 @@
 
 #include <QtWidgets/QWidget>
 
+#include "link/ModMainGenerazioneDati.h"
 #include "controls/ModZebPagina.h"
 #include "core/ModMainSchermo.h"
 #include "injdir/InjDirAcqRegole.h"
@@ -40,14 +41,18 @@ public:
     // The rows with a pressure, in grid order, read as numbers.
     std::vector<ModInjDirCalc::PuntoAcquisito> PuntiAcquisiti() const;
 
-    void CMD_AcqBenz_Man_Calcola_Click() { TagCalcola = true; }
-    void CMD_AcqBenz_Spazio_Click() { TagSpazio = true; }
-    void CMD_ResetPresBen_Click() { TagReset = true; }
+    void CMD_AcqBenz_Man_Calcola_Click() { TagCalcola = true; Clic(); }
+    void CMD_AcqBenz_Spazio_Click() { TagSpazio = true; Clic(); }
+    void CMD_ResetPresBen_Click() { TagReset = true; Clic(); }
 
     // The step form the compensation calculation reads.
     inline static FrmInjDirAcq3* Istanza = nullptr;
 
     bool TagCalcola = false, TagSpazio = false, TagReset = false;
+    // The generation of the last button pressed on the page: what the page
+    // posts of it (and the steps that follow) carries it.
+    uint32_t GenerazioneClic = 0;
+    void Clic() { GenerazioneClic = ModMain::GenerazioneInCorso(); }
     double ProssimoCampione = 0;
     InjDirAcqRegole::ImpostazioniAcquisizione Impostazioni;
     InjDirAcqRegole::Campioni Buffer;

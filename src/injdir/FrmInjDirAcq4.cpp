@@ -200,6 +200,7 @@ bool FrmInjDirAcq4::RicalcolaPressioneTotale() {
 
 void FrmInjDirAcq4::GestioneRichieste() {
     if (ModMain::RichiestaPendente != 0) return;
+    ModMain::ContestoDati contesto(GenerazioneClic);
     const int32_t T = PosizioneSezione;
     bool scriviTabella = false;
     if (VistaDaAggiornare) {

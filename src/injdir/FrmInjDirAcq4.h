@@ -9,6 +9,7 @@
 
 #include <QtWidgets/QWidget>
 
+#include "link/ModMainGenerazioneDati.h"
 #include "controls/ModZebPagina.h"
 #include "core/ModMainSchermo.h"
 #include "injdir/InjDirAcqRegole.h"
@@ -36,11 +37,15 @@ public:
     // record gives no curve.
     bool RicalcolaPressioneTotale();
 
-    void CMD_AcquisisciGAZZ_Click() { TagAcquisisci = true; }
-    void CMD_Downloader_Click() { TagDownloader = true; }
-    void CMD_ResetGAZZ_Click() { TagReset = true; }
+    void CMD_AcquisisciGAZZ_Click() { TagAcquisisci = true; Clic(); }
+    void CMD_Downloader_Click() { TagDownloader = true; Clic(); }
+    void CMD_ResetGAZZ_Click() { TagReset = true; Clic(); }
 
     bool TagAcquisisci = false, TagDownloader = false, TagReset = false;
+    // The generation of the last button pressed on the page: what the page
+    // posts of it (and the steps that follow) carries it.
+    uint32_t GenerazioneClic = 0;
+    void Clic() { GenerazioneClic = ModMain::GenerazioneInCorso(); }
     InjDirAcqRegole::ParametriPressioneGas ParametriPressioneGpl = InjDirAcqRegole::PredefinitiGpl;
     InjDirAcqRegole::ParametriPressioneGas ParametriPressioneCng = InjDirAcqRegole::PredefinitiCng;
     int32_t PressioneMassimaCentro = 2750, PressioneMinimaCentro = 0;

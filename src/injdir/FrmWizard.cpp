@@ -174,6 +174,7 @@ void FrmWizard::TMR_Wizard_Proc() {
     case 152: {
         Abilita(true, true, false);
         if (!(PremutoSi || PremutoNo) || ModMain::RichiestaPendente != 0) return;
+        ModMain::ContestoDati contesto(GenerazioneScelta);
         auto& tabella = ModZebPagina::CopiaSoglie();
         tabella[11] = static_cast<uint8_t>(PremutoSi ? CellaCarico : 0);
         tabella[5] = static_cast<uint8_t>(PremutoSi ? CellaGiri : 0);

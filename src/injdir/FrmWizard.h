@@ -10,6 +10,7 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
+#include "link/ModMainGenerazioneDati.h"
 #include "core/ModMainSchermo.h"
 
 class QLabel;
@@ -24,8 +25,14 @@ public:
     void AggiornaLivelliVisualizzazione();
     void TMR_Wizard_Proc();
     void CercaOffsetLingua();
-    void CMD_Si_Click() { PremutoSi = true; }
-    void CMD_No_Click() { PremutoNo = true; }
+    void CMD_Si_Click() {
+        PremutoSi = true;
+        GenerazioneScelta = ModMain::GenerazioneInCorso();
+    }
+    void CMD_No_Click() {
+        PremutoNo = true;
+        GenerazioneScelta = ModMain::GenerazioneInCorso();
+    }
     void CMD_Ex_Click() { PremutoEsci = true; }
     // Closing the window at any step ends the wizard without a write.
     void Form_QueryUnload();
@@ -38,6 +45,8 @@ public:
     int16_t PassoWizard = 150;
     int32_t OffsetLingua = 0;
     bool PremutoSi = false, PremutoNo = false, PremutoEsci = false;
+    // The generation of the last Yes or No: the cell's write carries it.
+    uint32_t GenerazioneScelta = 0;
     int32_t NumeroCampioni = 0, CellaCarico = 0, CellaGiri = 0;
     // The current OBD-map cell (load 0..14, rpm 0..7); the map module's by default.
     std::function<int32_t()> IndiceCarico, IndiceGiri;

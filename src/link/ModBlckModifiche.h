@@ -3,6 +3,7 @@
 // request that writes it; the writer (or, offline, the link timer) applies them.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "core/ModBlckBlocchi.h"
@@ -17,29 +18,52 @@ struct ModificaPendente {
 // A pending list carries the generation of the data it was built on: the
 // context when it was made, kept older when entries are added to a list
 // already made on another ECU's data. Lists made before a connect that found
-// another ECU are refused by the block writer.
-struct ListaModifiche : std::vector<ModificaPendente> {
-    using std::vector<ModificaPendente>::vector;
+// another ECU are refused by the block writer. Every operation that changes
+// the entries stamps the list; what it holds is read through const access only.
+class ListaModifiche {
+public:
+    ListaModifiche() = default;
+    explicit ListaModifiche(size_t n) : voci_(n) {}
+    ListaModifiche(std::initializer_list<ModificaPendente> voci) : voci_(voci) {}
+
     uint32_t Generazione = ModMain::GenerazioneInCorso();
 
     void assign(size_t n, const ModificaPendente& m) {
         Timbra();
-        std::vector<ModificaPendente>::assign(n, m);
+        voci_.assign(n, m);
     }
     void push_back(const ModificaPendente& m) {
         Timbra();
-        std::vector<ModificaPendente>::push_back(m);
+        voci_.push_back(m);
     }
     void clear() {
         Timbra();
-        std::vector<ModificaPendente>::clear();
+        voci_.clear();
     }
+    // Entry `i` set to `m`.
+    void Imposta(size_t i, const ModificaPendente& m) {
+        Timbra();
+        voci_.at(i) = m;
+    }
+    void ImpostaValore(size_t i, int32_t valore) {
+        Timbra();
+        voci_.at(i).Valore = valore;
+    }
+
+    size_t size() const { return voci_.size(); }
+    bool empty() const { return voci_.empty(); }
+    const ModificaPendente& operator[](size_t i) const { return voci_[i]; }
+    std::vector<ModificaPendente>::const_iterator begin() const { return voci_.begin(); }
+    std::vector<ModificaPendente>::const_iterator end() const { return voci_.end(); }
+    // The entries alone, as a plain list (for comparisons).
+    const std::vector<ModificaPendente>& Voci() const { return voci_; }
 
 private:
     // A list made on the current data takes the context of the change now made.
     void Timbra() {
         if (Generazione == ModMain::GenerazioneDati) Generazione = ModMain::GenerazioneInCorso();
     }
+    std::vector<ModificaPendente> voci_;
 };
 
 namespace ModBlck {

@@ -49,8 +49,13 @@ LimitiValore LimitiMappa() { return {100, -100, 50, -50, 255, 0}; }
 
 bool TagUno(const QWidget* w) { return w && ModMain::LeggiTag(w) == QStringLiteral("1"); }
 void ImpostaTag(QWidget* w, bool uno) {
-    if (w) ModMain::ImpostaTag(w, uno ? QStringLiteral("1") : QStringLiteral("0"));
+    if (!w) return;
+    ModMain::ImpostaTag(w, uno ? QStringLiteral("1") : QStringLiteral("0"));
+    // The mark keeps the generation of the input that set it.
+    w->setProperty("generazioneSegno", uno ? ModMain::GenerazioneInCorso() : 0u);
 }
+
+uint32_t GenerazioneTag(const QWidget* w) { return w ? w->property("generazioneSegno").toUInt() : 0; }
 
 bool ScartaSegni(std::initializer_list<QWidget*> controlli) {
     bool segnato = false;
@@ -110,6 +115,7 @@ void GestisciComboOpzione(QComboBox* combo, int32_t& ultimo, int32_t valoreEcu, 
                           const std::function<std::optional<int32_t>()>& scelto,
                           const std::function<void(int32_t)>& prepara, int32_t richiesta, int16_t& muto) {
     if (TagUno(combo) && ModMain::RichiestaPendente == 0) {
+        ModMain::ContestoDati contesto(GenerazioneTag(combo));
         ImpostaTag(combo, false);
         // A combo with no valid choice stages nothing: the mark just goes.
         if (const auto v = scelto()) {
@@ -137,6 +143,7 @@ void GestisciVista(QWidget* interruttore, int32_t mappa, bool scelta, const std:
             muto = 0;
         }
     } else if (ModMain::RichiestaPendente == 0) {
+        ModMain::ContestoDati contesto(GenerazioneTag(interruttore));
         ModMain::MatSoglieModificata = ModMain::MatSoglie;
         ModMain::MatSoglieModificata[15] = OpzioniMappa::Byte15ConVista(ModMain::MatSoglie[15], mappa, scelta);
         const int32_t richiesta =

@@ -38,6 +38,9 @@ LimitiValore LimitiMappa();
 
 bool TagUno(const QWidget* w);
 void ImpostaTag(QWidget* w, bool uno);
+// The generation of the input that set the mark on `w` (0: none); what is
+// posted of the mark runs in it.
+uint32_t GenerazioneTag(const QWidget* w);
 // Every control's Tag back to "0"; true when one of them was "1".
 bool ScartaSegni(std::initializer_list<QWidget*> controlli);
 

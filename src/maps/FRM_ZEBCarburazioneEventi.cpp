@@ -164,6 +164,7 @@ void FRM_ZEBCarburazione::AggiornaCursMappaSmall() {
             BloccaEventiOpzioni = 0;
         }
     } else if (ModMain::RichiestaPendente == 0) {
+        ModMain::ContestoDati contesto(EditorMappa::GenerazioneTag(ChkSpiana));
         ModBlck::ModificheBlocco15 = {ModificaPendente{ChkSpiana->isChecked() ? 1 : 0, 5, 0x40}};
         ModMain::RichiediOperazione(REQ_WRITE_BLK15, true);
         EditorMappa::ImpostaTag(ChkSpiana, false);

@@ -206,8 +206,8 @@ void FrmError::Form_Load() {
     GrdErr->Cols(9);
     GrdErr->FixedRows(1);
     GrdErr->FixedCols(1);
-    cancellaRichiesta_ = false;
-    opzioneInSospeso_ = false;
+    cancellaRichiesta_.Togli();
+    opzioneInSospeso_.Togli();
     ultimaRisposta_.clear();
     prossimaLettura_ = 0;
     CaricaLingua();
@@ -330,16 +330,16 @@ void FrmError::AggiornaAbilitazioni() {
     GrdErr->Redraw(true);
 }
 
-void FrmError::CmdErrInjCanc_Click() { cancellaRichiesta_ = true; }
+void FrmError::CmdErrInjCanc_Click() { cancellaRichiesta_.Segna(); }
 
 void FrmError::GrdErr_Click(int32_t r, int32_t c) {
     if ((c != 7 && c != 8) || r <= 0 || r >= GrdErr->Rows() || GrdErr->isRowHidden(r)) {
-        opzioneInSospeso_ = false;
+        opzioneInSospeso_.Togli();
         valoreOpzione_ = 0;
         indiceOpzione_ = 0;
         return;
     }
-    opzioneInSospeso_ = true;
+    opzioneInSospeso_.Segna();
     indiceOpzione_ = 14 + r;
     valoreOpzione_ = FE::CommutaOpzione(ValoreErr(15, static_cast<size_t>(indiceOpzione_)), c);
 }
@@ -351,14 +351,16 @@ void FrmError::RichiediAggiornamentoErrori() {
         ModMain::RichiediOperazione(REQ_READ_ERRORS, false);
         prossimaLettura_ = adesso + RitardoLetturaErrUs;
     }
-    if (!cancellaRichiesta_) {
-        if (opzioneInSospeso_ && ModMain::RichiestaPendente == 0) {
+    if (!cancellaRichiesta_.Segnata()) {
+        if (opzioneInSospeso_.Segnata() && ModMain::RichiestaPendente == 0) {
+            const auto contesto = opzioneInSospeso_.Contesto();
             ModBlck::ModificheBlocco15 = {ModificaPendente{valoreOpzione_, indiceOpzione_, 0}};
             ModMain::RichiediOperazione(REQ_WRITE_BLK15, true);
-            opzioneInSospeso_ = false;
+            opzioneInSospeso_.Togli();
         }
     } else if (ModMain::RichiestaPendente == 0) {
-        cancellaRichiesta_ = false;
+        const auto contesto = cancellaRichiesta_.Contesto();
+        cancellaRichiesta_.Togli();
         if (ValoreErr(1, 37) & 0x01) {
             ModMain::RichiediOperazione(REQ_CLEAR_ECU_ERRORS, true);
         } else {

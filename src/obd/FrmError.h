@@ -14,6 +14,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QWidget>
 
+#include "link/ModMainGenerazioneDati.h"
 #include "core/ModMainSchermo.h"
 #include "obd/ErroriConversioni.h"
 #include "controls/AnteprimaTasti.h"
@@ -90,8 +91,10 @@ private:
     std::string ultimaRisposta_;      // block 4's reply when the states were last drawn
     bool ridisegna_ = false;          // rows rebuilt: draw the states on the next refresh
     double prossimaLettura_ = 0;      // microseconds
-    bool cancellaRichiesta_ = false;
-    bool opzioneInSospeso_ = false;
+    // The clear and the option the user asked for, posted by the display tick
+    // with the generation of the click.
+    ModMain::MarcaModifica cancellaRichiesta_;
+    ModMain::MarcaModifica opzioneInSospeso_;
     int32_t valoreOpzione_ = 0;
     int32_t indiceOpzione_ = 0;
     std::string ultimoGas_, ultimoBenzina_;

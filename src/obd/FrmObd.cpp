@@ -487,8 +487,25 @@ std::vector<QWidget*> FrmObd::ControlliConSegno() const {
 }
 
 
-bool FrmObd::Pendente(const QWidget* c) const { return ModMain::LeggiTag(c) == QStringLiteral("1"); }
-void FrmObd::Segna(QWidget* c, bool pendente) { ModMain::ImpostaTag(c, pendente ? QStringLiteral("1") : QStringLiteral("0")); }
+// A mark a connect to another ECU cleared is no change any more.
+bool FrmObd::Pendente(const QWidget* c) const {
+    if (ModMain::LeggiTag(c) != QStringLiteral("1")) return false;
+    const auto m = marche_.find(c);
+    return m == marche_.end() || m->second.Segnata();
+}
+void FrmObd::Segna(QWidget* c, bool pendente) {
+    ModMain::ImpostaTag(c, pendente ? QStringLiteral("1") : QStringLiteral("0"));
+    if (pendente)
+        marche_[c].Segna();
+    else if (const auto m = marche_.find(c); m != marche_.end())
+        m->second.Togli();
+}
+uint32_t FrmObd::GenerazioneSegni() const {
+    uint32_t g = 0;
+    for (const auto& [c, m] : marche_)
+        if (m.Segnata() && (g == 0 || m.Generazione() < g)) g = m.Generazione();
+    return g;
+}
 
 void FrmObd::PubblicaRichiesta(int32_t codice, bool attesa) { ModMain::RichiediOperazione(codice, attesa); }
 
@@ -534,6 +551,7 @@ void FrmObd::ApplicaAbilitazioneObd() {
 
 void FrmObd::AggiornaVisualizzazione() {
     if (ModMain::RichiestaPendente == 0) {
+        ModMain::ContestoDati contesto(GenerazioneSegni());
         if (Pendente(CmdRunObd)) {
             PubblicaRichiesta(REQ_START_OBD, false);
             Segna(CmdRunObd, false);
@@ -686,6 +704,7 @@ void FrmObd::AzzeraRiferimenti() {
 
 void FrmObd::AggiornaVisualizzazioni() {
     if (ModMain::RichiestaPendente != 0) return;
+    ModMain::ContestoDati contesto(GenerazioneSegni());
     if (RicaricaPagina == -1) {
         RicaricaPagina = 0;
         MDIFrm::Interfaccia().SelezioneScheda(ModMain::PaginaCorrente);

@@ -5,6 +5,7 @@
 // AggiornaVisualizzazione (link controls) and AggiornaVisualizzazioni
 // (settings) stage the writes and post one request once the slot is free.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,9 @@ private:
     // Every control whose change waits as a pending marker until the slot is free.
     std::vector<QWidget*> ControlliConSegno() const;
     void Segna(QWidget* c, bool pendente);
+    // The generation of the oldest change still marked: what a dispatch posts
+    // of the marks runs in it.
+    uint32_t GenerazioneSegni() const;
     void ScriviOpzione(size_t byte, int32_t valore);
     void ImpostaIndice(QComboBox* c, int32_t indice);
     static std::vector<double> ValoriVoci(const QComboBox* c);
@@ -213,6 +217,8 @@ private:
     // What each selector's click staged, kept by the page until its turn in
     // the dispatch: the shared lists may be restaged by anything in between.
     ListaModifiche sceltaGestObd_, sceltaBankB2_, sceltaTipoObd_;
+    // The generation each marked control's change was made on.
+    std::map<const QWidget*, ModMain::MarcaModifica> marche_;
     QPointer<FrmCalcoloVacuum> calcoloVacuum_;
     FrmCalcoloVacuum* ApriCalcoloVacuum();
     void MessaggioAcquisite(bool target);

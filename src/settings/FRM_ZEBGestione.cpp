@@ -305,7 +305,7 @@ void FRM_ZEBGestione::Form_Load() {
     SHP_Contorno->ColoreBordo(GestioneBordo);
     CaricaLingua();
     RiempiCmbSwtch(ModMain::RigheConfigScale);
-    VerificaIsteresiPendente = false;
+    VerificaIsteresiPendente.Togli();
     caricata_ = true;
     Form_Resize();
 }
@@ -548,7 +548,7 @@ void FRM_ZEBGestione::ModificaSoglia(int byte, std::optional<uint8_t> valore, bo
     if (!valore) return Bip();
     CopiaSoglie()[static_cast<size_t>(byte)] = *valore;
     Posta(REQ_WRITE_OPTIONS);
-    if (armaVerifica) VerificaIsteresiPendente = true;
+    if (armaVerifica) VerificaIsteresiPendente.Segna();
 }
 
 void FRM_ZEBGestione::ModificaBlocco(int blocco, int32_t valore, int32_t indice, int32_t maschera, int32_t richiesta) {
@@ -623,7 +623,7 @@ void FRM_ZEBGestione::optionHigh_Click(int Index) {
     CopiaSoglie()[15] = R::ByteOpzione(ModMain::MatSoglie[15], 0xC0, Index);
     Posta(REQ_WRITE_OPTIONS);
     for (int i = 0; i < 3; ++i) optionHigh[static_cast<size_t>(i)]->Caption(i == Index ? QStringLiteral("X") : QString());
-    VerificaIsteresiPendente = true;
+    VerificaIsteresiPendente.Segna();
 }
 
 void FRM_ZEBGestione::optionLow_Click(int Index) {
@@ -698,7 +698,7 @@ void FRM_ZEBGestione::cmb_maxp_isteresi_tinj_Click() {
     if (!GuardieComuni()) return;
     if (const auto v = GestioneIntero(cmb_maxp_isteresi_tinj)) {
         ModificaBlocco(15, *v, 76, 0, REQ_WRITE_BLK15);
-        VerificaIsteresiPendente = true;
+        VerificaIsteresiPendente.Segna();
     }
 }
 
@@ -746,11 +746,12 @@ void FRM_ZEBGestione::AggiornaStatoEcu_FrmParam() {
             if (!etichetta->isHidden()) etichetta->setVisible(false);
         }
     }
-    if (VerificaIsteresiPendente && SlotLibero()) LimitaIsteresiPotenzaTinj();
+    if (VerificaIsteresiPendente.Segnata() && SlotLibero()) LimitaIsteresiPotenzaTinj();
 }
 
 void FRM_ZEBGestione::LimitaIsteresiPotenzaTinj() {
-    VerificaIsteresiPendente = false;
+    const auto contesto = VerificaIsteresiPendente.Contesto();
+    VerificaIsteresiPendente.Togli();
     const auto isteresi = GestioneValore(15, 76);
     if (!isteresi) return;
     std::vector<int32_t> voci;

@@ -12,6 +12,7 @@
 
 #include <QtWidgets/QWidget>
 
+#include "link/ModMainGenerazioneDati.h"
 #include "controls/ModZebPagina.h"
 #include "core/ModMainSchermo.h"
 #include "controls/AnteprimaTasti.h"
@@ -68,7 +69,8 @@ public:
 
     // State.
     bool InCaricamento = false;
-    bool VerificaIsteresiPendente = false;
+    // The hysteresis check a threshold change arms, with that change's generation.
+    ModMain::MarcaModifica VerificaIsteresiPendente;
     std::vector<int32_t> ValoriContrIDCicli;
     int32_t PosizioneFrmParam = 0;
     float FattoreScala = 1.0f;

@@ -86,7 +86,7 @@ ListaModifiche CalibraMassimo(const std::array<int32_t, 6>& valori, int32_t lett
     const int32_t v28 = valori[1];
     if (lettura > v28) {
         const auto s = static_cast<int32_t>(Conv::ArrotondaPari((lettura - v28) / 4.0));
-        for (int k = 1; k <= 3; ++k) l[static_cast<size_t>(1 + k)].Valore = v28 + k * s;
+        for (int k = 1; k <= 3; ++k) l.ImpostaValore(static_cast<size_t>(1 + k), v28 + k * s);
     }
     return l;
 }
@@ -96,7 +96,7 @@ ListaModifiche CalibraMinimo(const std::array<int32_t, 6>& valori, int32_t lettu
     const int32_t v31 = valori[4];
     if (lettura < v31) {
         const auto s = static_cast<int32_t>(Conv::ArrotondaPari((v31 - lettura) / 4.0));
-        for (int k = 1; k <= 3; ++k) l[static_cast<size_t>(k)].Valore = lettura + k * s;
+        for (int k = 1; k <= 3; ++k) l.ImpostaValore(static_cast<size_t>(k), lettura + k * s);
     }
     return l;
 }

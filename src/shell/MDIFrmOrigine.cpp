@@ -1,38 +1,26 @@
 #include "shell/MDIFrmOrigine.h"
 
-#include <QtCore/QAbstractEventDispatcher>
-#include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
-#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
-#include <algorithm>
-#include <vector>
 
+#include "injdir/FrmWizard.h"
 #include "link/ModMainGenerazioneDati.h"
+#include "logger/FrmExpert.h"
+#include "obd/FrmMappetta.h"
+#include "platform/Applicazione.h"
 #include "shell/MDIFrm.h"
 
 namespace MDIFrm {
 
 namespace {
 
-// Dynamic properties: the stamp, the generation of the last load, and a
-// change of the stamp's generation refused.
+// Dynamic property: the stamp.
 constexpr const char* ProprietaTimbro = "origineDati";
-constexpr const char* ProprietaCaricata = "origineCaricata";
-constexpr const char* ProprietaRifiutata = "origineRifiutata";
-
-std::vector<QPointer<QWidget>>& Timbrate() {
-    static std::vector<QPointer<QWidget>> forme;
-    return forme;
-}
-
-uint32_t Numero(const QObject* o, const char* nome) { return o->property(nome).toUInt(); }
 
 // The stamped form or window `o` lies in.
-QWidget* Contenitore(const QObject* o) {
+const QWidget* Contenitore(const QObject* o) {
     for (; o; o = o->parent())
-        if (o->isWidgetType() && o->property(ProprietaTimbro).isValid())
-            return const_cast<QWidget*>(static_cast<const QWidget*>(o));
+        if (o->isWidgetType() && o->property(ProprietaTimbro).isValid()) return static_cast<const QWidget*>(o);
     return nullptr;
 }
 
@@ -51,76 +39,52 @@ bool Input(QEvent::Type t) {
     }
 }
 
+// Each input event runs with the stamp of the form or window it lands in (the
+// current generation outside any), put back when its delivery ends.
+bool AttornoAllInput(Piattaforma::Applicazione& app, QObject* o, QEvent* e) {
+    if (!Input(e->type())) return app.Consegna(o, e);
+    ModMain::ContestoDati contesto(TimbroDi(o));
+    return app.Consegna(o, e);
+}
+
 } // namespace
 
 void TimbraCaricamento(QWidget* forma) {
-    if (!forma) return;
-    const uint32_t g = ModMain::GenerazioneDati;
-    if (!forma->property(ProprietaTimbro).isValid()) {
-        Timbrate().emplace_back(forma);
-        forma->setProperty(ProprietaTimbro, g);
-    }
-    forma->setProperty(ProprietaCaricata, g);
+    if (forma) forma->setProperty(ProprietaTimbro, ModMain::GenerazioneDati);
 }
 
-void RinnovaTimbri() {
-    if (ModMain::RichiestaPendente != 0) return;
-    for (const auto& f : Timbrate())
-        if (f && f->isVisible() && Numero(f, ProprietaCaricata) == ModMain::GenerazioneDati &&
-            !f->property(ProprietaRifiutata).toBool())
-            f->setProperty(ProprietaTimbro, ModMain::GenerazioneDati);
-}
-
-void SegnaRifiutata(uint32_t generazione) {
-    for (const auto& f : Timbrate())
-        if (f && f->isVisible() && Numero(f, ProprietaTimbro) == generazione) f->setProperty(ProprietaRifiutata, true);
+void RinnovaFinestre() {
+    if (FrmWizard::Attivo) FrmWizard::Attivo->close();
+    if (ModMain::MappettaAperta == 1)
+        if (FrmMappetta* f = FrmMappetta::Istanza(); f && f->isVisible()) {
+            f->Form_Load();
+            TimbraCaricamento(f);
+        }
+    if (ModMain::ExpertAperto != 0)
+        if (FrmExpert* f = FrmExpert::Istanza(); f && f->isVisible()) TimbraCaricamento(f);
 }
 
 uint32_t TimbroDi(const QObject* o) {
     const QWidget* c = Contenitore(o);
-    return c ? Numero(c, ProprietaTimbro) : 0;
-}
-
-uint32_t TimbroSchermo() {
-    uint32_t piuVecchio = 0;
-    auto& forme = Timbrate();
-    forme.erase(std::remove_if(forme.begin(), forme.end(), [](const QPointer<QWidget>& f) { return f.isNull(); }),
-                forme.end());
-    for (const auto& f : forme) {
-        if (!f->isVisible()) continue;
-        const uint32_t t = Numero(f, ProprietaTimbro);
-        if (piuVecchio == 0 || t < piuVecchio) piuVecchio = t;
-    }
-    return piuVecchio;
+    return c ? c->property(ProprietaTimbro).toUInt() : 0;
 }
 
 FiltroOrigine::FiltroOrigine(QObject* genitore) : QObject(genitore) {
-    if (auto* d = QCoreApplication::eventDispatcher())
-        connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [] { ModMain::GenerazioneContesto = 0; });
+    Piattaforma::AttornoAllEvento = &AttornoAllInput;
+}
+
+FiltroOrigine::~FiltroOrigine() {
+    if (Piattaforma::AttornoAllEvento == &AttornoAllInput) Piattaforma::AttornoAllEvento = nullptr;
 }
 
 bool FiltroOrigine::eventFilter(QObject* o, QEvent* e) {
+    // A window of its own (a dialog, a box) the program shows is loaded with
+    // memory's values then; one the window system shows again (restored)
+    // still holds the values it had.
     if (e->type() == QEvent::Show && o->isWidgetType()) {
         auto* w = static_cast<QWidget*>(o);
-        // A window of its own (a dialog, a box) holds the values it was opened
-        // on: one the program shows again (a dialog kept for the next edit) is
-        // loaded anew, so it drops the stamp and the refusal of its earlier
-        // showing; one the window system shows again (restored) keeps both.
-        if (w->isWindow() && w != Finestra) {
+        if (w->isWindow() && w != Finestra && (!e->spontaneous() || !w->property(ProprietaTimbro).isValid()))
             TimbraCaricamento(w);
-            if (!e->spontaneous()) {
-                w->setProperty(ProprietaTimbro, ModMain::GenerazioneDati);
-                w->setProperty(ProprietaRifiutata, false);
-            }
-        }
-    } else if (Input(e->type())) {
-        QWidget* c = Contenitore(o);
-        // The user's input on values loaded from the data now in memory acts on them.
-        if (c && Numero(c, ProprietaCaricata) == ModMain::GenerazioneDati && c->property(ProprietaRifiutata).toBool()) {
-            c->setProperty(ProprietaRifiutata, false);
-            c->setProperty(ProprietaTimbro, ModMain::GenerazioneDati);
-        }
-        ModMain::GenerazioneContesto = c ? Numero(c, ProprietaTimbro) : 0;
     }
     return QObject::eventFilter(o, e);
 }

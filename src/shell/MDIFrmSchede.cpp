@@ -30,9 +30,8 @@ bool Tra(int32_t id, std::initializer_list<int32_t> elenco) {
 void Mostra(QWidget* forma, const char* nome) {
     if (!forma) return;
     // The form is loaded from memory's values now; what it still holds from
-    // before keeps its stamp, and so does what its load members post of it.
+    // before carries its own generation.
     TimbraCaricamento(forma);
-    if (const uint32_t t = TimbroDi(forma); t != ModMain::GenerazioneDati) ModMain::GenerazioneContesto = t;
     ChiamaMembro((std::string(nome) + ".Show").c_str(), [&] { forma->show(); });
 }
 
@@ -87,8 +86,6 @@ void ControlliCarburazione(FRM_ZEBCarburazione* f, bool paginaZero) {
 } // namespace
 
 void MDIForm::SelezioneScheda(int32_t id) {
-    // The context the forms shown set for their load members ends with the switch.
-    ModMain::ContestoDati contesto(ModMain::GenerazioneContesto);
     // 1. The access-code challenge draws from this generator.
     std::srand(static_cast<unsigned>(QTime::currentTime().msecsSinceStartOfDay()));
     // 2. Set before any form is touched: whatever runs meanwhile sees the new page.

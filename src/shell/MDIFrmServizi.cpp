@@ -324,6 +324,6 @@ void ServiziShell::RipristinaDatiTaratura() { MDIFrm::RipristinaDatiTaratura(); 
 void ServiziShell::CaricamentoNonFinito() { ModMain::CaricamentoNonFinito(); }
 void ServiziShell::AggiornamentoFirmwareNonFinito() { FirmwareProgrammazione::FinisciAggiornamentoInterrotto(); }
 void ServiziShell::TaraturaNonAvviata() { MDIFrm::TaraturaNonAvviata(); }
-void ServiziShell::ModificaRifiutata(uint32_t generazione) { MDIFrm::SegnaRifiutata(generazione); }
+void ServiziShell::GenerazioneCambiata() { MDIFrm::RinnovaFinestre(); }
 
 } // namespace MDIFrm

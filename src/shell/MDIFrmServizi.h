@@ -86,7 +86,7 @@ public:
     void CaricamentoNonFinito() override;
     void AggiornamentoFirmwareNonFinito() override;
     void TaraturaNonAvviata() override;
-    void ModificaRifiutata(uint32_t generazione) override;
+    void GenerazioneCambiata() override;
     QComboBox* FRM_ZEBConnected_CMB_Seriali() override;
     void FRM_ZEBConnected_ImpostaIndicePorta(int32_t indice) override;
     void FrmCommutatore_Mostra(bool visibile) override;

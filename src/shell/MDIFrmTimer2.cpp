@@ -35,8 +35,9 @@ void MDIForm::Timer2_Timer() {
     Timer2InCorso = 1;
     // Once the exit is raised the display stays frozen: the flag is never cleared again.
     if (ModMain::UscitaRichiesta == 1) return;
-    // What the pages post or stage on this tick carries the data they show.
-    ModMain::ContestoDati contesto(TimbroSchermo());
+    // The tick supplies no generation (it may run inside an input's wait): a
+    // change a page posts from here carries the one its input gave it.
+    ModMain::ContestoDati contesto(0);
 
     Piattaforma::CediEventi();
 
@@ -170,7 +171,6 @@ void MDIForm::Timer2_Timer() {
         ChiamaMembro("FrmMappetta.AggiornaVariabiliMappettaSatellite",
                      [] { FrmMappetta::Istanza()->AggiornaVariabiliMappettaSatellite(); });
     }
-    RinnovaTimbri();
     Timer2InCorso = 0;
 }
 

@@ -88,13 +88,13 @@ ListaModifiche ModificaMoltiplicatore(int indice, int32_t r) {
 ListaModifiche ModificaSpark(int indice, const Parole3& p, int32_t sogliaSpark) {
     ListaModifiche l{{indice == 0 ? 0 : 1, 49, 0x08}, {0, 44, 0}};
     if (p.cilindri <= 0 || sogliaSpark <= 0 || p.bobine <= 0) {
-        l[0].Valore = 0;
+        l.ImpostaValore(0, 0);
         return l;
     }
     const float rapporto = static_cast<float>(p.cilindri) / static_cast<float>(p.bobine);
     float t = (1.0f / (static_cast<float>(sogliaSpark) / 120.0f)) * 1000000.0f;
     t = t / rapporto;
-    l[1].Valore = 8 * RegoleLong(static_cast<double>(t / 8.0f));
+    l.ImpostaValore(1, 8 * RegoleLong(static_cast<double>(t / 8.0f)));
     return l;
 }
 

@@ -453,7 +453,7 @@ TEST_F(RipristinoSuLinea, SoloAllaCentralinaTarata) {
     ASSERT_GT(ByteDiversi(primaA, primaB), 500u);
 
     const int32_t mappeScritte = relay.Passate(CMD_WRITE_MAP);
-    Calibra([&](const std::string& t) {
+    Calibra([&, &relay = relay](const std::string& t) {
         if (t.find(VoceTune(45)) != std::string::npos) relay.comandoMuto = CMD_WRITE_MAP;
     });
     ASSERT_EQ(ModTaratura::PassoTaratura, 6);
@@ -945,7 +945,7 @@ TEST_F(RipristinoSuLinea, GemelleDiverseNelContenuto) {
     ASSERT_GT(ByteDiversi(primaA, primaB), 0u);
     ASSERT_NE(primaA.stato.blocco3, primaB.stato.blocco3);
 
-    Calibra([&](const std::string& t) {
+    Calibra([&, &relay = relay](const std::string& t) {
         if (t.find(VoceTune(45)) != std::string::npos) relay.comandoMuto = CMD_WRITE_MAP;
     });
     ASSERT_EQ(ModTaratura::PassoTaratura, 6);
@@ -975,7 +975,7 @@ TEST_F(RipristinoSuLinea, GemelleDiverseSoloDoveScriveLaCorsa) {
     if (HasFatalFailure()) return;
     auto& [ecuA, ecuB, relay] = *due;
     const Fotografia primaA = Fotografa();
-    Calibra([&](const std::string& t) {
+    Calibra([&, &relay = relay](const std::string& t) {
         if (t.find(VoceTune(45)) != std::string::npos) relay.comandoMuto = CMD_WRITE_MAP;
     });
     ASSERT_EQ(ModTaratura::PassoTaratura, 6);

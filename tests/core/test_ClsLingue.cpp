@@ -7,6 +7,7 @@
 #include "../../tools/codifica/CodificaTesto.h"
 #include "core/ClsLingue.h"
 #include "core/ModBlckFile.h"
+#include "core/ModMainDizionario.h"
 #include "support/SupportoTest.h"
 
 namespace {
@@ -143,16 +144,14 @@ TEST_F(ClsLingueTest, LetturaDellaLinguaCorrente) {
     };
     for (const auto& [testo, atteso] : casi) {
         base_.Scrivi("lng/diz.con", testo);
+        d_.PathAttualeLingua(base_.File("lng/diz.con")); // named anew: read anew
         EXPECT_EQ(d_.IdLingua(), atteso) << testo;
     }
     d_.IdLingua(1);
     EXPECT_EQ(base_.Leggi("lng/diz.con"), "1\r\n");
-    // Every read follows the file.
-    base_.Scrivi("lng/diz.con", "0");
-    EXPECT_EQ(d_.IdLingua(), 0);
     std::filesystem::remove(base_.File("lng/diz.con"));
-    EXPECT_EQ(d_.IdLingua(), -1);
     std::filesystem::create_directory(base_.File("lng/diz.con"));
+    d_.PathAttualeLingua(base_.File("lng/diz.con"));
     EXPECT_EQ(d_.IdLingua(), -1); // a folder in its place holds no choice
     std::filesystem::remove(base_.File("lng/diz.con"));
     d_.IdLingua(1); // a missing file is not created
@@ -164,7 +163,36 @@ TEST_F(ClsLingueTest, LetturaDellaLinguaCorrente) {
     d_.IdLingua(0);
     EXPECT_TRUE(d_.LinguaSalvata());
     base_.Scrivi("lng/diz.con", "1");
+    d_.PathAttualeLingua(base_.File("lng/diz.con"));
     EXPECT_EQ(d_.IdLingua(), 1); // the file again
+}
+
+// Every text shown looks the language up: the file is read at the start, not
+// at each lookup, and a change made through the program holds at once.
+TEST_F(ClsLingueTest, LinguaLettaAllAvvioECambiataDalProgramma) {
+    ASSERT_TRUE(Carica(DueLingue, std::string("1\r\n")));
+    struct Programma {
+        ClsLingue* prima = ModMain::Dizionario;
+        ~Programma() { ModMain::Dizionario = prima; }
+    } programma;
+    ModMain::Dizionario = &d_;
+    EXPECT_EQ(ModMain::TestoVoce(2), "Avvia");
+    base_.Scrivi("lng/diz.con", "0\r\n");
+    EXPECT_EQ(ModMain::TestoVoce(2), "Avvia");
+    std::filesystem::remove(base_.File("lng/diz.con"));
+    EXPECT_EQ(ModMain::TestoVoce(2), "Avvia");
+
+    base_.Scrivi("lng/diz.con", "1\r\n");
+    d_.IdLingua(0);
+    EXPECT_EQ(ModMain::TestoVoce(2), "Start");
+    EXPECT_EQ(base_.Leggi("lng/diz.con"), "0\r\n");
+    d_.IdLingua(1);
+    EXPECT_EQ(ModMain::TestoVoce(2), "Avvia");
+
+    // The next start reads the file.
+    base_.Scrivi("lng/diz.con", "0\r\n");
+    ASSERT_TRUE(d_.LoadDizionario());
+    EXPECT_EQ(d_.IdLingua(), 0);
 }
 
 // A base folder that cannot be written (here the file's name is taken by a
@@ -292,7 +320,9 @@ TEST_F(ClsLingueTest, SceltaInterrottaLasciaUnaLingua) {
     ASSERT_TRUE(Carica(DueLingue));
     for (int k = 0; k < 30; ++k) {
         SupportoTest::UccidiDuranteScritture([&](int i) { d_.IdLingua(static_cast<int16_t>(i % 2)); }, 1 + k % 7);
-        const int16_t letta = d_.IdLingua();
+        ClsLingue dopo;
+        dopo.PathAttualeLingua(base_.File("lng/diz.con"));
+        const int16_t letta = dopo.IdLingua();
         EXPECT_TRUE(letta == 0 || letta == 1) << k << ": " << letta;
     }
 }

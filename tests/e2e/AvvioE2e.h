@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "engine/ModMainOrigineDati.h"
 #include "link/DevLister.h"
 
 #include "link/ModMainStatoLinea.h"
@@ -42,6 +43,7 @@ inline bool Vivo(int32_t pid) {
 // asked and the link searching; its main window, nullptr when none came up.
 inline MDIFrm::MDIForm* Avvia(const SupportoTest::CartellaBase& base) {
     Piattaforma::Copione::Azzera();
+    ModMain::AzzeraOrigine();
     ModMain::UscitaRichiesta = 0;
     ModMain::StatoConnessione = STATO_RICERCA;
     ModMain::Main(base.File("bin"));

@@ -99,13 +99,13 @@ TEST(AggiornamentoFirmware, DallaPaginaAperteDaSolaAlNuovoFirmware) {
     ASSERT_TRUE(p->CmdOk->Enabled());
     ClicColPuntatore(p->CmdOk);
     EXPECT_EQ(ModMain::AggiornamentoFirmware, 2);
+    // The version check follows the connect on the link's next step.
     EXPECT_TRUE(AttendiFinche(
         [] {
             return ModMain::StatoConnessione == STATO_CONNESSO && !TabellaBlocchi.empty() &&
-                   ModMain::LeggiRevisioneFw(TabellaBlocchi[0].UltimaRisposta) == 3;
+                   ModMain::LeggiRevisioneFw(TabellaBlocchi[0].UltimaRisposta) == 3 && !ModMain::FirmwareDaAggiornare;
         },
         20000));
-    EXPECT_FALSE(ModMain::FirmwareDaAggiornare);
     EXPECT_TRUE(MDIFrm::IstanzaFRM_ZEBMenuTop->isEnabled());
     EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
 

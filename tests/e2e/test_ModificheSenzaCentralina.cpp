@@ -27,6 +27,7 @@
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "injdir/FrmInjDirAcq2.h"
+#include "logger/FrmExpert.h"
 #include "link/DevLister.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModBlckVettori.h"
@@ -40,6 +41,7 @@
 #include "maps/FrmEnterValue.h"
 #include "maps/FrmMatrix.h"
 #include "obd/FrmError.h"
+#include "obd/FrmMappetta.h"
 #include "obd/FrmObd.h"
 #include "platform/Dialoghi.h"
 #include "platform/Orologio.h"
@@ -175,7 +177,7 @@ std::string NomeVariante(const ::testing::TestParamInfo<Parametro>& i) {
 }
 
 class ModificheSenzaCentralina : public ::testing::TestWithParam<Parametro> {
-protected:
+public:
     void SetUp() override {
         base.Scrivi("lng/diz.con", "0\r\n");
         // Only the relay is listed (as COM0), and the search starts there.
@@ -346,7 +348,7 @@ namespace {
 // What the user left open or armed on A's values, across a reconnect that
 // finds another ECU or A again: one fixture, no parameter.
 class OrigineDati : public ModificheSenzaCentralina {
-protected:
+public:
     // B connected first, then A: the seeds of both as they hold them.
     void AvviaSuA() {
         AvviaFinestra();
@@ -398,6 +400,47 @@ protected:
         QApplication::sendEvent(griglia, &giu);
         QKeyEvent su(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(griglia, &su);
+    }
+
+    // One change of a kind made on B's page `scheda`; `cambia`: it changes a
+    // value the ECU holds (the clear changes none).
+    struct ModificaSuB {
+        const char* nome;
+        int32_t scheda;
+        std::function<void(int n)> fai;
+        bool cambia = true;
+    };
+    // `volte` changes of the kinds given, one after another, each on its page
+    // shown: each one written (its value in B, read back) with no box at all.
+    void ScriviSuB(const std::vector<ModificaSuB>& tipi, int volte) {
+        for (int n = 0; n < volte; ++n) {
+            const ModificaSuB& m = tipi[static_cast<size_t>(n) % tipi.size()];
+            SCOPED_TRACE(std::string(m.nome) + " #" + std::to_string(n));
+            Mostra(m.scheda);
+            Finisci();
+            const Immagine prima = Leggi();
+            m.fai(n);
+            Finisci();
+            EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty())
+                << Piattaforma::Copione::Messaggi().front().testo.toStdString();
+            if (m.cambia) {
+                EXPECT_NE(Differenze(prima, Leggi()), "");
+            }
+        }
+    }
+    // The kinds of change made on B after the reconnect: the switchover
+    // temperature, the OBD correction mode, an option of the errors page (the
+    // two columns in turn), the clear of the errors.
+    static std::vector<ModificaSuB> ModificheDiB() {
+        using namespace MDIFrm;
+        return {
+            {"switchover temperature", SCHEDA_COMMUTAZIONE,
+             [](int) { ScegliAltro(IstanzaFRM_ZEBCommutazione->CmbSwtchTemp); }},
+            {"OBD correction mode", SCHEDA_OBD, [](int) { ScegliAltro(IstanzaFrmObd->CmbGestObd); }},
+            {"errors page option", SCHEDA_ERRORI,
+             [](int n) { IstanzaFrmError->GrdErr_Click(1, (n / 4) % 2 == 0 ? 7 : 8); }},
+            {"clear errors", SCHEDA_ERRORI, [](int) { SupportoTest::Clic(IstanzaFrmError->CmdErrInjCanc); }, false},
+        };
     }
 
     std::function<void()> prepara;
@@ -549,6 +592,60 @@ TEST_F(OrigineDati, StessaCentralinaDopoUnaInterruzione) {
     std::string nome, nota;
     MDIFrm::Interfaccia().LeggiNomeConfigurazione(nome, nota);
     EXPECT_EQ(ModMain::NomeConfigurazione, nome);
+}
+
+// The OBD map window and the expert window, left open beside the pages while
+// the line is lost and B is found, are loaded again from B: the changes made
+// afterwards on B's pages are written into B, with no box.
+void FinestreAperteSuB(OrigineDati& t) {
+    t.AvviaSuA();
+    t.Mostra(SCHEDA_OBD);
+    SupportoTest::Clic(MDIFrm::IstanzaFrmObd->CmdMappetta);
+    FrmMappetta* mappetta = FrmMappetta::Istanza();
+    ASSERT_TRUE(mappetta->isVisible());
+    FrmExpert* esperto = FrmExpert::Istanza();
+    esperto->show();
+    t.Metti(*t.ecuB);
+    t.Riconnetti();
+    ASSERT_TRUE(mappetta->isVisible());
+    ASSERT_TRUE(esperto->isVisible());
+    t.ScriviSuB(OrigineDati::ModificheDiB(), 20);
+    t.Riconnetti();
+    EXPECT_NE(Differenze(t.semeB, Leggi()), "");
+    esperto->close();
+    mappetta->close();
+}
+
+TEST_F(OrigineDati, FinestreAperteNonFermanoLeModificheSuB) { FinestreAperteSuB(*this); }
+
+TEST_F(OrigineDati, FinestreAperteNonFermanoLeModificheSuBTempoReale) {
+    Piattaforma::ImpostaAcceleratoreOrologio(1.0);
+    FinestreAperteSuB(*this);
+}
+
+// A switchover edit made while the program searches, refused when B is found
+// (one box); afterwards the changes the display tick posts on B's pages are
+// B's own: written, with no box.
+void ModificheDelTickDopoUnRifiuto(OrigineDati& t) {
+    t.AvviaSuA();
+    t.Mostra(SCHEDA_COMMUTAZIONE);
+    t.Ricerca(*t.ecuB, [] { ScegliAltro(MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp); });
+    t.Finisci();
+    EXPECT_EQ(t.BoxNonInviata(), 1);
+    EXPECT_EQ(Differenze(t.semeB, Leggi()), "");
+    // Only those the display tick posts: the OBD page's marks, the errors
+    // page's option and clear.
+    std::vector<OrigineDati::ModificaSuB> tipi = OrigineDati::ModificheDiB();
+    tipi.erase(tipi.begin());
+    tipi.push_back({"OBD maximum correction", SCHEDA_OBD, [](int) { ScegliAltro(MDIFrm::IstanzaFrmObd->CmbMaxValCorr); }});
+    t.ScriviSuB(tipi, 10);
+}
+
+TEST_F(OrigineDati, DopoUnRifiutoLeModificheDelTickSonoScritte) { ModificheDelTickDopoUnRifiuto(*this); }
+
+TEST_F(OrigineDati, DopoUnRifiutoLeModificheDelTickSonoScritteTempoReale) {
+    Piattaforma::ImpostaAcceleratoreOrologio(1.0);
+    ModificheDelTickDopoUnRifiuto(*this);
 }
 
 } // namespace

@@ -76,11 +76,7 @@ protected:
         MDIFrm::RiavviaB10 = false;
         MDIFrm::BufferB10 = RecordBufferB10{};
         // Memory holds no ECU's data yet; the lists below are made on it.
-        ModMain::GenerazioneDati = ModMain::GenerazioneSenzaCentralina;
-        ModMain::GenerazioneRichiesta = 0;
-        ModMain::GenerazioneContesto = 0;
-        ModMain::ModificaFuoriOrigine = false;
-        ModMain::UltimaGenerazioneRifiutata = 0;
+        ModMain::AzzeraOrigine();
         for (auto* l : {&ModBlck::ModificheBlocco2, &ModBlck::ModificheBlocco3, &ModBlck::ModificheBlocco11,
                         &ModBlck::ModificheBlocco12, &ModBlck::ModificheBlocco14, &ModBlck::ModificheBlocco15,
                         &ModBlck::ModificheBlocco16, &ModBlck::ModificheBlocco18, &ModBlck::ModificheBlocco19})

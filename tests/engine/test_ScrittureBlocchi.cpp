@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "RegistratoreInterfaccia.h"
 #include "companion/ClienteTrasferimenti.h"
@@ -428,4 +429,55 @@ TEST_F(ScrittureBlocchi, AdattativaEComandoLibero) {
     testo = "4102032161";
     EXPECT_NE(MDIFrm::InviaComandoCustom(testo), 0);
     EXPECT_EQ(testo, " ** ERROR ** ");
+}
+
+// A change made on the data of an earlier generation never reaches the ECU
+// through the writers themselves, whatever called them: a block list built
+// then and written now, a frame sent in that generation's context. Nothing of
+// it goes out, the ECU keeps its value, and the refusal is raised.
+TEST_F(ScrittureBlocchi, GliScrittoriRifiutanoUnaGenerazionePrecedente) {
+    const uint32_t precedente = ModMain::GenerazioneDati;
+    struct Caso {
+        const char* nome;
+        size_t blocco, indice;
+        uint8_t comando;
+        std::function<bool(int32_t nuovo)> scrivi;
+    };
+    const Caso casi[] = {
+        {"a pending list of before", 15, 0, CMD_WRITE_BLK15,
+         [precedente](int32_t nuovo) {
+             {
+                 ModMain::ContestoDati allora(precedente);
+                 ModBlck::ModificheBlocco15 = {{nuovo, 0, 0}};
+             }
+             return MDIFrm::ScriviBlocco15();
+         }},
+        {"the emulation's list of before", 11, 65, CMD_WRITE_BLK11,
+         [precedente](int32_t nuovo) {
+             {
+                 ModMain::ContestoDati allora(precedente);
+                 ModBlck::ModificheBlocco11 = {{nuovo, 65, 0}};
+             }
+             return ModEmula::ScriviEmulazione();
+         }},
+        {"a frame in the context of before", 2, 3, CMD_WRITE_BLK2,
+         [precedente](int32_t nuovo) {
+             BloccoParametri b = TabellaBlocchi[2];
+             b.Valori[3] = nuovo;
+             ModMain::ContestoDati allora(precedente);
+             return ModBlck::ScriviBloccoEcu(b, CMD_WRITE_BLK2) == 0;
+         }},
+    };
+    const SupportoTest::Ripristino ripristino(ModBlck::ModificheBlocco11);
+    ++ModMain::GenerazioneDati;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const int32_t prima = ValoreLetto(c.blocco, c.indice);
+        ModMain::ModificaFuoriOrigine = false;
+        EXPECT_FALSE(c.scrivi(prima == 123 ? 124 : 123));
+        EXPECT_TRUE(ModMain::ModificaFuoriOrigine);
+        EXPECT_EQ(Conta(Giornale(), c.comando), 0u);
+        EXPECT_EQ(ValoreLetto(c.blocco, c.indice), prima);
+    }
+    ModMain::ModificaFuoriOrigine = false;
 }

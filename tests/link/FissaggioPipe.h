@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "link/ModBlckTransazioni.h"
+#include "link/ModMainGenerazioneDati.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
 #include "platform/Dialoghi.h"
@@ -11,6 +12,8 @@
 class FissaggioPipe : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Memory holds no ECU's data, and no code runs on another's.
+        ModMain::AzzeraGenerazione();
         dati_ = ModPipe::DatiRispostaPipe;
         codice_ = ModPipe::CodiceRispostaPipe;
         stato_[0] = ModPipe::StatoRisposta;

@@ -5,7 +5,7 @@
 
 namespace {
 
-class AssiModifica : public FissaggioMappe {};
+class AssiModificaTest : public FissaggioMappe {};
 
 TestiGriglia GrigliaDa(const std::array<uint8_t, 24>& rpm, const std::array<uint8_t, 23>& tinj) {
     TestiGriglia g(25, 2);
@@ -28,7 +28,7 @@ std::array<uint8_t, 23> TinjRegolare() {
 
 } // namespace
 
-TEST_F(AssiModifica, NormalizzazioneDiUnValore) {
+TEST_F(AssiModificaTest, NormalizzazioneDiUnValore) {
     struct Caso {
         const char* testo;
         int32_t colonna;
@@ -47,7 +47,7 @@ TEST_F(AssiModifica, NormalizzazioneDiUnValore) {
     EXPECT_EQ(::AssiModifica::TestoValore(7936, 1), "7936");
 }
 
-TEST_F(AssiModifica, VociEValoriPreimpostati) {
+TEST_F(AssiModificaTest, VociEValoriPreimpostati) {
     const auto rpm = ::AssiModifica::VociRpm();
     const auto tinj = ::AssiModifica::VociTinj();
     ASSERT_EQ(rpm.size(), 29u);
@@ -82,7 +82,7 @@ TEST_F(AssiModifica, VociEValoriPreimpostati) {
     EXPECT_TRUE(::AssiModifica::SceltaValida(p, 1)); // a left neighbour without selection refuses nothing
 }
 
-TEST_F(AssiModifica, SpianaMediePuntiIntermedi) {
+TEST_F(AssiModificaTest, SpianaMediePuntiIntermedi) {
     auto rpm = RpmRegolare();
     auto tinj = TinjRegolare();
     rpm[4] = 10;
@@ -101,7 +101,7 @@ TEST_F(AssiModifica, SpianaMediePuntiIntermedi) {
     EXPECT_EQ(g(22, 1), "6720");
 }
 
-TEST_F(AssiModifica, AutoscalaEControllo) {
+TEST_F(AssiModificaTest, AutoscalaEControllo) {
     TestiGriglia g = GrigliaDa(RpmRegolare(), TinjRegolare());
     EXPECT_TRUE(::AssiModifica::ControllaAssi(g).empty());
     // Equal first and last: every inner point equal, every pair reported.

@@ -4,7 +4,7 @@
 
 namespace {
 
-class CarburazioneMappatura : public FissaggioMappe {};
+class CarburazioneMappaturaTest : public FissaggioMappe {};
 
 TestiGriglia GrigliaRidotta(const std::string& valore) {
     TestiGriglia g(13, 13);
@@ -15,14 +15,14 @@ TestiGriglia GrigliaRidotta(const std::string& valore) {
 
 } // namespace
 
-TEST_F(CarburazioneMappatura, VuotaDa128) {
+TEST_F(CarburazioneMappaturaTest, VuotaDa128) {
     PaginaMappa p{};
     ASSERT_TRUE(::CarburazioneMappatura::CaricaGrigliaInMatrice(GrigliaRidotta(""), p, 1, false));
     for (const auto& riga : p)
         for (uint8_t v : riga) EXPECT_EQ(v, 128);
 }
 
-TEST_F(CarburazioneMappatura, PuntiMediVerticali) {
+TEST_F(CarburazioneMappaturaTest, PuntiMediVerticali) {
     struct Caso {
         const char* sopra;
         const char* sotto;
@@ -41,7 +41,7 @@ TEST_F(CarburazioneMappatura, PuntiMediVerticali) {
     }
 }
 
-TEST_F(CarburazioneMappatura, Riga21ColonnaUltimaEBordi) {
+TEST_F(CarburazioneMappaturaTest, Riga21ColonnaUltimaEBordi) {
     TestiGriglia g = GrigliaRidotta("0");
     g(11, 1) = "101"; // page row 20
     g(12, 1) = "102"; // page row 22
@@ -62,7 +62,7 @@ TEST_F(CarburazioneMappatura, Riga21ColonnaUltimaEBordi) {
     for (int r = 0; r < 23; ++r) EXPECT_EQ(p[r][23], p[r][22]) << r;
 }
 
-TEST_F(CarburazioneMappatura, SpianaCopiaIPunti) {
+TEST_F(CarburazioneMappaturaTest, SpianaCopiaIPunti) {
     TestiGriglia g = GrigliaRidotta("0");
     g(1, 1) = "7";
     g(12, 12) = "9";
@@ -76,7 +76,7 @@ TEST_F(CarburazioneMappatura, SpianaCopiaIPunti) {
     EXPECT_EQ(p[21][22], 0);
 }
 
-TEST_F(CarburazioneMappatura, TestoNonNumericoLasciaLaPagina) {
+TEST_F(CarburazioneMappaturaTest, TestoNonNumericoLasciaLaPagina) {
     for (const char* cattivo : {"abc", " ", "1E10"}) {
         TestiGriglia g = GrigliaRidotta("5");
         g(4, 7) = cattivo;
@@ -88,7 +88,7 @@ TEST_F(CarburazioneMappatura, TestoNonNumericoLasciaLaPagina) {
     }
 }
 
-TEST_F(CarburazioneMappatura, AndataERitorno) {
+TEST_F(CarburazioneMappaturaTest, AndataERitorno) {
     PaginaMappa p{};
     for (int r = 0; r < 23; ++r)
         for (int c = 0; c < 24; ++c) p[r][c] = static_cast<uint8_t>(r * 10 + c);
@@ -105,7 +105,7 @@ TEST_F(CarburazioneMappatura, AndataERitorno) {
     EXPECT_EQ(q[1][1], 11);
 }
 
-TEST_F(CarburazioneMappatura, Didascalie) {
+TEST_F(CarburazioneMappaturaTest, Didascalie) {
     ModGlobFunct::SeparatoreDecimale = ",";
     ModBlck::AsseGiri rpm{};
     ModBlck::AsseTempi tinj{};
@@ -122,7 +122,7 @@ TEST_F(CarburazioneMappatura, Didascalie) {
     EXPECT_EQ(g(12, 0), "22,75");
 }
 
-TEST_F(CarburazioneMappatura, SpianaInterpolazione) {
+TEST_F(CarburazioneMappaturaTest, SpianaInterpolazione) {
     MatriceInteri m{};
     m[0][0] = 7;
     m[22][2] = 5;

@@ -5,7 +5,7 @@
 
 namespace {
 
-class MappeOperazioni : public FissaggioMappe {};
+class MappeOperazioniTest : public FissaggioMappe {};
 
 // A full-editor grid (24 x 25) holding `valore` in every data cell.
 TestiGriglia GrigliaPiena(const std::string& valore) {
@@ -23,7 +23,7 @@ std::string Applica(const std::string& cella, int32_t op, float valore) {
 
 } // namespace
 
-TEST_F(MappeOperazioni, OperazioniSullaCella) {
+TEST_F(MappeOperazioniTest, OperazioniSullaCella) {
     struct Caso {
         const char* cella;
         int32_t op;
@@ -47,7 +47,7 @@ TEST_F(MappeOperazioni, OperazioniSullaCella) {
     EXPECT_EQ(Applica("102,5", OP_SOMMA, 1), "103,5");
 }
 
-TEST_F(MappeOperazioni, SelezioneRettangoloInEntrambiIVersi) {
+TEST_F(MappeOperazioniTest, SelezioneRettangoloInEntrambiIVersi) {
     TestiGriglia g = GrigliaPiena("10");
     ::MappeOperazioni::ModificaValoriGrigliaLibera(g, {5, 6, 3, 4}, OP_SOMMA, 1, 1);
     int cambiate = 0;
@@ -59,7 +59,7 @@ TEST_F(MappeOperazioni, SelezioneRettangoloInEntrambiIVersi) {
     EXPECT_EQ(g(0, 0), "");
 }
 
-TEST_F(MappeOperazioni, TrasferimentiGrigliaPagina) {
+TEST_F(MappeOperazioniTest, TrasferimentiGrigliaPagina) {
     PaginaMappa p{};
     p[0][0] = 7;
     p[22][23] = 255;
@@ -87,7 +87,7 @@ TEST_F(MappeOperazioni, TrasferimentiGrigliaPagina) {
     EXPECT_EQ(q[22][23], 255);
 }
 
-TEST_F(MappeOperazioni, DidascalieAssi) {
+TEST_F(MappeOperazioniTest, DidascalieAssi) {
     ModGlobFunct::SeparatoreDecimale = ",";
     ModBlck::AsseGiri rpm{};
     ModBlck::AsseTempi tinj{};
@@ -106,7 +106,7 @@ TEST_F(MappeOperazioni, DidascalieAssi) {
     EXPECT_EQ(g(3, 0), "2,6");
 }
 
-TEST_F(MappeOperazioni, TestoCopia) {
+TEST_F(MappeOperazioniTest, TestoCopia) {
     TestiGriglia g = GrigliaPiena("100");
     g(0, 1) = "50";
     g(0, 2) = "60";
@@ -118,7 +118,7 @@ TEST_F(MappeOperazioni, TestoCopia) {
     EXPECT_EQ(::MappeOperazioni::TestoCopia(g, {2, 2, 1, 1}), "\t50\t60\r\n0.5\t100\t101\r\n1\t100\t100\t");
 }
 
-TEST_F(MappeOperazioni, Incolla) {
+TEST_F(MappeOperazioniTest, Incolla) {
     struct Caso {
         const char* nome;
         int32_t riga, colonna;
@@ -141,7 +141,7 @@ TEST_F(MappeOperazioni, Incolla) {
     }
 }
 
-TEST_F(MappeOperazioni, UndoERedoSenzaToccareLaTabella) {
+TEST_F(MappeOperazioniTest, UndoERedoSenzaToccareLaTabella) {
     for (int k = 0; k < 3; ++k) {
         ModMain::MatSoglie.fill(0x11);
         PaginaMappa& pagina = ModMain::PaginaMappaK(k);
@@ -162,7 +162,7 @@ TEST_F(MappeOperazioni, UndoERedoSenzaToccareLaTabella) {
     }
 }
 
-TEST_F(MappeOperazioni, PagineRichiesteESelettori) {
+TEST_F(MappeOperazioniTest, PagineRichiesteESelettori) {
     EXPECT_EQ(::MappeOperazioni::RichiestaScrittura(0), 11);
     EXPECT_EQ(::MappeOperazioni::RichiestaScrittura(1), 63);
     EXPECT_EQ(::MappeOperazioni::RichiestaScrittura(2), 62);

@@ -194,13 +194,13 @@ TEST_F(Gestione, ModificheDelleSoglie) {
     for (const auto& c : casi) {
         ModMain::MatSoglie[3] = 17;
         ModMain::RichiestaPendente = 0;
-        f->VerificaIsteresiPendente = false;
+        f->VerificaIsteresiPendente.Togli();
         Scegli(f.get()->*c.combo, c.voce);
         (f.get()->*c.gestore)();
         EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_OPTIONS) << c.voce.toStdString();
         EXPECT_EQ(ModMain::MatSoglieModificata[c.byte], c.atteso) << c.voce.toStdString();
         EXPECT_EQ(ModMain::MatSoglieModificata[3], 17); // rebuilt from MatSoglie
-        EXPECT_EQ(f->VerificaIsteresiPendente, c.verifica);
+        EXPECT_EQ(f->VerificaIsteresiPendente.Segnata(), c.verifica);
     }
     // 2.5 ms in steps of 256 us: 9.77 truncated.
     Righe({"[cmbTempoInjBen]", "2500", "2500"});
@@ -269,14 +269,14 @@ TEST_F(Gestione, GruppiDiOpzioni) {
     EXPECT_EQ(f->optionHigh[0]->Caption(), "X");
     EXPECT_EQ(f->optionHigh[1]->Caption(), "");
     EXPECT_EQ(f->optionHigh[2]->Caption(), "");
-    EXPECT_TRUE(f->VerificaIsteresiPendente);
+    EXPECT_TRUE(f->VerificaIsteresiPendente.Segnata());
 
     ModMain::RichiestaPendente = 0;
-    f->VerificaIsteresiPendente = false;
+    f->VerificaIsteresiPendente.Togli();
     f->optionLow_Click(1);
     EXPECT_EQ(ModMain::MatSoglieModificata[15], 0x9F);
     EXPECT_EQ(f->optionLow[1]->Caption(), "X");
-    EXPECT_FALSE(f->VerificaIsteresiPendente);
+    EXPECT_FALSE(f->VerificaIsteresiPendente.Segnata());
 }
 
 TEST_F(Gestione, ModificheDeiBlocchi) {
@@ -374,14 +374,14 @@ TEST_F(Gestione, VerificaDifferitaDellIsteresi) {
         ModBlck::ModificheBlocco15 = ModBlck::ListaVuota();
         ModMain::MatSoglie[9] = c.byte9;
         Imposta(15, 76, c.isteresi);
-        f->VerificaIsteresiPendente = true;
+        f->VerificaIsteresiPendente.Segna();
         // Waits while the slot is taken.
         ModMain::RichiestaPendente = REQ_WRITE_OPTIONS;
         f->AggiornaStatoEcu_FrmParam();
-        EXPECT_TRUE(f->VerificaIsteresiPendente);
+        EXPECT_TRUE(f->VerificaIsteresiPendente.Segnata());
         ModMain::RichiestaPendente = 0;
         f->AggiornaStatoEcu_FrmParam();
-        EXPECT_FALSE(f->VerificaIsteresiPendente);
+        EXPECT_FALSE(f->VerificaIsteresiPendente.Segnata());
         if (c.atteso) {
             ASSERT_EQ(ModBlck::ModificheBlocco15.size(), 1u);
             EXPECT_EQ(ModBlck::ModificheBlocco15[0].Valore, *c.atteso);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "platform/Applicazione.h"
 #include "platform/Dialoghi.h"
 
 namespace {
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     // finds what another left or writes the user's.
     QTemporaryDir impostazioni;
     if (impostazioni.isValid()) setenv("XDG_CONFIG_HOME", impostazioni.path().toLocal8Bit().constData(), 1);
-    QApplication app(argc, argv);
+    Piattaforma::Applicazione app(argc, argv);
     Piattaforma::Copione::Attiva(true);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new DialoghiCopiati);

@@ -67,9 +67,16 @@ echo "Clean configure and build in $CARTELLA..."
 COSTRUZIONE=$(CpuDi bash -c 'cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER_LAUNCHER= && cmake --build "$2"' _ "$RADICE" "$CARTELLA")
 echo "  $(awk '{ printf "%.0f CPU-s (user %.0f + system %.0f)", $1 + $2, $1, $2 }' <<<"$COSTRUZIONE")"
+# test.sh parses every source with clang too: part of what CI pays.
+echo "Clang syntax check in $CARTELLA/sintassi-clang..."
+CONTROLLO=$(CpuDi bash -c 'source "$1/scripts/comune.sh" && controlla_sintassi_clang "$2"' _ "$RADICE" \
+    "$CARTELLA/sintassi-clang")
+echo "  $(awk '{ printf "%.0f CPU-s", $1 + $2 }' <<<"$CONTROLLO")"
 echo "Reference unit after the build..."
 DOPO=$(Unita)
 echo "  $DOPO CPU-s"
-awk -v c="$COSTRUZIONE" -v a="$PRIMA" -v b="$DOPO" 'BEGIN {
-    split(c, t, " "); u = (a + b) / 2
-    printf "Clean build: %.0f CPU-s = %.0f reference units of %.2f CPU-s\n", t[1] + t[2], (t[1] + t[2]) / u, u }'
+awk -v c="$COSTRUZIONE" -v k="$CONTROLLO" -v a="$PRIMA" -v b="$DOPO" 'BEGIN {
+    split(c, t, " "); split(k, s, " "); u = (a + b) / 2
+    printf "Clean build: %.0f CPU-s = %.0f reference units of %.2f CPU-s\n", t[1] + t[2], (t[1] + t[2]) / u, u
+    printf "Clang syntax check: %.0f CPU-s = %.0f units; together %.0f units\n", s[1] + s[2], (s[1] + s[2]) / u,
+        (t[1] + t[2] + s[1] + s[2]) / u }'
