@@ -138,8 +138,8 @@ bool CopiePresenti();
 // (<base>/Tune/Ripristino_<identity>.txt), written whole or not at all,
 // before the run writes what they undo; false when it cannot be written.
 bool ScriviRegistroTaratura();
-// The record of the ECU the copies were taken from, removed; false when it
-// is still there (its folder does not let it go). Its path.
+// The record of the ECU the copies were taken from, removed; false when a
+// record is still there (its folder does not let it go). Its path.
 bool RimuoviRegistroTaratura();
 // The technician's choice on a record a restore left waiting: kept for
 // later (rewritten with the choice), or closed with the ECU as it is (the
