@@ -124,6 +124,8 @@ void AggiornaSchedaDopoModifiche(int32_t idScheda) {
         ui.FrmObd_AggiornaVisualizzazione();
         break;
     case SCHEDA_LAMBDA: ui.FRM_ZEBLambda_AggiornaSelezioni(); break;
+    // The grids are where the page's next edit takes its values from.
+    case SCHEDA_COMPENSAZIONI: ui.FrmCompensa_AggiornaTabelledaVettori(); break;
     case SCHEDA_ERRORI:
         ui.FrmError_AggiornaAbilitazioni();
         ui.FrmError_AggiornaVisualizzazioni(true);
