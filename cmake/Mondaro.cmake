@@ -54,4 +54,11 @@ function(mondaro_test cartella)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
+  # The whole executable once more in one process, its cases shuffled: state a
+  # case leaves behind (a widget, a flag, a generation) reaches the next one
+  # here, where one process per case hides it.
+  add_test(NAME ${_exe}.Intero
+    COMMAND ${_exe} --gtest_shuffle --gtest_random_seed=${MONDARO_SEME_MESCOLA})
+  set_tests_properties(${_exe}.Intero PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800)
 endfunction()

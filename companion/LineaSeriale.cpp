@@ -93,9 +93,10 @@ void LineaSeriale::Svuota() {
 
 namespace {
 
-enum class Candidato { Scartato, InAttesa, Trama };
+enum class Candidato { Scartato, InAttesa, Trama, Guasta };
 
-// What the bytes from `i` are: no frame, not yet known, or a well-formed frame ending at `fine`.
+// What the bytes from `i` are: no frame, not yet known, a well-formed frame
+// ending at `fine`, or a frame whose XOR fails ending there.
 Candidato ValutaCandidato(const std::string& b, size_t i, size_t& fine) {
     auto byte = [&b](size_t k) { return static_cast<uint8_t>(b[k]); };
     const size_t n = b.size();
@@ -108,7 +109,7 @@ Candidato ValutaCandidato(const std::string& b, size_t i, size_t& fine) {
     if (fine > n) return Candidato::InAttesa;
     uint8_t x = 0;
     for (size_t k = i; k < fine; ++k) x ^= byte(k);
-    return x == 0 ? Candidato::Trama : Candidato::Scartato;
+    return x == 0 ? Candidato::Trama : Candidato::Guasta;
 }
 
 } // namespace
@@ -130,21 +131,32 @@ std::string LineaSeriale::EstraiRisposta(Ricezione& ricevuti, int32_t comando, c
     while (i < b.size()) {
         size_t fine = 0;
         const Candidato c = ValutaCandidato(b, i, fine);
-        if (c == Candidato::InAttesa && (risposta(i) || tardiva(i))) {
-            if (primoInAttesa == std::string::npos) primoInAttesa = i;
-            if (!finito || tardiva(i)) break;
+        if (c == Candidato::Scartato) {
             ++i;
-        } else if (c != Candidato::Trama) {
+        } else if (c == Candidato::InAttesa) {
+            // Any start is held while its bytes may still make it a frame: a
+            // frame inside one skipped whole is never taken while it comes
+            // either. Once the wait is over a start that can be neither the
+            // reply nor a late reply is noise.
+            if (!finito || risposta(i) || tardiva(i)) {
+                primoInAttesa = i;
+                break;
+            }
             ++i;
+        } else if (c == Candidato::Guasta) {
+            // A reply or late reply that lost or changed a byte cannot be
+            // told by its XOR from noise with its start: nothing beginning
+            // inside its length is a reply, for that may be its data. A start
+            // nobody awaits is noise.
+            i = risposta(i) || tardiva(i) ? fine : i + 1;
         } else if (risposta(i)) {
             std::string r = b.substr(i, fine - i);
             b.erase(0, fine);
             ricevuti.vecchi -= std::min(ricevuti.vecchi, fine);
             return r;
         } else {
-            // A frame answering another request, skipped whole; inside a start
-            // passed over at the end of the wait it may be that start's data.
-            if (primoInAttesa == std::string::npos) ricevuti.tardive.push_back(byte(i + 3));
+            // A frame answering another request, skipped whole.
+            ricevuti.tardive.push_back(byte(i + 3));
             i = fine;
         }
     }
@@ -227,7 +239,7 @@ void LineaSeriale::Annota(int32_t comando, bool alterna) {
     }
 }
 
-void LineaSeriale::Risposto(int32_t comando, bool primaDellInCorso) {
+void LineaSeriale::Risposto(int32_t comando, bool primaDellInCorso, bool tardiva) {
     Debiti& d = Stato();
     // The line answers again: every probe command may be tried anew.
     d.sondeSenzaRisposta = 0;
@@ -236,8 +248,11 @@ void LineaSeriale::Risposto(int32_t comando, bool primaDellInCorso) {
         std::find_if(s.begin(), s.end(), [comando](const Richieste& r) { return PuoRispondere(r, comando); });
     if (prima == s.end()) return;
     if (primaDellInCorso && prima + 1 == s.end() && prima->volte == 1) return;
+    // In a run of several the request answered, and so when it went out, is not known.
+    if (tardiva && prima->volte == 1 && prima->inviata > 0) d.ritardo = AdessoMs() - prima->inviata;
     // That request is over too; those after it in its run may still be answered.
-    const Richieste resto{prima->comando, prima->volte - 1, prima->altro};
+    Richieste resto = *prima;
+    --resto.volte;
     s.erase(s.begin(), prima + 1);
     if (resto.volte > 0) s.insert(s.begin(), resto);
 }
@@ -283,7 +298,7 @@ uint8_t LineaSeriale::ComandoSonda(bool& alterna) const {
     return scelto;
 }
 
-bool LineaSeriale::Sonda(int32_t attesaMs, double limite, bool* guasta) {
+bool LineaSeriale::Sonda(int32_t attesaMs, double limite, double proroga, bool* guasta) {
     // A late reply come meanwhile may change the command the probe takes.
     if (!Raccogli()) {
         if (guasta) *guasta = true;
@@ -292,7 +307,7 @@ bool LineaSeriale::Sonda(int32_t attesaMs, double limite, bool* guasta) {
     bool alterna = false;
     const uint8_t scelto = ComandoSonda(alterna);
     Stato().ultimaSonda = scelto;
-    if (ScambiaTrama(TramaSonda(scelto), alterna, attesaMs, limite, guasta).empty()) {
+    if (ScambiaTrama(TramaSonda(scelto), alterna, attesaMs, limite, proroga, guasta).empty()) {
         const auto i = static_cast<size_t>(std::find(std::begin(ComandiSonda), std::end(ComandiSonda), scelto) -
                                            std::begin(ComandiSonda));
         Stato().sondeSenzaRisposta |= 1u << i;
@@ -317,15 +332,19 @@ std::string LineaSeriale::Scambia(const std::string& trama, int32_t attesaMs, bo
         if (guasta) *guasta = true;
         return {};
     }
+    // Prolongations while replies come late stay within the probes' share.
+    const double prorogaSonde = inizio + ProrogaMassimaMs;
     for (int32_t sonda = 0; sonda < SondeMassime && Incerto(comando); ++sonda) {
-        Sonda(attesaSonda, inizio + static_cast<double>(sonda + 1) * attesaSonda, guasta);
+        // A probe prolonged leaves the probes after it their waits.
+        const double proroga = prorogaSonde - static_cast<double>(SondeMassime - 1 - sonda) * attesaSonda;
+        Sonda(attesaSonda, inizio + static_cast<double>(sonda + 1) * attesaSonda, proroga, guasta);
         if (guasta && *guasta) return {};
     }
     // A late reply may still come to a request with this command: it would be
     // taken for this one's, so the frame does not go out.
     if (Incerto(comando)) return {};
     return ScambiaTrama(trama, false, attesaMs, inizio + static_cast<double>(SondeMassime) * attesaSonda + attesaMs,
-                        guasta);
+                        prorogaSonde + attesaMs, guasta);
 }
 
 bool LineaSeriale::Raccogli() {
@@ -344,16 +363,17 @@ bool LineaSeriale::Raccogli() {
     }
 }
 
-std::string LineaSeriale::Estrai(int32_t comando, bool finito, bool inCorso) {
+std::string LineaSeriale::Estrai(int32_t comando, bool finito, bool inCorso, bool* tardive) {
     std::string r = EstraiRisposta(ricezione_, comando, Sospese(inCorso), finito);
-    for (const uint8_t c : ricezione_.tardive) Risposto(c, inCorso);
+    for (const uint8_t c : ricezione_.tardive) Risposto(c, inCorso, true);
+    if (tardive) *tardive = !ricezione_.tardive.empty();
     ricezione_.tardive.clear();
     if (!r.empty()) Risposto(comando);
     return r;
 }
 
 std::string LineaSeriale::ScambiaTrama(const std::string& trama, bool alterna, int32_t attesaMs, double limite,
-                                       bool* guasta) {
+                                       double proroga, bool* guasta) {
     auto guasto = [guasta] {
         if (guasta) *guasta = true;
         return std::string();
@@ -363,6 +383,9 @@ std::string LineaSeriale::ScambiaTrama(const std::string& trama, bool alterna, i
     if (!Raccogli()) return guasto();
     ricezione_.vecchi = ricezione_.byte.size();
     const int32_t comando = trama.size() > 3 ? static_cast<uint8_t>(trama[3]) : -1;
+    // The request gone out last that may still be answered: its reply comes before this one's.
+    const InSospeso& sospese = Stato().sospese;
+    const double precedente = sospese.empty() ? -1 : sospese.back().inviata;
     Annota(comando, alterna);
     // A request that cannot even be handed to the line within the wait brings no reply.
     const double inizio = AdessoMs();
@@ -386,22 +409,66 @@ std::string LineaSeriale::ScambiaTrama(const std::string& trama, bool alterna, i
     // write nor a long request's own transmission is the ECU's time, as far
     // as `limite` allows; the wait from before the write is never cut.
     const double finoAllEcu = AdessoMs() + static_cast<double>(trama.size()) * 10'000.0 / baud_;
-    const double scadenza = std::max(inizio + attesaMs, std::min(finoAllEcu + attesaMs, limite));
+    Stato().sospese.back().inviata = finoAllEcu;
+    double scadenza = std::max(inizio + attesaMs, std::min(finoAllEcu + attesaMs, limite));
+    // A late reply still expected when the request went out: this reply comes
+    // after it, within the wait from then.
+    Debiti& d = Stato();
+    bool prorogata = false;
+    if (precedente >= 0 && d.ritardo > 0) {
+        const double attesa = std::min(precedente + d.ritardo + attesaMs, proroga);
+        prorogata = attesa > scadenza;
+        scadenza = std::max(scadenza, attesa);
+    }
+    bool tardivaVenuta = false;
+    // The bytes received when the wait was last prolonged for a reply on its way.
+    size_t ricevuti = 0, ricevutiAllaProroga = SIZE_MAX;
     for (;;) {
         char buf[256];
         const ssize_t n = ::read(fd_, buf, sizeof buf);
         if (n > 0) {
             ricezione_.byte.append(buf, static_cast<size_t>(n));
-            std::string r = Estrai(comando, false, true);
+            ricevuti += static_cast<size_t>(n);
+            bool tardive = false;
+            std::string r = Estrai(comando, false, true, &tardive);
             if (!r.empty()) return r;
+            // The ECU takes this request up once it has sent the late reply: its wait starts again.
+            if (tardive) {
+                tardivaVenuta = true;
+                scadenza = std::max(scadenza, std::min(AdessoMs() + attesaMs, proroga));
+            }
         } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
             return guasto();
         }
-        const double resta = scadenza - AdessoMs();
+        double resta = scadenza - AdessoMs();
+        // Time is up with a start on its way that may be the reply or a late
+        // reply (the reader keeps the first one held at the front): its bytes
+        // still to come get their time on the line first, as long as bytes
+        // keep coming.
+        const std::string& b = ricezione_.byte;
+        auto inArrivo = [&] {
+            if (b.size() < 4) return !b.empty();
+            const auto c = static_cast<uint8_t>(b[3]);
+            return c == comando || Sospese(true).test(c);
+        };
+        if (resta <= 0 && ricevuti != ricevutiAllaProroga && inArrivo()) {
+            ricevutiAllaProroga = ricevuti;
+            const size_t lunghezza = b.size() > 2 ? static_cast<uint8_t>(b[2]) + 2u : 6u;
+            const size_t mancano = lunghezza > b.size() ? lunghezza - b.size() : 0;
+            // Two bytes' time more, and a few ms for the adapter's and the system's delays.
+            const double arrivo = AdessoMs() + static_cast<double>(mancano + 2) * 10'000.0 / baud_ + 5;
+            scadenza = std::max(scadenza, std::min(arrivo, proroga));
+            resta = scadenza - AdessoMs();
+        }
         // Time is up (a line that never falls quiet included): a start still
         // short of its bytes may no longer hold back a whole reply after it.
         // What is left stays for the exchanges after this one.
-        if (resta <= 0) return Estrai(comando, true, true);
+        if (resta <= 0) {
+            std::string r = Estrai(comando, true, true);
+            // The late reply waited for did not come: the line no longer answers that late.
+            if (r.empty() && prorogata && !tardivaVenuta) d.ritardo = 0;
+            return r;
+        }
         if (n > 0) continue;
         pollfd p{fd_, POLLIN, 0};
         // Hung up or in error with nothing left to read: the device is gone.

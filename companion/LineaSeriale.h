@@ -23,9 +23,10 @@ public:
     // reply frame to its command (see EstraiRisposta) up to `attesaMs`,
     // counted from when the request is written and has had its time on the
     // line at the line's speed, as far as the probes' share of the program's
-    // margin left unused allows (see SondeMassime); a late reply to an
-    // earlier request, or bytes left from one, are skipped and the wait goes
-    // on; empty when none came in time or the line failed (`guasta` then
+    // margin left unused allows (see SondeMassime), longer while replies
+    // come late (see ProrogaMassimaMs); a late reply to an earlier request,
+    // or bytes left from one, are skipped and the wait goes on; empty when
+    // none came in time or the line failed (`guasta` then
     // true: the device is gone or unusable).
     // The ECU answers in order, so any reply, a late one included, also ends
     // every exchange before the one it answers. The command byte cannot
@@ -38,15 +39,28 @@ public:
     std::string Scambia(const std::string& trama, int32_t attesaMs, bool* guasta = nullptr);
     // Probes per exchange, and the wait of each (the exchange's own when
     // shorter). The program's pipe time-out stands 1 s above its longest ECU
-    // wait: the probes, then the exchange, stay within it. Each probe ends
-    // within its own wait and those of the probes before it, the exchange
-    // within those and its own wait, all from when the exchange began,
-    // whatever the speed, the request's length or a pause before a write:
-    // the time the probes leave unused is all a request's time on the line
-    // and such a pause may take (with no probe, 800 ms in the long wait and
-    // twice the wait in a wait under 400 ms).
+    // wait: the probes, then the exchange, stay within it. Unless replies
+    // come late, each probe ends within its own wait and those of the probes
+    // before it, the exchange within those and its own wait, all from when
+    // the exchange began, whatever the speed, the request's length or a
+    // pause before a write: the time the probes leave unused is all a
+    // request's time on the line and such a pause may take (with no probe,
+    // 800 ms in the long wait and twice the wait in a wait under 400 ms).
     static constexpr int32_t SondeMassime = 2;
     static constexpr int32_t AttesaSondaMassimaMs = 400;
+    // While replies come late the ECU takes a request up only once it has
+    // sent the replies before it, so an exchange waits past its own wait:
+    // for a late reply still expected (a request outstanding when it went
+    // out, at the lateness the line's last late reply had), then its own
+    // wait again from when a late reply has come; a reply whose bytes are
+    // on their way when the wait ends gets their time on the line. The
+    // probes and such prolongations end within the probes' share of the
+    // margin, `SondeMassime` x `AttesaSondaMassimaMs` from the exchange's
+    // start, each probe leaving those after it their waits; the exchange
+    // within that and its own wait. An exchange with no reply and no late
+    // reply still lasts its own wait only, but for one prolonged in vain
+    // for a late reply, after which the lateness is forgotten.
+    static constexpr int32_t ProrogaMassimaMs = SondeMassime * AttesaSondaMassimaMs;
 
     // Bytes received on the line and not used yet. The first `vecchi` came
     // before the request in course went out: no frame starting there is its
@@ -65,14 +79,15 @@ public:
     // request went out. Candidates are taken in the order they start; a
     // well-formed frame that is not the reply is skipped whole, so no byte
     // inside a frame ever starts a reply, whatever its data hold. A start
-    // still waiting for its bytes holds back everything after it while it
-    // may be the reply or a late reply (its command in `attese`); one that
-    // can be neither is noise. So the result is the same whether the bytes
-    // arrive one by one or at once. With `finito` (no more bytes will come) a
-    // start that may only be the reply (noise or a broken reply) no longer
-    // holds back a whole reply after it; a late reply's start still does, for
-    // its data may hold that frame. Bytes that can no longer begin a frame are
-    // dropped; empty while no reply is taken.
+    // whose L + 2 bytes are there but whose XOR fails skips its length too
+    // when it may be the reply or a late reply (its command in `attese`): a
+    // frame that lost or changed a byte cannot be told from noise by one
+    // check byte, and a frame inside it may be its data; one that can be
+    // neither is noise. A start still waiting for its bytes holds back
+    // everything after it, so the result is the same whether the bytes
+    // arrive one by one or at once; with `finito` (no more bytes will come)
+    // one that can be neither the reply nor a late reply is noise. Bytes that
+    // can no longer begin a frame are dropped; empty while no reply is taken.
     static std::string EstraiRisposta(Ricezione& ricevuti, int32_t comando, const Attese& attese = {},
                                       bool finito = false);
 
@@ -85,6 +100,8 @@ private:
         int32_t comando;
         uint32_t volte;
         int32_t altro;
+        // When the last of them had had its time on the line (AdessoMs time).
+        double inviata = 0;
     };
     using InSospeso = std::vector<Richieste>;
     // What a device's line owes: its outstanding requests, and the probe
@@ -97,21 +114,29 @@ private:
         uint8_t ultimaSonda = 0;
         // What had come and was not used yet when the port was closed.
         Ricezione ricevuti;
+        // How long after its request had had its time on the line the last
+        // late reply that could be told to its request came, in ms (0: none,
+        // or its lateness not seen again since).
+        double ritardo = 0;
     };
 
     // One request and its reply: `attesaMs` the ECU's wait, never ending
     // after `limite` (AdessoMs time) unless the wait counted from before the
-    // write does; `alterna` as for Annota.
-    std::string ScambiaTrama(const std::string& trama, bool alterna, int32_t attesaMs, double limite, bool* guasta);
+    // write does, prolonged while replies come late up to `proroga` (see
+    // ProrogaMassimaMs); `alterna` as for Annota.
+    std::string ScambiaTrama(const std::string& trama, bool alterna, int32_t attesaMs, double limite, double proroga,
+                             bool* guasta);
     // Reads what waits on the line, without waiting; false when the line has
     // failed. The late replies whole among the bytes end the requests they answer.
     bool Raccogli();
     // The reply to `comando` among the bytes received (see EstraiRisposta);
     // it, and every late reply before it, end the requests they answer.
-    // `inCorso`: a request is in course, the last one noted.
-    std::string Estrai(int32_t comando, bool finito, bool inCorso);
-    // One probe with this wait, ending by `limite`; true when its reply came.
-    bool Sonda(int32_t attesaMs, double limite, bool* guasta);
+    // `inCorso`: a request is in course, the last one noted; `tardive`
+    // true when a late reply was among the bytes.
+    std::string Estrai(int32_t comando, bool finito, bool inCorso, bool* tardive = nullptr);
+    // One probe with this wait, ending by `limite` and `proroga` as for
+    // ScambiaTrama; true when its reply came.
+    bool Sonda(int32_t attesaMs, double limite, double proroga, bool* guasta);
     // The command of the next probe; `alterna` true when every candidate has
     // gone unanswered (its request then joins a run of either alternate).
     uint8_t ComandoSonda(bool& alterna) const;
@@ -126,7 +151,8 @@ private:
     // that command or a later one, and the ECU answers in order, so every
     // request before that one is over. `primaDellInCorso`: a late reply that
     // came while a request was in course (the last noted), which it cannot answer.
-    void Risposto(int32_t comando, bool primaDellInCorso = false);
+    // `tardiva`: a late reply, whose lateness is noted when its request is known.
+    void Risposto(int32_t comando, bool primaDellInCorso = false, bool tardiva = false);
     Debiti& Stato() { return debiti_[dispositivo_]; }
     const Debiti& Stato() const;
 

@@ -408,6 +408,8 @@ void FinestraARiposo(const std::string& messaggio) {
 
 void EseguiTaratura() {
     auto& v = Vista();
+    // The program's end stops the run as the operator's Cancel would.
+    const Piattaforma::AttesaUtente attesa([] { StopTaratura = 1; });
     // A run of this ECU cut off earlier and not yet undone: its copies go back
     // first, so that this run's "before" is the ECU as it was; on a half
     // state that could not be undone no run starts.

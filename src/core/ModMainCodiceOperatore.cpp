@@ -75,6 +75,7 @@ QPoint AngoloCentrato(const QWidget& forma, const QWidget& principale) {
 } // namespace
 
 void ApriCodiceOperatore() {
+    if (Piattaforma::AtteseChiuse()) return;
     // The generator is re-seeded at every page switch.
     const double caso = static_cast<double>(std::rand()) / (static_cast<double>(RAND_MAX) + 1.0);
     const auto r = static_cast<size_t>(caso * NumeroCodiciOperatore);
@@ -86,6 +87,8 @@ void ApriCodiceOperatore() {
     }
     FrmOPEnterSecret* forma = IstanzaFrmOPEnterSecret;
     forma->CloseMe = false;
+    // The program's end closes the screen as Esc would.
+    const Piattaforma::AttesaUtente attesa([aperta = QPointer(forma)] { if (aperta) aperta->CloseMe = true; });
     // Taken before the main window is disabled, which drops its focus.
     const Piattaforma::FuocoConservato fuoco;
     if (QWidget* principale = FinestraPrincipale) {

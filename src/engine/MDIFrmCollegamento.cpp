@@ -4,6 +4,7 @@
 #include "core/ModBlckSetCom.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainPercorsi.h"
+#include "core/ModMainSchermo.h"
 #include "core/ModRetta.h"
 #include "engine/MDIFrmLetture.h"
 #include "engine/MDIFrmMem10.h"
@@ -26,6 +27,8 @@
 #include "link/ModPipe.h"
 #include "platform/PilaSeparata.h"
 
+#include <exception>
+
 namespace MDIFrm {
 
 namespace {
@@ -34,6 +37,12 @@ constexpr int16_t VoceTitolo = 0;
 constexpr int16_t VoceLineaPersa = 47;
 constexpr int16_t VoceFirmwarePronto1 = 27; // after the firmware page's own section
 constexpr int16_t VoceFirmwarePronto2 = 28;
+// A tick stopped by an error no step handled: in the search, in a read of the
+// connected ECU, elsewhere; the error's own text follows, or this name of it.
+constexpr int16_t VoceRicercaCaduta = 1040;
+constexpr int16_t VoceLetturaCaduta = 1041;
+constexpr int16_t VoceCollegamentoCaduto = 1042;
+constexpr int16_t VoceErroreSenzaNome = 1043;
 const char* const Spazi = "     ";
 
 BloccoParametri& Blocco(size_t n) { return ModBlck::BloccoDefinito(n); }
@@ -115,6 +124,8 @@ void AggiornaSchedaDopoModifiche(int32_t idScheda) {
         ui.FrmObd_AggiornaVisualizzazione();
         break;
     case SCHEDA_LAMBDA: ui.FRM_ZEBLambda_AggiornaSelezioni(); break;
+    // The grids are where the page's next edit takes its values from.
+    case SCHEDA_COMPENSAZIONI: ui.FrmCompensa_AggiornaTabelledaVettori(); break;
     case SCHEDA_ERRORI:
         ui.FrmError_AggiornaAbilitazioni();
         ui.FrmError_AggiornaVisualizzazioni(true);
@@ -275,6 +286,10 @@ void RegistriDopoConnessione(ServiziInterfaccia& ui) {
 
 namespace {
 
+// What stopped a tick that threw, told once: the same text again only after
+// a live poll has run whole since.
+std::string cadutaDetta;
+
 // One tick's work, on the separate stack; it lowers the re-entrancy flag itself.
 void PassoTimer1() {
     auto& ui = Interfaccia();
@@ -356,6 +371,7 @@ void PassoTimer1() {
             ui.ImpostaPuntatoreAttesa(false);
         } else if (!LeggiMappaPaginaAperta()) {
             LeggiTempoReale();
+            cadutaDetta.clear();
         }
         break;
     case STATO_TARATURA:
@@ -377,6 +393,46 @@ void PassoTimer1() {
 
 namespace {
 
+// A tick that threw: the flag lowered, the pointer given back and the link
+// sent back to its search (or to the exit already asked), the user told which
+// step stopped and why. Nothing it threw goes on into the events' loop.
+void TickCaduto(std::exception_ptr e) {
+    const int32_t stato = ModMain::StatoConnessione;
+    QString perche;
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        perche = QString::fromLocal8Bit(x.what());
+    } catch (...) {
+        perche = ModMain::VoceLingua(VoceErroreSenzaNome);
+    }
+    if (ModMain::UscitaRichiesta != 1) {
+        ModMain::StatoConnessione = STATO_RICERCA;
+        ModMain::RiconnessioneRichiesta = 1;
+    }
+    auto& ui = Interfaccia();
+    ui.ImpostaPuntatoreAttesa(false);
+    const int16_t voce = stato == STATO_RICERCA    ? VoceRicercaCaduta
+                         : stato == STATO_CONNESSO ? VoceLetturaCaduta
+                                                   : VoceCollegamentoCaduto;
+    const std::string detta = std::to_string(voce) + '\n' + perche.toStdString();
+    if (detta != cadutaDetta) {
+        cadutaDetta = detta;
+        // The tick's own box: it holds the link, as the tick's other boxes do.
+        ModMain::MostraVoceEDettagli(voce, perche);
+    }
+    Timer1Attivo = 0;
+}
+
+// One tick with whatever it throws caught at its top.
+void PassoTimer1Protetto() {
+    try {
+        PassoTimer1();
+    } catch (...) {
+        TickCaduto(std::current_exception());
+    }
+}
+
 // The flag raised for a tick that may start now: none runs, and the flash is
 // not being programmed (the link then belongs to the firmware page: link
 // loss, reconnect and exit wait until the sequence has ended).
@@ -392,11 +448,11 @@ bool PrendiTimer1() {
 // click, and a dialog it opens) run beside it, not above it, so that a dialog
 // left open never holds the link; its next ticks run from the dialog's loop.
 void Timer1_Timer() {
-    if (PrendiTimer1()) Piattaforma::EseguiSuPilaSeparata(&PassoTimer1);
+    if (PrendiTimer1()) Piattaforma::EseguiSuPilaSeparata(&PassoTimer1Protetto);
 }
 
 void AvviaTimer1() {
-    if (PrendiTimer1()) Piattaforma::AvviaSuPilaSeparata(&PassoTimer1);
+    if (PrendiTimer1()) Piattaforma::AvviaSuPilaSeparata(&PassoTimer1Protetto);
 }
 
 } // namespace MDIFrm

@@ -27,8 +27,8 @@ void CopiaMatSoglie();
 void GestioneOffline();
 
 // The page refresh after an offline edit (ModBlck::AggiornaSchedaDopoModifiche,
-// which the shell registers at load): the members that reload page `idScheda`
-// from the blocks; other pages get nothing.
+// which the shell registers at load) and after a refused change: the members
+// that reload page `idScheda` from the blocks; other pages get nothing.
 void AggiornaSchedaDopoModifiche(int32_t idScheda);
 
 // Main captions: connected or searching, and link lost.

@@ -1,5 +1,7 @@
 // The connect procedure: port search, ECU recognition and the initial download.
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -191,6 +193,57 @@ void DecodificaDownload(size_t n, const std::array<std::string, 22>& risposte) {
     ModBlck::DecodificaBlocco(Blocco(n).UltimaRisposta, Blocco(n));
 }
 
+// Memory's edit copies as a download found them, before it put the ECU's
+// data in their place: an edit made while the program searched (a map's
+// cells against its undo copy, the working axes, the threshold table's edit
+// copy against the table) may wait in the slot to be written into the ECU found.
+struct CopieModifica {
+    std::array<PaginaMappa, 3> pagine{}, undo{};
+    TabellaSoglie soglie{}, soglieModificate{};
+    std::array<uint8_t, 3> undoDisponibile{};
+    std::array<uint8_t, ColonnePaginaMappa> asseRpm{};
+    std::array<uint8_t, RighePaginaMappa> asseTinj{};
+    // The working axes the download made from the ECU's vectors.
+    std::array<uint8_t, ColonnePaginaMappa> asseRpmEcu{};
+    std::array<uint8_t, RighePaginaMappa> asseTinjEcu{};
+};
+// The requests that write the threshold table's edit copy.
+constexpr int32_t ScrittureOpzioni[] = {REQ_WRITE_OPTIONS, REQ_WRITE_BLK3_OPTIONS, REQ_SELECT_MAP0_EDITOR,
+                                        REQ_SELECT_MAP1_EDITOR, REQ_SELECT_MAP2_EDITOR};
+// Set by the download of the connect under way.
+std::optional<CopieModifica> CopieSostituite;
+
+// The same ECU found with the same data, a change of this generation waiting
+// in the slot: what the user changed (the cells of the map it writes, the
+// points of the axes, the bytes of the threshold table's edit copy) goes onto
+// what the ECU holds, so that the write carries it and nothing else.
+void RiportaModificaInAttesa(const CopieModifica& copie) {
+    const int32_t c = ModMain::RichiestaPendente;
+    if (c == 0 || ModMain::RichiestaSenzaModifiche(c) || ModMain::GenerazioneDellaRichiesta() != ModMain::GenerazioneDati)
+        return;
+    const int k = c == REQ_WRITE_MAP1 ? 1 : c == REQ_WRITE_MAP2 ? 2
+                : c == REQ_WRITE_MAP0 || c == REQ_WRITE_MAP0_RESET_ACQ ? 0 : -1;
+    if (k >= 0) {
+        const size_t m = static_cast<size_t>(k);
+        PaginaMappa& pagina = ModMain::PaginaMappaK(k);
+        for (size_t r = 0; r < pagina.size(); ++r)
+            for (size_t x = 0; x < pagina[r].size(); ++x)
+                if (copie.pagine[m][r][x] != copie.undo[m][r][x]) pagina[r][x] = copie.pagine[m][r][x];
+        ModMain::UndoDisponibileK(k) = copie.undoDisponibile[m];
+    }
+    if (c == REQ_WRITE_MAP_AXES) {
+        // The executor builds the vectors it writes from the working axes.
+        for (size_t i = 0; i < copie.asseRpm.size(); ++i)
+            if (copie.asseRpm[i] != copie.asseRpmEcu[i]) ModMain::AsseRpmLavoro[i] = copie.asseRpm[i];
+        for (size_t i = 0; i < copie.asseTinj.size(); ++i)
+            if (copie.asseTinj[i] != copie.asseTinjEcu[i]) ModMain::AsseTinjLavoro[i] = copie.asseTinj[i];
+    }
+    // The options' writers send the table's edit copy.
+    if (std::find(std::begin(ScrittureOpzioni), std::end(ScrittureOpzioni), c) != std::end(ScrittureOpzioni))
+        for (size_t i = 0; i < copie.soglie.size(); ++i)
+            if (copie.soglieModificate[i] != copie.soglie[i]) ModMain::MatSoglieModificata[i] = copie.soglieModificate[i];
+}
+
 // The map editor shown gets the axes and the maps just read: a grid left
 // showing the old values would be written back over the ECU's by its next edit.
 void AssiPaginaCorrente() {
@@ -330,6 +383,17 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
                          !soglieLette,
                          !vettoriLetti,
                          {!tabelleLette[0], !tabelleLette[1], !tabelleLette[2], !tabelleLette[3]}};
+    CopieModifica copie;
+    for (int k = 0; k < 3; ++k) {
+        const size_t m = static_cast<size_t>(k);
+        copie.pagine[m] = ModMain::PaginaMappaK(k);
+        copie.undo[m] = ModMain::UndoPaginaK(k);
+        copie.undoDisponibile[m] = ModMain::UndoDisponibileK(k);
+    }
+    copie.asseRpm = ModMain::AsseRpmLavoro;
+    copie.asseTinj = ModMain::AsseTinjLavoro;
+    copie.soglie = ModMain::MatSoglie;
+    copie.soglieModificate = ModMain::MatSoglieModificata;
     AzzeraPaginaMappaTentata();
     ModBlck::CopiaMappa(mappa0, ModMain::MappaPagina0);
     ModMain::AllineaUndoPagina(0);
@@ -346,6 +410,9 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
     ModMain::AsseTinjLavoro = {};
     MDIFrm::Interfaccia().CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
                                              ModMain::AsseTinjLavoro, true);
+    copie.asseRpmEcu = ModMain::AsseRpmLavoro;
+    copie.asseTinjEcu = ModMain::AsseTinjLavoro;
+    CopieSostituite = copie;
     AssiPaginaCorrente();
 
     // The full bar blinks for one second.
@@ -521,6 +588,8 @@ void ConnettiCentralina() {
     if (ModMain::UscitaRichiesta == 1) return;
     auto& ui = Interfaccia();
     const ModMain::ImprontaDati prima = ModMain::ImprontaMemoria();
+    const uint32_t generazione = ModMain::GenerazioneDati;
+    CopieSostituite.reset();
 
     // Without the block definitions of SetCom.ini no ECU can be identified or
     // read, and the search would never end: the file is named and the link
@@ -552,8 +621,11 @@ void ConnettiCentralina() {
     // offline (STOP, a saved trace opened meanwhile) or in the exit leaves
     // the slot to the offline session or the close. Before the page is
     // loaded again, so that it loads the data of the generation now current.
-    if (ModMain::LineaPersa != 1 && ModMain::UscitaRichiesta != 1)
+    if (ModMain::LineaPersa != 1 && ModMain::UscitaRichiesta != 1) {
         ModMain::RegistraConnessione(prima, ModMain::StatoConnessione == STATO_CONNESSO);
+        if (CopieSostituite && ModMain::GenerazioneDati == generazione) RiportaModificaInAttesa(*CopieSostituite);
+    }
+    CopieSostituite.reset();
     ui.SelezioneScheda(ModMain::PaginaCorrente);
     if (candidato) ui.FRM_ZEBConnected_ImpostaIndicePorta(static_cast<int32_t>(*candidato));
     ui.AbilitaDisabilitaForm(true);

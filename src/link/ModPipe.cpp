@@ -40,6 +40,11 @@ pid_t pidCompagno = 0;
 // The companion died while we talked to it: reported once, then every
 // transaction fails quietly as a time-out until it is started again.
 bool compagnoPerso = false;
+// A transaction waits for its reply: the link belongs to it until it ends.
+// Its wait lets events run, and the link tick's stack and the events' take
+// turns, so another transaction could begin from either; it is refused, or it
+// would take this one's reply (or discard it as a stale one).
+bool transazioneInCorso = false;
 
 void Messaggio(const QString& testo, const QString& titolo = QString::fromLatin1(Applicazione::TitoloApplicazione),
                Piattaforma::IconaMessaggio icona = Piattaforma::IconaMessaggio::Nessuna) {
@@ -232,6 +237,7 @@ int32_t WritePipe(int32_t codice, uint8_t h1, uint8_t h2, uint8_t h3, uint8_t h4
 
 int32_t InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesaUs, std::string& risposta) {
     risposta.clear();
+    if (transazioneInCorso) return 4;
     // Already reported: the link-loss and exit path runs without a box per tick.
     if (compagnoPerso) {
         AlzaFlagTempoScaduto();
@@ -246,10 +252,17 @@ int32_t InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesa
         AlzaFlagTempoScaduto();
         return 4;
     }
+    // Held from the write until the reply has come or the wait has ended;
+    // the boxes after it hold the link no more.
+    transazioneInCorso = true;
+    struct FineTransazione {
+        ~FineTransazione() { transazioneInCorso = false; }
+    } fine;
     ScartaByteInAttesa();
     std::string errore;
     bool morto = false;
     if (!ScriviPacchetto(codice, 0, 0, 0, 0, 0, dati, errore, morto)) {
+        transazioneInCorso = false;
         if (morto) {
             // A broken pipe: the companion is gone, which is reported as the time-out.
             MessaggioTempoScaduto();
@@ -299,6 +312,7 @@ int32_t InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesa
         if (fdRisposta < 0 || (pr > 0 && (p.revents & (POLLHUP | POLLERR)) && ByteInAttesa() == 0)) chiusa = true;
         Piattaforma::CediEventi();
     }
+    transazioneInCorso = false;
 
     if (letto.empty()) {
         MessaggioTempoScaduto();

@@ -198,15 +198,27 @@ FrmEnterValue* IstanzaFrmEnterValue() {
         // A window of its own (a child window would be disabled with the main
         // window), kept above it and unloaded with it.
         istanza = new FrmEnterValue(nullptr);
+        // Gone with the main window at once: a dialog waiting for its deletion
+        // is never shown again for a main window loaded later.
         if (QWidget* principale = ModMain::FinestraPrincipale.data())
-            QObject::connect(principale, &QObject::destroyed, istanza.data(), &QObject::deleteLater);
+            QObject::connect(principale, &QObject::destroyed, istanza.data(), [] {
+                if (FrmEnterValue* d = FrmEnterValue_::istanza.data()) {
+                    FrmEnterValue_::istanza = nullptr;
+                    d->hide();
+                    d->deleteLater();
+                }
+            });
         istanza->Form_Load();
     }
     return istanza;
 }
 
 int32_t ChiediValore(const LimitiValore& l, int32_t opzione) {
+    if (Piattaforma::AtteseChiuse()) return 0;
     FrmEnterValue* d = IstanzaFrmEnterValue();
+    // The program's end cancels the entry; it counts as open until this returns.
+    const QPointer<FrmEnterValue> aperto(d);
+    const Piattaforma::AttesaUtente attesa([aperto] { if (aperto) aperto->Annulla(); });
     d->CloseMe = false;
     d->SistemaSoglie(l.MaxAdd, l.MinAdd, l.MaxPerc, l.MinPerc, l.MaxAbs, l.MinAbs);
     QWidget* principale = ModMain::FinestraPrincipale.data();

@@ -164,6 +164,7 @@ void FrmMappetta::Form_Load() {
         ModMain::ImpostaTag(b, QStringLiteral("0"));
     salvataggioInAttesa_.clear();
     fileInAttesa_.clear();
+    for (ModMain::MarcaModifica* m : {&marcaApri_, &marcaAzzera_, &marcaSalva_, &marcaJumper_, &marcaAgente_}) m->Togli();
     ModMain::UnitaRpm = (ValoreMappetta(3, 33) & 0x40) ? 128 : 64;
     ColonnaCursore = RigaCursore = 1;
     rigaMarcata_ = colonnaMarcata_ = -1;
@@ -381,12 +382,20 @@ void FrmMappetta::AggiornamentoMappetta() {
         CaricamentoSelezioni = false;
         return;
     }
+    // A control whose mark a connect to other data dropped is disarmed.
+    if (ModMain::LeggiTag(CHK_Jumper) == QStringLiteral("1") && !marcaJumper_.Segnata()) {
+        ModMain::ImpostaTag(CHK_Jumper, QStringLiteral("0"));
+        CHK_Jumper->setChecked(false);
+        CHK_Jumper->setEnabled(true);
+    }
+    if (!marcaAgente_.Segnata()) ModMain::ImpostaTag(CMB_AgenteCorrExp, QStringLiteral("0"));
     if (ModMain::LeggiTag(CHK_Jumper) == QStringLiteral("1")) {
         ModMain::ImpostaTag(CHK_Jumper, QStringLiteral("0"));
         std::vector<std::string> testi;
         for (auto* t : TXT_Jumper) testi.push_back(t->text().toStdString());
         // A box that is not a whole number refuses the whole send.
         if (const auto valori = OM::ValoriJumper(testi)) {
+            const auto contesto = marcaJumper_.Contesto();
             ModBlck::ModificheBlocco14.clear();
             for (int i = 0; i < OM::Righe; ++i)
                 ModBlck::ModificheBlocco14.push_back({(*valori)[static_cast<size_t>(i)], 30 + i, 0});
@@ -394,14 +403,17 @@ void FrmMappetta::AggiornamentoMappetta() {
         } else {
             ModMain::MostraVoce(2);
         }
+        marcaJumper_.Togli();
         CHK_Jumper->setChecked(false);
         CHK_Jumper->setEnabled(true);
     } else if (ModMain::LeggiTag(CMB_AgenteCorrExp) == QStringLiteral("1")) {
         ModMain::ImpostaTag(CMB_AgenteCorrExp, QStringLiteral("0"));
         if (CMB_AgenteCorrExp->currentIndex() >= 0) {
+            const auto contesto = marcaAgente_.Contesto();
             ModBlck::ModificheBlocco14 = {{CMB_AgenteCorrExp->currentText().toInt(), 1, 0}};
             ModMain::RichiediOperazione(REQ_WRITE_BLK14, true);
         }
+        marcaAgente_.Togli();
     }
     if (ModMain::RichiestaPendente != 0) AggiornoParametriLenti = true;
 }
@@ -409,12 +421,14 @@ void FrmMappetta::AggiornamentoMappetta() {
 void FrmMappetta::CHK_Jumper_Click() {
     if (!CHK_Jumper->isEnabled()) return;
     ModMain::ImpostaTag(CHK_Jumper, QStringLiteral("1"));
+    marcaJumper_.Segna();
     CHK_Jumper->setEnabled(false);
 }
 
 void FrmMappetta::CMB_AgenteCorrExp_Click() {
     if (CaricamentoSelezioni) return;
     ModMain::ImpostaTag(CMB_AgenteCorrExp, QStringLiteral("1"));
+    marcaAgente_.Segna();
 }
 
 void FrmMappetta::CmdClipMatrix_Click() {
@@ -433,9 +447,18 @@ void FrmMappetta::CmdClipMatrix_Click() {
 
 // ---- File commands ----
 
-void FrmMappetta::CmdMappaOpen_Click() { ModMain::ImpostaTag(CmdMappaOpen, QStringLiteral("1")); }
-void FrmMappetta::CmdMappaSave_Click() { ModMain::ImpostaTag(CmdMappaSave, QStringLiteral("1")); }
-void FrmMappetta::CmdMappaReset_Click() { ModMain::ImpostaTag(CmdMappaReset, QStringLiteral("1")); }
+void FrmMappetta::CmdMappaOpen_Click() {
+    ModMain::ImpostaTag(CmdMappaOpen, QStringLiteral("1"));
+    marcaApri_.Segna();
+}
+void FrmMappetta::CmdMappaSave_Click() {
+    ModMain::ImpostaTag(CmdMappaSave, QStringLiteral("1"));
+    marcaSalva_.Segna();
+}
+void FrmMappetta::CmdMappaReset_Click() {
+    ModMain::ImpostaTag(CmdMappaReset, QStringLiteral("1"));
+    marcaAzzera_.Segna();
+}
 
 
 bool FrmMappetta::SlotLibero() const {
@@ -443,6 +466,16 @@ bool FrmMappetta::SlotLibero() const {
 }
 
 void FrmMappetta::Timer1_Timer() {
+    // A command whose mark a connect to other data dropped is disarmed.
+    if (!marcaApri_.Segnata()) {
+        ModMain::ImpostaTag(CmdMappaOpen, QStringLiteral("0"));
+        fileInAttesa_.clear();
+    }
+    if (!marcaAzzera_.Segnata()) ModMain::ImpostaTag(CmdMappaReset, QStringLiteral("0"));
+    if (!marcaSalva_.Segnata()) {
+        ModMain::ImpostaTag(CmdMappaSave, QStringLiteral("0"));
+        salvataggioInAttesa_.clear();
+    }
     int32_t& slot = ModMain::RichiestaPendente;
     if (slot != 0) {
         if (slot == REQ_MAP_DIALOG_BUSY) slot = 0;
@@ -466,6 +499,7 @@ void FrmMappetta::ApriFile() {
         const std::string percorso = nome ? nome->toStdString() : std::string();
         if (percorso.empty() || !ModGlobFunct::EsisteFile(percorso)) {
             ModMain::ImpostaTag(CmdMappaOpen, QStringLiteral("0"));
+            marcaApri_.Togli();
             return;
         }
         // A "[TRisult]" line that is not a whole result table sends nothing.
@@ -473,6 +507,7 @@ void FrmMappetta::ApriFile() {
         const auto verifica = OM::VerificaFileMappa(righe ? *righe : std::vector<std::string>{});
         if (verifica.Trovata && !verifica.Valida) {
             ModMain::ImpostaTag(CmdMappaOpen, QStringLiteral("0"));
+            marcaApri_.Togli();
             Piattaforma::MostraMessaggio(ModMain::VoceLingua(static_cast<int16_t>(PosizioneDizionario - 1 + VoceMappaNonValida)),
                                          ModMain::VoceLingua(0));
             return;
@@ -484,14 +519,22 @@ void FrmMappetta::ApriFile() {
     ModMain::ImpostaTag(CmdMappaOpen, QStringLiteral("0"));
     ModMain::PercorsoCaricamento = fileInAttesa_;
     fileInAttesa_.clear();
-    ModMain::ImpostaRichiesta(REQ_LOAD_RESULT_TABLE);
+    {
+        const auto contesto = marcaApri_.Contesto();
+        ModMain::ImpostaRichiesta(REQ_LOAD_RESULT_TABLE);
+    }
+    marcaApri_.Togli();
     MDIFrm::Interfaccia().FrmUpdate_AvviaTimer();
 }
 
 void FrmMappetta::AzzeraTabelle() {
     if (!SlotLibero()) return;
     ModMain::ImpostaTag(CmdMappaReset, QStringLiteral("0"));
-    ModMain::ImpostaRichiesta(REQ_RESET_GAS_ACQ);
+    {
+        const auto contesto = marcaAzzera_.Contesto();
+        ModMain::ImpostaRichiesta(REQ_RESET_GAS_ACQ);
+    }
+    marcaAzzera_.Togli();
     MDIFrm::Interfaccia().FrmUpdate_AvviaTimer();
 }
 
@@ -501,14 +544,21 @@ void FrmMappetta::SalvaFile() {
         const auto nome = Piattaforma::ScegliFileDaSalvare(QString(), QString::fromStdString(ModMain::CartellaArchivio),
                                                            FiltroMappe());
         if (DopoDialogo) DopoDialogo();
-        if (!nome || nome->isEmpty()) return;
+        if (!nome || nome->isEmpty()) {
+            marcaSalva_.Togli();
+            return;
+        }
         salvataggioInAttesa_ = nome->toStdString();
     }
     // A request posted while the dialog was open keeps the save waiting.
     if (!SlotLibero()) return;
     if (ModMain::RichiestaPendente == REQ_MAP_DIALOG_BUSY) ModMain::RichiestaPendente = 0;
     const std::string percorso = std::exchange(salvataggioInAttesa_, std::string());
-    ModMain::RichiediSalvataggio(percorso, false);
+    {
+        const auto contesto = marcaSalva_.Contesto();
+        ModMain::RichiediSalvataggio(percorso, false);
+    }
+    marcaSalva_.Togli();
     const std::string voce0 = ModMain::TestoVoce(0);
     std::string titolo = voce0 + ModMain::VersioneProgramma;
     const bool offline = ModMain::StatoConnessione == STATO_OFFLINE;

@@ -21,6 +21,7 @@
 
 #include "core/ModMainSchermo.h"
 #include "engine/ModMainConnessione.h" // UnitaRpm
+#include "link/ModMainGenerazioneDati.h"
 #include "controls/AnteprimaTasti.h"
 
 class GrigliaDati;
@@ -115,4 +116,8 @@ private:
     std::string salvataggioInAttesa_;
     // An opened file whose request found the slot taken (request 38).
     std::string fileInAttesa_;
+    // The generation of the data each armed control was clicked on: what it
+    // posts later, from this window's timer or the display tick, carries it.
+    // A mark a connect to other data dropped disarms its control.
+    ModMain::MarcaModifica marcaApri_, marcaAzzera_, marcaSalva_, marcaJumper_, marcaAgente_;
 };

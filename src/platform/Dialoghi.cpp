@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QFileInfo>
@@ -74,6 +75,29 @@ QString& TitoloPredefinito() {
 
 // The title a box shows: the caller's, else the program's.
 QString TitoloDi(const QString& titolo) { return titolo.isEmpty() ? TitoloPredefinito() : titolo; }
+
+struct StatoAttese {
+    std::vector<AttesaUtente*> aperte;
+    bool chiuse = false;
+    std::vector<std::function<void()>> dopo;
+};
+
+StatoAttese& Attese() {
+    static StatoAttese s;
+    return s;
+}
+
+// What a box answers when no user does: its escape button, as the toolkit
+// picks it (Cancel, else No, else Abort), else OK.
+RispostaMessaggio RispostaSenzaUtente(QMessageBox::StandardButtons pulsanti) {
+    if (pulsanti & QMessageBox::Cancel) return RispostaMessaggio::Annulla;
+    if (pulsanti & QMessageBox::No) return RispostaMessaggio::No;
+    if (pulsanti & QMessageBox::Abort) return RispostaMessaggio::Interrompi;
+    return RispostaMessaggio::Ok;
+}
+
+// A wait whose closing is the scripted test's business (its hook runs the loop).
+void NessunaChiusura() {}
 
 // The toolkit's own translations for the language `TestoDialogo::CodiceLingua`
 // names, loaded when the code changes; none (the toolkit's English) for no
@@ -297,17 +321,21 @@ TestoDialogo DiPulsante(RispostaMessaggio r) {
 }
 
 RispostaMessaggio EseguiMessaggio(QMessageBox& box) {
+    const AttesaUtente attesa([&box] { box.done(QDialog::Rejected); });
+    if (attesa.Chiusa()) return RispostaSenzaUtente(box.standardButtons());
     for (QAbstractButton* b : box.buttons()) {
         const QString t = Testo(DiPulsante(DaQt(box.standardButton(b))));
         if (!t.isEmpty()) b->setText(t);
     }
-    return DaQt(box.exec());
+    const int r = box.exec();
+    return attesa.Chiusa() ? RispostaSenzaUtente(box.standardButtons()) : DaQt(r);
 }
 
 } // namespace
 
 RispostaMessaggio MostraMessaggio(const QString& testo, const QString& titolo, IconaMessaggio icona,
                                   PulsantiMessaggio pulsanti) {
+    if (AtteseChiuse()) return RispostaSenzaUtente(PulsantiQt(pulsanti));
     auto& s = Copia();
     if (s.attivo) {
         Copione::Evento e;
@@ -317,7 +345,9 @@ RispostaMessaggio MostraMessaggio(const QString& testo, const QString& titolo, I
         e.icona = icona;
         e.pulsanti = pulsanti;
         s.eventi.push_back(e);
+        const AttesaUtente attesa(&NessunaChiusura);
         ApertaNelCopione();
+        if (attesa.Chiusa()) return RispostaSenzaUtente(PulsantiQt(pulsanti));
         if (s.risposte.empty()) return PrimoPulsante(pulsanti);
         const auto r = s.risposte.front();
         s.risposte.pop_front();
@@ -331,6 +361,7 @@ RispostaMessaggio MostraMessaggio(const QString& testo, const QString& titolo, I
 }
 
 int EseguiDialogo(QDialog& dialogo) {
+    if (AtteseChiuse()) return QDialog::Rejected;
     auto& s = Copia();
     if (s.attivo) {
         Copione::Evento e;
@@ -338,15 +369,19 @@ int EseguiDialogo(QDialog& dialogo) {
         e.testo = QString::fromLatin1(dialogo.metaObject()->className());
         e.titolo = dialogo.windowTitle();
         s.eventi.push_back(e);
+        const AttesaUtente attesa(&NessunaChiusura);
         ApertaNelCopione();
         return QDialog::Rejected;
     }
     const EventiSulPosto sulPosto;
     const FuocoConservato fuoco;
-    return dialogo.exec();
+    const AttesaUtente attesa([&dialogo] { dialogo.done(QDialog::Rejected); });
+    const int r = dialogo.exec();
+    return attesa.Chiusa() ? int{QDialog::Rejected} : r;
 }
 
 std::optional<QString> ChiediTesto(const QString& domanda, const QString& titolo, const QString& predefinito) {
+    if (AtteseChiuse()) return std::nullopt;
     auto& s = Copia();
     if (s.attivo) {
         Copione::Evento e;
@@ -354,8 +389,9 @@ std::optional<QString> ChiediTesto(const QString& domanda, const QString& titolo
         e.testo = domanda;
         e.titolo = TitoloDi(titolo);
         s.eventi.push_back(e);
+        const AttesaUtente attesa(&NessunaChiusura);
         ApertaNelCopione();
-        if (s.testi.empty()) return std::nullopt;
+        if (attesa.Chiusa() || s.testi.empty()) return std::nullopt;
         auto t = s.testi.front();
         s.testi.pop_front();
         return t;
@@ -369,7 +405,8 @@ std::optional<QString> ChiediTesto(const QString& domanda, const QString& titolo
     d.setTextValue(predefinito);
     if (const QString t = Testo(TestoDialogo::Ok); !t.isEmpty()) d.setOkButtonText(t);
     if (const QString t = Testo(TestoDialogo::Annulla); !t.isEmpty()) d.setCancelButtonText(t);
-    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    const AttesaUtente attesa([&d] { d.done(QDialog::Rejected); });
+    if (d.exec() != QDialog::Accepted || attesa.Chiusa()) return std::nullopt;
     return d.textValue();
 }
 
@@ -383,8 +420,9 @@ std::optional<QString> FileCopione(Copione::Tipo tipo, const QString& titolo, co
     e.titolo = titolo;
     e.filtro = filtro;
     s.eventi.push_back(e);
+    const AttesaUtente attesa(&NessunaChiusura);
     ApertaNelCopione();
-    if (s.file.empty()) return std::nullopt;
+    if (attesa.Chiusa() || s.file.empty()) return std::nullopt;
     auto f = s.file.front();
     s.file.pop_front();
     return f;
@@ -498,7 +536,8 @@ std::optional<QString> EseguiDialogoFile(const QString& titolo, const QString& d
     const FuocoConservato fuoco;
     const Proprietario proprietario;
     DialogoFile d(proprietario.Finestra(), titolo, dove, filtro, salva);
-    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    const AttesaUtente attesa([&d] { static_cast<QDialog&>(d).done(QDialog::Rejected); });
+    if (d.exec() != QDialog::Accepted || attesa.Chiusa()) return std::nullopt;
     const QString p = d.Scelto();
     if (p.isEmpty()) return std::nullopt;
     return p;
@@ -506,11 +545,13 @@ std::optional<QString> EseguiDialogoFile(const QString& titolo, const QString& d
 } // namespace
 
 std::optional<QString> ScegliFileDaAprire(const QString& titolo, const QString& cartella, const QString& filtro) {
+    if (AtteseChiuse()) return std::nullopt;
     if (Copia().attivo) return FileCopione(Copione::Tipo::Apri, titolo, cartella, filtro);
     return EseguiDialogoFile(titolo, cartella, filtro, false);
 }
 
 std::optional<QString> ScegliFileDaSalvare(const QString& titolo, const QString& percorso, const QString& filtro) {
+    if (AtteseChiuse()) return std::nullopt;
     if (Copia().attivo) {
         const auto scelto = FileCopione(Copione::Tipo::Salva, titolo, percorso, filtro);
         if (!scelto) return scelto;
@@ -554,6 +595,60 @@ FuocoConservato::~FuocoConservato() {
     if (finestra_ && finestra_->isVisible()) finestra_->activateWindow();
     if (controllo_ && controllo_->isVisible() && controllo_->isEnabled())
         controllo_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+AttesaUtente::AttesaUtente(std::function<void()> chiudi) : chiudi_(std::move(chiudi)) {
+    auto& a = Attese();
+    a.aperte.push_back(this);
+    if (!a.chiuse) return;
+    chiusa_ = true;
+    if (chiudi_) chiudi_();
+}
+
+AttesaUtente::~AttesaUtente() {
+    auto& a = Attese();
+    std::erase(a.aperte, this);
+    if (!a.aperte.empty() || a.dopo.empty()) return;
+    const std::vector<std::function<void()>> dopo = std::exchange(a.dopo, {});
+    for (const auto& azione : dopo) azione();
+}
+
+int AtteseAperte() { return static_cast<int>(Attese().aperte.size()); }
+
+void ChiudiAttese() {
+    auto& a = Attese();
+    a.chiuse = true;
+    // A close may change the list: each pass closes one still open.
+    for (bool ancora = true; ancora;) {
+        ancora = false;
+        for (AttesaUtente* attesa : a.aperte) {
+            if (attesa->chiusa_) continue;
+            attesa->chiusa_ = true;
+            const std::function<void()> chiudi = attesa->chiudi_;
+            if (chiudi) chiudi();
+            ancora = true;
+            break;
+        }
+    }
+    // A modal dialog of the toolkit's own (a file dialog's question about a
+    // folder) goes too: the dialog under it waits for it.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->isModal()) d->reject();
+}
+
+bool AtteseChiuse() { return Attese().chiuse; }
+
+void AmmettiAttese() {
+    auto& a = Attese();
+    a.chiuse = false;
+    a.dopo.clear();
+}
+
+void DopoLeAttese(std::function<void()> azione) {
+    auto& a = Attese();
+    if (a.aperte.empty()) azione();
+    else a.dopo.push_back(std::move(azione));
 }
 
 void ImpostaFinestraPadre(QWidget* padre) { Padre() = padre; }

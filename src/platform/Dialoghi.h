@@ -79,6 +79,44 @@ private:
     QPointer<QWidget> controllo_;
 };
 
+// The waits for the user: every box and dialog shown here, and each window
+// of the program's own that a handler waits on with a loop of its own
+// (registered with `AttesaUtente`). When the program ends, `ChiudiAttese`
+// closes them all: each answers as the user's cancel would (Cancel, else No,
+// else Abort, else OK; no text, no file, "rejected"), and any asked for later
+// answers so at once, showing nothing, so that every waiting handler unwinds
+// and none opens again. What must not happen under a handler parked in a wait
+// (its page freed, the event loop ended) waits for the last one to end
+// (`DopoLeAttese`).
+class AttesaUtente {
+public:
+    // `chiudi` ends the wait as the user's cancel would; it runs at once when
+    // the waits are closed already.
+    explicit AttesaUtente(std::function<void()> chiudi);
+    ~AttesaUtente();
+    AttesaUtente(const AttesaUtente&) = delete;
+    AttesaUtente& operator=(const AttesaUtente&) = delete;
+    // True once the wait was closed by `ChiudiAttese`, not by the user.
+    bool Chiusa() const { return chiusa_; }
+
+private:
+    friend void ChiudiAttese();
+    std::function<void()> chiudi_;
+    bool chiusa_ = false;
+};
+
+// The waits open now, on either stack.
+int AtteseAperte();
+// Every open wait closed, and every later one refused, until `AmmettiAttese`.
+void ChiudiAttese();
+bool AtteseChiuse();
+// Waits allowed again (a new main window: the program runs).
+void AmmettiAttese();
+// `azione` run once no wait is open: at once when none is, otherwise as the
+// last one ends, on the stack of the handler that waited in it (before that
+// handler goes on).
+void DopoLeAttese(std::function<void()> azione);
+
 // The main window, once it exists: the dialogs open on it (or on the window
 // of the program that holds the keyboard, when another one does).
 void ImpostaFinestraPadre(QWidget* padre);

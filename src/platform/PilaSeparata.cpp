@@ -1,5 +1,6 @@
 #include "platform/PilaSeparata.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <cxxabi.h>
@@ -13,6 +14,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -63,6 +65,9 @@ struct StatoPila {
     char* pila = nullptr;
     bool inCorso = false; // code runs on the separate stack now
     int sulPosto = 0;
+    // The event loops open when the work was last taken up: one more at a
+    // round of events means a loop the work opened itself.
+    int cicliAllaRipresa = 0;
     std::shared_ptr<Lavoro> corrente; // started and not ended
     StatoEccezioni eccezioniChiamante, eccezioniFibra;
     // Each value kept per stack, with the other stack's copy of it.
@@ -170,6 +175,7 @@ void Riprendi() {
     if (s.inCorso || !s.corrente) return;
     const std::shared_ptr<Lavoro> l = s.corrente;
     s.inCorso = true;
+    s.cicliAllaRipresa = QThread::currentThread()->loopLevel();
     EntraNellaFibra();
     s.inCorso = false;
     if (s.corrente) return;
@@ -227,8 +233,15 @@ void AvviaSuPilaSeparata(std::function<void()> lavoro) {
 void CediEventi() {
     StatoPila& s = Pila();
     if (s.inCorso && s.sulPosto == 0) {
-        TornaAlChiamante();
-        return;
+        // A loop the work opened on its own stack outside EventiSulPosto
+        // would be left there, half run, while the caller's loops go on: a
+        // fault of the caller's; the events then run in place, above the loop.
+        const bool cicloProprio = QThread::currentThread()->loopLevel() != s.cicliAllaRipresa;
+        assert(!cicloProprio && "the separate stack gives way with an event loop open on it");
+        if (!cicloProprio) {
+            TornaAlChiamante();
+            return;
+        }
     }
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }

@@ -25,6 +25,8 @@ void EseguiSuPilaSeparata(const std::function<void()>& lavoro);
 // One round of queued events, the one way every wait lets them run. On the
 // separate stack the work stops where it is and the events run on the
 // caller's stack; the work goes on at the next round. Elsewhere they run here.
+// The work never gives way while an event loop it opened is running on its
+// stack (a debug build stops there; otherwise the events run in place).
 void CediEventi();
 
 // True while code runs on the separate stack.

@@ -1,4 +1,5 @@
 #include "shell/MDIFrm.h"
+#include "platform/Dialoghi.h"
 #include "platform/PilaSeparata.h"
 #include "shell/MDIFrmOrigine.h"
 #include "shell/ModMainAvvio.h"
@@ -76,15 +77,17 @@ void CaricaNascosta(T* forma) {
     forma->hide();
 }
 
-// Unloads a page form: its unload handler, then the window goes.
+// Unloads a page form: its unload handler, then the window goes, unless
+// `libera` is false: it then stays, hidden and out of reach, until the main
+// window goes.
 template <class T>
-void Scarica(T*& forma) {
+void Scarica(T*& forma, bool libera) {
     if (!forma) return;
     T* f = forma;
     forma = nullptr;
     if constexpr (requires { f->Form_Unload(); }) f->Form_Unload();
     f->hide();
-    f->deleteLater();
+    if (libera) f->deleteLater();
 }
 
 // Unloads a window used through its single instance, when it is loaded.
@@ -140,7 +143,16 @@ MDIForm::MDIForm() {
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(50);
-    connect(Timer1, &QTimer::timeout, this, [] { MDIFrm::AvviaTimer1(); });
+    connect(Timer1, &QTimer::timeout, this, [] {
+        // An exit asked while a tick is still at work (a calibration waiting
+        // for the operator, a box of a transfer) ends every wait for the user
+        // at once, so that the tick ends and the next one closes the program;
+        // not while a firmware update holds the program open.
+        if (ModMain::UscitaRichiesta == 1 && ModMain::StatoConnessione != STATO_FIRMWARE &&
+            !ModMain::ProgrammazioneFirmwareInCorso)
+            Piattaforma::ChiudiAttese();
+        MDIFrm::AvviaTimer1();
+    });
     Timer2 = new QTimer(this);
     Timer2->setInterval(100);
     connect(Timer2, &QTimer::timeout, this, &MDIForm::Timer2_Timer);
@@ -159,6 +171,7 @@ MDIForm::MDIForm() {
     // The dialogs speak the chosen language, and every one opens on this window.
     Piattaforma::ImpostaTesti(&ModMain::TestoDeiDialoghi);
     Piattaforma::ImpostaFinestraPadre(this);
+    Piattaforma::AmmettiAttese();
     Finestra = this;
 }
 
@@ -169,6 +182,7 @@ MDIForm::~MDIForm() {
     qApp->removeEventFilter(filtroOrigine_.get());
     Piattaforma::ImpostaTesti(nullptr);
     Piattaforma::ImpostaFinestraPadre(nullptr);
+    Piattaforma::AmmettiAttese();
     if (servizi_ && &Interfaccia() == servizi_.get()) RegistraInterfaccia(nullptr);
     FRM_ZEBSensori_CaricaSoglieLivello = nullptr;
     ModBlck::AggiornaSchedaDopoModifiche = nullptr;
@@ -384,6 +398,8 @@ void MDIForm::MDIForm_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
         Timer2->stop();
         return;
     }
+    // Every wait for the user ends first, and none opens while the program ends.
+    Piattaforma::ChiudiAttese();
     ChiusuraMotore(ModMain::ProcessoComAttivo());
     ScaricaForme();
     // The window is going: its timers and the engine's way up go with it.
@@ -396,43 +412,50 @@ void MDIForm::MDIForm_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
 }
 
 void MDIForm::ScaricaForme() {
+    // Freed now only where the toolkit frees them once the caller's handler
+    // has returned: on the main stack with no wait for the user open. A
+    // handler parked in a wait goes on in its page once the wait ends, and the
+    // link tick's stack runs beside whatever handler waits on the main one (a
+    // delete from there would run inside that wait): the pages then stay,
+    // hidden, until the window goes, after the event loop has returned.
+    const bool libera = Piattaforma::AtteseAperte() == 0 && !Piattaforma::SuPilaSeparata();
     ScaricaPerNome(QStringLiteral("FrmOPEnterSecret"));
-    Scarica(IstanzaFRM_ZEBMain);
-    Scarica(IstanzaFRM_ZEBMenu);
-    Scarica(IstanzaFRM_ZEBMenuTop);
-    Scarica(IstanzaFRM_ZEBMenuTop2);
-    Scarica(IstanzaFRM_ZEBMenuTop3);
-    Scarica(IstanzaFRM_ZEBDashBoard);
-    Scarica(IstanzaFRM_ZEBPortSearch);
-    Scarica(IstanzaFRM_ZEBLanguage);
-    Scarica(IstanzaFRM_ZEBConnected);
-    Scarica(IstanzaFRM_ZEBCommutazione);
-    Scarica(IstanzaFRM_ZEBCarburazione0);
-    Scarica(IstanzaFRM_ZEBSensori);
-    Scarica(IstanzaFRM_ZEBGestione);
-    Scarica(IstanzaFRM_ZEBLoadSave);
-    Scarica(IstanzaFRM_ZEBinjDir);
-    Scarica(IstanzaFrmInjDirAcq1);
-    Scarica(IstanzaFrmInjDirAcq2);
-    Scarica(IstanzaFrmInjDirAcq3);
-    Scarica(IstanzaFrmInjDirAcq4);
-    Scarica(IstanzaFrmCommutatore);
-    Scarica(IstanzaFrmLogger);
-    Scarica(IstanzaFrmInjSetPopUp);
-    Scarica(IstanzaFrmSeqInj);
-    Scarica(IstanzaFrmUpdate);
-    Scarica(IstanzaFrmError);
-    Scarica(IstanzaFrmFirmware);
-    Scarica(IstanzaFrmCompensa);
-    Scarica(IstanzaFrmAutoTuning);
-    Scarica(IstanzaFRM_ZEBLambda);
-    Scarica(IstanzaFrmObd);
+    Scarica(IstanzaFRM_ZEBMain, libera);
+    Scarica(IstanzaFRM_ZEBMenu, libera);
+    Scarica(IstanzaFRM_ZEBMenuTop, libera);
+    Scarica(IstanzaFRM_ZEBMenuTop2, libera);
+    Scarica(IstanzaFRM_ZEBMenuTop3, libera);
+    Scarica(IstanzaFRM_ZEBDashBoard, libera);
+    Scarica(IstanzaFRM_ZEBPortSearch, libera);
+    Scarica(IstanzaFRM_ZEBLanguage, libera);
+    Scarica(IstanzaFRM_ZEBConnected, libera);
+    Scarica(IstanzaFRM_ZEBCommutazione, libera);
+    Scarica(IstanzaFRM_ZEBCarburazione0, libera);
+    Scarica(IstanzaFRM_ZEBSensori, libera);
+    Scarica(IstanzaFRM_ZEBGestione, libera);
+    Scarica(IstanzaFRM_ZEBLoadSave, libera);
+    Scarica(IstanzaFRM_ZEBinjDir, libera);
+    Scarica(IstanzaFrmInjDirAcq1, libera);
+    Scarica(IstanzaFrmInjDirAcq2, libera);
+    Scarica(IstanzaFrmInjDirAcq3, libera);
+    Scarica(IstanzaFrmInjDirAcq4, libera);
+    Scarica(IstanzaFrmCommutatore, libera);
+    Scarica(IstanzaFrmLogger, libera);
+    Scarica(IstanzaFrmInjSetPopUp, libera);
+    Scarica(IstanzaFrmSeqInj, libera);
+    Scarica(IstanzaFrmUpdate, libera);
+    Scarica(IstanzaFrmError, libera);
+    Scarica(IstanzaFrmFirmware, libera);
+    Scarica(IstanzaFrmCompensa, libera);
+    Scarica(IstanzaFrmAutoTuning, libera);
+    Scarica(IstanzaFRM_ZEBLambda, libera);
+    Scarica(IstanzaFrmObd, libera);
     ScaricaPerNome(QStringLiteral("FrmEnterValue"));
-    Scarica(IstanzaFrmMatrix0);
-    Scarica(IstanzaFRM_ZEBCarburazione1);
-    Scarica(IstanzaFrmMatrix1);
-    Scarica(IstanzaFrmMatrix2);
-    Scarica(IstanzaFRM_ZEBCarburazione2);
+    Scarica(IstanzaFrmMatrix0, libera);
+    Scarica(IstanzaFRM_ZEBCarburazione1, libera);
+    Scarica(IstanzaFrmMatrix1, libera);
+    Scarica(IstanzaFrmMatrix2, libera);
+    Scarica(IstanzaFRM_ZEBCarburazione2, libera);
 }
 
 void MDIForm::ScaricaDaCodice() {
@@ -441,6 +464,11 @@ void MDIForm::ScaricaDaCodice() {
     if (cancel != 0) return;
     chiusuraAccettata_ = true;
     close();
+    // The event loop ends once every handler that waited for the user has gone
+    // on: the last window's own quit may come while one still shows a window,
+    // or be dropped by a loop that opens after it.
+    Piattaforma::DopoLeAttese(
+        [] { QMetaObject::invokeMethod(qApp, [] { QCoreApplication::quit(); }, Qt::QueuedConnection); });
 }
 
 void MDIForm::closeEvent(QCloseEvent* e) {

@@ -30,6 +30,9 @@ void ImpostaVisibile(QWidget* w, bool visibile) {
 
 } // namespace
 
+// The tick runs no round of events of its own: a dialog opened from one
+// would keep it, and every screen update after it, until the dialog closed.
+// The events run as soon as it returns, in whatever loop called it.
 void MDIForm::Timer2_Timer() {
     if (Timer2InCorso == 1) return;
     Timer2InCorso = 1;
@@ -38,8 +41,6 @@ void MDIForm::Timer2_Timer() {
     // The tick supplies no generation (it may run inside an input's wait): a
     // change a page posts from here carries the one its input gave it.
     ModMain::ContestoDati contesto(0);
-
-    Piattaforma::CediEventi();
 
     ChiamaMembro("MDIFrm.AggiornaIconaConnessione", [&] { AggiornaIconaConnessione(); });
     if (auto* f = IstanzaFRM_ZEBDashBoard)

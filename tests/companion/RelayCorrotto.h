@@ -131,6 +131,9 @@ public:
     // The requests paced at `baud` too, as on a real line: each reaches the
     // ECU whole once its bytes have had their time on the wire.
     std::atomic<bool> richiesteAlPasso{false};
+    // The replies handed on a byte at a time as each has had its time on
+    // the wire at `baud`, as a real adapter does, rather than each whole.
+    std::atomic<bool> aByte{false};
     // After `salta` more replies to `comando` pass, the next `volte` are each
     // replaced by the last reply to it that passed before this call: an old
     // reply served again, well-formed and to the right command.
@@ -255,7 +258,13 @@ private:
                             trattenuti_ = va.substr(primi);
                             va.resize(primi);
                         }
-                        inViaggio.emplace_back(parte, std::move(va));
+                        if (const int32_t b = baud.load(); b > 0 && aByte) {
+                            // Each byte leaves once it has had its time on the wire.
+                            for (size_t k = 0; k < va.size(); ++k)
+                                inViaggio.emplace_back(parte - tempoSulFilo(va.size() - 1 - k, b), va.substr(k, 1));
+                        } else {
+                            inViaggio.emplace_back(parte, std::move(va));
+                        }
                     }
                 }
             }

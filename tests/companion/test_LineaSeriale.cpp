@@ -97,7 +97,10 @@ TEST(EstraiRisposta, SoloTrameIntegreQualunqueSiaIlTaglio) {
         {"due di fila", buona + Risposta(0x0D, "\x01"), 0x0D, {buona, Risposta(0x0D, "\x01")}},
         {"vuota di dati", Risposta(0x14, ""), 0x14, {Risposta(0x14, "")}},
         {"trama corta intera nei dati", live, 0x0C, {live}},
-        {"inizio spurio con il comando giusto davanti", inizioSpurio + live, 0x0C, {live}},
+        // That start's XOR fails once its bytes are there: a reply that lost
+        // bytes, the frame inside its length its data, or noise; one check
+        // byte cannot tell, so neither is taken.
+        {"inizio spurio con il comando giusto davanti", inizioSpurio + live, 0x0C, {}},
         {"risposta tardiva a un'altra richiesta davanti", Risposta(0x0D, "\x01") + live, 0x0C, {live}},
         {"solo la risposta a un'altra richiesta", buona, 0x0E, {}},
         {"rumore con una risposta tardiva dentro", rumore.substr(0, 200) + buona + rumore.substr(200, 300) + live,
@@ -116,12 +119,17 @@ TEST(EstraiRisposta, SoloTrameIntegreQualunqueSiaIlTaglio) {
 }
 
 // A start whose length runs past the end holds back a whole reply after it
-// while more bytes may come; once the wait is over the reply is taken.
+// while more bytes may come. Once the wait is over the reply is taken behind
+// a start nobody awaits, never behind one with the request's command: that
+// may be the reply cut short, the frame after it its data.
 TEST(EstraiRisposta, AllaFineDellAttesaUnInizioIncompletoNonTrattieneLaRisposta) {
     const std::string buona = Risposta(0x0D, "\x07\x08\x09");
-    LineaSeriale::Ricezione r{Hex("4201F00D") + buona};
+    LineaSeriale::Ricezione r{Hex("4201F055") + buona};
     EXPECT_TRUE(LineaSeriale::EstraiRisposta(r, 0x0D).empty());
     EXPECT_EQ(LineaSeriale::EstraiRisposta(r, 0x0D, {}, true), buona);
+    LineaSeriale::Ricezione propria{Hex("4201F00D") + buona};
+    EXPECT_TRUE(LineaSeriale::EstraiRisposta(propria, 0x0D).empty());
+    EXPECT_TRUE(LineaSeriale::EstraiRisposta(propria, 0x0D, {}, true).empty());
 }
 
 // A late reply whose data hold a whole frame to the command of the request in
@@ -139,6 +147,12 @@ TEST(EstraiRisposta, UnaTramaDentroUnaRispostaTardivaNonERisposta) {
     // The same chunk late to a block-6 read that was itself late.
     const std::string tardiva6 = Risposta(Blocco6, dati);
     const size_t dopoInterna = 5 + 30 + interna.size();
+    // The late reply with one byte lost on the line, before the frame inside
+    // or after it: its length now reaches one byte into what follows.
+    const std::string persoPrima = std::string(tardiva).erase(12, 1);
+    const std::string persoDopo = std::string(tardiva).erase(dopoInterna + 4, 1);
+    // A frame nobody asked for, its data holding the same frame.
+    const std::string nonRichiesta = Risposta(0x55, dati);
     LineaSeriale::Attese pezzo, blocco6;
     pezzo.set(Pezzo);
     blocco6.set(Blocco6);
@@ -161,9 +175,23 @@ TEST(EstraiRisposta, UnaTramaDentroUnaRispostaTardivaNonERisposta) {
         // reply: held while it may still be a late reply, noise once its bytes
         // show it is none; a damaged start nobody awaits is noise at once.
         {"inizio guasto atteso oltre la propria", Hex("4201F012") + propria, pezzo, 0, {}},
+        // Once its bytes are there its XOR fails: that may be a late reply
+        // that lost bytes, the frame inside its length its data.
         {"inizio guasto atteso, poi i suoi byte", Hex("42013012") + propria + std::string(40, '\x07'), pezzo, 0,
-         {{propria}, {}}},
+         {}},
         {"inizio guasto non atteso", Hex("4201F055") + propria, pezzo, 0, {{propria}, {}}},
+        // A late reply that lost a byte: neither the frame inside it nor a
+        // frame beginning inside its length is the reply.
+        {"tardiva con un byte perso prima della trama interna", persoPrima + propria, pezzo, 0, {}},
+        {"tardiva con un byte perso dopo la trama interna", persoDopo + propria, pezzo, 0, {}},
+        {"tardiva con un byte perso, sola", persoPrima, pezzo, 0, {}},
+        {"tardiva con un byte perso, iniziata prima", persoPrima + propria, pezzo, 40, {}},
+        {"tardiva con un byte perso, tutta prima", persoPrima + propria, pezzo, persoPrima.size(), {}},
+        {"tardiva con un byte perso, poi la propria", persoPrima + std::string(8, '\x07') + propria, pezzo, 0,
+         {{propria}, {}}},
+        // A frame nobody awaits is skipped whole, however it arrives.
+        {"non richiesta con una trama dentro", nonRichiesta + propria, {}, 0, {{propria}, {0x55}}},
+        {"non richiesta con una trama dentro, sola", nonRichiesta, {}, 0, {{}, {0x55}}},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -646,6 +674,35 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoAssenza{"boot_altra_centralina", {"Centralina=boot"}, 5, Assenza::AltraCentralina},
                     CasoAssenza{"rifiuto", {}, 1, Assenza::Rifiuto}),
     [](const testing::TestParamInfo<CasoAssenza>& i) { return std::string(i.param.nome); });
+
+// On a line paced both ways at the shipped speed, its bytes handed on one at
+// a time: a block-1 reply (126 bytes, 66 ms on the wire) that begins within
+// the 150 ms ECU wait and ends after it is read whole; one that begins after
+// the wait is not.
+TEST_F(LineaGuasta, RispostaIniziataNellAttesaPresaIntera) {
+    constexpr int32_t Baud = 19200;
+    constexpr int32_t Attesa = 150;
+    RelayCorrotto* linea = ApriLinea(Attesa, Baud);
+    ASSERT_NE(linea, nullptr);
+    RelayCorrotto& relay = *linea;
+    relay.baud = Baud;
+    relay.richiesteAlPasso = true;
+    relay.aByte = true;
+    ASSERT_TRUE(LeggiLive());
+    struct Caso {
+        int32_t trattenutaMs; // the ECU's reply held back this long
+        bool presa;
+    } casi[] = {{Attesa - 50, true}, {Attesa + 50, false}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.trattenutaMs);
+        relay.RitardaUnaVolta(0x0C, c.trattenutaMs);
+        EXPECT_EQ(LeggiLive(), c.presa);
+        // In step again for the next case.
+        AttesaEcu(1500);
+        EXPECT_TRUE(LeggiLive());
+        AttesaEcu(Attesa);
+    }
+}
 
 TEST_F(LineaGuasta, PortaCheNonSiApreOStaccataCostaLAttesaDellaCentralina) {
     CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);

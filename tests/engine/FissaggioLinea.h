@@ -20,7 +20,8 @@ protected:
         ASSERT_FALSE(ecu_->Dispositivo().empty());
         relay_ = std::make_unique<RelayCorrotto>(ecu_->Dispositivo());
         ASSERT_FALSE(relay_->Dispositivo().empty());
-        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(attesaEcuLineaMs) +
+        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=" + std::to_string(baudLinea) +
+                                          "\nAttesaEcuMs=" + std::to_string(attesaEcuLineaMs) +
                                           "\nCOM0=" + relay_->Dispositivo() + "\n");
         ModBlck::AttesaPipe = static_cast<int32_t>(attesaPipeLineaMs * 1000 * Accelerazione);
         Avvia();
@@ -34,6 +35,8 @@ protected:
     // the pipe wait, both in real time; a fixture whose program sets longer
     // ECU waits raises them.
     int32_t attesaEcuLineaMs = 200, attesaPipeLineaMs = 2000;
+    // The companion's line speed; a fixture pacing the relay sets the same.
+    int32_t baudLinea = 115200;
     RelayCorrotto& relay() { return *relay_; }
     CentralinaSuPty& ecu() { return *ecu_; }
 

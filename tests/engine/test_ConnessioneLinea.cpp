@@ -311,7 +311,7 @@ namespace {
 // The ECU switched off while the search runs, then on again: a normal ECU, one
 // in its boot loader, one that never answers one probe read and one whose
 // block-5 (and block-6) replies always come late (1.5 and 2 ECU waits, after
-// 10 s or 60 s off) are each found
+// 10 s or 60 s off) are each found, at the shipped speed and ECU wait,
 // within a few seconds of coming back, by the search that was running and by a
 // new one the user starts after pressing STOP, also when it was connected
 // before it went off.
@@ -330,7 +330,14 @@ class CentralinaSpentaEAccesa : public FissaggioLinea, public testing::WithParam
 protected:
     void SetUp() override {
         FissaggioConnessione::SetUp();
+        // The shipped ECU wait: the search never sets one of its own.
+        attesaEcuLineaMs = 150;
+        // The shipped speed, both ways paced and the replies a byte at a time, as on a real line.
+        baudLinea = 19200;
         AvviaSuLinea(GetParam().scenario);
+        relay().baud = baudLinea;
+        relay().richiesteAlPasso = true;
+        relay().aByte = true;
     }
     // Runs one search from the link timer as the menu asks for it; `messaggio`
     // is called with the number of port messages shown so far.
@@ -403,7 +410,8 @@ TEST_P(CentralinaSpentaEAccesa, TrovataPocoDopoLaRiaccensione) {
     }
     const double secondi = std::chrono::duration<double>(Orologio::now() - accesa).count();
     EXPECT_TRUE(Trovata()) << "not found within " << secondi << " s of coming back";
-    EXPECT_LT(secondi, 10.0);
+    // Replies that come late: found within 5 s, the download at this speed included.
+    EXPECT_LT(secondi, c.inRitardo.empty() ? 10.0 : 5.0);
     // A normal ECU whose block 5 always comes late is reached: its download fails on that block.
     if (!c.inRitardo.empty() && c.scenario.empty()) {
         EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(825) + " 5."});
@@ -430,6 +438,9 @@ INSTANTIATE_TEST_SUITE_P(
                                60},
                     CasoSpenta{"normale_blocco_5_tardi_1_5x", {}, -1, false, false, {0x30}, 1.5, 10},
                     CasoSpenta{"normale_blocco_5_tardi_2x", {}, -1, false, false, {0x30}, 2, 10},
+                    CasoSpenta{"boot_blocco_5_tardi_2x_spenta_60_s", {"Centralina=boot"}, -1, false, false, {0x30}, 2,
+                               60},
+                    CasoSpenta{"normale_blocco_5_tardi_1_5x_spenta_60_s", {}, -1, false, false, {0x30}, 1.5, 60},
                     CasoSpenta{"normale_blocco_5_tardi_spenta_60_s", {}, -1, false, false, {0x30}, 2, 60},
                     CasoSpenta{"normale_blocchi_5_e_6_tardi", {}, -1, false, false, {0x30, 0x3C}, 1.5, 10}),
     [](const testing::TestParamInfo<CasoSpenta>& i) { return std::string(i.param.nome); });

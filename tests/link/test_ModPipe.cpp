@@ -1,13 +1,16 @@
-// The pipe transport without a companion: the reply parser and the writer's
-// failure path.
+// The pipe transport without a companion: the reply parser, the writer's
+// failure path and the one transaction at a time.
 #include <gtest/gtest.h>
 
 #include "FissaggioPipe.h"
 #include "TestiHex.h"
 #include "core/ModGlobFunct.h"
+#include "platform/PilaSeparata.h"
 #include "support/SupportoTest.h"
 
+#include <QtCore/QTimer>
 #include <filesystem>
+#include <functional>
 
 namespace {
 using TestiHex::Byte;
@@ -176,4 +179,78 @@ TEST_F(AnalisiRisposta, ProgrammaMancanteDaErrore005EPoiTempoScaduto) {
             EXPECT_TRUE(m.empty());
         }
     }
+}
+
+// The link has one owner at a time. A transaction begun while another waits
+// for its reply, from the other stack (the events the link tick's wait lets
+// run, or the tick taken up inside another's wait), is refused: nothing is
+// sent, no box, no flag; the waiting one gets its own reply.
+TEST_F(AnalisiRisposta, UnaTransazioneAllaVoltaDaQualunquePila) {
+    SupportoTest::CartellaBase cartella(false);
+    // A companion that counts each request and answers it, code 1 with the
+    // link good, a moment later.
+    cartella.Scrivi("VirUzo", "#!/bin/sh\n"
+                              "cd \"$(dirname \"$0\")\"\n"
+                              "while [ \"$(dd bs=8 count=1 iflag=fullblock status=none | wc -c)\" -eq 8 ]; do\n"
+                              "  echo r >> richieste; sleep 0.3; printf '\\000\\010\\001\\001\\000\\002\\000\\000'\n"
+                              "done\n");
+    std::filesystem::permissions(cartella.File("VirUzo"), std::filesystem::perms::owner_all);
+    ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.Percorso()));
+    const std::string attesa = Byte("0008010100020000");
+    struct Esito {
+        int32_t codice = -1;
+        std::string risposta = "x";
+    };
+    auto invia = [](Esito& e) { e.codice = ModPipe::InviaComandoPipe(PIPE_INIT, {}, 5'000'000, e.risposta); };
+
+    struct Caso {
+        const char* nome;
+        // `prima` waits for its reply; `dopo` is begun inside that wait.
+        std::function<void(const std::function<void()>& prima, const std::function<void()>& dopo)> esegui;
+    } casi[] = {
+        {"the tick waits, the events begin one",
+         [](const auto& prima, const auto& dopo) {
+             QTimer::singleShot(0, dopo);
+             Piattaforma::EseguiSuPilaSeparata(prima);
+         }},
+        {"the events wait, the tick begins one",
+         [](const auto& prima, const auto& dopo) {
+             QTimer::singleShot(0, [dopo] { Piattaforma::AvviaSuPilaSeparata(dopo); });
+             prima();
+         }},
+    };
+    int accettate = 0;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Piattaforma::Copione::Azzera();
+        ModMain::StatoConnessione = STATO_CONNESSO;
+        AzzeraFlag();
+        Esito prima, dopo;
+        bool iniziata = false;
+        c.esegui([&] { invia(prima); },
+                 [&] {
+                     iniziata = true;
+                     invia(dopo);
+                 });
+        ++accettate;
+        EXPECT_TRUE(iniziata);
+        EXPECT_EQ(dopo.codice, 4);
+        EXPECT_EQ(dopo.risposta, "");
+        EXPECT_EQ(prima.codice, 0);
+        EXPECT_EQ(prima.risposta, attesa);
+        EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
+        EXPECT_EQ(ModMain::LineaPersa, 0);
+        EXPECT_EQ(ModMain::UscitaRichiesta, 0);
+        EXPECT_EQ(ModMain::RiconnessioneRichiesta, 0);
+    }
+    // Each transaction after them has its own reply, none left over.
+    Esito ancora;
+    invia(ancora);
+    EXPECT_EQ(ancora.codice, 0);
+    EXPECT_EQ(ancora.risposta, attesa);
+    ++accettate;
+    ModPipe::TerminaProcessoCom();
+    std::string richieste;
+    for (int i = 0; i < accettate; ++i) richieste += "r\n";
+    EXPECT_EQ(cartella.Leggi("richieste"), richieste);
 }

@@ -21,6 +21,7 @@ protected:
     void SetUp() override { Copione::Attiva(true); }
     void TearDown() override {
         ImpostaTesti(nullptr);
+        AmmettiAttese();
         Copione::Attiva(true);
     }
 };
@@ -199,6 +200,65 @@ TEST_F(DialoghiTest, IlSalvataggioChiedePrimaDiSostituireIlFileCheScrive) {
             EXPECT_EQ(padriDomande[static_cast<size_t>(i)], dialogo);
         }
     }
+}
+
+// The program ends while the save dialog asks before replacing a file: the
+// question and the dialog close as cancelled, and what waits for them runs
+// only once both have gone. From then on nothing opens: each box answers as
+// its cancel would, the other dialogs with nothing, and none is shown.
+TEST_F(DialoghiTest, LaFineChiudeOgniAttesaENessunAltraSiApre) {
+    using SupportoTest::UtenteDialoghi;
+    QTemporaryDir cartella;
+    ASSERT_TRUE(cartella.isValid());
+    QFile esistente(cartella.filePath("a.txt"));
+    ASSERT_TRUE(esistente.open(QIODevice::WriteOnly));
+    esistente.close();
+    int aperte = -1;
+    bool dopo = false, dopoTroppoPresto = false;
+    {
+        UtenteDialoghi utente;
+        utente.Aggiungi([](QDialog* d) {
+            UtenteDialoghi::Digita(d, QStringLiteral("a"));
+            UtenteDialoghi::Premi(d, Qt::Key_Return);
+        });
+        utente.Aggiungi([&](QDialog*) {
+            aperte = AtteseAperte();
+            ChiudiAttese();
+            DopoLeAttese([&] { dopo = true; });
+            dopoTroppoPresto = dopo;
+        });
+        EXPECT_EQ(ScegliFileDaSalvare({}, cartella.path(), QStringLiteral("Text Files  (*.txt)")), std::nullopt);
+        EXPECT_EQ(utente.inattesi, 0);
+    }
+    EXPECT_EQ(aperte, 2);
+    EXPECT_TRUE(dopo);
+    EXPECT_FALSE(dopoTroppoPresto);
+    EXPECT_EQ(AtteseAperte(), 0);
+
+    Copione::Azzera();
+    const std::pair<PulsantiMessaggio, RispostaMessaggio> casi[] = {
+        {PulsantiMessaggio::Ok, RispostaMessaggio::Ok},
+        {PulsantiMessaggio::OkAnnulla, RispostaMessaggio::Annulla},
+        {PulsantiMessaggio::InterrompiRiprovaIgnora, RispostaMessaggio::Interrompi},
+        {PulsantiMessaggio::SiNoAnnulla, RispostaMessaggio::Annulla},
+        {PulsantiMessaggio::SiNo, RispostaMessaggio::No},
+        {PulsantiMessaggio::RiprovaAnnulla, RispostaMessaggio::Annulla},
+    };
+    for (const auto& [pulsanti, risposta] : casi) {
+        Copione::AccodaRisposta(RispostaMessaggio::Si);
+        EXPECT_EQ(MostraMessaggio("t", "x", IconaMessaggio::Domanda, pulsanti), risposta);
+    }
+    Copione::AccodaTesto(QStringLiteral("12"));
+    EXPECT_EQ(ChiediTesto("d", "t"), std::nullopt);
+    Copione::AccodaFile(cartella.filePath("a.txt"));
+    EXPECT_EQ(ScegliFileDaAprire({}, cartella.path(), QStringLiteral("Text Files  (*.txt)")), std::nullopt);
+    QDialog d;
+    EXPECT_EQ(EseguiDialogo(d), QDialog::Rejected);
+    EXPECT_TRUE(Copione::Eventi().empty());
+
+    AmmettiAttese();
+    EXPECT_EQ(MostraMessaggio("t", "x", IconaMessaggio::Domanda, PulsantiMessaggio::SiNo), RispostaMessaggio::Si);
+    EXPECT_EQ(Copione::Messaggi().size(), 1u);
 }
 
 // The question before a replace speaks the program's language: its text and

@@ -3,6 +3,7 @@
 // and the work's call returns only once that event has ended.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <exception>
 #include <gtest/gtest.h>
@@ -98,6 +99,31 @@ TEST(PilaSeparata, DentroIlLavoroTuttoResta) {
     });
     EXPECT_TRUE(annidato);
     EXPECT_TRUE(eventoSullaPila);
+}
+
+// A loop the work opens on its own stack without EventiSulPosto is never
+// left half run: the work does not give way inside it (a debug build stops
+// there), its events run above the work.
+TEST(PilaSeparata, UnCicloApertoDalLavoroNonCedeIlPasso) {
+    auto lavoro = [] {
+        bool eventoSullaPila = false, evento = false;
+        Piattaforma::EseguiSuPilaSeparata([&] {
+            QEventLoop ciclo;
+            QTimer::singleShot(0, &ciclo, [&] {
+                QTimer::singleShot(0, [&] {
+                    evento = true;
+                    eventoSullaPila = Piattaforma::SuPilaSeparata();
+                });
+                QElapsedTimer t;
+                t.start();
+                while (!evento && t.elapsed() < LimiteMs) Piattaforma::CediEventi();
+                ciclo.quit();
+            });
+            ciclo.exec();
+        });
+        return evento && eventoSullaPila;
+    };
+    EXPECT_DEBUG_DEATH(EXPECT_TRUE(lavoro()), "event loop open");
 }
 
 } // namespace

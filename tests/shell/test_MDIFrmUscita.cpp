@@ -78,6 +78,34 @@ TEST_F(Uscita, LoScaricamentoDaCodiceScaricaTutteLeForme) {
     MDIFrm::Interfaccia().AbilitaDisabilitaForm(false);
 }
 
+// The program ends while a handler waits for the user's answer: the box
+// answers as its cancel would, never Yes, and the pages the handler goes on
+// in stay until the window goes; a box asked afterwards is not shown.
+TEST_F(Uscita, LUscitaDuranteUnAttesaNonLiberaLePagineSottoAlGestore) {
+    ASSERT_EQ(ModPipe::PidProcessoCom(), 0);
+    f->show();
+    const QPointer<QWidget> pagina = MDIFrm::IstanzaFRM_ZEBMain;
+    bool vivaNellAttesa = false;
+    Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
+    Piattaforma::Copione::ImpostaFinestraAperta([&] {
+        ModMain::UscitaRichiesta = 1;
+        f->ScaricaDaCodice();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        vivaNellAttesa = !pagina.isNull();
+    });
+    EXPECT_EQ(Piattaforma::MostraMessaggio("?", {}, Piattaforma::IconaMessaggio::Domanda, Piattaforma::PulsantiMessaggio::SiNo),
+              Piattaforma::RispostaMessaggio::No);
+    EXPECT_TRUE(vivaNellAttesa);
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(Piattaforma::MostraMessaggio("!", {}, Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::OkAnnulla),
+              Piattaforma::RispostaMessaggio::Annulla);
+    EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), 1u);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(pagina.isNull());
+    f.reset();
+    EXPECT_TRUE(pagina.isNull());
+}
+
 // A companion that has died gets no quit packet at the close: no box at all.
 TEST_F(Uscita, CompagnoMortoNonRiceveIlQuit) {
     SupportoTest::CartellaBase base;

@@ -1,0 +1,557 @@
+// Changes that wait: a button armed, an edit confirmed or a value dialog
+// answered while the program searches for the ECU it lost. Two simulated ECUs,
+// A and B, take turns behind one relay on a serial line. A change waiting when
+// B is found reaches nothing of B and is told once; a change waiting when A is
+// found again with the same data is written into A exactly as the user made
+// it. Each test runs at the fixture's fast clock and at the real-time one.
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+#include <tuple>
+
+#include "companion/CentralinaSuPty.h"
+#include "companion/RelayCorrotto.h"
+#include "compensation/CompensaModello.h"
+#include "compensation/FrmCompensa.h"
+#include "controls/GrigliaDati.h"
+#include "core/ModBlckBlocchi.h"
+#include "core/ModGlobFunct.h"
+#include "core/ModMainDizionario.h"
+#include "core/ModMainLivelli.h"
+#include "engine/ModMainCollegamento.h"
+#include "engine/ModMainRichieste.h"
+#include "link/ModBlckComandi.h"
+#include "link/ModBlckModifiche.h"
+#include "link/ModBlckTransazioni.h"
+#include "link/ModBlckVettori.h"
+#include "link/ModMainStatoLinea.h"
+#include "link/ModMappeDati.h"
+#include "maps/FrmChangeAxis.h"
+#include "maps/FrmEnterValue.h"
+#include "maps/FrmMatrix.h"
+#include "obd/FrmMappetta.h"
+#include "platform/Dialoghi.h"
+#include "platform/Orologio.h"
+#include "shell/MDIFrm.h"
+#include "shell/MDIFrmIstanze.h"
+#include "support/ClicProva.h"
+#include "support/SupportoTest.h"
+#include "e2e/AvvioE2e.h"
+
+namespace ModificheRinviateProva {
+
+using AvvioE2e::AttendiFinche;
+
+constexpr int16_t VoceModificaAltraCentralina = 956;
+
+// What the program reads of an ECU at a connect, but for the blocks that
+// move by themselves (1 live, 10 MEM10, 12 and 20 the car's OBD data).
+struct Immagine {
+    std::map<size_t, std::string> risposte;
+    std::map<size_t, std::vector<int32_t>> blocchi;
+    std::array<PaginaMappa, 3> mappe{};
+    TabellaSoglie soglie{};
+    ModBlck::VettoreGiri rpm{};
+    ModBlck::VettoreTempi tinj{};
+    std::array<std::string, 4> tabelle;
+};
+
+Immagine Leggi() {
+    Immagine i;
+    for (size_t n : {2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 15, 16, 17, 18, 19}) {
+        if (n >= TabellaBlocchi.size()) continue;
+        i.risposte[n] = TabellaBlocchi[n].UltimaRisposta;
+        i.blocchi[n] = TabellaBlocchi[n].Valori;
+    }
+    i.mappe = {ModMain::MappaPagina0, ModMain::MappaPagina1, ModMain::MappaPagina2};
+    i.soglie = ModMain::MatSoglie;
+    i.rpm = ModBlck::VettoreRpm;
+    i.tinj = ModBlck::VettoreTinj;
+    i.tabelle = {ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20, ModBlck::DatiGrezzi1F};
+    return i;
+}
+
+// What differs from `a` in `b`, one line each; empty when nothing does.
+std::string Differenze(const Immagine& a, const Immagine& b) {
+    std::ostringstream s;
+    for (const auto& [n, va] : a.blocchi) {
+        if (ModBlck::RisposteConcordi(n, a.risposte.at(n), b.risposte.at(n))) continue;
+        const auto& vb = b.blocchi.at(n);
+        for (size_t k = 0; k < std::max(va.size(), vb.size()); ++k) {
+            const int64_t x = k < va.size() ? va[k] : -1, y = k < vb.size() ? vb[k] : -1;
+            if (x != y) s << "block " << n << " value " << k << ": " << x << " -> " << y << "\n";
+        }
+        if (va == vb) s << "block " << n << " reply\n";
+    }
+    for (size_t m = 0; m < 3; ++m)
+        if (a.mappe[m] != b.mappe[m]) s << "map " << m << "\n";
+    if (a.soglie != b.soglie) s << "threshold table\n";
+    if (a.rpm != b.rpm || a.tinj != b.tinj) s << "vectors\n";
+    for (size_t t = 0; t < 4; ++t)
+        if (a.tabelle[t] != b.tabelle[t]) s << "OBD table " << t << "\n";
+    return s.str();
+}
+
+// The cells of map `m` that differ between two reads, as (before, after).
+std::vector<std::pair<int, int>> CelleCambiate(const PaginaMappa& prima, const PaginaMappa& dopo) {
+    std::vector<std::pair<int, int>> c;
+    for (size_t r = 0; r < prima.size(); ++r)
+        for (size_t k = 0; k < prima[r].size(); ++k)
+            if (prima[r][k] != dopo[r][k]) c.emplace_back(prima[r][k], dopo[r][k]);
+    return c;
+}
+
+// The clock: the fixture's fast one, or real time.
+std::string NomeOrologio(double a) { return a == 1.0 ? "TempoReale" : "Veloce"; }
+
+class ModificheRinviate : public ::testing::Test {
+protected:
+    void TearDown() override {
+        AvvioE2e::ChiudiLineaSeriale(f, radice_);
+        relay.reset();
+        ecuA.reset();
+        ecuB.reset();
+    }
+
+    // The relay and both ECUs (B with other contents unless `bUguale`), the
+    // clock `accelerazione` times faster.
+    void Prepara(double accelerazione, bool bUguale = false) {
+        // The windows a test before this one left to be deleted (the value
+        // dialog goes with its main window) are gone before this one starts.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        base.Scrivi("lng/diz.con", "0\r\n");
+        AvvioE2e::PreparaLineaSeriale(base, accelerazione, radice_);
+        if (HasFatalFailure()) return;
+        const std::string programma = base.File("bin/CentralinaSimulata"), setCom = base.File("bin/SetCom.ini");
+        ecuA = std::make_unique<CentralinaSuPty>(programma, setCom, false);
+        ecuB = bUguale ? std::make_unique<CentralinaSuPty>(programma, setCom, false)
+                       : std::make_unique<CentralinaSuPty>(programma, setCom, false,
+                                                           std::vector<std::string>{"Contenuto=altro"});
+        ASSERT_FALSE(ecuA->Dispositivo().empty());
+        ASSERT_FALSE(ecuB->Dispositivo().empty());
+        relay = std::make_unique<RelayCorrotto>(ecuB->Dispositivo());
+        ASSERT_FALSE(relay->Dispositivo().empty());
+        AvvioE2e::ScriviCompagnoSeriale(base, relay->Dispositivo());
+        Piattaforma::ImpostaAcceleratoreOrologio(accelerazione);
+    }
+
+    static bool Connesso() {
+        return ModMain::StatoConnessione == STATO_CONNESSO && ModMain::RiconnessioneRichiesta == 0 &&
+               MDIFrm::Timer1Attivo == 0;
+    }
+    void Riconnetti() {
+        ModMain::RiconnessioneRichiesta = 1;
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, 60000));
+    }
+    void Metti(CentralinaSuPty& ecu) { ASSERT_TRUE(relay->CambiaCentralina(ecu.Dispositivo())); }
+    void Lascia(int n) {
+        const int inizio = tick;
+        EXPECT_TRUE(AttendiFinche([&] { return tick - inizio >= n; }, 60000)) << n << " display ticks";
+    }
+    static int BoxNonInviata() {
+        const QString testo = ModMain::VoceLingua(VoceModificaAltraCentralina);
+        int n = 0;
+        for (const auto& m : Piattaforma::Copione::Messaggi()) n += m.testo == testo;
+        return n;
+    }
+    // Until the slot is empty and the link idle, and a few display ticks more.
+    void Finisci() {
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+        Lascia(15);
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+    }
+
+    // The program on B first (`prepara` may change B then), B's contents
+    // read, then A connected and read.
+    void AvviaSuA(const std::function<void()>& prepara = {}) {
+        f = AvvioE2e::Avvia(base);
+        ASSERT_NE(f, nullptr);
+        f->resize(1024, 640);
+        f->show();
+        QObject::connect(f->Timer2, &QTimer::timeout, f, [this] { ++tick; });
+        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 60000));
+        if (prepara) {
+            ASSERT_NO_FATAL_FAILURE(prepara());
+        }
+        semeB = Leggi();
+        Metti(*ecuA);
+        Riconnetti();
+        semeA = Leggi();
+        ASSERT_NE(Differenze(semeA, semeB), "");
+    }
+    void Mostra(int32_t scheda) {
+        MDIFrm::Finestra->SelezioneScheda(scheda);
+        Lascia(4);
+        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 60000));
+        Piattaforma::Copione::Azzera();
+    }
+
+    // The line goes dead; `azione` runs once the program searches; after
+    // `attesaMs` of real time, `trovata` comes on the line. Back once the
+    // program is connected to it.
+    void Ricerca(CentralinaSuPty& trovata, const std::function<void()>& azione = {}, int attesaMs = 300) {
+        int fase = 0;
+        QElapsedTimer trascorso;
+        QTimer utente;
+        QObject::connect(&utente, &QTimer::timeout, [&] {
+            if (fase == 0 && ModMain::StatoConnessione == STATO_RICERCA) {
+                fase = 1;
+                if (azione) azione();
+                trascorso.start();
+            } else if (fase == 1 && trascorso.elapsed() >= attesaMs) {
+                relay->CambiaCentralina(trovata.Dispositivo());
+                relay->muto = false;
+                fase = 2;
+            }
+        });
+        utente.start(20);
+        relay->muto = true;
+        ASSERT_TRUE(AttendiFinche([&] { return fase == 2 && Connesso(); }, 120000)) << "phase " << fase;
+    }
+
+    // The value dialog, shown by `apri`: `scegli(fase)` tells, on each of the
+    // user's turns, whether to answer it now; the answer: `operazione`
+    // (0 add, 2 set) with `testo`.
+    static void RispondiDialogo(const std::function<void()>& apri, const std::function<bool()>& quando,
+                                int operazione, const char* testo) {
+        bool risposto = false;
+        QTimer utente;
+        QObject::connect(&utente, &QTimer::timeout, [&] {
+            FrmEnterValue* d = ModMapEditor::IstanzaFrmEnterValue();
+            if (risposto || !d->isVisible() || !quando()) return;
+            d->OptTipoOper[static_cast<size_t>(operazione)]->setChecked(true);
+            d->TxtValue->setText(QString::fromLatin1(testo));
+            QKeyEvent invio(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(d->TxtValue, &invio);
+            risposto = true;
+        });
+        utente.start(20);
+        apri();
+        utente.stop();
+        EXPECT_TRUE(risposto);
+    }
+    // Enter (pressed and released) on cell (r, c) of a grid.
+    static void Invio(GrigliaDati* g, int r, int c) {
+        g->Row(r);
+        g->Col(c);
+        g->RowSel(r);
+        g->ColSel(c);
+        QKeyEvent giu(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(g, &giu);
+        QKeyEvent su(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(g, &su);
+    }
+
+    SupportoTest::CartellaBase base;
+    std::unique_ptr<CentralinaSuPty> ecuA, ecuB;
+    std::unique_ptr<RelayCorrotto> relay;
+    MDIFrm::MDIForm* f = nullptr;
+    int tick = 0;
+    Immagine semeA, semeB;
+
+private:
+    std::string radice_;
+};
+
+// ---- The OBD correction-map window's armed buttons ----
+
+struct Armato {
+    const char* nome;
+    // The user's input on the window; `file` is a path the case may use.
+    std::function<void(FrmMappetta&, const std::string& file)> arma;
+    // The file the case names must not be written (a save).
+    bool fileNonScritto = false;
+};
+
+std::vector<Armato> Armati() {
+    return {
+        {"reset", [](FrmMappetta& w, const std::string&) { SupportoTest::Clic(w.CmdMappaReset); }},
+        {"open",
+         [](FrmMappetta& w, const std::string& file) {
+             Piattaforma::Copione::AccodaFile(QString::fromStdString(file));
+             SupportoTest::Clic(w.CmdMappaOpen);
+         }},
+        {"save",
+         [](FrmMappetta& w, const std::string& file) {
+             Piattaforma::Copione::AccodaFile(QString::fromStdString(file));
+             SupportoTest::Clic(w.CmdMappaSave);
+         },
+         true},
+        {"row values",
+         [](FrmMappetta& w, const std::string&) {
+             w.TXT_Jumper[0]->setText(QString::number(w.TXT_Jumper[0]->text().toInt() + 1));
+             SupportoTest::Clic(w.CHK_Jumper);
+         }},
+        {"correction agent",
+         [](FrmMappetta& w, const std::string&) {
+             QComboBox* c = w.CMB_AgenteCorrExp;
+             const int i = c->currentIndex() == 3 ? 4 : 3;
+             c->setCurrentIndex(i);
+             emit c->activated(i);
+         }},
+    };
+}
+
+class MappettaArmata : public ModificheRinviate, public ::testing::WithParamInterface<std::tuple<double, int>> {};
+
+// A button of the OBD correction-map window armed while the program
+// searches, with the window's own table read waiting in the slot (so the
+// window's timer cannot post it before the connect): B found, nothing of it
+// reaches B, one box says so.
+TEST_P(MappettaArmata, NonArrivaAllaCentralinaTrovata) {
+    const Armato caso = Armati().at(static_cast<size_t>(std::get<1>(GetParam())));
+    SCOPED_TRACE(caso.nome);
+    Prepara(std::get<0>(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(AvviaSuA());
+    // A file holding A's result table, as the window's own save writes it.
+    const std::string tabella = base.File("Data/tabella.tun");
+    base.Scrivi("Data/tabella.tun",
+                "[TRisult]\r\n" + ModGlobFunct::ConvertiTestoInHex(ModBlck::DatiGrezzi20) + "\r\n");
+    const std::string file = caso.fileNonScritto ? base.File("Data/salvata.tun") : tabella;
+    ASSERT_EQ(semeA.tabelle, semeB.tabelle);
+
+    // A page that posts no reads of its own.
+    Mostra(SCHEDA_HOME);
+    FrmMappetta* w = FrmMappetta::Istanza();
+    w->show();
+    Lascia(4);
+    ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+    Piattaforma::Copione::Azzera();
+    Ricerca(*ecuB, [&] {
+        // The window's table read, as its refresh posts it, waits in the slot.
+        w->ProssimaLetturaTabelle = 0;
+        w->AggiornaVariabiliMappettaSatellite();
+        EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_ACQ_TABLES);
+        caso.arma(*w, file);
+    });
+    Finisci();
+    EXPECT_EQ(BoxNonInviata(), 1);
+    if (caso.fileNonScritto) {
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+    w->close();
+    Piattaforma::Copione::Azzera();
+    Riconnetti();
+    EXPECT_EQ(Differenze(semeB, Leggi()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(DueCentraline, MappettaArmata,
+                         ::testing::Combine(::testing::Values(20.0, 1.0),
+                                            ::testing::Range(0, static_cast<int>(Armati().size()))),
+                         [](const ::testing::TestParamInfo<std::tuple<double, int>>& i) {
+                             std::string nome = Armati().at(static_cast<size_t>(std::get<1>(i.param))).nome;
+                             std::erase(nome, ' ');
+                             return NomeOrologio(std::get<0>(i.param)) + "_" + nome;
+                         });
+
+// ---- Edits confirmed while searching, the same ECU found again ----
+
+class StessaCentralina : public ModificheRinviate, public ::testing::WithParamInterface<double> {};
+
+// +5 on one cell of the main map, confirmed in the value dialog while the
+// program searches; A found again: A's map holds that one cell changed by 5,
+// every other cell and part as it was, and no box.
+TEST_P(StessaCentralina, ValoreConfermatoDuranteLaRicercaScrittoUnaVolta) {
+    Prepara(GetParam());
+    ASSERT_NO_FATAL_FAILURE(AvviaSuA());
+    ModMain::LivelloExp = -1;
+    Mostra(SCHEDA_MAPPA);
+    int fase = 0;
+    QTimer linea;
+    QObject::connect(&linea, &QTimer::timeout, [&] {
+        if (fase == 0 && ModMapEditor::IstanzaFrmEnterValue()->isVisible()) {
+            relay->muto = true;
+            fase = 1;
+        } else if (fase == 1 && ModMain::StatoConnessione == STATO_RICERCA) {
+            fase = 2;
+        } else if (fase == 3 && ModMain::RichiestaPendente != 0) {
+            // The edit's write waits in the slot: A comes back.
+            EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
+            relay->CambiaCentralina(ecuA->Dispositivo());
+            relay->muto = false;
+            fase = 4;
+        }
+    });
+    linea.start(20);
+    RispondiDialogo([] { Invio(MDIFrm::IstanzaFrmMatrix0->GrdInj, 3, 3); },
+                    [&] {
+                        if (fase != 2) return false;
+                        fase = 3;
+                        return true;
+                    },
+                    0, "5");
+    ASSERT_TRUE(AttendiFinche([&] { return fase == 4 && Connesso(); }, 120000)) << "phase " << fase;
+    linea.stop();
+    Finisci();
+    EXPECT_EQ(BoxNonInviata(), 0);
+    Riconnetti();
+    const Immagine dopo = Leggi();
+    EXPECT_EQ(Differenze(semeA, dopo), "map 0\n");
+    const auto celle = CelleCambiate(semeA.mappe[0], dopo.mappe[0]);
+    ASSERT_EQ(celle.size(), 1u);
+    EXPECT_EQ(celle[0].second, celle[0].first + 5);
+}
+
+// One rpm breakpoint moved in the axes editor, confirmed while the program
+// searches; A found again: A's vectors are the edited ones, nothing else of A
+// changed, and no box.
+TEST_P(StessaCentralina, AssiConfermatiDuranteLaRicercaScritti) {
+    Prepara(GetParam());
+    ASSERT_NO_FATAL_FAILURE(AvviaSuA());
+    ModMain::LivelloExp = -1;
+    Mostra(SCHEDA_MAPPA);
+    ModBlck::VettoreGiri rpm{};
+    ModBlck::VettoreTempi tinj{};
+    bool confermato = false;
+    ModMapEditor::EseguiEditorAssi = [&](FrmChangeAxis& d) {
+        d.show();
+        Ricerca(*ecuA, [&] {
+            // The last rpm breakpoint to 7,000 rpm: the points before it follow.
+            d.CmbRPM[11]->setCurrentIndex(26);
+            SupportoTest::Clic(d.CmdOk);
+            EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
+            rpm = ModBlck::VettoreRpm;
+            tinj = ModBlck::VettoreTinj;
+            confermato = true;
+        });
+    };
+    SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdChgAxis);
+    ModMapEditor::EseguiEditorAssi = nullptr;
+    ASSERT_TRUE(confermato);
+    ASSERT_NE(rpm, semeA.rpm);
+    Finisci();
+    EXPECT_EQ(BoxNonInviata(), 0);
+    Riconnetti();
+    const Immagine dopo = Leggi();
+    EXPECT_EQ(Differenze(semeA, dopo), "vectors\n");
+    EXPECT_EQ(dopo.rpm, rpm);
+    EXPECT_EQ(dopo.tinj, tinj);
+}
+
+// The full editor's view switch (a threshold byte, staged on the table's
+// edit copy when the display tick posts it) clicked while the program
+// searches; A found again: A's table holds the other view, nothing else of A
+// changed, and no box.
+TEST_P(StessaCentralina, VistaSceltaDuranteLaRicercaScritta) {
+    Prepara(GetParam());
+    ASSERT_NO_FATAL_FAILURE(AvviaSuA());
+    ModMain::LivelloSup = -1;
+    Mostra(SCHEDA_MAPPA);
+    Ricerca(
+        *ecuA,
+        [] {
+            MDIFrm::IstanzaFrmMatrix0->ChkSIM->click();
+        },
+        800);
+    Finisci();
+    EXPECT_EQ(BoxNonInviata(), 0);
+    Riconnetti();
+    const Immagine dopo = Leggi();
+    EXPECT_EQ(Differenze(semeA, dopo), "threshold table\n");
+    EXPECT_EQ(dopo.soglie[15], semeA.soglie[15] ^ 0x08);
+}
+
+INSTANTIATE_TEST_SUITE_P(DueCentraline, StessaCentralina, ::testing::Values(20.0, 1.0),
+                         [](const ::testing::TestParamInfo<double>& i) { return NomeOrologio(i.param); });
+
+// ---- The compensation page after a refusal ----
+
+class CompensazioneRifiutata : public ModificheRinviate, public ::testing::WithParamInterface<double> {
+protected:
+    // A cell text of the gas temperature curve's correction row after the
+    // value dialog's add of `n`, as the page makes it.
+    static std::string Piu(const std::string& testo, float n) {
+        const auto l = Compensa::LimitiModificaCella(1, 0);
+        return Compensa::TestoGrezzo(Compensa::ApplicaOperazione(1, Compensa::NumeroCella(testo).value(), n, l), l);
+    }
+    // Block 8's values after the first correction of its curve is added `n` to.
+    static std::vector<int32_t> ConPiu(std::vector<int32_t> v, float n) {
+        Compensa::Griglia g{};
+        Compensa::TestiDaValori(0, v, g);
+        g[1][1] = Piu(g[1][1], n);
+        Compensa::ValoriDaTesti(0, g, v);
+        return v;
+    }
+    // The curve as the grid should show block 8 now.
+    static Compensa::Griglia Attesa() {
+        Compensa::Griglia g = MDIFrm::IstanzaFrmCompensa->TestiGriglia(0);
+        Compensa::TestiDaValori(0, TabellaBlocchi[8].Valori, g);
+        return g;
+    }
+    static bool SoloBlocco8(const std::string& differenze) {
+        std::istringstream s(differenze);
+        bool qualcosa = false;
+        for (std::string riga; std::getline(s, riga); qualcosa = true)
+            if (riga.rfind("block 8 ", 0) != 0) return false;
+        return qualcosa;
+    }
+};
+
+// B differs from A only in block 8. A value dialog opened on A's gas
+// temperature curve and answered (+5) once B is found is refused with one box;
+// the grid then shows B's values, and the next +5 made on B writes that one
+// change into B.
+TEST_P(CompensazioneRifiutata, LaGrigliaMostraBELaModificaSeguenteEUna) {
+    Prepara(GetParam(), true);
+    ASSERT_NO_FATAL_FAILURE(AvviaSuA([this] {
+        ModBlck::FrameComTGasX = Compensa::TramaTabella(0, TabellaBlocchi[8], ConPiu(TabellaBlocchi[8].Valori, 3));
+        ModBlck::TabellaCompensazioneSel = 0;
+        ModMain::RichiediOperazione(REQ_WRITE_COMP_TABLES, false);
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+        Riconnetti();
+    }));
+    ASSERT_TRUE(SoloBlocco8(Differenze(semeA, semeB))) << Differenze(semeA, semeB);
+    ModMain::LivelloSup = -1;
+    Mostra(SCHEDA_COMPENSAZIONI);
+    ASSERT_TRUE(MDIFrm::IstanzaFrmCompensa->ModificaAbilitata);
+
+    int fase = 0;
+    QTimer linea;
+    QObject::connect(&linea, &QTimer::timeout, [&] {
+        if (fase == 0 && ModMapEditor::IstanzaFrmEnterValue()->isVisible()) {
+            relay->muto = true;
+            fase = 1;
+        } else if (fase == 1 && ModMain::StatoConnessione == STATO_RICERCA) {
+            relay->CambiaCentralina(ecuB->Dispositivo());
+            relay->muto = false;
+            fase = 2;
+        } else if (fase == 2 && Connesso()) {
+            fase = 3;
+        }
+    });
+    linea.start(20);
+    RispondiDialogo([] { Invio(MDIFrm::IstanzaFrmCompensa->Grd[0], 1, 1); }, [&] { return fase == 3; }, 0, "5");
+    linea.stop();
+    Finisci();
+    EXPECT_EQ(BoxNonInviata(), 1);
+    EXPECT_EQ(MDIFrm::IstanzaFrmCompensa->TestiGriglia(0), Attesa());
+    Piattaforma::Copione::Azzera();
+    Riconnetti();
+    ASSERT_EQ(Differenze(semeB, Leggi()), "");
+
+    // The next edit, on B's values: that one change reaches B.
+    Mostra(SCHEDA_COMPENSAZIONI);
+    RispondiDialogo([] { Invio(MDIFrm::IstanzaFrmCompensa->Grd[0], 1, 1); }, [] { return true; }, 0, "5");
+    Finisci();
+    EXPECT_EQ(BoxNonInviata(), 0);
+    Riconnetti();
+    EXPECT_EQ(TabellaBlocchi[8].Valori, ConPiu(semeB.blocchi.at(8), 5));
+}
+
+INSTANTIATE_TEST_SUITE_P(DueCentraline, CompensazioneRifiutata, ::testing::Values(20.0, 1.0),
+                         [](const ::testing::TestParamInfo<double>& i) { return NomeOrologio(i.param); });
+
+} // namespace ModificheRinviateProva
