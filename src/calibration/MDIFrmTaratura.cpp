@@ -371,6 +371,21 @@ bool QualcosaDaRiscrivere() {
     return false;
 }
 
+// The last restore left the ECU as before, but its folder keeps its record.
+bool RegistroRimasto = false;
+
+std::string TestoRegistroRimasto() {
+    return ModMain::TestoVoce(VoceRegistroNonRimosso) + "\r\n" +
+           std::filesystem::path(PercorsoRegistroTaratura()).parent_path().string();
+}
+
+// The record of a restore that left the ECU as before, removed; the closing
+// lines of its box when the record stays.
+std::string RimuoviDopoRipristino() {
+    RegistroRimasto = !RimuoviRegistroTaratura();
+    return RegistroRimasto ? "\r\n\r\n" + TestoRegistroRimasto() : std::string();
+}
+
 // Item 7: the saved blocks written back at once, each part tried whatever
 // the one before gave; one box says what the ECU holds now.
 void RipristinoImmediato() {
@@ -388,8 +403,8 @@ void RipristinoImmediato() {
     if (CopiaPresente(CopiaBlocco15Taratura)) LeggiBloccoRipristino(15);
     RicalcolaTempoBlocco();
     // Written back whole: nothing is left for the next connect to do.
-    if (esito.riuscito) RimuoviRegistroTaratura();
-    MostraTestoTaratura(TestoRipristinoRighe(righe), !righe.empty());
+    const std::string nota = esito.riuscito ? RimuoviDopoRipristino() : std::string();
+    MostraTestoTaratura(TestoRipristinoRighe(righe) + nota, !righe.empty() || !nota.empty());
 }
 
 // Item 11: the window at rest, the menu bars and the switch view enabled.
@@ -416,7 +431,9 @@ void EseguiTaratura() {
     if (RegistroInAttesa()) {
         RipristinaDatiTaratura(true);
         if (RegistroInAttesa()) {
-            FinestraARiposo(ModMain::TestoVoce(VoceTaraturaSuStatoParziale) + "\r\n\r\n");
+            // Undone, but the record's folder keeps it: that is what stops the run.
+            FinestraARiposo((RegistroRimasto ? TestoRegistroRimasto() : ModMain::TestoVoce(VoceTaraturaSuStatoParziale)) +
+                            "\r\n\r\n");
             if (ModPipe::StatoRisposta != 1) ModMain::RiconnessioneRichiesta = 1;
             ModMain::StatoConnessione = STATO_CONNESSO;
             return;
@@ -491,6 +508,7 @@ void RipristinaDatiTaratura(bool perNuovaTaratura) {
     // The copies of this run, armed after a run ended on a bad reply status,
     // or those a run cut off left in the record of the ECU now connected.
     const bool armato = ModMain::RipristinoTaratura == -1.0;
+    RegistroRimasto = false;
     const ModMain::IdentitaEcu attuale = ModMain::IdentitaCorrente(true);
     std::string percorso;
     switch (CaricaRegistroTaratura(attuale, percorso)) {
@@ -533,12 +551,13 @@ void RipristinaDatiTaratura(bool perNuovaTaratura) {
         return letti;
     };
     auto fine = [&](EsitoCopie esito) {
+        std::string nota;
         if (esito.riuscito) {
             esito.riuscito = rileggi();
-            if (esito.riuscito) RimuoviRegistroTaratura();
+            if (esito.riuscito) nota = RimuoviDopoRipristino();
         }
         if (esito.riuscito || esito.guasto || esito.lasciate.empty()) {
-            MostraTestoTaratura(titolo + TestoRipristinoRighe(esito.righe), !esito.righe.empty());
+            MostraTestoTaratura(titolo + TestoRipristinoRighe(esito.righe) + nota, !esito.righe.empty() || !nota.empty());
             return;
         }
         // Only parts the restore must not write by itself are left: the
@@ -554,8 +573,9 @@ void RipristinaDatiTaratura(bool perNuovaTaratura) {
             // The earlier version's own rule: the copies written back whole.
             EsitoCopie forzato = ScriviCopie(true, true, esito.lasciate);
             if (forzato.riuscito) forzato.riuscito = rileggi();
-            if (forzato.riuscito) RimuoviRegistroTaratura();
-            MostraTestoTaratura(titolo + TestoRipristinoRighe(forzato.righe), !forzato.righe.empty());
+            const std::string fatta = forzato.riuscito ? RimuoviDopoRipristino() : std::string();
+            MostraTestoTaratura(titolo + TestoRipristinoRighe(forzato.righe) + fatta,
+                                !forzato.righe.empty() || !fatta.empty());
             return;
         }
         const bool chiudere = risposta == Piattaforma::RispostaMessaggio::No;

@@ -138,8 +138,9 @@ bool CopiePresenti();
 // (<base>/Tune/Ripristino_<identity>.txt), written whole or not at all,
 // before the run writes what they undo; false when it cannot be written.
 bool ScriviRegistroTaratura();
-// The record of the ECU the copies were taken from, removed; its path.
-void RimuoviRegistroTaratura();
+// The record of the ECU the copies were taken from, removed; false when a
+// record is still there (its folder does not let it go). Its path.
+bool RimuoviRegistroTaratura();
 // The technician's choice on a record a restore left waiting: kept for
 // later (rewritten with the choice), or closed with the ECU as it is (the
 // record, with the choice, moved beside itself as "<path>.chiuso", replacing
@@ -199,6 +200,9 @@ inline constexpr int16_t VoceSceltaRinvio = 1018;
 inline constexpr int16_t VoceSceltaFormatoPrecedente = 1019;
 inline constexpr int16_t VoceTaraturaInterrottaFormatoPrecedente = 1020;
 inline constexpr int16_t VoceSceltaNonScritta = 1021;
+// A restore left the ECU as before, but its record stays: the folder does
+// not let it be removed (followed by the folder).
+inline constexpr int16_t VoceRegistroNonRimosso = 1022;
 // Write back map page 0 with the threshold table and the correction line,
 // and the index vectors, saved before step 6 rewrote them; the working axes,
 // the map views and their axis headings follow. False when the write failed.

@@ -204,8 +204,12 @@ int32_t AzzeramentoTaratura(const std::string& chiave, int32_t (*invia)()) {
 
 std::string PercorsoRegistroTaratura() { return PercorsoRegistro(IdentitaTaratura); }
 
-void RimuoviRegistroTaratura() {
-    if (!IdentitaTaratura.Parti.empty()) ModBlck::RimuoviFile(PercorsoRegistro(IdentitaTaratura));
+bool RimuoviRegistroTaratura() {
+    if (IdentitaTaratura.Parti.empty()) return true;
+    const std::string percorso = PercorsoRegistro(IdentitaTaratura);
+    std::error_code e;
+    // Something else standing at its path (a folder) is no record left behind.
+    return ModBlck::RimuoviFile(percorso) || !std::filesystem::is_regular_file(percorso, e);
 }
 
 bool RinviaRegistroTaratura() {

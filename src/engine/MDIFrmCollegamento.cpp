@@ -287,7 +287,8 @@ void RegistriDopoConnessione(ServiziInterfaccia& ui) {
 namespace {
 
 // What stopped a tick that threw, told once: the same text again only after
-// a live poll has run whole since.
+// a tick has run whole since (a live poll, an offline pass, a search that
+// found nothing), so that the error coming back at a later connect is told.
 std::string cadutaDetta;
 
 // One tick's work, on the separate stack; it lowers the re-entrancy flag itself.
@@ -371,7 +372,6 @@ void PassoTimer1() {
             ui.ImpostaPuntatoreAttesa(false);
         } else if (!LeggiMappaPaginaAperta()) {
             LeggiTempoReale();
-            cadutaDetta.clear();
         }
         break;
     case STATO_TARATURA:
@@ -386,6 +386,7 @@ void PassoTimer1() {
         break;
     }
 
+    cadutaDetta.clear();
     Timer1Attivo = 0;
 }
 

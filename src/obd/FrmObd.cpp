@@ -1,5 +1,6 @@
 #include "obd/FrmObd.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
@@ -500,11 +501,12 @@ void FrmObd::Segna(QWidget* c, bool pendente) {
     else if (const auto m = marche_.find(c); m != marche_.end())
         m->second.Togli();
 }
-uint32_t FrmObd::GenerazioneSegni() const {
-    uint32_t g = 0;
-    for (const auto& [c, m] : marche_)
-        if (m.Segnata() && (g == 0 || m.Generazione() < g)) g = m.Generazione();
-    return g;
+bool FrmObd::DaInviare(const QWidget* c) {
+    if (!Pendente(c)) return false;
+    const auto m = marche_.find(c);
+    contestoInvio_.reset();
+    contestoInvio_.emplace(m != marche_.end() ? m->second.Generazione() : 0);
+    return true;
 }
 
 void FrmObd::PubblicaRichiesta(int32_t codice, bool attesa) { ModMain::RichiediOperazione(codice, attesa); }
@@ -551,25 +553,25 @@ void FrmObd::ApplicaAbilitazioneObd() {
 
 void FrmObd::AggiornaVisualizzazione() {
     if (ModMain::RichiestaPendente == 0) {
-        ModMain::ContestoDati contesto(GenerazioneSegni());
-        if (Pendente(CmdRunObd)) {
+        const auto fine = qScopeGuard([this] { contestoInvio_.reset(); });
+        if (DaInviare(CmdRunObd)) {
             PubblicaRichiesta(REQ_START_OBD, false);
             Segna(CmdRunObd, false);
-        } else if (Pendente(CmdStopObd)) {
+        } else if (DaInviare(CmdStopObd)) {
             ApplicaAbilitazioneObd();
             Segna(CmdStopObd, false);
-        } else if (Pendente(CmbAbilObd)) {
+        } else if (DaInviare(CmbAbilObd)) {
             ApplicaAbilitazioneObd();
             Segna(CmbAbilObd, false);
-        } else if (Pendente(CmbGestObd)) {
+        } else if (DaInviare(CmbGestObd)) {
             Segna(CmbGestObd, false);
             ModBlck::ModificheBlocco14 = sceltaGestObd_;
             PubblicaRichiesta(REQ_WRITE_BLK14, true);
-        } else if (Pendente(ChkBankB2)) {
+        } else if (DaInviare(ChkBankB2)) {
             ModBlck::ModificheBlocco12 = sceltaBankB2_;
             PubblicaRichiesta(REQ_WRITE_BLK12, true);
             Segna(ChkBankB2, false);
-        } else if (Pendente(CmbTipoObd)) {
+        } else if (DaInviare(CmbTipoObd)) {
             Segna(CmbTipoObd, false);
             ModBlck::ModificheBlocco12 = sceltaTipoObd_;
             PubblicaRichiesta(REQ_WRITE_BLK12, true);
@@ -704,7 +706,7 @@ void FrmObd::AzzeraRiferimenti() {
 
 void FrmObd::AggiornaVisualizzazioni() {
     if (ModMain::RichiestaPendente != 0) return;
-    ModMain::ContestoDati contesto(GenerazioneSegni());
+    const auto fine = qScopeGuard([this] { contestoInvio_.reset(); });
     if (RicaricaPagina == -1) {
         RicaricaPagina = 0;
         MDIFrm::Interfaccia().SelezioneScheda(ModMain::PaginaCorrente);
@@ -715,7 +717,7 @@ void FrmObd::AggiornaVisualizzazioni() {
     auto indice = [](const QComboBox* c) { return c->currentIndex(); };
     // Handles the first pending control; false when none of them was pending.
     auto gestisci = [&]() -> bool {
-        if (Pendente(ChkAdatStat)) {
+        if (DaInviare(ChkAdatStat)) {
             ModBlck::ModificheBlocco2 = {{ChkAdatStat->isChecked() ? 1 : 0, 2, 0x08}, {0, 2, 0x20}};
             PubblicaRichiesta(REQ_WRITE_BLK2, true);
             Segna(ChkAdatStat, false);
@@ -771,7 +773,7 @@ void FrmObd::AggiornaVisualizzazioni() {
              }},
         };
         auto esegui = [&](const Passo& p) {
-            if (!Pendente(p.c)) return false;
+            if (!DaInviare(p.c)) return false;
             Segna(p.c, false);
             if (auto* c = qobject_cast<QComboBox*>(p.c); c && c->currentIndex() < 0) return true;
             p.azione();

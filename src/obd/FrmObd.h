@@ -6,6 +6,7 @@
 // (settings) stage the writes and post one request once the slot is free.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -186,9 +187,9 @@ private:
     // Every control whose change waits as a pending marker until the slot is free.
     std::vector<QWidget*> ControlliConSegno() const;
     void Segna(QWidget* c, bool pendente);
-    // The generation of the oldest change still marked: what a dispatch posts
-    // of the marks runs in it.
-    uint32_t GenerazioneSegni() const;
+    // True when `c`'s change waits; what the dispatch then stages and posts
+    // runs in the generation of that change's input, until the dispatch ends.
+    bool DaInviare(const QWidget* c);
     void ScriviOpzione(size_t byte, int32_t valore);
     void ImpostaIndice(QComboBox* c, int32_t indice);
     static std::vector<double> ValoriVoci(const QComboBox* c);
@@ -219,6 +220,7 @@ private:
     ListaModifiche sceltaGestObd_, sceltaBankB2_, sceltaTipoObd_;
     // The generation each marked control's change was made on.
     std::map<const QWidget*, ModMain::MarcaModifica> marche_;
+    std::optional<ModMain::ContestoDati> contestoInvio_;
     QPointer<FrmCalcoloVacuum> calcoloVacuum_;
     FrmCalcoloVacuum* ApriCalcoloVacuum();
     void MessaggioAcquisite(bool target);

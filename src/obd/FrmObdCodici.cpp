@@ -143,7 +143,7 @@ void FrmObd::CMD_StatusOBDInfo_Click() {
 bool FrmObd::GestisciCodici() {
     const bool nuova = ModMain::AbilitaNuovaObd;
     auto fine = [this](QWidget* c) { Segna(c, false); };
-    if (Pendente(chkbloccaOBD)) {
+    if (DaInviare(chkbloccaOBD)) {
         fine(chkbloccaOBD);
         const bool spuntata = chkbloccaOBD->isChecked();
         if ((ValoreCodiciObd(15, 5) & 0x80) && spuntata && ModMain::LivelloAut == 0) {
@@ -159,7 +159,7 @@ bool FrmObd::GestisciCodici() {
         return true;
     }
     for (auto [c, maschera] : {std::pair{CHK_SpegniSpiaPermanente, 0x08}, std::pair{CHK_AbilitaCancellazioneSelettiva, 0x01}}) {
-        if (!Pendente(c)) continue;
+        if (!DaInviare(c)) continue;
         fine(c);
         const bool spuntata = c->isChecked();
         if (!nuova) {
@@ -177,7 +177,7 @@ bool FrmObd::GestisciCodici() {
         PubblicaRichiesta(s.Richiesta, true);
         return true;
     }
-    if (Pendente(CHK_SpegniSpiaKeyOff)) {
+    if (DaInviare(CHK_SpegniSpiaKeyOff)) {
         fine(CHK_SpegniSpiaKeyOff);
         const bool spuntata = CHK_SpegniSpiaKeyOff->isChecked();
         if ((ValoreCodiciObd(3, 33) & 0x01) && spuntata) {
@@ -189,7 +189,7 @@ bool FrmObd::GestisciCodici() {
         }
         return true;
     }
-    if (Pendente(CHK_SpegniSpiaKeyOn)) {
+    if (DaInviare(CHK_SpegniSpiaKeyOn)) {
         fine(CHK_SpegniSpiaKeyOn);
         ModBlck::ModificheBlocco19 = {{CHK_SpegniSpiaKeyOn->isChecked() ? 1 : 0, 0, 0x10}};
         PubblicaRichiesta(REQ_WRITE_BLK19, true);
@@ -209,13 +209,13 @@ bool FrmObd::GestisciCodici() {
         case CE::Esito::NonPresente: MessaggioObd(testiCodici_[5]); break;
         }
     };
-    if (Pendente(CHK_AggiungiErrore)) {
+    if (DaInviare(CHK_AggiungiErrore)) {
         fine(CHK_AggiungiErrore);
         esito(CE::AggiungiCodice(TXT_Errore->text().toStdString(), b19), 0);
         CHK_AggiungiErrore->setEnabled(nuova);
         return true;
     }
-    if (Pendente(CHK_TogliErrore)) {
+    if (DaInviare(CHK_TogliErrore)) {
         fine(CHK_TogliErrore);
         const QListWidgetItem* voce = LST_Selettivo->currentItem();
         const bool selezionato = voce && voce->isSelected();
@@ -223,7 +223,7 @@ bool FrmObd::GestisciCodici() {
         CHK_TogliErrore->setEnabled(nuova);
         return true;
     }
-    if (Pendente(CHK_SpegniSpiaOneShot)) {
+    if (DaInviare(CHK_SpegniSpiaOneShot)) {
         fine(CHK_SpegniSpiaOneShot);
         ModBlck::ModificheBlocco2 = {{0x40, 2, 0x40}};
         PubblicaRichiesta(REQ_WRITE_BLK2, true);

@@ -3,7 +3,11 @@
 // program, with one box that says what the ECU holds.
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "calibration/FissaggioTaratura.h"
 #include "companion/CentralinaSuPty.h"
@@ -1059,6 +1063,70 @@ TEST_F(RipristinoSuLinea, AzzeramentiNominatiSoloSeAvvenuti) {
         Confronta(prima, Fotografa());
         EXPECT_TRUE(RegistriTaratura().empty());
     }
+}
+
+} // namespace
+
+namespace {
+
+// A folder in which no file can be created, renamed or removed, whoever the
+// user (the file system's unchangeable flag); not where the file system or
+// the user cannot set it.
+class CartellaBloccata {
+public:
+    explicit CartellaBloccata(const std::string& cartella)
+        : fd_(::open(cartella.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        int attributi = 0;
+        if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &attributi) != 0) return;
+        attributi |= FS_IMMUTABLE_FL;
+        attiva_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &attributi) == 0;
+    }
+    ~CartellaBloccata() {
+        Sblocca();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    CartellaBloccata(const CartellaBloccata&) = delete;
+    CartellaBloccata& operator=(const CartellaBloccata&) = delete;
+    bool Attiva() const { return attiva_; }
+    void Sblocca() {
+        int attributi = 0;
+        if (!attiva_ || ::ioctl(fd_, FS_IOC_GETFLAGS, &attributi) != 0) return;
+        attributi &= ~FS_IMMUTABLE_FL;
+        attiva_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &attributi) != 0;
+    }
+
+private:
+    int fd_;
+    bool attiva_ = false;
+};
+
+// Killed at step 6; then the record's folder became read-only. The connect
+// writes the ECU back and its box says so, and that the record stays and
+// why, naming the folder; Start runs nothing and says the same, never that
+// the ECU could not be undone. Writable again, the next connect removes the
+// record.
+TEST_F(RipristinoDopoUccisione, RegistroCheNonSiPuoRimuovere) {
+    const fs::path registro = RegistriTaratura().at(0);
+    const std::string nota = Voce(ModTaratura::VoceRegistroNonRimosso) + "\r\n" + registro.parent_path().string();
+    CartellaBloccata bloccata(registro.parent_path().string());
+    if (!bloccata.Attiva()) GTEST_SKIP() << "the file system or the user cannot make a folder unchangeable";
+
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Esito({}) + "\r\n\r\n" + nota});
+    Confronta(prima, Fotografa());
+    EXPECT_TRUE(fs::exists(registro));
+
+    Piattaforma::Copione::Azzera();
+    Calibra([](const std::string&) {});
+    EXPECT_EQ(ModTaratura::PassoTaratura, 0);
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Esito({}) + "\r\n\r\n" + nota});
+    EXPECT_TRUE(MessaggioCon(nota));
+    EXPECT_FALSE(MessaggioCon(Voce(ModTaratura::VoceTaraturaSuStatoParziale)));
+    Confronta(prima, Fotografa());
+
+    bloccata.Sblocca();
+    RiconnessioneCheRipristina(prima);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // copy of the base folder and the clean-up after it.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtWidgets/QApplication>
+#include <typeinfo>
 #include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -74,9 +76,15 @@ inline void ScriviCompagnoSeriale(SupportoTest::CartellaBase& base, const std::s
     base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM0=" + dispositivo + "\n");
 }
 
-// After a test: the start undone, the exit flag down and the link searching again.
+// After a test: the start undone, the exit flag down and the link searching
+// again. The windows the main window's end deletes later go now: outside any
+// event loop nothing would delete them until some handler of the next test
+// waits, which would find a window of this run gone under it.
 inline void Chiudi() {
     ModMain::ChiudiAvvio();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        ADD_FAILURE() << "window left after the program's end: " << typeid(*w).name();
     ModMain::UscitaRichiesta = 0;
     ModMain::StatoConnessione = STATO_RICERCA;
 }

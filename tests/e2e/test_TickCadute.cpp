@@ -112,6 +112,60 @@ TEST(TickCadute, UnErroreNelTickEDettoUnaVoltaELaLineaRiparte) {
     AvvioE2e::Chiudi();
 }
 
+// The same error again at a later search is told again once the link has
+// been elsewhere meanwhile: here the search throws at every pass (told once),
+// the technician stops it and works offline, then asks for the ECU again.
+TEST(TickCadute, LoStessoErroreDopoUnPassaggioOfflineEDettoDiNuovo) {
+    SupportoTest::CartellaBase base;
+    base.Scrivi("lng/diz.con", "0\r\n");
+    MDIFrm::MDIForm* f = AvvioE2e::Avvia(base);
+    ASSERT_NE(f, nullptr);
+    f->resize(1024, 640);
+    f->show();
+    ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, LimiteMs));
+    const ModBlck::PassoTipoBlocco originale = ModBlck::PassoDecodificaTipo;
+    Piattaforma::Copione::Azzera();
+    const std::string perche = "injected in the search";
+    int daLanciare = 1000;
+    int lanciati = 0;
+    ModBlck::PassoDecodificaTipo = [&](BloccoParametri& b) {
+        if (daLanciare > 0 && ModMain::StatoConnessione == STATO_RICERCA) {
+            --daLanciare;
+            ++lanciati;
+            throw std::runtime_error(perche);
+        }
+        if (originale) originale(b);
+    };
+    ModMain::RiconnessioneRichiesta = 1;
+    EXPECT_TRUE(AttendiFinche([&] { return lanciati >= 3; }, LimiteMs));
+    EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), 1u);
+
+    // STOP: offline, whatever point of the search the tick stands at.
+    daLanciare = 0;
+    ModMain::RiconnessioneRichiesta = 0;
+    ModMain::LineaPersa = 1;
+    EXPECT_TRUE(AttendiFinche(
+        [] { return ModMain::StatoConnessione == STATO_OFFLINE && MDIFrm::Timer1Attivo == 0; }, LimiteMs));
+
+    daLanciare = 1;
+    const int prima = lanciati;
+    ModMain::RiconnessioneRichiesta = 1;
+    CambiLive live;
+    EXPECT_TRUE(AttendiFinche(
+        [&] {
+            if (lanciati > prima && ModMain::StatoConnessione == STATO_CONNESSO) live.Guarda();
+            return live.cambi > 3;
+        },
+        LimiteMs));
+    ModBlck::PassoDecodificaTipo = originale;
+    const auto m = Piattaforma::Copione::Messaggi();
+    ASSERT_EQ(m.size(), 2u);
+    for (const auto& x : m) EXPECT_EQ(x.testo, ModMain::VoceEDettagli(1040, QString::fromStdString(perche)));
+    f->close();
+    AttendiFinche([f] { return !f->isVisible(); }, 5000);
+    AvvioE2e::Chiudi();
+}
+
 // The program connected to a simulated ECU behind a relay on a serial line,
 // with the clock faster, on the map page.
 class SchermoConDialogo : public ::testing::Test {

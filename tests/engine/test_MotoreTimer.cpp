@@ -152,6 +152,9 @@ TEST_F(Tick, OgniPilaTieneIlSuoContestoDiDati) {
     ModBlck::ModificheBlocco16 = {ModificaPendente{2, 26, 2}};
     ModMain::RichiediOperazione(REQ_WRITE_BLK15_BLK16, false);
     ASSERT_EQ(ModMain::GenerazioneDellaRichiesta(), ModMain::GenerazioneDati);
+    // Replies that take a while, so the tick waits, and so gives way, however
+    // fast or loaded the machine.
+    Manopola(14, 30);
     Piattaforma::Copione::Azzera();
     MDIFrm::AvviaTimer1();
     ASSERT_EQ(MDIFrm::Timer1Attivo, 1) << "the tick did not give way";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QScopeGuard>
 #include <memory>
 
 #include "controls/GrigliaDati.h"
@@ -17,6 +18,7 @@
 #include "engine/MDIFrmLetture.h"
 #include "engine/MDIFrmRichieste.h"
 #include "engine/MDIFrmTempoReale.h"
+#include "engine/ModMainOrigineDati.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckVettori.h"
@@ -265,6 +267,44 @@ TEST_F(PaginaObd, ModoSceltoASlotOccupatoResisteAlRinfresco) {
     // Written: the next refresh shows the blocks again.
     f->AggiornaSelezioniObd();
     EXPECT_EQ(f->CmbAbilObd->currentIndex(), 0);
+}
+
+// Changes waiting together, some made on data a connect has replaced since
+// (their input ran in the older generation), some on the data held: each is
+// posted in its own input's generation, so a newer one is not refused with
+// an older one, nor an older one written as the newer.
+TEST_F(PaginaObd, ScelteDiDueGenerazioniOgnunaNellaPropria) {
+    const auto ripristina = qScopeGuard([] { ModMain::AzzeraGenerazione(); });
+    ModMain::GenerazioneDati = 2;
+    {
+        const ModMain::ContestoDati vecchia(1);
+        f->ChkBankB2->setChecked(true);
+        f->ChkBankB2_Click();
+        Scegli(f->CmbMiDiff, 1);
+    }
+    Scegli(f->CmbGestObd, 1);
+    Scegli(f->CmbTarget, 3);
+    struct Atteso {
+        void (FrmObd::*tick)();
+        int32_t richiesta;
+        const ListaModifiche* lista;
+        uint32_t generazione;
+    };
+    const Atteso attesi[] = {
+        {&FrmObd::AggiornaVisualizzazione, REQ_WRITE_BLK14, &ModBlck::ModificheBlocco14, 2},
+        {&FrmObd::AggiornaVisualizzazione, REQ_WRITE_BLK12, &ModBlck::ModificheBlocco12, 1},
+        {&FrmObd::AggiornaVisualizzazioni, REQ_WRITE_OPTIONS, nullptr, 2},
+        {&FrmObd::AggiornaVisualizzazioni, REQ_WRITE_BLK3, &ModBlck::ModificheBlocco3, 1},
+    };
+    for (const Atteso& a : attesi) {
+        SCOPED_TRACE(a.richiesta);
+        ModMain::RichiestaPendente = 0;
+        (f.get()->*a.tick)();
+        ASSERT_EQ(ModMain::RichiestaPendente, a.richiesta);
+        EXPECT_EQ(ModMain::GenerazioneDellaRichiesta(), a.generazione);
+        if (a.lista) EXPECT_EQ(a.lista->Generazione, a.generazione);
+    }
+    EXPECT_EQ(ModMain::GenerazioneContesto, 0u);
 }
 
 TEST_F(PaginaObd, ImpostazioniScritteUnaPerTick) {
