@@ -65,6 +65,9 @@ struct StatoPila {
     char* pila = nullptr;
     bool inCorso = false; // code runs on the separate stack now
     int sulPosto = 0;
+    // Rounds of events run in place and not yet returned: each has a waiting
+    // handler under it.
+    int ronde = 0;
     // The event loops open when the work was last taken up: one more at a
     // round of events means a loop the work opened itself.
     int cicliAllaRipresa = 0;
@@ -243,10 +246,18 @@ void CediEventi() {
             return;
         }
     }
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    if (!QCoreApplication::instance()) return;
+    struct Ronda {
+        int& n;
+        explicit Ronda(int& r) : n(++r) {}
+        ~Ronda() { --n; }
+    } ronda(s.ronde);
+    QCoreApplication::processEvents();
 }
 
 bool SuPilaSeparata() { return Pila().inCorso; }
+
+bool DentroUnaRonda() { return Pila().ronde > 0; }
 
 namespace {
 

@@ -32,6 +32,10 @@ void CediEventi();
 // True while code runs on the separate stack.
 bool SuPilaSeparata();
 
+// True while code runs inside a round of events that `CediEventi` runs in
+// place: a handler waits under it and goes on once it returns.
+bool DentroUnaRonda();
+
 // A value of the program's that each stack keeps its own of, as the runtime
 // keeps its record of exceptions: a scope that sets it on one stack and puts
 // it back at its end (a context, a flag) is neither seen nor undone by code

@@ -90,6 +90,16 @@ void Scarica(T*& forma, bool libera) {
     if (libera) f->deleteLater();
 }
 
+// An exit asked while a tick is still at work (a calibration waiting for the
+// operator, a box of a transfer) ends every wait for the user at once, so that
+// the tick ends and the next one closes the program; not while a firmware
+// update holds the program open.
+void ChiudiAtteseSeUscita() {
+    if (ModMain::UscitaRichiesta == 1 && ModMain::StatoConnessione != STATO_FIRMWARE &&
+        !ModMain::ProgrammazioneFirmwareInCorso)
+        Piattaforma::ChiudiAttese();
+}
+
 // Unloads a window used through its single instance, when it is loaded.
 void ScaricaPerNome(const QString& nome) {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -144,13 +154,7 @@ MDIForm::MDIForm() {
     Timer1 = new QTimer(this);
     Timer1->setInterval(50);
     connect(Timer1, &QTimer::timeout, this, [] {
-        // An exit asked while a tick is still at work (a calibration waiting
-        // for the operator, a box of a transfer) ends every wait for the user
-        // at once, so that the tick ends and the next one closes the program;
-        // not while a firmware update holds the program open.
-        if (ModMain::UscitaRichiesta == 1 && ModMain::StatoConnessione != STATO_FIRMWARE &&
-            !ModMain::ProgrammazioneFirmwareInCorso)
-            Piattaforma::ChiudiAttese();
+        ChiudiAtteseSeUscita();
         MDIFrm::AvviaTimer1();
     });
     Timer2 = new QTimer(this);
@@ -396,6 +400,10 @@ void MDIForm::MDIForm_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
         Cancel = -1;
         ModMain::UscitaRichiesta = 1;
         Timer2->stop();
+        // At the next round, not only at the link timer's next tick: a box the
+        // tick raised before it first gave way stands inside that timer's own
+        // slot, which does not fire again until the box is answered.
+        QTimer::singleShot(0, this, &ChiudiAtteseSeUscita);
         return;
     }
     // Every wait for the user ends first, and none opens while the program ends.
@@ -413,12 +421,14 @@ void MDIForm::MDIForm_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
 
 void MDIForm::ScaricaForme() {
     // Freed now only where the toolkit frees them once the caller's handler
-    // has returned: on the main stack with no wait for the user open. A
-    // handler parked in a wait goes on in its page once the wait ends, and the
-    // link tick's stack runs beside whatever handler waits on the main one (a
-    // delete from there would run inside that wait): the pages then stay,
-    // hidden, until the window goes, after the event loop has returned.
-    const bool libera = Piattaforma::AtteseAperte() == 0 && !Piattaforma::SuPilaSeparata();
+    // has returned: on the main stack, outside any wait. A handler parked in
+    // a wait (for the user, for a reply, a pause) goes on in its page once the
+    // wait ends, and the toolkit frees a page at the wait's next round; the
+    // link tick's stack runs beside whatever handler waits on the main one:
+    // the pages then stay, hidden, until the window goes, after the event
+    // loop has returned.
+    const bool libera = Piattaforma::AtteseAperte() == 0 && !Piattaforma::SuPilaSeparata() &&
+                        !Piattaforma::DentroUnaRonda();
     ScaricaPerNome(QStringLiteral("FrmOPEnterSecret"));
     Scarica(IstanzaFRM_ZEBMain, libera);
     Scarica(IstanzaFRM_ZEBMenu, libera);

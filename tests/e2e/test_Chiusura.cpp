@@ -137,8 +137,13 @@ const std::map<std::string, Luogo>& Luoghi() {
     return luoghi;
 }
 
-// How the program is ended while the place stands open.
-enum class Fine { FinestraChiusa, CompagnoUcciso };
+// How the program is ended while the place stands open: the window closed;
+// the companion killed and its box answered; the companion killed between
+// two link ticks and the window closed while that box stands.
+enum class Fine { FinestraChiusa, CompagnoUcciso, CompagnoUccisoFinestraChiusa };
+// Each end's word for the program's process and its name in the cases.
+const char* const ModiFine[] = {"finestra", "compagno", "entrambi"};
+const char* const NomiFine[] = {"FinestraChiusa", "CompagnoUcciso", "CompagnoUccisoFinestraChiusa"};
 
 const char* const VarLuogo = "MONDARO_CHIUSURA_LUOGO";
 const char* const VarFine = "MONDARO_CHIUSURA_FINE";
@@ -163,7 +168,10 @@ TEST(ChiusuraProgramma, InUnProcessoSuo) {
     const char* nomeLuogo = std::getenv(VarLuogo);
     if (!nomeLuogo) GTEST_SKIP() << "the program's own process, started by the Chiusura cases";
     const Luogo& luogo = Luoghi().at(nomeLuogo);
-    const Fine fine = std::string(std::getenv(VarFine)) == "finestra" ? Fine::FinestraChiusa : Fine::CompagnoUcciso;
+    const std::string modo = std::getenv(VarFine);
+    Fine fine = Fine::FinestraChiusa;
+    for (const Fine f : {Fine::CompagnoUcciso, Fine::CompagnoUccisoFinestraChiusa})
+        if (modo == ModiFine[static_cast<int>(f)]) fine = f;
 
     Piattaforma::Copione::Attiva(false);
     ModMain::UscitaRichiesta = 0;
@@ -177,6 +185,7 @@ TEST(ChiusuraProgramma, InUnProcessoSuo) {
     Annota("COMPAGNO " + std::to_string(compagno));
 
     enum { Connessione, Apertura, Attesa, Conclusione } fase = Connessione;
+    bool chiusa = false;
     QTimer regia;
     QObject::connect(&regia, &QTimer::timeout, [&] {
         switch (fase) {
@@ -194,17 +203,28 @@ TEST(ChiusuraProgramma, InUnProcessoSuo) {
             return;
         case Attesa:
             if (!luogo.aperto()) return;
+            // The next tick then finds the companion gone at its first write
+            // (a calibration's tick is always at work: killed at once).
+            if (fine == Fine::CompagnoUccisoFinestraChiusa && MDIFrm::Timer1Attivo != 0 &&
+                ModMain::StatoConnessione != STATO_TARATURA)
+                return;
             fase = Conclusione;
             Annota("FINE");
             if (fine == Fine::FinestraChiusa) f->close();
             else ::kill(compagno, SIGKILL);
             return;
         case Conclusione:
-            // The box that says the companion is gone, answered.
+            // The box that says the companion is gone, answered or left open.
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* box = qobject_cast<QMessageBox*>(w);
-                    box && box->isVisible() && box->text().contains(QStringLiteral("007")) && box->button(QMessageBox::Ok))
-                    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                    box && box->isVisible() && box->text().contains(QStringLiteral("007")) && box->button(QMessageBox::Ok)) {
+                    if (fine != Fine::CompagnoUccisoFinestraChiusa)
+                        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                    else if (!chiusa) {
+                        chiusa = true;
+                        f->close();
+                    }
+                }
             return;
         }
     });
@@ -224,7 +244,7 @@ struct Caso {
 };
 
 void PrintTo(const Caso& c, std::ostream* os) {
-    *os << c.luogo << (c.fine == Fine::FinestraChiusa ? ", window closed" : ", companion killed");
+    *os << c.luogo << ", " << NomiFine[static_cast<int>(c.fine)];
 }
 
 class Chiusura : public ::testing::TestWithParam<Caso> {};
@@ -237,7 +257,7 @@ TEST_P(Chiusura, FinisceConZeroSenzaProcessiNeFileCambiati) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(VarLuogo, GetParam().luogo);
-    env.insert(VarFine, GetParam().fine == Fine::FinestraChiusa ? "finestra" : "compagno");
+    env.insert(VarFine, ModiFine[static_cast<int>(GetParam().fine)]);
     env.insert(VarBase, QString::fromStdString(base.Percorso()));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -287,14 +307,14 @@ TEST_P(Chiusura, FinisceConZeroSenzaProcessiNeFileCambiati) {
 std::vector<Caso> Casi() {
     std::vector<Caso> casi;
     for (const auto& [nome, luogo] : Luoghi())
-        for (const Fine fine : {Fine::FinestraChiusa, Fine::CompagnoUcciso}) casi.push_back({luogo.nome, fine});
+        for (const Fine fine : {Fine::FinestraChiusa, Fine::CompagnoUcciso, Fine::CompagnoUccisoFinestraChiusa})
+            casi.push_back({luogo.nome, fine});
     return casi;
 }
 
 INSTANTIATE_TEST_SUITE_P(ConUnAttesaAperta, Chiusura, ::testing::ValuesIn(Casi()),
                          [](const ::testing::TestParamInfo<Caso>& i) {
-                             return std::string(i.param.luogo) +
-                                    (i.param.fine == Fine::FinestraChiusa ? "_FinestraChiusa" : "_CompagnoUcciso");
+                             return std::string(i.param.luogo) + "_" + NomiFine[static_cast<int>(i.param.fine)];
                          });
 
 } // namespace ChiusuraConAttesa

@@ -2,11 +2,13 @@
 // code closes for good, a firmware update refuses both.
 #include "FissaggioShell.h"
 
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <csignal>
 #include <fstream>
 #include <unistd.h>
 
+#include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "engine/ServiziInterfaccia.h"
 #include "maps/FRM_ZEBCarburazione.h"
@@ -102,6 +104,30 @@ TEST_F(Uscita, LUscitaDuranteUnAttesaNonLiberaLePagineSottoAlGestore) {
     EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), 1u);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(pagina.isNull());
+    f.reset();
+    EXPECT_TRUE(pagina.isNull());
+}
+
+// The program ends while a handler waits in some other way than for the
+// user (a reply, a pause): the page it goes on in stays through the wait's
+// later rounds, until the window goes.
+TEST_F(Uscita, LUscitaDuranteUnaPausaNonLiberaLePagineSottoAlGestore) {
+    ASSERT_EQ(ModPipe::PidProcessoCom(), 0);
+    f->show();
+    const QPointer<QWidget> pagina = MDIFrm::IstanzaFRM_ZEBMain;
+    bool uscita = false;
+    QTimer::singleShot(0, f.get(), [&] {
+        ModMain::UscitaRichiesta = 1;
+        f->ScaricaDaCodice();
+        uscita = true;
+    });
+    bool vivaNellAttesa = true;
+    for (int giri = 0; giri < 3 || !uscita; ++giri) {
+        ModGlobFunct::AttendiMicrosecondi(1000);
+        vivaNellAttesa = vivaNellAttesa && !pagina.isNull();
+    }
+    EXPECT_TRUE(vivaNellAttesa);
+    EXPECT_FALSE(f->isVisible());
     f.reset();
     EXPECT_TRUE(pagina.isNull());
 }
