@@ -59,6 +59,8 @@ function(mondaro_test cartella)
   # here, where one process per case hides it.
   add_test(NAME ${_exe}.Intero
     COMMAND ${_exe} --gtest_shuffle --gtest_random_seed=${MONDARO_SEME_MESCOLA})
+  # Started first: on two cores the longest of them would otherwise run alone
+  # at the end, after every single case.
   set_tests_properties(${_exe}.Intero PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800)
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800 COST 1000)
 endfunction()
