@@ -479,7 +479,7 @@ protected:
     }
     // Block 8's values after the first correction of its curve is added `n` to.
     static std::vector<int32_t> ConPiu(std::vector<int32_t> v, float n) {
-        Compensa::Griglia g{};
+        Compensa::Griglia g;
         Compensa::TestiDaValori(0, v, g);
         g[1][1] = Piu(g[1][1], n);
         Compensa::ValoriDaTesti(0, g, v);
