@@ -21,6 +21,8 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
+#include "AttesaEventi.h"
+#include "BaseSpedita.h"
 #include "core/ModMainCodiceOperatore.h"
 #include "link/ModMainStatoLinea.h"
 #include "maps/EditorMappa.h"
@@ -30,7 +32,6 @@
 #include "engine/ModMainRichieste.h"
 #include "platform/Applicazione.h"
 #include "platform/Dialoghi.h"
-#include "platform/Processi.h"
 #include "shell/MDIFrm.h"
 #include "shell/MDIFrmIstanze.h"
 #include "shell/ModMainAvvio.h"
@@ -46,13 +47,7 @@ double CpuSecondi() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-template <class F>
-bool AttendiFinche(F condizione, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!condizione() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condizione();
-}
+using AttesaEventi::AttendiFinche;
 
 int SecondiPerTratto() {
     const char* s = std::getenv("MONDARO_SECONDI_ATTESA");
@@ -92,10 +87,9 @@ double Quota(int secondi, const std::function<void()>& inizio, const std::functi
 }
 
 void FinestraAperta(benchmark::State& stato, const Luogo& luogo) {
-    const fs::path dist = fs::path(Piattaforma::CartellaProgramma()) / ".." / "dist";
     const fs::path base = fs::temp_directory_path() / ("mondaro-bench-attesa-" + std::to_string(::getpid()));
     fs::remove_all(base);
-    fs::copy(dist, base, fs::copy_options::recursive);
+    BaseSpedita::Copia(MONDARO_DIST, MONDARO_SORGENTI "/data", base);
     std::ofstream(base / "lng/diz.con", std::ios::binary) << "1\r\n";
     // Any box answers at once: nothing but the measured window waits.
     Piattaforma::Copione::Attiva(true);
