@@ -1130,3 +1130,58 @@ TEST_F(RipristinoDopoUccisione, RegistroCheNonSiPuoRimuovere) {
 }
 
 } // namespace
+
+namespace {
+
+// Killed at step 6; at the next start the identity's read of the third map
+// loses its reply. The ECU is never taken for another one: lost once, the read
+// is tried again and the record is written back with its own box only; lost
+// at every try, which ECU this is stays unknown: nothing is written, nothing is
+// shown, and the record waits for the next connect, which writes it back.
+TEST_F(RipristinoDopoUccisione, RispostaPersaNellIdentita) {
+    auto& relay = banco->relay;
+    // Reads of the third map a connect's download takes: the identity's is the next.
+    const int32_t primaDelCollegamento = relay.Passate(CMD_READ_MAPE);
+    ConnettiSuLinea();
+    const int32_t download = relay.Passate(CMD_READ_MAPE) - primaDelCollegamento;
+
+    for (int k = 0; k < 3; ++k) relay.MutoUnaVolta(CMD_READ_MAPE, download);
+    const int32_t scritture = Scritture(relay) + relay.Passate(CMD_WRITE_BLK2);
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_TRUE(Messaggi().empty());
+    EXPECT_EQ(Scritture(relay) + relay.Passate(CMD_WRITE_BLK2), scritture);
+    EXPECT_EQ(RegistriTaratura().size(), 1u);
+
+    relay.MutoUnaVolta(CMD_READ_MAPE, download);
+    RiconnessioneCheRipristina(prima);
+}
+
+// Killed at step 6, another tool changed block 3 and map 0, and the
+// technician kept the record for later. Start asks again; kept again, no run
+// starts, and the window says so as it is: the record is kept by choice, every
+// other part was written back, these two are not as before, and how to close
+// it, naming the record; never that the ECU could not be undone.
+TEST_F(RipristinoDopoUccisione, ConservatoDettoAdAvvio) {
+    ModificaBlocco3EMappa0(prima.stato);
+    if (HasFatalFailure()) return;
+    const fs::path registro = RegistriTaratura().at(0);
+    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
+    Riconnessione();
+    ASSERT_NE(Leggi(registro.string()).find("\nSCELTA=RINVIATA\r\n"), std::string::npos);
+
+    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
+    Calibra([](const std::string&) {});
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{EsitoBlocco3EMappaLasciati()});
+    EXPECT_EQ(ModTaratura::PassoTaratura, 0);
+    const std::string lasciata = ": " + Voce(ModTaratura::VoceParteCambiata);
+    EXPECT_TRUE(MessaggioCon(Voce(ModTaratura::VoceRegistroConservato) + "\r\n- " + Voce(ModTaratura::VoceParteBlocco) +
+                             " 3" + lasciata + "\r\n- " + Voce(ModTaratura::VoceParteMappa) + lasciata + "\r\n\r\n" +
+                             Voce(ModTaratura::VoceChiudereRegistroConservato) + "\r\n" + registro.string()));
+    EXPECT_FALSE(MessaggioCon(Voce(ModTaratura::VoceTaraturaSuStatoParziale)));
+    EXPECT_TRUE(fs::exists(registro));
+}
+
+} // namespace
