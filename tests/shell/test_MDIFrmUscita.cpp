@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/ModGlobFunct.h"
+#include "core/Domande.h"
 #include "core/ModMainCaricatori.h"
 #include "engine/ServiziInterfaccia.h"
 #include "maps/FRM_ZEBCarburazione.h"
@@ -95,11 +96,11 @@ TEST_F(Uscita, LUscitaDuranteUnAttesaNonLiberaLePagineSottoAlGestore) {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         vivaNellAttesa = !pagina.isNull();
     });
-    EXPECT_EQ(Piattaforma::MostraMessaggio("?", {}, Piattaforma::IconaMessaggio::Domanda, Piattaforma::PulsantiMessaggio::SiNo),
+    EXPECT_EQ(Piattaforma::MostraMessaggio("?", {}, Piattaforma::IconaMessaggio::Domanda, Domande::Uscita),
               Piattaforma::RispostaMessaggio::No);
     EXPECT_TRUE(vivaNellAttesa);
     EXPECT_FALSE(f->isVisible());
-    EXPECT_EQ(Piattaforma::MostraMessaggio("!", {}, Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::OkAnnulla),
+    EXPECT_EQ(Piattaforma::MostraMessaggio("!", {}, Piattaforma::IconaMessaggio::Nessuna, Domande::ConfigurazioneSistema),
               Piattaforma::RispostaMessaggio::Annulla);
     EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), 1u);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
