@@ -2,6 +2,7 @@
 // the ECU the copies were taken from, from a record that outlives the
 // program, with one box that says what the ECU holds.
 #include <algorithm>
+#include <fstream>
 #include <csignal>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -922,6 +923,102 @@ TEST_F(RipristinoDopoUccisione, RegistroDellaVersionePrecedente) {
     EXPECT_EQ(messaggi[1], titolo + ModTaratura::TestoRipristino({}));
     Confronta(prima, Fotografa());
     EXPECT_FALSE(fs::exists(registro));
+}
+
+namespace {
+// The ways a record question is left to nobody: Enter, Esc, the close box, the
+// program's end while it stands, and the program already ending when it comes
+// (the window closed during the start-up connect).
+enum class SenzaScelta { Invio, Esc, Chiusura, Fine, GiaInChiusura };
+constexpr std::pair<SenzaScelta, const char*> ModiSenzaScelta[] = {{SenzaScelta::Invio, "Enter"},
+                                                                   {SenzaScelta::Esc, "Esc"},
+                                                                   {SenzaScelta::Chiusura, "close box"},
+                                                                   {SenzaScelta::Fine, "program's end"},
+                                                                   {SenzaScelta::GiaInChiusura, "asked while ending"}};
+void NessunoSceglie(SenzaScelta modo) {
+    using Piattaforma::Copione::Gesto;
+    switch (modo) {
+    case SenzaScelta::Invio: Piattaforma::Copione::AccodaRisposta(Gesto::Invio); break;
+    case SenzaScelta::Esc: Piattaforma::Copione::AccodaRisposta(Gesto::Esc); break;
+    case SenzaScelta::Chiusura: Piattaforma::Copione::AccodaRisposta(Gesto::Chiusura); break;
+    case SenzaScelta::Fine: Piattaforma::Copione::AccodaRisposta(Gesto::FineDelProgramma); break;
+    case SenzaScelta::GiaInChiusura: Piattaforma::ChiudiAttese(); break;
+    }
+}
+void RiscriviFile(const fs::path& p, const std::string& testo) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f << testo;
+}
+} // namespace
+
+// Killed at step 6, block 3 and map 0 then changed by another tool: the
+// question whether to keep the record, answered by nobody, keeps it (never
+// closed, no closed copy) and writes nothing to the ECU; only an explicit No
+// closes it.
+TEST_F(RipristinoDopoUccisione, DomandaDelRegistroSenzaSceltaLoConserva) {
+    auto& relay = banco->relay;
+    ModificaBlocco3EMappa0(prima.stato);
+    if (HasFatalFailure()) return;
+    const Fotografia cambiata = Fotografa();
+    Fotografia attesa = prima;
+    attesa.stato.blocco3 = cambiata.stato.blocco3;
+    attesa.stato.mappa = cambiata.stato.mappa;
+    const fs::path registro = RegistriTaratura().at(0);
+    const std::string testo = Leggi(registro.string());
+    // Every other part written back, on the technician's Yes.
+    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
+    Riconnessione();
+    Confronta(attesa, Fotografa());
+
+    for (const auto& [modo, come] : ModiSenzaScelta) {
+        SCOPED_TRACE(come);
+        // The record as the restart found it, no choice noted: the question comes again.
+        RiscriviFile(registro, testo);
+        const int32_t scritture = Scritture(relay);
+        Piattaforma::Copione::Azzera();
+        NessunoSceglie(modo);
+        Riconnessione();
+        Piattaforma::AmmettiAttese();
+        EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), modo == SenzaScelta::GiaInChiusura ? 0u : 1u);
+        EXPECT_TRUE(fs::exists(registro));
+        EXPECT_FALSE(fs::exists(registro.string() + ".chiuso"));
+        EXPECT_EQ(Leggi(registro.string()).find("SCELTA=CHIUSA"), std::string::npos);
+        EXPECT_EQ(Scritture(relay), scritture);
+        Confronta(attesa, Fotografa());
+    }
+}
+
+// The earlier version's record (no note of what the run wrote): its question
+// answered by nobody writes nothing back (not the saved main map into an ECU
+// whose data differ) and keeps the record; only an explicit Yes writes.
+TEST_F(RipristinoDopoUccisione, RegistroDellaVersionePrecedenteSenzaSceltaNonScrive) {
+    auto& relay = banco->relay;
+    const fs::path registro = RegistriTaratura().at(0);
+    const auto letto = ModMain::LeggiFileRegistro(registro.string());
+    ASSERT_TRUE(letto);
+    ModMain::RigheRegistro righe;
+    for (const char* chiave : {"B2", "B3", "B9", "B15", "MAPPA", "SOGLIE", "VRPM", "VTINJ", "T20"})
+        if (letto->Valori.count(chiave)) righe.emplace_back(chiave, letto->Valori.at(chiave));
+    ASSERT_TRUE(ModMain::ScriviRegistro(registro.string(), letto->Identita, righe));
+    const std::string testo = Leggi(registro.string());
+    const Fotografia tagliata = Fotografa();
+    ASSERT_GT(ByteDiversi(prima, tagliata), 0u);
+
+    for (const auto& [modo, come] : ModiSenzaScelta) {
+        SCOPED_TRACE(come);
+        RiscriviFile(registro, testo);
+        const int32_t scritture = Scritture(relay);
+        Piattaforma::Copione::Azzera();
+        NessunoSceglie(modo);
+        Riconnessione();
+        Piattaforma::AmmettiAttese();
+        EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), modo == SenzaScelta::GiaInChiusura ? 0u : 1u);
+        EXPECT_TRUE(fs::exists(registro));
+        EXPECT_FALSE(fs::exists(registro.string() + ".chiuso"));
+        EXPECT_EQ(Scritture(relay), scritture);
+        Confronta(tagliata, Fotografa());
+    }
 }
 
 // Two ECUs alike in identification, ECU record, name and third map, but with
