@@ -336,6 +336,16 @@ RispostaMessaggio EseguiMessaggio(QMessageBox& box, const Domanda& domanda) {
     return attesa.Chiusa() ? domanda.Sicura() : DaQt(r, domanda.Sicura());
 }
 
+// The record of a scripted message box.
+Copione::Evento EventoMessaggio(const QString& testo, const QString& titolo, IconaMessaggio icona) {
+    Copione::Evento e;
+    e.tipo = Copione::Tipo::Messaggio;
+    e.testo = testo;
+    e.titolo = TitoloDi(titolo);
+    e.icona = icona;
+    return e;
+}
+
 // A scripted box answered: by the button queued, else by the gesture queued
 // (Enter when none is).
 RispostaMessaggio RispostaDelCopione(const Domanda& domanda) {
@@ -362,11 +372,7 @@ RispostaMessaggio MostraMessaggio(const QString& testo, const QString& titolo, I
     if (AtteseChiuse()) return domanda.Sicura();
     auto& s = Copia();
     if (s.attivo) {
-        Copione::Evento e;
-        e.tipo = Copione::Tipo::Messaggio;
-        e.testo = testo;
-        e.titolo = TitoloDi(titolo);
-        e.icona = icona;
+        Copione::Evento e = EventoMessaggio(testo, titolo, icona);
         e.pulsanti = domanda.Pulsanti();
         e.sicura = domanda.Sicura();
         e.predefinita = domanda.Predefinita();
@@ -391,11 +397,7 @@ void AvvisaSenzaAttendere(const QString& testo, const QString& titolo, IconaMess
     if (AtteseChiuse()) return;
     auto& s = Copia();
     if (s.attivo) {
-        Copione::Evento e;
-        e.tipo = Copione::Tipo::Messaggio;
-        e.testo = testo;
-        e.titolo = TitoloDi(titolo);
-        e.icona = icona;
+        Copione::Evento e = EventoMessaggio(testo, titolo, icona);
         e.senzaAttesa = true;
         s.eventi.push_back(e);
         return;
