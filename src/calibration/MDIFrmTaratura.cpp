@@ -12,6 +12,7 @@
 #include "calibration/ModTaratura.h"
 #include "core/Applicazione.h"
 #include "core/Conversioni.h"
+#include "core/Domande.h"
 #include "core/ModBlckBlocchi.h"
 #include "core/ModBlckFile.h"
 #include "core/ModGlobFunct.h"
@@ -593,7 +594,7 @@ void RipristinaDatiTaratura(bool perNuovaTaratura) {
         const auto risposta = Piattaforma::MostraMessaggio(
             Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()),
             QString::fromLatin1(Applicazione::TitoloApplicazione), Piattaforma::IconaMessaggio::Domanda,
-            precedente ? Piattaforma::PulsantiMessaggio::SiNoAnnulla : Piattaforma::PulsantiMessaggio::SiNo);
+            precedente ? Domande::RegistroTaraturaPrecedente : Domande::RegistroTaratura);
         if (precedente && risposta == Piattaforma::RispostaMessaggio::Si) {
             // The earlier version's own rule: the copies written back whole.
             EsitoCopie forzato = ScriviCopie(true, true, esito.lasciate);
