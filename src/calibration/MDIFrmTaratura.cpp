@@ -12,6 +12,7 @@
 #include "calibration/ModTaratura.h"
 #include "core/Applicazione.h"
 #include "core/Conversioni.h"
+#include "core/Domande.h"
 #include "core/ModBlckBlocchi.h"
 #include "core/ModBlckFile.h"
 #include "core/ModGlobFunct.h"
@@ -373,6 +374,20 @@ bool QualcosaDaRiscrivere() {
 
 // The last restore left the ECU as before, but its folder keeps its record.
 bool RegistroRimasto = false;
+// The last restore left the parts it must not write by itself, and the
+// technician kept the record for later: the lines that name them.
+bool RegistroConservato = false;
+std::vector<std::string> RigheConservate;
+
+// What Start says of a record kept for later: which parts are not as before,
+// and how to close it.
+std::string TestoRegistroConservato() {
+    std::string testo = ModMain::TestoVoce(RegistroFormatoPrecedente ? VoceRegistroConservatoFormatoPrecedente
+                                                                     : VoceRegistroConservato);
+    for (const auto& r : RigheConservate) testo += "\r\n- " + r;
+    return testo + "\r\n\r\n" + ModMain::TestoVoce(VoceChiudereRegistroConservato) + "\r\n" +
+           PercorsoRegistroTaratura();
+}
 
 std::string TestoRegistroRimasto() {
     return ModMain::TestoVoce(VoceRegistroNonRimosso) + "\r\n" +
@@ -425,18 +440,25 @@ void EseguiTaratura() {
     auto& v = Vista();
     // The program's end stops the run as the operator's Cancel would.
     const Piattaforma::AttesaUtente attesa([] { StopTaratura = 1; });
+    auto nonAvviata = [](const std::string& perche) {
+        FinestraARiposo(perche + "\r\n\r\n");
+        if (ModPipe::StatoRisposta != 1) ModMain::RiconnessioneRichiesta = 1;
+        ModMain::StatoConnessione = STATO_CONNESSO;
+    };
+    // Which ECU this is decides whether a record waits for it: unknown, no run.
+    const ModMain::IdentitaEcu identita = ModMain::IdentitaCorrente(true);
+    if (!ModMain::IdentitaNota(identita)) return nonAvviata(ModMain::TestoVoce(VoceIdentitaNonLetta));
     // A run of this ECU cut off earlier and not yet undone: its copies go back
     // first, so that this run's "before" is the ECU as it was; on a half
     // state that could not be undone no run starts.
-    if (RegistroInAttesa()) {
+    if (RegistroInAttesa(identita)) {
         RipristinaDatiTaratura(true);
-        if (RegistroInAttesa()) {
-            // Undone, but the record's folder keeps it: that is what stops the run.
-            FinestraARiposo((RegistroRimasto ? TestoRegistroRimasto() : ModMain::TestoVoce(VoceTaraturaSuStatoParziale)) +
-                            "\r\n\r\n");
-            if (ModPipe::StatoRisposta != 1) ModMain::RiconnessioneRichiesta = 1;
-            ModMain::StatoConnessione = STATO_CONNESSO;
-            return;
+        if (RegistroInAttesa(identita)) {
+            // Undone, but the record's folder keeps it; or kept for later by
+            // the technician: that is what stops the run.
+            return nonAvviata(RegistroRimasto      ? TestoRegistroRimasto()
+                              : RegistroConservato ? TestoRegistroConservato()
+                                                   : ModMain::TestoVoce(VoceTaraturaSuStatoParziale));
         }
     }
     int32_t codice = ESITO_FATTO;
@@ -509,7 +531,11 @@ void RipristinaDatiTaratura(bool perNuovaTaratura) {
     // or those a run cut off left in the record of the ECU now connected.
     const bool armato = ModMain::RipristinoTaratura == -1.0;
     RegistroRimasto = false;
+    RegistroConservato = false;
+    RigheConservate.clear();
     const ModMain::IdentitaEcu attuale = ModMain::IdentitaCorrente(true);
+    // Not known which ECU this is: neither another one nor this one's record.
+    if (!ModMain::IdentitaNota(attuale)) return;
     std::string percorso;
     switch (CaricaRegistroTaratura(attuale, percorso)) {
     case EsitoRegistro::Danneggiato:
@@ -568,7 +594,7 @@ void RipristinaDatiTaratura(bool perNuovaTaratura) {
         const auto risposta = Piattaforma::MostraMessaggio(
             Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()),
             QString::fromLatin1(Applicazione::TitoloApplicazione), Piattaforma::IconaMessaggio::Domanda,
-            precedente ? Piattaforma::PulsantiMessaggio::SiNoAnnulla : Piattaforma::PulsantiMessaggio::SiNo);
+            precedente ? Domande::RegistroTaraturaPrecedente : Domande::RegistroTaratura);
         if (precedente && risposta == Piattaforma::RispostaMessaggio::Si) {
             // The earlier version's own rule: the copies written back whole.
             EsitoCopie forzato = ScriviCopie(true, true, esito.lasciate);
@@ -584,6 +610,10 @@ void RipristinaDatiTaratura(bool perNuovaTaratura) {
                                     std::filesystem::path(percorso).parent_path().string(),
                                 true);
             return;
+        }
+        if (!chiudere) {
+            RegistroConservato = true;
+            RigheConservate = esito.righe;
         }
         rileggi();
     };

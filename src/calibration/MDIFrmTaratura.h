@@ -28,6 +28,9 @@ void EseguiTaratura();
 // version) are named, and the technician keeps the record for later or
 // closes it with the ECU as it is (or, for the earlier version, has them
 // written back).
+// An ECU whose identity could not be read whole (a reply lost each time it
+// was asked) is none of the records' ECUs nor another one: nothing is
+// written, nothing is shown, and the record waits for the next connect.
 void RipristinaDatiTaratura(bool perNuovaTaratura = false);
 // A start the link timer dropped because the link was no longer connected:
 // the window back at rest with the failure text, the menu bars and the switch
@@ -152,8 +155,8 @@ std::string PercorsoRegistroTaratura();
 // The record of the ECU `identita` into the copies; `percorso` names it.
 enum class EsitoRegistro { Assente, Danneggiato, Letto };
 EsitoRegistro CaricaRegistroTaratura(const ModMain::IdentitaEcu& identita, std::string& percorso);
-// A record waits for the ECU connected (its restore has not written it back).
-bool RegistroInAttesa();
+// A record waits for the ECU `identita` (its restore has not written it back).
+bool RegistroInAttesa(const ModMain::IdentitaEcu& identita);
 // At a connect with no record for the ECU connected: one box names the
 // records that wait for an ECU with its serial number whose identification,
 // name or third map differ (the same ECU changed since, or a twin), once per
@@ -203,6 +206,15 @@ inline constexpr int16_t VoceSceltaNonScritta = 1021;
 // A restore left the ECU as before, but its record stays: the folder does
 // not let it be removed (followed by the folder).
 inline constexpr int16_t VoceRegistroNonRimosso = 1022;
+// Start found the record kept for later by the technician's choice: the
+// heading (a record of this version, or of the earlier one), then the parts
+// not as before, then how to close it (followed by the record's path).
+inline constexpr int16_t VoceRegistroConservato = 1030;
+inline constexpr int16_t VoceRegistroConservatoFormatoPrecedente = 1031;
+inline constexpr int16_t VoceChiudereRegistroConservato = 1032;
+// Start could not read the ECU's identification: whether a record waits for
+// it is not known, so nothing starts.
+inline constexpr int16_t VoceIdentitaNonLetta = 1033;
 // Write back map page 0 with the threshold table and the correction line,
 // and the index vectors, saved before step 6 rewrote them; the working axes,
 // the map views and their axis headings follow. False when the write failed.

@@ -330,9 +330,9 @@ EsitoRegistro CaricaRegistroTaratura(const ModMain::IdentitaEcu& identita, std::
     return EsitoRegistro::Letto;
 }
 
-bool RegistroInAttesa() {
+bool RegistroInAttesa(const ModMain::IdentitaEcu& identita) {
     std::error_code e;
-    return std::filesystem::is_regular_file(PercorsoRegistro(ModMain::IdentitaCorrente(true)), e);
+    return std::filesystem::is_regular_file(PercorsoRegistro(identita), e);
 }
 
 void AvvisaRegistriInAttesa(const ModMain::IdentitaEcu& attuale) {

@@ -24,6 +24,7 @@
 #include "controls/PulsanteGrafico.h"
 #include "core/Applicazione.h"
 #include "core/Conversioni.h"
+#include "core/Domande.h"
 #include "core/ModBlckFile.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
@@ -601,7 +602,7 @@ void FRM_ZEBLoadSave::SalvaPerNome() {
     }
     if (ModGlobFunct::EsisteFile(percorso) &&
         Piattaforma::MostraMessaggio(VoceSchermo(posizioneSalva_, ArchivioM_Esiste), titolo, IconaMessaggio::Domanda,
-                                     PulsantiMessaggio::OkAnnulla) != Piattaforma::RispostaMessaggio::Ok)
+                                     Domande::SostituzioneArchivio) != Piattaforma::RispostaMessaggio::Ok)
         return;
     Salva(percorso, nome, ArchivioNota(TXTNote));
 }
@@ -668,7 +669,7 @@ void FRM_ZEBLoadSave::CmdCancelFile_Click() {
     if (!ModGlobFunct::EsisteFile(percorso)) return;
     const QString domanda = VoceSchermo(posizioneSalva_, ArchivioM_Elimina) + *nome + QStringLiteral("?");
     if (Piattaforma::MostraMessaggio(domanda, QString(), Piattaforma::IconaMessaggio::Domanda,
-                                     Piattaforma::PulsantiMessaggio::SiNo) != Piattaforma::RispostaMessaggio::Si)
+                                     Domande::EliminazioneArchivio) != Piattaforma::RispostaMessaggio::Si)
         return;
     std::error_code ec;
     if (!std::filesystem::remove(std::filesystem::path(percorso), ec) || ec)

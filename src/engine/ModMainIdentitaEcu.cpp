@@ -1,5 +1,6 @@
 #include "engine/ModMainIdentitaEcu.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -47,6 +48,10 @@ std::string ValoreFine(size_t righe, const std::string& testo) {
     return std::to_string(righe) + " " + Hex16(AggiungiFnv(BaseFnv, testo));
 }
 
+// Tries of each read of the contents: a reply lost once on the line is no
+// unknown ECU.
+constexpr int TentativiLettura = 3;
+
 std::string RispostaBlocco(size_t n) {
     const auto& r = ModBlck::BloccoDefinito(n).UltimaRisposta;
     return r.empty() ? "?" : ModGlobFunct::ConvertiTestoInHex(r);
@@ -64,13 +69,17 @@ IdentitaEcu IdentitaCorrente(bool contenuti) {
     // ECU holds. Memory is left as it is.
     id.Parti["NOME"] = "-";
     if (FunzioneEstesaEcu != 0) {
-        BloccoParametri nome = ModBlck::BloccoDefinito(18);
-        const bool letto = ModBlck::LeggiBloccoEcu(18, nome, true) == 0 && ModPipe::StatoRisposta == 1;
-        id.Parti["NOME"] = letto ? ModGlobFunct::ConvertiTestoInHex(nome.UltimaRisposta) : "?";
+        id.Parti["NOME"] = "?";
+        for (int k = 0; k < TentativiLettura && id.Parti["NOME"] == "?"; ++k) {
+            BloccoParametri nome = ModBlck::BloccoDefinito(18);
+            if (ModBlck::LeggiBloccoEcu(18, nome, true) == 0 && ModPipe::StatoRisposta == 1)
+                id.Parti["NOME"] = ModGlobFunct::ConvertiTestoInHex(nome.UltimaRisposta);
+        }
     }
-    PaginaMappa terza{};
     id.Parti["MAPPA2"] = "?";
-    if (ModBlck::LeggiMappaMape(terza) == 0) {
+    for (int k = 0; k < TentativiLettura && id.Parti["MAPPA2"] == "?"; ++k) {
+        PaginaMappa terza{};
+        if (ModBlck::LeggiMappaMape(terza) != 0) continue;
         std::string byte;
         for (const auto& riga : terza) byte.append(riga.begin(), riga.end());
         id.Parti["MAPPA2"] = ModGlobFunct::ConvertiTestoInHex(byte);
@@ -90,6 +99,10 @@ std::optional<IdentitaEcu> IdentitaRiletta() {
         id.Parti[chiave] = ModGlobFunct::ConvertiTestoInHex(r);
     }
     return id;
+}
+
+bool IdentitaNota(const IdentitaEcu& identita) {
+    return std::none_of(identita.Parti.begin(), identita.Parti.end(), [](const auto& p) { return p.second == "?"; });
 }
 
 bool StessaCentralina(const IdentitaEcu& registrata, const IdentitaEcu& attuale) {

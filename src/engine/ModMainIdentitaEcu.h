@@ -25,8 +25,12 @@ struct IdentitaEcu {
 // The connected ECU: its identification and ECU record as this connection's
 // download read them; with `contenuti` also the name block and the third map,
 // read from the ECU now (a configuration load writes them, so its record
-// leaves them out). A part that could not be read is "?".
+// leaves them out), each read tried again when its reply is lost. A part that
+// could not be read is "?".
 IdentitaEcu IdentitaCorrente(bool contenuti);
+// Every part read: an identity with a part not read tells nothing about which
+// ECU this is, neither that it is another nor that it is the same.
+bool IdentitaNota(const IdentitaEcu& identita);
 // Identification and ECU record as the ECU answers them now (blocks 0 and 5
 // read again, memory left as it is): a record is named from the ECU it
 // guards at the moment it is written, which may run another firmware than

@@ -2,6 +2,7 @@
 
 #include <QtGui/QKeyEvent>
 
+#include "core/Domande.h"
 #include "core/ModMainCodiceOperatore.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainLivelli.h"
@@ -33,7 +34,7 @@ bool EscVersoHome(int32_t pagina) {
 void DomandaUscita() {
     const auto risposta = Piattaforma::MostraMessaggio(
         VoceLingua(73), QString::fromLatin1(Applicazione::TitoloApplicazione), Piattaforma::IconaMessaggio::Nessuna,
-        Piattaforma::PulsantiMessaggio::SiNo);
+        Domande::Uscita);
     if (risposta == Piattaforma::RispostaMessaggio::Si && Tasti.RichiestaUscita) Tasti.RichiestaUscita();
 }
 

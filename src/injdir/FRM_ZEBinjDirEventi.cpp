@@ -7,6 +7,7 @@
 
 #include "controls/GrigliaDati.h"
 #include "controls/PulsanteGrafico.h"
+#include "core/Domande.h"
 #include "core/ModBlckBlocchi.h"
 #include "core/ModGlobFunct.h"
 #include "engine/ModMainRichieste.h"
@@ -172,7 +173,7 @@ void FRM_ZEBinjDir::GrdQDL_DblClick() {
         GrdQDL->setFocus();
     };
     const auto risposta = Piattaforma::MostraMessaggio(ModMain::TestoLingua(TestoConfermaGriglia), InjTitolo(),
-                                                       Piattaforma::IconaMessaggio::Domanda, Piattaforma::PulsantiMessaggio::SiNo);
+                                                       Piattaforma::IconaMessaggio::Domanda, Domande::RigaAnticipo);
     if (risposta != Piattaforma::RispostaMessaggio::Si) return cellaSola();
     const LimitiValore limiti{255, -255, 200, -200, 150, 0};
     if (ModMapEditor::ChiediValore(limiti, 2) == 0) return cellaSola();

@@ -16,6 +16,7 @@
 #include "controls/PulsanteGrafico.h"
 #include "controls/PulsanteGraficoColori.h"
 #include "core/ClsLingue.h"
+#include "core/Domande.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainPercorsi.h"
@@ -574,7 +575,7 @@ void FrmLogger::CmdSaveLogOsc_Click() {
         const QString domanda = ModMain::VoceLingua(VoceConfigurazioneDaSostituire) + QStringLiteral("\r\n\r\n") +
                                 QString::fromStdString(std::filesystem::path(configurazione).filename().string());
         if (Piattaforma::MostraMessaggio(domanda, {}, Piattaforma::IconaMessaggio::Domanda,
-                                         Piattaforma::PulsantiMessaggio::SiNo) != Piattaforma::RispostaMessaggio::Si)
+                                         Domande::ConfigurazioneTracciaDaSostituire) != Piattaforma::RispostaMessaggio::Si)
             return;
     }
     MostraBarra(true);

@@ -1,6 +1,7 @@
 // The coarse view's edits (keys, buttons, undo, clipboard, map reset), its
 // periodic refresh of the option controls and the live operating point.
 #include "core/ModGlobFunct.h"
+#include "core/Domande.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainPercorsi.h"
 #include "engine/ModMainRichieste.h"
@@ -113,7 +114,7 @@ void FRM_ZEBCarburazione::GrdSmall_KeyUp(int16_t KeyCode, int16_t Shift) {
 
 void FRM_ZEBCarburazione::CmdResetMap_Click() {
     if (Piattaforma::MostraMessaggio(ModMain::VoceLingua(63), QString(), Piattaforma::IconaMessaggio::Nessuna,
-                                     Piattaforma::PulsantiMessaggio::SiNo) != Piattaforma::RispostaMessaggio::Si)
+                                     Domande::AzzeramentoMappa) != Piattaforma::RispostaMessaggio::Si)
         return;
     const std::string scelta = ModMapEditor::ConfigurazioneSistemaScelta ? ModMapEditor::ConfigurazioneSistemaScelta() : "";
     const std::string percorso = ModMain::PercorsoBase + "/lng/" + scelta + ModMain::EstensioneConfigurazione;

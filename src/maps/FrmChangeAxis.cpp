@@ -8,6 +8,7 @@
 
 #include "controls/FontComboRinviato.h"
 #include "core/Applicazione.h"
+#include "core/Domande.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainLivelli.h"
 #include "core/ModMainPercorsi.h"
@@ -278,7 +279,7 @@ void FrmChangeAxis::CmdOk_Click() {
 void FrmChangeAxis::CmdDefault_Click() {
     if (Piattaforma::MostraMessaggio(ModMain::VoceLingua(static_cast<int16_t>(PrimaVoce + 11)), TitoloPrincipale(),
                                      Piattaforma::IconaMessaggio::Domanda,
-                                     Piattaforma::PulsantiMessaggio::SiNo) != Piattaforma::RispostaMessaggio::Si)
+                                     Domande::AssiPredefiniti) != Piattaforma::RispostaMessaggio::Si)
         return;
     ModMain::CaricaVettoriRpmTinj(VettRpm, VettTinj, ModMain::PercorsoConfigDefault);
     ModBlck::CalcolaVettoriAssi(VettRpm, VettTinj, AsseRpm, AsseTinj, true);
@@ -292,7 +293,7 @@ void FrmChangeAxis::AdattaScala(int32_t conta, int32_t colonna) {
     const QString domanda = ModMain::VoceLingua(static_cast<int16_t>(PrimaVoce + 9)) + MSFGAssi->TextMatrix(0, colonna) +
                             ModMain::VoceLingua(static_cast<int16_t>(PrimaVoce + 10));
     if (Piattaforma::MostraMessaggio(domanda, TitoloPrincipale(), Piattaforma::IconaMessaggio::Domanda,
-                                     Piattaforma::PulsantiMessaggio::SiNo) != Piattaforma::RispostaMessaggio::Si)
+                                     Domande::ScalaAsse) != Piattaforma::RispostaMessaggio::Si)
         return;
     TestiGriglia t = ColoriMappa::LeggiTesti(MSFGAssi);
     AssiModifica::AdattaScala(t, conta, colonna);

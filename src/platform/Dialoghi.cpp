@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <QtCore/QEventLoop>
@@ -30,7 +31,7 @@ namespace {
 
 struct StatoCopione {
     bool attivo = false;
-    std::deque<RispostaMessaggio> risposte;
+    std::deque<std::variant<RispostaMessaggio, Copione::Gesto>> risposte;
     std::deque<std::optional<QString>> testi;
     std::deque<std::optional<QString>> file;
     std::vector<Copione::Evento> eventi;
@@ -85,15 +86,6 @@ struct StatoAttese {
 StatoAttese& Attese() {
     static StatoAttese s;
     return s;
-}
-
-// What a box answers when no user does: its escape button, as the toolkit
-// picks it (Cancel, else No, else Abort), else OK.
-RispostaMessaggio RispostaSenzaUtente(QMessageBox::StandardButtons pulsanti) {
-    if (pulsanti & QMessageBox::Cancel) return RispostaMessaggio::Annulla;
-    if (pulsanti & QMessageBox::No) return RispostaMessaggio::No;
-    if (pulsanti & QMessageBox::Abort) return RispostaMessaggio::Interrompi;
-    return RispostaMessaggio::Ok;
 }
 
 // A wait whose closing is the scripted test's business (its hook runs the loop).
@@ -187,7 +179,7 @@ public:
 };
 
 // A real box with its buttons named in the program's language.
-RispostaMessaggio EseguiMessaggio(QMessageBox& box);
+RispostaMessaggio EseguiMessaggio(QMessageBox& box, const Domanda& domanda);
 
 // Marks a window that never owns a dialog (NessunDialogoSu).
 constexpr char SenzaDialoghi[] = "mondaro_nessun_dialogo";
@@ -258,18 +250,6 @@ private:
     QPointer<QWidget> tenuta_;
 };
 
-RispostaMessaggio PrimoPulsante(PulsantiMessaggio p) {
-    switch (p) {
-    case PulsantiMessaggio::Ok:
-    case PulsantiMessaggio::OkAnnulla: return RispostaMessaggio::Ok;
-    case PulsantiMessaggio::InterrompiRiprovaIgnora: return RispostaMessaggio::Interrompi;
-    case PulsantiMessaggio::SiNoAnnulla:
-    case PulsantiMessaggio::SiNo: return RispostaMessaggio::Si;
-    case PulsantiMessaggio::RiprovaAnnulla: return RispostaMessaggio::Riprova;
-    }
-    return RispostaMessaggio::Ok;
-}
-
 QMessageBox::StandardButtons PulsantiQt(PulsantiMessaggio p) {
     switch (p) {
     case PulsantiMessaggio::Ok: return QMessageBox::Ok;
@@ -294,7 +274,22 @@ QMessageBox::Icon IconaQt(IconaMessaggio i) {
     return QMessageBox::NoIcon;
 }
 
-RispostaMessaggio DaQt(int b) {
+QMessageBox::StandardButton QtDi(RispostaMessaggio r) {
+    switch (r) {
+    case RispostaMessaggio::Ok: return QMessageBox::Ok;
+    case RispostaMessaggio::Annulla: return QMessageBox::Cancel;
+    case RispostaMessaggio::Interrompi: return QMessageBox::Abort;
+    case RispostaMessaggio::Riprova: return QMessageBox::Retry;
+    case RispostaMessaggio::Ignora: return QMessageBox::Ignore;
+    case RispostaMessaggio::Si: return QMessageBox::Yes;
+    case RispostaMessaggio::No: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+// The answer of the button `b` (a QMessageBox::StandardButton); anything
+// else (the box closed with no button of its own) is nobody's answer.
+RispostaMessaggio DaQt(int b, RispostaMessaggio sicura) {
     switch (b) {
     case QMessageBox::Ok: return RispostaMessaggio::Ok;
     case QMessageBox::Cancel: return RispostaMessaggio::Annulla;
@@ -303,7 +298,7 @@ RispostaMessaggio DaQt(int b) {
     case QMessageBox::Ignore: return RispostaMessaggio::Ignora;
     case QMessageBox::Yes: return RispostaMessaggio::Si;
     case QMessageBox::No: return RispostaMessaggio::No;
-    default: return RispostaMessaggio::Annulla; // closed with Esc or the close box
+    default: return sicura;
     }
 }
 
@@ -320,44 +315,106 @@ TestoDialogo DiPulsante(RispostaMessaggio r) {
     return TestoDialogo::Ok;
 }
 
-RispostaMessaggio EseguiMessaggio(QMessageBox& box) {
-    const AttesaUtente attesa([&box] { box.done(QDialog::Rejected); });
-    if (attesa.Chiusa()) return RispostaSenzaUtente(box.standardButtons());
+// The box's buttons named in the program's language.
+void NominaPulsanti(QMessageBox& box) {
     for (QAbstractButton* b : box.buttons()) {
-        const QString t = Testo(DiPulsante(DaQt(box.standardButton(b))));
+        const QString t = Testo(DiPulsante(DaQt(box.standardButton(b), RispostaMessaggio::Ok)));
         if (!t.isEmpty()) b->setText(t);
     }
+}
+
+// The box of `domanda`: Enter presses its default; Esc and the close box
+// press the button of its safe answer.
+RispostaMessaggio EseguiMessaggio(QMessageBox& box, const Domanda& domanda) {
+    const AttesaUtente attesa([&box] { box.done(QDialog::Rejected); });
+    if (attesa.Chiusa()) return domanda.Sicura();
+    box.setStandardButtons(PulsantiQt(domanda.Pulsanti()));
+    box.setDefaultButton(QtDi(domanda.Predefinita()));
+    box.setEscapeButton(QtDi(domanda.Sicura()));
+    NominaPulsanti(box);
     const int r = box.exec();
-    return attesa.Chiusa() ? RispostaSenzaUtente(box.standardButtons()) : DaQt(r);
+    return attesa.Chiusa() ? domanda.Sicura() : DaQt(r, domanda.Sicura());
+}
+
+// The record of a scripted message box.
+Copione::Evento EventoMessaggio(const QString& testo, const QString& titolo, IconaMessaggio icona) {
+    Copione::Evento e;
+    e.tipo = Copione::Tipo::Messaggio;
+    e.testo = testo;
+    e.titolo = TitoloDi(titolo);
+    e.icona = icona;
+    return e;
+}
+
+// A scripted box answered: by the button queued, else by the gesture queued
+// (Enter when none is).
+RispostaMessaggio RispostaDelCopione(const Domanda& domanda) {
+    auto& s = Copia();
+    std::variant<RispostaMessaggio, Copione::Gesto> r = Copione::Gesto::Invio;
+    if (!s.risposte.empty()) {
+        r = s.risposte.front();
+        s.risposte.pop_front();
+    }
+    if (const auto* pulsante = std::get_if<RispostaMessaggio>(&r)) return *pulsante;
+    switch (std::get<Copione::Gesto>(r)) {
+    case Copione::Gesto::Invio: return domanda.Predefinita();
+    case Copione::Gesto::Esc:
+    case Copione::Gesto::Chiusura: return domanda.Sicura();
+    case Copione::Gesto::FineDelProgramma: ChiudiAttese(); return domanda.Sicura();
+    }
+    return domanda.Sicura();
 }
 
 } // namespace
 
 RispostaMessaggio MostraMessaggio(const QString& testo, const QString& titolo, IconaMessaggio icona,
-                                  PulsantiMessaggio pulsanti) {
-    if (AtteseChiuse()) return RispostaSenzaUtente(PulsantiQt(pulsanti));
+                                  Domanda domanda) {
+    if (AtteseChiuse()) return domanda.Sicura();
     auto& s = Copia();
     if (s.attivo) {
-        Copione::Evento e;
-        e.tipo = Copione::Tipo::Messaggio;
-        e.testo = testo;
-        e.titolo = TitoloDi(titolo);
-        e.icona = icona;
-        e.pulsanti = pulsanti;
+        Copione::Evento e = EventoMessaggio(testo, titolo, icona);
+        e.pulsanti = domanda.Pulsanti();
+        e.sicura = domanda.Sicura();
+        e.predefinita = domanda.Predefinita();
+        e.risposta = domanda.Sicura();
         s.eventi.push_back(e);
+        const size_t indice = s.eventi.size() - 1;
         const AttesaUtente attesa(&NessunaChiusura);
         ApertaNelCopione();
-        if (attesa.Chiusa()) return RispostaSenzaUtente(PulsantiQt(pulsanti));
-        if (s.risposte.empty()) return PrimoPulsante(pulsanti);
-        const auto r = s.risposte.front();
-        s.risposte.pop_front();
+        const RispostaMessaggio r = attesa.Chiusa() ? domanda.Sicura() : RispostaDelCopione(domanda);
+        // The record was emptied meanwhile (`Azzera`) when it is shorter.
+        if (indice < s.eventi.size()) s.eventi[indice].risposta = r;
         return r;
     }
     const EventiSulPosto sulPosto;
     const FuocoConservato fuoco;
     const Proprietario proprietario;
-    QMessageBox box(IconaQt(icona), TitoloDi(titolo), testo, PulsantiQt(pulsanti), proprietario.Finestra());
-    return EseguiMessaggio(box);
+    QMessageBox box(IconaQt(icona), TitoloDi(titolo), testo, QMessageBox::NoButton, proprietario.Finestra());
+    return EseguiMessaggio(box, domanda);
+}
+
+void AvvisaSenzaAttendere(const QString& testo, const QString& titolo, IconaMessaggio icona) {
+    if (AtteseChiuse()) return;
+    auto& s = Copia();
+    if (s.attivo) {
+        Copione::Evento e = EventoMessaggio(testo, titolo, icona);
+        e.senzaAttesa = true;
+        s.eventi.push_back(e);
+        return;
+    }
+    // One box per text: the one standing comes to the front.
+    static std::map<QString, QPointer<QMessageBox>> aperti;
+    if (const QPointer<QMessageBox> aperto = aperti[testo]; aperto) {
+        aperto->raise();
+        aperto->activateWindow();
+        return;
+    }
+    auto* box = new QMessageBox(IconaQt(icona), TitoloDi(titolo), testo, QMessageBox::Ok, Padre().data());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    NominaPulsanti(*box);
+    aperti[testo] = box;
+    box->show();
 }
 
 int EseguiDialogo(QDialog& dialogo) {
@@ -513,15 +570,14 @@ public:
                                 ? QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(scelto.fileName())
                                 : scelto.fileName() + domanda,
                             QMessageBox::Yes | QMessageBox::No, this);
-            box.setDefaultButton(QMessageBox::No);
-            if (EseguiMessaggio(box) != RispostaMessaggio::Si) return;
+            if (EseguiMessaggio(box, DomandaSostituzioneFile) != RispostaMessaggio::Si) return;
         }
         // The dialog's own box for a missing file would keep the toolkit's words.
         const QString nonTrovato = Testo(TestoDialogo::FileNonTrovato);
         if (!salva_ && !scelto.exists() && !nonTrovato.isEmpty()) {
             QMessageBox box(QMessageBox::Warning, windowTitle(), scelto.fileName() + QChar('\n') + nonTrovato,
                             QMessageBox::Ok, this);
-            EseguiMessaggio(box);
+            EseguiMessaggio(box, PulsantiMessaggio::Ok);
             return;
         }
         QFileDialog::accept();
@@ -680,6 +736,7 @@ void Attiva(bool attivo) {
 }
 bool Attivo() { return Copia().attivo; }
 void AccodaRisposta(RispostaMessaggio r) { Copia().risposte.push_back(r); }
+void AccodaRisposta(Gesto g) { Copia().risposte.push_back(g); }
 void AccodaTesto(std::optional<QString> t) { Copia().testi.push_back(std::move(t)); }
 void AccodaFile(std::optional<QString> p) { Copia().file.push_back(std::move(p)); }
 void ImpostaFinestraAperta(std::function<void()> aperta) { Copia().aperta = std::move(aperta); }

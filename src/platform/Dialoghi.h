@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/Domanda.h"
+
 class QDialog;
 class QWidget;
 
@@ -18,13 +20,21 @@ class QWidget;
 namespace Piattaforma {
 
 enum class IconaMessaggio { Nessuna, Critica, Domanda, Esclamazione, Informazione };
-enum class PulsantiMessaggio { Ok, OkAnnulla, InterrompiRiprovaIgnora, SiNoAnnulla, SiNo, RiprovaAnnulla };
-// Numbered as the original toolkit numbered its answers.
-enum class RispostaMessaggio { Ok = 1, Annulla = 2, Interrompi = 3, Riprova = 4, Ignora = 5, Si = 6, No = 7 };
 
+// A box with the buttons of `domanda`: the real one presses its default on
+// Enter and gives its safe answer on Esc and on the close box (and when the
+// program's end closes it, or it is asked for after that).
 RispostaMessaggio MostraMessaggio(const QString& testo, const QString& titolo,
                                   IconaMessaggio icona = IconaMessaggio::Nessuna,
-                                  PulsantiMessaggio pulsanti = PulsantiMessaggio::Ok);
+                                  Domanda domanda = PulsantiMessaggio::Ok);
+
+// A box with OK alone that the caller does not wait for: shown, and the call
+// returns. While it stands, the same text shown again brings it to the front
+// instead of opening a second one. For a word to the user from a handler that
+// runs inside another one's wait (a close asked for while a firmware update
+// waits for the ECU), which a modal box would hold until it is answered.
+void AvvisaSenzaAttendere(const QString& testo, const QString& titolo,
+                          IconaMessaggio icona = IconaMessaggio::Informazione);
 
 // A dialog of the program's own, modal: its result (QDialog's). Every modal
 // dialog the program opens runs here; scripted, nothing is shown and the
@@ -44,6 +54,10 @@ std::optional<QString> ChiediTesto(const QString& domanda, const QString& titolo
 // filter (the first one unless the user picks another) gets its extension, so
 // that the open dialog with the same filter lists the file; the dialog asks
 // before replacing the file so named.
+// The save dialog's question before it replaces a file: nothing is replaced
+// unless the user says Yes.
+inline constexpr Domanda DomandaSostituzioneFile{PulsantiMessaggio::SiNo, RispostaMessaggio::No,
+                                                 RispostaMessaggio::No};
 std::optional<QString> ScegliFileDaAprire(const QString& titolo, const QString& cartella,
                                           const QString& filtro);
 std::optional<QString> ScegliFileDaSalvare(const QString& titolo, const QString& percorso,
@@ -82,10 +96,9 @@ private:
 // The waits for the user: every box and dialog shown here, and each window
 // of the program's own that a handler waits on with a loop of its own
 // (registered with `AttesaUtente`). When the program ends, `ChiudiAttese`
-// closes them all: each answers as the user's cancel would (Cancel, else No,
-// else Abort, else OK; no text, no file, "rejected"), and any asked for later
-// answers so at once, showing nothing, so that every waiting handler unwinds
-// and none opens again. What must not happen under a handler parked in a wait
+// closes them all: each answers as nobody's answer (a box its safe answer; no
+// text, no file, "rejected"), and any asked for later answers so at once,
+// showing nothing, so that every waiting handler unwinds and none opens again. What must not happen under a handler parked in a wait
 // (its page freed, the event loop ended) waits for the last one to end
 // (`DopoLeAttese`).
 class AttesaUtente {
@@ -181,6 +194,12 @@ namespace Copione {
 
 enum class Tipo { Messaggio, Testo, Apri, Salva, Suono, Dialogo };
 
+// How a box is answered without a button being named: Enter (its default),
+// Esc, its close box, or the program's end while it stands, which runs
+// `ChiudiAttese` as the real exit path does (the test admits the waits again
+// with `AmmettiAttese`); the last three give its safe answer.
+enum class Gesto { Invio, Esc, Chiusura, FineDelProgramma };
+
 struct Evento {
     Tipo tipo = Tipo::Messaggio;
     QString testo;
@@ -188,7 +207,13 @@ struct Evento {
     QString filtro; // file dialogs
     // testo and titolo of a Dialogo: its window title and class name
     IconaMessaggio icona = IconaMessaggio::Nessuna;
+    // A box's buttons, its safe answer and its default, and the answer it gave.
     PulsantiMessaggio pulsanti = PulsantiMessaggio::Ok;
+    RispostaMessaggio sicura = RispostaMessaggio::Ok;
+    RispostaMessaggio predefinita = RispostaMessaggio::Ok;
+    RispostaMessaggio risposta = RispostaMessaggio::Ok;
+    // True for a box the caller did not wait for (`AvvisaSenzaAttendere`).
+    bool senzaAttesa = false;
     int frequenzaHz = 0;
     int durataMs = 0;
 };
@@ -196,8 +221,10 @@ struct Evento {
 // Scripted mode on (and every queue, record and hook cleared) or off.
 void Attiva(bool attivo = true);
 bool Attivo();
-// Answers for the next message boxes; without one the first button answers.
+// Answers for the next message boxes, a button or a gesture; without one the
+// box is answered by Enter.
 void AccodaRisposta(RispostaMessaggio r);
+void AccodaRisposta(Gesto g);
 // Answers for input boxes and file dialogs; nothing means "cancelled".
 void AccodaTesto(std::optional<QString> t);
 void AccodaFile(std::optional<QString> percorso);

@@ -11,6 +11,7 @@
 #include "controls/PulsanteGrafico.h"
 #include "core/Applicazione.h"
 #include "core/Conversioni.h"
+#include "core/Domande.h"
 #include "core/ModBlckBlocchi.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
@@ -653,7 +654,7 @@ void FRM_ZEBGestione::CmbTempoMortoGas_Click() {
     const auto risposta = Piattaforma::MostraMessaggio(ModMain::TestoLingua(domanda),
                                                        QString::fromLatin1(Applicazione::TitoloApplicazione),
                                                        Piattaforma::IconaMessaggio::Domanda,
-                                                       Piattaforma::PulsantiMessaggio::SiNo);
+                                                       Domande::TempoMortoGas);
     if (risposta != Piattaforma::RispostaMessaggio::Si) {
         AggiornaSelezioni();
         return;

@@ -15,6 +15,7 @@
 
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainDizionario.h"
+#include "core/ModMainSchermo.h"
 #include "core/ModBlckBlocchi.h"
 #include "engine/MDIFrmCollegamento.h"
 #include "engine/MDIFrmMem10.h"
@@ -33,6 +34,11 @@ namespace MDIFrm {
 namespace {
 
 const char* const ProprietaBlocco = "InputBloccato";
+
+// Why the window does not close: a firmware update runs, or the ECU waits in
+// firmware mode for Program or Cancel.
+constexpr int16_t VoceAggiornamentoInCorso = 1025;
+constexpr int16_t VoceModoFirmware = 1026;
 
 // Swallows user input aimed at a blocked form or anything on it.
 class FiltroInput : public QObject {
@@ -391,8 +397,16 @@ void MDIForm::AggiornaLivelliVisualizzazione() {
 
 void MDIForm::MDIForm_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
     // A firmware update cannot be interrupted, whatever the reason for closing.
+    // The user who closed the window is told why, by a box that does not wait:
+    // the close may come inside a wait of the update's, which a box with a
+    // loop of its own would hold until it was answered.
     if (ModMain::StatoConnessione == STATO_FIRMWARE) {
         Cancel = -1;
+        if (UnloadMode == 0)
+            Piattaforma::AvvisaSenzaAttendere(ModMain::VoceLingua(ModMain::ProgrammazioneFirmwareInCorso
+                                                                      ? VoceAggiornamentoInCorso
+                                                                      : VoceModoFirmware),
+                                              QString(), Piattaforma::IconaMessaggio::Esclamazione);
         return;
     }
     if (UnloadMode == 0) {

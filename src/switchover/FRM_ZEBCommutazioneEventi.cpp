@@ -12,6 +12,7 @@
 #include "controls/ModZebGriglia.h"
 #include "core/Applicazione.h"
 #include "core/Conversioni.h"
+#include "core/Domande.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainDizionario.h"
@@ -45,8 +46,8 @@ QString EventiTitolo() {
     return QString::fromLatin1(Applicazione::TitoloApplicazione);
 }
 
-RispostaMessaggio EventiMessaggio(int16_t voce, IconaMessaggio icona, PulsantiMessaggio pulsanti, bool conTitolo = true) {
-    return Piattaforma::MostraMessaggio(ModMain::VoceLingua(voce), conTitolo ? EventiTitolo() : QString(), icona, pulsanti);
+RispostaMessaggio EventiMessaggio(int16_t voce, IconaMessaggio icona, Piattaforma::Domanda domanda, bool conTitolo = true) {
+    return Piattaforma::MostraMessaggio(ModMain::VoceLingua(voce), conTitolo ? EventiTitolo() : QString(), icona, domanda);
 }
 
 int EventiDueStati(const QComboBox* c) { return c->currentIndex() == 0 ? 0 : 1; }
@@ -232,7 +233,7 @@ void FRM_ZEBCommutazione::CmbSwtchTemp_Click() {
 void FRM_ZEBCommutazione::CmbTipoInj_Click() {
     if (!Guardie()) return;
     if (EventiMotoreAcceso() &&
-        EventiMessaggio(25, IconaMessaggio::Nessuna, PulsantiMessaggio::SiNo) == RispostaMessaggio::No)
+        EventiMessaggio(25, IconaMessaggio::Nessuna, Domande::IniettoriMotoreAcceso) != RispostaMessaggio::Si)
         return AggiornaSelezioni();
     // The lists are staged only once a definition is found, so nothing half-filled stays behind.
     const auto m = R::CercaIniettore(ModBlck::TipiIniettori, CmbTipoInj->currentText().toStdString());
@@ -262,7 +263,7 @@ void FRM_ZEBCommutazione::CmbNumCilindri_Click() {
 void FRM_ZEBCommutazione::CmbConfSistema_Click() {
     if (!Guardie()) return;
     const int i = CmbConfSistema->currentIndex();
-    if (EventiMessaggio(61, IconaMessaggio::Nessuna, PulsantiMessaggio::OkAnnulla, false) == RispostaMessaggio::Ok &&
+    if (EventiMessaggio(61, IconaMessaggio::Nessuna, Domande::ConfigurazioneSistema, false) == RispostaMessaggio::Ok &&
         i >= 0 && static_cast<size_t>(i) < ModMain::ConfigurazioniPredefinite.size()) {
         ModMain::PercorsoCaricamento = ModMain::ConfigurazioniPredefinite[static_cast<size_t>(i)].Percorso;
         if (ModGlobFunct::EsisteFile(ModMain::PercorsoCaricamento)) {
@@ -276,9 +277,11 @@ void FRM_ZEBCommutazione::CmbConfSistema_Click() {
 
 void FRM_ZEBCommutazione::CmbTipoAlim_Click() {
     if (!Guardie()) return;
-    if (EventiMessaggio(60, IconaMessaggio::Nessuna, PulsantiMessaggio::SiNo, false) == RispostaMessaggio::No)
+    const RispostaMessaggio alimentazione = EventiMessaggio(60, IconaMessaggio::Nessuna, Domande::TipoAlimentazione, false);
+    if (alimentazione == RispostaMessaggio::No)
         return Posta3({{EventiDueStati(CmbTipoAlim), 33, 0x20}}, REQ_WRITE_BLK3);
-    if (EventiMessaggio(61, IconaMessaggio::Nessuna, PulsantiMessaggio::OkAnnulla, false) == RispostaMessaggio::Ok) {
+    if (alimentazione == RispostaMessaggio::Si &&
+        EventiMessaggio(61, IconaMessaggio::Nessuna, Domande::ConfigurazioneSistema, false) == RispostaMessaggio::Ok) {
         // The fuel-system dialog leaves the factory file to load, or nothing.
         ModMain::MostraFrmSelezAlim();
         if (!ModMain::PercorsoCaricamento.empty()) {

@@ -2,6 +2,7 @@
 // the ECU the copies were taken from, from a record that outlives the
 // program, with one box that says what the ECU holds.
 #include <algorithm>
+#include <fstream>
 #include <csignal>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -409,6 +410,32 @@ protected:
     Fotografia delFile;
 };
 
+namespace {
+// The ways a record question is left to nobody: Enter, Esc, the close box, the
+// program's end while it stands, and the program already ending when it comes
+// (the window closed during the start-up connect).
+enum class SenzaScelta { Invio, Esc, Chiusura, Fine, GiaInChiusura };
+constexpr std::pair<SenzaScelta, const char*> ModiSenzaScelta[] = {{SenzaScelta::Invio, "Enter"},
+                                                                   {SenzaScelta::Esc, "Esc"},
+                                                                   {SenzaScelta::Chiusura, "close box"},
+                                                                   {SenzaScelta::Fine, "program's end"},
+                                                                   {SenzaScelta::GiaInChiusura, "asked while ending"}};
+void NessunoSceglie(SenzaScelta modo) {
+    using Piattaforma::Copione::Gesto;
+    switch (modo) {
+    case SenzaScelta::Invio: Piattaforma::Copione::AccodaRisposta(Gesto::Invio); break;
+    case SenzaScelta::Esc: Piattaforma::Copione::AccodaRisposta(Gesto::Esc); break;
+    case SenzaScelta::Chiusura: Piattaforma::Copione::AccodaRisposta(Gesto::Chiusura); break;
+    case SenzaScelta::Fine: Piattaforma::Copione::AccodaRisposta(Gesto::FineDelProgramma); break;
+    case SenzaScelta::GiaInChiusura: Piattaforma::ChiudiAttese(); break;
+    }
+}
+void RiscriviFile(const fs::path& p, const std::string& testo) {
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f << testo;
+}
+} // namespace
+
 // Each test starts from an ECU with maps, table and vectors of its own,
 // photographed in `prima`, and the program of a run on it killed at step 6
 // once two map chunks were acknowledged; this process connected again, with
@@ -426,6 +453,46 @@ protected:
     void TearDown() override {
         banco.reset();
         RipristinoSuLinea::TearDown();
+    }
+    // The record put back as `testo` (no choice noted, so the question comes
+    // again) and a reconnect whose question nobody answers, as `modo` says:
+    // the record stays, never closed, nothing is written, the ECU is `attesa`.
+    void RiconnessioneSenzaScelta(const fs::path& registro, const std::string& testo, SenzaScelta modo,
+                                  const Fotografia& attesa) {
+        RiscriviFile(registro, testo);
+        const int32_t scritture = Scritture(banco->relay);
+        Piattaforma::Copione::Azzera();
+        NessunoSceglie(modo);
+        Riconnessione();
+        Piattaforma::AmmettiAttese();
+        EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), modo == SenzaScelta::GiaInChiusura ? 0u : 1u);
+        EXPECT_TRUE(fs::exists(registro));
+        EXPECT_FALSE(fs::exists(registro.string() + ".chiuso"));
+        EXPECT_EQ(Leggi(registro.string()).find("SCELTA=CHIUSA"), std::string::npos);
+        EXPECT_EQ(Scritture(banco->relay), scritture);
+        Confronta(attesa, Fotografa());
+    }
+    // The record rewritten as the earlier version of the program wrote it:
+    // the parts as they were before the run, no note of what the run wrote,
+    // of the clears or of its format.
+    void RegistroComeLaVersionePrecedente(const fs::path& registro) {
+        const auto letto = ModMain::LeggiFileRegistro(registro.string());
+        ASSERT_TRUE(letto);
+        ModMain::RigheRegistro righe;
+        for (const char* chiave : {"B2", "B3", "B9", "B15", "MAPPA", "SOGLIE", "VRPM", "VTINJ", "T20"})
+            if (letto->Valori.count(chiave)) righe.emplace_back(chiave, letto->Valori.at(chiave));
+        ASSERT_TRUE(letto->Valori.count("MAPPA"));
+        ASSERT_TRUE(ModMain::ScriviRegistro(registro.string(), letto->Identita, righe));
+    }
+    // Block 3 and map 0 changed by another tool after the kill: the ECU as a
+    // restore that leaves those two as they are must find it.
+    Fotografia CambiaBlocco3EMappa0() {
+        ModificaBlocco3EMappa0(prima.stato);
+        const Fotografia cambiata = Fotografa();
+        Fotografia attesa = prima;
+        attesa.stato.blocco3 = cambiata.stato.blocco3;
+        attesa.stato.mappa = cambiata.stato.mappa;
+        return attesa;
     }
     std::unique_ptr<Banco> banco;
     Fotografia prima;
@@ -821,12 +888,8 @@ namespace {
 // changed block 3 and map 0. The restart writes back every other part, leaves
 // those two as they are and names them; the record waits for them.
 TEST_F(RipristinoDopoUccisione, CambiataTraUccisioneERiavvio) {
-    ModificaBlocco3EMappa0(prima.stato);
+    const Fotografia attesa = CambiaBlocco3EMappa0();
     if (HasFatalFailure()) return;
-    const Fotografia cambiata = Fotografa();
-    Fotografia attesa = prima;
-    attesa.stato.blocco3 = cambiata.stato.blocco3;
-    attesa.stato.mappa = cambiata.stato.mappa;
 
     Piattaforma::Copione::Azzera();
     Riconnessione();
@@ -900,13 +963,8 @@ TEST_F(RipristinoDopoUccisione, CambiataConservataPoiChiusaEPoiSiTara) {
 // technician's word, the ECU is as before, byte for byte, and the record goes.
 TEST_F(RipristinoDopoUccisione, RegistroDellaVersionePrecedente) {
     const fs::path registro = RegistriTaratura().at(0);
-    const auto letto = ModMain::LeggiFileRegistro(registro.string());
-    ASSERT_TRUE(letto);
-    ModMain::RigheRegistro righe;
-    for (const char* chiave : {"B2", "B3", "B9", "B15", "MAPPA", "SOGLIE", "VRPM", "VTINJ", "T20"})
-        if (letto->Valori.count(chiave)) righe.emplace_back(chiave, letto->Valori.at(chiave));
-    ASSERT_TRUE(letto->Valori.count("MAPPA"));
-    ASSERT_TRUE(ModMain::ScriviRegistro(registro.string(), letto->Identita, righe));
+    RegistroComeLaVersionePrecedente(registro);
+    if (HasFatalFailure()) return;
 
     Piattaforma::Copione::Azzera();
     Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
@@ -922,6 +980,44 @@ TEST_F(RipristinoDopoUccisione, RegistroDellaVersionePrecedente) {
     EXPECT_EQ(messaggi[1], titolo + ModTaratura::TestoRipristino({}));
     Confronta(prima, Fotografa());
     EXPECT_FALSE(fs::exists(registro));
+}
+
+// Killed at step 6, block 3 and map 0 then changed by another tool: the
+// question whether to keep the record, answered by nobody, keeps it (never
+// closed, no closed copy) and writes nothing to the ECU; only an explicit No
+// closes it.
+TEST_F(RipristinoDopoUccisione, DomandaDelRegistroSenzaSceltaLoConserva) {
+    const Fotografia attesa = CambiaBlocco3EMappa0();
+    if (HasFatalFailure()) return;
+    const fs::path registro = RegistriTaratura().at(0);
+    const std::string testo = Leggi(registro.string());
+    // Every other part written back, on the technician's Yes.
+    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
+    Riconnessione();
+    Confronta(attesa, Fotografa());
+
+    for (const auto& [modo, come] : ModiSenzaScelta) {
+        SCOPED_TRACE(come);
+        RiconnessioneSenzaScelta(registro, testo, modo, attesa);
+    }
+}
+
+// The earlier version's record (no note of what the run wrote): its question
+// answered by nobody writes nothing back (not the saved main map into an ECU
+// whose data differ) and keeps the record; only an explicit Yes writes.
+TEST_F(RipristinoDopoUccisione, RegistroDellaVersionePrecedenteSenzaSceltaNonScrive) {
+    const fs::path registro = RegistriTaratura().at(0);
+    RegistroComeLaVersionePrecedente(registro);
+    if (HasFatalFailure()) return;
+    const std::string testo = Leggi(registro.string());
+    const Fotografia tagliata = Fotografa();
+    ASSERT_GT(ByteDiversi(prima, tagliata), 0u);
+
+    for (const auto& [modo, come] : ModiSenzaScelta) {
+        SCOPED_TRACE(come);
+        RiconnessioneSenzaScelta(registro, testo, modo, tagliata);
+    }
 }
 
 // Two ECUs alike in identification, ECU record, name and third map, but with
@@ -1127,6 +1223,61 @@ TEST_F(RipristinoDopoUccisione, RegistroCheNonSiPuoRimuovere) {
 
     bloccata.Sblocca();
     RiconnessioneCheRipristina(prima);
+}
+
+} // namespace
+
+namespace {
+
+// Killed at step 6; at the next start the identity's read of the third map
+// loses its reply. The ECU is never taken for another one: lost once, the read
+// is tried again and the record is written back with its own box only; lost
+// at every try, which ECU this is stays unknown: nothing is written, nothing is
+// shown, and the record waits for the next connect, which writes it back.
+TEST_F(RipristinoDopoUccisione, RispostaPersaNellIdentita) {
+    auto& relay = banco->relay;
+    // Reads of the third map a connect's download takes: the identity's is the next.
+    const int32_t primaDelCollegamento = relay.Passate(CMD_READ_MAPE);
+    ConnettiSuLinea();
+    const int32_t download = relay.Passate(CMD_READ_MAPE) - primaDelCollegamento;
+
+    for (int k = 0; k < 3; ++k) relay.MutoUnaVolta(CMD_READ_MAPE, download);
+    const int32_t scritture = Scritture(relay) + relay.Passate(CMD_WRITE_BLK2);
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_TRUE(Messaggi().empty());
+    EXPECT_EQ(Scritture(relay) + relay.Passate(CMD_WRITE_BLK2), scritture);
+    EXPECT_EQ(RegistriTaratura().size(), 1u);
+
+    relay.MutoUnaVolta(CMD_READ_MAPE, download);
+    RiconnessioneCheRipristina(prima);
+}
+
+// Killed at step 6, another tool changed block 3 and map 0, and the
+// technician kept the record for later. Start asks again; kept again, no run
+// starts, and the window says so as it is: the record is kept by choice, every
+// other part was written back, these two are not as before, and how to close
+// it, naming the record; never that the ECU could not be undone.
+TEST_F(RipristinoDopoUccisione, ConservatoDettoAdAvvio) {
+    ModificaBlocco3EMappa0(prima.stato);
+    if (HasFatalFailure()) return;
+    const fs::path registro = RegistriTaratura().at(0);
+    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
+    Riconnessione();
+    ASSERT_NE(Leggi(registro.string()).find("\nSCELTA=RINVIATA\r\n"), std::string::npos);
+
+    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
+    Calibra([](const std::string&) {});
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{EsitoBlocco3EMappaLasciati()});
+    EXPECT_EQ(ModTaratura::PassoTaratura, 0);
+    const std::string lasciata = ": " + Voce(ModTaratura::VoceParteCambiata);
+    EXPECT_TRUE(MessaggioCon(Voce(ModTaratura::VoceRegistroConservato) + "\r\n- " + Voce(ModTaratura::VoceParteBlocco) +
+                             " 3" + lasciata + "\r\n- " + Voce(ModTaratura::VoceParteMappa) + lasciata + "\r\n\r\n" +
+                             Voce(ModTaratura::VoceChiudereRegistroConservato) + "\r\n" + registro.string()));
+    EXPECT_FALSE(MessaggioCon(Voce(ModTaratura::VoceTaraturaSuStatoParziale)));
+    EXPECT_TRUE(fs::exists(registro));
 }
 
 } // namespace

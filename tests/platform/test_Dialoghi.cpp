@@ -27,27 +27,96 @@ protected:
 };
 } // namespace
 
-TEST_F(DialoghiTest, SenzaRispostaRispondeIlPrimoPulsante) {
-    const std::pair<PulsantiMessaggio, RispostaMessaggio> casi[] = {
-        {PulsantiMessaggio::Ok, RispostaMessaggio::Ok},
-        {PulsantiMessaggio::OkAnnulla, RispostaMessaggio::Ok},
-        {PulsantiMessaggio::InterrompiRiprovaIgnora, RispostaMessaggio::Interrompi},
-        {PulsantiMessaggio::SiNoAnnulla, RispostaMessaggio::Si},
-        {PulsantiMessaggio::SiNo, RispostaMessaggio::Si},
-        {PulsantiMessaggio::RiprovaAnnulla, RispostaMessaggio::Riprova},
+namespace {
+// Boxes whose default is not their first button, and whose safe answer is
+// neither the toolkit's escape button nor the first one.
+constexpr Domanda SiNoTieni{PulsantiMessaggio::SiNo, RispostaMessaggio::Si, RispostaMessaggio::Si};
+constexpr Domanda SiNoAnnullaTieni{PulsantiMessaggio::SiNoAnnulla, RispostaMessaggio::Annulla, RispostaMessaggio::Annulla};
+constexpr Domanda OkAnnullaConferma{PulsantiMessaggio::OkAnnulla, RispostaMessaggio::Annulla, RispostaMessaggio::Ok};
+constexpr Domanda InterrompiRiprovaIgnoraIgnora{PulsantiMessaggio::InterrompiRiprovaIgnora, RispostaMessaggio::Ignora,
+                                                RispostaMessaggio::Riprova};
+constexpr Domanda SiNoNo{PulsantiMessaggio::SiNo, RispostaMessaggio::No, RispostaMessaggio::No};
+} // namespace
+
+// Scripted, a box with nothing queued is answered by Enter: its default.
+TEST_F(DialoghiTest, SenzaRispostaRispondeIlPredefinito) {
+    const std::pair<Domanda, RispostaMessaggio> casi[] = {
+        {Domanda(PulsantiMessaggio::Ok), RispostaMessaggio::Ok},
+        {OkAnnullaConferma, RispostaMessaggio::Ok},
+        {InterrompiRiprovaIgnoraIgnora, RispostaMessaggio::Riprova},
+        {SiNoAnnullaTieni, RispostaMessaggio::Annulla},
+        {SiNoTieni, RispostaMessaggio::Si},
+        {SiNoNo, RispostaMessaggio::No},
     };
-    for (const auto& [pulsanti, risposta] : casi) EXPECT_EQ(MostraMessaggio("t", "x", IconaMessaggio::Nessuna, pulsanti), risposta);
-    EXPECT_EQ(Copione::Messaggi().size(), std::size(casi));
+    for (const auto& [domanda, risposta] : casi) EXPECT_EQ(MostraMessaggio("t", "x", IconaMessaggio::Nessuna, domanda), risposta);
+    const auto m = Copione::Messaggi();
+    ASSERT_EQ(m.size(), std::size(casi));
+    for (size_t i = 0; i < m.size(); ++i) {
+        EXPECT_EQ(m[i].pulsanti, casi[i].first.Pulsanti());
+        EXPECT_EQ(m[i].sicura, casi[i].first.Sicura());
+        EXPECT_EQ(m[i].predefinita, casi[i].first.Predefinita());
+        EXPECT_EQ(m[i].risposta, casi[i].second);
+    }
+}
+
+// Each way of answering without naming a button, scripted and at the real
+// box: Enter gives the default; Esc, the close box and the program's end the
+// safe answer, never the toolkit's escape button (Cancel, else No).
+TEST_F(DialoghiTest, InvioEscChiusuraEFineDelProgramma) {
+    using SupportoTest::UtenteDialoghi;
+    struct Caso {
+        Domanda domanda;
+        RispostaMessaggio invio, nessuno;
+    };
+    const Caso casi[] = {
+        {SiNoTieni, RispostaMessaggio::Si, RispostaMessaggio::Si},
+        {SiNoAnnullaTieni, RispostaMessaggio::Annulla, RispostaMessaggio::Annulla},
+        {OkAnnullaConferma, RispostaMessaggio::Ok, RispostaMessaggio::Annulla},
+        {InterrompiRiprovaIgnoraIgnora, RispostaMessaggio::Riprova, RispostaMessaggio::Ignora},
+        {{PulsantiMessaggio::SiNoAnnulla, RispostaMessaggio::No, RispostaMessaggio::Si}, RispostaMessaggio::Si,
+         RispostaMessaggio::No},
+    };
+    const std::pair<Copione::Gesto, const char*> gesti[] = {{Copione::Gesto::Invio, "Enter"},
+                                                           {Copione::Gesto::Esc, "Esc"},
+                                                           {Copione::Gesto::Chiusura, "close box"},
+                                                           {Copione::Gesto::FineDelProgramma, "end"}};
+    for (const Caso& c : casi) {
+        for (const auto& [gesto, nome] : gesti) {
+            const RispostaMessaggio attesa = gesto == Copione::Gesto::Invio ? c.invio : c.nessuno;
+            Copione::Attiva(true);
+            Copione::AccodaRisposta(gesto);
+            EXPECT_EQ(MostraMessaggio("t", "x", IconaMessaggio::Domanda, c.domanda), attesa) << nome;
+            EXPECT_EQ(AtteseChiuse(), gesto == Copione::Gesto::FineDelProgramma) << nome;
+            // After the end, a box asked for answers the same, showing nothing.
+            EXPECT_EQ(MostraMessaggio("t", "x", IconaMessaggio::Domanda, c.domanda),
+                      gesto == Copione::Gesto::FineDelProgramma ? c.nessuno : c.invio)
+                << nome;
+            EXPECT_EQ(Copione::Messaggi().size(), gesto == Copione::Gesto::FineDelProgramma ? 1u : 2u) << nome;
+            AmmettiAttese();
+
+            UtenteDialoghi utente;
+            utente.Aggiungi([gesto](QDialog* d) {
+                switch (gesto) {
+                case Copione::Gesto::Invio: UtenteDialoghi::Premi(d, Qt::Key_Return); break;
+                case Copione::Gesto::Esc: UtenteDialoghi::Premi(d, Qt::Key_Escape); break;
+                case Copione::Gesto::Chiusura: d->windowHandle()->close(); break;
+                case Copione::Gesto::FineDelProgramma: ChiudiAttese(); break;
+                }
+            });
+            EXPECT_EQ(MostraMessaggio("t", "x", IconaMessaggio::Domanda, c.domanda), attesa) << nome << " (real box)";
+            EXPECT_EQ(utente.Rimasti(), 0u) << nome;
+            EXPECT_EQ(utente.inattesi, 0) << nome;
+            AmmettiAttese();
+        }
+    }
 }
 
 TEST_F(DialoghiTest, RisposteInCodaERegistrazione) {
     Copione::AccodaRisposta(RispostaMessaggio::No);
     Copione::AccodaRisposta(RispostaMessaggio::Annulla);
-    EXPECT_EQ(MostraMessaggio("Salvare?", "Titolo", IconaMessaggio::Domanda, PulsantiMessaggio::SiNo),
-              RispostaMessaggio::No);
+    EXPECT_EQ(MostraMessaggio("Salvare?", "Titolo", IconaMessaggio::Domanda, SiNoTieni), RispostaMessaggio::No);
     Suona(1000, 50);
-    EXPECT_EQ(MostraMessaggio("Due", "T2", IconaMessaggio::Critica, PulsantiMessaggio::OkAnnulla),
-              RispostaMessaggio::Annulla);
+    EXPECT_EQ(MostraMessaggio("Due", "T2", IconaMessaggio::Critica, OkAnnullaConferma), RispostaMessaggio::Annulla);
     EXPECT_EQ(MostraMessaggio("Tre", "T3"), RispostaMessaggio::Ok); // queue empty again
 
     const auto& eventi = Copione::Eventi();
@@ -134,7 +203,7 @@ TEST_F(DialoghiTest, AppuntiEAzzeramento) {
     Copione::Attiva(true); // clears the queues, the record and the clipboard
     EXPECT_TRUE(Copione::Eventi().empty());
     EXPECT_EQ(LeggiAppunti(), "");
-    EXPECT_EQ(MostraMessaggio("x", "y", IconaMessaggio::Nessuna, PulsantiMessaggio::SiNo), RispostaMessaggio::Si);
+    EXPECT_EQ(MostraMessaggio("x", "y", IconaMessaggio::Nessuna, SiNoTieni), RispostaMessaggio::Si);
     EXPECT_TRUE(Copione::Attivo());
 }
 
@@ -236,17 +305,17 @@ TEST_F(DialoghiTest, LaFineChiudeOgniAttesaENessunAltraSiApre) {
     EXPECT_EQ(AtteseAperte(), 0);
 
     Copione::Azzera();
-    const std::pair<PulsantiMessaggio, RispostaMessaggio> casi[] = {
-        {PulsantiMessaggio::Ok, RispostaMessaggio::Ok},
-        {PulsantiMessaggio::OkAnnulla, RispostaMessaggio::Annulla},
-        {PulsantiMessaggio::InterrompiRiprovaIgnora, RispostaMessaggio::Interrompi},
-        {PulsantiMessaggio::SiNoAnnulla, RispostaMessaggio::Annulla},
-        {PulsantiMessaggio::SiNo, RispostaMessaggio::No},
-        {PulsantiMessaggio::RiprovaAnnulla, RispostaMessaggio::Annulla},
+    const std::pair<Domanda, RispostaMessaggio> casi[] = {
+        {Domanda(PulsantiMessaggio::Ok), RispostaMessaggio::Ok},
+        {OkAnnullaConferma, RispostaMessaggio::Annulla},
+        {InterrompiRiprovaIgnoraIgnora, RispostaMessaggio::Ignora},
+        {SiNoAnnullaTieni, RispostaMessaggio::Annulla},
+        {SiNoTieni, RispostaMessaggio::Si},
+        {SiNoNo, RispostaMessaggio::No},
     };
-    for (const auto& [pulsanti, risposta] : casi) {
-        Copione::AccodaRisposta(RispostaMessaggio::Si);
-        EXPECT_EQ(MostraMessaggio("t", "x", IconaMessaggio::Domanda, pulsanti), risposta);
+    for (const auto& [domanda, risposta] : casi) {
+        Copione::AccodaRisposta(RispostaMessaggio::No);
+        EXPECT_EQ(MostraMessaggio("t", "x", IconaMessaggio::Domanda, domanda), risposta);
     }
     Copione::AccodaTesto(QStringLiteral("12"));
     EXPECT_EQ(ChiediTesto("d", "t"), std::nullopt);
@@ -257,7 +326,7 @@ TEST_F(DialoghiTest, LaFineChiudeOgniAttesaENessunAltraSiApre) {
     EXPECT_TRUE(Copione::Eventi().empty());
 
     AmmettiAttese();
-    EXPECT_EQ(MostraMessaggio("t", "x", IconaMessaggio::Domanda, PulsantiMessaggio::SiNo), RispostaMessaggio::Si);
+    EXPECT_EQ(MostraMessaggio("t", "x", IconaMessaggio::Domanda, SiNoNo), RispostaMessaggio::No);
     EXPECT_EQ(Copione::Messaggi().size(), 1u);
 }
 

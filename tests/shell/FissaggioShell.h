@@ -18,7 +18,9 @@
 #include "platform/Dialoghi.h"
 #include "shell/MDIFrm.h"
 #include "shell/MDIFrmForme.h"
+#include "support/DizionarioProva.h"
 #include "support/Ripristino.h"
+#include "support/SupportoTest.h"
 
 // A loaded main window of the given size with its timers stopped: the tests tick by hand.
 inline std::unique_ptr<MDIFrm::MDIForm> FinestraSenzaTimer(int larghezza, int altezza) {
@@ -29,6 +31,20 @@ inline std::unique_ptr<MDIFrm::MDIForm> FinestraSenzaTimer(int larghezza, int al
     f->Timer2->stop();
     return f;
 }
+
+// The shipped dictionary as the program's for one scope, read with a
+// language file of its own; the previous one is back after it, however the
+// test ends.
+struct DizionarioSpedito {
+    DizionarioSpedito() {
+        base.Scrivi("diz.con", "0\r\n");
+        SupportoTest::CaricaDizionario(lingue, std::string(MONDARO_DIST) + "/lng/diz.diz", base.File("diz.con"));
+    }
+    ~DizionarioSpedito() { ModMain::Dizionario = precedente; }
+    SupportoTest::CartellaBase base{false};
+    ClsLingue lingue;
+    ClsLingue* const precedente = ModMain::Dizionario;
+};
 
 class FissaggioShell : public ::testing::Test {
 protected:

@@ -4,12 +4,16 @@
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <csignal>
 #include <fstream>
 #include <unistd.h>
 
 #include "core/ModGlobFunct.h"
+#include "core/Domande.h"
 #include "core/ModMainCaricatori.h"
+#include "core/ModMainSchermo.h"
+#include "engine/ModMainCollegamento.h"
 #include "engine/ServiziInterfaccia.h"
 #include "maps/FRM_ZEBCarburazione.h"
 #include "shell/MDIFrmIstanze.h"
@@ -41,6 +45,7 @@ TEST_F(Uscita, LaChiusuraAlzaSoloIlFlagEFermaIlDisplay) {
 }
 
 TEST_F(Uscita, DuranteLAggiornamentoFirmwareNonSiChiude) {
+    const DizionarioSpedito dizionario;
     f->show();
     f->Timer2->start();
     ModMain::StatoConnessione = STATO_FIRMWARE;
@@ -55,6 +60,68 @@ TEST_F(Uscita, DuranteLAggiornamentoFirmwareNonSiChiude) {
     EXPECT_EQ(ModMain::UscitaRichiesta, 0);
     EXPECT_TRUE(f->Timer2->isActive());
     EXPECT_NE(MDIFrm::IstanzaFRM_ZEBMain, nullptr);
+    // The user's closes (query mode 0 and the window's close) are told why,
+    // by a box that does not wait: in firmware mode, Cancel leaves it; while
+    // the update runs, it must end first. Closes by code say nothing.
+    auto m = Piattaforma::Copione::Messaggi();
+    ASSERT_EQ(m.size(), 2u);
+    for (const auto& e : m) {
+        EXPECT_TRUE(e.testo.startsWith("The ECU is in firmware mode")) << e.testo.toStdString();
+        EXPECT_TRUE(e.senzaAttesa);
+    }
+    Piattaforma::Copione::Azzera();
+    const SupportoTest::Ripristino inCorso(ModMain::ProgrammazioneFirmwareInCorso);
+    ModMain::ProgrammazioneFirmwareInCorso = true;
+    EXPECT_FALSE(f->close());
+    m = Piattaforma::Copione::Messaggi();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].testo, ModMain::VoceLingua(1025));
+    EXPECT_TRUE(m[0].testo.startsWith("The firmware update is running")) << m[0].testo.toStdString();
+}
+
+// The window closed while the update waits for the ECU (the events run
+// inside its waits): the box that says why stands beside the update, which
+// goes on under it; a second close brings the same box to the front.
+TEST_F(Uscita, LaChiusuraDuranteLAggiornamentoNonLoFerma) {
+    const DizionarioSpedito dizionario;
+    f->show();
+    ModMain::StatoConnessione = STATO_FIRMWARE;
+    const SupportoTest::Ripristino inCorso(ModMain::ProgrammazioneFirmwareInCorso);
+    ModMain::ProgrammazioneFirmwareInCorso = true;
+    auto aperti = [] {
+        std::vector<QMessageBox*> b;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) b.push_back(box);
+        return b;
+    };
+    Piattaforma::Copione::Attiva(false);
+    // A box that held the update would be closed here, far beyond any run's
+    // need, so that the test fails rather than hangs.
+    QTimer guardia;
+    guardia.setSingleShot(true);
+    QObject::connect(&guardia, &QTimer::timeout, [&] {
+        for (QMessageBox* b : aperti()) b->done(0);
+    });
+    guardia.start(20000);
+    QTimer::singleShot(0, f.get(), [&] { f->close(); });
+    QTimer::singleShot(0, f.get(), [&] { f->close(); });
+    // The update's waits: rounds of events until both closes have come, and
+    // some more while the box stands.
+    int giriConIlBox = 0;
+    for (int giro = 0; giro < 200 && giriConIlBox < 20; ++giro) {
+        ModGlobFunct::AttendiMicrosecondi(1000);
+        if (aperti().size() == 1) ++giriConIlBox;
+    }
+    guardia.stop();
+    const auto box = aperti();
+    EXPECT_EQ(giriConIlBox, 20);
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_TRUE(box[0]->text().startsWith("The firmware update is running")) << box[0]->text().toStdString();
+    EXPECT_FALSE(box[0]->isModal());
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(ModMain::UscitaRichiesta, 0);
+    for (QMessageBox* b : box) b->close();
+    Piattaforma::Copione::Attiva(true);
 }
 
 TEST_F(Uscita, LoScaricamentoDaCodiceScaricaTutteLeForme) {
@@ -95,11 +162,11 @@ TEST_F(Uscita, LUscitaDuranteUnAttesaNonLiberaLePagineSottoAlGestore) {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         vivaNellAttesa = !pagina.isNull();
     });
-    EXPECT_EQ(Piattaforma::MostraMessaggio("?", {}, Piattaforma::IconaMessaggio::Domanda, Piattaforma::PulsantiMessaggio::SiNo),
+    EXPECT_EQ(Piattaforma::MostraMessaggio("?", {}, Piattaforma::IconaMessaggio::Domanda, Domande::Uscita),
               Piattaforma::RispostaMessaggio::No);
     EXPECT_TRUE(vivaNellAttesa);
     EXPECT_FALSE(f->isVisible());
-    EXPECT_EQ(Piattaforma::MostraMessaggio("!", {}, Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::OkAnnulla),
+    EXPECT_EQ(Piattaforma::MostraMessaggio("!", {}, Piattaforma::IconaMessaggio::Nessuna, Domande::ConfigurazioneSistema),
               Piattaforma::RispostaMessaggio::Annulla);
     EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), 1u);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -133,20 +133,6 @@ struct CoppieX11 {
     ~CoppieX11() { AnteprimaTasti::RiconosciCoppieX11(false); }
 };
 
-// The shipped dictionary as the program's for one scope, read with a
-// language file of its own; the previous one is back after it, however the
-// test ends.
-struct DizionarioSpedito {
-    DizionarioSpedito() {
-        base.Scrivi("diz.con", "0\r\n");
-        SupportoTest::CaricaDizionario(lingue, std::string(MONDARO_DIST) + "/lng/diz.diz", base.File("diz.con"));
-    }
-    ~DizionarioSpedito() { ModMain::Dizionario = precedente; }
-    SupportoTest::CartellaBase base{false};
-    ClsLingue lingue;
-    ClsLingue* const precedente = ModMain::Dizionario;
-};
-
 // Real dialogs for one test; scripted again after it.
 struct DialoghiVeri {
     DialoghiVeri() { Piattaforma::Copione::Attiva(false); }

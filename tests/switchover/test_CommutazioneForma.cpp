@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <set>
+#include <variant>
 
 #include <QtCore/QDir>
 #include <QtGui/QKeyEvent>
@@ -259,6 +260,49 @@ TEST_F(CommutazioneForma, TipoAlimentazioneConFileDiFabbrica) {
     }
     ModMain::PercorsoCaricamento.clear();
     ModMain::PercorsoBase = basePrima;
+}
+
+// The fuel-type question: No writes the fuel bit alone, so only an explicit
+// No does; Esc, the close box, the program's end and Cancel write nothing and
+// ask nothing more; Enter goes on to the configuration question.
+TEST_F(CommutazioneForma, TipoAlimentazioneSenzaRispostaNonScrive) {
+    auto& p = *pagina_;
+    using Piattaforma::Copione::Gesto;
+    using R = Piattaforma::RispostaMessaggio;
+    struct Caso {
+        const char* come;
+        std::variant<R, Gesto> risposta;
+        int32_t richiesta;
+        size_t domande;
+    };
+    const Caso casi[] = {
+        {"Esc", Gesto::Esc, 0, 1},
+        {"close box", Gesto::Chiusura, 0, 1},
+        {"program's end", Gesto::FineDelProgramma, 0, 1},
+        {"Cancel", R::Annulla, 0, 1},
+        {"Enter", Gesto::Invio, 0, 2},
+        {"No", R::No, REQ_WRITE_BLK3, 1},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.come);
+        Vuota();
+        Piattaforma::Copione::Azzera();
+        std::visit([](auto r) { Piattaforma::Copione::AccodaRisposta(r); }, c.risposta);
+        // The configuration question (after Enter) answered by Esc.
+        Piattaforma::Copione::AccodaRisposta(Gesto::Esc);
+        int dialoghi = 0;
+        ModMain::EseguiFrmSelezAlim = [&](FrmSelezAlim&) { ++dialoghi; };
+        p.CmbTipoAlim->setCurrentIndex(1 - p.CmbTipoAlim->currentIndex());
+        p.CmbTipoAlim_Click();
+        ModMain::EseguiFrmSelezAlim = nullptr;
+        Piattaforma::AmmettiAttese();
+        EXPECT_EQ(ModMain::RichiestaPendente, c.richiesta);
+        ASSERT_FALSE(ModBlck::ModificheBlocco3.empty());
+        EXPECT_EQ(ModBlck::ModificheBlocco3[0].Maschera, c.richiesta == 0 ? 0 : 0x20);
+        EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), c.domande);
+        EXPECT_EQ(dialoghi, 0);
+    }
+    Vuota();
 }
 
 TEST_F(CommutazioneForma, VociNonValideNonScrivonoNulla) {

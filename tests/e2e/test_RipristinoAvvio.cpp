@@ -1,0 +1,161 @@
+// A calibration cut by the companion's death at step 5 (its time-out box
+// answered, the program ends itself), then the program started again: each
+// start's restore shows its box with the real dialogs. The second start finds
+// the record's folder unchangeable (the ECU is written back, the record stays
+// and the box names the folder), the third writable again (the record goes,
+// and the box says the ECU is as before).
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include "link/DevLister.h"
+#include <gtest/gtest.h>
+#include <iostream>
+#include <memory>
+
+#include "calibration/MDIFrmTaratura.h"
+#include "calibration/ModTaratura.h"
+#include "companion/CentralinaSuPty.h"
+#include "companion/RelayCorrotto.h"
+#include "engine/ModMainCollegamento.h"
+#include "link/ModMainStatoLinea.h"
+#include "link/ModPipe.h"
+#include "platform/Dialoghi.h"
+#include "platform/Orologio.h"
+#include "shell/MDIFrm.h"
+#include "support/SupportoTest.h"
+#include "core/ModMainDizionario.h"
+#include "e2e/AvvioE2e.h"
+
+namespace RipristinoAvvio {
+
+using AvvioE2e::AttendiFinche;
+constexpr double Accelerazione = 20.0;
+
+TEST(RipristinoAvvio, CompagnoUccisoAlPasso5PoiDueAvvii) {
+    SupportoTest::CartellaBase base;
+    std::string radice;
+    base.Scrivi("lng/diz.con", "0\r\n");
+    AvvioE2e::PreparaLineaSeriale(base, Accelerazione, radice);
+    auto ecu = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
+                                                 std::vector<std::string>{"Motore=caldo"});
+    auto relay = std::make_unique<RelayCorrotto>(ecu->Dispositivo());
+    AvvioE2e::ScriviCompagnoSeriale(base, relay->Dispositivo());
+    std::string p;
+    for (const char* r : {"TEMP taratura=20", "Rpm minimi=400", "Attesa minimo ms=300", "Num Campioni minimo=3",
+                "Freq Campioni minimo ms=20", "Rpm Massimo=2500", "DeltaVisualizzazioneRPMMax=200",
+                "Attesa massimo ms=300", "Num Campioni massimo=2", "Freq Campioni massimo ms=20",
+                "Prima attesa ms=100", "Attesa corr inj ms=100", "Num Campioni corr inj=2",
+                "Freq Campioni corr inj ms=20", "Cicli in tolleranza inj=1", "Max cicli non in tolleranza inj=10",
+                "Tolleranza in correzione inj %=2", "Step di Correzione inj %=50", "Massima correzione inj us=500",
+                "Rpm ritorno minimo=1200", "Attesa ritorno minimo ms=100", "Attesa corr minimo ms=100",
+                "Num Campioni corr minimo=2", "Freq Campioni corr minimo ms=20", "Cicli in tolleranza minimo=1",
+                "Max cicli non in tolleranza minimo=10", "Tolleranza in correzine minimo %=2",
+                "Step di Correzione minimo %=50", "Massima correzione minimo us=500"})
+        p += std::string(r) + "\r\n";
+    base.Scrivi("lng/ParaTun.txt", p);
+    Piattaforma::ImpostaAcceleratoreOrologio(Accelerazione);
+    auto* f = AvvioE2e::Avvia(base);
+    ASSERT_NE(f, nullptr);
+    f->resize(1024, 640);
+    f->show();
+    ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, 30000));
+    bool ucciso = false;
+    QTimer operatore;
+    QObject::connect(&operatore, &QTimer::timeout, [&] {
+        ModTaratura::OkTaratura = -1;
+        if (!ucciso && ModTaratura::PassoTaratura == 5 && ModMain::StatoConnessione == STATO_TARATURA) {
+            ucciso = true;
+            ::kill(ModPipe::PidProcessoCom(), SIGKILL);
+        }
+    });
+    operatore.start(5);
+    Piattaforma::Copione::Azzera();
+    ModTaratura::StopTaratura = 0;
+    ModTaratura::PassoTaratura = 0;
+    ModMain::AvvioTaratura = 1;
+    EXPECT_TRUE(AttendiFinche([f] { return !f->isVisible(); }, 120000));
+    operatore.stop();
+    ASSERT_TRUE(ucciso);
+    const auto primo = Piattaforma::Copione::Messaggi();
+    ASSERT_FALSE(primo.empty());
+    EXPECT_EQ(primo[0].testo, QStringLiteral("Error 007 - Time Out"));
+    // Texts of the boxes below, while the dictionary is loaded.
+    const std::string titolo = ModMain::TestoVoce(ModTaratura::VoceTaraturaInterrotta) + "\r\n\r\n" +
+                               ModMain::TestoVoce(ModTaratura::VoceRipristinoCompleto);
+    const std::string rimasto = ModMain::TestoVoce(ModTaratura::VoceRegistroNonRimosso);
+    AvvioE2e::Chiudi();
+    auto registri = [&] {
+        size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(base.File("Tune")))
+            n += e.path().filename().string().rfind("Ripristino_", 0) == 0;
+        return n;
+    };
+    ASSERT_EQ(registri(), 1u);
+
+    // One start of the program with the real dialogs: the texts of the boxes it shows.
+    auto avvio = [&]() -> std::vector<std::string> {
+    ModTaratura::ScartaCopieTaratura();
+    ModTaratura::CopiaBlocco2Taratura = ModTaratura::CopiaBlocco3Taratura = ModTaratura::CopiaBlocco9Taratura =
+        ModTaratura::CopiaBlocco15Taratura = BloccoParametri{};
+    ModTaratura::IdentitaTaratura = {};
+    ModTaratura::PassoTaratura = 0;
+    ModTaratura::StopTaratura = 0;
+    ModMain::RipristinoTaratura = 0.0;
+    ModMain::LineaPersa = 0;
+    ModMain::RiconnessioneRichiesta = 0;
+    Piattaforma::Copione::Attiva(false);
+    std::vector<std::string> visti;
+    QTimer osserva;
+    QObject::connect(&osserva, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                visti.push_back(box->text().toStdString());
+                box->button(box->standardButtons() & QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::Yes)->click();
+            }
+    });
+    osserva.start(10);
+    ModMain::UscitaRichiesta = 0;
+    ModMain::StatoConnessione = STATO_RICERCA;
+    ModMain::Main(base.File("bin"));
+    f = ModMain::FinestraAvviata();
+    if (!f) return {};
+    f->resize(1024, 640);
+    f->show();
+    EXPECT_TRUE(AttendiFinche([&] { return ModMain::StatoConnessione == STATO_CONNESSO && !visti.empty(); }, 60000));
+    osserva.stop();
+    f->close();
+    AttendiFinche([f] { return !f->isVisible(); }, 5000);
+    AvvioE2e::Chiudi();
+    Piattaforma::Copione::Attiva(true);
+    return visti;
+    };
+    {
+        const int fd = ::open(base.File("Tune").c_str(), O_RDONLY | O_DIRECTORY);
+        int a = 0;
+        ::ioctl(fd, FS_IOC_GETFLAGS, &a);
+        a |= FS_IMMUTABLE_FL;
+        const bool bloccata = ::ioctl(fd, FS_IOC_SETFLAGS, &a) == 0;
+        const auto secondo = avvio();
+        EXPECT_EQ(registri(), 1u);
+        if (bloccata) {
+            EXPECT_EQ(secondo, std::vector<std::string>{titolo + "\r\n\r\n" +
+                                                        rimasto + "\r\n" +
+                                                        base.File("Tune")});
+        }
+        a &= ~FS_IMMUTABLE_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &a);
+        ::close(fd);
+    }
+    const auto terzo = avvio();
+    EXPECT_EQ(registri(), 0u);
+    EXPECT_EQ(terzo, std::vector<std::string>{titolo});
+    Piattaforma::ImpostaAcceleratoreOrologio(1.0);
+    DevLister::RadiceSysfs = radice;
+}
+
+} // namespace RipristinoAvvio
