@@ -6,6 +6,7 @@
 #include <QtWidgets/QWidget>
 
 #include "core/ModMainSchermo.h"
+#include "platform/AttesaChiusura.h"
 
 class QFrame;
 class QLabel;
@@ -25,8 +26,8 @@ public:
     // A key let go on the screen or its answer box: Esc closes the screen.
     void Form_KeyUp(const QKeyEvent& tasto);
 
-    // Set when the screen is to close; ApriCodiceOperatore polls it.
-    bool CloseMe = false;
+    // Set when the screen is to close; ApriCodiceOperatore waits for it.
+    Piattaforma::FlagChiusura CloseMe{false};
 
     QLabel* LAB_SecretKey = nullptr;
     QLabel* LAB_SecretKey_VAL = nullptr;

@@ -12,6 +12,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainPercorsi.h"
 #include "core/ModMainSchermo.h"
+#include "platform/AttesaChiusura.h"
 #include "platform/Dialoghi.h"
 
 namespace ModCustom {
@@ -110,11 +111,9 @@ void ApriCodiceOperatore() {
     forma->activateWindow();
     forma->Form_Activate();
 
-    while (!forma->CloseMe) {
-        ModGlobFunct::AttendiMicrosecondi(100000);
-        if (!IstanzaFrmOPEnterSecret) return; // the program closed meanwhile
-    }
+    const bool chiusa = Piattaforma::AttendiChiusura(forma->CloseMe);
     if (QWidget* principale = FinestraPrincipale) principale->setEnabled(true);
+    if (!chiusa || !IstanzaFrmOPEnterSecret) return; // the program closed meanwhile
     ModGlobFunct::AttendiMicrosecondi(200000);
     if (IstanzaFrmOPEnterSecret) forma->hide();
 }

@@ -529,9 +529,11 @@ size_t CercaCentralina(ServiziInterfaccia& ui) {
             // the device: only a well-formed one names the ECU. A garbled one is
             // asked for again a few times in a row; a device that never gives a
             // well-formed one is not recognised. A lost one (no reply at all) is
-            // a port that did not answer this time, never an unknown device.
+            // a port that did not answer this time, never an unknown device;
+            // so is a request refused unsent while another held the pipe.
             const bool identificata = esito == 0 && ModBlck::RispostaDellaRichiesta(identificazione);
-            const bool persa = esito == 0 && !identificata && ModPipe::StatoRisposta == 0;
+            const bool persa = (esito == 0 && !identificata && ModPipe::StatoRisposta == 0) ||
+                               esito == ModPipe::TransazioneRifiutata;
             if (!identificata && !persa) {
                 if (ModMain::LineaPersa == 1 || ++identificazioniMancate < TentativiPerPorta) continue;
                 MessaggioNonRiconosciuta(true);

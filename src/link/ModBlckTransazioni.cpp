@@ -15,6 +15,8 @@ namespace ModBlck {
 int32_t InviaTramaEcu(const std::string& trama) {
     std::string risposta;
     const int32_t r = ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, trama, AttesaPipe, risposta);
+    // Refused, nothing was sent: no exchange failed, and the last reply is an earlier one's.
+    if (r == ModPipe::TransazioneRifiutata) return r;
     if (r != 0 || !RispostaDellaRichiesta(trama)) {
         ++ScambiFalliti;
         UltimaRichiestaFallita = trama;
@@ -350,9 +352,10 @@ bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, uint8_t comando, b
     std::string dati;
     CodificaBlocco(dati, blocco);
     const std::string trama = CostruisciTrama(InizioTrama, DirezioneTrama, comando, dati);
-    // Refused, the ECU kept what was read; with no answer the write may or
-    // may not have reached it.
-    if (ScriviTramaEcu(trama) != 0) return guasto(!RispostaDellaRichiesta(trama));
+    // Refused, by the ECU or before it was sent, the ECU kept what was read;
+    // with no answer the write may or may not have reached it.
+    if (const int32_t r = ScriviTramaEcu(trama); r != 0)
+        return guasto(r != ModPipe::TransazioneRifiutata && !RispostaDellaRichiesta(trama));
     if (RileggiBloccoScritto(n, dati) != 0) return guasto(true);
     if (!fine(true)) return false;
     lista = ListaVuota();

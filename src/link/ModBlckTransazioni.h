@@ -1,7 +1,8 @@
 #pragma once
 // The small steps every transfer is made of: one ECU frame through the
 // companion, the link mode, the ECU wait, a block read. Each returns the pipe
-// transaction's code (0 = done; 1-3 bad reply; 4 time-out or send failure).
+// transaction's code (0 = done; 1-3 bad reply; 4 time-out or send failure;
+// ModPipe::TransazioneRifiutata: not sent, another transaction held the pipe).
 #include <cstdint>
 #include <string>
 
@@ -23,7 +24,8 @@ inline std::string UltimaRichiestaFallita;
 inline bool LineaInPasso = true;
 
 // Sends a whole frame with PIPE_ECU_FRAME and the time-out AttesaPipe; the
-// ECU's reply frame is left in ModPipe::DatiRispostaPipe.
+// ECU's reply frame is left in ModPipe::DatiRispostaPipe. A refused
+// transaction counts as no failed exchange.
 int32_t InviaTramaEcu(const std::string& trama);
 // The same with the frame 0x41 0x02 `comando` `dati`.
 int32_t InviaComandoEcu(uint8_t comando, const std::string& dati = {});

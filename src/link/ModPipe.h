@@ -36,13 +36,18 @@ int32_t PidProcessoCom();
 int32_t WritePipe(int32_t codice, uint8_t h1, uint8_t h2, uint8_t h3, uint8_t h4, uint8_t h5,
                   const std::string& dati);
 
+// One transaction begun, on either stack, while another waits for its reply:
+// refused at once, nothing sent, no box, and the flags and the last reply's
+// values left alone. No exchange took place, so none failed: the caller's
+// step is not done, and nothing about the line or the ECU follows from it.
+constexpr int32_t TransazioneRifiutata = 5;
+
 // One transaction. 0 = good reply; 1-3 = the reply failed a check; 4 = not
-// sent, or no reply within `attesaUs` microseconds. `risposta` receives the
-// whole reply packet (empty after 4). A companion found dead (its pipe broken
-// or hung up) is reported by one box; until it is started again every
-// transaction fails as a time-out without a box. One begun, on either stack,
-// while another waits for its reply is refused: 4 at once, with nothing sent,
-// no box and the flags and the last reply's values left alone.
+// sent, or no reply within `attesaUs` microseconds; TransazioneRifiutata.
+// `risposta` receives the whole reply packet (empty after 4 and 5). A
+// companion found dead (its pipe broken or hung up) is reported by one box;
+// until it is started again every transaction fails as a time-out without a
+// box.
 int32_t InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesaUs, std::string& risposta);
 
 // Checks and splits one reply packet: 0 good, 1 length wrong, 2 code above 17,

@@ -240,13 +240,13 @@ int32_t ChiediValore(const LimitiValore& l, int32_t opzione) {
     // The main window may be unloaded during the wait (and the dialog with it).
     const QPointer<FrmEnterValue> dialogo(d);
     const QPointer<QWidget> finestra(principale);
-    while (dialogo && !dialogo->CloseMe) ModGlobFunct::AttendiMicrosecondi(100000);
-    if (!dialogo) {
+    const bool chiuso = Piattaforma::AttendiChiusura(d->CloseMe);
+    if (finestra) finestra->setEnabled(true);
+    if (!chiuso || !dialogo) {
         ModMain::OperazioneInserita = 0;
         ModMain::ValoreInserito = 0.0f;
         return 0;
     }
-    if (finestra) finestra->setEnabled(true);
     ModGlobFunct::AttendiMicrosecondi(200000);
     if (dialogo) dialogo->hide();
     return ModMain::OperazioneInserita;

@@ -2,7 +2,7 @@
 // The value-entry dialog every grid editor opens on Enter: one number and the
 // operation to apply it with (add, percent, set), checked against the
 // caller's limits. Created once on first use, hidden between uses; the caller
-// polls CloseMe while the timers keep running.
+// waits for CloseMe while the timers keep running.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 
 #include "core/ModMainSchermo.h"
 #include "controls/AnteprimaTasti.h"
+#include "platform/AttesaChiusura.h"
 
 class QLineEdit;
 class QRadioButton;
@@ -59,7 +60,7 @@ public:
     // Esc and the close box.
     void Annulla();
 
-    bool CloseMe = true;
+    Piattaforma::FlagChiusura CloseMe{true};
     LimitiValore Limiti;
     QLineEdit* TxtValue = nullptr;
     std::vector<QRadioButton*> OptTipoOper;
@@ -83,7 +84,7 @@ FrmEnterValue* IstanzaFrmEnterValue();
 void CaricaLinguaFrmEnterValue();
 // The calling order of every grid editor: limits set, main window disabled,
 // dialog shown with option `opzione` (0..2) focused then the text box, waits
-// in steps of 100 ms until it closes, main window enabled, a last wait of
+// until it closes (or is destroyed: 0), main window enabled, a last wait of
 // 200 ms, dialog hidden. Gives ModMain::OperazioneInserita.
 int32_t ChiediValore(const LimitiValore& limiti, int32_t opzione);
 

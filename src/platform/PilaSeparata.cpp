@@ -1,7 +1,7 @@
 #include "platform/PilaSeparata.h"
 
-#include <cassert>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <cxxabi.h>
 #include <exception>
@@ -71,6 +71,8 @@ struct StatoPila {
     // The event loops open when the work was last taken up: one more at a
     // round of events means a loop the work opened itself.
     int cicliAllaRipresa = 0;
+    // Rounds the work asked for with a loop of its own open, run in place.
+    int cessioniRifiutate = 0;
     std::shared_ptr<Lavoro> corrente; // started and not ended
     StatoEccezioni eccezioniChiamante, eccezioniFibra;
     // Each value kept per stack, with the other stack's copy of it.
@@ -239,12 +241,15 @@ void CediEventi() {
         // A loop the work opened on its own stack outside EventiSulPosto
         // would be left there, half run, while the caller's loops go on: a
         // fault of the caller's; the events then run in place, above the loop.
-        const bool cicloProprio = QThread::currentThread()->loopLevel() != s.cicliAllaRipresa;
-        assert(!cicloProprio && "the separate stack gives way with an event loop open on it");
-        if (!cicloProprio) {
+        if (QThread::currentThread()->loopLevel() == s.cicliAllaRipresa) {
             TornaAlChiamante();
             return;
         }
+        // Checked in every build: counted, and the first since the count was
+        // last taken told, so that the session goes on and a test fails.
+        if (s.cessioniRifiutate++ == 0)
+            std::fprintf(stderr, "The separate stack gives way with an event loop open on it: "
+                                 "its events run in place\n");
     }
     if (!QCoreApplication::instance()) return;
     struct Ronda {
@@ -258,6 +263,8 @@ void CediEventi() {
 bool SuPilaSeparata() { return Pila().inCorso; }
 
 bool DentroUnaRonda() { return Pila().ronde > 0; }
+
+int PrendiCessioniRifiutate() { return std::exchange(Pila().cessioniRifiutate, 0); }
 
 namespace {
 

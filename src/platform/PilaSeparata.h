@@ -26,8 +26,15 @@ void EseguiSuPilaSeparata(const std::function<void()>& lavoro);
 // separate stack the work stops where it is and the events run on the
 // caller's stack; the work goes on at the next round. Elsewhere they run here.
 // The work never gives way while an event loop it opened is running on its
-// stack (a debug build stops there; otherwise the events run in place).
+// stack: that is a fault of the work's (it wants `EventiSulPosto`), and the
+// events then run in place, each such round counted (`PrendiCessioniRifiutate`)
+// and the first one told on the standard error.
 void CediEventi();
+
+// Rounds of events the work asked for with a loop of its own open on its
+// stack, since the last call; the count starts again at 0. The tests fail on
+// any.
+int PrendiCessioniRifiutate();
 
 // True while code runs on the separate stack.
 bool SuPilaSeparata();

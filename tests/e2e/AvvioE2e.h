@@ -20,18 +20,11 @@
 #include "shell/MDIFrm.h"
 #include "shell/ModMainAvvio.h"
 #include "support/SupportoTest.h"
+#include "AttesaEventi.h"
 
 namespace AvvioE2e {
 
-// Runs the event loop until `condizione` holds or `ms` have passed; returns
-// the condition's last value.
-template <class F>
-bool AttendiFinche(F condizione, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!condizione() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condizione();
-}
+using AttesaEventi::AttendiFinche;
 
 using SupportoTest::StatoProcesso;
 

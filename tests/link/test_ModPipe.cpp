@@ -5,6 +5,7 @@
 #include "FissaggioPipe.h"
 #include "TestiHex.h"
 #include "core/ModGlobFunct.h"
+#include "link/ModBlckTransazioni.h"
 #include "platform/PilaSeparata.h"
 #include "support/SupportoTest.h"
 
@@ -227,15 +228,24 @@ TEST_F(AnalisiRisposta, UnaTransazioneAllaVoltaDaQualunquePila) {
         AzzeraFlag();
         Esito prima, dopo;
         bool iniziata = false;
+        int32_t trama = -1;
+        ModBlck::LineaInPasso = true;
+        const uint32_t scambiFalliti = ModBlck::ScambiFalliti;
         c.esegui([&] { invia(prima); },
                  [&] {
                      iniziata = true;
                      invia(dopo);
+                     trama = ModBlck::InviaComandoEcu(0x01);
                  });
         ++accettate;
         EXPECT_TRUE(iniziata);
-        EXPECT_EQ(dopo.codice, 4);
+        // Refused with a code of its own, not as a time-out: no exchange
+        // failed, and the line is as much in step as it was.
+        EXPECT_EQ(dopo.codice, ModPipe::TransazioneRifiutata);
         EXPECT_EQ(dopo.risposta, "");
+        EXPECT_EQ(trama, ModPipe::TransazioneRifiutata);
+        EXPECT_EQ(ModBlck::ScambiFalliti, scambiFalliti);
+        EXPECT_TRUE(ModBlck::LineaInPasso);
         EXPECT_EQ(prima.codice, 0);
         EXPECT_EQ(prima.risposta, attesa);
         EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());

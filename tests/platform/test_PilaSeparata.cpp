@@ -102,8 +102,8 @@ TEST(PilaSeparata, DentroIlLavoroTuttoResta) {
 }
 
 // A loop the work opens on its own stack without EventiSulPosto is never
-// left half run: the work does not give way inside it (a debug build stops
-// there), its events run above the work.
+// left half run: the work does not give way inside it, its events run above
+// the work, and each such round is counted, in every build.
 TEST(PilaSeparata, UnCicloApertoDalLavoroNonCedeIlPasso) {
     auto lavoro = [] {
         bool eventoSullaPila = false, evento = false;
@@ -123,7 +123,10 @@ TEST(PilaSeparata, UnCicloApertoDalLavoroNonCedeIlPasso) {
         });
         return evento && eventoSullaPila;
     };
-    EXPECT_DEBUG_DEATH(EXPECT_TRUE(lavoro()), "event loop open");
+    ASSERT_EQ(Piattaforma::PrendiCessioniRifiutate(), 0);
+    EXPECT_TRUE(lavoro());
+    EXPECT_GT(Piattaforma::PrendiCessioniRifiutate(), 0);
+    EXPECT_EQ(Piattaforma::PrendiCessioniRifiutate(), 0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/Applicazione.h"
 #include "platform/Dialoghi.h"
+#include "platform/PilaSeparata.h"
 
 namespace {
 
@@ -17,6 +18,15 @@ class DialoghiCopiati : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override {
         EXPECT_TRUE(Piattaforma::Copione::Attivo()) << "the test left the real dialogs on";
         if (!Piattaforma::Copione::Attivo()) Piattaforma::Copione::Attiva(true);
+    }
+};
+
+// The link's stack gave way with an event loop of its own open: a fault the
+// program survives (the events run in place) and a test must not.
+class PilaSeparataIntegra : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        EXPECT_EQ(Piattaforma::PrendiCessioniRifiutate(), 0)
+            << "the separate stack gave way with an event loop of its own open";
     }
 };
 
@@ -33,5 +43,6 @@ int main(int argc, char** argv) {
     Piattaforma::Copione::Attiva(true);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new DialoghiCopiati);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PilaSeparataIntegra);
     return RUN_ALL_TESTS();
 }

@@ -29,6 +29,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "AttesaEventi.h"
 #include "BaseSpedita.h"
 #include "core/ModMainLivelli.h"
 #include "link/ModMainStatoLinea.h"
@@ -151,13 +152,7 @@ struct CopiaBase {
     }
 };
 
-template <class F>
-bool AttendiFinche(F condizione, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!condizione() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condizione();
-}
+using AttesaEventi::AttendiFinche;
 
 } // namespace
 

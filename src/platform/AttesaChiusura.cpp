@@ -1,0 +1,51 @@
+#include "platform/AttesaChiusura.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
+
+#include "platform/PilaSeparata.h"
+
+namespace Piattaforma {
+
+struct FlagChiusura::Attesa {
+    QEventLoop ciclo;
+    bool distrutta = false;
+};
+
+FlagChiusura::~FlagChiusura() {
+    for (Attesa* a : attese_) {
+        a->distrutta = true;
+        a->ciclo.quit();
+    }
+}
+
+FlagChiusura& FlagChiusura::operator=(bool valore) {
+    valore_ = valore;
+    if (valore)
+        for (Attesa* a : attese_) a->ciclo.quit();
+    return *this;
+}
+
+bool AttendiChiusura(FlagChiusura& flag) {
+    if (flag) return true;
+    // Opened by work on the link's stack, the loop runs above that work.
+    const EventiSulPosto sulPosto;
+    FlagChiusura::Attesa attesa;
+    flag.attese_.push_back(&attesa);
+    while (!attesa.distrutta && !flag) {
+        if (attesa.ciclo.exec() >= 0 || attesa.distrutta || flag) continue;
+        // Once the application has been told to quit, every loop opened
+        // returns at once: the events run a round at a time instead.
+        CediEventi();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (attesa.distrutta) return false;
+    std::erase(flag.attese_, &attesa);
+    return true;
+}
+
+} // namespace Piattaforma
