@@ -20,6 +20,16 @@ class DialoghiCopiati : public ::testing::EmptyTestEventListener {
     }
 };
 
+// A shard of a run (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX) is chosen before
+// the first case: the variables go then, so that a test which runs this
+// executable again for one case of its own gets that case, not its share of it.
+class ShardNonEreditato : public ::testing::EmptyTestEventListener {
+    void OnTestProgramStart(const ::testing::UnitTest&) override {
+        unsetenv("GTEST_TOTAL_SHARDS");
+        unsetenv("GTEST_SHARD_INDEX");
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -33,5 +43,6 @@ int main(int argc, char** argv) {
     Piattaforma::Copione::Attiva(true);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new DialoghiCopiati);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ShardNonEreditato);
     return RUN_ALL_TESTS();
 }
