@@ -83,8 +83,13 @@ function(mondaro_test_intero _exe secondi processori)
   math(EXPR _parti "(${secondi} + 59) / 60")
   # The longest start first (ctest's COST, also on a fresh build with no
   # times of its own yet): on two cores a long one would otherwise run alone
-  # at the end.
+  # at the end. Those that count two start before all that count one: ctest
+  # fills each slot that frees with a test that counts one, so a two would
+  # wait for the end, to run alone.
   math(EXPR _costo "${secondi} / ${_parti} + 1")
+  if(processori GREATER 1)
+    math(EXPR _costo "${_costo} + 10000")
+  endif()
   if(_parti EQUAL 1)
     set(_nomi ${_exe}.Intero)
   else()
