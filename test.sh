@@ -6,6 +6,8 @@ PACCHETTI+=("${PACCHETTI_CLANG[@]}")
 installa_mancanti
 costruisci
 esito=0
-(cd "$BUILD" && QT_QPA_PLATFORM=offscreen ctest -j "$LAVORI" --output-on-failure --timeout 300) || esito=1
+# Two tests a core: most only wait on the companion or the clock, and one that
+# computes counts two (its PROCESSORS, tests/CMakeLists.txt).
+(cd "$BUILD" && QT_QPA_PLATFORM=offscreen ctest -j "$((2 * LAVORI))" --output-on-failure --timeout 300) || esito=1
 controlla_sintassi_clang || { echo "test.sh: clang rejects a source (above)" >&2; esito=1; }
 exit $esito

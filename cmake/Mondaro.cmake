@@ -36,31 +36,75 @@ function(mondaro_libreria nome cartella)
 endfunction()
 
 # One test executable per subsystem folder: tests/<cartella>/*.cpp, linked with
-# the given libraries, the shared test support and GoogleTest. Each test case
-# runs as its own ctest test so that ctest -j spreads them over the cores.
+# the given libraries, the shared test support and GoogleTest.
+#   SECONDI s    the executable's whole run, in seconds on an idle machine
+#   PROCESSORI p the cores one of its processes keeps busy, in ctest's count
+#                (default 1): test.sh runs two tests per core, since most
+#                only wait on the companion or the clock; one that computes
+#                for more than half of its time counts 2
+# Its cases run shuffled in one process, so that state a case leaves behind
+# (a widget, a flag, a generation) reaches the next one; a run that would take
+# over a minute is split into GoogleTest shards, test_<cartella>.Intero.<i>/<n>,
+# each shuffled in a process of its own, run side by side. With
+# MONDARO_CASI_SINGOLI each case also runs in a process of its own (ctest -R
+# <suite>.<case>), where a case that passes only after another one fails.
 function(mondaro_test cartella)
+  cmake_parse_arguments(PARSE_ARGV 1 _mt "" "SECONDI;PROCESSORI" "")
   file(GLOB _src CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${cartella}/*.cpp)
   if(NOT _src)
     return()
   endif()
   set(_exe test_${cartella})
   add_executable(${_exe} ${_src})
-  target_link_libraries(${_exe} PRIVATE ${ARGN} supporto_test GTest::gtest GTest::gmock)
+  target_link_libraries(${_exe} PRIVATE ${_mt_UNPARSED_ARGUMENTS} supporto_test GTest::gtest GTest::gmock)
   set_target_properties(${_exe} PROPERTIES AUTOMOC ON
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_precompile_headers(${_exe} REUSE_FROM supporto_test)
   add_dependencies(${_exe} dist)
-  gtest_discover_tests(${_exe}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
-  # The whole executable once more in one process, its cases shuffled: state a
-  # case leaves behind (a widget, a flag, a generation) reaches the next one
-  # here, where one process per case hides it.
-  add_test(NAME ${_exe}.Intero
-    COMMAND ${_exe} --gtest_shuffle --gtest_random_seed=${MONDARO_SEME_MESCOLA})
-  # Started first: on two cores the longest of them would otherwise run alone
-  # at the end, after every single case.
-  set_tests_properties(${_exe}.Intero PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 1800 COST 1000)
+  mondaro_test_intero(${_exe} "${_mt_SECONDI}" "${_mt_PROCESSORI}")
+endfunction()
+
+# The ctest tests of one test executable (see mondaro_test).
+function(mondaro_test_intero _exe secondi processori)
+  if(NOT secondi)
+    set(secondi 1)
+  endif()
+  if(NOT processori)
+    set(processori 1)
+  endif()
+  if(MONDARO_CASI_SINGOLI)
+    gtest_discover_tests(${_exe}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      DISCOVERY_TIMEOUT 60)
+  endif()
+  # A minute a shard: GoogleTest deals the cases out in turn, so one shard
+  # can get half as much again, and none should pass two minutes.
+  math(EXPR _parti "(${secondi} + 59) / 60")
+  # The longest start first (ctest's COST, also on a fresh build with no
+  # times of its own yet): on two cores a long one would otherwise run alone
+  # at the end. Those that count two start before all that count one: ctest
+  # fills each slot that frees with a test that counts one, so a two would
+  # wait for the end, to run alone.
+  math(EXPR _costo "${secondi} / ${_parti} + 1")
+  if(processori GREATER 1)
+    math(EXPR _costo "${_costo} + 10000")
+  endif()
+  if(_parti EQUAL 1)
+    set(_nomi ${_exe}.Intero)
+  else()
+    set(_nomi)
+    foreach(_i RANGE 1 ${_parti})
+      list(APPEND _nomi ${_exe}.Intero.${_i}/${_parti})
+    endforeach()
+  endif()
+  set(_i 0)
+  foreach(_nome IN LISTS _nomi)
+    add_test(NAME ${_nome}
+      COMMAND ${_exe} --gtest_shuffle --gtest_random_seed=${MONDARO_SEME_MESCOLA})
+    set_tests_properties(${_nome} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${_parti};GTEST_SHARD_INDEX=${_i}"
+      TIMEOUT 900 COST ${_costo} PROCESSORS ${processori})
+    math(EXPR _i "${_i} + 1")
+  endforeach()
 endfunction()

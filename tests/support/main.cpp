@@ -30,6 +30,16 @@ class PilaSeparataIntegra : public ::testing::EmptyTestEventListener {
     }
 };
 
+// A shard of a run (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX) is chosen before
+// the first case: the variables go then, so that a test which runs this
+// executable again for one case of its own gets that case, not its share of it.
+class ShardNonEreditato : public ::testing::EmptyTestEventListener {
+    void OnTestProgramStart(const ::testing::UnitTest&) override {
+        unsetenv("GTEST_TOTAL_SHARDS");
+        unsetenv("GTEST_SHARD_INDEX");
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -44,5 +54,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new DialoghiCopiati);
     ::testing::UnitTest::GetInstance()->listeners().Append(new PilaSeparataIntegra);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ShardNonEreditato);
     return RUN_ALL_TESTS();
 }
