@@ -609,9 +609,9 @@ void RipristinaDatiTaratura(bool perNuovaTaratura) {
                                 !forzato.righe.empty() || !fatta.empty());
             return;
         }
-        // Only a button pressed is a choice: Cancel, and with it Esc, the
-        // close box and the program's end, leaves the record byte for byte
-        // as it was, so that the question comes again.
+        // Only Yes or No pressed is a choice: Cancel, which Enter, Esc, the
+        // close box and the program's end also give, leaves the record byte
+        // for byte as it was, so that the question comes again.
         const bool chiudere = risposta == Piattaforma::RispostaMessaggio::No;
         const bool rinviare = risposta == Piattaforma::RispostaMessaggio::Si;
         if ((chiudere || rinviare) && !(chiudere ? ChiudiRegistroTaratura() : RinviaRegistroTaratura())) {

@@ -508,6 +508,23 @@ protected:
         attesa.stato.mappa = cambiata.stato.mappa;
         return attesa;
     }
+    // Block 3 and map 0 changed by another tool, then a connect writes back
+    // every other part and its question is left by Esc: the ECU it leaves,
+    // and the record with its text, as they were before that connect.
+    struct RegistroLasciato {
+        Fotografia attesa;
+        fs::path registro;
+        std::string testo;
+    };
+    RegistroLasciato LasciatoDaUnCollegamento() {
+        RegistroLasciato r{CambiaBlocco3EMappa0(), RegistriTaratura().at(0), {}};
+        r.testo = Leggi(r.registro.string());
+        Piattaforma::Copione::Azzera();
+        Piattaforma::Copione::AccodaRisposta(Piattaforma::Copione::Gesto::Esc);
+        Riconnessione();
+        Confronta(r.attesa, Fotografa());
+        return r;
+    }
     std::unique_ptr<Banco> banco;
     Fotografia prima;
 };
@@ -1002,15 +1019,11 @@ TEST_F(RipristinoDopoUccisione, RegistroDellaVersionePrecedente) {
 // connects, nor closed), writes nothing to the ECU, and the next connect asks
 // again. Only an explicit Yes keeps it for later, only an explicit No closes it.
 TEST_F(RipristinoDopoUccisione, DomandaDelRegistroSenzaSceltaLoConserva) {
-    const Fotografia attesa = CambiaBlocco3EMappa0();
+    const RegistroLasciato lasciato = LasciatoDaUnCollegamento();
     if (HasFatalFailure()) return;
-    const fs::path registro = RegistriTaratura().at(0);
-    const std::string testo = Leggi(registro.string());
-    // Every other part written back; the question left by Esc.
-    Piattaforma::Copione::Azzera();
-    Piattaforma::Copione::AccodaRisposta(Piattaforma::Copione::Gesto::Esc);
-    Riconnessione();
-    Confronta(attesa, Fotografa());
+    const Fotografia& attesa = lasciato.attesa;
+    const fs::path& registro = lasciato.registro;
+    const std::string& testo = lasciato.testo;
 
     for (const auto& [modo, come] : ModiSenzaScelta) {
         SCOPED_TRACE(come);
@@ -1327,13 +1340,11 @@ TEST_F(RipristinoDopoUccisione, ConservatoDettoAdAvvio) {
 // kept for later, nor the ECU as one that could not be undone), and the next
 // connect asks again. A record kept for later stays so, and is told as kept.
 TEST_F(RipristinoDopoUccisione, SenzaSceltaAdAvvioDettoComeLasciato) {
-    const Fotografia attesa = CambiaBlocco3EMappa0();
+    const RegistroLasciato lasciato = LasciatoDaUnCollegamento();
     if (HasFatalFailure()) return;
-    const fs::path registro = RegistriTaratura().at(0);
-    const std::string testo = Leggi(registro.string());
-    Piattaforma::Copione::Azzera();
-    Piattaforma::Copione::AccodaRisposta(Piattaforma::Copione::Gesto::Esc);
-    Riconnessione();
+    const Fotografia& attesa = lasciato.attesa;
+    const fs::path& registro = lasciato.registro;
+    const std::string& testo = lasciato.testo;
     ASSERT_EQ(Leggi(registro.string()), testo);
     const int32_t scritture = Scritture(banco->relay);
     const std::string lasciata = ": " + Voce(ModTaratura::VoceParteCambiata);
