@@ -375,15 +375,20 @@ bool QualcosaDaRiscrivere() {
 // The last restore left the ECU as before, but its folder keeps its record.
 bool RegistroRimasto = false;
 // The last restore left the parts it must not write by itself, and the
-// technician kept the record for later: the lines that name them.
+// record stays (kept for later, or left as it was with no choice made): the
+// lines that name them.
 bool RegistroConservato = false;
 std::vector<std::string> RigheConservate;
 
-// What Start says of a record kept for later: which parts are not as before,
-// and how to close it.
+// What Start says of a record that stays: kept for later (by a choice made
+// now or earlier) or left as it was, which parts are not as before, and how
+// to close it.
 std::string TestoRegistroConservato() {
-    std::string testo = ModMain::TestoVoce(RegistroFormatoPrecedente ? VoceRegistroConservatoFormatoPrecedente
-                                                                     : VoceRegistroConservato);
+    const bool rinviato = SceltaRegistroTaratura == SceltaRinviata;
+    const int16_t voce = RegistroFormatoPrecedente
+                             ? (rinviato ? VoceRegistroConservatoFormatoPrecedente : VoceRegistroLasciatoFormatoPrecedente)
+                             : (rinviato ? VoceRegistroConservato : VoceRegistroLasciato);
+    std::string testo = ModMain::TestoVoce(voce);
     for (const auto& r : RigheConservate) testo += "\r\n- " + r;
     return testo + "\r\n\r\n" + ModMain::TestoVoce(VoceChiudereRegistroConservato) + "\r\n" +
            PercorsoRegistroTaratura();
@@ -604,8 +609,12 @@ void RipristinaDatiTaratura(bool perNuovaTaratura) {
                                 !forzato.righe.empty() || !fatta.empty());
             return;
         }
+        // Only Yes or No pressed is a choice: Cancel, which Enter, Esc, the
+        // close box and the program's end also give, leaves the record byte
+        // for byte as it was, so that the question comes again.
         const bool chiudere = risposta == Piattaforma::RispostaMessaggio::No;
-        if (!(chiudere ? ChiudiRegistroTaratura() : RinviaRegistroTaratura())) {
+        const bool rinviare = risposta == Piattaforma::RispostaMessaggio::Si;
+        if ((chiudere || rinviare) && !(chiudere ? ChiudiRegistroTaratura() : RinviaRegistroTaratura())) {
             MostraTestoTaratura(ModMain::TestoVoce(VoceSceltaNonScritta) + "\r\n" +
                                     std::filesystem::path(percorso).parent_path().string(),
                                 true);

@@ -212,6 +212,10 @@ inline constexpr int16_t VoceRegistroNonRimosso = 1022;
 inline constexpr int16_t VoceRegistroConservato = 1030;
 inline constexpr int16_t VoceRegistroConservatoFormatoPrecedente = 1031;
 inline constexpr int16_t VoceChiudereRegistroConservato = 1032;
+// The same heading for a record left as it was because no choice was made
+// (the next connection takes it up again).
+inline constexpr int16_t VoceRegistroLasciato = 1027;
+inline constexpr int16_t VoceRegistroLasciatoFormatoPrecedente = 1028;
 // Start could not read the ECU's identification: whether a record waits for
 // it is not known, so nothing starts.
 inline constexpr int16_t VoceIdentitaNonLetta = 1033;

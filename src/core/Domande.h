@@ -38,11 +38,12 @@ inline constexpr Domanda ScalaAsse{P::SiNo, R::No, R::Si};
 // A trace saved under a name whose configuration file exists without it:
 // the program found it, so Enter replaces nothing.
 inline constexpr Domanda ConfigurazioneTracciaDaSostituire{P::SiNo, R::No, R::No};
-// A cut calibration's record, at a connect or at Start. Yes keeps it, No
-// closes it: only an explicit No closes it.
-inline constexpr Domanda RegistroTaratura{P::SiNo, R::Si, R::Si};
+// A cut calibration's record, at a connect or at Start. Yes keeps it for
+// later (noted in it), No closes it; Cancel leaves it byte for byte as it
+// was, and the question comes again.
+inline constexpr Domanda RegistroTaratura{P::SiNoAnnulla, R::Annulla, R::Annulla};
 // The record of an earlier version: Yes writes the saved settings back, No
-// closes it, Cancel keeps it; only an explicit Yes writes.
+// closes it; Cancel writes nothing and leaves the record as it was.
 inline constexpr Domanda RegistroTaraturaPrecedente{P::SiNoAnnulla, R::Annulla, R::Annulla};
 
 struct Voce {

@@ -456,9 +456,11 @@ protected:
     }
     // The record put back as `testo` (no choice noted, so the question comes
     // again) and a reconnect whose question nobody answers, as `modo` says:
-    // the record stays, never closed, nothing is written, the ECU is `attesa`.
+    // the record stays byte for byte (neither kept for later nor closed),
+    // nothing is written, the ECU is `attesa`; the next connect asks again
+    // (its question, `voceDomanda`, left by Esc once more).
     void RiconnessioneSenzaScelta(const fs::path& registro, const std::string& testo, SenzaScelta modo,
-                                  const Fotografia& attesa) {
+                                  const Fotografia& attesa, int16_t voceDomanda) {
         RiscriviFile(registro, testo);
         const int32_t scritture = Scritture(banco->relay);
         Piattaforma::Copione::Azzera();
@@ -466,11 +468,23 @@ protected:
         Riconnessione();
         Piattaforma::AmmettiAttese();
         EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), modo == SenzaScelta::GiaInChiusura ? 0u : 1u);
-        EXPECT_TRUE(fs::exists(registro));
+        EXPECT_EQ(Leggi(registro.string()), testo);
         EXPECT_FALSE(fs::exists(registro.string() + ".chiuso"));
-        EXPECT_EQ(Leggi(registro.string()).find("SCELTA=CHIUSA"), std::string::npos);
         EXPECT_EQ(Scritture(banco->relay), scritture);
         Confronta(attesa, Fotografa());
+
+        Piattaforma::Copione::Azzera();
+        Piattaforma::Copione::AccodaRisposta(Piattaforma::Copione::Gesto::Esc);
+        Riconnessione();
+        const auto domande = Piattaforma::Copione::Messaggi();
+        ASSERT_EQ(domande.size(), 1u);
+        EXPECT_EQ(domande[0].pulsanti, Piattaforma::PulsantiMessaggio::SiNoAnnulla);
+        const std::string domanda = domande[0].testo.toStdString();
+        const std::string voce = Voce(voceDomanda);
+        EXPECT_TRUE(domanda.size() > voce.size() && domanda.compare(domanda.size() - voce.size(), voce.size(), voce) == 0)
+            << domanda;
+        EXPECT_EQ(Leggi(registro.string()), testo);
+        EXPECT_EQ(Scritture(banco->relay), scritture);
     }
     // The record rewritten as the earlier version of the program wrote it:
     // the parts as they were before the run, no note of what the run wrote,
@@ -493,6 +507,23 @@ protected:
         attesa.stato.blocco3 = cambiata.stato.blocco3;
         attesa.stato.mappa = cambiata.stato.mappa;
         return attesa;
+    }
+    // Block 3 and map 0 changed by another tool, then a connect writes back
+    // every other part and its question is left by Esc: the ECU it leaves,
+    // and the record with its text, as they were before that connect.
+    struct RegistroLasciato {
+        Fotografia attesa;
+        fs::path registro;
+        std::string testo;
+    };
+    RegistroLasciato LasciatoDaUnCollegamento() {
+        RegistroLasciato r{CambiaBlocco3EMappa0(), RegistriTaratura().at(0), {}};
+        r.testo = Leggi(r.registro.string());
+        Piattaforma::Copione::Azzera();
+        Piattaforma::Copione::AccodaRisposta(Piattaforma::Copione::Gesto::Esc);
+        Riconnessione();
+        Confronta(r.attesa, Fotografa());
+        return r;
     }
     std::unique_ptr<Banco> banco;
     Fotografia prima;
@@ -983,29 +1014,43 @@ TEST_F(RipristinoDopoUccisione, RegistroDellaVersionePrecedente) {
 }
 
 // Killed at step 6, block 3 and map 0 then changed by another tool: the
-// question whether to keep the record, answered by nobody, keeps it (never
-// closed, no closed copy) and writes nothing to the ECU; only an explicit No
-// closes it.
+// question whether to keep the record, answered by nobody, leaves the record
+// byte for byte (neither kept for later, which would silence the next
+// connects, nor closed), writes nothing to the ECU, and the next connect asks
+// again. Only an explicit Yes keeps it for later, only an explicit No closes it.
 TEST_F(RipristinoDopoUccisione, DomandaDelRegistroSenzaSceltaLoConserva) {
-    const Fotografia attesa = CambiaBlocco3EMappa0();
+    const RegistroLasciato lasciato = LasciatoDaUnCollegamento();
     if (HasFatalFailure()) return;
-    const fs::path registro = RegistriTaratura().at(0);
-    const std::string testo = Leggi(registro.string());
-    // Every other part written back, on the technician's Yes.
-    Piattaforma::Copione::Azzera();
-    Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
-    Riconnessione();
-    Confronta(attesa, Fotografa());
+    const Fotografia& attesa = lasciato.attesa;
+    const fs::path& registro = lasciato.registro;
+    const std::string& testo = lasciato.testo;
 
     for (const auto& [modo, come] : ModiSenzaScelta) {
         SCOPED_TRACE(come);
-        RiconnessioneSenzaScelta(registro, testo, modo, attesa);
+        RiconnessioneSenzaScelta(registro, testo, modo, attesa, ModTaratura::VoceSceltaRinvio);
     }
+
+    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
+    Riconnessione();
+    EXPECT_NE(Leggi(registro.string()).find("\nSCELTA=RINVIATA\r\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(registro.string() + ".chiuso"));
+    Confronta(attesa, Fotografa());
+
+    RiscriviFile(registro, testo);
+    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::No);
+    Riconnessione();
+    EXPECT_FALSE(fs::exists(registro));
+    EXPECT_NE(Leggi(registro.string() + ".chiuso").find("\nSCELTA=CHIUSA\r\n"), std::string::npos);
+    Confronta(attesa, Fotografa());
 }
 
 // The earlier version's record (no note of what the run wrote): its question
 // answered by nobody writes nothing back (not the saved main map into an ECU
-// whose data differ) and keeps the record; only an explicit Yes writes.
+// whose data differ), leaves the record byte for byte (never noted as kept
+// for later), and the next connect asks again; only an explicit Yes writes,
+// only an explicit No closes.
 TEST_F(RipristinoDopoUccisione, RegistroDellaVersionePrecedenteSenzaSceltaNonScrive) {
     const fs::path registro = RegistriTaratura().at(0);
     RegistroComeLaVersionePrecedente(registro);
@@ -1016,8 +1061,16 @@ TEST_F(RipristinoDopoUccisione, RegistroDellaVersionePrecedenteSenzaSceltaNonScr
 
     for (const auto& [modo, come] : ModiSenzaScelta) {
         SCOPED_TRACE(come);
-        RiconnessioneSenzaScelta(registro, testo, modo, tagliata);
+        RiconnessioneSenzaScelta(registro, testo, modo, tagliata, ModTaratura::VoceSceltaFormatoPrecedente);
     }
+
+    // Closed on an explicit No, with the ECU as it is.
+    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::No);
+    Riconnessione();
+    EXPECT_FALSE(fs::exists(registro));
+    EXPECT_NE(Leggi(registro.string() + ".chiuso").find("\nSCELTA=CHIUSA\r\n"), std::string::npos);
+    Confronta(tagliata, Fotografa());
 }
 
 // Two ECUs alike in identification, ECU record, name and third map, but with
@@ -1278,6 +1331,58 @@ TEST_F(RipristinoDopoUccisione, ConservatoDettoAdAvvio) {
                              Voce(ModTaratura::VoceChiudereRegistroConservato) + "\r\n" + registro.string()));
     EXPECT_FALSE(MessaggioCon(Voce(ModTaratura::VoceTaraturaSuStatoParziale)));
     EXPECT_TRUE(fs::exists(registro));
+}
+
+// Killed at step 6, block 3 and map 0 then changed by another tool; the
+// record's question left by nobody, at a connect and then at Start, each way:
+// no run starts, the record stays byte for byte and nothing more is written;
+// the window tells the record as left as it was with no choice made (never
+// kept for later, nor the ECU as one that could not be undone), and the next
+// connect asks again. A record kept for later stays so, and is told as kept.
+TEST_F(RipristinoDopoUccisione, SenzaSceltaAdAvvioDettoComeLasciato) {
+    const RegistroLasciato lasciato = LasciatoDaUnCollegamento();
+    if (HasFatalFailure()) return;
+    const Fotografia& attesa = lasciato.attesa;
+    const fs::path& registro = lasciato.registro;
+    const std::string& testo = lasciato.testo;
+    ASSERT_EQ(Leggi(registro.string()), testo);
+    const int32_t scritture = Scritture(banco->relay);
+    const std::string lasciata = ": " + Voce(ModTaratura::VoceParteCambiata);
+    auto detto = [&](int16_t voce) {
+        return Voce(voce) + "\r\n- " + Voce(ModTaratura::VoceParteBlocco) + " 3" + lasciata + "\r\n- " +
+               Voce(ModTaratura::VoceParteMappa) + lasciata + "\r\n\r\n" +
+               Voce(ModTaratura::VoceChiudereRegistroConservato) + "\r\n" + registro.string();
+    };
+
+    for (const auto& [modo, come] : ModiSenzaScelta) {
+        SCOPED_TRACE(come);
+        Piattaforma::Copione::Azzera();
+        NessunoSceglie(modo);
+        Calibra([](const std::string&) {});
+        Piattaforma::AmmettiAttese();
+        EXPECT_EQ(ModTaratura::PassoTaratura, 0);
+        EXPECT_TRUE(MessaggioCon(detto(ModTaratura::VoceRegistroLasciato)));
+        EXPECT_FALSE(MessaggioCon(Voce(ModTaratura::VoceRegistroConservato)));
+        EXPECT_FALSE(MessaggioCon(Voce(ModTaratura::VoceTaraturaSuStatoParziale)));
+        EXPECT_EQ(Leggi(registro.string()), testo);
+        EXPECT_EQ(Scritture(banco->relay), scritture);
+        Confronta(attesa, Fotografa());
+    }
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{EsitoBlocco3EMappaLasciati()});
+
+    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
+    Riconnessione();
+    const std::string rinviato = Leggi(registro.string());
+    ASSERT_NE(rinviato.find("\nSCELTA=RINVIATA\r\n"), std::string::npos);
+    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::AccodaRisposta(Piattaforma::Copione::Gesto::Esc);
+    Calibra([](const std::string&) {});
+    EXPECT_EQ(ModTaratura::PassoTaratura, 0);
+    EXPECT_TRUE(MessaggioCon(detto(ModTaratura::VoceRegistroConservato)));
+    EXPECT_EQ(Leggi(registro.string()), rinviato);
 }
 
 } // namespace
