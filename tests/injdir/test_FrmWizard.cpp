@@ -84,7 +84,7 @@ TEST_F(Wizard, CentoUnCampioniPoiSiScriveIByte) {
     EXPECT_TRUE(w_->TXT_Istruzioni->text().contains(QStringLiteral(": 2048")));
     // Yes waits for the free slot, then stages bytes 11 and 5 and posts 28.
     w_->CMD_Si_Click();
-    ModMain::RichiestaPendente = 13;
+    ModMain::ImpostaRichiesta(13);
     w_->TMR_Wizard_Proc();
     EXPECT_EQ(ModMain::MatSoglieModificata[11], 0);
     ModMain::RichiestaPendente = 0;

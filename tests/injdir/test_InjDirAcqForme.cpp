@@ -89,7 +89,7 @@ TEST_F(InjDirAcq, Passo1SequenzaPoiAnticipo) {
     // Two clicks while another page's request holds the slot: one acquisition later.
     p.CMD_Acquisisci_Click();
     p.CMD_Acquisisci_Click();
-    ModMain::RichiestaPendente = 13;
+    ModMain::ImpostaRichiesta(13);
     p.GestioneRichieste();
     EXPECT_EQ(ModMain::RichiestaPendente, 13);
     ModMain::RichiestaPendente = 0;
