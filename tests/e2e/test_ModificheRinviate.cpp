@@ -209,6 +209,8 @@ protected:
         QObject::connect(&utente, &QTimer::timeout, [&] {
             if (fase == 0 && ModMain::StatoConnessione == STATO_RICERCA) {
                 fase = 1;
+                // The user's input on what is shown, not a timer's code.
+                const ModMain::ContestoDati input(ModMain::GenerazioneDati);
                 if (azione) azione();
                 trascorso.start();
             } else if (fase == 1 && trascorso.elapsed() >= attesaMs) {

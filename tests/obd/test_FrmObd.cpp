@@ -275,6 +275,7 @@ TEST_F(PaginaObd, ModoSceltoASlotOccupatoResisteAlRinfresco) {
 // an older one, nor an older one written as the newer.
 TEST_F(PaginaObd, ScelteDiDueGenerazioniOgnunaNellaPropria) {
     const auto ripristina = qScopeGuard([] { ModMain::AzzeraGenerazione(); });
+    const uint32_t contestoDelTest = ModMain::GenerazioneContesto;
     ModMain::GenerazioneDati = 2;
     {
         const ModMain::ContestoDati vecchia(1);
@@ -304,7 +305,7 @@ TEST_F(PaginaObd, ScelteDiDueGenerazioniOgnunaNellaPropria) {
         EXPECT_EQ(ModMain::GenerazioneDellaRichiesta(), a.generazione);
         if (a.lista) EXPECT_EQ(a.lista->Generazione, a.generazione);
     }
-    EXPECT_EQ(ModMain::GenerazioneContesto, 0u);
+    EXPECT_EQ(ModMain::GenerazioneContesto, contestoDelTest);
 }
 
 TEST_F(PaginaObd, ImpostazioniScritteUnaPerTick) {
