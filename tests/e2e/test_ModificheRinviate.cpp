@@ -168,6 +168,16 @@ protected:
         for (const auto& m : Piattaforma::Copione::Messaggi()) n += m.testo == testo;
         return n;
     }
+    // The OBD correction-map window shown over a page that posts no reads of
+    // its own, the link idle, no box recorded yet.
+    void ApriMappetta(FrmMappetta*& w) {
+        Mostra(SCHEDA_HOME);
+        w = FrmMappetta::Istanza();
+        w->show();
+        Lascia(4);
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+        Piattaforma::Copione::Azzera();
+    }
     // Until the slot is empty and the link idle, and a few display ticks more.
     void Finisci() {
         ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
@@ -326,13 +336,8 @@ TEST_P(MappettaArmata, NonArrivaAllaCentralinaTrovata) {
     const std::string file = caso.fileNonScritto ? base.File("Data/salvata.tun") : tabella;
     ASSERT_EQ(semeA.tabelle, semeB.tabelle);
 
-    // A page that posts no reads of its own.
-    Mostra(SCHEDA_HOME);
-    FrmMappetta* w = FrmMappetta::Istanza();
-    w->show();
-    Lascia(4);
-    ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
-    Piattaforma::Copione::Azzera();
+    FrmMappetta* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ApriMappetta(w));
     Ricerca(*ecuB, [&] {
         // The window's table read, as its refresh posts it, waits in the slot.
         w->ProssimaLetturaTabelle = 0;
@@ -387,12 +392,8 @@ TEST_P(MappettaDialogoAperto, LaSceltaValeSoloPerLaCentralinaDiPrima) {
     base.Scrivi("Data/tabella.tun", "[TRisult]\r\n" + ModGlobFunct::ConvertiTestoInHex(tabella) + "\r\n");
     const std::string file = base.File(caso.salva ? "Data/salvata.tun" : "Data/tabella.tun");
 
-    Mostra(SCHEDA_HOME);
-    FrmMappetta* w = FrmMappetta::Istanza();
-    w->show();
-    Lascia(4);
-    ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
-    Piattaforma::Copione::Azzera();
+    FrmMappetta* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ApriMappetta(w));
     CentralinaSuPty& trovata = caso.trovaB ? *ecuB : *ecuA;
     bool aperto = false, trovato = false;
     // The file dialog stands: the line is cut, an ECU is found, and only then
