@@ -246,7 +246,7 @@ void GestioneOffline() {
         AzzeraDatiTempoReale();
         AbilitaTastiPaginaMappa(ModMain::PaginaCorrente);
         ModMain::RichiestaPendente = 0;
-        ModMain::GenerazioneRichiesta = 0;
+        ModMain::GenerazioneRichiesta = ModMain::GenerazioneNessuna;
     }
     if (ModMain::ApriLoggerRichiesto == 1) {
         if (!ModMain::ConfigurazioneLoggerInAttesa.empty()) {
@@ -294,8 +294,10 @@ std::string cadutaDetta;
 // One tick's work, on the separate stack; it lowers the re-entrancy flag itself.
 void PassoTimer1() {
     auto& ui = Interfaccia();
-    // The link's own work acts on the data memory holds.
-    ModMain::ContestoDati contesto(0);
+    // The link's own work (the connect, its download, what a procedure cut
+    // short left for the ECU found) acts on the data memory holds at each
+    // step; a request runs in its own generation, a read with none.
+    ModMain::ContestoDati contesto(ModMain::GenerazioneMemoria);
 
     if (ModMain::RiconnessioneRichiesta == 1) {
         ModMain::RiconnessioneRichiesta = 0;

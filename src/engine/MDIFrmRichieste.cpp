@@ -494,10 +494,12 @@ void EseguiRichiesta() {
     ModMain::FallimentoSpiegato = false;
     ModMain::ModificaFuoriOrigine = false;
     // The request runs on the data it was asked on: a change asked on the
-    // data of another generation is refused before anything is sent, and
-    // every writer it reaches refuses it too.
-    const bool fuoriOrigine = generazione != ModMain::GenerazioneDati && !ModMain::RichiestaSenzaModifiche(codice);
-    ModMain::ContestoDati contesto(ModMain::RichiestaSenzaModifiche(codice) ? 0 : generazione);
+    // data of another generation, or with none, is refused before anything
+    // is sent, and every writer it reaches refuses it too. A request that
+    // only reads runs with no context: it may read, never write.
+    const bool lettura = ModMain::RichiestaSenzaModifiche(codice);
+    const bool fuoriOrigine = generazione != ModMain::GenerazioneDati && !lettura;
+    ModMain::ContestoDati contesto(lettura ? ModMain::GenerazioneNessuna : generazione);
     try {
         if (fuoriOrigine) {
             ModMain::ModificaFuoriOrigine = true;
@@ -520,7 +522,7 @@ void EseguiRichiesta() {
     if (codice == REQ_SAVE_CONFIG_FILE) ModMain::ConcludiSalvataggio();
     if (svuota) {
         ModMain::RichiestaPendente = 0;
-        ModMain::GenerazioneRichiesta = 0;
+        ModMain::GenerazioneRichiesta = ModMain::GenerazioneNessuna;
     }
 }
 

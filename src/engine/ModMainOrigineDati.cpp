@@ -1,6 +1,7 @@
 #include "engine/ModMainOrigineDati.h"
 
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "core/ModBlckBlocchi.h"
@@ -23,6 +24,16 @@ constexpr int16_t VoceModificaSenzaCentralina = 955;
 // A change made on the values of another ECU (or of this one before a write
 // of unknown outcome), refused.
 constexpr int16_t VoceModificaAltraCentralina = 956;
+
+// Of two changes refused together, the one whose box is shown: one that
+// carries a generation before one that carries none (told as of another ECU),
+// before one a connect dropped (told already); of two generations the oldest,
+// so that a change made before any ECU was connected is told as such.
+uint32_t DaDire(uint32_t a, uint32_t b) {
+    auto peso = [](uint32_t g) { return RifiutoGiaDetto(g) ? 2 : g == GenerazioneNessuna ? 1 : 0; };
+    if (peso(a) != peso(b)) return peso(a) < peso(b) ? a : b;
+    return a < b ? a : b;
+}
 
 bool PartiLette(const PartiNonLette& n) {
     for (bool b : n.Mappa)
@@ -80,27 +91,28 @@ void RegistraConnessione(const ImprontaDati& prima, bool connessa) {
     // posted later, is refused at once, all of them in one box: the ECU
     // found may take no request (its boot loader), and a save must not wait
     // for one.
-    uint32_t rifiutata = MarcaModifica::ScartaDiAltreGenerazioni();
+    std::optional<uint32_t> rifiutata;
+    if (const uint32_t g = MarcaModifica::ScartaDiAltreGenerazioni(); g != 0) rifiutata = g;
     const int32_t c = RichiestaPendente;
     if (c != 0 && !RichiestaSenzaModifiche(c) && GenerazioneDellaRichiesta() != GenerazioneDati) {
-        const uint32_t generazione = std::exchange(GenerazioneRichiesta, 0);
+        const uint32_t generazione = std::exchange(GenerazioneRichiesta, GenerazioneNessuna);
         RichiestaPendente = 0;
-        if (rifiutata == 0 || generazione < rifiutata) rifiutata = generazione;
+        rifiutata = rifiutata ? DaDire(*rifiutata, generazione) : generazione;
         if (c == REQ_SAVE_CONFIG_FILE) {
-            RifiutaModifica(rifiutata);
+            RifiutaModifica(*rifiutata);
             ConcludiSalvataggio();
             MDIFrm::Interfaccia().GenerazioneCambiata();
             return;
         }
     }
-    if (rifiutata != 0) RifiutaModifica(rifiutata);
+    if (rifiutata) RifiutaModifica(*rifiutata);
     MDIFrm::Interfaccia().GenerazioneCambiata();
 }
 
 void AzzeraOrigine() {
     AzzeraGenerazione();
-    GenerazioneRichiesta = 0;
-    MarcaModifica::ScartaDiAltreGenerazioni();
+    GenerazioneRichiesta = GenerazioneNessuna;
+    MarcaModifica::TogliTutte();
     ContestoDati contesto(GenerazioneDati);
     ScartaPreparati();
 }
@@ -138,7 +150,8 @@ void RifiutaModifica(uint32_t generazione) {
         ui.FRM_ZEBCarburazione_AbilitaTasti(k);
     }
     MDIFrm::AggiornaSchedaDopoModifiche(PaginaCorrente);
-    MostraVoce(generazione == GenerazioneSenzaCentralina ? VoceModificaSenzaCentralina : VoceModificaAltraCentralina);
+    if (!RifiutoGiaDetto(generazione))
+        MostraVoce(generazione == GenerazioneSenzaCentralina ? VoceModificaSenzaCentralina : VoceModificaAltraCentralina);
 }
 
 } // namespace ModMain

@@ -40,10 +40,11 @@ bool StessiDati(const ImprontaDati& prima, const ImprontaDati& dopo);
 // The generation that held no ECU's data (before the first connect).
 inline constexpr uint32_t GenerazioneSenzaCentralina = 1;
 // The generation of the request waiting in the slot, set with it by the
-// poster; 0 (a slot filled without one) stands for the current generation.
-inline uint32_t GenerazioneRichiesta = 0;
+// poster; `GenerazioneNessuna` (a slot filled with no context) is no
+// generation: a change asked so is refused, never taken as the current one.
+inline uint32_t GenerazioneRichiesta = GenerazioneNessuna;
 // The generation the request in the slot was asked on.
-inline uint32_t GenerazioneDellaRichiesta() { return GenerazioneRichiesta != 0 ? GenerazioneRichiesta : GenerazioneDati; }
+inline uint32_t GenerazioneDellaRichiesta() { return GenerazioneRichiesta; }
 
 // After a connect that found an ECU (connected or in its boot loader):
 // `prima` is what memory held before it. The generation stays only when the
@@ -58,10 +59,12 @@ void RegistraConnessione(const ImprontaDati& prima, bool connessa);
 // to what the ECU holds (maps, settings table, working axes, configuration
 // name, pending lists and frames), the page shown is refreshed and one box
 // says that nothing was written and why (955 when the change was made before
-// any ECU was connected). No form keeps a mark of it.
+// any ECU was connected, 956 otherwise, a change of no generation too); none
+// for a change whose mark a connect dropped, which that connect told. No form
+// keeps a mark of it.
 void RifiutaModifica(uint32_t generazione);
 
-// The origin as before any connect: generation 1, no context, an empty
+// The origin as before any connect: generation 1, an empty
 // slot's generation, no change marked or staged (every test fixture starts from it).
 void AzzeraOrigine();
 

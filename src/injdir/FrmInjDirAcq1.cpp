@@ -152,7 +152,15 @@ void FrmInjDirAcq1::AggiornaEsito() {
 
 void FrmInjDirAcq1::GestioneRichieste() {
     if (ModMain::RichiestaPendente != 0) return;
-    ModMain::ContestoDati contesto(GenerazioneClic);
+    // Buttons pressed on data a connect has replaced since (that connect told
+    // it): nothing of them is written.
+    if (MarcaClic.Scartata()) {
+        TagAcquisisci = TagReset = false;
+        TagAnticipataoNo = {};
+        MarcaClic.Togli();
+        VistaDaAggiornare = true;
+    }
+    const auto contesto = MarcaClic.Contesto();
     if (VistaDaAggiornare) {
         VistaDaAggiornare = false;
         AggiornaVisualizzazione();
@@ -179,4 +187,5 @@ void FrmInjDirAcq1::GestioneRichieste() {
     }
     if (ModMain::RichiestaPendente != 0) VistaDaAggiornare = true;
     else AggiornaEsito();
+    if (!TagAcquisisci && !TagReset && !TagAnticipataoNo[0] && !TagAnticipataoNo[1]) MarcaClic.Togli();
 }

@@ -36,10 +36,11 @@ public:
 
     // The buttons' Tag "1": an action waiting for a free request slot.
     bool TagAcquisisci = false, TagReset = false;
-    // The generation of the last button pressed on the page: what the page
-    // posts of it (and the steps that follow) carries it.
-    uint32_t GenerazioneClic = 0;
-    void Clic() { GenerazioneClic = ModMain::GenerazioneInCorso(); }
+    // The mark of the last button pressed on the page: what the page posts of
+    // it (and the steps that follow) carries its generation. Taken off when
+    // nothing of it waits; dropped by a connect to other data, it ends them.
+    ModMain::MarcaModifica MarcaClic;
+    void Clic() { MarcaClic.Segna(); }
     std::array<bool, 2> TagAnticipataoNo{};
     int32_t PosizioneSezione = 0, PosizioneSeqInj = 0;
     std::string UltimoEsito;

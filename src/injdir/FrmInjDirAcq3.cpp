@@ -227,7 +227,15 @@ bool FrmInjDirAcq3::CalcolaAssi() {
 
 void FrmInjDirAcq3::GestioneRichieste() {
     if (ModMain::RichiestaPendente != 0) return;
-    ModMain::ContestoDati contesto(GenerazioneClic);
+    // A button pressed, or the steps it started, on data a connect has
+    // replaced since (that connect told it): nothing more of them is written.
+    if (MarcaClic.Scartata()) {
+        TagCalcola = TagSpazio = TagReset = ScritturaBitPendente = CalcoloAssiPendente = false;
+        ValoreBitCompensazione = 0;
+        MarcaClic.Togli();
+        VistaDaAggiornare = true;
+    }
+    const auto contesto = MarcaClic.Contesto();
     const int32_t T = OffsetWizard;
     const QString aCapo = QStringLiteral("\r\n"), spazio = QStringLiteral(" ");
     auto completamento = [&] { return Testo(T, 27) + aCapo + Testo(T, 30) + spazio + Testo(T, 13); };
@@ -307,6 +315,7 @@ void FrmInjDirAcq3::GestioneRichieste() {
         Campiona();
     }
     if (ModMain::RichiestaPendente != 0) VistaDaAggiornare = true;
+    if (!TagCalcola && !TagSpazio && !TagReset && !ScritturaBitPendente && !CalcoloAssiPendente) MarcaClic.Togli();
 }
 
 void FrmInjDirAcq3::AggiornaVisualizzazione() {

@@ -49,10 +49,11 @@ public:
     inline static FrmInjDirAcq3* Istanza = nullptr;
 
     bool TagCalcola = false, TagSpazio = false, TagReset = false;
-    // The generation of the last button pressed on the page: what the page
-    // posts of it (and the steps that follow) carries it.
-    uint32_t GenerazioneClic = 0;
-    void Clic() { GenerazioneClic = ModMain::GenerazioneInCorso(); }
+    // The mark of the last button pressed on the page: what the page posts of
+    // it (and the steps that follow) carries its generation. Taken off when
+    // nothing of it waits; dropped by a connect to other data, it ends them.
+    ModMain::MarcaModifica MarcaClic;
+    void Clic() { MarcaClic.Segna(); }
     double ProssimoCampione = 0;
     InjDirAcqRegole::ImpostazioniAcquisizione Impostazioni;
     InjDirAcqRegole::Campioni Buffer;

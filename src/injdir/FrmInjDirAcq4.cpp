@@ -200,7 +200,15 @@ bool FrmInjDirAcq4::RicalcolaPressioneTotale() {
 
 void FrmInjDirAcq4::GestioneRichieste() {
     if (ModMain::RichiestaPendente != 0) return;
-    ModMain::ContestoDati contesto(GenerazioneClic);
+    // A button pressed, or the bit write it started, on data a connect has
+    // replaced since (that connect told it): nothing more of them is written.
+    if (MarcaClic.Scartata()) {
+        TagAcquisisci = TagDownloader = TagReset = ScritturaBitPendente = false;
+        ValoreBitPressione = 0;
+        MarcaClic.Togli();
+        VistaDaAggiornare = true;
+    }
+    const auto contesto = MarcaClic.Contesto();
     const int32_t T = PosizioneSezione;
     bool scriviTabella = false;
     if (VistaDaAggiornare) {
@@ -245,4 +253,5 @@ void FrmInjDirAcq4::GestioneRichieste() {
         ValoreBitPressione = A::BitPressGas;
     }
     if (ModMain::RichiestaPendente != 0 && !ScritturaBitPendente) VistaDaAggiornare = true;
+    if (!TagAcquisisci && !TagDownloader && !TagReset && !ScritturaBitPendente) MarcaClic.Togli();
 }

@@ -42,10 +42,11 @@ public:
     void CMD_ResetGAZZ_Click() { TagReset = true; Clic(); }
 
     bool TagAcquisisci = false, TagDownloader = false, TagReset = false;
-    // The generation of the last button pressed on the page: what the page
-    // posts of it (and the steps that follow) carries it.
-    uint32_t GenerazioneClic = 0;
-    void Clic() { GenerazioneClic = ModMain::GenerazioneInCorso(); }
+    // The mark of the last button pressed on the page: what the page posts of
+    // it (and the steps that follow) carries its generation. Taken off when
+    // nothing of it waits; dropped by a connect to other data, it ends them.
+    ModMain::MarcaModifica MarcaClic;
+    void Clic() { MarcaClic.Segna(); }
     InjDirAcqRegole::ParametriPressioneGas ParametriPressioneGpl = InjDirAcqRegole::PredefinitiGpl;
     InjDirAcqRegole::ParametriPressioneGas ParametriPressioneCng = InjDirAcqRegole::PredefinitiCng;
     int32_t PressioneMassimaCentro = 2750, PressioneMinimaCentro = 0;

@@ -83,6 +83,7 @@ void FrmWizard::Form_Load() {
     resize(width(), 4725 / 15);
     OffsetLingua = 0;
     PremutoSi = PremutoNo = PremutoEsci = false;
+    MarcaScelta.Togli();
     NumeroCampioni = CellaCarico = CellaGiri = 0;
     if (ModMain::FinestraPrincipale) {
         setWindowIcon(ModMain::FinestraPrincipale->windowIcon());
@@ -119,7 +120,10 @@ void FrmWizard::Scarica() {
     close();
 }
 
-void FrmWizard::Form_QueryUnload() { ModMain::WizardAttivo = 0; }
+void FrmWizard::Form_QueryUnload() {
+    ModMain::WizardAttivo = 0;
+    MarcaScelta.Togli();
+}
 
 void FrmWizard::closeEvent(QCloseEvent* e) {
     Form_QueryUnload();
@@ -134,6 +138,7 @@ void FrmWizard::TMR_Wizard_Proc() {
         if (PremutoEsci) return Scarica();
         if (!PremutoSi) return;
         PremutoSi = false;
+        MarcaScelta.Togli();
         const bool benzina = WizValore(2, 1).value_or(1) == 0;
         const bool giri = WizValore(1, 32).value_or(0) != 0;
         const bool inMoto = (WizValore(1, 37).value_or(0) & 1) != 0;
@@ -174,12 +179,13 @@ void FrmWizard::TMR_Wizard_Proc() {
     case 152: {
         Abilita(true, true, false);
         if (!(PremutoSi || PremutoNo) || ModMain::RichiestaPendente != 0) return;
-        ModMain::ContestoDati contesto(GenerazioneScelta);
+        const auto contesto = MarcaScelta.Contesto();
         auto& tabella = ModZebPagina::CopiaSoglie();
         tabella[11] = static_cast<uint8_t>(PremutoSi ? CellaCarico : 0);
         tabella[5] = static_cast<uint8_t>(PremutoSi ? CellaGiri : 0);
         PremutoSi = PremutoNo = false;
         ModZebPagina::Posta(REQ_WRITE_OPTIONS);
+        MarcaScelta.Togli();
         return Scarica();
     }
     case 200:

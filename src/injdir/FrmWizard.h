@@ -27,11 +27,11 @@ public:
     void CercaOffsetLingua();
     void CMD_Si_Click() {
         PremutoSi = true;
-        GenerazioneScelta = ModMain::GenerazioneInCorso();
+        MarcaScelta.Segna();
     }
     void CMD_No_Click() {
         PremutoNo = true;
-        GenerazioneScelta = ModMain::GenerazioneInCorso();
+        MarcaScelta.Segna();
     }
     void CMD_Ex_Click() { PremutoEsci = true; }
     // Closing the window at any step ends the wizard without a write.
@@ -45,8 +45,9 @@ public:
     int16_t PassoWizard = 150;
     int32_t OffsetLingua = 0;
     bool PremutoSi = false, PremutoNo = false, PremutoEsci = false;
-    // The generation of the last Yes or No: the cell's write carries it.
-    uint32_t GenerazioneScelta = 0;
+    // The mark of the last Yes or No: the cell's write carries its
+    // generation; taken off once the answer is used or the wizard ends.
+    ModMain::MarcaModifica MarcaScelta;
     int32_t NumeroCampioni = 0, CellaCarico = 0, CellaGiri = 0;
     // The current OBD-map cell (load 0..14, rpm 0..7); the map module's by default.
     std::function<int32_t()> IndiceCarico, IndiceGiri;

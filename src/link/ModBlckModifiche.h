@@ -16,10 +16,12 @@ struct ModificaPendente {
 };
 
 // A pending list carries the generation of the data it was built on: the
-// context when it was made, kept older when entries are added to a list
-// already made on another ECU's data. Lists made before a connect that found
-// another ECU are refused by the block writer. Every operation that changes
-// the entries stamps the list; what it holds is read through const access only.
+// context of the change that first filled it, kept older (or none) when
+// entries are added to a list already made on another ECU's data or with no
+// context. Lists made before a connect that found another ECU, and lists
+// filled by code with no context, are refused by the block writer. Every
+// operation that changes the entries stamps the list; what it holds is read
+// through const access only.
 class ListaModifiche {
 public:
     ListaModifiche() = default;
@@ -59,9 +61,15 @@ public:
     const std::vector<ModificaPendente>& Voci() const { return voci_; }
 
 private:
-    // A list made on the current data takes the context of the change now made.
+    // A list that holds no change yet, or one made on the current data, takes
+    // the context of the change now made.
     void Timbra() {
-        if (Generazione == ModMain::GenerazioneDati) Generazione = ModMain::GenerazioneInCorso();
+        if (Generazione == ModMain::GenerazioneDati || !HaModifiche()) Generazione = ModMain::GenerazioneInCorso();
+    }
+    bool HaModifiche() const {
+        for (const ModificaPendente& m : voci_)
+            if (m.IndiceValore >= 0) return true;
+        return false;
     }
     std::vector<ModificaPendente> voci_;
 };

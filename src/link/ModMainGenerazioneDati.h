@@ -4,7 +4,10 @@
 // `ModMainOrigineDati` advances it when a connect finds another ECU than the
 // one memory held; every change carries the generation it was built on, and
 // the writers refuse one whose generation is not the current one, so that
-// nothing made on one ECU's values is written into another.
+// nothing made on one ECU's values is written into another. A change that
+// carries no generation (made by code that runs with no context, or under a
+// mark a connect dropped) is refused the same way: an absence is never taken
+// for the current data.
 #include <cstdint>
 #include <set>
 
@@ -12,23 +15,44 @@
 
 namespace ModMain {
 
+// No generation: what code with no context, or an unmarked change, carries.
+// It may read memory and the ECU; a change made under it is never written.
+inline constexpr uint32_t GenerazioneNessuna = 0;
+// A change made under a mark a connect dropped: refused like one of no
+// generation, but told already (the connect's box), so its refusal is silent.
+inline constexpr uint32_t GenerazioneScartata = 0xFFFFFFFEu;
+// The context of the link's own work (the connect, its download, what a
+// procedure cut short left for the ECU just found): it acts on whatever data
+// memory holds at each step, the generation a connect inside it gives too.
+inline constexpr uint32_t GenerazioneMemoria = 0xFFFFFFFFu;
+
 // The current generation; 1 before any connect (memory holds no ECU's data).
 inline uint32_t GenerazioneDati = 1;
 // The generation of the data the code now running acts on: set around each
-// input event (the stamp of the page or window it lands in) and put back at
-// its end, around the request being carried out, and around the posting of a
-// change made earlier (its own generation); 0 = the current one.
-inline uint32_t GenerazioneContesto = 0;
+// input event (the stamp of the page or window it lands in, else the current
+// generation), around the link's own work (`GenerazioneMemoria`), around the
+// request being carried out, and around the posting of a change made earlier
+// (its own generation); put back at the scope's end. `GenerazioneNessuna`
+// (no context: the display tick, a timer, code a test calls directly) writes nothing.
+inline uint32_t GenerazioneContesto = GenerazioneNessuna;
 // The link tick's work and the user's events run on two stacks, beside each
 // other: each keeps its own context, so neither runs under the other's.
 inline const bool ContestoDiOgniPila = (Piattaforma::ValoreDiOgniPila(&GenerazioneContesto), true);
 // Raised when a write was refused because its change came from another
-// generation; the executor tells it once and clears it.
+// generation or carried none; the executor tells it once and clears it.
 inline bool ModificaFuoriOrigine = false;
 
-inline uint32_t GenerazioneInCorso() { return GenerazioneContesto != 0 ? GenerazioneContesto : GenerazioneDati; }
-// Whether what runs now acts on the data memory holds.
+// The generation a change made now carries: the context's, memory's for the
+// link's own work; `GenerazioneNessuna` with no context.
+inline uint32_t GenerazioneInCorso() {
+    return GenerazioneContesto == GenerazioneMemoria ? GenerazioneDati : GenerazioneContesto;
+}
+// Whether a change made now may be written: it carries the generation of the
+// data memory holds (never true with no context).
 inline bool OrigineAttuale() { return GenerazioneInCorso() == GenerazioneDati; }
+// Whether a change of generation `g` is refused without a box of its own (its
+// mark was dropped by a connect, which told it).
+inline bool RifiutoGiaDetto(uint32_t g) { return g == GenerazioneScartata; }
 
 // The context for one scope, put back as it was when the scope ends.
 class ContestoDati {
@@ -43,11 +67,14 @@ private:
 };
 
 // A change the user's input made that is posted later (a pending flag, an
-// armed button, a deferred check): it keeps the generation of that input, and
-// whatever posts it does so inside `Contesto()`, so that the staged lists and
-// the slot carry that generation, never the one of the code that posts.
-// A connect that advances the generation drops every mark of an older one
-// (`ScartaMarcheDiAltreGenerazioni`): the change is refused with the slot's.
+// armed button, a deferred check, a choice awaited in a dialog): it keeps the
+// generation of that input, and whatever posts it does so inside
+// `Contesto()`, so that the staged lists and the slot carry that generation,
+// never the one of the code that posts. A connect that advances the
+// generation drops every mark of an older one (`ScartaDiAltreGenerazioni`),
+// told in the connect's box: posted under a dropped mark, the change is
+// refused without a second box; posted under a mark never set (or taken off),
+// it carries no generation and is refused, told.
 class MarcaModifica {
 public:
     MarcaModifica() { Marche().insert(this); }
@@ -55,24 +82,31 @@ public:
     MarcaModifica(const MarcaModifica&) = delete;
     MarcaModifica& operator=(const MarcaModifica&) = delete;
 
-    // Called by the input that makes the change.
+    // Called by the input that makes the change: the input's generation.
     void Segna() { generazione_ = GenerazioneInCorso(); }
-    void Togli() { generazione_ = 0; }
-    bool Segnata() const { return generazione_ != 0; }
+    void Togli() { generazione_ = GenerazioneNessuna; }
+    // Marked and not dropped.
+    bool Segnata() const { return generazione_ != GenerazioneNessuna && generazione_ != GenerazioneScartata; }
+    // Dropped by a connect since it was marked.
+    bool Scartata() const { return generazione_ == GenerazioneScartata; }
     uint32_t Generazione() const { return generazione_; }
     // The scope in which the change is staged and posted.
     ContestoDati Contesto() const { return ContestoDati(generazione_); }
 
-    // Clears every mark not of the current generation; the oldest generation
-    // cleared, 0 when none was.
+    // Drops every mark not of the current generation; the oldest generation
+    // dropped, 0 when none was.
     static uint32_t ScartaDiAltreGenerazioni() {
         uint32_t scartata = 0;
         for (MarcaModifica* m : Marche())
-            if (m->generazione_ != 0 && m->generazione_ != GenerazioneDati) {
+            if (m->Segnata() && m->generazione_ != GenerazioneDati) {
                 if (scartata == 0 || m->generazione_ < scartata) scartata = m->generazione_;
-                m->generazione_ = 0;
+                m->generazione_ = GenerazioneScartata;
             }
         return scartata;
+    }
+    // Every mark taken off, dropped ones too (a fresh start).
+    static void TogliTutte() {
+        for (MarcaModifica* m : Marche()) m->Togli();
     }
 
 private:
@@ -80,13 +114,13 @@ private:
         static std::set<MarcaModifica*> marche;
         return marche;
     }
-    uint32_t generazione_ = 0;
+    uint32_t generazione_ = GenerazioneNessuna;
 };
 
-// The state of a program that has read no ECU: generation 1, no context, no refusal.
+// The state of a program that has read no ECU: generation 1, no refusal (the
+// context is its scopes' own).
 inline void AzzeraGenerazione() {
     GenerazioneDati = 1;
-    GenerazioneContesto = 0;
     ModificaFuoriOrigine = false;
 }
 

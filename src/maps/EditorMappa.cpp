@@ -47,15 +47,48 @@ QString TestoPunto(int k, const PaginaMappa& pagina, int32_t r, int32_t c) {
 
 LimitiValore LimitiMappa() { return {100, -100, 50, -50, 255, 0}; }
 
+namespace {
+
+// The mark of an option control's change, kept by the control itself so that
+// it goes with it.
+class MarcaControllo : public QObject {
+public:
+    explicit MarcaControllo(QWidget* w) : QObject(w) {}
+    ModMain::MarcaModifica marca;
+};
+
+MarcaControllo* MarcaDi(const QWidget* w) { return w ? w->findChild<MarcaControllo*>(QString(), Qt::FindDirectChildrenOnly) : nullptr; }
+
+} // namespace
+
 bool TagUno(const QWidget* w) { return w && ModMain::LeggiTag(w) == QStringLiteral("1"); }
 void ImpostaTag(QWidget* w, bool uno) {
     if (!w) return;
     ModMain::ImpostaTag(w, uno ? QStringLiteral("1") : QStringLiteral("0"));
-    // The mark keeps the generation of the input that set it.
-    w->setProperty("generazioneSegno", uno ? ModMain::GenerazioneInCorso() : 0u);
+    if (MarcaControllo* m = MarcaDi(w); m && !uno) m->marca.Togli();
 }
 
-uint32_t GenerazioneTag(const QWidget* w) { return w ? w->property("generazioneSegno").toUInt() : 0; }
+void Arma(QWidget* w) {
+    if (!w) return;
+    MarcaControllo* m = MarcaDi(w);
+    if (!m) m = new MarcaControllo(w);
+    ModMain::ImpostaTag(w, QStringLiteral("1"));
+    m->marca.Segna();
+}
+
+bool Armato(QWidget* w) {
+    if (!TagUno(w)) return false;
+    const MarcaControllo* m = MarcaDi(w);
+    if (m && m->marca.Segnata()) return true;
+    // Dropped by a connect to other data (which told it): disarmed.
+    ImpostaTag(w, false);
+    return false;
+}
+
+ModMain::ContestoDati ContestoArmato(const QWidget* w) {
+    const MarcaControllo* m = MarcaDi(w);
+    return ModMain::ContestoDati(m ? m->marca.Generazione() : ModMain::GenerazioneNessuna);
+}
 
 bool ScartaSegni(std::initializer_list<QWidget*> controlli) {
     bool segnato = false;
@@ -114,8 +147,8 @@ std::vector<std::string> VociCombo(const QComboBox* combo) {
 void GestisciComboOpzione(QComboBox* combo, int32_t& ultimo, int32_t valoreEcu, int32_t indiceEcu,
                           const std::function<std::optional<int32_t>()>& scelto,
                           const std::function<void(int32_t)>& prepara, int32_t richiesta, int16_t& muto) {
-    if (TagUno(combo) && ModMain::RichiestaPendente == 0) {
-        ModMain::ContestoDati contesto(GenerazioneTag(combo));
+    if (ModMain::RichiestaPendente == 0 && Armato(combo)) {
+        const auto contesto = ContestoArmato(combo);
         ImpostaTag(combo, false);
         // A combo with no valid choice stages nothing: the mark just goes.
         if (const auto v = scelto()) {
@@ -135,7 +168,7 @@ int32_t ValoreBlocco(size_t blocco, size_t k) {
 void GestisciVista(QWidget* interruttore, int32_t mappa, bool scelta, const std::function<void(bool)>& imposta,
                    int16_t& muto) {
     const uint8_t bit = MappeOperazioni::BitVista(mappa);
-    if (!TagUno(interruttore)) {
+    if (!Armato(interruttore)) {
         const bool ridotta = (ModMain::ByteVisteMappe() & bit) != 0;
         if (scelta != ridotta) {
             muto = -1;
@@ -143,7 +176,7 @@ void GestisciVista(QWidget* interruttore, int32_t mappa, bool scelta, const std:
             muto = 0;
         }
     } else if (ModMain::RichiestaPendente == 0) {
-        ModMain::ContestoDati contesto(GenerazioneTag(interruttore));
+        const auto contesto = ContestoArmato(interruttore);
         ModMain::MatSoglieModificata = ModMain::MatSoglie;
         ModMain::MatSoglieModificata[15] = OpzioniMappa::Byte15ConVista(ModMain::MatSoglie[15], mappa, scelta);
         const int32_t richiesta =

@@ -12,6 +12,7 @@
 
 #include <QtCore/QString>
 
+#include "link/ModMainGenerazioneDati.h"
 #include "maps/FrmEnterValue.h"
 #include "maps/MappeOperazioni.h"
 
@@ -37,10 +38,16 @@ QString TestoPunto(int k, const PaginaMappa& pagina, int32_t r, int32_t c);
 LimitiValore LimitiMappa();
 
 bool TagUno(const QWidget* w);
+// The control's Tag; set to "0" it also takes off the control's mark.
 void ImpostaTag(QWidget* w, bool uno);
-// The generation of the input that set the mark on `w` (0: none); what is
-// posted of the mark runs in it.
-uint32_t GenerazioneTag(const QWidget* w);
+// An option control's change, posted later by the refresh tick: its Tag set
+// and its mark (`ModMain::MarcaModifica`) taken with the input's generation.
+void Arma(QWidget* w);
+// Whether the control's change still waits: armed and its mark not dropped
+// by a connect to other data (a dropped one, told by that connect, disarms it).
+bool Armato(QWidget* w);
+// The scope in which the armed change is staged and posted: its input's generation.
+ModMain::ContestoDati ContestoArmato(const QWidget* w);
 // Every control's Tag back to "0"; true when one of them was "1".
 bool ScartaSegni(std::initializer_list<QWidget*> controlli);
 

@@ -135,7 +135,7 @@ FRM_ZEBCarburazione::FRM_ZEBCarburazione(QWidget* contenitore) : QWidget(conteni
     ChkSIM->Mode(1);
     ChkSIM->setGeometry(8, 228, 144, 28);
     connect(ChkSIM, &PulsanteGrafico::Click, this, [this] {
-        if (!BloccaEventiOpzioni) EditorMappa::ImpostaTag(ChkSIM, true);
+        if (!BloccaEventiOpzioni) EditorMappa::Arma(ChkSIM);
     });
     lblpercsec = NuovaEtichetta(this, "lblpercsec");
     lblpercsec->setGeometry(10, 266, 140, 18);
@@ -149,7 +149,7 @@ FRM_ZEBCarburazione::FRM_ZEBCarburazione(QWidget* contenitore) : QWidget(conteni
     cmbmultiplier->setGeometry(10, 340, 140, 22);
     for (QComboBox* c : {cmbpercsec, cmbmultiplier})
         connect(c, &QComboBox::currentIndexChanged, this, [this, c] {
-            if (!BloccaEventiOpzioni) EditorMappa::ImpostaTag(c, true);
+            if (!BloccaEventiOpzioni) EditorMappa::Arma(c);
         });
 
     GrdSmall = new GrigliaDati(this);
@@ -170,7 +170,7 @@ FRM_ZEBCarburazione::FRM_ZEBCarburazione(QWidget* contenitore) : QWidget(conteni
     ChkSpiana->setObjectName(QStringLiteral("ChkSpiana"));
     ChkSpiana->setGeometry(506, 434, 130, 20);
     connect(ChkSpiana, &QCheckBox::stateChanged, this, [this] {
-        if (!BloccaEventiOpzioni) EditorMappa::ImpostaTag(ChkSpiana, true);
+        if (!BloccaEventiOpzioni) EditorMappa::Arma(ChkSpiana);
     });
     ChkGradiente = new QCheckBox(this);
     ChkGradiente->setObjectName(QStringLiteral("ChkGradiente"));

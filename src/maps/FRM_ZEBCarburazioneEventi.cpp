@@ -157,7 +157,7 @@ void FRM_ZEBCarburazione::AggiornaCursMappaSmall() {
 
     EditorMappa::GestisciVista(ChkSIM, MTX, ChkSIM->Value(), [this](bool v) { ChkSIM->Value(v); }, BloccaEventiOpzioni);
 
-    if (!EditorMappa::TagUno(ChkSpiana)) {
+    if (!EditorMappa::Armato(ChkSpiana)) {
         const bool spiana = (EditorMappa::ValoreBlocco(15, 5) & 0x40) != 0;
         if (ChkSpiana->isChecked() != spiana) {
             BloccaEventiOpzioni = -1;
@@ -165,7 +165,7 @@ void FRM_ZEBCarburazione::AggiornaCursMappaSmall() {
             BloccaEventiOpzioni = 0;
         }
     } else if (ModMain::RichiestaPendente == 0) {
-        ModMain::ContestoDati contesto(EditorMappa::GenerazioneTag(ChkSpiana));
+        const auto contesto = EditorMappa::ContestoArmato(ChkSpiana);
         ModBlck::ModificheBlocco15 = {ModificaPendente{ChkSpiana->isChecked() ? 1 : 0, 5, 0x40}};
         ModMain::RichiediOperazione(REQ_WRITE_BLK15, true);
         EditorMappa::ImpostaTag(ChkSpiana, false);

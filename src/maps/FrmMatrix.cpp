@@ -100,7 +100,7 @@ FrmMatrix::FrmMatrix(QWidget* contenitore) : QWidget(contenitore) {
         c->setGeometry(XOpzioni, yc, LarghezzaOpzioni, 22);
         yc += 26;
         connect(c, &QComboBox::currentIndexChanged, this, [this, c] {
-            if (!BloccaEventiOpzioni) EditorMappa::ImpostaTag(c, true);
+            if (!BloccaEventiOpzioni) EditorMappa::Arma(c);
         });
     }
     labmultiplier = Etichetta(this, QStringLiteral("labmultiplier"));
@@ -109,7 +109,7 @@ FrmMatrix::FrmMatrix(QWidget* contenitore) : QWidget(contenitore) {
     cmbmultiplier->setObjectName(QStringLiteral("cmbmultiplier"));
     cmbmultiplier->setGeometry(XOpzioni, YColonna + 116, LarghezzaOpzioni, 22);
     connect(cmbmultiplier, &QComboBox::currentIndexChanged, this, [this] {
-        if (!BloccaEventiOpzioni) EditorMappa::ImpostaTag(cmbmultiplier, true);
+        if (!BloccaEventiOpzioni) EditorMappa::Arma(cmbmultiplier);
     });
 
     ChkSIM = new QCheckBox(this);
@@ -117,7 +117,7 @@ FrmMatrix::FrmMatrix(QWidget* contenitore) : QWidget(contenitore) {
     ChkSIM->setPalette(p);
     ChkSIM->setGeometry(Margine, YColonna + 146, LarghezzaPulsante + 6 + LarghezzaOpzioni, 20);
     connect(ChkSIM, &QCheckBox::stateChanged, this, [this] {
-        if (!BloccaEventiOpzioni) EditorMappa::ImpostaTag(ChkSIM, true);
+        if (!BloccaEventiOpzioni) EditorMappa::Arma(ChkSIM);
     });
     ChkRefresh = new QCheckBox(this);
     ChkRefresh->setObjectName(QStringLiteral("ChkRefresh"));

@@ -497,7 +497,9 @@ void FrmMappetta::ApriFile() {
                                                           FiltroMappe());
         if (DopoDialogo) DopoDialogo();
         const std::string percorso = nome ? nome->toStdString() : std::string();
-        if (percorso.empty() || !ModGlobFunct::EsisteFile(percorso)) {
+        // A connect to other data while the dialog stood dropped the mark and
+        // told it (or reloaded the window): the file chosen is loaded nowhere.
+        if (percorso.empty() || !ModGlobFunct::EsisteFile(percorso) || !marcaApri_.Segnata()) {
             ModMain::ImpostaTag(CmdMappaOpen, QStringLiteral("0"));
             marcaApri_.Togli();
             return;
@@ -544,7 +546,9 @@ void FrmMappetta::SalvaFile() {
         const auto nome = Piattaforma::ScegliFileDaSalvare(QString(), QString::fromStdString(ModMain::CartellaArchivio),
                                                            FiltroMappe());
         if (DopoDialogo) DopoDialogo();
-        if (!nome || nome->isEmpty()) {
+        // A connect to other data while the dialog stood dropped the mark and
+        // told it (or reloaded the window): nothing is saved under the name.
+        if (!nome || nome->isEmpty() || !marcaSalva_.Segnata()) {
             marcaSalva_.Togli();
             return;
         }

@@ -488,11 +488,11 @@ std::vector<QWidget*> FrmObd::ControlliConSegno() const {
 }
 
 
-// A mark a connect to another ECU cleared is no change any more.
+// A mark a connect to another ECU dropped is no change any more.
 bool FrmObd::Pendente(const QWidget* c) const {
     if (ModMain::LeggiTag(c) != QStringLiteral("1")) return false;
     const auto m = marche_.find(c);
-    return m == marche_.end() || m->second.Segnata();
+    return m != marche_.end() && m->second.Segnata();
 }
 void FrmObd::Segna(QWidget* c, bool pendente) {
     ModMain::ImpostaTag(c, pendente ? QStringLiteral("1") : QStringLiteral("0"));
@@ -505,7 +505,7 @@ bool FrmObd::DaInviare(const QWidget* c) {
     if (!Pendente(c)) return false;
     const auto m = marche_.find(c);
     contestoInvio_.reset();
-    contestoInvio_.emplace(m != marche_.end() ? m->second.Generazione() : 0);
+    contestoInvio_.emplace(m->second.Generazione());
     return true;
 }
 

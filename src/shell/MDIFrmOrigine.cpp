@@ -39,11 +39,23 @@ bool Input(QEvent::Type t) {
     }
 }
 
+// Code started later by the event loop: a timer's or a queued call's.
+bool Differito(QEvent::Type t) { return t == QEvent::Timer || t == QEvent::MetaCall; }
+
 // Each input event runs with the stamp of the form or window it lands in (the
-// current generation outside any), put back when its delivery ends.
+// current generation outside any: the main window and its menus show
+// memory's data as it is), put back when its delivery ends. A timer's or a
+// queued call's code runs with no context, even inside a wait an input or the
+// link opened: it is no part of what runs around it, and what it posts carries
+// the mark of the input that made the change, or nothing is written.
 bool AttornoAllInput(Piattaforma::Applicazione& app, QObject* o, QEvent* e) {
+    if (Differito(e->type())) {
+        ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+        return app.Consegna(o, e);
+    }
     if (!Input(e->type())) return app.Consegna(o, e);
-    ModMain::ContestoDati contesto(TimbroDi(o));
+    const uint32_t timbro = TimbroDi(o);
+    ModMain::ContestoDati contesto(timbro != ModMain::GenerazioneNessuna ? timbro : ModMain::GenerazioneDati);
     return app.Consegna(o, e);
 }
 

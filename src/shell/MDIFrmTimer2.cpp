@@ -39,8 +39,9 @@ void MDIForm::Timer2_Timer() {
     // Once the exit is raised the display stays frozen: the flag is never cleared again.
     if (ModMain::UscitaRichiesta == 1) return;
     // The tick supplies no generation (it may run inside an input's wait): a
-    // change a page posts from here carries the one its input gave it.
-    ModMain::ContestoDati contesto(0);
+    // change a page posts from here carries the one its input's mark gave it;
+    // one posted with no mark is refused, never written.
+    ModMain::ContestoDati contesto(ModMain::GenerazioneNessuna);
 
     ChiamaMembro("MDIFrm.AggiornaIconaConnessione", [&] { AggiornaIconaConnessione(); });
     if (auto* f = IstanzaFRM_ZEBDashBoard)

@@ -270,7 +270,7 @@ protected:
     // A whole configuration load (request 18) through the executor.
     static void Carica(const std::string& file) {
         ModMain::PercorsoCaricamento = file;
-        ModMain::RichiestaPendente = REQ_LOAD_CONFIG_FILE;
+        ModMain::ImpostaRichiesta(REQ_LOAD_CONFIG_FILE);
         SupportoTest::EseguiRichiestaInAttesa();
         ModMain::RiconnessioneRichiesta = 0;
     }
@@ -872,7 +872,7 @@ void ModificaTerzaMappa() {
     ModMain::UndoPagina2 = ModMain::MappaPagina2;
     for (auto& riga : ModMain::MappaPagina2)
         for (auto& cella : riga) cella = static_cast<uint8_t>(cella ^ 0x21);
-    ModMain::RichiestaPendente = REQ_WRITE_MAP2;
+    ModMain::ImpostaRichiesta(REQ_WRITE_MAP2);
     SupportoTest::EseguiRichiestaInAttesa();
     ASSERT_TRUE(ModMain::UltimaRichiestaRiuscita);
 }

@@ -249,7 +249,7 @@ TEST_F(CompensaForma, SenzaLivello2INessunaModifica) {
 }
 
 TEST_F(CompensaForma, ConLaRichiestaOccupataNienteCambiaEIlControlloTorna) {
-    ModMain::RichiestaPendente = REQ_WRITE_BLK3;
+    ModMain::ImpostaRichiesta(REQ_WRITE_BLK3);
     ModBlck::TabellaCompensazioneSel = 255;
     const bool prima = pagina->ChkGrd[1]->isChecked();
     pagina->ChkGrd[1]->click();
@@ -279,7 +279,7 @@ TEST_F(CompensaForma, ConLaRichiestaOccupataNienteCambiaEIlControlloTorna) {
     const QString cella = g->TextMatrix(1, 2);
     Tasto(g, Qt::Key_Plus);
     EXPECT_NE(g->TextMatrix(1, 2), cella);
-    ModMain::RichiestaPendente = REQ_WRITE_BLK3;
+    ModMain::ImpostaRichiesta(REQ_WRITE_BLK3);
     Rilascio(g, Qt::Key_Plus);
     EXPECT_EQ(g->TextMatrix(1, 2), cella);
 
@@ -533,7 +533,7 @@ TEST_F(CompensaForma, CentraturaConLaRichiestaOccupataSuonaIlRifiuto) {
     PulsanteGrafico* centra = pagina->CmdCentraQui[1];
     centra->setEnabled(true);
     const QString correzione = g->TextMatrix(1, 1);
-    ModMain::RichiestaPendente = REQ_WRITE_BLK3;
+    ModMain::ImpostaRichiesta(REQ_WRITE_BLK3);
     SupportoTest::Clic(centra);
     EXPECT_EQ(Suoni(200, 750), 1);
     EXPECT_EQ(Suoni(600, 100), 0);

@@ -66,7 +66,7 @@ public:
     ~StatoArchivio() {
         Piattaforma::Copione::Attiva(true); // scripted, as every test starts
         ModMain::Dizionario = dizionario0_;
-        ModMain::RichiestaPendente = richiesta_;
+        ModMain::ImpostaRichiesta(richiesta_);
         ModMain::SalvataggioRichiesto = salvataggio_;
         ModMain::PercorsoSalvataggio = salva_;
         ModMain::PercorsoCaricamento = carica_;

@@ -56,7 +56,7 @@ protected:
         return FCfg::LeggiSezioni(FCfg::Righe(SupportoTest::LeggiFile(percorso)), nomi);
     }
     bool Carica(int32_t richiesta, const std::string& percorso) {
-        ModMain::RichiestaPendente = richiesta;
+        ModMain::ImpostaRichiesta(richiesta);
         const bool ok = ModMain::CaricaConfigurazioneInEcu(percorso);
         ModMain::RichiestaPendente = 0;
         return ok;

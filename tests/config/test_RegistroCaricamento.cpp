@@ -40,7 +40,7 @@ protected:
     // A whole configuration load (request 18) through the executor.
     static void Carica(const std::string& file) {
         ModMain::PercorsoCaricamento = file;
-        ModMain::RichiestaPendente = REQ_LOAD_CONFIG_FILE;
+        ModMain::ImpostaRichiesta(REQ_LOAD_CONFIG_FILE);
         SupportoTest::EseguiRichiestaInAttesa();
         ModMain::RiconnessioneRichiesta = 0;
     }

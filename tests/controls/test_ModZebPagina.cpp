@@ -106,7 +106,7 @@ TEST(ModZebPagina, GuardiaEModifiche) {
     const int32_t slot = ModMain::RichiestaPendente;
     ModMain::RichiestaPendente = 0;
     EXPECT_TRUE(SlotLibero());
-    ModMain::RichiestaPendente = slot;
+    ModMain::ImpostaRichiesta(slot);
 }
 
 TEST(ModZebPagina, ProporzioniDalProgetto) {

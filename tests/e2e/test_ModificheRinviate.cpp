@@ -21,6 +21,7 @@
 #include <memory>
 #include <sstream>
 #include <tuple>
+#include <utility>
 
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
@@ -167,6 +168,16 @@ protected:
         for (const auto& m : Piattaforma::Copione::Messaggi()) n += m.testo == testo;
         return n;
     }
+    // The OBD correction-map window shown over a page that posts no reads of
+    // its own, the link idle, no box recorded yet.
+    void ApriMappetta(FrmMappetta*& w) {
+        Mostra(SCHEDA_HOME);
+        w = FrmMappetta::Istanza();
+        w->show();
+        Lascia(4);
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+        Piattaforma::Copione::Azzera();
+    }
     // Until the slot is empty and the link idle, and a few display ticks more.
     void Finisci() {
         ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
@@ -209,6 +220,8 @@ protected:
         QObject::connect(&utente, &QTimer::timeout, [&] {
             if (fase == 0 && ModMain::StatoConnessione == STATO_RICERCA) {
                 fase = 1;
+                // The user's input on what is shown, not a timer's code.
+                const ModMain::ContestoDati input(ModMain::GenerazioneDati);
                 if (azione) azione();
                 trascorso.start();
             } else if (fase == 1 && trascorso.elapsed() >= attesaMs) {
@@ -323,13 +336,8 @@ TEST_P(MappettaArmata, NonArrivaAllaCentralinaTrovata) {
     const std::string file = caso.fileNonScritto ? base.File("Data/salvata.tun") : tabella;
     ASSERT_EQ(semeA.tabelle, semeB.tabelle);
 
-    // A page that posts no reads of its own.
-    Mostra(SCHEDA_HOME);
-    FrmMappetta* w = FrmMappetta::Istanza();
-    w->show();
-    Lascia(4);
-    ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
-    Piattaforma::Copione::Azzera();
+    FrmMappetta* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ApriMappetta(w));
     Ricerca(*ecuB, [&] {
         // The window's table read, as its refresh posts it, waits in the slot.
         w->ProssimaLetturaTabelle = 0;
@@ -356,6 +364,83 @@ INSTANTIATE_TEST_SUITE_P(DueCentraline, MappettaArmata,
                              std::erase(nome, ' ');
                              return NomeOrologio(std::get<0>(i.param)) + "_" + nome;
                          });
+
+// ---- The OBD correction-map window's file dialogs across a connect ----
+
+struct DialogoAperto {
+    const char* nome;
+    bool salva;   // Save; otherwise Open
+    bool trovaB;  // the search finds B; otherwise A again
+};
+
+class MappettaDialogoAperto : public ModificheRinviate, public ::testing::WithParamInterface<DialogoAperto> {};
+
+// Open (or Save) pressed on A, its file dialog left open while the line is cut
+// and an ECU is found, then the file (or the name) picked. B found: nothing
+// reaches B, no file is written, and one box says so. A found again with the
+// same data: the file is loaded into A (or A saved under the name), with no box.
+TEST_P(MappettaDialogoAperto, LaSceltaValeSoloPerLaCentralinaDiPrima) {
+    const DialogoAperto caso = GetParam();
+    Prepara(20.0);
+    ASSERT_NO_FATAL_FAILURE(AvviaSuA());
+    // A's result table (its reply, 42 01 L command status data... XOR) with
+    // one value changed, as the window's own save writes it.
+    std::string tabella = semeA.tabelle[2];
+    ASSERT_GT(tabella.size(), 12u);
+    for (size_t k : {size_t{10}, tabella.size() - 1}) tabella[k] = static_cast<char>(static_cast<uint8_t>(tabella[k]) ^ 0x11);
+    auto valori = [](const std::string& r) { return r.size() > 6 ? r.substr(5, r.size() - 6) : r; };
+    base.Scrivi("Data/tabella.tun", "[TRisult]\r\n" + ModGlobFunct::ConvertiTestoInHex(tabella) + "\r\n");
+    const std::string file = base.File(caso.salva ? "Data/salvata.tun" : "Data/tabella.tun");
+
+    FrmMappetta* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ApriMappetta(w));
+    CentralinaSuPty& trovata = caso.trovaB ? *ecuB : *ecuA;
+    bool aperto = false, trovato = false;
+    // The file dialog stands: the line is cut, an ECU is found, and only then
+    // is the file picked. A box the connect shows meanwhile is answered at once.
+    Piattaforma::Copione::ImpostaFinestraAperta([&] {
+        if (std::exchange(aperto, true)) return;
+        relay->muto = true;
+        if (!AttendiFinche([] { return ModMain::StatoConnessione == STATO_RICERCA; }, 60000)) return;
+        relay->CambiaCentralina(trovata.Dispositivo());
+        relay->muto = false;
+        trovato = AttendiFinche([] { return Connesso(); }, 120000);
+    });
+    Piattaforma::Copione::AccodaFile(QString::fromStdString(file));
+    // The window's own table reads wait until the end: one cut short by the
+    // dead line would show its own failure.
+    w->ProssimaLetturaTabelle = 1e18;
+    SupportoTest::Clic(caso.salva ? w->CmdMappaSave : w->CmdMappaOpen);
+    ASSERT_TRUE(AttendiFinche([&] { return aperto; }, 60000));
+    ASSERT_TRUE(trovato);
+    Finisci();
+    Piattaforma::Copione::ImpostaFinestraAperta({});
+    EXPECT_EQ(BoxNonInviata(), caso.trovaB ? 1 : 0);
+    std::vector<std::string> mostrati;
+    for (const auto& m : Piattaforma::Copione::Messaggi()) mostrati.push_back(m.testo.toStdString());
+    EXPECT_EQ(mostrati, caso.trovaB ? std::vector<std::string>{ModMain::VoceLingua(VoceModificaAltraCentralina).toStdString()}
+                                    : std::vector<std::string>{});
+    EXPECT_EQ(std::filesystem::exists(file), !caso.trovaB || !caso.salva);
+    // The result table the ECU now holds, read by the window.
+    w->ProssimaLetturaTabelle = 0;
+    w->AggiornaVariabiliMappettaSatellite();
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_READ_ACQ_TABLES);
+    Finisci();
+    const std::string atteso = caso.trovaB ? semeB.tabelle[2] : caso.salva ? semeA.tabelle[2] : tabella;
+    EXPECT_EQ(valori(ModBlck::DatiGrezzi20), valori(atteso));
+    w->close();
+    Piattaforma::Copione::Azzera();
+    Riconnetti();
+    const Immagine dopo = Leggi();
+    if (caso.trovaB) EXPECT_EQ(Differenze(semeB, dopo), "");
+    if (!caso.trovaB && caso.salva) EXPECT_EQ(Differenze(semeA, dopo), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(DueCentraline, MappettaDialogoAperto,
+                         ::testing::Values(DialogoAperto{"ApriTrovaB", false, true}, DialogoAperto{"SalvaTrovaB", true, true},
+                                           DialogoAperto{"ApriTrovaA", false, false},
+                                           DialogoAperto{"SalvaTrovaA", true, false}),
+                         [](const ::testing::TestParamInfo<DialogoAperto>& i) { return std::string(i.param.nome); });
 
 // ---- Edits confirmed while searching, the same ECU found again ----
 

@@ -249,6 +249,8 @@ public:
         QTimer utente;
         QObject::connect(&utente, &QTimer::timeout, [&] {
             if (fase == 0 && ModMain::StatoConnessione == STATO_RICERCA) {
+                // The user's input on what is shown, not a timer's code.
+                const ModMain::ContestoDati input(ModMain::GenerazioneDati);
                 if (azione) azione();
                 trascorso.start();
                 fase = 1;

@@ -646,7 +646,7 @@ TEST_F(Connessione, ConfigurazioneDellaTracciaCaricataSeLaRicercaFiniscePerIlLog
         ModMain::LineaPersa = 1;
         ModMain::ApriLoggerRichiesto = 1;
         ModMain::PercorsoCaricamento = configurazione;
-        ModMain::RichiestaPendente = REQ_LOAD_CONFIG_FILE;
+        ModMain::ImpostaRichiesta(REQ_LOAD_CONFIG_FILE);
     };
     ui->Azzera();
     ui->caricamenti.clear();

@@ -32,7 +32,7 @@ protected:
     void Esegui(int32_t codice) {
         ui->Azzera();
         Piattaforma::Copione::Azzera();
-        ModMain::RichiestaPendente = codice;
+        ModMain::ImpostaRichiesta(codice);
         SupportoTest::EseguiRichiestaInAttesa();
     }
 

@@ -88,7 +88,7 @@ TEST_F(Tick, UscitaConRichiestaInAttesaNonLaEsegue) {
     MDIFrm::LoggaMEM10Al(1e6, {}, {});
     ASSERT_TRUE(MDIFrm::FileMem10.is_open());
     ui->allaChiusura = [] { MDIFrm::ChiusuraMotore(true); };
-    ModMain::RichiestaPendente = REQ_SET_LINK_PARAM_1;
+    ModMain::ImpostaRichiesta(REQ_SET_LINK_PARAM_1);
     ModMain::UscitaRichiesta = 1;
     MDIFrm::Timer1_Timer();
     EXPECT_EQ(ModMain::StatoConnessione, STATO_USCITA);
@@ -252,7 +252,7 @@ protected:
         }
     }
     void Esegui(int32_t codice) {
-        ModMain::RichiestaPendente = codice;
+        ModMain::ImpostaRichiesta(codice);
         MDIFrm::Timer1_Timer();
         EXPECT_EQ(ModMain::RichiestaPendente, 0);
     }

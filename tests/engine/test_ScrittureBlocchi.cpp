@@ -431,53 +431,77 @@ TEST_F(ScrittureBlocchi, AdattativaEComandoLibero) {
     EXPECT_EQ(testo, " ** ERROR ** ");
 }
 
-// A change made on the data of an earlier generation never reaches the ECU
-// through the writers themselves, whatever called them: a block list built
-// then and written now, a frame sent in that generation's context. Nothing of
-// it goes out, the ECU keeps its value, and the refusal is raised.
-TEST_F(ScrittureBlocchi, GliScrittoriRifiutanoUnaGenerazionePrecedente) {
-    const uint32_t precedente = ModMain::GenerazioneDati;
+// A change made on the data of an earlier generation, or carrying none (made
+// by code with no context, or under a mark a connect dropped), never reaches
+// the ECU through the writers themselves, whatever called them: a block list
+// built then and written now, a frame sent in that context. Nothing of it
+// goes out, the ECU keeps its value, and the refusal is raised. The same
+// change made on the current data is written.
+TEST_F(ScrittureBlocchi, GliScrittoriRifiutanoUnaGenerazionePrecedenteONessuna) {
     struct Caso {
         const char* nome;
         size_t blocco, indice;
         uint8_t comando;
-        std::function<bool(int32_t nuovo)> scrivi;
+        std::function<bool(int32_t nuovo, uint32_t allora)> scrivi;
     };
     const Caso casi[] = {
-        {"a pending list of before", 15, 0, CMD_WRITE_BLK15,
-         [precedente](int32_t nuovo) {
+        {"a pending list", 15, 0, CMD_WRITE_BLK15,
+         [](int32_t nuovo, uint32_t allora) {
              {
-                 ModMain::ContestoDati allora(precedente);
+                 ModMain::ContestoDati contesto(allora);
                  ModBlck::ModificheBlocco15 = {{nuovo, 0, 0}};
              }
              return MDIFrm::ScriviBlocco15();
          }},
-        {"the emulation's list of before", 11, 65, CMD_WRITE_BLK11,
-         [precedente](int32_t nuovo) {
+        {"the emulation's list", 11, 65, CMD_WRITE_BLK11,
+         [](int32_t nuovo, uint32_t allora) {
              {
-                 ModMain::ContestoDati allora(precedente);
+                 ModMain::ContestoDati contesto(allora);
                  ModBlck::ModificheBlocco11 = {{nuovo, 65, 0}};
              }
              return ModEmula::ScriviEmulazione();
          }},
-        {"a frame in the context of before", 2, 3, CMD_WRITE_BLK2,
-         [precedente](int32_t nuovo) {
+        {"an entry added to an empty list", 15, 0, CMD_WRITE_BLK15,
+         [](int32_t nuovo, uint32_t allora) {
+             ModBlck::ModificheBlocco15 = ModBlck::ListaVuota();
+             {
+                 ModMain::ContestoDati contesto(allora);
+                 ModBlck::ModificheBlocco15.Imposta(0, {nuovo, 0, 0});
+             }
+             return MDIFrm::ScriviBlocco15();
+         }},
+        {"a frame sent in that context", 2, 3, CMD_WRITE_BLK2,
+         [](int32_t nuovo, uint32_t allora) {
              BloccoParametri b = TabellaBlocchi[2];
              b.Valori[3] = nuovo;
-             ModMain::ContestoDati allora(precedente);
+             ModMain::ContestoDati contesto(allora);
              return ModBlck::ScriviBloccoEcu(b, CMD_WRITE_BLK2) == 0;
          }},
     };
     const SupportoTest::Ripristino ripristino(ModBlck::ModificheBlocco11);
+    const uint32_t precedente = ModMain::GenerazioneDati;
     ++ModMain::GenerazioneDati;
-    for (const auto& c : casi) {
-        SCOPED_TRACE(c.nome);
-        const int32_t prima = ValoreLetto(c.blocco, c.indice);
-        ModMain::ModificaFuoriOrigine = false;
-        EXPECT_FALSE(c.scrivi(prima == 123 ? 124 : 123));
-        EXPECT_TRUE(ModMain::ModificaFuoriOrigine);
-        EXPECT_EQ(Conta(Giornale(), c.comando), 0u);
-        EXPECT_EQ(ValoreLetto(c.blocco, c.indice), prima);
-    }
+    const struct {
+        const char* nome;
+        uint32_t generazione;
+        bool scritta;
+    } origini[] = {
+        {"of an earlier generation", precedente, false},
+        {"with no context", ModMain::GenerazioneNessuna, false},
+        {"under a dropped mark", ModMain::GenerazioneScartata, false},
+        {"on the current data", ModMain::GenerazioneDati, true},
+    };
+    for (const auto& o : origini)
+        for (const auto& c : casi) {
+            SCOPED_TRACE(std::string(c.nome) + ", " + o.nome);
+            Giornale();
+            const int32_t prima = ValoreLetto(c.blocco, c.indice);
+            const int32_t nuovo = prima == 123 ? 124 : 123;
+            ModMain::ModificaFuoriOrigine = false;
+            EXPECT_EQ(c.scrivi(nuovo, o.generazione), o.scritta);
+            EXPECT_EQ(ModMain::ModificaFuoriOrigine, !o.scritta);
+            EXPECT_EQ(Conta(Giornale(), c.comando), o.scritta ? 1u : 0u);
+            EXPECT_EQ(ValoreLetto(c.blocco, c.indice), o.scritta ? nuovo : prima);
+        }
     ModMain::ModificaFuoriOrigine = false;
 }

@@ -5,6 +5,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
 #include <QtWidgets/QLabel>
 #include <QtTest/QTest>
 #include <QtWidgets/QMessageBox>
@@ -12,6 +13,7 @@
 
 #include "controls/PulsanteGrafico.h"
 #include "engine/ModMainConnessione.h"
+#include "engine/ModMainOrigineDati.h"
 #include "engine/ModMainRichieste.h"
 #include "injdir/FrmWizard.h"
 #include "platform/Dialoghi.h"
@@ -84,7 +86,7 @@ TEST_F(Wizard, CentoUnCampioniPoiSiScriveIByte) {
     EXPECT_TRUE(w_->TXT_Istruzioni->text().contains(QStringLiteral(": 2048")));
     // Yes waits for the free slot, then stages bytes 11 and 5 and posts 28.
     w_->CMD_Si_Click();
-    ModMain::RichiestaPendente = 13;
+    ModMain::ImpostaRichiesta(13);
     w_->TMR_Wizard_Proc();
     EXPECT_EQ(ModMain::MatSoglieModificata[11], 0);
     ModMain::RichiestaPendente = 0;
@@ -95,6 +97,47 @@ TEST_F(Wizard, CentoUnCampioniPoiSiScriveIByte) {
     EXPECT_EQ(ModMain::MatSoglieModificata[0], 100);
     EXPECT_EQ(ModMain::MatSoglieModificata[15], 115);
     EXPECT_EQ(ModMain::WizardAttivo, 0);
+}
+
+// Yes on the learned cell pressed on A while another request holds the slot.
+// A connect that finds B drops its mark (told in that connect's box): the
+// write, if the tick posts it at all, carries no generation the writers take.
+// Found A again: the cell is posted once, in A's generation, and no mark of
+// the answer stays for a later connect to tell as refused.
+TEST_F(Wizard, SiPremutoSuANonScriveInB) {
+    const auto ripristina = qScopeGuard([] { ModMain::AzzeraGenerazione(); });
+    for (const bool trovaB : {true, false}) {
+        SCOPED_TRACE(trovaB ? "B found" : "A found again");
+        w_->Form_Load();
+        w_->PassoWizard = 150;
+        Motore(0, 2000, 1);
+        w_->CMD_Si_Click();
+        w_->TMR_Wizard_Proc();
+        Campiona(101);
+        ASSERT_EQ(w_->PassoWizard, 152);
+        ModMain::ImpostaRichiesta(13);
+        w_->CMD_Si_Click();
+        w_->TMR_Wizard_Proc();
+        if (trovaB) {
+            ++ModMain::GenerazioneDati;
+            EXPECT_NE(ModMain::MarcaModifica::ScartaDiAltreGenerazioni(), 0u) << "the connect tells it";
+        }
+        ModMain::RichiestaPendente = 0;
+        {
+            const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+            w_->TMR_Wizard_Proc();
+        }
+        if (trovaB) {
+            EXPECT_TRUE(ModMain::RichiestaPendente == 0 ||
+                        ModMain::RifiutoGiaDetto(ModMain::GenerazioneDellaRichiesta()));
+        } else {
+            EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_OPTIONS);
+            EXPECT_EQ(ModMain::GenerazioneDellaRichiesta(), ModMain::GenerazioneDati);
+        }
+        ModMain::RichiestaPendente = 0;
+        ++ModMain::GenerazioneDati;
+        EXPECT_EQ(ModMain::MarcaModifica::ScartaDiAltreGenerazioni(), 0u) << "a mark left behind";
+    }
 }
 
 TEST_F(Wizard, NoAzzeraIByteFasciaAltaFallisce) {

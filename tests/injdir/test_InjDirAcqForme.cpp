@@ -4,14 +4,19 @@
 // a failed write; refusals of bad records.
 #include "injdir/FissaggioInjDir.h"
 
+#include <QtCore/QScopeGuard>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+
+#include <algorithm>
+#include <functional>
 
 #include "compensation/CompensaModello.h"
 #include "compensation/FrmCompensa.h"
 #include "controls/PulsanteGrafico.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainPercorsi.h"
+#include "engine/ModMainOrigineDati.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ServiziInterfaccia.h"
 #include "injdir/FrmInjDirAcq1.h"
@@ -89,7 +94,7 @@ TEST_F(InjDirAcq, Passo1SequenzaPoiAnticipo) {
     // Two clicks while another page's request holds the slot: one acquisition later.
     p.CMD_Acquisisci_Click();
     p.CMD_Acquisisci_Click();
-    ModMain::RichiestaPendente = 13;
+    ModMain::ImpostaRichiesta(13);
     p.GestioneRichieste();
     EXPECT_EQ(ModMain::RichiestaPendente, 13);
     ModMain::RichiestaPendente = 0;
@@ -475,3 +480,78 @@ TEST_F(InjDirAcq, Passi3E4SulMotoreSimulato) {
 }
 
 } // namespace
+
+namespace {
+
+// The display tick's passes over a step, enough for its longest chain: run
+// with no context of its own, as the program runs them; each request posted
+// is taken as written and the slot freed. The codes posted, each with whether
+// the writers would take its generation.
+std::vector<std::pair<int32_t, bool>> TickFinoAllaFine(const std::function<void()>& tick) {
+    std::vector<std::pair<int32_t, bool>> posti;
+    for (int n = 0; n < 12; ++n) {
+        {
+            const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+            tick();
+        }
+        if (ModMain::RichiestaPendente == 0) continue;
+        posti.emplace_back(ModMain::RichiestaPendente, ModMain::GenerazioneDellaRichiesta() == ModMain::GenerazioneDati);
+        ModMain::RichiestaPendente = 0;
+        ModMain::UltimaRichiestaRiuscita = true;
+    }
+    return posti;
+}
+
+} // namespace
+
+// A button of a direct-injection step pressed on A while another request
+// holds the slot. A connect that finds B drops its mark (told in that
+// connect's box): once the slot is free the step posts nothing. Found A again
+// (the generation kept): its first write is posted once, in A's generation;
+// and when the step has nothing left to post, no mark of it stays for a
+// later connect to tell as refused.
+TEST_F(InjDirAcq, UnPulsantePremutoSuANonScriveInB) {
+    const auto ripristina = qScopeGuard([] { ModMain::AzzeraGenerazione(); });
+    FrmInjDirAcq1 p1;
+    FrmInjDirAcq3 p3;
+    FrmInjDirAcq4 p4;
+    p1.Form_Load();
+    p3.Form_Load();
+    p4.Form_Load();
+    struct Caso {
+        const char* nome;
+        std::function<void()> premi, tick;
+        int32_t primo;
+    };
+    const Caso casi[] = {
+        {"step 1 reset", [&] { p1.CMD_ResetAnticipo_Click(); }, [&] { p1.GestioneRichieste(); }, REQ_WRITE_BLK16},
+        {"step 3 reset", [&] { p3.CMD_ResetPresBen_Click(); }, [&] { p3.GestioneRichieste(); }, REQ_LOAD_PETROL_PRESS_TABLE},
+        {"step 4 reset", [&] { p4.CMD_ResetGAZZ_Click(); }, [&] { p4.GestioneRichieste(); }, REQ_LOAD_GAS_PRESS_TABLE},
+    };
+    for (const Caso& c : casi)
+        for (const bool trovaB : {true, false}) {
+            SCOPED_TRACE(std::string(c.nome) + (trovaB ? ", B found" : ", A found again"));
+            // Whatever the page still redraws after its last request.
+            TickFinoAllaFine(c.tick);
+            ModMain::ImpostaRichiesta(13);
+            c.premi();
+            c.tick();
+            EXPECT_EQ(ModMain::RichiestaPendente, 13);
+            if (trovaB) {
+                ++ModMain::GenerazioneDati;
+                EXPECT_NE(ModMain::MarcaModifica::ScartaDiAltreGenerazioni(), 0u) << "the connect tells it";
+            }
+            ModMain::RichiestaPendente = 0;
+            const auto posti = TickFinoAllaFine(c.tick);
+            if (trovaB) {
+                EXPECT_TRUE(posti.empty());
+            } else {
+                ASSERT_FALSE(posti.empty());
+                EXPECT_EQ(posti[0], std::make_pair(c.primo, true));
+                EXPECT_EQ(std::count_if(posti.begin(), posti.end(), [&](const auto& x) { return x.first == c.primo; }), 1);
+                for (const auto& x : posti) EXPECT_TRUE(x.second) << x.first;
+            }
+            ++ModMain::GenerazioneDati;
+            EXPECT_EQ(ModMain::MarcaModifica::ScartaDiAltreGenerazioni(), 0u) << "a mark left behind";
+        }
+}

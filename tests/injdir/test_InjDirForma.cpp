@@ -182,7 +182,7 @@ TEST_F(InjDirForma, MaxOutGasMillesimiInteri) {
 
 TEST_F(InjDirForma, GuardieELeVociNonNumeriche) {
     ModBlck::ModificheBlocco16 = {{7, 3, 0}};
-    ModMain::RichiestaPendente = 13;
+    ModMain::ImpostaRichiesta(13);
     Scegli(pagina_->CmbSogliaTrigger, 1);
     emit pagina_->cmdContrIDCounter->Click();
     EXPECT_EQ(ModMain::RichiestaPendente, 13);
@@ -233,7 +233,7 @@ TEST_F(InjDirForma, TabellaAnticipoSlotOccupatoELostFocus) {
     GrigliaDati* g = pagina_->GrdQDL;
     g->Row(1);
     g->Col(5);
-    ModMain::RichiestaPendente = 13;
+    ModMain::ImpostaRichiesta(13);
     QKeyEvent premi(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier);
     QApplication::sendEvent(g, &premi);
     EXPECT_EQ(g->TextMatrix(1, 5), QStringLiteral("20")); // unchanged, as block 12 holds it
@@ -246,7 +246,7 @@ TEST_F(InjDirForma, TabellaAnticipoSlotOccupatoELostFocus) {
     int passi = 0;
     auto c = QObject::connect(g->model(), &QAbstractItemModel::dataChanged, g, [&] {
         if (++passi == 2) {
-            ModMain::RichiestaPendente = 13;
+            ModMain::ImpostaRichiesta(13);
             QCoreApplication::postEvent(g, new QFocusEvent(QEvent::FocusOut));
         }
     });

@@ -263,7 +263,7 @@ TEST_F(FrmLoggerTest, ConfigurazioneAttendeLoSlotLiberoPrimaDellaTraccia) {
     SupportoTest::ScriviFile(traccia, "");
     SupportoTest::ScriviFile(traccia + ".qdl", "");
     ModMain::StatoConnessione = STATO_OFFLINE;
-    ModMain::RichiestaPendente = REQ_WRITE_BLK3;
+    ModMain::ImpostaRichiesta(REQ_WRITE_BLK3);
     ModMain::PercorsoCaricamento = "other.qdl";
     Piattaforma::Copione::AccodaFile(QString::fromStdString(traccia));
     f->CmdOpen_Click();

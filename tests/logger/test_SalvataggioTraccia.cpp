@@ -171,7 +171,7 @@ protected:
                     ::_exit(3);
                 // The ECU carries this recording's mark, through the page writers' request.
                 ModBlck::ModificheBlocco2 = {ModificaPendente{nuova, static_cast<int32_t>(ValoreSegno), 0}};
-                ModMain::RichiestaPendente = REQ_WRITE_BLK2;
+                ModMain::ImpostaRichiesta(REQ_WRITE_BLK2);
                 SupportoTest::EseguiRichiestaInAttesa();
                 if (!ModMain::UltimaRichiestaRiuscita) ::_exit(4);
             }
@@ -423,7 +423,7 @@ TEST_F(SalvataggioTraccia, LaConfigurazioneAttendeLoSlotOccupato) {
     Connetti();
     SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, TracciaNumero(8));
     // The OBD map window's read of its tables in the slot, carried out a moment later.
-    ModMain::RichiestaPendente = REQ_READ_ACQ_TABLES;
+    ModMain::ImpostaRichiesta(REQ_READ_ACQ_TABLES);
     QTimer::singleShot(100, [] { SupportoTest::EseguiRichiestaInAttesa(); });
     Piattaforma::Copione::Azzera();
     Salva(traccia);
@@ -436,7 +436,7 @@ TEST_F(SalvataggioTraccia, LaConfigurazioneAttendeLoSlotOccupato) {
 
     // The slot stays taken: the wait ends (its clock sped up) with the box.
     SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, TracciaNumero(9));
-    ModMain::RichiestaPendente = REQ_READ_ACQ_TABLES;
+    ModMain::ImpostaRichiesta(REQ_READ_ACQ_TABLES);
     Piattaforma::ImpostaAcceleratoreOrologio(100.0);
     Piattaforma::Copione::Azzera();
     Salva(traccia);
@@ -466,7 +466,7 @@ TEST_F(SalvataggioTraccia, LaConfigurazioneAttendeLoSlotOccupato) {
 TEST_F(SalvataggioTraccia, DuranteLAttesaDelloSlotLaPaginaNonRisponde) {
     Connetti();
     SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, TracciaNumero(8));
-    ModMain::RichiestaPendente = REQ_READ_ACQ_TABLES;
+    ModMain::ImpostaRichiesta(REQ_READ_ACQ_TABLES);
     std::vector<bool> abilitati;
     QTimer::singleShot(20, [&] {
         for (QWidget* w : {static_cast<QWidget*>(pagina->CmdSaveLogOsc), static_cast<QWidget*>(pagina->CmdOpen),
@@ -496,7 +496,7 @@ TEST_F(SalvataggioTraccia, DuranteLAttesaDelloSlotLaPaginaNonRisponde) {
 TEST_F(SalvataggioTraccia, UscitaDuranteLAttesaDelloSlot) {
     Connetti();
     SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, TracciaNumero(8));
-    ModMain::RichiestaPendente = REQ_READ_ACQ_TABLES;
+    ModMain::ImpostaRichiesta(REQ_READ_ACQ_TABLES);
     FrmLogger* p = pagina.release();
     const QPointer<FrmLogger> viva(p);
     QTimer::singleShot(20, [p] {

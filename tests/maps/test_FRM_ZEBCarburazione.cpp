@@ -142,7 +142,7 @@ TEST_F(VistaRidotta, IncollaEdErroreDiLettura) {
     // A 3 x 2 block landing on (11, 12): only the cells inside the grid.
     Piattaforma::ImpostaAppunti(QStringLiteral("10\t11\r\n12\tx\r\n14\t15"));
     Seleziona(f.GrdSmall, 11, 12, 11, 12);
-    ModMain::RichiestaPendente = 22;
+    ModMain::ImpostaRichiesta(22);
     Rilascia(f.GrdSmall, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(f.GrdSmall->TextMatrix(11, 12).toInt(), ModMain::MappaPagina0[20][22]);
     ModMain::RichiestaPendente = 0;

@@ -122,7 +122,7 @@ TEST_F(EditorAssi, AnnullaRipristinaTutto) {
     // With a request waiting the dialog does not open.
     bool aperto = false;
     ModMapEditor::EseguiEditorAssi = [&aperto](FrmChangeAxis&) { aperto = true; };
-    ModMain::RichiestaPendente = 22;
+    ModMain::ImpostaRichiesta(22);
     editor[0]->CmdChgAxis_Click();
     EXPECT_FALSE(aperto);
     ModMain::RichiestaPendente = 0;

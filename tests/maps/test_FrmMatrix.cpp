@@ -100,7 +100,7 @@ TEST_F(EditorCompleto, DialogoAnnullatoPoiUndoNonCambiaNulla) {
 TEST_F(EditorCompleto, RichiestaOccupataRifiutaOgniModifica) {
     FrmMatrix& f = Mostra(0);
     const PaginaMappa prima = ModMain::MappaPagina0;
-    ModMain::RichiestaPendente = 22;
+    ModMain::ImpostaRichiesta(22);
     Seleziona(f.GrdInj, 1, 1, 1, 1);
     f.CmdUp_Click();
     f.CmdDw_Click();
@@ -242,7 +242,7 @@ TEST_F(EditorCompleto, OpzioniInAttesaDiventanoRichieste) {
     ModMain::RichiestaPendente = 0;
 
     // A percentage chosen while a request waits: staged once the slot is free.
-    ModMain::RichiestaPendente = 22;
+    ModMain::ImpostaRichiesta(22);
     f.cmbpercsec3->setCurrentIndex(2);
     f.AggiornaCursMappa();
     EXPECT_EQ(ModMain::RichiestaPendente, 22);

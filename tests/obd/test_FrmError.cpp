@@ -113,7 +113,7 @@ TEST_F(PaginaErrori, ListaDalBlocco4ECancellazione) {
 
 TEST_F(PaginaErrori, CancellazioneSenzaMotoreAvvisaENonChiede) {
     TabellaBlocchi[1].Valori[37] = 0;
-    ModMain::RichiestaPendente = REQ_READ_ERRORS; // busy: the flag waits
+    ModMain::ImpostaRichiesta(REQ_READ_ERRORS); // busy: the flag waits
     f->CmdErrInjCanc_Click();
     f->RichiediAggiornamentoErrori();
     EXPECT_TRUE(Messaggi().empty());
@@ -138,7 +138,7 @@ TEST_F(PaginaErrori, OpzioniDelBlocco15) {
     EXPECT_EQ(f->PictureCella(1, 7).toStdString(), "PctBackOff");
 
     // Two clicks before the tick read the same word: one toggle.
-    ModMain::RichiestaPendente = REQ_READ_ERRORS;
+    ModMain::ImpostaRichiesta(REQ_READ_ERRORS);
     f->RichiediAggiornamentoErrori(); // nothing posted while busy
     f->GrdErr_Click(4, 8);
     f->GrdErr_Click(4, 8);
@@ -172,7 +172,7 @@ TEST_F(PaginaErrori, AzzeramentoOreGasSulDisplayTick) {
     EXPECT_EQ(f->CmbServiceLOW->currentIndex(), -1); // 500 h is not on the short list
     EXPECT_EQ(f->CmbService->itemText(0).toStdString(), Voce(19));
 
-    ModMain::RichiestaPendente = REQ_READ_ERRORS;
+    ModMain::ImpostaRichiesta(REQ_READ_ERRORS);
     f->CmdTGas_Click(); // busy: ignored
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_ERRORS);
     ModMain::RichiestaPendente = 0;
@@ -219,7 +219,7 @@ TEST_F(PaginaErrori, IntervalloERiavvioDelServizio) {
     EXPECT_EQ(f->CmbServiceLOW->currentIndex(), -1);
 
     // A choice dropped by a busy slot does not stay shown.
-    ModMain::RichiestaPendente = REQ_READ_ERRORS;
+    ModMain::ImpostaRichiesta(REQ_READ_ERRORS);
     f->CmbService->setCurrentIndex(0);
     f->CmbService_Click();
     EXPECT_EQ(f->CmbService->currentIndex(), 3);

@@ -219,7 +219,7 @@ TEST_F(PaginaObd, ComandiDelCollegamento) {
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        ModMain::RichiestaPendente = REQ_READ_ERRORS;
+        ModMain::ImpostaRichiesta(REQ_READ_ERRORS);
         c.azione();
         f->AggiornaVisualizzazione(); // slot busy: stays pending
         EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_ERRORS);
@@ -253,7 +253,7 @@ TEST_F(PaginaObd, ModoSceltoASlotOccupatoResisteAlRinfresco) {
     V(3, 48) = 12;
     V(3, 50) = 4;
     f->AggiornaSelezioniObd();
-    ModMain::RichiestaPendente = REQ_READ_ERRORS;
+    ModMain::ImpostaRichiesta(REQ_READ_ERRORS);
     Scegli(f->CmbAbilObd, 1);
     f->AggiornaVisualizzazione();
     // The engine refreshes the page after its request, from the unchanged blocks.
@@ -275,6 +275,7 @@ TEST_F(PaginaObd, ModoSceltoASlotOccupatoResisteAlRinfresco) {
 // an older one, nor an older one written as the newer.
 TEST_F(PaginaObd, ScelteDiDueGenerazioniOgnunaNellaPropria) {
     const auto ripristina = qScopeGuard([] { ModMain::AzzeraGenerazione(); });
+    const uint32_t contestoDelTest = ModMain::GenerazioneContesto;
     ModMain::GenerazioneDati = 2;
     {
         const ModMain::ContestoDati vecchia(1);
@@ -304,7 +305,7 @@ TEST_F(PaginaObd, ScelteDiDueGenerazioniOgnunaNellaPropria) {
         EXPECT_EQ(ModMain::GenerazioneDellaRichiesta(), a.generazione);
         if (a.lista) EXPECT_EQ(a.lista->Generazione, a.generazione);
     }
-    EXPECT_EQ(ModMain::GenerazioneContesto, 0u);
+    EXPECT_EQ(ModMain::GenerazioneContesto, contestoDelTest);
 }
 
 TEST_F(PaginaObd, ImpostazioniScritteUnaPerTick) {
@@ -708,7 +709,7 @@ TEST_F(PaginaObd, OpzioniSpiaECodiciDellAutoNellaCentralina) {
     // OBD on, with a car ECU chosen.
     ModMain::RichiestaPendente = 0;
     TabellaBlocchi[12].Valori[1] = 6;
-    ModMain::RichiestaPendente = REQ_START_OBD;
+    ModMain::ImpostaRichiesta(REQ_START_OBD);
     esegui(REQ_START_OBD);
     ASSERT_TRUE(LeggiBlocco(12));
     ASSERT_TRUE(LeggiBlocco(19));
@@ -813,7 +814,7 @@ TEST_F(PaginaObd, SceltePendentiTutteNellaCentralina) {
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        ModMain::RichiestaPendente = REQ_READ_ERRORS; // the slot is busy while the user chooses
+        ModMain::ImpostaRichiesta(REQ_READ_ERRORS); // the slot is busy while the user chooses
         c.scelte();
         f->AggiornaVisualizzazione();
         ASSERT_EQ(ModMain::RichiestaPendente, REQ_READ_ERRORS);

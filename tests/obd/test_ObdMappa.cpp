@@ -176,7 +176,7 @@ TEST_F(FinestraMappetta, TabellaCursoreEBarre) {
     ModBlck::DatiGrezzi20 = RispostaTRisult({0x00, 0x7F, 0x80, 0xFF});
     V(1, 48) = 64 * 5;  // row 4
     V(1, 32) = 2048;    // column 3
-    ModMain::RichiestaPendente = REQ_WRITE_BLK3; // the table read waits
+    ModMain::ImpostaRichiesta(REQ_WRITE_BLK3); // the table read waits
     f->AggiornaVariabiliMappettaSatellite();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
     EXPECT_EQ(Cella(1, 3), "-128");
@@ -325,7 +325,7 @@ TEST_F(FinestraMappetta, ComandiFile) {
     // A request posted while the dialog was open is not overwritten: the open waits.
     f->CmdMappaOpen_Click();
     Piattaforma::Copione::AccodaFile(QString::fromStdString(buona));
-    FrmMappetta::DopoDialogo = [] { ModMain::RichiestaPendente = REQ_WRITE_BLK3; };
+    FrmMappetta::DopoDialogo = [] { ModMain::ImpostaRichiesta(REQ_WRITE_BLK3); };
     f->Timer1_Timer();
     FrmMappetta::DopoDialogo = nullptr;
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);

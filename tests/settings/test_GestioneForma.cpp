@@ -326,7 +326,7 @@ TEST_F(Gestione, GuardieCaricamentoESlotOccupato) {
     EXPECT_TRUE(Messaggi().empty());
     f->InCaricamento = false;
     // Slot taken: nothing staged, no message, the choice stays shown.
-    ModMain::RichiestaPendente = REQ_WRITE_BLK3;
+    ModMain::ImpostaRichiesta(REQ_WRITE_BLK3);
     f->cmbGiriDaQDL_Click();
     f->cmbsogliauscitapress->setCurrentIndex(3);
     f->cmbsogliauscitapress_Click();
@@ -353,7 +353,7 @@ TEST_F(Gestione, DomandaDelTempoMortoGas) {
     EXPECT_EQ(f->CmbTempoMortoGas->currentText(), "0.256");
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     // Yes with the slot taken: the choice stays, nothing staged.
-    ModMain::RichiestaPendente = REQ_WRITE_BLK2;
+    ModMain::ImpostaRichiesta(REQ_WRITE_BLK2);
     Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
     Scegli(f->CmbTempoMortoGas, "0.512");
     f->CmbTempoMortoGas_Click();
@@ -376,7 +376,7 @@ TEST_F(Gestione, VerificaDifferitaDellIsteresi) {
         Imposta(15, 76, c.isteresi);
         f->VerificaIsteresiPendente.Segna();
         // Waits while the slot is taken.
-        ModMain::RichiestaPendente = REQ_WRITE_OPTIONS;
+        ModMain::ImpostaRichiesta(REQ_WRITE_OPTIONS);
         f->AggiornaStatoEcu_FrmParam();
         EXPECT_TRUE(f->VerificaIsteresiPendente.Segnata());
         ModMain::RichiestaPendente = 0;

@@ -134,7 +134,7 @@ TEST_F(InjSet, OffsetScartatoTornaAlValoreSalvato) {
     Imposta(3, 23, 4);
     f->AggiornaSelezioni(true);
     ASSERT_EQ(f->HScrTime[1]->value(), 4);
-    ModMain::RichiestaPendente = REQ_READ_BLK3;
+    ModMain::ImpostaRichiesta(REQ_READ_BLK3);
     f->HScrTime[1]->setValue(20); // dropped: the slot is taken
     EXPECT_TRUE(ListaVuota(ModBlck::ModificheBlocco3));
     ModMain::RichiestaPendente = 0;
@@ -176,7 +176,7 @@ TEST_F(InjSet, CambioModalita) {
     Imposta(3, 14, 3);
     f->AggiornaSelezioni(true);
     ModBlck::CambioConfigIniettori = {1, 2, 3};
-    ModMain::RichiestaPendente = REQ_SET_INJECTORS;
+    ModMain::ImpostaRichiesta(REQ_SET_INJECTORS);
     f->CmbSelecT[2]->setCurrentIndex(1);
     f->CmbSelecT_Click(2);
     EXPECT_EQ(ModBlck::CambioConfigIniettori.Modo, 3);

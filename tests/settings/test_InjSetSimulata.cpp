@@ -59,7 +59,7 @@ TEST_F(InjSetSimulata, RiletturaOgniDueSecondi) {
     f.RichiediAggiornamentoBlocco3();
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     ModMain::StatoConnessione = STATO_CONNESSO;
-    ModMain::RichiestaPendente = REQ_WRITE_BLK3; // slot taken: waits
+    ModMain::ImpostaRichiesta(REQ_WRITE_BLK3); // slot taken: waits
     f.RichiediAggiornamentoBlocco3();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
     ModMain::RichiestaPendente = 0;

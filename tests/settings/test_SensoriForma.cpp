@@ -178,7 +178,7 @@ TEST_F(Sensori, ModificheDeiBlocchi) {
     // Slot taken or loading: nothing staged.
     for (bool caricamento : {false, true}) {
         ModBlck::ModificheBlocco3 = ModBlck::ListaVuota();
-        ModMain::RichiestaPendente = caricamento ? 0 : REQ_WRITE_BLK15;
+        ModMain::ImpostaRichiesta(caricamento ? 0 : REQ_WRITE_BLK15);
         f->AggiornamentoInCorso = caricamento;
         Scegli(f->CmbTurbo, 1);
         f->CmbTurbo_Click();

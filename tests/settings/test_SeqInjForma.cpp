@@ -137,7 +137,7 @@ TEST_F(SeqInj, ControlliPrimaDellAcquisizione) {
         {[] { Motore(800); Imposta(3, 9, 0); }, "", REQ_ACQUIRE_INJ_SEQUENCE}, // injector 8 is not fitted
         {[] { Motore(800); ModMain::MatSoglie[15] = 0x40; }, opzione, 0},
         {[] { Motore(800); ModMain::MatSoglie[15] = 0x40; ModMain::LivelloSup = 1; }, "", REQ_ACQUIRE_INJ_SEQUENCE},
-        {[] { Motore(800); ModMain::RichiestaPendente = REQ_WRITE_BLK3; }, "", REQ_WRITE_BLK3},
+        {[] { Motore(800); ModMain::ImpostaRichiesta(REQ_WRITE_BLK3); }, "", REQ_WRITE_BLK3},
     };
     for (const auto& c : casi) {
         Piattaforma::Copione::Azzera();

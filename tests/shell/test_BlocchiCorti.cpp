@@ -99,7 +99,7 @@ TEST_F(BlocchiCorti, RichiesteFuoriLineaSuBlocchiCorti) {
         ModBlck::ModificheBlocco16 = lontana;
         ModBlck::TabellaCilindri = {4};
         ModMain::StatoConnessione = STATO_OFFLINE;
-        ModMain::RichiestaPendente = codice;
+        ModMain::ImpostaRichiesta(codice);
         MDIFrm::GestioneOffline();
         EXPECT_EQ(ModMain::RichiestaPendente, 0) << codice;
         EXPECT_EQ(TabellaBlocchi[3].Valori.size(), 3u) << codice;

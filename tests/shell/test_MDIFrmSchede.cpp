@@ -200,7 +200,7 @@ TEST_F(Schede, Pagina3PostaLaLetturaDelBlocco3SoloConLaLinea) {
     EXPECT_FALSE(MDIFrm::IstanzaFrmUpdate->Timer1->isActive());
 
     // A busy slot drops it; the page is shown all the same.
-    ModMain::RichiestaPendente = REQ_WRITE_BLK2;
+    ModMain::ImpostaRichiesta(REQ_WRITE_BLK2);
     f->SelezioneScheda(SCHEDA_INIETTORI);
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK2);
     EXPECT_FALSE(MDIFrm::IstanzaFrmInjSetPopUp->isHidden());
@@ -321,7 +321,7 @@ TEST_F(Schede, ControlliDipendentiDalLivelloSulleAltrePagine) {
 }
 
 TEST_F(Schede, OgniCambioNascondeLaFinestraDiAttesa) {
-    ModMain::RichiestaPendente = REQ_WRITE_BLK2;
+    ModMain::ImpostaRichiesta(REQ_WRITE_BLK2);
     MDIFrm::IstanzaFrmUpdate->Timer1->start();
     MDIFrm::IstanzaFrmUpdate->Timer1_Timer();
     ASSERT_FALSE(MDIFrm::IstanzaFrmUpdate->isHidden());

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "link/ModMainGenerazioneDati.h"
 #include "platform/Applicazione.h"
 #include "platform/Dialoghi.h"
 #include "platform/PilaSeparata.h"
@@ -40,6 +41,15 @@ class ShardNonEreditato : public ::testing::EmptyTestEventListener {
     }
 };
 
+// A test's body stands for the user's input on the data memory holds: a
+// change it makes directly carries the current generation, the one a connect
+// in the test gives too. What the program runs with no context (the display
+// tick, a timer) sets none itself, and a test of a change made with none says so.
+class ContestoDelTest : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { ModMain::GenerazioneContesto = ModMain::GenerazioneMemoria; }
+    void OnTestEnd(const ::testing::TestInfo&) override { ModMain::GenerazioneContesto = ModMain::GenerazioneNessuna; }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -55,5 +65,6 @@ int main(int argc, char** argv) {
     ::testing::UnitTest::GetInstance()->listeners().Append(new DialoghiCopiati);
     ::testing::UnitTest::GetInstance()->listeners().Append(new PilaSeparataIntegra);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ShardNonEreditato);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ContestoDelTest);
     return RUN_ALL_TESTS();
 }

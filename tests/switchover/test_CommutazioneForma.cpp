@@ -147,7 +147,7 @@ TEST_F(CommutazioneForma, ModificheERichieste) {
     // Busy slot or loading: nothing staged, nothing posted.
     for (int modo = 0; modo < 2; ++modo) {
         Vuota();
-        ModMain::RichiestaPendente = modo == 0 ? 21 : 0;
+        ModMain::ImpostaRichiesta(modo == 0 ? 21 : 0);
         p.InCaricamento = modo == 1;
         p.CmbSwtchRpm->setCurrentIndex(1);
         p.CmbSwtchRpm_Click();
@@ -373,7 +373,7 @@ TEST_F(CommutazioneForma, SliderScrittoDalTimerASlotLibero) {
     p.SldBadBit->setValue(10);
     EXPECT_EQ(p.LblBadBit_Val->text(), QStringLiteral("1"));
     p.SldBadBit_Rilascio();
-    ModMain::RichiestaPendente = 21;
+    ModMain::ImpostaRichiesta(21);
     p.RealTimeMonitor();
     EXPECT_TRUE(ListaVuota(ModBlck::ModificheBlocco3));
     EXPECT_TRUE(p.SldBadBitInSospeso);
@@ -407,7 +407,7 @@ TEST_F(CommutazioneForma, TastoTenutoUnaScritturaELaCentralinaHaLaTabella) {
 TEST_F(CommutazioneForma, TastoTenutoFinisceSenzaFuocoEAttendeLoSlot) {
     auto& p = *pagina_;
     Vuota();
-    ModMain::RichiestaPendente = 21;
+    ModMain::ImpostaRichiesta(21);
     p.GrdTemp->Row(0);
     p.GrdTemp->Col(8); // 95 °C
     TieniTasto(Qt::Key_Plus, Qt::ShiftModifier, 2, QEvent::FocusOut);
