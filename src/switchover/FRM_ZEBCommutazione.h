@@ -16,6 +16,7 @@
 
 #include "controls/ModZebPagina.h"
 #include "core/ModMainSchermo.h"
+#include "link/ModMainGenerazioneDati.h"
 #include "switchover/CommutazioneRegole.h"
 #include "controls/AnteprimaTasti.h"
 
@@ -96,10 +97,16 @@ public:
 
     bool InCaricamento = false;
     bool TastoInRipetizione = false;
-    // The slider was let go and its value is not written yet.
-    bool SldBadBitInSospeso = false;
-    // Table cells changed by the user and not yet posted: value index -> value.
+    // The slider was let go and its value (`SldBadBitValore`) is not written
+    // yet: marked with the generation of the data it was moved on.
+    ModMain::MarcaModifica SldBadBitInSospeso;
+    int32_t SldBadBitValore = 0;
+    // Table cells changed by the user and not yet posted: value index -> value,
+    // all of the generation `MarcaTabella` holds.
     std::map<int32_t, int32_t> TabellaInSospeso;
+    ModMain::MarcaModifica MarcaTabella;
+    // The value entry opened on a cell, until it is answered.
+    ModMain::MarcaModifica MarcaValoreCella;
     std::string TestoAvvisoStartStop;
     std::string TestoSparkIngresso, TestoSparkValido;
     CommutazioneRegole::Sensibilita Soglie;
@@ -141,7 +148,8 @@ private:
     CommutazioneRegole::Parole3 Parole() const;
     std::optional<int32_t> VoceScelta(const QComboBox* c) const;
     void RipristinaFiloRpm();
-    void RegolaCella(int16_t KeyCode, int16_t Shift);
+    bool RegolaCella(int16_t KeyCode, int16_t Shift);
+    void MarcaCelle();
     void ScriviTabella();
     void PostaTabella();
     void MostraTabella();

@@ -358,14 +358,20 @@ void FRM_ZEBCommutazione::SldBadBit_Change() {
 }
 
 void FRM_ZEBCommutazione::SldBadBit_Rilascio() {
-    if (!InCaricamento) SldBadBitInSospeso = true;
+    if (InCaricamento) return;
+    // The value let go is the one written: a reload before the slot is free
+    // must not change it.
+    SldBadBitValore = SldBadBit->value();
+    SldBadBitInSospeso.Segna();
 }
 
-
+// A change whose mark a connect to another ECU's data dropped was refused,
+// and told, by that connect: nothing of it is posted.
 void FRM_ZEBCommutazione::RealTimeMonitor() {
-    if (SldBadBitInSospeso && SlotLibero()) {
-        SldBadBitInSospeso = false;
-        Posta3({{SldBadBit->value(), 47, 0}}, REQ_WRITE_BLK3);
+    if (SldBadBitInSospeso.Segnata() && SlotLibero()) {
+        const auto contesto = SldBadBitInSospeso.Contesto();
+        SldBadBitInSospeso.Togli();
+        Posta3({{SldBadBitValore, 47, 0}}, REQ_WRITE_BLK3);
     }
     if (!TabellaInSospeso.empty() && !TastoInRipetizione) PostaTabella();
 }
@@ -390,21 +396,36 @@ void FRM_ZEBCommutazione::TraslaTabellaTemperature(int32_t temperatura, BloccoPa
 void FRM_ZEBCommutazione::GrdTemp_KeyDown(int16_t KeyCode, int16_t Shift) {
     if (KeyCode == 16 || TastoInRipetizione || !R::TastoPasso(KeyCode)) return;
     if (GrdTemp->Col() < 1 || GrdTemp->Row() < 0 || GrdTemp->Row() > 1) return;
-    RegolaCella(KeyCode, Shift);
-    ScriviTabella();
+    MarcaCelle();
+    if (RegolaCella(KeyCode, Shift)) ScriviTabella();
 }
 
-void FRM_ZEBCommutazione::RegolaCella(int16_t KeyCode, int16_t Shift) {
+// The cells staged from now on are of the data the input acts on; cells
+// still staged under a mark a connect dropped were refused then, and go.
+void FRM_ZEBCommutazione::MarcaCelle() {
+    if (!MarcaTabella.Segnata()) TabellaInSospeso.clear();
+    MarcaTabella.Segna();
+}
+
+// False when the page went during the loop.
+bool FRM_ZEBCommutazione::RegolaCella(int16_t KeyCode, int16_t Shift) {
     const int riga = GrdTemp->Row(), colonna = GrdTemp->Col();
     TastoInRipetizione = true;
     int32_t v = R::ValoreVoce(NumeroVoce(GrdTemp->TextMatrix(riga, colonna))).value_or(0);
     QPointer<FRM_ZEBCommutazione> io(this);
     while (io && TastoInRipetizione) {
+        // A connect to another ECU during the hold: the grid shows that ECU's
+        // table now, and the steps made are refused.
+        if (!MarcaTabella.Segnata()) {
+            TastoInRipetizione = false;
+            break;
+        }
         v = R::Passo(riga, v, KeyCode, Shift);
         GrdTemp->TextMatrix(riga, colonna, QString::number(v));
         TabellaInSospeso[R::IndiceCella(riga, colonna)] = R::ValoreCella(riga, v);
         ModGlobFunct::AttendiMicrosecondi(150000);
     }
+    return io;
 }
 
 void FRM_ZEBCommutazione::GrdTemp_KeyUp(int16_t KeyCode, int16_t) {
@@ -413,10 +434,20 @@ void FRM_ZEBCommutazione::GrdTemp_KeyUp(int16_t KeyCode, int16_t) {
     const int riga = GrdTemp->Row(), colonna = GrdTemp->Col();
     if (colonna < 1 || riga < 0 || riga > 1) return;
     LimitiValore limiti{255, -255, 100, -100, 127, -127};
-    if (ModMapEditor::ChiediValore(limiti, 0) == 0) return;
+    // The value is asked on the data shown now: a connect to another ECU
+    // while the entry stands drops the mark, and the answer changes nothing.
+    MarcaValoreCella.Segna();
+    QPointer<FRM_ZEBCommutazione> io(this);
+    const int32_t operazione = ModMapEditor::ChiediValore(limiti, 0);
+    if (!io) return;
+    const bool segnata = MarcaValoreCella.Segnata();
+    const auto contesto = MarcaValoreCella.Contesto();
+    MarcaValoreCella.Togli();
+    if (operazione == 0 || !segnata) return;
     const double cella = NumeroVoce(GrdTemp->TextMatrix(riga, colonna)).value_or(0.0);
     const auto v = R::ValoreDialogo(riga, cella, ModMain::OperazioneInserita, ModMain::ValoreInserito);
     if (!v) return;
+    MarcaCelle();
     GrdTemp->TextMatrix(riga, colonna, QString::number(*v));
     TabellaInSospeso[R::IndiceCella(riga, colonna)] = R::ValoreCella(riga, *v);
     ScriviTabella();
@@ -428,9 +459,13 @@ void FRM_ZEBCommutazione::ScriviTabella() {
 }
 
 void FRM_ZEBCommutazione::PostaTabella() {
+    if (!MarcaTabella.Segnata()) TabellaInSospeso.clear();
     if (TabellaInSospeso.empty() || !SlotLibero() || TabellaBlocchi.size() <= 6) return;
-    // Block 6 as the ECU holds it, with only the cells the user changed.
+    // Block 6 as the ECU holds it, with only the cells the user changed, sent
+    // as a change of the data they were changed on.
+    const auto contesto = MarcaTabella.Contesto();
     ModBlck::FrameTabellaTemp = R::TramaTabella(TabellaBlocchi[6], TabellaInSospeso);
     TabellaInSospeso.clear();
+    MarcaTabella.Togli();
     Posta(REQ_WRITE_TEMP_TABLE);
 }

@@ -23,6 +23,7 @@
 #include "controls/PulsanteGrafico.h"
 #include "core/ModMainLivelli.h"
 #include "core/ModMainPercorsi.h"
+#include "engine/ModMainOrigineDati.h"
 #include "support/ClicProva.h"
 #include "support/GrigliaProva.h"
 #include "support/TastiProva.h"
@@ -376,12 +377,12 @@ TEST_F(CommutazioneForma, SliderScrittoDalTimerASlotLibero) {
     ModMain::ImpostaRichiesta(21);
     p.RealTimeMonitor();
     EXPECT_TRUE(ListaVuota(ModBlck::ModificheBlocco3));
-    EXPECT_TRUE(p.SldBadBitInSospeso);
+    EXPECT_TRUE(p.SldBadBitInSospeso.Segnata());
     ModMain::RichiestaPendente = 0;
     p.RealTimeMonitor();
     Uguale(ModBlck::ModificheBlocco3, {{10, 47, 0}}, "bad bit");
     EXPECT_EQ(ModMain::RichiestaPendente, 7);
-    EXPECT_FALSE(p.SldBadBitInSospeso);
+    EXPECT_FALSE(p.SldBadBitInSospeso.Segnata());
 }
 
 TEST_F(CommutazioneForma, TastoTenutoUnaScritturaELaCentralinaHaLaTabella) {
@@ -423,6 +424,47 @@ TEST_F(CommutazioneForma, TastoTenutoFinisceSenzaFuocoEAttendeLoSlot) {
     EXPECT_TRUE(p.TabellaInSospeso.empty());
     ecu_->Rispondi(ModBlck::FrameTabellaTemp);
     EXPECT_EQ(ecu_->Valore(6, 14), 115);
+}
+
+// A held-key step and the slider, both waiting for a taken slot, when a
+// connect finds another ECU (the generation advances and drops their marks):
+// the display timer posts neither once the slot is free. On the same data
+// both are posted, as the generation they were made on.
+TEST_F(CommutazioneForma, ScrittureInAttesaDiUnaCentralinaLasciataNonPostate) {
+    auto& p = *pagina_;
+    for (const bool altra : {true, false}) {
+        SCOPED_TRACE(altra ? "another ECU" : "the same data");
+        Vuota();
+        const uint32_t generazione = ModMain::GenerazioneDati;
+        ModMain::RichiestaPendente = 21;
+        p.GrdTemp->Row(0);
+        p.GrdTemp->Col(8);
+        TieniTasto(Qt::Key_Minus, Qt::NoModifier, 1);
+        p.SldBadBit->setValue(12);
+        p.SldBadBit_Rilascio();
+        ASSERT_FALSE(p.TabellaInSospeso.empty());
+        if (altra) {
+            ++ModMain::GenerazioneDati;
+            ModMain::MarcaModifica::ScartaDiAltreGenerazioni();
+        }
+        ModMain::RichiestaPendente = 0;
+        p.RealTimeMonitor();
+        if (altra) {
+            EXPECT_EQ(ModMain::RichiestaPendente, 0);
+            EXPECT_TRUE(ListaVuota(ModBlck::ModificheBlocco3));
+            p.RealTimeMonitor();
+            EXPECT_EQ(ModMain::RichiestaPendente, 0);
+            EXPECT_TRUE(p.TabellaInSospeso.empty());
+        } else {
+            EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
+            EXPECT_EQ(ModMain::GenerazioneRichiesta, generazione);
+            ModMain::RichiestaPendente = 0;
+            p.RealTimeMonitor();
+            EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_TEMP_TABLE);
+            EXPECT_EQ(ModMain::GenerazioneRichiesta, generazione);
+        }
+        ModMain::AzzeraOrigine();
+    }
 }
 
 TEST_F(CommutazioneForma, CellaCliccataGiallaConTestoNero) {
