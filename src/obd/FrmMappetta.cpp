@@ -466,6 +466,8 @@ bool FrmMappetta::SlotLibero() const {
 }
 
 void FrmMappetta::Timer1_Timer() {
+    // The dialog's own press is still being answered: nothing to ask again.
+    if (dialogoAperto_) return;
     // A command whose mark a connect to other data dropped is disarmed.
     if (!marcaApri_.Segnata()) {
         ModMain::ImpostaTag(CmdMappaOpen, QStringLiteral("0"));
@@ -493,8 +495,10 @@ void FrmMappetta::ApriFile() {
     // A file chosen on an earlier tick whose request found the slot taken is not asked again.
     if (fileInAttesa_.empty()) {
         ModMain::PercorsoCaricamento.clear();
+        dialogoAperto_ = true;
         const auto nome = Piattaforma::ScegliFileDaAprire(QString(), QString::fromStdString(ModMain::CartellaArchivio),
                                                           FiltroMappe());
+        dialogoAperto_ = false;
         if (DopoDialogo) DopoDialogo();
         const std::string percorso = nome ? nome->toStdString() : std::string();
         // A connect to other data while the dialog stood dropped the mark and
@@ -543,8 +547,10 @@ void FrmMappetta::AzzeraTabelle() {
 void FrmMappetta::SalvaFile() {
     if (salvataggioInAttesa_.empty()) {
         ModMain::ImpostaTag(CmdMappaSave, QStringLiteral("0"));
+        dialogoAperto_ = true;
         const auto nome = Piattaforma::ScegliFileDaSalvare(QString(), QString::fromStdString(ModMain::CartellaArchivio),
                                                            FiltroMappe());
+        dialogoAperto_ = false;
         if (DopoDialogo) DopoDialogo();
         // A connect to other data while the dialog stood dropped the mark and
         // told it (or reloaded the window): nothing is saved under the name.

@@ -116,6 +116,9 @@ private:
     std::string salvataggioInAttesa_;
     // An opened file whose request found the slot taken (request 38).
     std::string fileInAttesa_;
+    // A file dialog of this window stands: its timer, which runs during the
+    // dialog's wait, opens no second one.
+    bool dialogoAperto_ = false;
     // The generation of the data each armed control was clicked on: what it
     // posts later, from this window's timer or the display tick, carries it.
     // A mark a connect to other data dropped disarms its control.

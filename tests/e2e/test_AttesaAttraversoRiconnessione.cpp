@@ -14,6 +14,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSlider>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -370,12 +371,11 @@ TEST_P(Mappetta, DialogoFileRispostoDopoLaConnessione) {
     Lascia(4);
     ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
     Piattaforma::Copione::Azzera();
-    int dialoghi = 0;
-    bool trovata = false;
-    // The dialog stands open while the line is cut and the ECU is found; the
-    // user's answer comes after.
+    bool cercata = false, trovata = false;
+    // The dialog stands open while the line is cut and the ECU is found (a box
+    // the connect shows opens inside it); the user's answer comes after.
     Piattaforma::Copione::ImpostaFinestraAperta([&] {
-        if (dialoghi++ != 0) return;
+        if (std::exchange(cercata, true)) return;
         Ricerca(c.trovaB ? *ecuB : *ecuA);
         trovata = true;
     });
@@ -386,7 +386,13 @@ TEST_P(Mappetta, DialogoFileRispostoDopoLaConnessione) {
     Finisci();
     // One dialog for one press: the window's timer, running while its dialog
     // stands, asks nothing again.
-    EXPECT_EQ(dialoghi, 1);
+    const auto& eventi = Piattaforma::Copione::Eventi();
+    EXPECT_EQ(std::count_if(eventi.begin(), eventi.end(),
+                            [](const auto& e) {
+                                return e.tipo == Piattaforma::Copione::Tipo::Apri ||
+                                       e.tipo == Piattaforma::Copione::Tipo::Salva;
+                            }),
+              1);
     EXPECT_EQ(BoxNonInviata(), c.trovaB ? 1 : 0);
     w->close();
     Piattaforma::Copione::Azzera();

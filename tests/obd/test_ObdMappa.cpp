@@ -290,6 +290,31 @@ TEST_F(FinestraMappetta, Appunti) {
     EXPECT_TRUE(t.endsWith(QStringLiteral("\t")));
 }
 
+// The window's timer runs while its own file dialog stands (the dialog's
+// loop runs timers): its ticks open no second dialog for the same press.
+TEST_F(FinestraMappetta, IlTimerDuranteIlDialogoNonNeApreUnAltro) {
+    const std::string buona = base_.File("Data/buona.tun");
+    SupportoTest::ScriviFile(buona, "[TBenz]\r\n00\r\n[TRisult]\r\n" +
+                                        ModGlobFunct::ConvertiTestoInHex(RispostaTRisult({1, 2})) + "\r\n");
+    for (const bool salva : {false, true}) {
+        Piattaforma::Copione::Azzera();
+        ModMain::RichiestaPendente = 0;
+        int aperte = 0;
+        Piattaforma::Copione::ImpostaFinestraAperta([this, &aperte] {
+            if (aperte++ == 0)
+                for (int i = 0; i < 4; ++i) f->Timer1_Timer();
+        });
+        Piattaforma::Copione::AccodaFile(QString::fromStdString(buona));
+        Piattaforma::Copione::AccodaFile(QString::fromStdString(buona));
+        if (salva) f->CmdMappaSave_Click();
+        else f->CmdMappaOpen_Click();
+        f->Timer1_Timer();
+        Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
+        EXPECT_EQ(Piattaforma::Copione::Eventi().size(), 1u) << (salva ? "save" : "open");
+        EXPECT_EQ(ModMain::RichiestaPendente, salva ? REQ_SAVE_CONFIG_FILE : REQ_LOAD_RESULT_TABLE);
+    }
+}
+
 TEST_F(FinestraMappetta, ComandiFile) {
     const std::string buona = base_.File("Data/buona.tun");
     const std::string cattiva = base_.File("Data/cattiva.tun");
