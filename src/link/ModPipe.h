@@ -38,7 +38,8 @@ int32_t WritePipe(int32_t codice, uint8_t h1, uint8_t h2, uint8_t h3, uint8_t h4
 
 // One transaction. 0 = good reply; 1-3 = the reply failed a check; 4 = not
 // sent, or no reply within `attesaUs` microseconds. `risposta` receives the
-// whole reply packet (empty after 4). A companion found dead (its pipe broken
+// whole reply packet (empty after 4). A time-out, or a companion not running,
+// leaves `StatoRisposta` 0: no reply, no link. A companion found dead (its pipe broken
 // or hung up) is reported by one box; until it is started again every
 // transaction fails as a time-out without a box. One begun, on either stack,
 // while another waits for its reply is refused: 4 at once, with nothing sent,
