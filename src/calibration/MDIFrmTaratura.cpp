@@ -399,9 +399,16 @@ std::string TestoRegistroRimasto() {
            std::filesystem::path(PercorsoRegistroTaratura()).parent_path().string();
 }
 
+// The program is ending: every box is refused (or closed at once), so a
+// restore could not tell what it wrote.
+bool BoxImpossibile() { return ModMain::UscitaRichiesta == 1 || Piattaforma::AtteseChiuse(); }
+
 // The record of a restore that left the ECU as before, removed; the closing
-// lines of its box when the record stays.
+// lines of its box when the record stays. While the program ends the record
+// stays: the next connect of this ECU finds it as before and says so.
 std::string RimuoviDopoRipristino() {
+    RegistroRimasto = false;
+    if (BoxImpossibile()) return {};
     RegistroRimasto = !RimuoviRegistroTaratura();
     return RegistroRimasto ? "\r\n\r\n" + TestoRegistroRimasto() : std::string();
 }
@@ -538,6 +545,9 @@ void RipristinaDatiTaratura(bool perNuovaTaratura) {
     RegistroRimasto = false;
     RegistroConservato = false;
     RigheConservate.clear();
+    // Nothing is written while the program ends: the record waits for the
+    // next connect of its ECU, whose box tells what it wrote.
+    if (BoxImpossibile()) return;
     const ModMain::IdentitaEcu attuale = ModMain::IdentitaCorrente(true);
     // Not known which ECU this is: neither another one nor this one's record.
     if (!ModMain::IdentitaNota(attuale)) return;

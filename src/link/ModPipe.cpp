@@ -106,7 +106,11 @@ void MessaggioTempoScaduto() {
               Piattaforma::IconaMessaggio::Informazione);
 }
 
+// No reply came (the companion gone, or silent past the wait): the exchange
+// failed, so the link is not reported good any more; the status of the last
+// reply that came would otherwise read as this exchange's success.
 void AlzaFlagTempoScaduto() {
+    StatoRisposta = 0;
     ModMain::LineaPersa = 1;
     ModMain::RiconnessioneRichiesta = 0;
     ModMain::UscitaRichiesta = 1;

@@ -45,9 +45,10 @@ constexpr int32_t TransazioneRifiutata = 5;
 // One transaction. 0 = good reply; 1-3 = the reply failed a check; 4 = not
 // sent, or no reply within `attesaUs` microseconds; TransazioneRifiutata.
 // `risposta` receives the whole reply packet (empty after 4 and 5). A
-// companion found dead (its pipe broken or hung up) is reported by one box;
-// until it is started again every transaction fails as a time-out without a
-// box.
+// time-out, or a companion not running, leaves `StatoRisposta` 0: no reply,
+// no link. A companion found dead (its pipe broken or hung up) is reported by
+// one box; until it is started again every transaction fails as a time-out
+// without a box.
 int32_t InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesaUs, std::string& risposta);
 
 // Checks and splits one reply packet: 0 good, 1 length wrong, 2 code above 17,

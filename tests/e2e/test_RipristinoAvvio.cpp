@@ -28,6 +28,7 @@
 #include "platform/Orologio.h"
 #include "shell/MDIFrm.h"
 #include "support/SupportoTest.h"
+#include "support/TaraturaBreve.h"
 #include "core/ModMainDizionario.h"
 #include "e2e/AvvioE2e.h"
 
@@ -45,19 +46,7 @@ TEST(RipristinoAvvio, CompagnoUccisoAlPasso5PoiDueAvvii) {
                                                  std::vector<std::string>{"Motore=caldo"});
     auto relay = std::make_unique<RelayCorrotto>(ecu->Dispositivo());
     AvvioE2e::ScriviCompagnoSeriale(base, relay->Dispositivo());
-    std::string p;
-    for (const char* r : {"TEMP taratura=20", "Rpm minimi=400", "Attesa minimo ms=300", "Num Campioni minimo=3",
-                "Freq Campioni minimo ms=20", "Rpm Massimo=2500", "DeltaVisualizzazioneRPMMax=200",
-                "Attesa massimo ms=300", "Num Campioni massimo=2", "Freq Campioni massimo ms=20",
-                "Prima attesa ms=100", "Attesa corr inj ms=100", "Num Campioni corr inj=2",
-                "Freq Campioni corr inj ms=20", "Cicli in tolleranza inj=1", "Max cicli non in tolleranza inj=10",
-                "Tolleranza in correzione inj %=2", "Step di Correzione inj %=50", "Massima correzione inj us=500",
-                "Rpm ritorno minimo=1200", "Attesa ritorno minimo ms=100", "Attesa corr minimo ms=100",
-                "Num Campioni corr minimo=2", "Freq Campioni corr minimo ms=20", "Cicli in tolleranza minimo=1",
-                "Max cicli non in tolleranza minimo=10", "Tolleranza in correzine minimo %=2",
-                "Step di Correzione minimo %=50", "Massima correzione minimo us=500"})
-        p += std::string(r) + "\r\n";
-    base.Scrivi("lng/ParaTun.txt", p);
+    base.Scrivi("lng/ParaTun.txt", SupportoTest::TestoTaraturaBreve());
     Piattaforma::ImpostaAcceleratoreOrologio(Accelerazione);
     auto* f = AvvioE2e::Avvia(base);
     ASSERT_NE(f, nullptr);

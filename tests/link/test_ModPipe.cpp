@@ -10,6 +10,7 @@
 #include "support/SupportoTest.h"
 
 #include <QtCore/QTimer>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -263,4 +264,43 @@ TEST_F(AnalisiRisposta, UnaTransazioneAllaVoltaDaQualunquePila) {
     std::string richieste;
     for (int i = 0; i < accettate; ++i) richieste += "r\n";
     EXPECT_EQ(cartella.Leggi("richieste"), richieste);
+}
+
+// An exchange that gets no reply fails as a whole: the reply status of the
+// last good reply (link good) is not left standing for it, whether the
+// companion was killed, is already known to be gone, or never answers.
+TEST_F(AnalisiRisposta, NessunaRispostaNonLasciaIlCollegamentoBuono) {
+    SupportoTest::CartellaBase cartella(false);
+    // Answers each request at once: code 1, link good.
+    cartella.Scrivi("VirUzo", "#!/bin/sh\n"
+                              "while [ \"$(dd bs=8 count=1 iflag=fullblock status=none | wc -c)\" -eq 8 ]; do\n"
+                              "  printf '\\000\\010\\001\\001\\000\\002\\000\\000'\n"
+                              "done\n");
+    cartella.Scrivi("muto/VirUzo", "#!/bin/sh\nexec cat > /dev/null\n");
+    for (const char* f : {"VirUzo", "muto/VirUzo"})
+        std::filesystem::permissions(cartella.File(f), std::filesystem::perms::owner_all);
+    ModMain::StatoConnessione = STATO_CONNESSO;
+    std::string r;
+
+    AzzeraFlag();
+    ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.Percorso()));
+    ASSERT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, {}, 5'000'000, r), 0);
+    ASSERT_EQ(ModPipe::StatoRisposta, 1);
+    const int pid = ModPipe::PidProcessoCom();
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(SupportoTest::AttendiFineProcesso(pid));
+    EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, {}, 5'000'000, r), 4);
+    EXPECT_EQ(ModPipe::StatoRisposta, 0) << "companion killed";
+    // Already known to be gone: the same, without a box.
+    ModPipe::StatoRisposta = 1;
+    EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, {}, 5'000'000, r), 4);
+    EXPECT_EQ(ModPipe::StatoRisposta, 0) << "companion gone";
+    EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), 1u);
+
+    AzzeraFlag();
+    ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.File("muto")));
+    ModPipe::StatoRisposta = 1;
+    EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, {}, 20'000, r), 4);
+    EXPECT_EQ(ModPipe::StatoRisposta, 0) << "companion silent";
+    ModPipe::TerminaProcessoCom();
 }
