@@ -90,7 +90,7 @@ protected:
         // dialog goes with its main window) are gone before this one starts.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         base.Scrivi("lng/diz.con", "0\r\n");
-        AvvioE2e::PreparaLineaSeriale(base, accelerazione, radice_);
+        AvvioE2e::PreparaLineaSeriale(base, radice_);
         if (HasFatalFailure()) return;
         const std::string programma = base.File("bin/CentralinaSimulata"), setCom = base.File("bin/SetCom.ini");
         ecuA = std::make_unique<CentralinaSuPty>(programma, setCom, false);

@@ -136,7 +136,7 @@ public:
     void SetUp() override {
         base.Scrivi("lng/diz.con", "0\r\n");
         // Only the relay is listed (as COM0), and the search starts there.
-        AvvioE2e::PreparaLineaSeriale(base, Accelerazione, radice_);
+        AvvioE2e::PreparaLineaSeriale(base, radice_);
         if (HasFatalFailure()) return;
         ecuA = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
         ecuB = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,

@@ -23,7 +23,7 @@ protected:
         base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=" + std::to_string(baudLinea) +
                                           "\nAttesaEcuMs=" + std::to_string(attesaEcuLineaMs) +
                                           "\nCOM0=" + relay_->Dispositivo() + "\n");
-        ModBlck::AttesaPipe = static_cast<int32_t>(attesaPipeLineaMs * 1000 * Accelerazione);
+        ModBlck::AttesaPipe = attesaPipeLineaMs * 1000;
         Avvia();
     }
     void TearDown() override {
