@@ -321,10 +321,10 @@ public:
         ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 30000));
         Piattaforma::Copione::Azzera();
     }
-    // Until the slot is empty and the link idle again, and a few ticks more.
-    void Finisci() {
+    // Until the slot is empty and the link idle again, and `n` ticks more.
+    void Finisci(int n = 15) {
         ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
-        Lascia(15);
+        Lascia(n);
         ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
     }
 
@@ -367,20 +367,26 @@ public:
     };
     // `volte` changes of the kinds given, one after another, each on its page
     // shown: each one written (its value in B, read back) with no box at all.
+    // A change of a value waits for its write (memory holds what the ECU
+    // answered to it), then for the link at rest a few ticks; the clear,
+    // which changes nothing memory holds, waits the full while.
     void ScriviSuB(const std::vector<ModificaSuB>& tipi, int volte) {
         for (int n = 0; n < volte; ++n) {
             const ModificaSuB& m = tipi[static_cast<size_t>(n) % tipi.size()];
             SCOPED_TRACE(std::string(m.nome) + " #" + std::to_string(n));
             Mostra(m.scheda);
-            Finisci();
+            Finisci(4);
             const Immagine prima = Leggi();
             m.fai(n);
-            Finisci();
+            if (m.cambia) {
+                EXPECT_TRUE(AttendiFinche([&prima] { return Differenze(prima, Leggi()) != ""; }, 30000))
+                    << "never written";
+                Finisci(4);
+            } else {
+                Finisci();
+            }
             EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty())
                 << Piattaforma::Copione::Messaggi().front().testo.toStdString();
-            if (m.cambia) {
-                EXPECT_NE(Differenze(prima, Leggi()), "");
-            }
         }
     }
     // The kinds of change made on B after the reconnect: the switchover
