@@ -16,7 +16,6 @@
 
 #include "core/Applicazione.h"
 #include "core/ModBlckFile.h"
-#include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "link/ModMainPorte.h"
 #include "link/RigheVirUzo.h"
@@ -281,7 +280,9 @@ int32_t InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesa
         return 4;
     }
 
-    const double scadenza = ModGlobFunct::LeggiMicrosecondi() + static_cast<double>(attesaUs);
+    // The companion answers in real time, however fast the program's clock
+    // runs for a test: the wait for it is kept on the real clock.
+    const double scadenza = Piattaforma::MicrosecondiReali() + static_cast<double>(attesaUs);
     std::string letto;
     bool chiusa = false;
     for (;;) {
@@ -304,12 +305,11 @@ int32_t InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesa
             }
             if (r > 0) continue;
         }
-        if (chiusa || ModGlobFunct::LeggiMicrosecondi() > scadenza) break;
+        if (chiusa || Piattaforma::MicrosecondiReali() > scadenza) break;
 
         // Wait for bytes at most 10 ms at a time, letting queued events run in between.
-        const double restanteUs = scadenza - ModGlobFunct::LeggiMicrosecondi();
-        const double realeMs = std::max(0.0, restanteUs) / 1000.0 / Piattaforma::AcceleratoreOrologio();
-        const int attesaMs = static_cast<int>(std::clamp(std::ceil(realeMs), 0.0, 10.0));
+        const double restanteMs = std::max(0.0, scadenza - Piattaforma::MicrosecondiReali()) / 1000.0;
+        const int attesaMs = static_cast<int>(std::clamp(std::ceil(restanteMs), 0.0, 10.0));
         pollfd p{fdRisposta, POLLIN, 0};
         const int pr = fdRisposta >= 0 ? ::poll(&p, 1, attesaMs) : (::usleep(attesaMs * 1000), 0);
         // Hang-up with nothing to read: the companion is gone and nothing more will come.

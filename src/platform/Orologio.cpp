@@ -29,6 +29,11 @@ double MicrosecondiMonotoni() {
     return s.riferimentoUs + RealeUs(Orologio::now(), s.riferimentoReale) * s.fattore;
 }
 
+double MicrosecondiReali() {
+    auto& s = Stato();
+    return RealeUs(Orologio::now(), s.origine);
+}
+
 void ImpostaAcceleratoreOrologio(double fattore) {
     auto& s = Stato();
     const auto adesso = Orologio::now();

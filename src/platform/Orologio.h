@@ -6,6 +6,11 @@ namespace Piattaforma {
 // Microseconds on a monotonic clock (origin: first call of the process).
 double MicrosecondiMonotoni();
 
+// Microseconds on the same monotonic clock at its real pace, whatever the
+// test hook: a time-out on another process's answer is measured on it, so
+// that a fast clock never shortens it below what a loaded machine meets.
+double MicrosecondiReali();
+
 // Test hook: from now on the clock advances `fattore` times faster than real
 // time (1 = real time). Readings stay continuous across a change.
 void ImpostaAcceleratoreOrologio(double fattore);

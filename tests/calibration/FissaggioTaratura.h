@@ -90,7 +90,7 @@ protected:
         // Live periods decode into rpm, as after the program's start.
         ModBlck::InstallaPassiTipo();
         Piattaforma::ImpostaAcceleratoreOrologio(Accelerazione);
-        ModBlck::AttesaPipe = static_cast<int32_t>(1'000'000 * Accelerazione);
+        ModBlck::AttesaPipe = 1'000'000;
         DefinizioneIniettore t;
         t.Nome = "Test 2 ohm";
         t.Id = 1;
@@ -141,14 +141,13 @@ protected:
     // their own, and on a loaded machine a reply there may take several times
     // the shipped ECU wait (150 ms): the line's ECU wait leaves them room on any
     // machine, so that the only replies missing are those a test takes away.
-    // The pipe wait, on the program's accelerated clock, stays above the long
-    // ECU wait in real time.
+    // The pipe wait stays above the long ECU wait.
     static constexpr int32_t AttesaEcuLineaMs = 1000;
     void CompagnoSuLinea(const std::string& dispositivo) {
         ModPipe::TerminaProcessoCom();
         ModBlck::AttesaGlobale = AttesaEcuLineaMs * 1000;
         ModBlck::MoltiplicatoreAttesa = 3;
-        ModBlck::AttesaPipe = static_cast<int32_t>((ModBlck::AttesaEcuMs(true) + 2000) * 1000 * Accelerazione);
+        ModBlck::AttesaPipe = static_cast<int32_t>((ModBlck::AttesaEcuMs(true) + 2000) * 1000);
         base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(AttesaEcuLineaMs) +
                                           "\nCOM0=" + dispositivo + "\n");
         Connetti();

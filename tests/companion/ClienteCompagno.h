@@ -30,14 +30,13 @@ protected:
     }
     void Avvia() { ASSERT_TRUE(ModPipe::AvviaProcessoCom(base.File("bin"))); }
 
-    // `attesa` < 0: the fixture's time-out, in real time whatever the clock's
-    // test acceleration.
+    // `attesa` < 0: the fixture's time-out (real time, as every pipe wait).
     int32_t Invia(int32_t codice, const std::string& dati, int32_t attesa = -1) {
         std::string r;
         return Invia(codice, dati, r, attesa);
     }
     int32_t Invia(int32_t codice, const std::string& dati, std::string& risposta, int32_t attesa = -1) {
-        if (attesa < 0) attesa = static_cast<int32_t>(Attesa * Piattaforma::AcceleratoreOrologio());
+        if (attesa < 0) attesa = Attesa;
         return ModPipe::InviaComandoPipe(codice, dati, attesa, risposta);
     }
     // A test knob of the companion (never sent by the program).

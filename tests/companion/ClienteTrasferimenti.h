@@ -38,7 +38,7 @@ protected:
         // parallel never turns a slow reply into a time-out, while the tests
         // that drop a reply on purpose still end quickly.
         Piattaforma::ImpostaAcceleratoreOrologio(Accelerazione);
-        ModBlck::AttesaPipe = static_cast<int32_t>(400'000 * Accelerazione);
+        ModBlck::AttesaPipe = 400'000;
         Avvia();
         ASSERT_EQ(Invia(PIPE_INIT, std::string(1, '\0')), 0);
         ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);

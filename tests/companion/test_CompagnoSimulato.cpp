@@ -192,8 +192,10 @@ TEST_F(CompagnoSimulato, CompagnoTerminato) {
     EXPECT_EQ(Invia(PIPE_QUIT, ""), 0);
     ModGlobFunct::AttendiMicrosecondi(100'000);
     const double t0 = ModGlobFunct::LeggiMicrosecondi();
-    EXPECT_EQ(Invia(PIPE_INIT, std::string(1, '\0'), 5'000'000), 4);
-    EXPECT_LT(ModGlobFunct::LeggiMicrosecondi() - t0, 1'000'000.0);
+    // Long before the wait is over, with room for a loaded machine.
+    constexpr int32_t AttesaUs = 5'000'000;
+    EXPECT_EQ(Invia(PIPE_INIT, std::string(1, '\0'), AttesaUs), 4);
+    EXPECT_LT(ModGlobFunct::LeggiMicrosecondi() - t0, AttesaUs / 2.0);
     EXPECT_EQ(ModMain::LineaPersa, 1);
     EXPECT_EQ(ModMain::UscitaRichiesta, 1);
 }

@@ -605,7 +605,10 @@ class LineaAlPasso : public LineaGuasta, public testing::WithParamInterface<Caso
 TEST_P(LineaAlPasso, DiNuovoInPassoPocoDopoIlRitorno) {
     const CasoAssenza& c = GetParam();
     constexpr int32_t Baud = 4800;
-    constexpr int32_t Attesa = 700;
+    // The ECU wait: where the ECU is away every read costs it whole; a refused
+    // read is answered, so a long one costs nothing and leaves a loaded
+    // machine room to bring each reply within it.
+    const int32_t Attesa = c.assenza == Assenza::Rifiuto ? 5000 : 700;
     RelayCorrotto* linea = ApriLinea(Attesa, Baud, c.scenario);
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
@@ -625,7 +628,11 @@ TEST_P(LineaAlPasso, DiNuovoInPassoPocoDopoIlRitorno) {
         SCOPED_TRACE(volta);
         const double d = Durata([&] { EXPECT_FALSE(letto()); });
         if (c.assenza == Assenza::Rifiuto) {
-            EXPECT_LT(d, Attesa);
+            // The refusal came back as the reply, not a time-out, and ended
+            // the exchange long before its wait was over.
+            ASSERT_GT(ModPipe::DatiRispostaPipe.size(), 4u);
+            EXPECT_EQ(static_cast<uint8_t>(ModPipe::DatiRispostaPipe[4]), 0xFB);
+            EXPECT_LT(d, Attesa / 2);
         }
     }
     std::unique_ptr<CentralinaSuPty> altra;

@@ -809,7 +809,7 @@ TEST_F(ConfigEcu, CancellazioneErroriRifiutataFallisceIlCaricamento) {
     RelayCorrotto relay(ecu.Dispositivo());
     ASSERT_FALSE(relay.Dispositivo().empty());
     base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=1500\nCOM3=" + relay.Dispositivo() + "\n");
-    ModBlck::AttesaPipe = static_cast<int32_t>(3'000'000 * Accelerazione);
+    ModBlck::AttesaPipe = 3'000'000;
     Avvia();
     ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), 0);
     ASSERT_EQ(ModPipe::StatoRisposta, 1);

@@ -857,7 +857,7 @@ protected:
         relay_ = std::make_unique<RelayCorrotto>(ecu_->Dispositivo());
         if (relay_->Dispositivo().empty()) return nullptr;
         base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM3=" + relay_->Dispositivo() + "\n");
-        ModBlck::AttesaPipe = static_cast<int32_t>(2'000'000 * Accelerazione);
+        ModBlck::AttesaPipe = 2'000'000;
         if (!ModPipe::AvviaProcessoCom(base.File("bin"))) return nullptr;
         if (Invia(PIPE_OPEN_PORT, std::string(1, '\x03')) != 0 || ModPipe::StatoRisposta != 1) return nullptr;
         for (size_t n : {2u, 3u, 5u, 15u, 18u})

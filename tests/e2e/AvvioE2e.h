@@ -45,19 +45,25 @@ inline MDIFrm::MDIForm* Avvia(const SupportoTest::CartellaBase& base) {
     return ModMain::FinestraAvviata();
 }
 
-// A run over a serial line with the clock `accelerazione` times faster: the
-// connect's fixed pauses run faster while the pipe wait stays 4 s of real
-// time; only COM0 is listed and the search starts there. `radice` gets the
-// sysfs root to put back afterwards.
-inline void PreparaLineaSeriale(SupportoTest::CartellaBase& base, double accelerazione, std::string& radice) {
+// Replaces the value under `chiave` ("[Name]") of the base folder's SetCom.ini.
+inline void ImpostaSetCom(SupportoTest::CartellaBase& base, const std::string& chiave, int64_t valore) {
     std::string setCom = base.Leggi("bin/SetCom.ini");
-    const std::string chiave = "[AttesaPipe_usec]\r\n";
-    const size_t a = setCom.find(chiave);
-    ASSERT_NE(a, std::string::npos);
-    const size_t inizio = a + chiave.size();
-    setCom.replace(inizio, setCom.find("\r\n", inizio) - inizio,
-                   std::to_string(static_cast<int64_t>(4'000'000 * accelerazione)));
+    const size_t a = setCom.find(chiave + "\r\n");
+    ASSERT_NE(a, std::string::npos) << chiave;
+    const size_t inizio = a + chiave.size() + 2;
+    setCom.replace(inizio, setCom.find("\r\n", inizio) - inizio, std::to_string(valore));
     base.Scrivi("bin/SetCom.ini", setCom);
+}
+
+// A run over a serial line: only COM0 is listed and the search starts there.
+// The relay and the simulated ECUs behind it answer in real time, and on a
+// loaded machine a reply may take several times the shipped ECU wait (150
+// ms): the ECU wait is 500 ms, the long one 1.5 s, both within the pipe wait
+// of 4 s, so that the only replies missing are those a test takes away.
+// `radice` gets the sysfs root to put back afterwards.
+inline void PreparaLineaSeriale(SupportoTest::CartellaBase& base, std::string& radice) {
+    ImpostaSetCom(base, "[AttesaGlobale_usec]", 500'000);
+    ImpostaSetCom(base, "[MolAttesaGlobale]", 3);
     radice = DevLister::RadiceSysfs;
     DevLister::RadiceSysfs = base.File("sys");
     std::filesystem::create_directories(DevLister::RadiceSysfs);

@@ -68,18 +68,6 @@ TEST(AggiornamentoFirmware, DallaPaginaAperteDaSolaAlNuovoFirmware) {
     // The fixed pauses (13 s of blinking after the restart) run 20 times faster.
     constexpr double Accelerazione = 20.0;
     Piattaforma::ImpostaAcceleratoreOrologio(Accelerazione);
-    // The pipe wait is on the same clock: scaled up, it stays 4 s of real
-    // time, as a loaded machine needs for the companion's replies.
-    {
-        std::string setCom = base.Leggi("bin/SetCom.ini");
-        const std::string chiave = "[AttesaPipe_usec]\r\n";
-        const size_t a = setCom.find(chiave);
-        ASSERT_NE(a, std::string::npos);
-        const size_t inizio = a + chiave.size();
-        const size_t fine = setCom.find("\r\n", inizio);
-        setCom.replace(inizio, fine - inizio, std::to_string(static_cast<int64_t>(4'000'000 * Accelerazione)));
-        base.Scrivi("bin/SetCom.ini", setCom);
-    }
 
     const PuntatoreRipristinato puntatore;
     MDIFrm::MDIForm* f = AvvioE2e::Avvia(base);

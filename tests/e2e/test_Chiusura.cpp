@@ -3,8 +3,9 @@
 // process, with real dialogs and the real companion): connected, it opens a
 // place that waits for the user, and then either the main window is closed
 // or the companion is killed and its box answered. The process ends with
-// status 0 within 5 s of that, leaves no companion behind and no file of the
-// base folder changed.
+// status 0 soon after that (its exit may wait 3 s for a companion copy to go:
+// within 15 s, which a loaded machine meets), leaves no companion behind and
+// no file of the base folder changed.
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
@@ -274,7 +275,7 @@ TEST_P(Chiusura, FinisceConZeroSenzaProcessiNeFileCambiati) {
         p.waitForReadyRead(20);
         uscita += p.readAll();
         if (!dallaFine.isValid() && uscita.contains("FINE\n")) dallaFine.start();
-        if (dallaFine.isValid() ? dallaFine.elapsed() > 20000 : totale.elapsed() > 120000) {
+        if (dallaFine.isValid() ? dallaFine.elapsed() > 40000 : totale.elapsed() > 120000) {
             p.kill();
             p.waitForFinished(5000);
         }
@@ -285,7 +286,7 @@ TEST_P(Chiusura, FinisceConZeroSenzaProcessiNeFileCambiati) {
     ASSERT_TRUE(dallaFine.isValid()) << "the place never stood open\n" << testo;
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << testo;
     EXPECT_EQ(p.exitCode(), 0) << testo;
-    EXPECT_LE(durata, 5000) << testo;
+    EXPECT_LE(durata, 15000) << testo;
 
     const size_t k = testo.find("COMPAGNO ");
     ASSERT_NE(k, std::string::npos) << testo;

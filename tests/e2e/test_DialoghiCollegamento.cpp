@@ -43,7 +43,7 @@ class DialoghiCollegamento : public ::testing::Test {
 protected:
     void SetUp() override {
         base.Scrivi("lng/diz.con", "0\r\n");
-        AvvioE2e::PreparaLineaSeriale(base, Accelerazione, radice_);
+        AvvioE2e::PreparaLineaSeriale(base, radice_);
         if (HasFatalFailure()) return;
         ecu = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
         ASSERT_FALSE(ecu->Dispositivo().empty());

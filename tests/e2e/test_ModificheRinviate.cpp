@@ -51,6 +51,7 @@
 #include "support/ClicProva.h"
 #include "support/SupportoTest.h"
 #include "e2e/AvvioE2e.h"
+#include "e2e/ImmagineCentralina.h"
 
 namespace ModificheRinviateProva {
 
@@ -58,53 +59,9 @@ using AvvioE2e::AttendiFinche;
 
 constexpr int16_t VoceModificaAltraCentralina = 956;
 
-// What the program reads of an ECU at a connect, but for the blocks that
-// move by themselves (1 live, 10 MEM10, 12 and 20 the car's OBD data).
-struct Immagine {
-    std::map<size_t, std::string> risposte;
-    std::map<size_t, std::vector<int32_t>> blocchi;
-    std::array<PaginaMappa, 3> mappe{};
-    TabellaSoglie soglie{};
-    ModBlck::VettoreGiri rpm{};
-    ModBlck::VettoreTempi tinj{};
-    std::array<std::string, 4> tabelle;
-};
-
-Immagine Leggi() {
-    Immagine i;
-    for (size_t n : {2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 15, 16, 17, 18, 19}) {
-        if (n >= TabellaBlocchi.size()) continue;
-        i.risposte[n] = TabellaBlocchi[n].UltimaRisposta;
-        i.blocchi[n] = TabellaBlocchi[n].Valori;
-    }
-    i.mappe = {ModMain::MappaPagina0, ModMain::MappaPagina1, ModMain::MappaPagina2};
-    i.soglie = ModMain::MatSoglie;
-    i.rpm = ModBlck::VettoreRpm;
-    i.tinj = ModBlck::VettoreTinj;
-    i.tabelle = {ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20, ModBlck::DatiGrezzi1F};
-    return i;
-}
-
-// What differs from `a` in `b`, one line each; empty when nothing does.
-std::string Differenze(const Immagine& a, const Immagine& b) {
-    std::ostringstream s;
-    for (const auto& [n, va] : a.blocchi) {
-        if (ModBlck::RisposteConcordi(n, a.risposte.at(n), b.risposte.at(n))) continue;
-        const auto& vb = b.blocchi.at(n);
-        for (size_t k = 0; k < std::max(va.size(), vb.size()); ++k) {
-            const int64_t x = k < va.size() ? va[k] : -1, y = k < vb.size() ? vb[k] : -1;
-            if (x != y) s << "block " << n << " value " << k << ": " << x << " -> " << y << "\n";
-        }
-        if (va == vb) s << "block " << n << " reply\n";
-    }
-    for (size_t m = 0; m < 3; ++m)
-        if (a.mappe[m] != b.mappe[m]) s << "map " << m << "\n";
-    if (a.soglie != b.soglie) s << "threshold table\n";
-    if (a.rpm != b.rpm || a.tinj != b.tinj) s << "vectors\n";
-    for (size_t t = 0; t < 4; ++t)
-        if (a.tabelle[t] != b.tabelle[t]) s << "OBD table " << t << "\n";
-    return s.str();
-}
+using ImmagineCentralina::Differenze;
+using ImmagineCentralina::Immagine;
+using ImmagineCentralina::Leggi;
 
 // The cells of map `m` that differ between two reads, as (before, after).
 std::vector<std::pair<int, int>> CelleCambiate(const PaginaMappa& prima, const PaginaMappa& dopo) {
@@ -134,7 +91,7 @@ protected:
         // dialog goes with its main window) are gone before this one starts.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         base.Scrivi("lng/diz.con", "0\r\n");
-        AvvioE2e::PreparaLineaSeriale(base, accelerazione, radice_);
+        AvvioE2e::PreparaLineaSeriale(base, radice_);
         if (HasFatalFailure()) return;
         const std::string programma = base.File("bin/CentralinaSimulata"), setCom = base.File("bin/SetCom.ini");
         ecuA = std::make_unique<CentralinaSuPty>(programma, setCom, false);

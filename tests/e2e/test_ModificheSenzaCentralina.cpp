@@ -17,7 +17,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sstream>
 #include <tuple>
 
 #include "companion/CentralinaSuPty.h"
@@ -55,6 +54,7 @@
 #include "switchover/FRM_ZEBCommutazione.h"
 #include "switchover/FRM_ZEBLambda.h"
 #include "e2e/AvvioE2e.h"
+#include "e2e/ImmagineCentralina.h"
 
 using AvvioE2e::AttendiFinche;
 
@@ -64,54 +64,9 @@ constexpr double Accelerazione = 20.0;
 constexpr int16_t VoceModificaSenzaCentralina = 955;
 constexpr int16_t VoceModificaAltraCentralina = 956;
 
-// What the program reads of an ECU at a connect: every block's last reply
-// (with its values, to name what differs), the three maps, the threshold
-// table and the breakpoint vectors.
-struct Immagine {
-    std::map<size_t, std::string> risposte;
-    std::map<size_t, std::vector<int32_t>> blocchi;
-    std::array<PaginaMappa, 3> mappe{};
-    TabellaSoglie soglie{};
-    ModBlck::VettoreGiri rpm{};
-    ModBlck::VettoreTempi tinj{};
-};
-
-// Blocks 1 (live), 10 (MEM10), 12 and 20 (the car's OBD data) move by
-// themselves and are left out.
-Immagine Leggi() {
-    Immagine i;
-    for (size_t n : {2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 15, 16, 17, 18, 19}) {
-        if (n >= TabellaBlocchi.size()) continue;
-        i.risposte[n] = TabellaBlocchi[n].UltimaRisposta;
-        i.blocchi[n] = TabellaBlocchi[n].Valori;
-    }
-    i.mappe = {ModMain::MappaPagina0, ModMain::MappaPagina1, ModMain::MappaPagina2};
-    i.soglie = ModMain::MatSoglie;
-    i.rpm = ModBlck::VettoreRpm;
-    i.tinj = ModBlck::VettoreTinj;
-    return i;
-}
-
-// What differs from `a` in `b`, one line each; empty when nothing does. A
-// block differs as the program judges two reads of it: the values the ECU
-// keeps up itself (the fuel it reports, counters, hours) may have moved.
-std::string Differenze(const Immagine& a, const Immagine& b) {
-    std::ostringstream s;
-    for (const auto& [n, va] : a.blocchi) {
-        if (ModBlck::RisposteConcordi(n, a.risposte.at(n), b.risposte.at(n))) continue;
-        const auto& vb = b.blocchi.at(n);
-        for (size_t k = 0; k < std::max(va.size(), vb.size()); ++k) {
-            const int64_t x = k < va.size() ? va[k] : -1, y = k < vb.size() ? vb[k] : -1;
-            if (x != y) s << "block " << n << " value " << k << ": " << x << " -> " << y << "\n";
-        }
-        if (va == vb) s << "block " << n << " reply\n";
-    }
-    for (size_t m = 0; m < 3; ++m)
-        if (a.mappe[m] != b.mappe[m]) s << "map " << m << "\n";
-    if (a.soglie != b.soglie) s << "threshold table\n";
-    if (a.rpm != b.rpm || a.tinj != b.tinj) s << "vectors\n";
-    return s.str();
-}
+using ImmagineCentralina::Differenze;
+using ImmagineCentralina::Immagine;
+using ImmagineCentralina::Leggi;
 
 // Another item of a combo than the one shown, chosen as the user would.
 void ScegliAltro(QComboBox* c) {
@@ -181,7 +136,7 @@ public:
     void SetUp() override {
         base.Scrivi("lng/diz.con", "0\r\n");
         // Only the relay is listed (as COM0), and the search starts there.
-        AvvioE2e::PreparaLineaSeriale(base, Accelerazione, radice_);
+        AvvioE2e::PreparaLineaSeriale(base, radice_);
         if (HasFatalFailure()) return;
         ecuA = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
         ecuB = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
@@ -368,10 +323,10 @@ public:
         ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 30000));
         Piattaforma::Copione::Azzera();
     }
-    // Until the slot is empty and the link idle again, and a few ticks more.
-    void Finisci() {
+    // Until the slot is empty and the link idle again, and `n` ticks more.
+    void Finisci(int n = 15) {
         ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
-        Lascia(15);
+        Lascia(n);
         ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
     }
 
@@ -414,20 +369,26 @@ public:
     };
     // `volte` changes of the kinds given, one after another, each on its page
     // shown: each one written (its value in B, read back) with no box at all.
+    // A change of a value waits for its write (memory holds what the ECU
+    // answered to it), then for the link at rest a few ticks; the clear,
+    // which changes nothing memory holds, waits the full while.
     void ScriviSuB(const std::vector<ModificaSuB>& tipi, int volte) {
         for (int n = 0; n < volte; ++n) {
             const ModificaSuB& m = tipi[static_cast<size_t>(n) % tipi.size()];
             SCOPED_TRACE(std::string(m.nome) + " #" + std::to_string(n));
             Mostra(m.scheda);
-            Finisci();
+            Finisci(4);
             const Immagine prima = Leggi();
             m.fai(n);
-            Finisci();
+            if (m.cambia) {
+                EXPECT_TRUE(AttendiFinche([&prima] { return Differenze(prima, Leggi()) != ""; }, 30000))
+                    << "never written";
+                Finisci(4);
+            } else {
+                Finisci();
+            }
             EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty())
                 << Piattaforma::Copione::Messaggi().front().testo.toStdString();
-            if (m.cambia) {
-                EXPECT_NE(Differenze(prima, Leggi()), "");
-            }
         }
     }
     // The kinds of change made on B after the reconnect: the switchover

@@ -32,8 +32,8 @@ protected:
         undoDisponibile_ = {ModMain::UndoDisponibile0, ModMain::UndoDisponibile1, ModMain::UndoDisponibile2};
         soglie_ = ModMain::MatSoglie;
         Piattaforma::ImpostaAcceleratoreOrologio(Accelerazione);
-        // Pipe time-out of 400 ms real time whatever the acceleration.
-        ModBlck::AttesaPipe = static_cast<int32_t>(400'000 * Accelerazione);
+        // Pipe time-out of 400 ms (real time: the fast clock leaves it alone).
+        ModBlck::AttesaPipe = 400'000;
         ModMain::StatoConnessione = STATO_RICERCA;
         ModMain::PrimoAvvio = 1;
         ModMain::FirmaHardware = {

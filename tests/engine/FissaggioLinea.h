@@ -3,9 +3,12 @@
 // a pseudo-terminal behind a relay that can lose, delay or replay replies, and
 // the companion in serial mode on COM0.
 #include <memory>
+#include <optional>
+#include <tuple>
 
 #include "engine/FissaggioConnessione.h"
 #include "link/ModBlckMappe.h"
+#include "link/ModBlckTransazioni.h"
 
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
@@ -23,18 +26,28 @@ protected:
         base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=" + std::to_string(baudLinea) +
                                           "\nAttesaEcuMs=" + std::to_string(attesaEcuLineaMs) +
                                           "\nCOM0=" + relay_->Dispositivo() + "\n");
-        ModBlck::AttesaPipe = static_cast<int32_t>(attesaPipeLineaMs * 1000 * Accelerazione);
+        if (!attese_) attese_ = {ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa};
+        ModBlck::AttesaGlobale = attesaEcuLineaMs * 1000;
+        ModBlck::MoltiplicatoreAttesa = moltiplicatoreLinea;
+        ModBlck::AttesaPipe =
+            static_cast<int32_t>((attesaPipeLineaMs > 0 ? attesaPipeLineaMs : ModBlck::AttesaEcuMs(true) + 2000) * 1000);
         Avvia();
     }
     void TearDown() override {
         FissaggioConnessione::TearDown();
         relay_.reset();
         ecu_.reset();
+        if (attese_) std::tie(ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa) = *attese_;
     }
-    // The companion's ECU wait on the line until the program sets one, and
-    // the pipe wait, both in real time; a fixture whose program sets longer
-    // ECU waits raises them.
-    int32_t attesaEcuLineaMs = 200, attesaPipeLineaMs = 2000;
+    // The ECU wait on the line, the companion's until the program sets one and
+    // the program's after that (long: x `moltiplicatoreLinea`). The relay and
+    // the simulated ECU behind it answer in real time as processes of their
+    // own, and on a loaded machine a reply may take several times the shipped
+    // wait (150 ms): 500 ms leaves a loaded 2-core machine room, so that the
+    // only replies missing are those a test takes away (each of those costs
+    // the wait). The pipe wait (0: 2 s above the long ECU wait) keeps the
+    // companion's answer within it.
+    int32_t attesaEcuLineaMs = 500, moltiplicatoreLinea = 3, attesaPipeLineaMs = 0;
     // The companion's line speed; a fixture pacing the relay sets the same.
     int32_t baudLinea = 115200;
     RelayCorrotto& relay() { return *relay_; }
@@ -95,4 +108,5 @@ protected:
 private:
     std::unique_ptr<CentralinaSuPty> ecu_;
     std::unique_ptr<RelayCorrotto> relay_;
+    std::optional<std::pair<int32_t, int32_t>> attese_;
 };

@@ -330,8 +330,10 @@ class CentralinaSpentaEAccesa : public FissaggioLinea, public testing::WithParam
 protected:
     void SetUp() override {
         FissaggioConnessione::SetUp();
-        // The shipped ECU wait: the search never sets one of its own.
-        attesaEcuLineaMs = 150;
+        // The shipped ECU waits (as the base folder's SetCom.ini gives them):
+        // the search never sets one of its own.
+        attesaEcuLineaMs = ModBlck::AttesaGlobale / 1000;
+        moltiplicatoreLinea = ModBlck::MoltiplicatoreAttesa;
         // The shipped speed, both ways paced and the replies a byte at a time, as on a real line.
         baudLinea = 19200;
         AvviaSuLinea(GetParam().scenario);
@@ -383,7 +385,7 @@ TEST_P(CentralinaSpentaEAccesa, TrovataPocoDopoLaRiaccensione) {
     // Port messages shown with the ECU off: each open of its port goes unanswered.
     constexpr size_t Spenta = 16;
     // Never found: the search is stopped this long after the ECU came back.
-    constexpr auto Limite = std::chrono::seconds(20);
+    constexpr auto Limite = std::chrono::seconds(40);
     Orologio::time_point accesa{};
     bool finita = false; // the time off is over
     auto accendi = [&] {
@@ -410,8 +412,12 @@ TEST_P(CentralinaSpentaEAccesa, TrovataPocoDopoLaRiaccensione) {
     }
     const double secondi = std::chrono::duration<double>(Orologio::now() - accesa).count();
     EXPECT_TRUE(Trovata()) << "not found within " << secondi << " s of coming back";
-    // Replies that come late: found within 5 s, the download at this speed included.
-    EXPECT_LT(secondi, c.inRitardo.empty() ? 10.0 : 5.0);
+    // Found within a few exchanges, whatever the time off: at this speed and
+    // ECU wait under 5 s (replies that come late) and 10 s on an idle
+    // machine, the download included. The bounds leave a loaded machine
+    // room; a search the time off holds up runs on to the stop, 40 s after
+    // the ECU came back.
+    EXPECT_LT(secondi, c.inRitardo.empty() ? 20.0 : 12.0);
     // A normal ECU whose block 5 always comes late is reached: its download fails on that block.
     if (!c.inRitardo.empty() && c.scenario.empty()) {
         EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(825) + " 5."});

@@ -40,15 +40,13 @@ std::string TestoEtichetta(const QLabel* l) { return l->text().toStdString(); }
 
 class ProgrammazioneSuLinea : public FissaggioProgrammazioneSu<FissaggioLinea> {
 protected:
-    // The standalone ECU and the relay answer in real time as processes of
-    // their own, and on a loaded machine a reply there may take longer than
-    // the fixture's 250 ms ECU wait: on the line the waits leave room on any
+    // On the line the ECU wait is 1 s, not the 250 ms the page's fixture
+    // sets, with a long one of twice that and a pipe wait of 4 s: room on any
     // machine, so that the only replies missing are those a test takes away.
     void SetUp() override {
         FissaggioProgrammazioneSu<FissaggioLinea>::SetUp();
-        ModBlck::AttesaGlobale = 1'000'000;
-        ModBlck::MoltiplicatoreAttesa = 2;
         attesaEcuLineaMs = 1000;
+        moltiplicatoreLinea = 2;
         attesaPipeLineaMs = 4000;
     }
     // A new ECU playing `scenario` with the engine stopped, connected by the

@@ -6,11 +6,13 @@
 #include "TestiHex.h"
 #include "core/ModGlobFunct.h"
 #include "link/ModBlckTransazioni.h"
+#include "platform/Orologio.h"
 #include "platform/PilaSeparata.h"
 #include "support/SupportoTest.h"
 
 #include <QtCore/QTimer>
 #include <csignal>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -147,6 +149,29 @@ TEST_F(AnalisiRisposta, ScritturaFallitaFiniscePrimaDelTempoELasciaIFlag) {
         EXPECT_EQ(m[1].titolo, "Comunication error");
         EXPECT_EQ(m[1].icona, Piattaforma::IconaMessaggio::Critica);
     }
+    ModPipe::TerminaProcessoCom();
+}
+
+// The wait for the companion's reply is real time whatever the clock's test
+// hook: a companion that never answers is waited for the whole wait, however
+// fast the program's clock runs, and the transaction then times out.
+TEST_F(AnalisiRisposta, LAttesaDelCompagnoNonCorreConLOrologioVeloce) {
+    SupportoTest::CartellaBase cartella(false);
+    // A companion that reads nothing and answers nothing.
+    cartella.Scrivi("VirUzo", "#!/bin/sh\nexec sleep 600\n");
+    std::filesystem::permissions(cartella.File("VirUzo"), std::filesystem::perms::owner_all);
+    ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.Percorso()));
+    Piattaforma::Copione::Azzera();
+    constexpr int32_t AttesaUs = 300'000;
+    Piattaforma::ImpostaAcceleratoreOrologio(1000.0);
+    const auto t0 = std::chrono::steady_clock::now();
+    std::string r;
+    const int32_t esito = ModPipe::InviaComandoPipe(PIPE_INIT, std::string(1, '\0'), AttesaUs, r);
+    const auto durata = std::chrono::steady_clock::now() - t0;
+    Piattaforma::ImpostaAcceleratoreOrologio(1.0);
+    EXPECT_EQ(esito, 4);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::microseconds>(durata).count(), AttesaUs);
+    EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), 1u);
     ModPipe::TerminaProcessoCom();
 }
 

@@ -1,0 +1,73 @@
+#pragma once
+// What the program holds of the ECU it is connected to, taken as a whole so
+// that two ECUs, or one ECU before and after a change, can be compared: the
+// whole-program tests with two ECUs on one line share it.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/ModBlckBlocchi.h"
+#include "link/ModBlckTransazioni.h"
+#include "link/ModBlckVettori.h"
+#include "link/ModMappeDati.h"
+
+namespace ImmagineCentralina {
+
+// What the program reads of an ECU at a connect: every block's last reply
+// (with its values, to name what differs), the three maps, the threshold
+// table, the breakpoint vectors and the four OBD tables.
+struct Immagine {
+    std::map<size_t, std::string> risposte;
+    std::map<size_t, std::vector<int32_t>> blocchi;
+    std::array<PaginaMappa, 3> mappe{};
+    TabellaSoglie soglie{};
+    ModBlck::VettoreGiri rpm{};
+    ModBlck::VettoreTempi tinj{};
+    std::array<std::string, 4> tabelle;
+};
+
+// Blocks 1 (live), 10 (MEM10), 12 and 20 (the car's OBD data) move by
+// themselves and are left out.
+inline Immagine Leggi() {
+    Immagine i;
+    for (size_t n : {2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 15, 16, 17, 18, 19}) {
+        if (n >= TabellaBlocchi.size()) continue;
+        i.risposte[n] = TabellaBlocchi[n].UltimaRisposta;
+        i.blocchi[n] = TabellaBlocchi[n].Valori;
+    }
+    i.mappe = {ModMain::MappaPagina0, ModMain::MappaPagina1, ModMain::MappaPagina2};
+    i.soglie = ModMain::MatSoglie;
+    i.rpm = ModBlck::VettoreRpm;
+    i.tinj = ModBlck::VettoreTinj;
+    i.tabelle = {ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20, ModBlck::DatiGrezzi1F};
+    return i;
+}
+
+// What differs from `a` in `b`, one line each; empty when nothing does. A
+// block differs as the program judges two reads of it: the values the ECU
+// keeps up itself (the fuel it reports, counters, hours) may have moved.
+inline std::string Differenze(const Immagine& a, const Immagine& b) {
+    std::ostringstream s;
+    for (const auto& [n, va] : a.blocchi) {
+        if (ModBlck::RisposteConcordi(n, a.risposte.at(n), b.risposte.at(n))) continue;
+        const auto& vb = b.blocchi.at(n);
+        for (size_t k = 0; k < std::max(va.size(), vb.size()); ++k) {
+            const int64_t x = k < va.size() ? va[k] : -1, y = k < vb.size() ? vb[k] : -1;
+            if (x != y) s << "block " << n << " value " << k << ": " << x << " -> " << y << "\n";
+        }
+        if (va == vb) s << "block " << n << " reply\n";
+    }
+    for (size_t m = 0; m < 3; ++m)
+        if (a.mappe[m] != b.mappe[m]) s << "map " << m << "\n";
+    if (a.soglie != b.soglie) s << "threshold table\n";
+    if (a.rpm != b.rpm || a.tinj != b.tinj) s << "vectors\n";
+    for (size_t t = 0; t < 4; ++t)
+        if (a.tabelle[t] != b.tabelle[t]) s << "OBD table " << t << "\n";
+    return s.str();
+}
+
+} // namespace ImmagineCentralina
