@@ -126,7 +126,7 @@ protected:
         // Windows a test before this one left to be deleted are gone first.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         base.Scrivi("lng/diz.con", "0\r\n");
-        AvvioE2e::PreparaLineaSeriale(base, Accelerazione, radice_);
+        AvvioE2e::PreparaLineaSeriale(base, radice_);
         if (HasFatalFailure()) return;
         const std::string programma = base.File("bin/CentralinaSimulata"), setCom = base.File("bin/SetCom.ini");
         ecuA = std::make_unique<CentralinaSuPty>(programma, setCom, false);

@@ -41,7 +41,7 @@ TEST(RipristinoAvvio, CompagnoUccisoAlPasso5PoiDueAvvii) {
     SupportoTest::CartellaBase base;
     std::string radice;
     base.Scrivi("lng/diz.con", "0\r\n");
-    AvvioE2e::PreparaLineaSeriale(base, Accelerazione, radice);
+    AvvioE2e::PreparaLineaSeriale(base, radice);
     auto ecu = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
                                                  std::vector<std::string>{"Motore=caldo"});
     auto relay = std::make_unique<RelayCorrotto>(ecu->Dispositivo());

@@ -192,7 +192,7 @@ TEST_P(RipristinoProcessi, OgniRipristinoHaIlSuoBox) {
     SupportoTest::CartellaBase base;
     std::string radice;
     base.Scrivi("lng/diz.con", "0\r\n");
-    AvvioE2e::PreparaLineaSeriale(base, Accelerazione, radice);
+    AvvioE2e::PreparaLineaSeriale(base, radice);
     DevLister::RadiceSysfs = radice;
     CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
                         std::vector<std::string>{"Motore=caldo"});
