@@ -457,6 +457,9 @@ void EseguiTaratura() {
         if (ModPipe::StatoRisposta != 1) ModMain::RiconnessioneRichiesta = 1;
         ModMain::StatoConnessione = STATO_CONNESSO;
     };
+    // The program ends: no run starts, and a record waiting is left to the
+    // next connect of its ECU.
+    if (BoxImpossibile()) return nonAvviata(std::string());
     // Which ECU this is decides whether a record waits for it: unknown, no run.
     const ModMain::IdentitaEcu identita = ModMain::IdentitaCorrente(true);
     if (!ModMain::IdentitaNota(identita)) return nonAvviata(ModMain::TestoVoce(VoceIdentitaNonLetta));

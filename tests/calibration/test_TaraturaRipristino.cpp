@@ -1361,7 +1361,8 @@ TEST_F(RipristinoDopoUccisione, SenzaSceltaAdAvvioDettoComeLasciato) {
         Calibra([](const std::string&) {});
         Piattaforma::AmmettiAttese();
         EXPECT_EQ(ModTaratura::PassoTaratura, 0);
-        EXPECT_TRUE(MessaggioCon(detto(ModTaratura::VoceRegistroLasciato)));
+        // Asked while the program ends, Start neither restores nor asks.
+        if (modo != SenzaScelta::GiaInChiusura) EXPECT_TRUE(MessaggioCon(detto(ModTaratura::VoceRegistroLasciato)));
         EXPECT_FALSE(MessaggioCon(Voce(ModTaratura::VoceRegistroConservato)));
         EXPECT_FALSE(MessaggioCon(Voce(ModTaratura::VoceTaraturaSuStatoParziale)));
         EXPECT_EQ(Leggi(registro.string()), testo);
