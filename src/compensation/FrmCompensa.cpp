@@ -547,6 +547,7 @@ void FrmCompensa::Grd_KeyDown(int Index, int16_t KeyCode, int16_t Shift) {
     GrigliaDati* g = Grd[static_cast<size_t>(Index)];
     if (g->Col() < 1) return;
     ripetizione_ = {Index, g->Row(), g->Col(), KeyCode, Shift, g->Text()};
+    marcaRipetizione_.Segna();
     TastoPremuto = true;
     PassoTasto();
     timerRipetizione_.start();
@@ -568,7 +569,16 @@ void FrmCompensa::FineRipetizione() {
     timerRipetizione_.stop();
     const auto r = ripetizione_;
     ripetizione_.tabella = -1;
+    const bool segnata = marcaRipetizione_.Segnata();
+    const auto contesto = marcaRipetizione_.Contesto();
+    marcaRipetizione_.Togli();
     if (r.tabella < 0) return;
+    // A connect to another ECU while the key was held refused the steps, and
+    // told it: the grids show memory's data again.
+    if (!segnata) {
+        AggiornaTabelledaVettori();
+        return;
+    }
     // The request slot may have been taken while the key was held: the cell goes back.
     if (SlotOccupato()) {
         Grd[static_cast<size_t>(r.tabella)]->TextMatrix(r.riga, r.colonna, r.testoIniziale);

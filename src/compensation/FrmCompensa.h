@@ -19,6 +19,7 @@
 #include "controls/ModZebPagina.h"
 #include "core/ModMainSchermo.h"
 #include "controls/AnteprimaTasti.h"
+#include "link/ModMainGenerazioneDati.h"
 
 class GrigliaDati;
 class PulsanteGrafico;
@@ -126,6 +127,9 @@ private:
         int16_t keyCode = 0, shift = 0;
         QString testoIniziale;
     } ripetizione_;
+    // The data the held key steps on: its end (a release, or the focus going
+    // with no input around it) posts the table as a change of that data.
+    ModMain::MarcaModifica marcaRipetizione_;
     QTimer timerRipetizione_;
     int indiceIngresso_ = -1, indiceUscita_ = -1, valoreCorrezione_ = 0, valorePermanenza_ = 15;
     int ridimensionamento_ = 0;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include <QtGui/QKeyEvent>
+#include <QtCore/QScopeGuard>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -23,6 +24,7 @@
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainLivelli.h"
+#include "engine/ModMainOrigineDati.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckComandi.h"
 #include "link/ModBlckDatiLive.h"
@@ -193,6 +195,44 @@ TEST_F(CompensaForma, PiuSuUnaCellaDellaTabella2ScriveLaCentralina) {
     EXPECT_NEAR(g->TextMatrix(0, 2).toDouble(), asse.toDouble() + 0.10, 1e-9);
     EseguiRichiesta15();
     EXPECT_EQ(V(9, 2 * 4), static_cast<int32_t>(std::lround((asse.toDouble() + 0.10) * 1000)));
+}
+
+// A held key ended by the focus going when the window loses activation: that
+// event is no input and runs with no context, yet the step was the user's on
+// the data shown, and is written as such. A step whose mark a connect to
+// another ECU dropped is posted by nothing, and the grid shows memory's data.
+TEST_F(CompensaForma, TastoTenutoFinitoSenzaInputPortaLaGenerazioneDelTasto) {
+    const uint32_t generazione = ModMain::GenerazioneDati;
+    const auto rimetti = qScopeGuard([generazione] { ModMain::GenerazioneDati = generazione; });
+    GrigliaDati* g = pagina->Grd[2];
+    g->Row(1);
+    g->Col(3);
+    const QString prima = g->TextMatrix(1, 3);
+    auto premi = [&] {
+        const ModMain::ContestoDati input(ModMain::GenerazioneDati);
+        Tasto(g, Qt::Key_Plus);
+    };
+    auto perdiFuoco = [&] {
+        const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+        QFocusEvent uscita(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(g, &uscita);
+    };
+    premi();
+    perdiFuoco();
+    EXPECT_FALSE(pagina->TastoPremuto);
+    EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_COMP_TABLES);
+    EXPECT_EQ(ModMain::GenerazioneRichiesta, ModMain::GenerazioneDati);
+    ModMain::RichiestaPendente = 0;
+    g->TextMatrix(1, 3, prima);
+
+    premi();
+    ASSERT_NE(g->TextMatrix(1, 3), prima);
+    ++ModMain::GenerazioneDati;
+    ModMain::MarcaModifica::ScartaDiAltreGenerazioni();
+    perdiFuoco();
+    EXPECT_FALSE(pagina->TastoPremuto);
+    EXPECT_EQ(ModMain::RichiestaPendente, 0);
+    EXPECT_EQ(g->TextMatrix(1, 3), prima);
 }
 
 TEST_F(CompensaForma, TastoUgualeSenzaMaiuscoloEUnPasso) {

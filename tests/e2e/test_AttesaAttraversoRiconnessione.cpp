@@ -44,62 +44,18 @@
 #include "support/SupportoTest.h"
 #include "switchover/FRM_ZEBCommutazione.h"
 #include "e2e/AvvioE2e.h"
+#include "e2e/DueCentraline.h"
+#include "e2e/ImmagineCentralina.h"
 
 namespace AttesaAttraversoRiconnessione {
 
 using AvvioE2e::AttendiFinche;
 
 constexpr double Accelerazione = 20.0;
-constexpr int16_t VoceModificaAltraCentralina = 956;
 
-// What the program reads of an ECU at a connect, but for the blocks that
-// move by themselves (1 live, 10 MEM10, 12 and 20 the car's OBD data): every
-// block, the maps, the threshold table, the vectors and the four OBD-map tables.
-struct Immagine {
-    std::map<size_t, std::string> risposte;
-    std::map<size_t, std::vector<int32_t>> blocchi;
-    std::array<PaginaMappa, 3> mappe{};
-    TabellaSoglie soglie{};
-    ModBlck::VettoreGiri rpm{};
-    ModBlck::VettoreTempi tinj{};
-    std::array<std::string, 4> tabelle;
-};
-
-Immagine Leggi() {
-    Immagine i;
-    for (size_t n : {2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 15, 16, 17, 18, 19}) {
-        if (n >= TabellaBlocchi.size()) continue;
-        i.risposte[n] = TabellaBlocchi[n].UltimaRisposta;
-        i.blocchi[n] = TabellaBlocchi[n].Valori;
-    }
-    i.mappe = {ModMain::MappaPagina0, ModMain::MappaPagina1, ModMain::MappaPagina2};
-    i.soglie = ModMain::MatSoglie;
-    i.rpm = ModBlck::VettoreRpm;
-    i.tinj = ModBlck::VettoreTinj;
-    i.tabelle = {ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20, ModBlck::DatiGrezzi1F};
-    return i;
-}
-
-// What differs from `a` in `b`, one line each; empty when nothing does.
-std::string Differenze(const Immagine& a, const Immagine& b) {
-    std::ostringstream s;
-    for (const auto& [n, va] : a.blocchi) {
-        if (ModBlck::RisposteConcordi(n, a.risposte.at(n), b.risposte.at(n))) continue;
-        const auto& vb = b.blocchi.at(n);
-        for (size_t k = 0; k < std::max(va.size(), vb.size()); ++k) {
-            const int64_t x = k < va.size() ? va[k] : -1, y = k < vb.size() ? vb[k] : -1;
-            if (x != y) s << "block " << n << " value " << k << ": " << x << " -> " << y << "\n";
-        }
-        if (va == vb) s << "block " << n << " reply\n";
-    }
-    for (size_t m = 0; m < 3; ++m)
-        if (a.mappe[m] != b.mappe[m]) s << "map " << m << "\n";
-    if (a.soglie != b.soglie) s << "threshold table\n";
-    if (a.rpm != b.rpm || a.tinj != b.tinj) s << "vectors\n";
-    for (size_t t = 0; t < 4; ++t)
-        if (a.tabelle[t] != b.tabelle[t]) s << "OBD table " << t << "\n";
-    return s.str();
-}
+using ImmagineCentralina::Differenze;
+using ImmagineCentralina::Immagine;
+using ImmagineCentralina::Leggi;
 
 // Runs `azione` when `oggetto` is hidden.
 class AlNascondere : public QObject {
@@ -120,100 +76,16 @@ private:
     std::function<void()> azione_;
 };
 
-class Fissaggio : public ::testing::Test {
+class Fissaggio : public ::testing::Test, public DueCentraline::Banco {
 protected:
-    void SetUp() override {
-        // Windows a test before this one left to be deleted are gone first.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        base.Scrivi("lng/diz.con", "0\r\n");
-        AvvioE2e::PreparaLineaSeriale(base, radice_);
-        if (HasFatalFailure()) return;
-        const std::string programma = base.File("bin/CentralinaSimulata"), setCom = base.File("bin/SetCom.ini");
-        ecuA = std::make_unique<CentralinaSuPty>(programma, setCom, false);
-        ecuB = std::make_unique<CentralinaSuPty>(programma, setCom, false, std::vector<std::string>{"Contenuto=altro"});
-        ASSERT_FALSE(ecuA->Dispositivo().empty());
-        ASSERT_FALSE(ecuB->Dispositivo().empty());
-        relay = std::make_unique<RelayCorrotto>(ecuB->Dispositivo());
-        ASSERT_FALSE(relay->Dispositivo().empty());
-        AvvioE2e::ScriviCompagnoSeriale(base, relay->Dispositivo());
-        Piattaforma::ImpostaAcceleratoreOrologio(Accelerazione);
-    }
-    void TearDown() override {
-        Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
-        AvvioE2e::ChiudiLineaSeriale(f, radice_);
-        relay.reset();
-        ecuA.reset();
-        ecuB.reset();
-    }
+    void SetUp() override { Prepara(Accelerazione); }
+    void TearDown() override { Chiudi(); }
 
-    static bool Connesso() {
-        return ModMain::StatoConnessione == STATO_CONNESSO && ModMain::RiconnessioneRichiesta == 0 &&
-               MDIFrm::Timer1Attivo == 0;
-    }
-    void Riconnetti() {
-        ModMain::RiconnessioneRichiesta = 1;
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, 60000));
-    }
-    void Metti(CentralinaSuPty& ecu) { ASSERT_TRUE(relay->CambiaCentralina(ecu.Dispositivo())); }
-    // Until `n` more display ticks have come, however slowly this machine runs them.
-    void Lascia(int n) {
-        const int inizio = tick;
-        EXPECT_TRUE(AttendiFinche([&] { return tick - inizio >= n; }, 60000)) << n << " display ticks";
-    }
-    static int BoxNonInviata() {
-        const QString testo = ModMain::VoceLingua(VoceModificaAltraCentralina);
-        int n = 0;
-        for (const auto& m : Piattaforma::Copione::Messaggi()) n += m.testo == testo;
-        return n;
-    }
-    // Until the slot is empty and the link idle, and a few display ticks more.
-    void Finisci() {
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
-        Lascia(15);
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
-    }
-
-    // The program on B first, B read whole, then A connected and read whole.
-    void AvviaSuA() {
-        f = AvvioE2e::Avvia(base);
-        ASSERT_NE(f, nullptr);
-        f->resize(1024, 640);
-        f->show();
-        QObject::connect(f->Timer2, &QTimer::timeout, f, [this] { ++tick; });
-        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 60000));
-        semeB = Leggi();
-        Metti(*ecuA);
-        Riconnetti();
-        semeA = Leggi();
-        ASSERT_NE(Differenze(semeA, semeB), "");
-    }
     void Mostra(int32_t scheda) {
         MDIFrm::Finestra->SelezioneScheda(scheda);
         Lascia(4);
         ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
         Piattaforma::Copione::Azzera();
-    }
-
-    // The line goes dead; `azione` runs once the program searches; a moment
-    // later `trovata` comes on the line. Back once the program is connected to it.
-    void Ricerca(CentralinaSuPty& trovata, const std::function<void()>& azione = {}) {
-        int fase = 0;
-        QElapsedTimer trascorso;
-        QTimer utente;
-        QObject::connect(&utente, &QTimer::timeout, [&] {
-            if (fase == 0 && ModMain::StatoConnessione == STATO_RICERCA) {
-                fase = 1;
-                if (azione) azione();
-                trascorso.start();
-            } else if (fase == 1 && trascorso.elapsed() >= 300) {
-                relay->CambiaCentralina(trovata.Dispositivo());
-                relay->muto = false;
-                fase = 2;
-            }
-        });
-        utente.start(20);
-        relay->muto = true;
-        ASSERT_TRUE(AttendiFinche([&] { return fase == 2 && Connesso(); }, 120000)) << "phase " << fase;
     }
 
     // B found: nothing of the change reached B, one box told it. A found
@@ -229,16 +101,6 @@ protected:
             EXPECT_EQ(Differenze(semeA, Leggi()), attese);
         }
     }
-
-    SupportoTest::CartellaBase base;
-    std::unique_ptr<CentralinaSuPty> ecuA, ecuB;
-    std::unique_ptr<RelayCorrotto> relay;
-    MDIFrm::MDIForm* f = nullptr;
-    int tick = 0;
-    Immagine semeA, semeB;
-
-private:
-    std::string radice_;
 };
 
 // ---- The switchover page: the grid's value entry and the bad-bit slider ----
@@ -365,12 +227,8 @@ TEST_P(Mappetta, DialogoFileRispostoDopoLaConnessione) {
     base.Scrivi("Data/tabella.tun", "[TRisult]\r\n" + ModGlobFunct::ConvertiTestoInHex(trama) + "\r\n");
     const std::string salvata = base.File("Data/salvata.tun");
 
-    Mostra(SCHEDA_HOME);
-    FrmMappetta* w = FrmMappetta::Istanza();
-    w->show();
-    Lascia(4);
-    ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
-    Piattaforma::Copione::Azzera();
+    FrmMappetta* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ApriMappetta(w));
     bool cercata = false, trovata = false;
     // The dialog stands open while the line is cut and the ECU is found (a box
     // the connect shows opens inside it); the user's answer comes after.

@@ -51,14 +51,14 @@
 #include "support/ClicProva.h"
 #include "support/SupportoTest.h"
 #include "e2e/AvvioE2e.h"
+#include "e2e/DueCentraline.h"
 #include "e2e/ImmagineCentralina.h"
 
 namespace ModificheRinviateProva {
 
 using AvvioE2e::AttendiFinche;
 
-constexpr int16_t VoceModificaAltraCentralina = 956;
-
+using DueCentraline::VoceModificaAltraCentralina;
 using ImmagineCentralina::Differenze;
 using ImmagineCentralina::Immagine;
 using ImmagineCentralina::Leggi;
@@ -75,121 +75,15 @@ std::vector<std::pair<int, int>> CelleCambiate(const PaginaMappa& prima, const P
 // The clock: the fixture's fast one, or real time.
 std::string NomeOrologio(double a) { return a == 1.0 ? "TempoReale" : "Veloce"; }
 
-class ModificheRinviate : public ::testing::Test {
+class ModificheRinviate : public ::testing::Test, public DueCentraline::Banco {
 protected:
-    void TearDown() override {
-        AvvioE2e::ChiudiLineaSeriale(f, radice_);
-        relay.reset();
-        ecuA.reset();
-        ecuB.reset();
-    }
+    void TearDown() override { Chiudi(); }
 
-    // The relay and both ECUs (B with other contents unless `bUguale`), the
-    // clock `accelerazione` times faster.
-    void Prepara(double accelerazione, bool bUguale = false) {
-        // The windows a test before this one left to be deleted (the value
-        // dialog goes with its main window) are gone before this one starts.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        base.Scrivi("lng/diz.con", "0\r\n");
-        AvvioE2e::PreparaLineaSeriale(base, radice_);
-        if (HasFatalFailure()) return;
-        const std::string programma = base.File("bin/CentralinaSimulata"), setCom = base.File("bin/SetCom.ini");
-        ecuA = std::make_unique<CentralinaSuPty>(programma, setCom, false);
-        ecuB = bUguale ? std::make_unique<CentralinaSuPty>(programma, setCom, false)
-                       : std::make_unique<CentralinaSuPty>(programma, setCom, false,
-                                                           std::vector<std::string>{"Contenuto=altro"});
-        ASSERT_FALSE(ecuA->Dispositivo().empty());
-        ASSERT_FALSE(ecuB->Dispositivo().empty());
-        relay = std::make_unique<RelayCorrotto>(ecuB->Dispositivo());
-        ASSERT_FALSE(relay->Dispositivo().empty());
-        AvvioE2e::ScriviCompagnoSeriale(base, relay->Dispositivo());
-        Piattaforma::ImpostaAcceleratoreOrologio(accelerazione);
-    }
-
-    static bool Connesso() {
-        return ModMain::StatoConnessione == STATO_CONNESSO && ModMain::RiconnessioneRichiesta == 0 &&
-               MDIFrm::Timer1Attivo == 0;
-    }
-    void Riconnetti() {
-        ModMain::RiconnessioneRichiesta = 1;
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, 60000));
-    }
-    void Metti(CentralinaSuPty& ecu) { ASSERT_TRUE(relay->CambiaCentralina(ecu.Dispositivo())); }
-    void Lascia(int n) {
-        const int inizio = tick;
-        EXPECT_TRUE(AttendiFinche([&] { return tick - inizio >= n; }, 60000)) << n << " display ticks";
-    }
-    static int BoxNonInviata() {
-        const QString testo = ModMain::VoceLingua(VoceModificaAltraCentralina);
-        int n = 0;
-        for (const auto& m : Piattaforma::Copione::Messaggi()) n += m.testo == testo;
-        return n;
-    }
-    // The OBD correction-map window shown over a page that posts no reads of
-    // its own, the link idle, no box recorded yet.
-    void ApriMappetta(FrmMappetta*& w) {
-        Mostra(SCHEDA_HOME);
-        w = FrmMappetta::Istanza();
-        w->show();
-        Lascia(4);
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
-        Piattaforma::Copione::Azzera();
-    }
-    // Until the slot is empty and the link idle, and a few display ticks more.
-    void Finisci() {
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
-        Lascia(15);
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
-    }
-
-    // The program on B first (`prepara` may change B then), B's contents
-    // read, then A connected and read.
-    void AvviaSuA(const std::function<void()>& prepara = {}) {
-        f = AvvioE2e::Avvia(base);
-        ASSERT_NE(f, nullptr);
-        f->resize(1024, 640);
-        f->show();
-        QObject::connect(f->Timer2, &QTimer::timeout, f, [this] { ++tick; });
-        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 60000));
-        if (prepara) {
-            ASSERT_NO_FATAL_FAILURE(prepara());
-        }
-        semeB = Leggi();
-        Metti(*ecuA);
-        Riconnetti();
-        semeA = Leggi();
-        ASSERT_NE(Differenze(semeA, semeB), "");
-    }
     void Mostra(int32_t scheda) {
         MDIFrm::Finestra->SelezioneScheda(scheda);
         Lascia(4);
         ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 60000));
         Piattaforma::Copione::Azzera();
-    }
-
-    // The line goes dead; `azione` runs once the program searches; after
-    // `attesaMs` of real time, `trovata` comes on the line. Back once the
-    // program is connected to it.
-    void Ricerca(CentralinaSuPty& trovata, const std::function<void()>& azione = {}, int attesaMs = 300) {
-        int fase = 0;
-        QElapsedTimer trascorso;
-        QTimer utente;
-        QObject::connect(&utente, &QTimer::timeout, [&] {
-            if (fase == 0 && ModMain::StatoConnessione == STATO_RICERCA) {
-                fase = 1;
-                // The user's input on what is shown, not a timer's code.
-                const ModMain::ContestoDati input(ModMain::GenerazioneDati);
-                if (azione) azione();
-                trascorso.start();
-            } else if (fase == 1 && trascorso.elapsed() >= attesaMs) {
-                relay->CambiaCentralina(trovata.Dispositivo());
-                relay->muto = false;
-                fase = 2;
-            }
-        });
-        utente.start(20);
-        relay->muto = true;
-        ASSERT_TRUE(AttendiFinche([&] { return fase == 2 && Connesso(); }, 120000)) << "phase " << fase;
     }
 
     // The value dialog, shown by `apri`: `scegli(fase)` tells, on each of the
@@ -224,16 +118,6 @@ protected:
         QKeyEvent su(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(g, &su);
     }
-
-    SupportoTest::CartellaBase base;
-    std::unique_ptr<CentralinaSuPty> ecuA, ecuB;
-    std::unique_ptr<RelayCorrotto> relay;
-    MDIFrm::MDIForm* f = nullptr;
-    int tick = 0;
-    Immagine semeA, semeB;
-
-private:
-    std::string radice_;
 };
 
 // ---- The OBD correction-map window's armed buttons ----

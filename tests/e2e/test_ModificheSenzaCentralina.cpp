@@ -54,6 +54,7 @@
 #include "switchover/FRM_ZEBCommutazione.h"
 #include "switchover/FRM_ZEBLambda.h"
 #include "e2e/AvvioE2e.h"
+#include "e2e/DueCentraline.h"
 #include "e2e/ImmagineCentralina.h"
 
 using AvvioE2e::AttendiFinche;
@@ -62,7 +63,6 @@ namespace {
 
 constexpr double Accelerazione = 20.0;
 constexpr int16_t VoceModificaSenzaCentralina = 955;
-constexpr int16_t VoceModificaAltraCentralina = 956;
 
 using ImmagineCentralina::Differenze;
 using ImmagineCentralina::Immagine;
@@ -131,95 +131,11 @@ std::string NomeVariante(const ::testing::TestParamInfo<Parametro>& i) {
            std::to_string(std::get<1>(i.param));
 }
 
-class ModificheSenzaCentralina : public ::testing::TestWithParam<Parametro> {
+class ModificheSenzaCentralina : public ::testing::TestWithParam<Parametro>, public DueCentraline::Banco {
 public:
-    void SetUp() override {
-        base.Scrivi("lng/diz.con", "0\r\n");
-        // Only the relay is listed (as COM0), and the search starts there.
-        AvvioE2e::PreparaLineaSeriale(base, radice_);
-        if (HasFatalFailure()) return;
-        ecuA = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
-        ecuB = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
-                                                 std::vector<std::string>{"Contenuto=altro"});
-        ASSERT_FALSE(ecuA->Dispositivo().empty());
-        ASSERT_FALSE(ecuB->Dispositivo().empty());
-        relay = std::make_unique<RelayCorrotto>(ecuB->Dispositivo());
-        ASSERT_FALSE(relay->Dispositivo().empty());
-        AvvioE2e::ScriviCompagnoSeriale(base, relay->Dispositivo());
-        Piattaforma::ImpostaAcceleratoreOrologio(Accelerazione);
-    }
-    void TearDown() override {
-        AvvioE2e::ChiudiLineaSeriale(f, radice_);
-        relay.reset();
-        ecuA.reset();
-        ecuB.reset();
-    }
-
-    // The link timer idle, connected, no reconnect asked.
-    static bool Connesso() {
-        return ModMain::StatoConnessione == STATO_CONNESSO && ModMain::RiconnessioneRichiesta == 0 &&
-               MDIFrm::Timer1Attivo == 0;
-    }
-    // A connect asked as the connected panel's image does, to the ECU on the line.
-    void Riconnetti() {
-        ModMain::RiconnessioneRichiesta = 1;
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, 30000));
-    }
-    void Metti(CentralinaSuPty& ecu) { ASSERT_TRUE(relay->CambiaCentralina(ecu.Dispositivo())); }
-    // The display ticks (Timer2, 100 ms: the pages' work runs in them) so far.
-    void ContaTick() {
-        QObject::connect(f->Timer2, &QTimer::timeout, f, [this] { ++tick; });
-    }
-    // Until `n` more display ticks have come, however slowly this machine runs them.
-    void Lascia(int n) {
-        const int inizio = tick;
-        EXPECT_TRUE(AttendiFinche([&] { return tick - inizio >= n; }, 60000)) << n << " display ticks";
-    }
-    static int BoxNonInviata(int16_t voce = VoceModificaAltraCentralina) {
-        const QString testo = ModMain::VoceLingua(voce);
-        int n = 0;
-        for (const auto& m : Piattaforma::Copione::Messaggi()) n += m.testo == testo;
-        return n;
-    }
-
-    // The program started on the base folder, its window shown, connected to
-    // the ECU on the line.
-    void AvviaFinestra() {
-        f = AvvioE2e::Avvia(base);
-        ASSERT_NE(f, nullptr);
-        f->resize(1024, 640);
-        f->show();
-        ContaTick();
-        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 30000));
-    }
-    // The line goes dead; `azione` runs while the program searches, inside
-    // the link timer's tick (as the user's input does); after `attesaMs` of
-    // real time (a search running inside the display tick holds that timer
-    // until it ends), `primaDiTrovare`, then `trovata` comes on the line; back
-    // once the program is connected to it.
-    void Ricerca(CentralinaSuPty& trovata, const std::function<void()>& azione = {}, int attesaMs = 300,
-                 const std::function<void()>& primaDiTrovare = {}) {
-        int fase = 0;
-        QElapsedTimer trascorso;
-        QTimer utente;
-        QObject::connect(&utente, &QTimer::timeout, [&] {
-            if (fase == 0 && ModMain::StatoConnessione == STATO_RICERCA) {
-                // The user's input on what is shown, not a timer's code.
-                const ModMain::ContestoDati input(ModMain::GenerazioneDati);
-                if (azione) azione();
-                trascorso.start();
-                fase = 1;
-            } else if (fase == 1 && trascorso.elapsed() >= attesaMs) {
-                if (primaDiTrovare) primaDiTrovare();
-                relay->CambiaCentralina(trovata.Dispositivo());
-                relay->muto = false;
-                fase = 2;
-            }
-        });
-        utente.start(20);
-        relay->muto = true;
-        ASSERT_TRUE(AttendiFinche([&] { return fase == 2 && Connesso(); }, 60000)) << "phase " << fase;
-    }
+    // Only the relay is listed (as COM0), and the search starts there.
+    void SetUp() override { Prepara(Accelerazione); }
+    void TearDown() override { Chiudi(); }
 
     // One case from A connected: the line goes dead, the change is made while
     // the program searches, the ECU `trovata` comes on the line.
@@ -252,25 +168,11 @@ public:
         if (c.verifica) c.verifica();
     }
     static const Variante& Var() { return std::get<0>(GetParam()); }
-
-    SupportoTest::CartellaBase base;
-    std::unique_ptr<CentralinaSuPty> ecuA, ecuB;
-    std::unique_ptr<RelayCorrotto> relay;
-    MDIFrm::MDIForm* f = nullptr;
-    int tick = 0;
-
-private:
-    std::string radice_;
 };
 
 TEST_P(ModificheSenzaCentralina, NessunaModificaArrivaAllaCentralinaTrovata) {
-    AvviaFinestra();
     // B first: its contents as it holds them; then A, whose differ.
-    const Immagine semeB = Leggi();
-    Metti(*ecuA);
-    Riconnetti();
-    const Immagine semeA = Leggi();
-    ASSERT_NE(Differenze(semeA, semeB), "");
+    ASSERT_NO_FATAL_FAILURE(AvviaSuA());
     ASSERT_TRUE(Piattaforma::Copione::Messaggi().empty());
 
     CentralinaSuPty& trovata = Var().trovaB ? *ecuB : *ecuA;
@@ -308,13 +210,7 @@ class OrigineDati : public ModificheSenzaCentralina {
 public:
     // B connected first, then A: the seeds of both as they hold them.
     void AvviaSuA() {
-        AvviaFinestra();
-        if (prepara) prepara();
-        semeB = Leggi();
-        Metti(*ecuA);
-        Riconnetti();
-        semeA = Leggi();
-        ASSERT_NE(Differenze(semeA, semeB), "");
+        ASSERT_NO_FATAL_FAILURE(Banco::AvviaSuA(prepara));
         ASSERT_NE(semeA.rpm, semeB.rpm);
     }
     void Mostra(int32_t scheda) {
@@ -322,12 +218,6 @@ public:
         Lascia(4);
         ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 30000));
         Piattaforma::Copione::Azzera();
-    }
-    // Until the slot is empty and the link idle again, and `n` ticks more.
-    void Finisci(int n = 15) {
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
-        Lascia(n);
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
     }
 
     // The refused change told once, `mostra` checking what the page shows
@@ -407,7 +297,6 @@ public:
     }
 
     std::function<void()> prepara;
-    Immagine semeA, semeB;
 };
 
 // The axes editor and the value dialog opened on A's map page, left open

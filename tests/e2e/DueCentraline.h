@@ -1,0 +1,175 @@
+#pragma once
+// Two simulated ECUs, A and B, taking turns behind one relay on a serial
+// line, and the program started on it: what the whole-program tests that
+// carry a change across a reconnect share. A fixture derives from its gtest
+// base and from `Banco`, calls `Prepara` in its set-up and `Chiudi` in its
+// tear-down.
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "companion/CentralinaSuPty.h"
+#include "companion/RelayCorrotto.h"
+#include "core/ModMainDizionario.h"
+#include "engine/ModMainCollegamento.h"
+#include "engine/ModMainOrigineDati.h"
+#include "engine/ModMainRichieste.h"
+#include "link/ModMainGenerazioneDati.h"
+#include "link/ModMainStatoLinea.h"
+#include "obd/FrmMappetta.h"
+#include "platform/Dialoghi.h"
+#include "platform/Orologio.h"
+#include "shell/MDIFrm.h"
+#include "support/SupportoTest.h"
+#include "e2e/AvvioE2e.h"
+#include "e2e/ImmagineCentralina.h"
+
+namespace DueCentraline {
+
+using AvvioE2e::AttendiFinche;
+
+// "...was made on another ECU's values: nothing was written"
+inline constexpr int16_t VoceModificaAltraCentralina = 956;
+
+class Banco {
+public:
+    // The relay and both ECUs (B with other contents unless `bUguale`), the
+    // relay on B, the clock `accelerazione` times faster.
+    void Prepara(double accelerazione, bool bUguale = false) {
+        // The windows a test before this one left to be deleted (the value
+        // dialog goes with its main window) are gone before this one starts.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        base.Scrivi("lng/diz.con", "0\r\n");
+        AvvioE2e::PreparaLineaSeriale(base, radice_);
+        if (::testing::Test::HasFatalFailure()) return;
+        const std::string programma = base.File("bin/CentralinaSimulata"), setCom = base.File("bin/SetCom.ini");
+        ecuA = std::make_unique<CentralinaSuPty>(programma, setCom, false);
+        ecuB = bUguale ? std::make_unique<CentralinaSuPty>(programma, setCom, false)
+                       : std::make_unique<CentralinaSuPty>(programma, setCom, false,
+                                                           std::vector<std::string>{"Contenuto=altro"});
+        ASSERT_FALSE(ecuA->Dispositivo().empty());
+        ASSERT_FALSE(ecuB->Dispositivo().empty());
+        relay = std::make_unique<RelayCorrotto>(ecuB->Dispositivo());
+        ASSERT_FALSE(relay->Dispositivo().empty());
+        AvvioE2e::ScriviCompagnoSeriale(base, relay->Dispositivo());
+        Piattaforma::ImpostaAcceleratoreOrologio(accelerazione);
+    }
+    void Chiudi() {
+        Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
+        AvvioE2e::ChiudiLineaSeriale(f, radice_);
+        relay.reset();
+        ecuA.reset();
+        ecuB.reset();
+    }
+
+    // The link timer idle, connected, no reconnect asked.
+    static bool Connesso() {
+        return ModMain::StatoConnessione == STATO_CONNESSO && ModMain::RiconnessioneRichiesta == 0 &&
+               MDIFrm::Timer1Attivo == 0;
+    }
+    // A connect asked as the connected panel's image does, to the ECU on the line.
+    void Riconnetti() {
+        ModMain::RiconnessioneRichiesta = 1;
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, 60000));
+    }
+    void Metti(CentralinaSuPty& ecu) { ASSERT_TRUE(relay->CambiaCentralina(ecu.Dispositivo())); }
+    // Until `n` more display ticks (Timer2: the pages' work runs in them) have
+    // come, however slowly this machine runs them.
+    void Lascia(int n) {
+        const int inizio = tick;
+        EXPECT_TRUE(AttendiFinche([&] { return tick - inizio >= n; }, 60000)) << n << " display ticks";
+    }
+    // How many boxes with entry `voce`'s text were shown.
+    static int BoxNonInviata(int16_t voce = VoceModificaAltraCentralina) {
+        const QString testo = ModMain::VoceLingua(voce);
+        int n = 0;
+        for (const auto& m : Piattaforma::Copione::Messaggi()) n += m.testo == testo;
+        return n;
+    }
+    // Until the slot is empty and the link idle, and `n` display ticks more.
+    void Finisci(int n = 15) {
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+        Lascia(n);
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+    }
+
+    // The program started on the base folder, its window shown, connected to
+    // the ECU on the line, its display ticks counted.
+    void AvviaFinestra() {
+        f = AvvioE2e::Avvia(base);
+        ASSERT_NE(f, nullptr);
+        f->resize(1024, 640);
+        f->show();
+        QObject::connect(f->Timer2, &QTimer::timeout, f, [this] { ++tick; });
+        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 60000));
+    }
+    // The program on B first (`prepara` may change B then), B read whole into
+    // `semeB`, then A connected and read whole into `semeA`.
+    void AvviaSuA(const std::function<void()>& prepara = {}) {
+        ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+        if (prepara) {
+            ASSERT_NO_FATAL_FAILURE(prepara());
+        }
+        semeB = ImmagineCentralina::Leggi();
+        Metti(*ecuA);
+        Riconnetti();
+        semeA = ImmagineCentralina::Leggi();
+        ASSERT_NE(ImmagineCentralina::Differenze(semeA, semeB), "");
+    }
+
+    // The OBD correction-map window shown over a page that posts no reads of
+    // its own, the link idle, no box recorded yet.
+    void ApriMappetta(FrmMappetta*& w) {
+        MDIFrm::Finestra->SelezioneScheda(SCHEDA_HOME);
+        Lascia(4);
+        w = FrmMappetta::Istanza();
+        w->show();
+        Lascia(4);
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+        Piattaforma::Copione::Azzera();
+    }
+
+    // The line goes dead; `azione` runs once the program searches, as the
+    // user's input on what is shown (not a timer's code); after `attesaMs` of
+    // real time, `primaDiTrovare`, then `trovata` comes on the line. Back once
+    // the program is connected to it.
+    void Ricerca(CentralinaSuPty& trovata, const std::function<void()>& azione = {}, int attesaMs = 300,
+                 const std::function<void()>& primaDiTrovare = {}) {
+        int fase = 0;
+        QElapsedTimer trascorso;
+        QTimer utente;
+        QObject::connect(&utente, &QTimer::timeout, [&] {
+            if (fase == 0 && ModMain::StatoConnessione == STATO_RICERCA) {
+                fase = 1;
+                const ModMain::ContestoDati input(ModMain::GenerazioneDati);
+                if (azione) azione();
+                trascorso.start();
+            } else if (fase == 1 && trascorso.elapsed() >= attesaMs) {
+                if (primaDiTrovare) primaDiTrovare();
+                relay->CambiaCentralina(trovata.Dispositivo());
+                relay->muto = false;
+                fase = 2;
+            }
+        });
+        utente.start(20);
+        relay->muto = true;
+        ASSERT_TRUE(AttendiFinche([&] { return fase == 2 && Connesso(); }, 120000)) << "phase " << fase;
+    }
+
+    SupportoTest::CartellaBase base;
+    std::unique_ptr<CentralinaSuPty> ecuA, ecuB;
+    std::unique_ptr<RelayCorrotto> relay;
+    MDIFrm::MDIForm* f = nullptr;
+    int tick = 0;
+    ImmagineCentralina::Immagine semeA, semeB;
+
+private:
+    std::string radice_;
+};
+
+} // namespace DueCentraline
