@@ -102,10 +102,10 @@ FrmAutoTuning::FrmAutoTuning(QWidget* contenitore)
     PRG_Avanzamento_ = NuovaBarra(this, "PRG_Avanzamento", 6);
     Colloca(PRG_Avanzamento_, 240, 600, 6600, 300);
     // The prompt's longest texts take more lines than its box holds at the
-    // design font: they are drawn smaller rather than cut.
+    // design font: they are drawn smaller rather than cut. Its box is placed
+    // with the slide's visibility (SLD_UgelliVisibile).
     LblCalMsg_ = NuovaEtichetta(this, QStringLiteral("LblCalMsg"), 0x00FFFF, 11, true, Qt::AlignLeft | Qt::AlignTop, true);
     LblCalMsg_->setWordWrap(true);
-    Colloca(LblCalMsg_, 240, 1050, 6000, 1800);
     auto* lampada = new Lampada(this);
     ShpLampa = lampada;
     Colloca(ShpLampa, 6360, 1140, 480, 480);
@@ -113,6 +113,7 @@ FrmAutoTuning::FrmAutoTuning(QWidget* contenitore)
     SLD_Ugelli_ = new SlideIndicatore(this);
     SLD_Ugelli_->setObjectName(QStringLiteral("SLD_Ugelli"));
     Colloca(SLD_Ugelli_, 240, 2950, 6600, 1230);
+    SLD_UgelliVisibile(true);
 
     FrmCalStatus = NuovaCornice(this, "FrmCalStatus");
     Colloca(FrmCalStatus, 240, 4320, 6600, 2760);
@@ -286,7 +287,7 @@ void FrmAutoTuning::PresettaLaFinestra() {
     CmdCalStart->setEnabled(true);
     LblCalStep(ModMain::TestoVoce(44));
     PRG_Avanzamento_->setValue(0);
-    SLD_Ugelli_->setVisible(false);
+    SLD_UgelliVisibile(false);
 }
 
 void FrmAutoTuning::VisualizzaDatiTune() {
@@ -331,7 +332,7 @@ void FrmAutoTuning::CmdCalStart_Click() {
     ui.FRM_ZEBMenuTop3_Abilita(false);
     ui.FrmCommutatore_Abilita(false);
     LampeggioInTaratura(true);
-    SLD_Ugelli_->setVisible(true);
+    SLD_UgelliVisibile(true);
 }
 
 void FrmAutoTuning::CmdCalCancel_Click() { ModTaratura::StopTaratura = -1; }
@@ -351,7 +352,14 @@ void FrmAutoTuning::SLD_Ugelli(float valore, const std::string& testo) {
 }
 
 float FrmAutoTuning::SLD_UgelliValore() { return SLD_Ugelli_->SL_ValOre(); }
-void FrmAutoTuning::SLD_UgelliVisibile(bool visibile) { SLD_Ugelli_->setVisible(visibile); }
+void FrmAutoTuning::SLD_UgelliVisibile(bool visibile) {
+    SLD_Ugelli_->setVisible(visibile);
+    // Without the slide (at rest) the prompt takes its place as well: the
+    // texts of a Start that did not start, naming parts and a record's path,
+    // are the longest it shows and would be drawn too small in its own box.
+    Colloca(LblCalMsg_, 240, 1050, 6000, visibile ? 1800 : 3130);
+    if (caricata_) Form_Resize();
+}
 void FrmAutoTuning::CmbTipoInjAbilitato(bool abilitato) { CmbTipoInj->setEnabled(abilitato); }
 int32_t FrmAutoTuning::CmbTipoInjIndice() { return CmbTipoInj->currentIndex(); }
 void FrmAutoTuning::CmdCalStartAbilitato(bool abilitato) { CmdCalStart->setEnabled(abilitato); }

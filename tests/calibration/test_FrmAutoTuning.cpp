@@ -4,11 +4,14 @@
 #include <QtWidgets/QProgressBar>
 
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QMessageBox>
 
 #include "calibration/FrmAutoTuning.h"
 #include "calibration/MDIFrmTaratura.h"
 #include "controls/ModZebPagina.h"
 #include "controls/PulsanteGrafico.h"
+#include "core/Applicazione.h"
+#include "core/ModMainDizionario.h"
 #include "core/ModMainSchermo.h"
 #include "engine/FissaggioMotore.h"
 #include "platform/Caratteri.h"
@@ -237,6 +240,64 @@ TEST_F(FinestraTaratura, OgniMessaggioEntraIntero) {
             f->LblCalMsg(testi[testi.size() - 16]); // the confirmation after a limited correction
             SupportoTest::Fotografa(f.get(), "taratura_conferma_" + std::string(l.sigla) + "_" +
                                                  std::to_string(d.larghezza) + ".png");
+        }
+    }
+    ModMain::Dizionario->IdLingua(0);
+}
+
+// With MONDARO_SCREENSHOT_DIR set: the prompt after a Start refused by a
+// record of this ECU, and the boxes of the record's question and of a close
+// refused during firmware, in English and Italian.
+TEST_F(FinestraTaratura, FotografieRegistroEChiusura) {
+    if (!std::getenv("MONDARO_SCREENSHOT_DIR")) GTEST_SKIP() << "MONDARO_SCREENSHOT_DIR not set";
+    f->show();
+    // The window at rest, as a Start that did not start leaves it.
+    f->SLD_UgelliVisibile(false);
+    for (const auto& l : PagineProva::Lingue) {
+        ModMain::Dizionario->IdLingua(static_cast<int16_t>(l.lingua));
+        f->CaricaLingua();
+        const std::string a = "\r\n\r\n";
+        const std::string parti = "\r\n- " + Voce(ModTaratura::VoceParteTabella20) + ": " +
+                                  Voce(ModTaratura::VoceParteCambiata) + "\r\n- " + Voce(ModTaratura::VoceParteMappa) +
+                                  ": " + Voce(ModTaratura::VoceParteCambiata);
+        const std::string registro = a + Voce(ModTaratura::VoceChiudereRegistroConservato) +
+                                     "\r\n/home/officina/mondaro/Tune/Ripristino_0123456789ABCDEF.txt";
+        const std::string riposo = a + VoceTune(4) + " <" + f->CmdCalStartCaption() + ">";
+        for (const auto& d : PagineProva::Dimensioni) {
+            f->resize(d.larghezza, d.altezza);
+            for (const int16_t voce : {ModTaratura::VoceRegistroLasciato, ModTaratura::VoceRegistroConservato,
+                                       ModTaratura::VoceRegistroLasciatoFormatoPrecedente,
+                                       ModTaratura::VoceRegistroConservatoFormatoPrecedente}) {
+                f->LblCalMsg(Voce(voce) + parti + registro + riposo);
+                EXPECT_TRUE(PromptIntero(f->LblCalMsg_)) << l.sigla << " " << voce << " at " << d.larghezza;
+                SupportoTest::Fotografa(f.get(), "taratura_registro_" + std::to_string(voce) + "_" + l.sigla + "_" +
+                                                     std::to_string(d.larghezza) + ".png");
+            }
+        }
+        // The boxes at their natural size, with the buttons they are shown with.
+        const std::string domanda = Voce(ModTaratura::VoceTaraturaInterrotta) + a +
+                                    Voce(ModTaratura::VoceRipristinoIncompleto) + parti + a +
+                                    Voce(ModTaratura::VoceSceltaRinvio);
+        struct Box {
+            std::string testo;
+            QMessageBox::Icon icona;
+            QMessageBox::StandardButtons pulsanti;
+            const char* nome;
+        };
+        for (const Box& b : {Box{domanda, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, "1018"},
+                             Box{Voce(1025), QMessageBox::Warning, QMessageBox::Ok, "1025"},
+                             Box{Voce(1026), QMessageBox::Warning, QMessageBox::Ok, "1026"}}) {
+            QMessageBox box(b.icona, QString::fromLatin1(Applicazione::TitoloApplicazione),
+                            ModMain::TestoLingua(b.testo), b.pulsanti);
+            for (QAbstractButton* p : box.buttons()) {
+                const auto s = box.standardButton(p);
+                using T = Piattaforma::TestoDialogo;
+                const T t = s == QMessageBox::Yes ? T::Si : s == QMessageBox::No ? T::No : s == QMessageBox::Cancel ? T::Annulla : T::Ok;
+                p->setText(ModMain::TestoDeiDialoghi(t));
+            }
+            box.show();
+            SupportoTest::Fotografa(&box, "box_" + std::string(b.nome) + "_" + l.sigla + ".png", 3);
+            box.hide();
         }
     }
     ModMain::Dizionario->IdLingua(0);
