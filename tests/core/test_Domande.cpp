@@ -51,7 +51,7 @@ TEST_F(Domande_, OgniDomandaRispondeSenzaUtenteConLaRispostaSicura) {
             AmmettiAttese();
 
             SupportoTest::UtenteDialoghi utente;
-            utente.Aggiungi([gesto](QDialog* d) {
+            utente.Aggiungi([gesto = gesto](QDialog* d) {
                 using SupportoTest::UtenteDialoghi;
                 switch (gesto) {
                 case Copione::Gesto::Invio: UtenteDialoghi::Premi(d, Qt::Key_Return); break;

@@ -95,7 +95,7 @@ TEST_F(DialoghiTest, InvioEscChiusuraEFineDelProgramma) {
             AmmettiAttese();
 
             UtenteDialoghi utente;
-            utente.Aggiungi([gesto](QDialog* d) {
+            utente.Aggiungi([gesto = gesto](QDialog* d) {
                 switch (gesto) {
                 case Copione::Gesto::Invio: UtenteDialoghi::Premi(d, Qt::Key_Return); break;
                 case Copione::Gesto::Esc: UtenteDialoghi::Premi(d, Qt::Key_Escape); break;
