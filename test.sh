@@ -11,9 +11,9 @@ esito=0
 REGISTRO_CLANG="$BUILD/sintassi-clang.log"
 COMPILAZIONI="$LAVORI" controlla_sintassi_clang >"$REGISTRO_CLANG" 2>&1 &
 clang=$!
-# Two tests a core: most only wait on the companion or the clock, and one that
-# computes counts two (its PROCESSORS, tests/CMakeLists.txt).
-(cd "$BUILD" && QT_QPA_PLATFORM=offscreen ctest -j "$((2 * LAVORI))" --output-on-failure --timeout 300) || esito=1
+# Three tests a core: most only wait on the companion, the line or the clock,
+# and one that computes counts two (its PROCESSORS, tests/CMakeLists.txt).
+(cd "$BUILD" && QT_QPA_PLATFORM=offscreen ctest -j "$((3 * LAVORI))" --output-on-failure --timeout 300) || esito=1
 if wait "$clang"; then
     head -n 1 "$REGISTRO_CLANG"
 else
