@@ -55,7 +55,7 @@ endfunction()
 # the given libraries, the shared test support and GoogleTest.
 #   SECONDI s    the executable's whole run, in seconds on an idle machine
 #   PROCESSORI p the cores one of its processes keeps busy, in ctest's count
-#                (default 1): test.sh runs two tests per core, since most
+#                (default 1): test.sh runs three tests per core, since most
 #                only wait on the companion or the clock; one that computes
 #                for more than half of its time counts 2
 # Its cases run shuffled in one process, so that state a case leaves behind
