@@ -14,7 +14,7 @@ B="$RADICE/fuzz-build"
 CC=clang CXX=clang++ cmake -S "$RADICE" -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DMONDARO_FUZZ=ON -DMONDARO_TESTS=OFF -DMONDARO_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer" >/dev/null
-cmake --build "$B" -j "$LAVORI"
+cmake --build "$B" -j "$COMPILAZIONI"
 SECONDI="${FUZZ_SECONDI:-30}"
 esito=0
 for f in "$B"/fuzz/fuzz_*; do

@@ -6,8 +6,19 @@ PACCHETTI+=("${PACCHETTI_CLANG[@]}")
 installa_mancanti
 costruisci
 esito=0
-# Two tests a core: most only wait on the companion or the clock, and one that
-# computes counts two (its PROCESSORS, tests/CMakeLists.txt).
-(cd "$BUILD" && QT_QPA_PLATFORM=offscreen ctest -j "$((2 * LAVORI))" --output-on-failure --timeout 300) || esito=1
-controlla_sintassi_clang || { echo "test.sh: clang rejects a source (above)" >&2; esito=1; }
+# The clang check parses while the tests run, since most tests only wait; its
+# output is shown at the end, whole when clang rejects a source.
+REGISTRO_CLANG="$BUILD/sintassi-clang.log"
+COMPILAZIONI="$LAVORI" controlla_sintassi_clang >"$REGISTRO_CLANG" 2>&1 &
+clang=$!
+# Three tests a core: most only wait on the companion, the line or the clock,
+# and one that computes counts two (its PROCESSORS, tests/CMakeLists.txt).
+(cd "$BUILD" && QT_QPA_PLATFORM=offscreen ctest -j "$((3 * LAVORI))" --output-on-failure --timeout 300) || esito=1
+if wait "$clang"; then
+    head -n 1 "$REGISTRO_CLANG"
+else
+    cat "$REGISTRO_CLANG"
+    echo "test.sh: clang rejects a source (above)" >&2
+    esito=1
+fi
 exit $esito

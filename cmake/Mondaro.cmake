@@ -13,6 +13,22 @@ set(MONDARO_FUORI_UNITA
 list(TRANSFORM MONDARO_FUORI_UNITA PREPEND ${PROJECT_SOURCE_DIR}/)
 set_source_files_properties(${MONDARO_FUORI_UNITA} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
+# Runs moc on a target only when one of its folder's files declares a
+# Q_OBJECT or Q_GADGET: on any other target the generated source would be
+# empty, yet compiling it still reads the precompiled header. The files are
+# read at the configure, so a file that comes to declare one needs a new
+# configure (cmake -S . -B build), as a new file does.
+function(mondaro_moc_se_serve bersaglio cartella)
+  file(GLOB _file ${cartella}/*.h ${cartella}/*.cpp)
+  foreach(_f IN LISTS _file)
+    file(STRINGS ${_f} _dichiara REGEX "^[ \t]*Q_(OBJECT|GADGET)" LIMIT_COUNT 1)
+    if(_dichiara)
+      set_target_properties(${bersaglio} PROPERTIES AUTOMOC ON)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
 # One static library per source folder. The folder's sources are globbed so
 # that adding a file needs no edit here; a folder without sources yet becomes
 # an interface library that only forwards its dependencies.
@@ -22,7 +38,7 @@ function(mondaro_libreria nome cartella)
     add_library(${nome} STATIC ${_src})
     target_include_directories(${nome} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${nome} PUBLIC ${ARGN})
-    set_target_properties(${nome} PROPERTIES AUTOMOC ON)
+    mondaro_moc_se_serve(${nome} ${PROJECT_SOURCE_DIR}/src/${cartella})
     if(NOT ${nome} STREQUAL "platform")
       target_precompile_headers(${nome} REUSE_FROM platform)
     else()
@@ -39,7 +55,7 @@ endfunction()
 # the given libraries, the shared test support and GoogleTest.
 #   SECONDI s    the executable's whole run, in seconds on an idle machine
 #   PROCESSORI p the cores one of its processes keeps busy, in ctest's count
-#                (default 1): test.sh runs two tests per core, since most
+#                (default 1): test.sh runs three tests per core, since most
 #                only wait on the companion or the clock; one that computes
 #                for more than half of its time counts 2
 # Its cases run shuffled in one process, so that state a case leaves behind
@@ -57,8 +73,8 @@ function(mondaro_test cartella)
   set(_exe test_${cartella})
   add_executable(${_exe} ${_src})
   target_link_libraries(${_exe} PRIVATE ${_mt_UNPARSED_ARGUMENTS} supporto_test GTest::gtest GTest::gmock)
-  set_target_properties(${_exe} PROPERTIES AUTOMOC ON
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  mondaro_moc_se_serve(${_exe} ${PROJECT_SOURCE_DIR}/tests/${cartella})
   target_precompile_headers(${_exe} REUSE_FROM supporto_test)
   add_dependencies(${_exe} dist)
   mondaro_test_intero(${_exe} "${_mt_SECONDI}" "${_mt_PROCESSORI}")

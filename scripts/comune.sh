@@ -10,6 +10,10 @@ PACCHETTI=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n l
 PACCHETTI_CLANG=(clang)
 # Parallel jobs of the builds and of ctest: MONDARO_LAVORI=3 ./test.sh on a shared machine.
 LAVORI="${MONDARO_LAVORI:-$(nproc)}"
+# Unless MONDARO_LAVORI says otherwise, a build runs two compiles more than
+# the cores, as ninja does by default: a compile also waits on the disk, and
+# on cores that other work shares each running compile gets its own share.
+COMPILAZIONI="${MONDARO_LAVORI:-$((LAVORI + 2))}"
 
 installa_mancanti() {
     local mancanti=()
@@ -30,9 +34,9 @@ installa_mancanti() {
 costruisci() {
     cmake -S "$RADICE" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     if (($#)); then
-        cmake --build "$BUILD" -j "$LAVORI" --target "$@"
+        cmake --build "$BUILD" -j "$COMPILAZIONI" --target "$@"
     else
-        cmake --build "$BUILD" -j "$LAVORI"
+        cmake --build "$BUILD" -j "$COMPILAZIONI"
     fi
 }
 
@@ -50,5 +54,5 @@ controlla_sintassi_clang() {
     mapfile -t oggetti < <(ninja -C "$b" -t targets all | grep -o '^[^:]*\.o' | grep -v '_autogen/mocs_compilation')
     echo "Clang syntax check: ${#oggetti[@]} sources"
     # -k 0: every file clang rejects is named, not only the first.
-    ninja -C "$b" -j "$LAVORI" -k 0 "${oggetti[@]}"
+    ninja -C "$b" -j "$COMPILAZIONI" -k 0 "${oggetti[@]}"
 }

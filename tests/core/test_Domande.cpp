@@ -65,8 +65,9 @@ TEST_F(Domande_, OgniDomandaRispondeSenzaUtenteConLaRispostaSicura) {
             EXPECT_EQ(utente.inattesi, 0);
             // Asked once the program is ending (a window closed during the
             // start-up connect): the safe answer, with nothing shown.
-            if (gesto == Copione::Gesto::FineDelProgramma)
+            if (gesto == Copione::Gesto::FineDelProgramma) {
                 EXPECT_EQ(MostraMessaggio("?", {}, IconaMessaggio::Domanda, domanda), domanda.Sicura());
+            }
             EXPECT_EQ(utente.Rimasti(), 0u);
             EXPECT_EQ(utente.inattesi, 0);
             AmmettiAttese();
