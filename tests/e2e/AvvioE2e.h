@@ -55,14 +55,17 @@ inline void ImpostaSetCom(SupportoTest::CartellaBase& base, const std::string& c
     base.Scrivi("bin/SetCom.ini", setCom);
 }
 
+// The ECU wait on a serial line, ms. The relay and the simulated ECUs behind
+// it answer in real time, and on a loaded machine a reply may take several
+// times the shipped ECU wait (150 ms).
+inline constexpr int32_t AttesaEcuLineaMs = 500;
+
 // A run over a serial line: only COM0 is listed and the search starts there.
-// The relay and the simulated ECUs behind it answer in real time, and on a
-// loaded machine a reply may take several times the shipped ECU wait (150
-// ms): the ECU wait is 500 ms, the long one 1.5 s, both within the pipe wait
-// of 4 s, so that the only replies missing are those a test takes away.
-// `radice` gets the sysfs root to put back afterwards.
+// The ECU wait is `AttesaEcuLineaMs`, the long one three times that, both
+// within the pipe wait of 4 s, so that the only replies missing are those a
+// test takes away. `radice` gets the sysfs root to put back afterwards.
 inline void PreparaLineaSeriale(SupportoTest::CartellaBase& base, std::string& radice) {
-    ImpostaSetCom(base, "[AttesaGlobale_usec]", 500'000);
+    ImpostaSetCom(base, "[AttesaGlobale_usec]", int64_t{AttesaEcuLineaMs} * 1000);
     ImpostaSetCom(base, "[MolAttesaGlobale]", 3);
     radice = DevLister::RadiceSysfs;
     DevLister::RadiceSysfs = base.File("sys");
@@ -71,8 +74,12 @@ inline void PreparaLineaSeriale(SupportoTest::CartellaBase& base, std::string& r
 }
 
 // The companion in serial mode with COM0 on `dispositivo` (the relay's line).
+// The program sends its ECU wait only around its slow commands: until the
+// first of them the companion waits as its own settings say, and so the
+// line's wait goes there too.
 inline void ScriviCompagnoSeriale(SupportoTest::CartellaBase& base, const std::string& dispositivo) {
-    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM0=" + dispositivo + "\n");
+    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(AttesaEcuLineaMs) +
+                                      "\nCOM0=" + dispositivo + "\n");
 }
 
 // After a test: the start undone, the exit flag down and the link searching
