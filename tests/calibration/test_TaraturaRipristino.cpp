@@ -1362,7 +1362,9 @@ TEST_F(RipristinoDopoUccisione, SenzaSceltaAdAvvioDettoComeLasciato) {
         Piattaforma::AmmettiAttese();
         EXPECT_EQ(ModTaratura::PassoTaratura, 0);
         // Asked while the program ends, Start neither restores nor asks.
-        if (modo != SenzaScelta::GiaInChiusura) EXPECT_TRUE(MessaggioCon(detto(ModTaratura::VoceRegistroLasciato)));
+        if (modo != SenzaScelta::GiaInChiusura) {
+            EXPECT_TRUE(MessaggioCon(detto(ModTaratura::VoceRegistroLasciato)));
+        }
         EXPECT_FALSE(MessaggioCon(Voce(ModTaratura::VoceRegistroConservato)));
         EXPECT_FALSE(MessaggioCon(Voce(ModTaratura::VoceTaraturaSuStatoParziale)));
         EXPECT_EQ(Leggi(registro.string()), testo);

@@ -66,7 +66,7 @@ struct Luogo {
     std::function<void()> apri;
     std::function<bool()> aperto;
     std::function<void()> prima = [] {};
-    std::string proprio;
+    std::string proprio{};
 };
 
 bool SlotVuoto() { return ModMain::RichiestaPendente == 0; }

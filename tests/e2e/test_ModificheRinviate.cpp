@@ -273,8 +273,11 @@ TEST_P(MappettaDialogoAperto, LaSceltaValeSoloPerLaCentralinaDiPrima) {
     Piattaforma::Copione::Azzera();
     Riconnetti();
     const Immagine dopo = Leggi();
-    if (caso.trovaB) EXPECT_EQ(Differenze(semeB, dopo), "");
-    if (!caso.trovaB && caso.salva) EXPECT_EQ(Differenze(semeA, dopo), "");
+    if (caso.trovaB) {
+        EXPECT_EQ(Differenze(semeB, dopo), "");
+    } else if (caso.salva) {
+        EXPECT_EQ(Differenze(semeA, dopo), "");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DueCentraline, MappettaDialogoAperto,

@@ -303,7 +303,9 @@ TEST_F(PaginaObd, ScelteDiDueGenerazioniOgnunaNellaPropria) {
         (f.get()->*a.tick)();
         ASSERT_EQ(ModMain::RichiestaPendente, a.richiesta);
         EXPECT_EQ(ModMain::GenerazioneDellaRichiesta(), a.generazione);
-        if (a.lista) EXPECT_EQ(a.lista->Generazione, a.generazione);
+        if (a.lista) {
+            EXPECT_EQ(a.lista->Generazione, a.generazione);
+        }
     }
     EXPECT_EQ(ModMain::GenerazioneContesto, contestoDelTest);
 }
