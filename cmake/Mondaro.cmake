@@ -14,14 +14,14 @@ list(TRANSFORM MONDARO_FUORI_UNITA PREPEND ${PROJECT_SOURCE_DIR}/)
 set_source_files_properties(${MONDARO_FUORI_UNITA} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # Runs moc on a target only when one of its folder's files declares a
-# Q_OBJECT or Q_GADGET: on any other target the generated source would be
+# Q_OBJECT, Q_GADGET or Q_NAMESPACE: on any other target the generated source would be
 # empty, yet compiling it still reads the precompiled header. The files are
 # read at the configure, so a file that comes to declare one needs a new
 # configure (cmake -S . -B build), as a new file does.
 function(mondaro_moc_se_serve bersaglio cartella)
   file(GLOB _file ${cartella}/*.h ${cartella}/*.cpp)
   foreach(_f IN LISTS _file)
-    file(STRINGS ${_f} _dichiara REGEX "^[ \t]*Q_(OBJECT|GADGET)" LIMIT_COUNT 1)
+    file(STRINGS ${_f} _dichiara REGEX "^[ \t]*Q_(OBJECT|GADGET|NAMESPACE)" LIMIT_COUNT 1)
     if(_dichiara)
       set_target_properties(${bersaglio} PROPERTIES AUTOMOC ON)
       return()
