@@ -22,8 +22,12 @@
 
 #include "link/ModBlckTrame.h"
 
-// Noise that holds no well-formed reply frame (fixed seed: the same every run).
-inline std::string Rumore(size_t n, uint32_t seme) {
+// Noise that holds no well-formed reply frame (the same for the same seed).
+// With `seguito`, the frame that follows it: no start in the noise reaches
+// into that frame as a good frame or as one to its command, either of which
+// would rightly hide it from the reader. Whether a start does depends on the
+// frame's bytes too, and live values differ from run to run.
+inline std::string Rumore(size_t n, uint32_t seme, const std::string& seguito = {}) {
     std::mt19937 g(seme);
     std::string s;
     while (s.size() < n) {
@@ -32,16 +36,28 @@ inline std::string Rumore(size_t n, uint32_t seme) {
         if (g() % 64 == 0) s += std::string("\x42\x01", 2) + static_cast<char>(g() % 0x90);
     }
     s.resize(n);
+    const int comandoSeguito = seguito.size() > 3 ? static_cast<uint8_t>(seguito[3]) : -1;
     // Random bytes can hold a frame by chance (the XOR is one byte): spoil any.
     for (bool pulito = false; !pulito;) {
         pulito = true;
-        for (size_t i = 0; i + 2 < s.size(); ++i) {
-            const size_t fine = i + static_cast<uint8_t>(s[i + 2]) + 2;
-            if (s[i] != '\x42' || s[i + 1] != '\x01' || fine > s.size()) continue;
-            if (ModBlck::CalcolaXor(s.substr(i, fine - i)) == 0) {
-                s[fine - 1] = static_cast<char>(s[fine - 1] ^ 0x01);
-                pulito = false;
+        const std::string tutto = s + seguito;
+        // A start in the noise's last bytes takes its length from what follows.
+        for (size_t i = 0; i < s.size() && i + 2 < tutto.size(); ++i) {
+            if (tutto[i] != '\x42' || tutto[i + 1] != '\x01') continue;
+            const size_t fine = i + static_cast<uint8_t>(tutto[i + 2]) + 2;
+            if (fine <= s.size()) {
+                if (ModBlck::CalcolaXor(s.substr(i, fine - i)) == 0) {
+                    s[fine - 1] = static_cast<char>(s[fine - 1] ^ 0x01);
+                    pulito = false;
+                }
+                continue;
             }
+            const bool buona = fine <= tutto.size() && ModBlck::CalcolaXor(tutto.substr(i, fine - i)) == 0;
+            const bool suoComando = i + 3 >= tutto.size() || static_cast<uint8_t>(tutto[i + 3]) == comandoSeguito;
+            if (seguito.empty() || !(buona || suoComando)) continue;
+            // The start's second byte, or its first where that is the last of the noise.
+            s[std::min(i + 1, s.size() - 1)] = '\0';
+            pulito = false;
         }
     }
     return s;
@@ -338,7 +354,7 @@ private:
         case Guasto::Nessuno: return t;
         case Guasto::XorErrato: t.back() ^= 0x21; return t;
         case Guasto::ZeroQuarantaDueSpurio: return "\x42" + t;
-        case Guasto::RumoreDavanti: return Rumore(4096, seme) + t;
+        case Guasto::RumoreDavanti: return Rumore(4096, seme, t) + t;
         case Guasto::Troncata: return t.substr(0, t.size() - 2);
         case Guasto::SoloRumore: return Rumore(4096, seme);
         case Guasto::TramaNeiDati: {

@@ -118,6 +118,20 @@ TEST(EstraiRisposta, SoloTrameIntegreQualunqueSiaIlTaglio) {
     EXPECT_EQ(r.byte.substr(r.byte.size() - 2), std::string("\x42\x01", 2));
 }
 
+// The relay's noise in front of a reply, whatever its seed and the reply's
+// data: the reply behind it is always read. Before, about one in 140 began a
+// frame in the noise that reached into the reply and hid it.
+TEST(EstraiRisposta, IlRumoreDelRelayNonNascondeLaRispostaDietro) {
+    std::mt19937 g(3);
+    for (uint32_t seme = 1; seme <= 1000; ++seme) {
+        std::string dati(0x79, '\0');
+        for (char& c : dati) c = static_cast<char>(g() & 0xFF);
+        const std::string live = Risposta(0x0C, dati);
+        LineaSeriale::Ricezione r{Rumore(4096, seme, live) + live};
+        ASSERT_EQ(LineaSeriale::EstraiRisposta(r, 0x0C, {}, true), live) << "seme " << seme;
+    }
+}
+
 // A start whose length runs past the end holds back a whole reply after it
 // while more bytes may come. Once the wait is over the reply is taken behind
 // a start nobody awaits, never behind one with the request's command: that
