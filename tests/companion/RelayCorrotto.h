@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
@@ -27,7 +28,9 @@
 // into that frame as a good frame or as one to its command, either of which
 // would rightly hide it from the reader. Whether a start does depends on the
 // frame's bytes too, and live values differ from run to run.
-inline std::string Rumore(size_t n, uint32_t seme, const std::string& seguito = {}) {
+// `chiuso`: no start is left waiting for bytes past the noise's end, so the
+// next frame on the line, whatever it is, is read on its own.
+inline std::string Rumore(size_t n, uint32_t seme, const std::string& seguito = {}, bool chiuso = false) {
     std::mt19937 g(seme);
     std::string s;
     while (s.size() < n) {
@@ -37,26 +40,49 @@ inline std::string Rumore(size_t n, uint32_t seme, const std::string& seguito = 
     }
     s.resize(n);
     const int comandoSeguito = seguito.size() > 3 ? static_cast<uint8_t>(seguito[3]) : -1;
+    // The noise and what follows it, as the reader sees them.
+    const size_t tutti = n + seguito.size();
+    auto byte = [&](size_t k) { return static_cast<uint8_t>(k < n ? s[k] : seguito[k - n]); };
+    auto xorDa = [&](size_t da, size_t a) {
+        uint8_t x = 0;
+        for (size_t k = da; k < a; ++k) x ^= byte(k);
+        return x;
+    };
+    // Whether a good frame in the noise ends at `fine`.
+    auto buonaFinoA = [&](size_t fine) {
+        for (size_t j = fine > 0x101 ? fine - 0x101 : 0; j + 2 < fine; ++j)
+            if (byte(j) == 0x42 && byte(j + 1) == 0x01 && j + byte(j + 2) + 2 == fine && xorDa(j, fine) == 0) return true;
+        return false;
+    };
     // Random bytes can hold a frame by chance (the XOR is one byte): spoil any.
     for (bool pulito = false; !pulito;) {
         pulito = true;
-        const std::string tutto = s + seguito;
-        // A start in the noise's last bytes takes its length from what follows.
-        for (size_t i = 0; i < s.size() && i + 2 < tutto.size(); ++i) {
-            if (tutto[i] != '\x42' || tutto[i + 1] != '\x01') continue;
-            const size_t fine = i + static_cast<uint8_t>(tutto[i + 2]) + 2;
-            if (fine <= s.size()) {
-                if (ModBlck::CalcolaXor(s.substr(i, fine - i)) == 0) {
-                    s[fine - 1] = static_cast<char>(s[fine - 1] ^ 0x01);
-                    pulito = false;
+        for (size_t i = 0; i < n; ++i) {
+            if (byte(i) != 0x42 || (i + 1 < tutti && byte(i + 1) != 0x01)) continue;
+            // A start in the noise's last bytes takes its length from what follows, if anything does.
+            const size_t fine = i + 2 < tutti ? i + byte(i + 2) + 2 : SIZE_MAX;
+            if (fine <= n) {
+                if (xorDa(i, fine) != 0) continue;
+                // Its last byte with the lowest bit flipped; where that makes
+                // another frame ending there good, the two would flip it back
+                // and forth for ever: another value then, never a start's byte.
+                const uint8_t prima = byte(fine - 1);
+                for (uint32_t k = 1; k < 0x100; ++k) {
+                    const auto v = static_cast<uint8_t>(prima ^ k);
+                    if (k > 1 && (v == 0x01 || v == 0x42)) continue;
+                    s[fine - 1] = static_cast<char>(v);
+                    if (!buonaFinoA(fine)) break;
                 }
+                pulito = false;
                 continue;
             }
-            const bool buona = fine <= tutto.size() && ModBlck::CalcolaXor(tutto.substr(i, fine - i)) == 0;
-            const bool suoComando = i + 3 >= tutto.size() || static_cast<uint8_t>(tutto[i + 3]) == comandoSeguito;
-            if (seguito.empty() || !(buona || suoComando)) continue;
-            // The start's second byte, or its first where that is the last of the noise.
-            s[std::min(i + 1, s.size() - 1)] = '\0';
+            const bool buona = fine <= tutti && xorDa(i, fine) == 0;
+            const bool suoComando = i + 3 >= tutti || byte(i + 3) == comandoSeguito;
+            if (!chiuso && (seguito.empty() || !(buona || suoComando))) continue;
+            // The start's second byte, or its first where that is the last of
+            // the noise, with a byte that flipping its lowest bit above cannot
+            // turn back into a start's.
+            s[std::min(i + 1, n - 1)] = '\x55';
             pulito = false;
         }
     }
@@ -70,6 +96,7 @@ enum class Guasto {
     ZeroQuarantaDueSpurio,
     RumoreDavanti,
     Troncata,
+    // Noise in place of the reply, no start in it left waiting at its end.
     SoloRumore,
     // The data carry a whole short frame to the same command (42 01 04 cmd 00 xor); the reply's XOR is made good again.
     TramaNeiDati,
@@ -356,7 +383,7 @@ private:
         case Guasto::ZeroQuarantaDueSpurio: return "\x42" + t;
         case Guasto::RumoreDavanti: return Rumore(4096, seme, t) + t;
         case Guasto::Troncata: return t.substr(0, t.size() - 2);
-        case Guasto::SoloRumore: return Rumore(4096, seme);
+        case Guasto::SoloRumore: return Rumore(4096, seme, {}, true);
         case Guasto::TramaNeiDati: {
             std::string interna{'\x42', '\x01', '\x04', t[3], '\0'};
             interna += static_cast<char>(ModBlck::CalcolaXor(interna));

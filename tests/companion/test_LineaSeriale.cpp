@@ -120,15 +120,28 @@ TEST(EstraiRisposta, SoloTrameIntegreQualunqueSiaIlTaglio) {
 
 // The relay's noise in front of a reply, whatever its seed and the reply's
 // data: the reply behind it is always read. Before, about one in 140 began a
-// frame in the noise that reached into the reply and hid it.
+// frame in the noise that reached into the reply and hid it. Noise alone in
+// place of a reply leaves no start waiting at its end, even one to a command
+// still awaited, that would hide the next reply whatever the seed.
 TEST(EstraiRisposta, IlRumoreDelRelayNonNascondeLaRispostaDietro) {
     std::mt19937 g(3);
-    for (uint32_t seme = 1; seme <= 1000; ++seme) {
+    // Two frames in these seeds' noise end on the same byte: spoiling one by
+    // that byte made the other good, and back, for ever.
+    std::vector<uint32_t> semi{38822, 47538};
+    for (uint32_t seme = 1; seme <= 1000; ++seme) semi.push_back(seme);
+    LineaSeriale::Attese tutte;
+    tutte.set();
+    for (const uint32_t seme : semi) {
         std::string dati(0x79, '\0');
         for (char& c : dati) c = static_cast<char>(g() & 0xFF);
         const std::string live = Risposta(0x0C, dati);
         LineaSeriale::Ricezione r{Rumore(4096, seme, live) + live};
         ASSERT_EQ(LineaSeriale::EstraiRisposta(r, 0x0C, {}, true), live) << "seme " << seme;
+        LineaSeriale::Ricezione solo{Rumore(4096, seme, {}, true)};
+        EXPECT_EQ(LineaSeriale::EstraiRisposta(solo, 0x30, tutte, true), "") << "seme " << seme;
+        solo.vecchi = solo.byte.size();
+        solo.byte += live;
+        ASSERT_EQ(LineaSeriale::EstraiRisposta(solo, 0x0C, tutte, true), live) << "seme " << seme;
     }
 }
 
