@@ -12,6 +12,7 @@ REGISTRO_CLANG="$BUILD/sintassi-clang.log"
 # Each of the two runs in a process group of its own (set -m), so that when
 # the script ends early (Ctrl-C, kill) it ends them too, the tests' processes
 # included, rather than leaving them running.
+trap 'kill -TERM -- ${clang:+"-$clang"} ${prove:+"-$prove"} 2>/dev/null || true' EXIT
 set -m
 COMPILAZIONI="$LAVORI" controlla_sintassi_clang >"$REGISTRO_CLANG" 2>&1 &
 clang=$!
@@ -20,7 +21,6 @@ clang=$!
 (cd "$BUILD" && QT_QPA_PLATFORM=offscreen exec ctest -j "$((3 * LAVORI))" --output-on-failure --timeout 300) &
 prove=$!
 set +m
-trap 'kill -TERM -- "-$clang" "-$prove" 2>/dev/null || true' EXIT
 wait "$prove" || esito=1
 if wait "$clang"; then
     head -n 1 "$REGISTRO_CLANG"

@@ -40,14 +40,10 @@ inline std::string Rumore(size_t n, uint32_t seme, const std::string& seguito = 
     }
     s.resize(n);
     const int comandoSeguito = seguito.size() > 3 ? static_cast<uint8_t>(seguito[3]) : -1;
-    // The noise and what follows it, as the reader sees them.
-    const size_t tutti = n + seguito.size();
-    auto byte = [&](size_t k) { return static_cast<uint8_t>(k < n ? s[k] : seguito[k - n]); };
-    auto xorDa = [&](size_t da, size_t a) {
-        uint8_t x = 0;
-        for (size_t k = da; k < a; ++k) x ^= byte(k);
-        return x;
-    };
+    // The noise and what follows it, as the reader sees them; only the noise changes.
+    std::string b = s + seguito;
+    auto byte = [&b](size_t k) { return static_cast<uint8_t>(b[k]); };
+    auto xorDa = [&b](size_t da, size_t a) { return ModBlck::CalcolaXor(b.substr(da, a - da)); };
     // Whether a good frame in the noise ends at `fine`.
     auto buonaFinoA = [&](size_t fine) {
         for (size_t j = fine > 0x101 ? fine - 0x101 : 0; j + 2 < fine; ++j)
@@ -58,9 +54,9 @@ inline std::string Rumore(size_t n, uint32_t seme, const std::string& seguito = 
     for (bool pulito = false; !pulito;) {
         pulito = true;
         for (size_t i = 0; i < n; ++i) {
-            if (byte(i) != 0x42 || (i + 1 < tutti && byte(i + 1) != 0x01)) continue;
+            if (byte(i) != 0x42 || (i + 1 < b.size() && byte(i + 1) != 0x01)) continue;
             // A start in the noise's last bytes takes its length from what follows, if anything does.
-            const size_t fine = i + 2 < tutti ? i + byte(i + 2) + 2 : SIZE_MAX;
+            const size_t fine = i + 2 < b.size() ? i + byte(i + 2) + 2 : SIZE_MAX;
             if (fine <= n) {
                 if (xorDa(i, fine) != 0) continue;
                 // Its last byte with the lowest bit flipped; where that makes
@@ -70,23 +66,24 @@ inline std::string Rumore(size_t n, uint32_t seme, const std::string& seguito = 
                 for (uint32_t k = 1; k < 0x100; ++k) {
                     const auto v = static_cast<uint8_t>(prima ^ k);
                     if (k > 1 && (v == 0x01 || v == 0x42)) continue;
-                    s[fine - 1] = static_cast<char>(v);
+                    b[fine - 1] = static_cast<char>(v);
                     if (!buonaFinoA(fine)) break;
                 }
                 pulito = false;
                 continue;
             }
-            const bool buona = fine <= tutti && xorDa(i, fine) == 0;
-            const bool suoComando = i + 3 >= tutti || byte(i + 3) == comandoSeguito;
+            const bool buona = fine <= b.size() && xorDa(i, fine) == 0;
+            const bool suoComando = i + 3 >= b.size() || byte(i + 3) == comandoSeguito;
             if (!chiuso && (seguito.empty() || !(buona || suoComando))) continue;
             // The start's second byte, or its first where that is the last of
             // the noise, with a byte that flipping its lowest bit above cannot
             // turn back into a start's.
-            s[std::min(i + 1, n - 1)] = '\x55';
+            b[std::min(i + 1, n - 1)] = '\x55';
             pulito = false;
         }
     }
-    return s;
+    b.resize(n);
+    return b;
 }
 
 // What the relay does to each reply frame of the ECU on its way to the companion.
