@@ -1,6 +1,7 @@
 #include "shell/MDIFrmOrigine.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QHash>
 #include <QtWidgets/QWidget>
 
 #include "injdir/FrmWizard.h"
@@ -14,55 +15,43 @@ namespace MDIFrm {
 
 namespace {
 
-// Dynamic property: the stamp.
-constexpr const char* ProprietaTimbro = "origineDati";
-
-// The stamped form or window `o` lies in.
-const QWidget* Contenitore(const QObject* o) {
-    for (; o; o = o->parent())
-        if (o->isWidgetType() && o->property(ProprietaTimbro).isValid()) return static_cast<const QWidget*>(o);
-    return nullptr;
+// The stamped forms and windows. Every event a control receives looks its
+// stamp up through the control's parents, so a hash rather than a property.
+QHash<const QObject*, uint32_t>& Timbri() {
+    static QHash<const QObject*, uint32_t> timbri;
+    return timbri;
 }
 
-bool Input(QEvent::Type t) {
-    switch (t) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-    case QEvent::Shortcut:
-        return true;
-    default:
-        return false;
-    }
+void Timbra(QWidget* w, uint32_t generazione) {
+    auto& timbri = Timbri();
+    if (!timbri.contains(w)) QObject::connect(w, &QObject::destroyed, [w] { Timbri().remove(w); });
+    timbri.insert(w, generazione);
 }
 
-// Code started later by the event loop: a timer's or a queued call's.
-bool Differito(QEvent::Type t) { return t == QEvent::Timer || t == QEvent::MetaCall; }
-
-// Each input event runs with the stamp of the form or window it lands in (the
-// current generation outside any: the main window and its menus show
-// memory's data as it is), put back when its delivery ends. A timer's or a
-// queued call's code runs with no context, even inside a wait an input or the
-// link opened: it is no part of what runs around it, and what it posts carries
-// the mark of the input that made the change, or nothing is written.
-bool AttornoAllInput(Piattaforma::Applicazione& app, QObject* o, QEvent* e) {
-    if (Differito(e->type())) {
-        ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
-        return app.Consegna(o, e);
+// Every event delivered to a control runs with the stamp of the form or
+// window the control lies in (the current generation outside any: the main
+// window and its bars show memory's data as it is), put back when its
+// delivery ends: a change takes its generation from the place it was made,
+// whatever event carried it (a key, a click, the Return an open list takes
+// inside a shortcut check, a held arrow's or a button's own timer). An event
+// to any other object (a timer, a queued call, the event loop's own) runs
+// with no context, even inside a wait an input or the link opened: it is no
+// part of what runs around it, and what it posts carries the mark of the
+// input that made the change, or nothing is written.
+bool NelLuogoDellEvento(Piattaforma::Applicazione& app, QObject* o, QEvent* e) {
+    uint32_t generazione = ModMain::GenerazioneNessuna;
+    if (o->isWidgetType()) {
+        const uint32_t timbro = TimbroDi(o);
+        generazione = timbro != ModMain::GenerazioneNessuna ? timbro : ModMain::GenerazioneDati;
     }
-    if (!Input(e->type())) return app.Consegna(o, e);
-    const uint32_t timbro = TimbroDi(o);
-    ModMain::ContestoDati contesto(timbro != ModMain::GenerazioneNessuna ? timbro : ModMain::GenerazioneDati);
+    ModMain::ContestoDati contesto(generazione);
     return app.Consegna(o, e);
 }
 
 } // namespace
 
 void TimbraCaricamento(QWidget* forma) {
-    if (forma) forma->setProperty(ProprietaTimbro, ModMain::GenerazioneDati);
+    if (forma) Timbra(forma, ModMain::GenerazioneDati);
 }
 
 void RinnovaFinestre() {
@@ -77,26 +66,36 @@ void RinnovaFinestre() {
 }
 
 uint32_t TimbroDi(const QObject* o) {
-    const QWidget* c = Contenitore(o);
-    return c ? c->property(ProprietaTimbro).toUInt() : 0;
+    const auto& timbri = Timbri();
+    for (; o; o = o->parent())
+        if (const auto t = timbri.constFind(o); t != timbri.cend()) return *t;
+    return ModMain::GenerazioneNessuna;
 }
 
 FiltroOrigine::FiltroOrigine(QObject* genitore) : QObject(genitore) {
-    Piattaforma::AttornoAllEvento = &AttornoAllInput;
+    Piattaforma::AttornoAllEvento = &NelLuogoDellEvento;
 }
 
 FiltroOrigine::~FiltroOrigine() {
-    if (Piattaforma::AttornoAllEvento == &AttornoAllInput) Piattaforma::AttornoAllEvento = nullptr;
+    if (Piattaforma::AttornoAllEvento == &NelLuogoDellEvento) Piattaforma::AttornoAllEvento = nullptr;
 }
 
 bool FiltroOrigine::eventFilter(QObject* o, QEvent* e) {
     // A window of its own (a dialog, a box) the program shows is loaded with
     // memory's values then; one the window system shows again (restored)
-    // still holds the values it had.
+    // still holds the values it had. A pop-up (an open list, a menu) shows
+    // its control's data: it takes the stamp that control has when it opens,
+    // so that a pick made in it after a connect found another ECU is refused.
     if (e->type() == QEvent::Show && o->isWidgetType()) {
         auto* w = static_cast<QWidget*>(o);
-        if (w->isWindow() && w != Finestra && (!e->spontaneous() || !w->property(ProprietaTimbro).isValid()))
-            TimbraCaricamento(w);
+        if (w->isWindow() && w != Finestra && (!e->spontaneous() || !Timbri().contains(w))) {
+            const uint32_t controllo =
+                w->windowType() == Qt::Popup && w->parentWidget() ? TimbroDi(w->parentWidget()) : 0;
+            if (controllo != ModMain::GenerazioneNessuna)
+                Timbra(w, controllo);
+            else
+                TimbraCaricamento(w);
+        }
     }
     return QObject::eventFilter(o, e);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The stamp of the data a page or a window holds: the generation of memory's
-// data (`link/ModMainGenerazioneDati.h`) when it was loaded. Each input event
-// runs with the stamp of what it lands in, so that a change the input makes
-// carries the data it was made on; no page needs to do anything for it.
+// data (`link/ModMainGenerazioneDati.h`) when it was loaded. Each event a
+// control receives, whatever its kind, runs with the stamp of what the control
+// lies in, so that a change made there carries the data it was made on; no
+// page needs to do anything for it.
 #include <QtCore/QObject>
 #include <cstdint>
 
@@ -23,8 +24,9 @@ void RinnovaFinestre();
 uint32_t TimbroDi(const QObject* o);
 
 // Installed on the application by the main window's load: a window the
-// program shows is stamped, and each input event runs with the stamp of the
-// form or window it lands in, put back at the event's end.
+// program shows is stamped (a pop-up with its control's stamp), and each event
+// a control receives runs with the stamp of the form or window it lies in,
+// put back at the event's end; an event to any other object runs with none.
 class FiltroOrigine : public QObject {
 public:
     explicit FiltroOrigine(QObject* genitore);
