@@ -175,6 +175,7 @@ TEST_P(ListaRifiutata, LaListaMostraBELaSceltaSeguenteEUna) {
     // The list opened on A; B found; an item that is not B's picked.
     ASSERT_TRUE(SceltaLista::Apri(f, c));
     ASSERT_NO_FATAL_FAILURE(TrovaB());
+    Lascia(2); // a map option list follows the ECU on the display tick
     ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "the list stays open across the connect";
     EXPECT_EQ(c->currentIndex(), indiceB);
     const int riga = c->view()->currentIndex().row();
