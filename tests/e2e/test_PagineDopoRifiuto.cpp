@@ -29,6 +29,8 @@
 #include "maps/FrmMatrix.h"
 #include "settings/FRM_ZEBGestione.h"
 #include "settings/FRM_ZEBSensori.h"
+#include "switchover/FRM_ZEBCommutazione.h"
+#include "switchover/FRM_ZEBLambda.h"
 #include "shell/MDIFrmIstanze.h"
 #include "support/ClicProva.h"
 #include "support/TastiProva.h"
@@ -144,6 +146,9 @@ std::vector<ListaInPosto> Liste() {
         {"Gestione", SCHEDA_GESTIONE, [] { return Avanzata(MDIFrm::IstanzaFRM_ZEBGestione->CmbMinOn); }, 3, 36},
         {"IniezioneDiretta", SCHEDA_INJDIR, [] { return MDIFrm::IstanzaFRM_ZEBinjDir->CmbSogliaRPMAccMin; }, 16, 9},
         {"Sensori", SCHEDA_SENSORI, [] { return MDIFrm::IstanzaFRM_ZEBSensori->CmbTipoSensMap; }, 3, 46},
+        {"Commutazione", SCHEDA_COMMUTAZIONE, [] { return MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchIsteresi; }, 3,
+         34},
+        {"Lambda", SCHEDA_LAMBDA, [] { return MDIFrm::IstanzaFRM_ZEBLambda->CmbAbilEmula; }, 2, 2},
         {"MappaMoltiplicatore", SCHEDA_MAPPA, [] { return MDIFrm::IstanzaFrmMatrix0->cmbmultiplier; }, 15, 88},
     };
 }
