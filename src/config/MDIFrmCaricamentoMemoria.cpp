@@ -108,8 +108,8 @@ void CaricaConfigurazioneInMemoria(int32_t codice, const std::string& percorso) 
     }
 
     // A page replaced from a file is what the ECU would hold: its undo copy
-    // and the ECU's copy follow. A part the file fills holds data again, whatever a failed read
-    // left in it.
+    // and the ECU's copy follow. A part the file fills holds data again,
+    // whatever a failed read left in it.
     auto& nonLette = ModMain::NonLette;
     PaginaMappa* pagine[] = {&ModMain::MappaPagina0, &ModMain::MappaPagina1, &ModMain::MappaPagina2};
     PaginaMappa* annulla[] = {&ModMain::UndoPagina0, &ModMain::UndoPagina1, &ModMain::UndoPagina2};
