@@ -24,10 +24,12 @@ CursoreScritto::CursoreScritto(QAbstractSlider* controllo, Regole regole)
     giro_.setInterval(PassoGiroMs);
     connect(&giro_, &QTimer::timeout, this, &CursoreScritto::Giro);
     // An action moves the thumb before the value follows it: one that leaves
-    // the value where it is (an arrow at the end of the range) is no move.
+    // the value where it is (an arrow at the end of the range) is no move. A
+    // drag without tracking moves the thumb alone until it is let go.
     connect(controllo_, &QAbstractSlider::actionTriggered, this, [this](int) {
-        if (controllo_->sliderPosition() != controllo_->value()) mosso_ = true;
+        if (controllo_->sliderPosition() != controllo_->value()) Muove();
     });
+    connect(controllo_, &QAbstractSlider::sliderMoved, this, [this](int) { Muove(); });
     connect(controllo_, &QAbstractSlider::valueChanged, this, [this](int) { ValoreCambiato(); });
 }
 
@@ -73,6 +75,16 @@ bool CursoreScritto::eventFilter(QObject* o, QEvent* e) {
     return QObject::eventFilter(o, e);
 }
 
+void CursoreScritto::Muove() {
+    if (mosso_) return;
+    mosso_ = true;
+    // A change starts: it is one of the data the control shows now, and a
+    // connect to other data before it settles drops it. A change still
+    // waiting whose mark a connect dropped goes with that mark.
+    if (marca_.Scartata()) inSospeso_ = false;
+    marca_.Segna();
+}
+
 void CursoreScritto::ValoreCambiato() {
     if (!mosso_) {
         if (!inScrittura_) valoreProgramma_ = controllo_->value();
@@ -83,18 +95,23 @@ void CursoreScritto::ValoreCambiato() {
 }
 
 void CursoreScritto::FineGesto(bool rilascio) {
-    // A drag let go with the thumb away from the value (no tracking): the
-    // value follows it while this release is handled, and is written then.
-    if (controllo_->isSliderDown() && controllo_->sliderPosition() != controllo_->value()) return;
+    // A drag with the thumb away from the value (no tracking): let go, the
+    // value follows the thumb while this release is handled, and is written
+    // then; hidden under the drag, nothing of it is written.
+    if (controllo_->isSliderDown() && controllo_->sliderPosition() != controllo_->value()) {
+        if (rilascio) return;
+        mosso_ = false;
+        if (!inSospeso_) marca_.Togli();
+        return;
+    }
     if (mosso_ || (rilascio && regole_.OgniRilascio)) Assesta();
 }
 
 void CursoreScritto::Assesta() {
-    // In the input's context: the change carries the generation of the data
-    // the control shows, wherever it is posted from.
     mosso_ = false;
     valore_ = controllo_->value();
-    marca_.Segna();
+    // A release that moved nothing is a change of its own input's data.
+    if (!marca_.Segnata() && !marca_.Scartata()) marca_.Segna();
     inSospeso_ = true;
     Posta();
 }
@@ -133,7 +150,8 @@ void CursoreScritto::Posta() {
 }
 
 void CursoreScritto::Giro() {
-    if (inSospeso_) Posta();
+    // A move under way settles into a change of its own, which replaces this one.
+    if (inSospeso_ && !mosso_) Posta();
     // The request has left the slot: written, failed or refused, memory
     // holds what the ECU holds.
     if (!inSospeso_ && richiesta_ != 0 && ModMain::RichiestaPendente != richiesta_) {

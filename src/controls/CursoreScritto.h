@@ -8,9 +8,10 @@
 //
 // A change settles at the end of the gesture that made it: the last mouse
 // button or key let go on the control (a held key or arrow, a drag, writes
-// once), or at once when nothing is held (a wheel turn). The input's
-// generation is kept in a mark, so a change posted later (waiting for the
-// slot) is posted as one of the data it was made on. Once the request it
+// once), or at once when nothing is held (a wheel turn). The generation of
+// the data the control showed when the change started is kept in a mark, so
+// a change posted later (waiting for the slot) is posted as one of that
+// data, and one a connect to other data overtook is posted nowhere. Once the request it
 // posted has left the slot (carried out, failed or refused) the control is
 // set from what memory holds of the ECU, which every writer leaves as the
 // ECU's. Changes set by program (a page loading the control) write nothing.
@@ -60,6 +61,7 @@ protected:
 
 private:
     bool InGesto() const { return mouse_ || tasto_; }
+    void Muove();
     void ValoreCambiato();
     void FineGesto(bool rilascio);
     void Assesta();

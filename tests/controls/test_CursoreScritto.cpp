@@ -236,4 +236,51 @@ TEST_F(CursoreScrittoProva, InAttesaDelloSlot) {
     EXPECT_EQ(c->value(), 12);
 }
 
+// A move started on one ECU's data and let go after a connect found other
+// data (the page reloaded with them meanwhile): nothing is posted, the
+// control shows what the ECU now connected holds.
+TEST_F(CursoreScrittoProva, IniziataPrimaDiUnaConnessione) {
+    struct Caso {
+        const char* nome;
+        std::function<void(QAbstractSlider*)> premi, lascia;
+    };
+    QPointF p;
+    const std::vector<Caso> casi = {
+        {"key",
+         [](QAbstractSlider* c) {
+             QKeyEvent giu(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+             SupportoTest::ConsegnaEvento(c, giu);
+         },
+         [](QAbstractSlider* c) {
+             QKeyEvent su(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+             SupportoTest::ConsegnaEvento(c, su);
+         }},
+        {"drag",
+         [&p](QAbstractSlider* c) {
+             p = SupportoTest::ParteCursore(c, QStyle::SC_ScrollBarSlider).center();
+             SupportoTest::Mouse(c, QEvent::MouseButtonPress, p, Qt::LeftButton);
+             p.rx() += 30;
+             SupportoTest::Mouse(c, QEvent::MouseMove, p, Qt::LeftButton);
+         },
+         [&p](QAbstractSlider* c) { SupportoTest::Mouse(c, QEvent::MouseButtonRelease, p, Qt::NoButton); }},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        scritture_.clear();
+        ecu_ = 50;
+        auto* c = Costruisci<QScrollBar>(0, 100, 10);
+        c->setTracking(false);
+        caso.premi(c);
+        ASSERT_NE(c->sliderPosition(), 50);
+        ++ModMain::GenerazioneDati;
+        ModMain::MarcaModifica::ScartaDiAltreGenerazioni();
+        timbro = ModMain::GenerazioneDati;
+        ecu_ = 20;
+        caso.lascia(c);
+        EXPECT_TRUE(scritture_.empty());
+        EXPECT_EQ(ModMain::RichiestaPendente, 0);
+        EXPECT_EQ(c->value(), 20);
+    }
+}
+
 } // namespace
