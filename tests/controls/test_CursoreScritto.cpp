@@ -7,6 +7,7 @@
 
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>

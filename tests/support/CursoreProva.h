@@ -4,6 +4,8 @@
 // event goes through the application (its filters, then the control) as the
 // window system delivers it; a hold lasts until the control has moved as far
 // as asked, however slowly the machine runs its repeat.
+#include <algorithm>
+
 #include <QtCore/QCoreApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
