@@ -409,26 +409,32 @@ void TabSpazio(QWidget* w) {
     EXPECT_TRUE(TabVerso(w));
     Batti(Qt::Key_Space);
 }
+// Where Tab does not walk to it (the map editor keeps Tab for its grid): the
+// focus it keeps after a click elsewhere on it, then Space.
+void Spazio(QWidget* w) {
+    w->setFocus(Qt::OtherFocusReason);
+    Batti(Qt::Key_Space);
+}
 } // namespace Pulsante
 
 void CellePulsante(std::vector<Cella>& v, const char* gruppo, int32_t scheda, const std::function<QWidget*()>& pulsante,
-                   const std::function<QString(QWidget*)>& mostrato, const std::function<void()>& prepara = {}) {
+                   const std::function<QString(QWidget*)>& mostrato, const std::function<void()>& prepara = {},
+                   bool tab = true) {
     v.push_back({gruppo, "push button", "mouse click", "MouseButtonPress/Release to the button: PulsanteGrafico, Click",
                  scheda, pulsante, &Pulsante::ClicMouse, {}, {}, mostrato, 1, prepara});
-    v.push_back({gruppo, "push button", "Tab then Space", "KeyPress Tab, KeyPress/KeyRelease Space to the button", scheda,
-                 pulsante, &Pulsante::TabSpazio, {}, {}, mostrato, 1, prepara});
+    v.push_back({gruppo, "push button", tab ? "Tab then Space" : "Space on the focused button",
+                 "KeyPress/KeyRelease Space to the button: PulsanteGrafico, Click", scheda, pulsante,
+                 tab ? &Pulsante::TabSpazio : &Pulsante::Spazio, {}, {}, mostrato, 1, prepara});
 
 }
 
-void CelleSpunta(std::vector<Cella>& v, const char* gruppo, int32_t scheda, const std::function<QWidget*()>& spunta) {
+void CelleSpunta(std::vector<Cella>& v, const char* gruppo, int32_t scheda, const std::function<QWidget*()>& spunta,
+                 bool tab = true) {
     v.push_back({gruppo, "check box", "mouse click", "MouseButtonPress/Release to the box: QAbstractButton, clicked",
                  scheda, spunta, [](QWidget* w) { Clic(w); }});
-    v.push_back({gruppo, "check box", "Tab then Space",
-                 "KeyPress Tab (focus chain), KeyPress/KeyRelease Space to the box: QAbstractButton, clicked", scheda, spunta,
-                 [](QWidget* w) {
-                     EXPECT_TRUE(TabVerso(w));
-                     Batti(Qt::Key_Space);
-                 }});
+    v.push_back({gruppo, "check box", tab ? "Tab then Space" : "Space on the focused box",
+                 "KeyPress/KeyRelease Space to the box: QAbstractButton, clicked", scheda, spunta,
+                 tab ? &Pulsante::TabSpazio : &Pulsante::Spazio});
 }
 
 // A slider or a scroll bar: the rectangle of one of its parts.
@@ -533,18 +539,14 @@ void CelleBarra(std::vector<Cella>& v, const char* gruppo, const char* controllo
 // A drawn option button: the one of its group that is not pressed.
 namespace Opzione {
 void ClicMouse(QWidget* w) { Clic(w); }
-void TabSpazio(QWidget* w) {
-    EXPECT_TRUE(TabVerso(w));
-    Batti(Qt::Key_Space);
-}
 } // namespace Opzione
 
 void CelleOpzione(std::vector<Cella>& v, const char* gruppo, int32_t scheda, const std::function<QWidget*()>& opzione) {
     v.push_back({gruppo, "drawn option button", "mouse click",
                  "MouseButtonPress/Release to the button: PulsanteGrafico, Click", scheda, opzione, &Opzione::ClicMouse});
-    v.push_back({gruppo, "drawn option button", "Tab then Space",
-                 "KeyPress Tab, FocusIn to the button (PulsanteGrafico::focusInEvent chooses it), KeyRelease Space", scheda,
-                 opzione, &Opzione::TabSpazio});
+    v.push_back({gruppo, "drawn option button", "Space on the focused option",
+                 "FocusIn to the button (PulsanteGrafico::focusInEvent may choose it), KeyRelease Space: Click", scheda,
+                 opzione, &Pulsante::Spazio});
 
 }
 
@@ -661,7 +663,7 @@ std::vector<Cella> Celle() {
     // The full map editor.
     const char* const mappe = "Mappe";
     CelleGriglia(v, mappe, "map cell", SCHEDA_MAPPA, [] { return IstanzaFrmMatrix0->GrdInj; }, 5, 5, false);
-    CelleSpunta(v, mappe, SCHEDA_MAPPA, [] { return IstanzaFrmMatrix0->ChkSIM; });
+    CelleSpunta(v, mappe, SCHEDA_MAPPA, [] { return IstanzaFrmMatrix0->ChkSIM; }, false);
     // One step up on the cell chosen.
     auto cella = [] {
         GrigliaDati* g = IstanzaFrmMatrix0->GrdInj;
@@ -672,7 +674,7 @@ std::vector<Cella> Celle() {
     };
     CellePulsante(
         v, mappe, SCHEDA_MAPPA, [] { return IstanzaFrmMatrix0->CmdUp; },
-        [](QWidget*) { return IstanzaFrmMatrix0->GrdInj->TextMatrix(6, 6); }, cella);
+        [](QWidget*) { return IstanzaFrmMatrix0->GrdInj->TextMatrix(6, 6); }, cella, false);
     // The program's hot key that writes: Ctrl+V pastes the clipboard's value
     // into the cell chosen.
     v.push_back({mappe, "map cell", "hot key Ctrl+V (paste)",
