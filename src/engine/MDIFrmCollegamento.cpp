@@ -271,8 +271,10 @@ namespace {
 // firmware update cut off after its restart, and then the note of a
 // configuration load into it that did not finish, which the update's end may
 // have carried out and removed. A reconnect that did not connect drops this
-// run's mark; the records wait for their ECU.
+// run's mark; the records wait for their ECU. While the program ends none of
+// them runs: no box could say what it wrote or why a record went.
 void RegistriDopoConnessione(ServiziInterfaccia& ui) {
+    if (ModMain::ProgrammaInChiusura()) return;
     if (ModMain::StatoConnessione != STATO_CONNESSO) {
         ModMain::RipristinoTaratura = 0.0;
         return;

@@ -41,6 +41,10 @@ std::string ChiaveCodaCorta(const std::string& s) { return PrimiN(UltimiN(s, 57)
 
 std::string ChiaveCoda(const std::string& s) { return ChiaveCodaCorta(s) + PrimiN(UltimiN(s, 15), 14); }
 
+bool SondaSenzaRisposta(int32_t blocco) {
+    return std::find(SondeSenzaRisposta.begin(), SondeSenzaRisposta.end(), blocco) != SondeSenzaRisposta.end();
+}
+
 } // namespace ModMain
 
 namespace MDIFrm {
@@ -57,17 +61,25 @@ constexpr int16_t VoceNonRiconosciuta1 = 71;
 constexpr int16_t VoceNonRiconosciuta2 = 72;
 constexpr int16_t VoceBloccoSenzaRisposta = 825;
 constexpr int16_t VoceDatiSenzaRisposta = 826;
+// A download that ended connected with probes never answered: the blocks
+// follow it; with block 18 among them, the second entry too.
+constexpr int16_t VoceLetturaIncompleta = 1034;
+constexpr int16_t VoceIdentitaIncompleta = 1035;
 
 constexpr double PausaRipristinoUs = 500'000;
 // Attempts on one port that may end without a well-formed identification, and
 // downloads on it that may fail, before the search gives up on that device: a
 // reply lost once is asked for again, one that never comes ends the search.
 constexpr int16_t TentativiPerPorta = 3;
+// Times a capability probe is asked before the capability counts as unknown.
+constexpr int16_t TentativiSonda = 3;
 // The failed download step was no block read: a vector half, a table.
 constexpr int32_t NessunBlocco = -1;
 // Result of a download read that brought no reply to its request, as the transfers count it.
 constexpr int32_t RispostaMancante = 3;
 constexpr double PassoLampeggioUs = 100'000;
+// The pause before a step of the search refused unsent is tried again.
+constexpr double PausaDopoRifiutoUs = 50'000;
 
 BloccoParametri& Blocco(size_t n) { return ModBlck::BloccoDefinito(n); }
 
@@ -110,6 +122,18 @@ void MessaggioDownloadFallito(int32_t blocco) {
     const std::string testo = blocco < 0 ? ModMain::TestoVoce(VoceDatiSenzaRisposta)
                                                      : ModMain::TestoVoce(VoceBloccoSenzaRisposta) + " " +
                                                            std::to_string(blocco) + ".";
+    Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()),
+                                 Piattaforma::TestoDaCharset(ModMain::TestoVoce(VoceTitolo), ModMain::CharsetCorrente()),
+                                 Piattaforma::IconaMessaggio::Esclamazione, Piattaforma::PulsantiMessaggio::Ok);
+}
+
+// The ECU connected did not answer some capability probe however often it
+// was asked: which blocks, and, for block 18, that its identity is not known.
+void MessaggioLetturaIncompleta() {
+    std::string blocchi;
+    for (const int32_t n : ModMain::SondeSenzaRisposta) blocchi += (blocchi.empty() ? " " : ", ") + std::to_string(n);
+    std::string testo = ModMain::TestoVoce(VoceLetturaIncompleta) + blocchi + ".";
+    if (ModMain::SondaSenzaRisposta(18)) testo += "\r\n\r\n" + ModMain::TestoVoce(VoceIdentitaIncompleta);
     Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()),
                                  Piattaforma::TestoDaCharset(ModMain::TestoVoce(VoceTitolo), ModMain::CharsetCorrente()),
                                  Piattaforma::IconaMessaggio::Esclamazione, Piattaforma::PulsantiMessaggio::Ok);
@@ -316,9 +340,16 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
         leggi(1);
     }
     for (size_t n : {2, 3, 5, 6, 7, 8, 9, 17, 13}) leggi(n);
-    if (esito == 0) soglieLette = ModBlck::LeggiMappaEcu(mappa0, soglie, &mappa0Letta) == 0;
-    if (esito == 0) adatLetta = ModBlck::LeggiMappaAdat(mappaAdat) == 0;
-    if (esito == 0) mapeLetta = ModBlck::LeggiMappaMape(mappaMape) == 0;
+    // A map the ECU did not give is not read; one whose transaction was
+    // refused unsent (another held the pipe) says nothing of the ECU: the
+    // download stops there and is done again.
+    auto mappa = [&](int32_t r) {
+        if (r == ModPipe::TransazioneRifiutata) esito = r;
+        return r == 0;
+    };
+    if (esito == 0) soglieLette = mappa(ModBlck::LeggiMappaEcu(mappa0, soglie, &mappa0Letta));
+    if (esito == 0) adatLetta = mappa(ModBlck::LeggiMappaAdat(mappaAdat));
+    if (esito == 0) mapeLetta = mappa(ModBlck::LeggiMappaMape(mappaMape));
     for (size_t n : {11, 12, 14, 15, 16, 4, 10}) leggi(n);
     bool vettoriLetti = false;
     std::array<bool, 4> tabelleLette{};
@@ -339,23 +370,38 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
         if (esito != 0) trasferimentoFallito(scambi);
     }
 
-    // Capability probes: the flag is set when the ECU answers with result 0 and the expected command.
+    // Capability probes: the flag is set when the ECU answers its request
+    // with result 0 and the expected command, and stays clear when it answers
+    // otherwise. A probe the ECU did not answer (no reply, a damaged one, a
+    // late one to another request) says nothing of the block: it is asked
+    // again, the port opened again first when the ECU fell silent; one never
+    // answered leaves the capability unknown (`SondeSenzaRisposta`), its flag
+    // clear, and is told once the connect ends.
+    ModMain::SondeSenzaRisposta.clear();
     auto sonda = [&](size_t blocco, uint8_t comandoAtteso) {
-        LeggiBloccoDownload(blocco, esito, risposte, true);
-        if (esito != 0) {
-            bloccoFallito(blocco);
-            return false;
+        const std::string richiesta = ModGlobFunct::ConvertiHexInTesto(Blocco(blocco).TramaRichiesta);
+        for (int16_t tentativo = 0; tentativo < TentativiSonda; ++tentativo) {
+            LeggiBloccoDownload(blocco, esito, risposte, true);
+            if (esito != 0) {
+                bloccoFallito(blocco);
+                return false;
+            }
+            std::vector<uint8_t> b;
+            ModGlobFunct::ConvertiTestoInByte(ModPipe::DatiRispostaPipe, b);
+            if (ModPipe::StatoRisposta == 0) {
+                // The ECU fell silent: the port is opened again before the probe is.
+                esito = Invia(PIPE_OPEN_PORT, Byte(numeroCom));
+                if (esito != 0) {
+                    bloccoFallito(blocco);
+                    return false;
+                }
+                continue;
+            }
+            if (!ModBlck::RispostaDellaRichiesta(richiesta)) continue;
+            return b.size() > 4 && b[4] == 0 && b[3] == comandoAtteso;
         }
-        std::vector<uint8_t> b;
-        ModGlobFunct::ConvertiTestoInByte(ModPipe::DatiRispostaPipe, b);
-        if (ModPipe::StatoRisposta == 0) {
-            // The ECU fell silent: the port is opened again and the capability counts as absent.
-            esito = Invia(PIPE_OPEN_PORT, Byte(numeroCom));
-            if (esito != 0) bloccoFallito(blocco);
-            return false;
-        }
-        return ModBlck::RispostaDellaRichiesta(ModGlobFunct::ConvertiHexInTesto(Blocco(blocco).TramaRichiesta)) &&
-               b.size() > 4 && b[4] == 0 && b[3] == comandoAtteso;
+        ModMain::SondeSenzaRisposta.push_back(static_cast<int32_t>(blocco));
+        return false;
     };
     ModMain::FunzioneEstesaEcu = 0;
     if (esito == 0 && sonda(18, 0x51)) ModMain::FunzioneEstesaEcu = -1;
@@ -434,6 +480,16 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
     ui.FRM_ZEBCommutazione_RiempiCmbSwtch();
     ui.FRM_ZEBCommutazione_AggiornaSelezioni();
     return 0;
+}
+
+// A step of the search refused unsent because another transaction held the
+// pipe: neither the port nor the ECU failed, so the same port is tried again,
+// counted as nothing, once the events have run a moment and the holder could
+// go on. True when `esito` is such a refusal.
+bool AttesaDopoRifiuto(int32_t esito) {
+    if (esito != ModPipe::TransazioneRifiutata) return false;
+    ModGlobFunct::AttendiMicrosecondi(PausaDopoRifiutoUs);
+    return true;
 }
 
 // The search from the remembered port, until an ECU is recognised or a flag
@@ -516,6 +572,7 @@ size_t CercaCentralina(ServiziInterfaccia& ui) {
             break;
         }
         if (ModMain::LineaPersa == 1 || ModMain::UscitaRichiesta == 1) break;
+        if (AttesaDopoRifiuto(esito)) continue;
 
         if (esito == 0 && ModPipe::StatoRisposta == 1) {
             // Answered but not recognised at once: reset the port and ask for the identification.
@@ -525,15 +582,14 @@ size_t CercaCentralina(ServiziInterfaccia& ui) {
             const std::string identificazione = ModGlobFunct::ConvertiHexInTesto(Blocco(0).TramaRichiesta);
             if (esito == 0) esito = Invia(PIPE_ECU_FRAME, identificazione, pacchetto);
             if (esito == 4) break; // time-out: the pipe layer raised the link-lost and exit flags
+            if (AttesaDopoRifiuto(esito)) continue;
             // A garbled reply, or one the line lost or damaged, says nothing about
             // the device: only a well-formed one names the ECU. A garbled one is
             // asked for again a few times in a row; a device that never gives a
             // well-formed one is not recognised. A lost one (no reply at all) is
-            // a port that did not answer this time, never an unknown device;
-            // so is a request refused unsent while another held the pipe.
+            // a port that did not answer this time, never an unknown device.
             const bool identificata = esito == 0 && ModBlck::RispostaDellaRichiesta(identificazione);
-            const bool persa = (esito == 0 && !identificata && ModPipe::StatoRisposta == 0) ||
-                               esito == ModPipe::TransazioneRifiutata;
+            const bool persa = esito == 0 && !identificata && ModPipe::StatoRisposta == 0;
             if (!identificata && !persa) {
                 if (ModMain::LineaPersa == 1 || ++identificazioniMancate < TentativiPerPorta) continue;
                 MessaggioNonRiconosciuta(true);
@@ -549,8 +605,10 @@ size_t CercaCentralina(ServiziInterfaccia& ui) {
                 }
                 ModMain::FirmwareFile = ModMain::LeggiInfoFirmwareImmagine(ModMain::FileFirmwareScelto);
                 LetturaFallita fallita;
-                if (ScaricaCentralina(esito, ModPipe::DatiRispostaPipe, com, fallita) == 0) break;
+                const int32_t scaricata = ScaricaCentralina(esito, ModPipe::DatiRispostaPipe, com, fallita);
+                if (scaricata == 0) break;
                 if (ModMain::LineaPersa == 1 || ModMain::UscitaRichiesta == 1) continue;
+                if (AttesaDopoRifiuto(scaricata)) continue;
                 // A read lost once is done again with the whole download; a
                 // read the ECU never answers stops the search as STOP would.
                 // Only failures of the same read in downloads one after the
@@ -632,6 +690,9 @@ void ConnettiCentralina() {
     if (candidato) ui.FRM_ZEBConnected_ImpostaIndicePorta(static_cast<int32_t>(*candidato));
     ui.AbilitaDisabilitaForm(true);
     ui.ImpostaPuntatoreAttesa(false);
+    if (ModMain::StatoConnessione == STATO_CONNESSO && !ModMain::SondeSenzaRisposta.empty() &&
+        !ModMain::ProgrammaInChiusura())
+        MessaggioLetturaIncompleta();
 }
 
 } // namespace MDIFrm

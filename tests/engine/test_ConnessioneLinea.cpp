@@ -176,6 +176,44 @@ TEST_F(ConnessioneSuLinea, IdentificazionePersaNonRendeLaCentralinaSconosciuta) 
     }
 }
 
+// A capability probe's reply lost: the probe is asked again and the ECU is
+// read as it is. A probe never answered is no absent capability: its flag
+// stays clear (nothing reads or writes the block), the connect ends connected
+// and says the ECU could not be read whole, naming the block; with the name
+// block, which ECU this is is not known either, never "no name".
+TEST_F(ConnessioneSuLinea, SondaSenzaRispostaLasciaLaCapacitaIgnota) {
+    struct Caso {
+        const char* nome;
+        size_t blocco;
+        bool sempre; // every reply to the probe lost, or only the first
+    } casi[] = {
+        {"name block lost once", 18, false}, {"name block never answered", 18, true},
+        {"OBD block lost once", 19, false},  {"OBD block never answered", 19, true},
+        {"MEM10 block never answered", 21, true},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const uint8_t comando = ComandoBlocco(c.blocco);
+        if (c.sempre) relay().comandoMuto = comando;
+        else relay().MutoUnaVolta(comando);
+        Riconnetti();
+        relay().comandoMuto = -1;
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        const bool presente = c.blocco == 18 ? ModMain::FunzioneEstesaEcu != 0
+                              : c.blocco == 19 ? ModMain::AbilitaNuovaObd
+                                               : ModMain::Mem10Disponibile;
+        EXPECT_EQ(presente, !c.sempre);
+        const ModMain::IdentitaEcu identita = ModMain::IdentitaCorrente(true);
+        EXPECT_EQ(ModMain::IdentitaNota(identita), !(c.sempre && c.blocco == 18));
+        EXPECT_NE(identita.Parti.at("NOME"), "-");
+        std::vector<std::string> attesi;
+        if (c.sempre)
+            attesi.push_back(Voce(1034) + " " + std::to_string(c.blocco) + "." +
+                             (c.blocco == 18 ? "\r\n\r\n" + Voce(1035) : std::string()));
+        EXPECT_EQ(Messaggi(), attesi);
+    }
+}
+
 // The main map's read lost at connect leaves the threshold table unread: an
 // option write reads it first and never sends the zeros memory held, nor the
 // change made on them (the user is told to make it again); while it cannot be
