@@ -78,7 +78,7 @@ constexpr int32_t NessunBlocco = -1;
 // Result of a download read that brought no reply to its request, as the transfers count it.
 constexpr int32_t RispostaMancante = 3;
 constexpr double PassoLampeggioUs = 100'000;
-// The pause before a step of the search refused unsent is tried again.
+// The pause before a step of the search or the download refused unsent is done again.
 constexpr double PausaDopoRifiutoUs = 50'000;
 
 BloccoParametri& Blocco(size_t n) { return ModBlck::BloccoDefinito(n); }
@@ -95,8 +95,21 @@ int32_t LeggiValore(size_t blocco, size_t k) {
     return k < valori.size() ? valori[k] : 0;
 }
 
+// A step of the search or the download refused unsent because another
+// transaction held the pipe: neither the port nor the ECU failed, so it is
+// done again once the events have run a moment and the holder could go on;
+// only STOP, the exit or a lost link end the wait, with the refusal.
+template <typename Passo>
+int32_t FinoAllaLineaLibera(const Passo& passo) {
+    for (;;) {
+        const int32_t r = passo();
+        if (r != ModPipe::TransazioneRifiutata || ModMain::LineaPersa == 1 || ModMain::UscitaRichiesta == 1) return r;
+        ModGlobFunct::AttendiMicrosecondi(PausaDopoRifiutoUs);
+    }
+}
+
 int32_t Invia(int32_t codice, const std::string& dati, std::string& pacchetto) {
-    return ModPipe::InviaComandoPipe(codice, dati, ModBlck::AttesaPipe, pacchetto);
+    return FinoAllaLineaLibera([&] { return ModPipe::InviaComandoPipe(codice, dati, ModBlck::AttesaPipe, pacchetto); });
 }
 
 int32_t Invia(int32_t codice, const std::string& dati) {
@@ -340,23 +353,24 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
         leggi(1);
     }
     for (size_t n : {2, 3, 5, 6, 7, 8, 9, 17, 13}) leggi(n);
-    // A map the ECU did not give is not read; one whose transaction was
-    // refused unsent (another held the pipe) says nothing of the ECU: the
-    // download stops there and is done again.
-    auto mappa = [&](int32_t r) {
+    // A map the ECU did not give is not read; one refused unsent is read
+    // once the line is free, and ends the download only with STOP or the exit.
+    auto mappa = [&](const auto& lettura) {
+        const int32_t r = FinoAllaLineaLibera(lettura);
         if (r == ModPipe::TransazioneRifiutata) esito = r;
         return r == 0;
     };
-    if (esito == 0) soglieLette = mappa(ModBlck::LeggiMappaEcu(mappa0, soglie, &mappa0Letta));
-    if (esito == 0) adatLetta = mappa(ModBlck::LeggiMappaAdat(mappaAdat));
-    if (esito == 0) mapeLetta = mappa(ModBlck::LeggiMappaMape(mappaMape));
+    if (esito == 0) soglieLette = mappa([&] { return ModBlck::LeggiMappaEcu(mappa0, soglie, &mappa0Letta); });
+    if (esito == 0) adatLetta = mappa([&] { return ModBlck::LeggiMappaAdat(mappaAdat); });
+    if (esito == 0) mapeLetta = mappa([&] { return ModBlck::LeggiMappaMape(mappaMape); });
     for (size_t n : {11, 12, 14, 15, 16, 4, 10}) leggi(n);
     bool vettoriLetti = false;
     std::array<bool, 4> tabelleLette{};
     if (esito == 0) {
         bool rifiutata = false;
         const uint32_t scambi = ModBlck::ScambiFalliti;
-        const int32_t r = ModBlck::LeggiScriviVettori(vettore1, vettore2, 0, &rifiutata);
+        const int32_t r =
+            FinoAllaLineaLibera([&] { return ModBlck::LeggiScriviVettori(vettore1, vettore2, 0, &rifiutata); });
         if (r != 0 && !rifiutata) {
             esito = r;
             trasferimentoFallito(scambi);
@@ -365,8 +379,10 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
     }
     if (esito == 0) {
         const uint32_t scambi = ModBlck::ScambiFalliti;
-        esito = ModBlck::LeggiTabelleMappetta(ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20,
-                                              ModBlck::DatiGrezzi1F, true, &tabelleLette);
+        esito = FinoAllaLineaLibera([&] {
+            return ModBlck::LeggiTabelleMappetta(ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20,
+                                                 ModBlck::DatiGrezzi1F, true, &tabelleLette);
+        });
         if (esito != 0) trasferimentoFallito(scambi);
     }
 
@@ -482,16 +498,6 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
     return 0;
 }
 
-// A step of the search refused unsent because another transaction held the
-// pipe: neither the port nor the ECU failed, so the same port is tried again,
-// counted as nothing, once the events have run a moment and the holder could
-// go on. True when `esito` is such a refusal.
-bool AttesaDopoRifiuto(int32_t esito) {
-    if (esito != ModPipe::TransazioneRifiutata) return false;
-    ModGlobFunct::AttendiMicrosecondi(PausaDopoRifiutoUs);
-    return true;
-}
-
 // The search from the remembered port, until an ECU is recognised or a flag
 // ends it; the index of the last candidate port.
 size_t CercaCentralina(ServiziInterfaccia& ui) {
@@ -572,7 +578,6 @@ size_t CercaCentralina(ServiziInterfaccia& ui) {
             break;
         }
         if (ModMain::LineaPersa == 1 || ModMain::UscitaRichiesta == 1) break;
-        if (AttesaDopoRifiuto(esito)) continue;
 
         if (esito == 0 && ModPipe::StatoRisposta == 1) {
             // Answered but not recognised at once: reset the port and ask for the identification.
@@ -582,7 +587,8 @@ size_t CercaCentralina(ServiziInterfaccia& ui) {
             const std::string identificazione = ModGlobFunct::ConvertiHexInTesto(Blocco(0).TramaRichiesta);
             if (esito == 0) esito = Invia(PIPE_ECU_FRAME, identificazione, pacchetto);
             if (esito == 4) break; // time-out: the pipe layer raised the link-lost and exit flags
-            if (AttesaDopoRifiuto(esito)) continue;
+            // Refused unsent only once STOP or the exit was asked.
+            if (esito == ModPipe::TransazioneRifiutata) continue;
             // A garbled reply, or one the line lost or damaged, says nothing about
             // the device: only a well-formed one names the ECU. A garbled one is
             // asked for again a few times in a row; a device that never gives a
@@ -605,10 +611,8 @@ size_t CercaCentralina(ServiziInterfaccia& ui) {
                 }
                 ModMain::FirmwareFile = ModMain::LeggiInfoFirmwareImmagine(ModMain::FileFirmwareScelto);
                 LetturaFallita fallita;
-                const int32_t scaricata = ScaricaCentralina(esito, ModPipe::DatiRispostaPipe, com, fallita);
-                if (scaricata == 0) break;
+                if (ScaricaCentralina(esito, ModPipe::DatiRispostaPipe, com, fallita) == 0) break;
                 if (ModMain::LineaPersa == 1 || ModMain::UscitaRichiesta == 1) continue;
-                if (AttesaDopoRifiuto(scaricata)) continue;
                 // A read lost once is done again with the whole download; a
                 // read the ECU never answers stops the search as STOP would.
                 // Only failures of the same read in downloads one after the

@@ -4,11 +4,16 @@
 // half and table a read of its own), and a lost
 // identification reply never makes the ECU an unknown device; after a dead
 // line every kind of ECU is found again soon after it comes back.
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
 
 #include "engine/FissaggioLinea.h"
+
+#include <QtCore/QTimer>
+
+#include "platform/PilaSeparata.h"
 
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckVettori.h"
@@ -212,6 +217,37 @@ TEST_F(ConnessioneSuLinea, SondaSenzaRispostaLasciaLaCapacitaIgnota) {
                              (c.blocco == 18 ? "\r\n\r\n" + Voce(1035) : std::string()));
         EXPECT_EQ(Messaggi(), attesi);
     }
+}
+
+// Another operation takes the line while the search pauses before asking the
+// ECU it found for its identification, and holds it a while: each step the
+// search begins meanwhile is refused unsent, never taken for a port or an ECU
+// that did not answer. It is done again once the line is free, on the same
+// port and without asking the port again, and the ECU connects.
+TEST_F(ConnessioneSuLinea, PassoRifiutatoRifattoALineaLibera) {
+    const std::string lettura = ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[3].TramaRichiesta);
+    // The other operation's read is answered 300 ms late (within the ECU wait).
+    relay().RitardaUnaVolta(ComandoBlocco(3), 300);
+    int32_t esitoAltra = -1;
+    bool presa = false;
+    ui->alMessaggioRicerca = [&](const std::string& m) {
+        if (m == Voce(49) && !presa) {
+            presa = true;
+            // On the other stack, as soon as the search gives the line up.
+            QTimer::singleShot(0, [&] {
+                while ((esitoAltra = ModBlck::InviaTramaEcu(lettura)) == ModPipe::TransazioneRifiutata)
+                    Piattaforma::CediEventi();
+            });
+        }
+        if (ui->messaggiRicerca.size() == 40) ModMain::LineaPersa = 1;
+    };
+    const uint32_t rifiutate = ModPipe::TransazioniRifiutate;
+    Riconnetti();
+    EXPECT_EQ(esitoAltra, 0);
+    EXPECT_GT(ModPipe::TransazioniRifiutate, rifiutate);
+    EXPECT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    EXPECT_EQ(std::count(ui->messaggiRicerca.begin(), ui->messaggiRicerca.end(), Voce(49)), 1);
+    EXPECT_TRUE(Messaggi().empty());
 }
 
 // The main map's read lost at connect leaves the threshold table unread: an
