@@ -324,6 +324,7 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
     auto& ui = Interfaccia();
     std::array<std::string, 22> risposte;
     fallita = {};
+    ModMain::SondeSenzaRisposta.clear();
     auto bloccoFallito = [&](size_t n) {
         fallita.blocco = static_cast<int32_t>(n);
         fallita.richiesta = ModGlobFunct::ConvertiHexInTesto(Blocco(n).TramaRichiesta);
@@ -393,7 +394,6 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
     // again, the port opened again first when the ECU fell silent; one never
     // answered leaves the capability unknown (`SondeSenzaRisposta`), its flag
     // clear, and is told once the connect ends.
-    ModMain::SondeSenzaRisposta.clear();
     auto sonda = [&](size_t blocco, uint8_t comandoAtteso) {
         const std::string richiesta = ModGlobFunct::ConvertiHexInTesto(Blocco(blocco).TramaRichiesta);
         for (int16_t tentativo = 0; tentativo < TentativiSonda; ++tentativo) {

@@ -74,7 +74,11 @@ public:
             f_.ColoreBack = Rosso;
             f_.ColoreStato = RossoChiaro;
             const uint8_t e = ModMain::EsitoInitObd;
-            f_.LblTitolo = ModMain::TestoVoce(e == 1 ? 29 : e == 2 ? 30 : e == 3 ? 31 : e == EsitoLineaOccupata ? ModMain::VoceLineaOccupata : 32);
+            f_.LblTitolo = ModMain::TestoVoce(e == 1                    ? 29
+                                              : e == 2                  ? 30
+                                              : e == 3                  ? 31
+                                              : e == EsitoLineaOccupata ? ModMain::VoceLineaOccupata
+                                                                        : 32);
             f_.ColoreTitolo = Rosso;
             ModEvoObd::AnnullaInitObd = false;
         }

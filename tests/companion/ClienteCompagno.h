@@ -58,10 +58,14 @@ protected:
     void ConLineaOccupata(const std::function<void()>& lavoro, int32_t ritardoMs = 200) {
         Manopola(ManopolaRitardoPipeMs, ritardoMs);
         bool fatto = false;
-        QTimer::singleShot(0, [&] {
+        // Gone with this scope: it never fires after the wait.
+        QTimer avvio;
+        avvio.setSingleShot(true);
+        QObject::connect(&avvio, &QTimer::timeout, [&] {
             lavoro();
             fatto = true;
         });
+        avvio.start(0);
         // A packet the companion takes no action on: the port stays as it is.
         EXPECT_EQ(Invia(PIPE_HOST_NAME, ""), 0);
         Manopola(ManopolaRitardoPipeMs, 0);

@@ -230,14 +230,16 @@ TEST_F(ConnessioneSuLinea, PassoRifiutatoRifattoALineaLibera) {
     relay().RitardaUnaVolta(ComandoBlocco(3), 300);
     int32_t esitoAltra = -1;
     bool presa = false;
+    // On the other stack, as soon as the search gives the line up; gone with this scope.
+    QTimer altra;
+    altra.setSingleShot(true);
+    QObject::connect(&altra, &QTimer::timeout, [&] {
+        while ((esitoAltra = ModBlck::InviaTramaEcu(lettura)) == ModPipe::TransazioneRifiutata) Piattaforma::CediEventi();
+    });
     ui->alMessaggioRicerca = [&](const std::string& m) {
         if (m == Voce(49) && !presa) {
             presa = true;
-            // On the other stack, as soon as the search gives the line up.
-            QTimer::singleShot(0, [&] {
-                while ((esitoAltra = ModBlck::InviaTramaEcu(lettura)) == ModPipe::TransazioneRifiutata)
-                    Piattaforma::CediEventi();
-            });
+            altra.start(0);
         }
         if (ui->messaggiRicerca.size() == 40) ModMain::LineaPersa = 1;
     };
