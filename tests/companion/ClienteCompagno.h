@@ -45,9 +45,11 @@ protected:
         for (int i = 0; i < 4; ++i) d += static_cast<char>((static_cast<uint32_t>(valore) >> (8 * i)) & 0xFF);
         ASSERT_EQ(Invia(0xE0, d), 0);
     }
-    // Reads block n through the companion; true when a reply frame came.
-    bool LeggiBlocco(size_t n) {
-        if (Invia(PIPE_ECU_FRAME, ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta)) != 0) return false;
+    // Reads block n through the companion (pipe wait `attesa` us, -1: `Attesa`);
+    // true when a reply frame came.
+    bool LeggiBlocco(size_t n, int32_t attesa = -1) {
+        if (Invia(PIPE_ECU_FRAME, ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta), attesa) != 0)
+            return false;
         if (ModPipe::DatiRispostaPipe.empty()) return false;
         TabellaBlocchi[n].UltimaRisposta = ModPipe::DatiRispostaPipe;
         ModBlck::DecodificaBlocco(ModPipe::DatiRispostaPipe, TabellaBlocchi[n]);
