@@ -9,11 +9,12 @@
 # beside them (see "Build cost" in the README):
 #   1. what the long tests need: libraries, program, companion, the long
 #      tests' executables (target prove_lunghe);
-#   2. the long tests (ctest label `lunghe`) start; beside them the unit
-#      executables and their twins against the sanitized libraries
-#      (prove_unita, prove_sanitizzatori), then the rest (benchmarks, tools);
+#   2. the long tests (ctest label `lunghe`) and the clang check start;
+#      beside them the unit executables and their twins against the
+#      sanitized libraries (prove_unita, prove_sanitizzatori), then the rest
+#      (benchmarks, tools);
 #   3. every other test (labels `unita`, `sanitizzatori`, the build's own
-#      checks) and the clang check, still beside the long tests.
+#      checks), still beside the long tests.
 # Each run writes its output to a log of its own (build/registri-test/),
 # printed at the end; a failure names the case, its shard and seed.
 source "$(dirname "$0")/scripts/comune.sh"
@@ -49,13 +50,13 @@ rm -rf "$REGISTRI"
 mkdir -p "$REGISTRI"
 fase "1. building what the long tests need"
 cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_lunghe
-fase "2. long tests started; building the unit executables, their sanitized twins and the rest"
+fase "2. long tests and clang check started; building the unit executables, their sanitized twins and the rest"
 sfondo lunghe prove -L lunghe
+sfondo clang clang_una_per_core
 cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_unita prove_sanitizzatori
 cmake --build "$BUILD" -j "$COMPILAZIONI"
-fase "3. unit tests, their sanitized twins and the clang check started"
+fase "3. unit tests and their sanitized twins started"
 sfondo altre prove -LE lunghe
-sfondo clang clang_una_per_core
 
 esito=0
 for nome in altre clang lunghe; do

@@ -14,8 +14,10 @@
 
 namespace AtteseLinea {
 
-// The ECU wait and the long wait's multiplier on a line.
-inline constexpr int32_t EcuMs = 500;
+// The ECU wait and the long wait's multiplier on a line: the calibration's
+// line fixture's, which holds with the relay, the simulated ECU and the
+// companion each a process or thread of their own on a loaded 2-core machine.
+inline constexpr int32_t EcuMs = 1000;
 inline constexpr int32_t Moltiplicatore = 3;
 
 // Sets the program's ECU waits to `ecuMs` (long: x `Moltiplicatore`) and its
