@@ -1,6 +1,7 @@
 // The restore of a calibration cut short, through the serial line: only into
 // the ECU the copies were taken from, from a record that outlives the
 // program, with one box that says what the ECU holds.
+#include <cstdio>
 #include <algorithm>
 #include <fstream>
 #include <csignal>
@@ -205,6 +206,13 @@ protected:
             std::string r;
             if (ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, r) != 0) ::_exit(3);
             lavoro();
+            // Ended before the ECU went silent: how far the run got, for the
+            // failure below (the relay's counts live in the parent).
+            std::fprintf(stderr, "child ended on its own: step %d, ok %d, stop %d\n",
+                         static_cast<int>(ModTaratura::PassoTaratura), static_cast<int>(ModTaratura::OkTaratura),
+                         static_cast<int>(ModTaratura::StopTaratura));
+            for (const auto& m : vista.messaggi) std::fprintf(stderr, "  message: %s\n", m.c_str());
+            std::fflush(stderr);
             ::_exit(5);
         }
         ::close(tubo[1]);

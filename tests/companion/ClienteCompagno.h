@@ -71,9 +71,11 @@ protected:
         Manopola(ManopolaRitardoPipeMs, 0);
         EXPECT_TRUE(fatto);
     }
-    // Reads block n through the companion; true when a reply frame came.
-    bool LeggiBlocco(size_t n) {
-        if (Invia(PIPE_ECU_FRAME, ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta)) != 0) return false;
+    // Reads block n through the companion (pipe wait `attesa` us, -1: `Attesa`);
+    // true when a reply frame came.
+    bool LeggiBlocco(size_t n, int32_t attesa = -1) {
+        if (Invia(PIPE_ECU_FRAME, ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta), attesa) != 0)
+            return false;
         if (ModPipe::DatiRispostaPipe.empty()) return false;
         TabellaBlocchi[n].UltimaRisposta = ModPipe::DatiRispostaPipe;
         ModBlck::DecodificaBlocco(ModPipe::DatiRispostaPipe, TabellaBlocchi[n]);
