@@ -11,9 +11,7 @@ installa_mancanti
 PACCHETTI+=("libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev")
 installa_mancanti
 B="$RADICE/fuzz-build"
-CC=clang CXX=clang++ cmake -S "$RADICE" -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMONDARO_FUZZ=ON -DMONDARO_TESTS=OFF -DMONDARO_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer" >/dev/null
+configura_fuzz "$B" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
 cmake --build "$B" -j "$COMPILAZIONI"
 SECONDI="${FUZZ_SECONDI:-30}"
 esito=0

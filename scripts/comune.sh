@@ -45,18 +45,32 @@ costruisci() {
     fi
 }
 
-# Parses every source, test, benchmark, tool and fuzz entry with clang in a
-# folder of its own (default build-clang-sintassi/), so that a file GCC accepts
-# and clang rejects fails here rather than in fuzz.sh. Nothing is compiled to
-# objects (MONDARO_SOLO_SINTASSI, scripts/solosintassi.sh): the cost is the
-# precompiled headers and one parse per unity source. The toolkit's generated
-# meta-object sources are left out: they hold no code of ours that the unity
-# sources do not parse.
+# Configures a clang build of what fuzz.sh builds (the libraries, the program,
+# the companion, the tools and the libFuzzer entries; no tests, no benchmarks)
+# into the folder $1, with the further cmake arguments given. fuzz.sh and the
+# clang check below both configure through here, so the check parses what
+# fuzz.sh compiles.
+configura_fuzz() {
+    local b=$1
+    shift
+    CC=clang CXX=clang++ cmake -S "$RADICE" -B "$b" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DMONDARO_FUZZ=ON -DMONDARO_TESTS=OFF -DMONDARO_BENCH=OFF "$@" >/dev/null
+}
+
+# Parses with clang every source that fuzz.sh compiles, in a folder of its own
+# (default build-clang-sintassi/), so that a file GCC accepts and clang rejects
+# fails here rather than in fuzz.sh: the same configure (configura_fuzz), and
+# the objects of everything its build compiles (ninja's commands for `all`).
+# Nothing is compiled to objects (MONDARO_SOLO_SINTASSI,
+# scripts/solosintassi.sh): the cost is the precompiled header and one parse
+# per unity source. The toolkit's generated meta-object sources are left out:
+# they hold no code of ours that the unity sources do not parse.
 controlla_sintassi_clang() {
     local b="${1:-$RADICE/build-clang-sintassi}"
-    CC=clang CXX=clang++ cmake -S "$RADICE" -B "$b" -G Ninja -DMONDARO_SOLO_SINTASSI=ON -DMONDARO_FUZZ=ON >/dev/null
+    configura_fuzz "$b" -DMONDARO_SOLO_SINTASSI=ON
     local oggetti
-    mapfile -t oggetti < <(ninja -C "$b" -t targets all | grep -o '^[^:]*\.o' | grep -v '_autogen/mocs_compilation')
+    mapfile -t oggetti < <(ninja -C "$b" -t commands all | grep -o ' -o [^ ]*\.o ' | sed 's/^ -o //; s/ $//' |
+        grep -v '_autogen/mocs_compilation' | sort -u)
     echo "Clang syntax check: ${#oggetti[@]} sources"
     # -k 0: every file clang rejects is named, not only the first.
     ninja -C "$b" -j "$COMPILAZIONI" -k 0 "${oggetti[@]}"
