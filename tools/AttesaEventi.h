@@ -4,16 +4,29 @@
 // the screenshot tool.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
 
 namespace AttesaEventi {
 
+// How often, at most, a wait looks at its condition when no event comes: a
+// condition may change without an event of this thread (another process, a
+// thread of the test's own).
+inline constexpr int PassoMs = 5;
+
 // Runs the event loop until `condizione` holds or `ms` have passed; returns
-// the condition's last value.
+// the condition's last value. The condition is looked at after each pass of
+// the loop; between events the thread sleeps in the loop, woken by a timer
+// every PassoMs, rather than passing through it again at once: a test that
+// waits leaves the cores to the work it waits for (the program's timers, the
+// companion, the simulated ECU).
 template <class F>
 bool AttendiFinche(F condizione, int ms) {
     QElapsedTimer t;
     t.start();
-    while (!condizione() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTimer sveglia;
+    sveglia.start(PassoMs);
+    while (!condizione() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return condizione();
 }
 
