@@ -212,7 +212,21 @@ void PulsanteGrafico::CalcolaLayout(bool rebuild) {
     in.CaptionAlign = CaptionAlign_;
     in.CaptionStyle = CaptionStyle_;
     in.testo = TestoVisualizzato(Caption_);
-    const QFontMetrics fm(fontDisegno_);
+    // A hidden button with no picture (the pages are built hidden, and give
+    // their buttons captions, fonts and sizes several times while they load)
+    // lays its caption out once, from what the last call saw, when it is
+    // drawn or asked whether its caption fits. Without a picture nothing else
+    // depends on the layout.
+    if (!isVisible() && Picture_.Vuota()) {
+        layoutInAttesa_ = AttesaLayout{std::move(in), fontDisegno_};
+        return;
+    }
+    layoutInAttesa_.reset();
+    EseguiLayout(in, fontDisegno_, rebuild);
+}
+
+void PulsanteGrafico::EseguiLayout(const IngressoLayout& in, const QFont& font, bool rebuild) {
+    const QFontMetrics fm(font);
     const MisuraTesto misura = [&fm](const QString& t, int w, int h) {
         return fm.boundingRect(QRect(0, 0, std::max(w, 1), std::max(h, 1)),
                                Qt::TextWordWrap | Qt::TextShowMnemonic, t)
@@ -220,9 +234,21 @@ void PulsanteGrafico::CalcolaLayout(bool rebuild) {
     };
     const EsitoLayout e = Pulsante::CalcolaLayout(in, misura, rebuild);
     CaptionRect = e.CaptionRect;
-    CaptionIntera = e.CaptionIntera;
+    CaptionIntera_ = e.CaptionIntera;
     PictureRect = e.PictureRect;
     if (e.rebuild) PreparaImmagine(PictureRect.right - PictureRect.left, PictureRect.bottom - PictureRect.top);
+}
+
+void PulsanteGrafico::CompletaLayout() {
+    if (!layoutInAttesa_) return;
+    const AttesaLayout attesa = std::move(*layoutInAttesa_);
+    layoutInAttesa_.reset();
+    EseguiLayout(attesa.ingresso, attesa.font, false);
+}
+
+bool PulsanteGrafico::CaptionIntera() {
+    CompletaLayout();
+    return CaptionIntera_;
 }
 
 // ---- redraw -----------------------------------------------------------------------
@@ -263,6 +289,7 @@ void PulsanteGrafico::IncorniciaRegione(QPainter& p, const QRegion& r, int32_t c
 }
 
 bool PulsanteGrafico::DisegnaFaccia() {
+    CompletaLayout();
     GestisciBuffer(true);
     if (ButtonStyle_ < 0 || ButtonStyle_ > 7) return false;
     const int W = width(), H = height();
