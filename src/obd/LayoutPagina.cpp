@@ -50,7 +50,7 @@ void Disponi(QWidget* forma, const QSize& progetto, double puntiFissi) {
         const QRect r = p.toRect();
         int altezza = static_cast<int>(std::lround(r.height() * hr));
         if (qobject_cast<QComboBox*>(w))
-            altezza = std::max(r.height(), FontComboRinviato::DimensioneSuggerita(w).height());
+            altezza = std::max(r.height(), FontComboRinviato::AltezzaSuggerita(w));
         w->setGeometry(static_cast<int>(std::lround(r.x() * wr)), static_cast<int>(std::lround(r.y() * hr)),
                        static_cast<int>(std::lround(r.width() * wr)), altezza);
     }
