@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int RuoloSfondo = Qt::UserRole + 1;     // colour set by the page, 0 when none
-constexpr int RuoloTesto = Qt::UserRole + 2;
-constexpr int RuoloAllineamento = Qt::UserRole + 3;
 constexpr int TwipsPerPixel = 15;
 constexpr int ColoreFisso = 15;                     // system colour: button face
 constexpr int32_t ColoreNormale = 0xFFFFFF;
@@ -65,6 +62,7 @@ GrigliaDati::GrigliaDati(QWidget* parent) : QTableWidget(parent) {
     setFont(Piattaforma::CreaFont(QStringLiteral("MS Sans Serif"), 8.25));
     setRowCount(2);
     setColumnCount(2);
+    RidimensionaAspetti(0, 0);
     PreparaCelle();
     MostraSelezione();
 }
@@ -83,16 +81,13 @@ void GrigliaDati::PreparaCelle() {
                 // between fixed and movable (its flags tell which it shows).
                 const bool fissa = CellaFissa(r, c);
                 if (fissa == !(it->flags() & Qt::ItemIsSelectable)) continue;
-                ApplicaAspetto(*it, fissa);
+                ApplicaAspetto(*it, fissa, Aspetto(r, c));
                 continue;
             }
             // A new cell takes its looks before it joins the grid, so that
             // filling a large grid sends no change per cell.
             auto* it = new QTableWidgetItem;
-            it->setData(RuoloSfondo, 0);
-            it->setData(RuoloTesto, 0);
-            it->setData(RuoloAllineamento, 9);
-            ApplicaAspetto(*it, CellaFissa(r, c));
+            ApplicaAspetto(*it, CellaFissa(r, c), Aspetto(r, c));
             setItem(r, c, it);
         }
     }
@@ -102,12 +97,20 @@ void GrigliaDati::PreparaCelle() {
 bool GrigliaDati::CellaFissa(int32_t r, int32_t c) const { return r < FixedRows_ || c < FixedCols_; }
 
 void GrigliaDati::AggiornaCella(int32_t r, int32_t c) {
-    if (QTableWidgetItem* it = Cella(r, c)) ApplicaAspetto(*it, CellaFissa(r, c));
+    if (QTableWidgetItem* it = Cella(r, c)) ApplicaAspetto(*it, CellaFissa(r, c), Aspetto(r, c));
 }
 
-void GrigliaDati::ApplicaAspetto(QTableWidgetItem& it, bool fissa) {
-    const int32_t sfondo = it.data(RuoloSfondo).toInt();
-    const int32_t testo = it.data(RuoloTesto).toInt();
+void GrigliaDati::RidimensionaAspetti(int32_t righe, int32_t colonne) {
+    std::vector<AspettoCella> nuovi(static_cast<size_t>(rowCount()) * static_cast<size_t>(columnCount()));
+    for (int32_t r = 0; r < std::min(righe, rowCount()); ++r)
+        for (int32_t c = 0; c < std::min(colonne, columnCount()); ++c)
+            nuovi[static_cast<size_t>(r * columnCount() + c)] = aspetti_[static_cast<size_t>(r * colonne + c)];
+    aspetti_ = std::move(nuovi);
+}
+
+void GrigliaDati::ApplicaAspetto(QTableWidgetItem& it, bool fissa, const AspettoCella& a) {
+    const int32_t sfondo = a.sfondo;
+    const int32_t testo = a.testo;
     // Only what differs is set: every change of a cell in the grid is a
     // model change that the view handles.
     const QBrush fondo(
@@ -115,7 +118,7 @@ void GrigliaDati::ApplicaAspetto(QTableWidgetItem& it, bool fissa) {
     if (it.background() != fondo) it.setBackground(fondo);
     const QBrush primoPiano(Pulsante::ColoreQt(testo));
     if (it.foreground() != primoPiano) it.setForeground(primoPiano);
-    const Qt::Alignment allineamento = AllineamentoQt(it.data(RuoloAllineamento).toInt(), it.text());
+    const Qt::Alignment allineamento = AllineamentoQt(a.allineamento, it.text());
     const QVariant attuale = it.data(Qt::TextAlignmentRole);
     if (!attuale.isValid() || qvariant_cast<Qt::Alignment>(attuale) != allineamento) it.setTextAlignment(allineamento);
     const Qt::ItemFlags flag = fissa ? Qt::ItemIsEnabled : (Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -136,7 +139,9 @@ void GrigliaDati::AggiornaDimensioni() {
 
 void GrigliaDati::Rows(int32_t n) {
     n = std::max(n, 0);
+    const int32_t righe = rowCount();
     setRowCount(n);
+    RidimensionaAspetti(righe, columnCount());
     AltezzaFissata_.resize(static_cast<size_t>(n), false);
     if (FixedRows_ > n) FixedRows_ = n;
     PreparaCelle();
@@ -148,7 +153,9 @@ void GrigliaDati::Rows(int32_t n) {
 
 void GrigliaDati::Cols(int32_t n) {
     n = std::max(n, 0);
+    const int32_t colonne = columnCount();
     setColumnCount(n);
+    RidimensionaAspetti(rowCount(), colonne);
     LarghezzaFissata_.resize(static_cast<size_t>(n), false);
     if (FixedCols_ > n) FixedCols_ = n;
     PreparaCelle();
@@ -177,43 +184,31 @@ void GrigliaDati::TextMatrix(int32_t r, int32_t c, const QString& testo) {
     QTableWidgetItem* it = Cella(r, c);
     if (!it) return;
     it->setText(testo);
-    if (it->data(RuoloAllineamento).toInt() == 9) AggiornaCella(r, c);
+    if (Aspetto(r, c).allineamento == 9) AggiornaCella(r, c);
 }
 
-int32_t GrigliaDati::CellBackColor(int32_t r, int32_t c) const {
-    const QTableWidgetItem* it = Cella(r, c);
-    return it ? it->data(RuoloSfondo).toInt() : 0;
-}
+int32_t GrigliaDati::CellBackColor(int32_t r, int32_t c) const { return Cella(r, c) ? Aspetto(r, c).sfondo : 0; }
 
 void GrigliaDati::CellBackColor(int32_t r, int32_t c, int32_t colore) {
-    if (QTableWidgetItem* it = Cella(r, c)) {
-        it->setData(RuoloSfondo, colore);
-        AggiornaCella(r, c);
-    }
+    if (!Cella(r, c)) return;
+    Aspetto(r, c).sfondo = colore;
+    AggiornaCella(r, c);
 }
 
-int32_t GrigliaDati::CellForeColor(int32_t r, int32_t c) const {
-    const QTableWidgetItem* it = Cella(r, c);
-    return it ? it->data(RuoloTesto).toInt() : 0;
-}
+int32_t GrigliaDati::CellForeColor(int32_t r, int32_t c) const { return Cella(r, c) ? Aspetto(r, c).testo : 0; }
 
 void GrigliaDati::CellForeColor(int32_t r, int32_t c, int32_t colore) {
-    if (QTableWidgetItem* it = Cella(r, c)) {
-        it->setData(RuoloTesto, colore);
-        AggiornaCella(r, c);
-    }
+    if (!Cella(r, c)) return;
+    Aspetto(r, c).testo = colore;
+    AggiornaCella(r, c);
 }
 
-int32_t GrigliaDati::CellAlignment(int32_t r, int32_t c) const {
-    const QTableWidgetItem* it = Cella(r, c);
-    return it ? it->data(RuoloAllineamento).toInt() : 9;
-}
+int32_t GrigliaDati::CellAlignment(int32_t r, int32_t c) const { return Cella(r, c) ? Aspetto(r, c).allineamento : 9; }
 
 void GrigliaDati::CellAlignment(int32_t r, int32_t c, int32_t codice) {
-    if (QTableWidgetItem* it = Cella(r, c)) {
-        it->setData(RuoloAllineamento, codice);
-        AggiornaCella(r, c);
-    }
+    if (!Cella(r, c)) return;
+    Aspetto(r, c).allineamento = codice;
+    AggiornaCella(r, c);
 }
 
 void GrigliaDati::SpostaCorrente(int32_t r, int32_t c, bool riduci) {

@@ -21,6 +21,8 @@ class GrigliaDati : public QTableWidget {
 public:
     explicit GrigliaDati(QWidget* parent = nullptr);
 
+    // The grid's size changes here only (not through setRowCount or
+    // setColumnCount), so that each cell keeps the looks its page gave it.
     int32_t Rows() const { return rowCount(); }
     void Rows(int32_t n);
     int32_t Cols() const { return columnCount(); }
@@ -120,7 +122,20 @@ private:
     void PreparaCelle();
     void AggiornaCella(int32_t r, int32_t c);
     bool CellaFissa(int32_t r, int32_t c) const;
-    static void ApplicaAspetto(QTableWidgetItem& it, bool fissa);
+    // What the page gave a cell: colours (0: the grid's own) and the alignment code.
+    struct AspettoCella {
+        int32_t sfondo = 0;
+        int32_t testo = 0;
+        int32_t allineamento = 9;
+    };
+    AspettoCella& Aspetto(int32_t r, int32_t c) { return aspetti_[static_cast<size_t>(r * columnCount() + c)]; }
+    const AspettoCella& Aspetto(int32_t r, int32_t c) const {
+        return aspetti_[static_cast<size_t>(r * columnCount() + c)];
+    }
+    // Keeps each cell's looks where it stands when the grid changes from
+    // `righe` x `colonne` to its present size.
+    void RidimensionaAspetti(int32_t righe, int32_t colonne);
+    static void ApplicaAspetto(QTableWidgetItem& it, bool fissa, const AspettoCella& a);
     void AggiornaDimensioni();
     void SpostaCorrente(int32_t r, int32_t c, bool riduci = true);
     void MostraSelezione();
@@ -138,4 +153,7 @@ private:
     bool Premuto_ = false; // a left press inside the grid waits for its release
     std::vector<bool> LarghezzaFissata_; // per column: width set by ColWidth
     std::vector<bool> AltezzaFissata_;   // per row: height set by RowHeight
+    // Per cell, row by row. Kept beside the items rather than in them: each
+    // change of an item's data is a change of the model the view handles.
+    std::vector<AspettoCella> aspetti_;
 };
