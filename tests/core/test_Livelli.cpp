@@ -25,6 +25,7 @@
 #include "core/ModMainPercorsi.h"
 #include "core/ModMainSchermo.h"
 #include "platform/Caratteri.h"
+#include "platform/DatiOggetto.h"
 #include "platform/Dialoghi.h"
 #include "platform/Orologio.h"
 #include "support/SupportoTest.h"
@@ -169,7 +170,7 @@ TEST_F(LivelliTest, FontDellaLinguaSuOgniControllo) {
     EXPECT_EQ(l->font().family(), tahoma);
     EXPECT_DOUBLE_EQ(l->font().pointSizeF(), 12.0);
     EXPECT_TRUE(l->font().bold());
-    EXPECT_EQ(l->property("Charset").toInt(), 204);
+    EXPECT_EQ(Piattaforma::LeggiDato(l, "Charset").toInt(), 204);
     EXPECT_EQ(forma.font().family(), tahoma);
 }
 
