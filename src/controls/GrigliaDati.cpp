@@ -60,12 +60,16 @@ GrigliaDati::GrigliaDati(QWidget* parent) : QTableWidget(parent) {
     // only shows it.
     setSelectionMode(QAbstractItemView::NoSelection);
     setFont(Piattaforma::CreaFont(QStringLiteral("MS Sans Serif"), 8.25));
+    SeguiModello();
     setRowCount(2);
     setColumnCount(2);
-    RidimensionaAspetti(0, 0);
     PreparaCelle();
     MostraSelezione();
 }
+
+// The cells' looks go before the model, which the base class frees: none of
+// its changes may reach them on the way.
+GrigliaDati::~GrigliaDati() { disconnect(model(), nullptr, this, nullptr); }
 
 bool GrigliaDati::Valida(int32_t r, int32_t c) const { return r >= 0 && c >= 0 && r < rowCount() && c < columnCount(); }
 
@@ -100,12 +104,37 @@ void GrigliaDati::AggiornaCella(int32_t r, int32_t c) {
     if (QTableWidgetItem* it = Cella(r, c)) ApplicaAspetto(*it, CellaFissa(r, c), Aspetto(r, c));
 }
 
-void GrigliaDati::RidimensionaAspetti(int32_t righe, int32_t colonne) {
-    std::vector<AspettoCella> nuovi(static_cast<size_t>(rowCount()) * static_cast<size_t>(columnCount()));
-    for (int32_t r = 0; r < std::min(righe, rowCount()); ++r)
-        for (int32_t c = 0; c < std::min(colonne, columnCount()); ++c)
-            nuovi[static_cast<size_t>(r * columnCount() + c)] = aspetti_[static_cast<size_t>(r * colonne + c)];
+void GrigliaDati::SeguiModello() {
+    QAbstractItemModel* m = model();
+    connect(m, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int prima, int ultima) { CambiaRighe(prima, ultima - prima + 1, true); });
+    connect(m, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int prima, int ultima) { CambiaRighe(prima, ultima - prima + 1, false); });
+    connect(m, &QAbstractItemModel::columnsInserted, this,
+            [this](const QModelIndex&, int prima, int ultima) { CambiaColonne(prima, ultima - prima + 1, true); });
+    connect(m, &QAbstractItemModel::columnsRemoved, this,
+            [this](const QModelIndex&, int prima, int ultima) { CambiaColonne(prima, ultima - prima + 1, false); });
+}
+
+void GrigliaDati::CambiaRighe(int32_t prima, int32_t quante, bool inserite) {
+    const auto inizio = aspetti_.begin() + static_cast<ptrdiff_t>(prima) * colonneAspetti_;
+    const auto n = static_cast<ptrdiff_t>(quante) * colonneAspetti_;
+    if (inserite) aspetti_.insert(inizio, static_cast<size_t>(n), AspettoCella{});
+    else aspetti_.erase(inizio, inizio + n);
+    righeAspetti_ += inserite ? quante : -quante;
+}
+
+void GrigliaDati::CambiaColonne(int32_t prima, int32_t quante, bool inserite) {
+    const int32_t colonne = colonneAspetti_ + (inserite ? quante : -quante);
+    std::vector<AspettoCella> nuovi(static_cast<size_t>(righeAspetti_) * static_cast<size_t>(colonne));
+    for (int32_t r = 0; r < righeAspetti_; ++r)
+        for (int32_t c = 0; c < colonneAspetti_; ++c) {
+            if (!inserite && c >= prima && c < prima + quante) continue;
+            const int32_t dove = c < prima ? c : (inserite ? c + quante : c - quante);
+            nuovi[static_cast<size_t>(r * colonne + dove)] = aspetti_[static_cast<size_t>(r * colonneAspetti_ + c)];
+        }
     aspetti_ = std::move(nuovi);
+    colonneAspetti_ = colonne;
 }
 
 void GrigliaDati::ApplicaAspetto(QTableWidgetItem& it, bool fissa, const AspettoCella& a) {
@@ -139,9 +168,7 @@ void GrigliaDati::AggiornaDimensioni() {
 
 void GrigliaDati::Rows(int32_t n) {
     n = std::max(n, 0);
-    const int32_t righe = rowCount();
     setRowCount(n);
-    RidimensionaAspetti(righe, columnCount());
     AltezzaFissata_.resize(static_cast<size_t>(n), false);
     if (FixedRows_ > n) FixedRows_ = n;
     PreparaCelle();
@@ -153,9 +180,7 @@ void GrigliaDati::Rows(int32_t n) {
 
 void GrigliaDati::Cols(int32_t n) {
     n = std::max(n, 0);
-    const int32_t colonne = columnCount();
     setColumnCount(n);
-    RidimensionaAspetti(rowCount(), colonne);
     LarghezzaFissata_.resize(static_cast<size_t>(n), false);
     if (FixedCols_ > n) FixedCols_ = n;
     PreparaCelle();

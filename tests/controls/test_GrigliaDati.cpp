@@ -226,6 +226,20 @@ TEST(GrigliaDati, AspettoDelleCelleSeguiLaCella) {
     }
     EXPECT_EQ(g.CellBackColor(5, 0), 0); // outside the grid
     EXPECT_EQ(g.CellAlignment(5, 0), 9);
+
+    // A row or column inserted or removed in the middle, through the table's
+    // own calls, moves the looks with their cells.
+    g.insertRow(1);
+    EXPECT_EQ(g.CellBackColor(2, 2), 0xC0FFC0);
+    EXPECT_EQ(g.CellForeColor(3, 1), 0x6E6E6E);
+    g.removeColumn(0);
+    EXPECT_EQ(g.CellBackColor(2, 1), 0xC0FFC0);
+    EXPECT_EQ(g.CellAlignment(3, 1), 4);
+    g.removeRow(0);
+    g.insertColumn(1);
+    EXPECT_EQ(g.CellBackColor(1, 2), 0xC0FFC0);
+    EXPECT_EQ(g.CellAlignment(2, 2), 4);
+    EXPECT_EQ(g.item(2, 2)->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter));
 }
 
 TEST(GrigliaDati, SelezioneEAppunti) {
