@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "companion/CentralinaSuPty.h"
@@ -21,6 +22,7 @@
 #include "engine/ModMainRichieste.h"
 #include "link/ModMainGenerazioneDati.h"
 #include "link/ModMainStatoLinea.h"
+#include "maps/FrmEnterValue.h"
 #include "obd/FrmMappetta.h"
 #include "platform/Dialoghi.h"
 #include "platform/Orologio.h"
@@ -134,6 +136,22 @@ public:
         Piattaforma::Copione::Azzera();
     }
 
+    // The next scripted box or dialog stands while the line is cut and
+    // `trovata` is found, and is answered only then (a box the connect shows
+    // meanwhile is answered at once): `dialogoAperto` tells it stood,
+    // `ricercaFinita` that the program got connected meanwhile.
+    void TrovaADialogoAperto(CentralinaSuPty& trovata) {
+        dialogoAperto = ricercaFinita = false;
+        Piattaforma::Copione::ImpostaFinestraAperta([this, &trovata] {
+            if (std::exchange(dialogoAperto, true)) return;
+            relay->muto = true;
+            if (!AttendiFinche([] { return ModMain::StatoConnessione == STATO_RICERCA; }, 60000)) return;
+            relay->CambiaCentralina(trovata.Dispositivo());
+            relay->muto = false;
+            ricercaFinita = AttendiFinche([] { return Connesso(); }, 120000);
+        });
+    }
+
     // The line goes dead; `azione` runs once the program searches, as the
     // user's input on what is shown (not a timer's code); after `attesaMs` of
     // real time, `primaDiTrovare`, then `trovata` comes on the line. Back once
@@ -161,11 +179,39 @@ public:
         ASSERT_TRUE(AttendiFinche([&] { return fase == 2 && Connesso(); }, 120000)) << "phase " << fase;
     }
 
+    // Once the value dialog is shown the line goes dead and `trovata` comes
+    // on it; `Trovata()` once the program is connected to it, the dialog
+    // still standing.
+    class TrovaSottoIlDialogo {
+    public:
+        TrovaSottoIlDialogo(Banco& banco, CentralinaSuPty& trovata) {
+            QObject::connect(&linea_, &QTimer::timeout, [this, &banco, &trovata] {
+                if (fase_ == 0 && ModMapEditor::IstanzaFrmEnterValue()->isVisible()) {
+                    banco.relay->muto = true;
+                    fase_ = 1;
+                } else if (fase_ == 1 && ModMain::StatoConnessione == STATO_RICERCA) {
+                    banco.relay->CambiaCentralina(trovata.Dispositivo());
+                    banco.relay->muto = false;
+                    fase_ = 2;
+                } else if (fase_ == 2 && ModMain::RiconnessioneRichiesta == 0 && Connesso()) {
+                    fase_ = 3;
+                }
+            });
+            linea_.start(20);
+        }
+        bool Trovata() const { return fase_ == 3; }
+
+    private:
+        QTimer linea_;
+        int fase_ = 0;
+    };
+
     SupportoTest::CartellaBase base;
     std::unique_ptr<CentralinaSuPty> ecuA, ecuB;
     std::unique_ptr<RelayCorrotto> relay;
     MDIFrm::MDIForm* f = nullptr;
     int tick = 0;
+    bool dialogoAperto = false, ricercaFinita = false;
     ImmagineCentralina::Immagine semeA, semeB;
 
 private:

@@ -236,24 +236,16 @@ TEST_P(MappettaDialogoAperto, LaSceltaValeSoloPerLaCentralinaDiPrima) {
     FrmMappetta* w = nullptr;
     ASSERT_NO_FATAL_FAILURE(ApriMappetta(w));
     CentralinaSuPty& trovata = caso.trovaB ? *ecuB : *ecuA;
-    bool aperto = false, trovato = false;
     // The file dialog stands: the line is cut, an ECU is found, and only then
-    // is the file picked. A box the connect shows meanwhile is answered at once.
-    Piattaforma::Copione::ImpostaFinestraAperta([&] {
-        if (std::exchange(aperto, true)) return;
-        relay->muto = true;
-        if (!AttendiFinche([] { return ModMain::StatoConnessione == STATO_RICERCA; }, 60000)) return;
-        relay->CambiaCentralina(trovata.Dispositivo());
-        relay->muto = false;
-        trovato = AttendiFinche([] { return Connesso(); }, 120000);
-    });
+    // is the file picked.
+    TrovaADialogoAperto(trovata);
     Piattaforma::Copione::AccodaFile(QString::fromStdString(file));
     // The window's own table reads wait until the end: one cut short by the
     // dead line would show its own failure.
     w->ProssimaLetturaTabelle = 1e18;
     SupportoTest::Clic(caso.salva ? w->CmdMappaSave : w->CmdMappaOpen);
-    ASSERT_TRUE(AttendiFinche([&] { return aperto; }, 60000));
-    ASSERT_TRUE(trovato);
+    ASSERT_TRUE(AttendiFinche([&] { return dialogoAperto; }, 60000));
+    ASSERT_TRUE(ricercaFinita);
     Finisci();
     Piattaforma::Copione::ImpostaFinestraAperta({});
     EXPECT_EQ(BoxNonInviata(), caso.trovaB ? 1 : 0);
@@ -447,23 +439,11 @@ TEST_P(CompensazioneRifiutata, LaGrigliaMostraBELaModificaSeguenteEUna) {
     Mostra(SCHEDA_COMPENSAZIONI);
     ASSERT_TRUE(MDIFrm::IstanzaFrmCompensa->ModificaAbilitata);
 
-    int fase = 0;
-    QTimer linea;
-    QObject::connect(&linea, &QTimer::timeout, [&] {
-        if (fase == 0 && ModMapEditor::IstanzaFrmEnterValue()->isVisible()) {
-            relay->muto = true;
-            fase = 1;
-        } else if (fase == 1 && ModMain::StatoConnessione == STATO_RICERCA) {
-            relay->CambiaCentralina(ecuB->Dispositivo());
-            relay->muto = false;
-            fase = 2;
-        } else if (fase == 2 && Connesso()) {
-            fase = 3;
-        }
-    });
-    linea.start(20);
-    RispondiDialogo([] { Invio(MDIFrm::IstanzaFrmCompensa->Grd[0], 1, 1); }, [&] { return fase == 3; }, 0, "5");
-    linea.stop();
+    {
+        const TrovaSottoIlDialogo linea(*this, *ecuB);
+        RispondiDialogo([] { Invio(MDIFrm::IstanzaFrmCompensa->Grd[0], 1, 1); }, [&linea] { return linea.Trovata(); },
+                        0, "5");
+    }
     Finisci();
     EXPECT_EQ(BoxNonInviata(), 1);
     EXPECT_EQ(MDIFrm::IstanzaFrmCompensa->TestiGriglia(0), Attesa());
