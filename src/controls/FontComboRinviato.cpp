@@ -2,8 +2,10 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 
 namespace {
@@ -42,6 +44,30 @@ public:
 
 QPointer<FiltroFontCombo> filtroFontCombo;
 
+// Only the font, of all a combo holds, sets the height of its hint.
+bool ComboSemplice(const QComboBox& c) {
+    if (c.isEditable() || !c.hasFrame() || c.style() != QApplication::style() ||
+        c.sizeAdjustPolicy() == QComboBox::AdjustToMinimumContentsLengthWithIcon)
+        return false;
+    for (int i = 0; i < c.count(); ++i)
+        if (!c.itemIcon(i).isNull()) return false;
+    return true;
+}
+
+// The hint's height of a plain combo with font `f`, measured once per font on
+// a combo that is built with it and never shown (its own change is held back
+// too, and its hint was never read before).
+int AltezzaComboSemplice(const QFont& f) {
+    static QHash<QString, int> altezze;
+    const QString chiave = f.key();
+    if (const auto a = altezze.constFind(chiave); a != altezze.cend()) return *a;
+    QComboBox campione;
+    campione.setFont(f);
+    const int altezza = campione.sizeHint().height();
+    altezze.insert(chiave, altezza);
+    return altezza;
+}
+
 } // namespace
 
 namespace FontComboRinviato {
@@ -53,10 +79,13 @@ void Installa() {
     app->installEventFilter(filtroFontCombo);
 }
 
-QSize DimensioneSuggerita(QWidget* w) {
-    if (!w) return {};
-    if (auto* c = qobject_cast<QComboBox*>(w); c && c->property(ProprietaFontRinviato).isValid()) ConsegnaFontCombo(c);
-    return w->sizeHint();
+int AltezzaSuggerita(QWidget* w) {
+    if (!w) return 0;
+    if (auto* c = qobject_cast<QComboBox*>(w); c && c->property(ProprietaFontRinviato).isValid()) {
+        if (ComboSemplice(*c)) return AltezzaComboSemplice(c->font());
+        ConsegnaFontCombo(c);
+    }
+    return w->sizeHint().height();
 }
 
 } // namespace FontComboRinviato

@@ -6,8 +6,6 @@
 // hidden combo whose list does not exist yet and hands it on when the combo
 // is first shown: the combo then looks and lays out exactly as before, and a
 // page that is never opened never builds its lists.
-#include <QtCore/QSize>
-
 class QWidget;
 
 namespace FontComboRinviato {
@@ -16,10 +14,14 @@ namespace FontComboRinviato {
 // before it builds the pages.
 void Installa();
 
-// The widget's size hint. A combo's hint follows its font only once the font
-// change has reached it, so code that reads the hint of a combo that may be
-// hidden (a page laying out its combos by the height their font needs) reads
-// it here: a change held back is handed on first.
-QSize DimensioneSuggerita(QWidget* w);
+// The height of the widget's size hint. A combo's hint follows its font only
+// once the font change has reached it, so code that reads the hint of a combo
+// that may be hidden (a page laying out its combos by the height their font
+// needs) reads it here. For a plain combo (not editable, framed, no pictures,
+// the program's style) whose change is held back the height is the one a
+// plain combo of that font asks for, which depends on nothing else, measured
+// on a combo of its own: the page's combo still builds no list. Any other
+// combo is handed its change first.
+int AltezzaSuggerita(QWidget* w);
 
 } // namespace FontComboRinviato

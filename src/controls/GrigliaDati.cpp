@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int RuoloSfondo = Qt::UserRole + 1;     // colour set by the page, 0 when none
-constexpr int RuoloTesto = Qt::UserRole + 2;
-constexpr int RuoloAllineamento = Qt::UserRole + 3;
 constexpr int TwipsPerPixel = 15;
 constexpr int ColoreFisso = 15;                     // system colour: button face
 constexpr int32_t ColoreNormale = 0xFFFFFF;
@@ -63,11 +60,16 @@ GrigliaDati::GrigliaDati(QWidget* parent) : QTableWidget(parent) {
     // only shows it.
     setSelectionMode(QAbstractItemView::NoSelection);
     setFont(Piattaforma::CreaFont(QStringLiteral("MS Sans Serif"), 8.25));
+    SeguiModello();
     setRowCount(2);
     setColumnCount(2);
     PreparaCelle();
     MostraSelezione();
 }
+
+// The cells' looks go before the model, which the base class frees: none of
+// its changes may reach them on the way.
+GrigliaDati::~GrigliaDati() { disconnect(model(), nullptr, this, nullptr); }
 
 bool GrigliaDati::Valida(int32_t r, int32_t c) const { return r >= 0 && c >= 0 && r < rowCount() && c < columnCount(); }
 
@@ -83,16 +85,13 @@ void GrigliaDati::PreparaCelle() {
                 // between fixed and movable (its flags tell which it shows).
                 const bool fissa = CellaFissa(r, c);
                 if (fissa == !(it->flags() & Qt::ItemIsSelectable)) continue;
-                ApplicaAspetto(*it, fissa);
+                ApplicaAspetto(*it, fissa, Aspetto(r, c));
                 continue;
             }
             // A new cell takes its looks before it joins the grid, so that
             // filling a large grid sends no change per cell.
             auto* it = new QTableWidgetItem;
-            it->setData(RuoloSfondo, 0);
-            it->setData(RuoloTesto, 0);
-            it->setData(RuoloAllineamento, 9);
-            ApplicaAspetto(*it, CellaFissa(r, c));
+            ApplicaAspetto(*it, CellaFissa(r, c), Aspetto(r, c));
             setItem(r, c, it);
         }
     }
@@ -102,12 +101,45 @@ void GrigliaDati::PreparaCelle() {
 bool GrigliaDati::CellaFissa(int32_t r, int32_t c) const { return r < FixedRows_ || c < FixedCols_; }
 
 void GrigliaDati::AggiornaCella(int32_t r, int32_t c) {
-    if (QTableWidgetItem* it = Cella(r, c)) ApplicaAspetto(*it, CellaFissa(r, c));
+    if (QTableWidgetItem* it = Cella(r, c)) ApplicaAspetto(*it, CellaFissa(r, c), Aspetto(r, c));
 }
 
-void GrigliaDati::ApplicaAspetto(QTableWidgetItem& it, bool fissa) {
-    const int32_t sfondo = it.data(RuoloSfondo).toInt();
-    const int32_t testo = it.data(RuoloTesto).toInt();
+void GrigliaDati::SeguiModello() {
+    QAbstractItemModel* m = model();
+    connect(m, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int prima, int ultima) { CambiaRighe(prima, ultima - prima + 1, true); });
+    connect(m, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int prima, int ultima) { CambiaRighe(prima, ultima - prima + 1, false); });
+    connect(m, &QAbstractItemModel::columnsInserted, this,
+            [this](const QModelIndex&, int prima, int ultima) { CambiaColonne(prima, ultima - prima + 1, true); });
+    connect(m, &QAbstractItemModel::columnsRemoved, this,
+            [this](const QModelIndex&, int prima, int ultima) { CambiaColonne(prima, ultima - prima + 1, false); });
+}
+
+void GrigliaDati::CambiaRighe(int32_t prima, int32_t quante, bool inserite) {
+    const auto inizio = aspetti_.begin() + static_cast<ptrdiff_t>(prima) * colonneAspetti_;
+    const auto n = static_cast<ptrdiff_t>(quante) * colonneAspetti_;
+    if (inserite) aspetti_.insert(inizio, static_cast<size_t>(n), AspettoCella{});
+    else aspetti_.erase(inizio, inizio + n);
+    righeAspetti_ += inserite ? quante : -quante;
+}
+
+void GrigliaDati::CambiaColonne(int32_t prima, int32_t quante, bool inserite) {
+    const int32_t colonne = colonneAspetti_ + (inserite ? quante : -quante);
+    std::vector<AspettoCella> nuovi(static_cast<size_t>(righeAspetti_) * static_cast<size_t>(colonne));
+    for (int32_t r = 0; r < righeAspetti_; ++r)
+        for (int32_t c = 0; c < colonneAspetti_; ++c) {
+            if (!inserite && c >= prima && c < prima + quante) continue;
+            const int32_t dove = c < prima ? c : (inserite ? c + quante : c - quante);
+            nuovi[static_cast<size_t>(r * colonne + dove)] = aspetti_[static_cast<size_t>(r * colonneAspetti_ + c)];
+        }
+    aspetti_ = std::move(nuovi);
+    colonneAspetti_ = colonne;
+}
+
+void GrigliaDati::ApplicaAspetto(QTableWidgetItem& it, bool fissa, const AspettoCella& a) {
+    const int32_t sfondo = a.sfondo;
+    const int32_t testo = a.testo;
     // Only what differs is set: every change of a cell in the grid is a
     // model change that the view handles.
     const QBrush fondo(
@@ -115,7 +147,7 @@ void GrigliaDati::ApplicaAspetto(QTableWidgetItem& it, bool fissa) {
     if (it.background() != fondo) it.setBackground(fondo);
     const QBrush primoPiano(Pulsante::ColoreQt(testo));
     if (it.foreground() != primoPiano) it.setForeground(primoPiano);
-    const Qt::Alignment allineamento = AllineamentoQt(it.data(RuoloAllineamento).toInt(), it.text());
+    const Qt::Alignment allineamento = AllineamentoQt(a.allineamento, it.text());
     const QVariant attuale = it.data(Qt::TextAlignmentRole);
     if (!attuale.isValid() || qvariant_cast<Qt::Alignment>(attuale) != allineamento) it.setTextAlignment(allineamento);
     const Qt::ItemFlags flag = fissa ? Qt::ItemIsEnabled : (Qt::ItemIsEnabled | Qt::ItemIsSelectable);
@@ -177,43 +209,31 @@ void GrigliaDati::TextMatrix(int32_t r, int32_t c, const QString& testo) {
     QTableWidgetItem* it = Cella(r, c);
     if (!it) return;
     it->setText(testo);
-    if (it->data(RuoloAllineamento).toInt() == 9) AggiornaCella(r, c);
+    if (Aspetto(r, c).allineamento == 9) AggiornaCella(r, c);
 }
 
-int32_t GrigliaDati::CellBackColor(int32_t r, int32_t c) const {
-    const QTableWidgetItem* it = Cella(r, c);
-    return it ? it->data(RuoloSfondo).toInt() : 0;
-}
+int32_t GrigliaDati::CellBackColor(int32_t r, int32_t c) const { return Cella(r, c) ? Aspetto(r, c).sfondo : 0; }
 
 void GrigliaDati::CellBackColor(int32_t r, int32_t c, int32_t colore) {
-    if (QTableWidgetItem* it = Cella(r, c)) {
-        it->setData(RuoloSfondo, colore);
-        AggiornaCella(r, c);
-    }
+    if (!Cella(r, c)) return;
+    Aspetto(r, c).sfondo = colore;
+    AggiornaCella(r, c);
 }
 
-int32_t GrigliaDati::CellForeColor(int32_t r, int32_t c) const {
-    const QTableWidgetItem* it = Cella(r, c);
-    return it ? it->data(RuoloTesto).toInt() : 0;
-}
+int32_t GrigliaDati::CellForeColor(int32_t r, int32_t c) const { return Cella(r, c) ? Aspetto(r, c).testo : 0; }
 
 void GrigliaDati::CellForeColor(int32_t r, int32_t c, int32_t colore) {
-    if (QTableWidgetItem* it = Cella(r, c)) {
-        it->setData(RuoloTesto, colore);
-        AggiornaCella(r, c);
-    }
+    if (!Cella(r, c)) return;
+    Aspetto(r, c).testo = colore;
+    AggiornaCella(r, c);
 }
 
-int32_t GrigliaDati::CellAlignment(int32_t r, int32_t c) const {
-    const QTableWidgetItem* it = Cella(r, c);
-    return it ? it->data(RuoloAllineamento).toInt() : 9;
-}
+int32_t GrigliaDati::CellAlignment(int32_t r, int32_t c) const { return Cella(r, c) ? Aspetto(r, c).allineamento : 9; }
 
 void GrigliaDati::CellAlignment(int32_t r, int32_t c, int32_t codice) {
-    if (QTableWidgetItem* it = Cella(r, c)) {
-        it->setData(RuoloAllineamento, codice);
-        AggiornaCella(r, c);
-    }
+    if (!Cella(r, c)) return;
+    Aspetto(r, c).allineamento = codice;
+    AggiornaCella(r, c);
 }
 
 void GrigliaDati::SpostaCorrente(int32_t r, int32_t c, bool riduci) {

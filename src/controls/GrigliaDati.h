@@ -20,6 +20,7 @@ class GrigliaDati : public QTableWidget {
     Q_OBJECT
 public:
     explicit GrigliaDati(QWidget* parent = nullptr);
+    ~GrigliaDati() override;
 
     int32_t Rows() const { return rowCount(); }
     void Rows(int32_t n);
@@ -120,7 +121,22 @@ private:
     void PreparaCelle();
     void AggiornaCella(int32_t r, int32_t c);
     bool CellaFissa(int32_t r, int32_t c) const;
-    static void ApplicaAspetto(QTableWidgetItem& it, bool fissa);
+    // What the page gave a cell: colours (0: the grid's own) and the alignment code.
+    struct AspettoCella {
+        int32_t sfondo = 0;
+        int32_t testo = 0;
+        int32_t allineamento = 9;
+    };
+    // Cell (r, c), which the grid holds.
+    AspettoCella& Aspetto(int32_t r, int32_t c) { return aspetti_[static_cast<size_t>(r * colonneAspetti_ + c)]; }
+    const AspettoCella& Aspetto(int32_t r, int32_t c) const {
+        return aspetti_[static_cast<size_t>(r * colonneAspetti_ + c)];
+    }
+    // Follows the model's rows and columns as they come and go.
+    void SeguiModello();
+    void CambiaRighe(int32_t prima, int32_t quante, bool inserite);
+    void CambiaColonne(int32_t prima, int32_t quante, bool inserite);
+    static void ApplicaAspetto(QTableWidgetItem& it, bool fissa, const AspettoCella& a);
     void AggiornaDimensioni();
     void SpostaCorrente(int32_t r, int32_t c, bool riduci = true);
     void MostraSelezione();
@@ -138,4 +154,9 @@ private:
     bool Premuto_ = false; // a left press inside the grid waits for its release
     std::vector<bool> LarghezzaFissata_; // per column: width set by ColWidth
     std::vector<bool> AltezzaFissata_;   // per row: height set by RowHeight
+    // Per cell, row by row, following every row and column the model inserts
+    // or removes, whichever way. Kept beside the items rather than in them:
+    // each change of an item's data is a change of the model the view handles.
+    std::vector<AspettoCella> aspetti_;
+    int32_t righeAspetti_ = 0, colonneAspetti_ = 0;
 };

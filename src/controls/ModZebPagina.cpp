@@ -16,6 +16,7 @@
 #include "core/ModMainSchermo.h"
 #include "engine/ModMainRichieste.h"
 #include "platform/Caratteri.h"
+#include "platform/DatiOggetto.h"
 #include "platform/Dialoghi.h"
 
 namespace ModZebPagina {
@@ -190,16 +191,16 @@ void Bip() { Piattaforma::Suona(600, 100); }
 void Colloca(QWidget* w, double sinistra, double alto, double larghezza, double altezza) {
     if (!w) return;
     const QRectF r(sinistra, alto, larghezza, altezza);
-    w->setProperty(PaginaPosto, r);
+    Piattaforma::ImpostaDato(w, PaginaPosto, r);
     PaginaApplicaPosto(w, r);
 }
 
-QRectF PostoProgetto(const QWidget* w) { return w ? w->property(PaginaPosto).toRectF() : QRectF(); }
+QRectF PostoProgetto(const QWidget* w) { return w ? Piattaforma::LeggiDato(w, PaginaPosto).toRectF() : QRectF(); }
 
 void ImpostaFont(QWidget* w, double punti, bool grassetto) {
     if (!w) return;
-    w->setProperty(PaginaPunti, punti);
-    w->setProperty(PaginaGrassetto, grassetto);
+    Piattaforma::ImpostaDato(w, PaginaPunti, punti);
+    Piattaforma::ImpostaDato(w, PaginaGrassetto, grassetto);
     PaginaApplicaFont(w, punti, grassetto);
 }
 
@@ -222,12 +223,12 @@ bool Proporzioni::Applica(QWidget* forma) {
     const double ky = forma->height() * 15.0 / altezza_;
     fattore_ = static_cast<float>(kx);
     for (QWidget* w : forma->findChildren<QWidget*>()) {
-        const QVariant punti = w->property(PaginaPunti);
+        const QVariant punti = Piattaforma::LeggiDato(w, PaginaPunti);
         if (punti.isValid()) {
             const double nuovi = Conv::ArrotondaPari(punti.toDouble() * kx);
-            if (nuovi >= 1) PaginaApplicaFont(w, nuovi, w->property(PaginaGrassetto).toBool());
+            if (nuovi >= 1) PaginaApplicaFont(w, nuovi, Piattaforma::LeggiDato(w, PaginaGrassetto).toBool());
         }
-        const QVariant v = w->property(PaginaPosto);
+        const QVariant v = Piattaforma::LeggiDato(w, PaginaPosto);
         if (!v.isValid()) continue;
         const QRectF r = v.toRectF();
         // A combo keeps its height and its centre follows the scaled design,

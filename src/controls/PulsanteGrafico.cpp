@@ -14,6 +14,7 @@
 #include <QtGui/QShortcutEvent>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
+#include <algorithm>
 #include <cmath>
 
 using namespace Pulsante;
@@ -36,6 +37,25 @@ int16_t PulsantiMouse(Qt::MouseButtons b) {
 bool Freccia(int16_t c) { return c >= 37 && c <= 40; }
 
 QColor Qc(int32_t rgb) { return ColoreQt(rgb); }
+
+// Fills the pixels of a line, as PuntiLinea lists them, in one colour: each
+// run along a row or a column is one rectangle of the same pixels, so that a
+// border costs a few fills rather than one per pixel.
+void RiempiLinea(QPainter& p, const std::vector<QPoint>& pixel, const QColor& c) {
+    for (size_t i = 0; i < pixel.size();) {
+        size_t fine = i; // the run's last pixel
+        if (i + 1 < pixel.size()) {
+            const QPoint passo = pixel[i + 1] - pixel[i];
+            if (passo.manhattanLength() == 1)
+                while (fine + 1 < pixel.size() && pixel[fine + 1] - pixel[fine] == passo) ++fine;
+        }
+        const QPoint a = pixel[i], b = pixel[fine];
+        p.fillRect(QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                         QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()))),
+                   c);
+        i = fine + 1;
+    }
+}
 
 } // namespace
 
@@ -192,7 +212,21 @@ void PulsanteGrafico::CalcolaLayout(bool rebuild) {
     in.CaptionAlign = CaptionAlign_;
     in.CaptionStyle = CaptionStyle_;
     in.testo = TestoVisualizzato(Caption_);
-    const QFontMetrics fm(fontDisegno_);
+    // A hidden button with no picture (the pages are built hidden, and give
+    // their buttons captions, fonts and sizes several times while they load)
+    // lays its caption out once, from what the last call saw, when it is
+    // drawn or asked whether its caption fits. Without a picture nothing else
+    // depends on the layout.
+    if (!isVisible() && Picture_.Vuota()) {
+        layoutInAttesa_ = AttesaLayout{std::move(in), fontDisegno_};
+        return;
+    }
+    layoutInAttesa_.reset();
+    EseguiLayout(in, fontDisegno_, rebuild);
+}
+
+void PulsanteGrafico::EseguiLayout(const IngressoLayout& in, const QFont& font, bool rebuild) {
+    const QFontMetrics fm(font);
     const MisuraTesto misura = [&fm](const QString& t, int w, int h) {
         return fm.boundingRect(QRect(0, 0, std::max(w, 1), std::max(h, 1)),
                                Qt::TextWordWrap | Qt::TextShowMnemonic, t)
@@ -200,9 +234,21 @@ void PulsanteGrafico::CalcolaLayout(bool rebuild) {
     };
     const EsitoLayout e = Pulsante::CalcolaLayout(in, misura, rebuild);
     CaptionRect = e.CaptionRect;
-    CaptionIntera = e.CaptionIntera;
+    CaptionIntera_ = e.CaptionIntera;
     PictureRect = e.PictureRect;
     if (e.rebuild) PreparaImmagine(PictureRect.right - PictureRect.left, PictureRect.bottom - PictureRect.top);
+}
+
+void PulsanteGrafico::CompletaLayout() {
+    if (!layoutInAttesa_) return;
+    const AttesaLayout attesa = std::move(*layoutInAttesa_);
+    layoutInAttesa_.reset();
+    EseguiLayout(attesa.ingresso, attesa.font, false);
+}
+
+bool PulsanteGrafico::CaptionIntera() {
+    CompletaLayout();
+    return CaptionIntera_;
 }
 
 // ---- redraw -----------------------------------------------------------------------
@@ -243,6 +289,7 @@ void PulsanteGrafico::IncorniciaRegione(QPainter& p, const QRegion& r, int32_t c
 }
 
 bool PulsanteGrafico::DisegnaFaccia() {
+    CompletaLayout();
     GestisciBuffer(true);
     if (ButtonStyle_ < 0 || ButtonStyle_ > 7) return false;
     const int W = width(), H = height();
@@ -441,8 +488,11 @@ void PulsanteGrafico::DisegnaBordi(QPainter& p, const PianoStile& piano) {
     auto traccia = [&](QPoint a, QPoint b, int32_t colore, bool punteggiata) {
         const QColor c = Qc(colore);
         const auto pixel = PuntiLinea(a, b);
-        for (size_t i = 0; i < pixel.size(); ++i)
-            if (!punteggiata || i % 2 == 0) p.fillRect(QRect(pixel[i], QSize(1, 1)), c);
+        if (!punteggiata) {
+            RiempiLinea(p, pixel, c);
+            return;
+        }
+        for (size_t i = 0; i < pixel.size(); i += 2) p.fillRect(QRect(pixel[i], QSize(1, 1)), c);
     };
     for (const Segmento& seg : SegmentiBordi()) {
         const int32_t colore = piano.EdgeColours[static_cast<size_t>(seg.slot)];
@@ -474,9 +524,7 @@ void PulsanteGrafico::DisegnaFuoco(QPainter& p, const PianoStile& piano) {
     in.PictureRect = PictureRect;
     const GeometriaFuoco g = CalcolaFuoco(in);
     const QColor c = Qc(g.colore);
-    auto linea = [&](QPoint a, QPoint b) {
-        for (const QPoint& q : PuntiLinea(a, b)) p.fillRect(QRect(q, QSize(1, 1)), c);
-    };
+    auto linea = [&](QPoint a, QPoint b) { RiempiLinea(p, PuntiLinea(a, b), c); };
     switch (g.tipo) {
     case TipoFuoco::Spezzata:
         for (size_t i = 0; i + 1 < g.punti.size(); ++i) linea(g.punti[i], g.punti[i + 1]);

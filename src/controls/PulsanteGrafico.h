@@ -11,6 +11,7 @@
 #include <QtWidgets/QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QPainter;
 
@@ -23,6 +24,9 @@ public:
 
     // The control's own window.
     QWidget* hwnd() { return this; }
+    // False when the caption, as laid out at the present size and font, is
+    // larger than the face leaves it and is cut.
+    bool CaptionIntera();
     // The face as last painted (before the outline frame drawn on the window).
     const QImage& Faccia() const { return faccia_; }
     // The window outline currently applied.
@@ -90,6 +94,14 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    // What a caption layout is computed from.
+    struct AttesaLayout {
+        Pulsante::IngressoLayout ingresso;
+        QFont font;
+    };
+    void EseguiLayout(const Pulsante::IngressoLayout& in, const QFont& font, bool rebuild);
+    // Computes the layout held back while the button was hidden.
+    void CompletaLayout();
     // Paints the face; false when a nudge moved the window instead.
     bool DisegnaFaccia();
     void GestisciBuffer(bool crea);
@@ -110,6 +122,8 @@ private:
 
     QImage faccia_;
     bool facciaValida_ = false;
+    // The last layout asked for while hidden, not yet computed.
+    std::optional<AttesaLayout> layoutInAttesa_;
     QRegion regioneFinestra_, inset1_, inset2_;
     QRegion cornice_;
     int32_t coloreCornice_ = 0;

@@ -140,8 +140,6 @@ public:
     QString ContainerHandle;
     int BottomLeftX = 0, TopRightX = 0;
     Pulsante::Rettangolo CaptionRect, PictureRect;
-    // False when the caption, as laid out, is larger than the face leaves it and is cut.
-    bool CaptionIntera = true;
     // False while the host is in the designer; the program never is.
     bool UserMode = true;
 
@@ -174,6 +172,9 @@ protected:
     bool ModalitaProgetto() const { return !UserMode; }
     bool RetroSbloccato() const { return HoverColorLocks_ == 0 || HoverColorLocks_ == 2; }
     bool TestoSbloccato() const { return HoverColorLocks_ == 0 || HoverColorLocks_ == 1; }
+
+    // False when the caption, as laid out, is larger than the face leaves it and is cut.
+    bool CaptionIntera_ = true;
 
     // Stored fields of the properties.
     QString Caption_;

@@ -109,7 +109,7 @@ bool FrmOPEnterSecret::TxtValue_KeyPress(int KeyAscii) {
 void FrmOPEnterSecret::VerificaRisposta() {
     const auto risposta = Conv::CLng(TxtValue->text().toStdString());
     const auto sfida = Conv::CLng(LAB_SecretKey_VAL->text().toStdString());
-    const auto& tabella = ModMain::TabellaCodiciOperatore;
+    const auto& tabella = ModMain::TabellaCodiciOperatore();
     if (risposta && sfida && *sfida >= 0 && *sfida < ModMain::NumeroCodiciOperatore &&
         static_cast<size_t>(*sfida) < tabella.size()) {
         const auto& atteso = tabella[static_cast<size_t>(*sfida)];

@@ -30,26 +30,43 @@ std::optional<uint32_t> Byte(const std::string& r, int64_t p) {
     return static_cast<uint8_t>(r[static_cast<size_t>(p - 1)]);
 }
 
-std::optional<int64_t> LeggiGrezzo(const std::string& r, const std::string& codice, int64_t o) {
-    if (codice == "UB" || codice == "SB") {
+// A parameter's type code: the byte count and sign of its value.
+enum class Codice { UB, SB, UW, SW, SL, Ignoto };
+
+// Read from its two letters: a trace reload decodes millions of parameters,
+// and comparing the code text with each known one cost most of the decode.
+Codice LeggiCodice(const std::string& c) {
+    if (c.size() != 2) return Codice::Ignoto;
+    if (c[0] == 'U') return c[1] == 'B' ? Codice::UB : c[1] == 'W' ? Codice::UW : Codice::Ignoto;
+    if (c[0] == 'S') return c[1] == 'B' ? Codice::SB : c[1] == 'W' ? Codice::SW : c[1] == 'L' ? Codice::SL : Codice::Ignoto;
+    return Codice::Ignoto;
+}
+
+std::optional<int64_t> LeggiGrezzo(const std::string& r, Codice codice, int64_t o) {
+    switch (codice) {
+    case Codice::UB:
+    case Codice::SB: {
         const auto b = Byte(r, o);
         if (!b) return std::nullopt;
-        if (codice == "UB") return *b;
+        if (codice == Codice::UB) return *b;
         return static_cast<int8_t>(*b);
     }
-    if (codice == "UW" || codice == "SW") {
+    case Codice::UW:
+    case Codice::SW: {
         const auto b0 = Byte(r, o), b1 = Byte(r, o + 1);
         if (!b0 || !b1) return std::nullopt;
         const uint32_t w = *b0 + 256u * *b1;
-        if (codice == "UW") return w;
+        if (codice == Codice::UW) return w;
         return static_cast<int16_t>(static_cast<uint16_t>(w));
     }
-    if (codice == "SL") {
+    case Codice::SL: {
         // Four bytes from o+1: the two 16-bit halves high byte first, low half first.
         const auto b1 = Byte(r, o + 1), b2 = Byte(r, o + 2), b3 = Byte(r, o + 3), b4 = Byte(r, o + 4);
         if (!b1 || !b2 || !b3 || !b4) return std::nullopt;
         const uint32_t v = *b2 | (*b1 << 8) | (*b4 << 16) | (*b3 << 24);
         return static_cast<int32_t>(v);
+    }
+    case Codice::Ignoto: break;
     }
     return std::nullopt;
 }
@@ -71,22 +88,27 @@ void AggiungiByte(std::string& dati, uint64_t v, int quanti) {
     for (int i = 0; i < quanti; ++i) dati.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-} // namespace
-
-std::optional<int32_t> DecodificaValore(const std::string& risposta, const BloccoParametri& b, size_t k) {
-    if (k >= NumeroParametri(b)) return std::nullopt;
-    const auto grezzo = LeggiGrezzo(risposta, b.CodiciTipo[k], b.Offset[k]);
+// Parameter k, which the block defines.
+std::optional<int32_t> Decodifica(const std::string& risposta, const BloccoParametri& b, size_t k) {
+    const auto grezzo = LeggiGrezzo(risposta, LeggiCodice(b.CodiciTipo[k]), b.Offset[k]);
     if (!grezzo) return std::nullopt;
     const int64_t v = *grezzo * static_cast<int64_t>(b.Scale[k]);
     if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
     return static_cast<int32_t>(v);
 }
 
+} // namespace
+
+std::optional<int32_t> DecodificaValore(const std::string& risposta, const BloccoParametri& b, size_t k) {
+    if (k >= NumeroParametri(b)) return std::nullopt;
+    return Decodifica(risposta, b, k);
+}
+
 void DecodificaBlocco(const std::string& risposta, BloccoParametri& blocco) {
     blocco.TempoMs = 0;
     const size_t n = NumeroParametri(blocco);
     for (size_t k = 0; k < n; ++k)
-        if (const auto v = DecodificaValore(risposta, blocco, k)) blocco.Valori[k] = *v;
+        if (const auto v = Decodifica(risposta, blocco, k)) blocco.Valori[k] = *v;
     if (blocco.Valori.size() > 6) blocco.Valori[6] = ValoreDopoDecodifica(blocco.Tipo, 6, blocco.Valori[6]);
     if (PassoDecodificaTipo) PassoDecodificaTipo(blocco);
 }
@@ -95,9 +117,9 @@ void CodificaBlocco(std::string& dati, const BloccoParametri& blocco) {
     dati.clear();
     const size_t n = std::min({blocco.CodiciTipo.size(), blocco.Scale.size(), blocco.Valori.size()});
     for (size_t k = 0; k < n; ++k) {
-        const std::string& c = blocco.CodiciTipo[k];
+        const Codice c = LeggiCodice(blocco.CodiciTipo[k]);
         const double grezzo = static_cast<double>(blocco.Valori[k]) / static_cast<double>(blocco.Scale[k]);
-        if (c == "SB") {
+        if (c == Codice::SB) {
             // Rounded down and clamped, unlike the other codes.
             double v = std::isfinite(grezzo) ? std::floor(grezzo) : 0.0;
             v = std::clamp(v, -128.0, 127.0);
@@ -105,9 +127,9 @@ void CodificaBlocco(std::string& dati, const BloccoParametri& blocco) {
             continue;
         }
         int larghezza = 0;
-        if (c == "UB") larghezza = 1;
-        else if (c == "UW" || c == "SW") larghezza = 2;
-        else if (c == "SL") larghezza = 4;
+        if (c == Codice::UB) larghezza = 1;
+        else if (c == Codice::UW || c == Codice::SW) larghezza = 2;
+        else if (c == Codice::SL) larghezza = 4;
         else continue; // an unknown code adds nothing
         const auto r = Arrotondato(grezzo);
         AggiungiByte(dati, r ? static_cast<uint64_t>(*r) : 0u, larghezza);

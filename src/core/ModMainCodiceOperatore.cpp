@@ -29,9 +29,15 @@ void CaricaTabellaCustom() {
 
 namespace ModMain {
 
-void CaricaDatiCustom() {
-    ModCustom::CaricaTabellaCustom();
-    TabellaCodiciOperatore.assign(NumeroCodiciOperatore, std::nullopt);
+namespace {
+
+std::vector<std::optional<int32_t>> tabellaCodici;
+// Set when the texts were read and the table not yet built from them.
+bool tabellaDaCostruire = false;
+
+void CostruisciTabellaCodici() {
+    auto& tabella = tabellaCodici;
+    tabella.assign(NumeroCodiciOperatore, std::nullopt);
 
     // The texts joined in order, cut at every "|": the first piece must decode
     // to the marker; piece k + 1 is entry k. The pieces are gathered across the
@@ -45,7 +51,7 @@ void CaricaDatiCustom() {
         if (pezzo == 0) {
             if (!testo || Conv::Trim(*testo) != ModBlck::MarcatoreCodificato) return false;
         } else if (testo) {
-            TabellaCodiciOperatore[static_cast<size_t>(pezzo - 1)] = Conv::CLng(*testo);
+            tabella[static_cast<size_t>(pezzo - 1)] = Conv::CLng(*testo);
         }
         return ++pezzo <= NumeroCodiciOperatore;
     };
@@ -58,6 +64,22 @@ void CaricaDatiCustom() {
         grezzo.append(s, inizio, std::string::npos);
     }
     chiudiPezzo();
+}
+
+} // namespace
+
+void CaricaDatiCustom() {
+    ModCustom::CaricaTabellaCustom();
+    tabellaCodici.clear();
+    tabellaDaCostruire = true;
+}
+
+const std::vector<std::optional<int32_t>>& TabellaCodiciOperatore() {
+    if (tabellaDaCostruire) {
+        tabellaDaCostruire = false;
+        CostruisciTabellaCodici();
+    }
+    return tabellaCodici;
 }
 
 namespace {
@@ -97,7 +119,8 @@ void ApriCodiceOperatore() {
         forma->move(AngoloCentrato(*forma, *principale));
     }
 
-    const auto voce = r < TabellaCodiciOperatore.size() ? TabellaCodiciOperatore[r] : std::nullopt;
+    const auto& tabella = TabellaCodiciOperatore();
+    const auto voce = r < tabella.size() ? tabella[r] : std::nullopt;
     forma->LAB_SecretKey_VAL->setText(voce ? QString::number(*voce) : QString());
     forma->TxtValue->clear();
 

@@ -21,14 +21,18 @@ void CaricaTabellaCustom();
 
 namespace ModMain {
 
-// 65,535 entries; an entry not built is empty. The answer to challenge c is entry c.
 inline constexpr int32_t NumeroCodiciOperatore = 65535;
-inline std::vector<std::optional<int32_t>> TabellaCodiciOperatore;
 
-// Builds TabellaCodiciOperatore from the encoded texts. When the first piece
-// is not the marker every entry stays empty; so does an entry whose piece is
-// missing or not a whole number.
+// Reads the encoded texts (ModCustom::CaricaTabellaCustom); the table is
+// built from them when it is first asked for.
 void CaricaDatiCustom();
+// 65,535 entries; an entry not built is empty. The answer to challenge c is
+// entry c. Built from the texts the last CaricaDatiCustom read, at the first
+// call after it: decoding every entry costs a sixth of the program's start,
+// and only the access-code screen needs them. When the first piece is not the
+// marker every entry stays empty; so does an entry whose piece is missing or
+// not a whole number. Empty before any CaricaDatiCustom.
+const std::vector<std::optional<int32_t>>& TabellaCodiciOperatore();
 // Shows the access-code screen with a new challenge and returns when it has closed.
 void ApriCodiceOperatore();
 

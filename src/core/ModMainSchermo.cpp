@@ -15,6 +15,7 @@
 #include "core/ModMainDizionario.h"
 #include "platform/Caratteri.h"
 #include "platform/Charset.h"
+#include "platform/DatiOggetto.h"
 
 namespace ModMain {
 
@@ -133,7 +134,7 @@ void ImpostaFontLingua(QWidget* forma, int16_t charset) {
         if (attuale.pointSizeF() <= 0 && attuale.pixelSize() > 0) f.setPixelSize(attuale.pixelSize());
         w->setFont(f);
         if (FontLinguaProprio) FontLinguaProprio(w);
-        w->setProperty(ProprietaCharset, static_cast<int>(charset));
+        Piattaforma::ImpostaDato(w, ProprietaCharset, static_cast<int>(charset));
     };
     imposta(forma);
     for (QWidget* c : ControlliForma(forma)) imposta(c);

@@ -73,7 +73,7 @@ bool CercaControlloInElenco(const std::string& chiave, const std::vector<std::st
 void AggiornaLivelliForma(QWidget* forma, const ListeLivelli& liste);
 
 // Every control (and the form itself) gets the "Tahoma" font at its present
-// size and style, and remembers `charset` in its dynamic property "Charset".
+// size and style, and keeps `charset` under "Charset" (Piattaforma::LeggiDato).
 void ImpostaFontLingua(QWidget* forma, int16_t charset);
 // Controls that paint with a font of their own rather than the widget's (the
 // drawn button) take "Tahoma" through this hook, which start-up registers.

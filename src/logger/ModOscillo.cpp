@@ -4,6 +4,7 @@
 #include <QtCore/QLocale>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -67,16 +68,24 @@ std::string OscilloNumeroSetup(int64_t v) {
     return (v < 0 ? "-" : " ") + std::to_string(v < 0 ? -v : v) + " ";
 }
 
+// Each character's value as a hex digit, -1 for any other: a trace holds
+// millions of digits, and a look-up reads them at a third of the tests' cost.
+constexpr std::array<int8_t, 256> ValoriCifreHex = [] {
+    std::array<int8_t, 256> v{};
+    v.fill(-1);
+    for (int c = 0; c < 10; ++c) v[static_cast<size_t>('0' + c)] = static_cast<int8_t>(c);
+    for (int c = 0; c < 6; ++c) {
+        v[static_cast<size_t>('A' + c)] = static_cast<int8_t>(10 + c);
+        v[static_cast<size_t>('a' + c)] = static_cast<int8_t>(10 + c);
+    }
+    return v;
+}();
+
 // Hex text to bytes; false on an odd length or a character that is not hex.
 bool OscilloHexInByte(std::string_view hex, std::string& byte) {
     if (hex.size() % 2 != 0) return false;
     byte.resize(hex.size() / 2);
-    auto cifra = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-    };
+    auto cifra = [](char c) -> int { return ValoriCifreHex[static_cast<uint8_t>(c)]; };
     for (size_t i = 0; i < byte.size(); ++i) {
         const int a = cifra(hex[2 * i]), b = cifra(hex[2 * i + 1]);
         if (a < 0 || b < 0) return false;

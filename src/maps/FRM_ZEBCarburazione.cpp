@@ -351,7 +351,7 @@ void FRM_ZEBCarburazione::Form_Resize() {
             }
         }
         const bool combo = qobject_cast<QComboBox*>(w) != nullptr;
-        const int altezza = combo ? FontComboRinviato::DimensioneSuggerita(w).height()
+        const int altezza = combo ? FontComboRinviato::AltezzaSuggerita(w)
                                   : static_cast<int>(std::lround(g.height() * ra));
         w->setGeometry(static_cast<int>(std::lround(g.x() * rl)), static_cast<int>(std::lround(g.y() * ra)),
                        static_cast<int>(std::lround(g.width() * rl)), altezza);

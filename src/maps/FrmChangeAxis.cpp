@@ -122,7 +122,7 @@ void FrmChangeAxis::InizializzaGrafica() {
 
     const bool sup = ModMain::LivelloSup != 0;
     const double x = sup ? sinistraGriglia + larghezzaGriglia : sinistraGriglia;
-    const int altezzaLista = FontComboRinviato::DimensioneSuggerita(CmbRPM[0]).height() * 15;
+    const int altezzaLista = FontComboRinviato::AltezzaSuggerita(CmbRPM[0]) * 15;
     Lblrpm->setGeometry(Px(x + 225), Px(225), Px(b - 225), Px(altezzaLista));
     lbltnj->setGeometry(Px(x + b + 225), Px(225), Px(b - 225), Px(altezzaLista));
     const int h = static_cast<int>(std::lround(altezzaOk)) / 2;

@@ -236,7 +236,7 @@ int FrmMatrix::DisponiColonnaSinistra(double scala) {
         ModZebPagina::ImpostaPunti(w, Conv::ArrotondaPari(p.punti * scala));
         // Combo boxes keep the height their font needs.
         const int altezza = qobject_cast<QComboBox*>(w)
-                                ? std::max(scalato(r.height()), FontComboRinviato::DimensioneSuggerita(w).height())
+                                ? std::max(scalato(r.height()), FontComboRinviato::AltezzaSuggerita(w))
                                 : scalato(r.height());
         w->setGeometry(scalato(r.x()), scalato(r.y()), scalato(r.width()), altezza);
     }

@@ -8,6 +8,7 @@
 #include "controls/PulsanteGrafico.h"
 #include "core/Conversioni.h"
 #include "platform/Caratteri.h"
+#include "platform/DatiOggetto.h"
 
 namespace LayoutPagina {
 
@@ -17,7 +18,7 @@ constexpr const char* ProprietaPunti = "PuntiProgetto";
 constexpr const char* ProprietaGrassetto = "GrassettoProgetto";
 
 void ApplicaFontPagina(QWidget* w, double punti) {
-    const QFont f = Piattaforma::CreaFont("Tahoma", punti, w->property(ProprietaGrassetto).toBool());
+    const QFont f = Piattaforma::CreaFont("Tahoma", punti, Piattaforma::LeggiDato(w, ProprietaGrassetto).toBool());
     if (auto* b = qobject_cast<PulsanteGrafico*>(w)) b->Font(f);
     w->setFont(f);
 }
@@ -25,10 +26,10 @@ void ApplicaFontPagina(QWidget* w, double punti) {
 } // namespace
 
 void Colloca(QWidget* controllo, const QRect& posto, double punti, bool grassetto) {
-    controllo->setProperty(ProprietaPosto, posto);
+    Piattaforma::ImpostaDato(controllo, ProprietaPosto, posto);
     if (punti > 0) {
-        controllo->setProperty(ProprietaPunti, punti);
-        controllo->setProperty(ProprietaGrassetto, grassetto);
+        Piattaforma::ImpostaDato(controllo, ProprietaPunti, punti);
+        Piattaforma::ImpostaDato(controllo, ProprietaGrassetto, grassetto);
         ApplicaFontPagina(controllo, punti);
     }
     controllo->setGeometry(posto);
@@ -43,14 +44,14 @@ void Disponi(QWidget* forma, const QSize& progetto, double puntiFissi) {
     const double wr = FattoreLarghezza(forma, progetto);
     const double hr = static_cast<double>(forma->height()) / progetto.height();
     for (QWidget* w : forma->findChildren<QWidget*>()) {
-        const QVariant p = w->property(ProprietaPosto);
+        const QVariant p = Piattaforma::LeggiDato(w, ProprietaPosto);
         if (!p.isValid()) continue;
-        const double punti = w->property(ProprietaPunti).toDouble();
+        const double punti = Piattaforma::LeggiDato(w, ProprietaPunti).toDouble();
         if (punti > 0) ApplicaFontPagina(w, puntiFissi > 0 ? puntiFissi : std::max(1.0, Conv::ArrotondaPari(punti * wr)));
         const QRect r = p.toRect();
         int altezza = static_cast<int>(std::lround(r.height() * hr));
         if (qobject_cast<QComboBox*>(w))
-            altezza = std::max(r.height(), FontComboRinviato::DimensioneSuggerita(w).height());
+            altezza = std::max(r.height(), FontComboRinviato::AltezzaSuggerita(w));
         w->setGeometry(static_cast<int>(std::lround(r.x() * wr)), static_cast<int>(std::lround(r.y() * hr)),
                        static_cast<int>(std::lround(r.width() * wr)), altezza);
     }

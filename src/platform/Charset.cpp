@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <map>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Piattaforma {
@@ -22,12 +25,33 @@ const char* CodicePaginaDaCharset(int charset) {
 }
 
 namespace {
+
+const iconv_t Nessuno = reinterpret_cast<iconv_t>(-1);
+
+// One descriptor per direction, opened at its first use and kept: opening
+// one costs several conversions, and the pages convert thousands of texts.
+iconv_t Descrittore(const char* da, const char* a) {
+    struct Aperti {
+        std::map<std::pair<std::string, std::string>, iconv_t> perDirezione;
+        ~Aperti() {
+            for (const auto& [direzione, cd] : perDirezione)
+                if (cd != Nessuno) iconv_close(cd);
+        }
+    };
+    static Aperti aperti;
+    const auto [d, nuovo] = aperti.perDirezione.try_emplace({da, a}, Nessuno);
+    if (nuovo) d->second = iconv_open(a, da);
+    return d->second;
+}
+
 // Converts with iconv; a byte the code page cannot map is replaced by '?'
 // so that a bad entry never loses the rest of the text.
 std::string Converti(const std::string& in, const char* da, const char* a) {
-    iconv_t cd = iconv_open(a, da);
+    iconv_t cd = Descrittore(da, a);
     const bool daUtf8 = std::string_view(da) == "UTF-8";
-    if (cd == reinterpret_cast<iconv_t>(-1)) return in;
+    if (cd == Nessuno) return in;
+    // A kept descriptor starts each text in its initial state.
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string out;
     out.reserve(in.size() * 2 + 4);
     std::vector<char> buf(in.size() * 4 + 16);
@@ -52,7 +76,6 @@ std::string Converti(const std::string& in, const char* da, const char* a) {
             out.push_back('?');
         }
     }
-    iconv_close(cd);
     return out;
 }
 } // namespace

@@ -125,7 +125,7 @@ void BarraMenuTop::AdattaCaratteri() {
         for (PulsanteGrafico* b : BUT_Menu) {
             if (!b) continue;
             if (b->Font().pointSizeF() != p) Casa::MostraFontA(b, p);
-            tutte = tutte && b->CaptionIntera;
+            tutte = tutte && b->CaptionIntera();
         }
         if (tutte || p - 1 < 5) break;
     }

@@ -11,6 +11,7 @@
 #include "controls/PulsanteGraficoColori.h"
 #include "core/Conversioni.h"
 #include "platform/Caratteri.h"
+#include "platform/DatiOggetto.h"
 
 namespace Casa {
 
@@ -102,30 +103,30 @@ QLabel* NuovaEtichetta(QWidget* contenitore, const QString& nome, const QString&
 
 void ImpostaFont(QWidget* w, const QString& nomeWindows, double punti, bool grassetto) {
     if (!w) return;
-    w->setProperty(ProprietaPunti, punti);
-    w->setProperty(ProprietaGrassetto, grassetto);
+    Piattaforma::ImpostaDato(w, ProprietaPunti, punti);
+    Piattaforma::ImpostaDato(w, ProprietaGrassetto, grassetto);
     ApplicaFont(w, nomeWindows, punti, grassetto);
 }
 
 void MostraFontA(QWidget* w, double punti) {
     if (!w || punti <= 0) return;
-    ApplicaFont(w, QStringLiteral("Tahoma"), punti, w->property(ProprietaGrassetto).toBool());
+    ApplicaFont(w, QStringLiteral("Tahoma"), punti, Piattaforma::LeggiDato(w, ProprietaGrassetto).toBool());
 }
 
 double PuntiFont(const QWidget* w) {
-    const QVariant v = w ? w->property(ProprietaPunti) : QVariant();
+    const QVariant v = w ? Piattaforma::LeggiDato(w, ProprietaPunti) : QVariant();
     return v.isValid() ? v.toDouble() : 0.0;
 }
 
 void Colloca(QWidget* w, double sinistra, double alto, double larghezza, double altezza) {
     if (!w) return;
     const QRectF r(sinistra, alto, larghezza, altezza);
-    w->setProperty(ProprietaTwips, r);
+    Piattaforma::ImpostaDato(w, ProprietaTwips, r);
     ApplicaPosto(w, r);
 }
 
 QRectF PostoTwips(const QWidget* w) {
-    const QVariant v = w ? w->property(ProprietaTwips) : QVariant();
+    const QVariant v = w ? Piattaforma::LeggiDato(w, ProprietaTwips) : QVariant();
     return v.isValid() ? v.toRectF() : QRectF();
 }
 
@@ -147,16 +148,16 @@ void ScalaControlli(QWidget* forma, double rx, double ry, float fattoreFont, boo
         if (punti > 0) {
             const double nuovi = Conv::ArrotondaPari(punti * static_cast<double>(fattoreFont));
             if (nuovi >= 1) {
-                w->setProperty(ProprietaPunti, nuovi);
-                ApplicaFont(w, QStringLiteral("Tahoma"), nuovi, w->property(ProprietaGrassetto).toBool());
+                Piattaforma::ImpostaDato(w, ProprietaPunti, nuovi);
+                ApplicaFont(w, QStringLiteral("Tahoma"), nuovi, Piattaforma::LeggiDato(w, ProprietaGrassetto).toBool());
             }
         }
-        const QVariant v = w->property(ProprietaTwips);
+        const QVariant v = Piattaforma::LeggiDato(w, ProprietaTwips);
         if (!v.isValid()) continue;
         const QRectF r = v.toRectF();
         const bool tieni = comboTieneAltezza && qobject_cast<QComboBox*>(w);
         const QRectF n(r.left() * rx, r.top() * ry, r.width() * rx, tieni ? r.height() : r.height() * ry);
-        w->setProperty(ProprietaTwips, n);
+        Piattaforma::ImpostaDato(w, ProprietaTwips, n);
         ApplicaPosto(w, n);
     }
 }

@@ -13,6 +13,7 @@
 #include "core/ModMainDizionario.h"
 #include "engine/ModMainTasti.h"
 #include "platform/Charset.h"
+#include "platform/DatiOggetto.h"
 #include "link/ModMainStatoLinea.h"
 #include "maps/FrmEnterValue.h"
 #include "shell/MDIFrm.h"
@@ -26,7 +27,7 @@ constexpr const char* ProprietaPosto = "PostoTwips";
 // A control's place in twips, kept as floating point so that repeated
 // resizes do not drift by rounding.
 void Colloca(QWidget* w, const QRectF& twips) {
-    w->setProperty(ProprietaPosto, twips);
+    Piattaforma::ImpostaDato(w, ProprietaPosto, twips);
     w->setGeometry(MDIFrm::Pixel(twips.x()), MDIFrm::Pixel(twips.y()), MDIFrm::Pixel(twips.width()),
                    MDIFrm::Pixel(twips.height()));
 }
@@ -167,7 +168,7 @@ void FRM_ZEBLanguage::Form_Resize() {
     const float y = static_cast<float>(a) / static_cast<float>(AltezzaRicordata);
     for (QWidget* c : ModMain::ControlliForma(this)) {
         if (ModMain::LeggiTag(c) == QLatin1String("0")) continue;
-        const QVariant v = c->property(ProprietaPosto);
+        const QVariant v = Piattaforma::LeggiDato(c, ProprietaPosto);
         if (!v.isValid()) continue;
         const QRectF r = v.toRectF();
         Colloca(c, QRectF(r.x() * x, r.y() * y, r.width() * x, r.height() * y));

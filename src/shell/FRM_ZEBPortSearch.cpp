@@ -13,6 +13,7 @@
 #include "engine/ModMainTasti.h"
 #include "link/ModMainStatoLinea.h"
 #include "platform/Caratteri.h"
+#include "platform/DatiOggetto.h"
 #include "shell/MDIFrm.h"
 
 namespace {
@@ -23,7 +24,7 @@ constexpr double LarghezzaProgetto = 11000;
 constexpr double AltezzaProgetto = 1650;
 
 void Colloca(QWidget* w, const QRectF& twips) {
-    w->setProperty(ProprietaPosto, twips);
+    Piattaforma::ImpostaDato(w, ProprietaPosto, twips);
     w->setGeometry(MDIFrm::Pixel(twips.x()), MDIFrm::Pixel(twips.y()), MDIFrm::Pixel(twips.width()),
                    MDIFrm::Pixel(twips.height()));
 }
@@ -117,7 +118,7 @@ void FRM_ZEBPortSearch::Form_Resize() {
         const QFont f = c->font();
         c->setFont(Piattaforma::CreaFont(QStringLiteral("Tahoma"), f.pointSizeF() > 0 ? f.pointSizeF() : 8.25, f.bold(),
                                          f.italic(), f.underline()));
-        const QVariant v = c->property(ProprietaPosto);
+        const QVariant v = Piattaforma::LeggiDato(c, ProprietaPosto);
         if (!v.isValid()) continue;
         const QRectF r = v.toRectF();
         Colloca(c, QRectF(r.x() * kx, r.y() * ky, r.width() * kx, r.height() * ky));

@@ -3,7 +3,10 @@
 #include "controls/FontComboRinviato.h"
 
 #include <QtWidgets/QAbstractItemView>
+#include <QtGui/QIcon>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QComboBox>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,13 +60,61 @@ TEST_F(FontComboRinviatoTest, SuUnaPaginaNascostaLaListaAspettaLaPrimaVista) {
 
 TEST_F(FontComboRinviatoTest, LaDimensioneLettaDaNascostaSegueIlFont) {
     // A page that lays out a hidden combo by its size hint, once before and
-    // once after a change of font, reads the size that font needs.
+    // once after a change of font, reads the height that font needs; a plain
+    // combo builds no list for it, and takes the font when first shown.
     QComboBox* c = Nuova(pagina);
-    const QSize prima = FontComboRinviato::DimensioneSuggerita(c);
+    const int prima = FontComboRinviato::AltezzaSuggerita(c);
     c->setFont(font);
-    EXPECT_NE(FontComboRinviato::DimensioneSuggerita(c), prima);
-    EXPECT_EQ(FontComboRinviato::DimensioneSuggerita(c), riferimento->sizeHint());
+    EXPECT_NE(FontComboRinviato::AltezzaSuggerita(c), prima);
+    EXPECT_EQ(FontComboRinviato::AltezzaSuggerita(c), riferimento->sizeHint().height());
+    EXPECT_FALSE(HaLista(*c));
+    pagina->show();
+    ASSERT_TRUE(HaLista(*c));
     EXPECT_EQ(c->view()->font(), font);
+    EXPECT_EQ(c->sizeHint(), riferimento->sizeHint());
+}
+
+// The height read on a hidden combo is the height its hint has once the font
+// has reached it, for plain combos of every font and content the pages use,
+// and for combos that are not plain (those are handed their change first).
+TEST_F(FontComboRinviatoTest, LAltezzaLettaDaNascostaEQuellaDelFontConsegnato) {
+    struct Caso {
+        const char* nome;
+        std::function<void(QComboBox&)> prepara;
+        bool semplice;
+    };
+    const Caso casi[] = {
+        {"empty", [](QComboBox& c) { c.clear(); }, true},
+        {"long items, one chosen", [](QComboBox& c) { c.setCurrentIndex(2); }, true},
+        {"none chosen", [](QComboBox& c) { c.setCurrentIndex(-1); }, true},
+        {"disabled", [](QComboBox& c) { c.setEnabled(false); }, true},
+        {"editable", [](QComboBox& c) { c.setEditable(true); }, false},
+        {"frameless", [](QComboBox& c) { c.setFrame(false); }, false},
+        {"style sheet", [](QComboBox& c) { c.setStyleSheet(QStringLiteral("QComboBox { padding: 9px; }")); }, false},
+        {"picture", [](QComboBox& c) {
+             QPixmap p(40, 40);
+             p.fill(Qt::red);
+             c.setItemIcon(0, QIcon(p));
+         }, false},
+    };
+    const QFont fonti[] = {QFont(QStringLiteral("DejaVu Sans"), 5), QFont(QStringLiteral("DejaVu Sans"), 9),
+                           QFont(QStringLiteral("DejaVu Sans"), 14, QFont::Bold), QFont(QStringLiteral("Tahoma"), 21),
+                           QFont(QStringLiteral("MS Sans Serif"), 8)};
+    for (const Caso& caso : casi)
+        for (const QFont& f : fonti) {
+            SCOPED_TRACE(std::string(caso.nome) + " " + f.toString().toStdString());
+            QComboBox* c = Nuova(pagina);
+            caso.prepara(*c);
+            c->setFont(QFont(QStringLiteral("DejaVu Sans"), 30));
+            (void)c->sizeHint(); // a hint read before the change
+            c->setFont(f);
+            const int letta = FontComboRinviato::AltezzaSuggerita(c);
+            EXPECT_EQ(HaLista(*c), !caso.semplice);
+            pagina->show();
+            EXPECT_EQ(letta, c->sizeHint().height());
+            pagina->hide();
+            delete c;
+        }
 }
 
 TEST_F(FontComboRinviatoTest, UnComboInVistaNonAspetta) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <QtCore/QCoreApplication>
@@ -193,6 +194,52 @@ TEST(GrigliaDati, ColoriEAllineamento) {
     EXPECT_EQ(g.item(2, 1)->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter));
     g.TextMatrix(1, 2, "12");
     EXPECT_EQ(g.item(1, 2)->textAlignment() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+}
+
+// Each cell keeps the colours and alignment its page gave it, and shows them,
+// while the grid grows and shrinks around it; a cell that comes back after a
+// shrink starts with the grid's own looks.
+TEST(GrigliaDati, AspettoDelleCelleSeguiLaCella) {
+    GrigliaDati g;
+    g.Rows(3);
+    g.Cols(3);
+    g.CellBackColor(1, 2, 0xC0FFC0);
+    g.CellForeColor(2, 1, 0x6E6E6E);
+    g.CellAlignment(2, 2, 4);
+    g.Cols(6);
+    g.Rows(5);
+    g.CellBackColor(4, 5, 0x0000FF);
+    g.Cols(4);
+    g.Rows(4);
+    g.Rows(5);
+    g.Cols(6);
+    EXPECT_EQ(g.CellBackColor(1, 2), 0xC0FFC0);
+    EXPECT_EQ(g.item(1, 2)->background().color(), QColor(0xC0, 0xFF, 0xC0));
+    EXPECT_EQ(g.CellForeColor(2, 1), 0x6E6E6E);
+    EXPECT_EQ(g.item(2, 1)->foreground().color(), QColor(0x6E, 0x6E, 0x6E));
+    EXPECT_EQ(g.CellAlignment(2, 2), 4);
+    EXPECT_EQ(g.item(2, 2)->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter));
+    for (const auto& [r, c] : {std::pair{4, 5}, std::pair{1, 1}, std::pair{3, 4}}) {
+        EXPECT_EQ(g.CellBackColor(r, c), 0) << r << "," << c;
+        EXPECT_EQ(g.CellAlignment(r, c), 9) << r << "," << c;
+        EXPECT_EQ(g.item(r, c)->background().color(), QColor(255, 255, 255)) << r << "," << c;
+    }
+    EXPECT_EQ(g.CellBackColor(5, 0), 0); // outside the grid
+    EXPECT_EQ(g.CellAlignment(5, 0), 9);
+
+    // A row or column inserted or removed in the middle, through the table's
+    // own calls, moves the looks with their cells.
+    g.insertRow(1);
+    EXPECT_EQ(g.CellBackColor(2, 2), 0xC0FFC0);
+    EXPECT_EQ(g.CellForeColor(3, 1), 0x6E6E6E);
+    g.removeColumn(0);
+    EXPECT_EQ(g.CellBackColor(2, 1), 0xC0FFC0);
+    EXPECT_EQ(g.CellAlignment(3, 1), 4);
+    g.removeRow(0);
+    g.insertColumn(1);
+    EXPECT_EQ(g.CellBackColor(1, 2), 0xC0FFC0);
+    EXPECT_EQ(g.CellAlignment(2, 2), 4);
+    EXPECT_EQ(g.item(2, 2)->textAlignment(), int(Qt::AlignHCenter | Qt::AlignVCenter));
 }
 
 TEST(GrigliaDati, SelezioneEAppunti) {

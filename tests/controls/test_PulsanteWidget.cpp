@@ -410,6 +410,39 @@ TEST_F(PulsanteWidget, FacciaDisegnataDaNascostoComeInVista) {
     }
 }
 
+// A button given captions and fonts while its page is hidden lays its caption
+// out from the last of them: asked whether the caption fits, and once shown,
+// it answers and paints as a button given only those in view.
+TEST_F(PulsanteWidget, CaptionDataDaNascostoComeInVista) {
+    auto* nascosto = new QWidget(&contenitore); // a page not shown yet
+    nascosto->resize(300, 200);
+    auto* b = new PulsanteGrafico(nascosto);
+    b->setFocusPolicy(Qt::NoFocus); // neither shows a focus frame
+    b->resize(90, 30);
+    b->Caption(QStringLiteral("A caption far too long for it"));
+    EXPECT_FALSE(b->CaptionIntera());
+    QFont grande = b->Font();
+    grande.setPointSizeF(13);
+    b->Font(grande);
+    b->Caption(QStringLiteral("&Go"));
+    EXPECT_TRUE(b->CaptionIntera());
+    b->Caption(QStringLiteral("Goodbye"));
+    nascosto->show();
+
+    auto* inVista = new PulsanteGrafico(&contenitore);
+    inVista->setFocusPolicy(Qt::NoFocus);
+    inVista->resize(90, 30);
+    inVista->show();
+    inVista->Font(grande);
+    inVista->Caption(QStringLiteral("Goodbye"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b->CaptionIntera(), inVista->CaptionIntera());
+    EXPECT_EQ(b->grab().toImage().convertToFormat(QImage::Format_RGB32),
+              inVista->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    delete nascosto;
+    delete inVista;
+}
+
 // A masked button moved over its container leaves nothing on the screen: what
 // the window shows after each move equals the window drawn afresh. The live
 // operating point moves its markers this way, first across, then down.

@@ -25,6 +25,7 @@
 #include "core/ModMainPercorsi.h"
 #include "core/ModMainSchermo.h"
 #include "platform/Caratteri.h"
+#include "platform/DatiOggetto.h"
 #include "platform/Dialoghi.h"
 #include "platform/Orologio.h"
 #include "support/SupportoTest.h"
@@ -169,7 +170,7 @@ TEST_F(LivelliTest, FontDellaLinguaSuOgniControllo) {
     EXPECT_EQ(l->font().family(), tahoma);
     EXPECT_DOUBLE_EQ(l->font().pointSizeF(), 12.0);
     EXPECT_TRUE(l->font().bold());
-    EXPECT_EQ(l->property("Charset").toInt(), 204);
+    EXPECT_EQ(Piattaforma::LeggiDato(l, "Charset").toInt(), 204);
     EXPECT_EQ(forma.font().family(), tahoma);
 }
 
@@ -221,7 +222,6 @@ protected:
     void TearDown() override {
         delete ModMain::IstanzaFrmOPEnterSecret.data();
         ModMain::PercorsoBase = percorsoBase_;
-        ModMain::TabellaCodiciOperatore.clear();
         ModCustom::StringheCodiciOperatore.clear();
         Piattaforma::ImpostaAcceleratoreOrologio(1.0);
         Piattaforma::Copione::Azzera();
@@ -264,9 +264,9 @@ protected:
 TEST_F(CodiceOperatoreTest, TabellaSpeditaValidaEPermutazione) {
     ModMain::CaricaDatiCustom();
     ASSERT_EQ(ModCustom::StringheCodiciOperatore.size(), 2049u);
-    ASSERT_EQ(ModMain::TabellaCodiciOperatore.size(), 65535u);
+    ASSERT_EQ(ModMain::TabellaCodiciOperatore().size(), 65535u);
     std::set<int32_t> visti;
-    for (const auto& v : ModMain::TabellaCodiciOperatore) {
+    for (const auto& v : ModMain::TabellaCodiciOperatore()) {
         ASSERT_TRUE(v.has_value());
         ASSERT_GE(*v, 0);
         ASSERT_LE(*v, 65534);
@@ -278,20 +278,20 @@ TEST_F(CodiceOperatoreTest, TabellaSpeditaValidaEPermutazione) {
 TEST_F(CodiceOperatoreTest, MarcatoreSbagliatoOPezziMancanti) {
     ScriviTabella({"gorvantex", "5", "6"});
     ModMain::CaricaDatiCustom();
-    for (const auto& v : ModMain::TabellaCodiciOperatore) ASSERT_FALSE(v.has_value());
+    for (const auto& v : ModMain::TabellaCodiciOperatore()) ASSERT_FALSE(v.has_value());
 
     // A valid marker with few pieces: those present are built, the rest stay empty.
     ScriviTabella({" GORVANTEX ", "5", "x", "7"});
     ModMain::CaricaDatiCustom();
-    EXPECT_EQ(ModMain::TabellaCodiciOperatore[0], 5);
-    EXPECT_FALSE(ModMain::TabellaCodiciOperatore[1].has_value());
-    EXPECT_EQ(ModMain::TabellaCodiciOperatore[2], 7);
-    EXPECT_FALSE(ModMain::TabellaCodiciOperatore[3].has_value());
+    EXPECT_EQ(ModMain::TabellaCodiciOperatore()[0], 5);
+    EXPECT_FALSE(ModMain::TabellaCodiciOperatore()[1].has_value());
+    EXPECT_EQ(ModMain::TabellaCodiciOperatore()[2], 7);
+    EXPECT_FALSE(ModMain::TabellaCodiciOperatore()[3].has_value());
 
     // No file at all: an empty table.
     std::filesystem::remove(base_.File("bin/CodiciOp.dat"));
     ModMain::CaricaDatiCustom();
-    EXPECT_FALSE(ModMain::TabellaCodiciOperatore[0].has_value());
+    EXPECT_FALSE(ModMain::TabellaCodiciOperatore()[0].has_value());
 }
 
 TEST_F(CodiceOperatoreTest, RispostaGiustaSbagliataVuotaEModulo) {
@@ -376,7 +376,7 @@ TEST_F(CodiceOperatoreTest, ApriCodiceOperatoreAttendeLaRispostaEDisabilitaLaFin
         disabilitata = !principale.isEnabled() && f->isEnabled() && f->TxtValue->isEnabled();
         sfida = f->LAB_SecretKey_VAL->text();
         const auto c = sfida.toInt();
-        f->TxtValue->setText(QString::number(*ModMain::TabellaCodiciOperatore[static_cast<size_t>(c)]));
+        f->TxtValue->setText(QString::number(*ModMain::TabellaCodiciOperatore()[static_cast<size_t>(c)]));
         f->TxtValue_KeyPress(13);
     });
     attesa.start(1);
@@ -437,7 +437,7 @@ TEST_F(CodiceOperatoreTest, LaRispostaDigitataArrivaNelCampo) {
             if (!f || !f->isVisible() || !f->isActiveWindow() || !tastiera) return;
             attesa.stop();
             dove = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-            const auto risposta = *ModMain::TabellaCodiciOperatore[static_cast<size_t>(f->LAB_SecretKey_VAL->text().toInt())];
+            const auto risposta = *ModMain::TabellaCodiciOperatore()[static_cast<size_t>(f->LAB_SecretKey_VAL->text().toInt())];
             for (const QChar c : QString::number(risposta)) QTest::keyClick(tastiera, c.toLatin1());
             QTest::keyClick(tastiera, Qt::Key_Return);
             f->CloseMe = true; // never left waiting

@@ -38,7 +38,6 @@ protected:
     void TearDown() override {
         ModMain::Tasti = ModMain::AzioniTasto{};
         delete ModMain::IstanzaFrmOPEnterSecret.data();
-        ModMain::TabellaCodiciOperatore.clear();
         ModMain::PaginaCorrente = pagina_;
         Piattaforma::ImpostaAcceleratoreOrologio(1.0);
         Piattaforma::Copione::Azzera();
@@ -130,7 +129,7 @@ TEST_F(TastiTest, TastoLivelloConCodiceOperatore) {
 
     auto rispondi = [](bool giusta) {
         RispondiAlCodice([giusta](int32_t c) {
-            const int32_t a = *ModMain::TabellaCodiciOperatore[static_cast<size_t>(c)];
+            const int32_t a = *ModMain::TabellaCodiciOperatore()[static_cast<size_t>(c)];
             return giusta ? a : (a + 1) % 65535;
         });
     };
@@ -165,7 +164,7 @@ TEST_F(TastiTest, TastoLivelloConCodiceOperatore) {
 // runs it; it refuses anything but a challenge number.
 TEST_F(TastiTest, LaRispostaDelloStrumentoDeiCodici) {
     CaricaTabella();
-    ASSERT_EQ(ModMain::TabellaCodiciOperatore.size(), 65535u);
+    ASSERT_EQ(ModMain::TabellaCodiciOperatore().size(), 65535u);
     struct Esito {
         int stato;
         std::string uscita;
@@ -184,7 +183,7 @@ TEST_F(TastiTest, LaRispostaDelloStrumentoDeiCodici) {
     for (const int32_t c : {0, 1, 40000, 65534}) {
         const Esito e = strumento(std::to_string(c));
         EXPECT_EQ(e.stato, 0) << c;
-        EXPECT_EQ(e.uscita, std::to_string(*ModMain::TabellaCodiciOperatore[static_cast<size_t>(c)]) + "\n") << c;
+        EXPECT_EQ(e.uscita, std::to_string(*ModMain::TabellaCodiciOperatore()[static_cast<size_t>(c)]) + "\n") << c;
     }
     for (const char* sbagliato : {"65535", "-1", "12a", ""}) EXPECT_EQ(strumento(sbagliato).stato, 2) << sbagliato;
 

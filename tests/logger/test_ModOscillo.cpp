@@ -2,7 +2,9 @@
 // and damaged traces, the export, and the start of a recording.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <cctype>
 #include <filesystem>
+#include <functional>
 
 #include "FissaggioLogger.h"
 #include "engine/FissaggioMotore.h"
@@ -263,6 +265,18 @@ TEST_F(ModOscilloTest, TracceDanneggiate) {
     std::string cattiva = buona;
     cattiva.back() = static_cast<char>(cattiva.back() ^ 1);
     const std::string obd = TramaObd(128, {{Offset(12, 0), 1}});
+    // A live group whose reply digits after the first ten go through `cambia`.
+    auto cifreCambiate = [&](int32_t t, const std::function<void(std::string&)>& cambia) {
+        std::string g = Gruppo(true, t, buona);
+        const size_t dopo = g.find(" R ") + 3 + 10;
+        std::string cifre = g.substr(dopo, g.size() - 2 - dopo);
+        cambia(cifre);
+        return g.replace(dopo, cifre.size(), cifre);
+    };
+    const std::string minuscole = cifreCambiate(10, [](std::string& c) {
+        for (char& x : c) x = static_cast<char>(std::tolower(static_cast<unsigned char>(x)));
+    });
+    const std::string nonCifra = cifreCambiate(10, [](std::string& c) { c[3] = 'G'; });
 
     struct Caso {
         const char* nome;
@@ -288,6 +302,8 @@ TEST_F(ModOscilloTest, TracceDanneggiate) {
         {"foreign length", Gruppo(true, 10, Trama(0x0C, 0x63, std::string(95, '\0'))), {}, 0},
         {"time not a number", Gruppo(true, 10, buona).replace(32, 2, "x1") + Gruppo(true, 30, buona), {30, 1234}, 1},
         {"LF only", "CMD_READ_MEM1\n0 T 4102032161\n0 R " + ModGlobFunct::ConvertiTestoInHex(buona) + "\n", {}, 0},
+        {"lower-case digits", minuscole, {10, 1234}, 1},
+        {"a reply character that is not a digit", nonCifra + Gruppo(true, 30, buona), {30, 1234}, 1},
     };
     for (const auto& caso : casi) {
         std::vector<int32_t> log, ob;

@@ -945,7 +945,7 @@ TEST_F(PaginaObd, IndicatoreELampadaDelGruppoSpia) {
                 PulsanteGrafico* indicatore = f->CMD_StatusOBDInfo;
                 EXPECT_TRUE(indicatore->isVisible());
                 EXPECT_EQ(indicatore->Caption().toStdString(), inattivo[lingua]);
-                EXPECT_TRUE(indicatore->CaptionIntera);
+                EXPECT_TRUE(indicatore->CaptionIntera());
 
                 const QWidget* lampada = f->SHP_StatusOBDKeyOn;
                 const QCheckBox* keyOn = f->CHK_SpegniSpiaKeyOn;

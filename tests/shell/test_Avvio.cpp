@@ -161,8 +161,8 @@ TEST_F(AvvioTest, ValoriDiPartenzaPercorsiEPrimiPacchetti) {
 
     EXPECT_GT(ModBlck::AttesaPipe, 0);
     EXPECT_EQ(ModMain::Dizionario->VoceDizionario(1, 0), "Mondaro VX9 Redadi");
-    ASSERT_EQ(ModMain::TabellaCodiciOperatore.size(), 65535u);
-    EXPECT_TRUE(ModMain::TabellaCodiciOperatore[0].has_value());
+    ASSERT_EQ(ModMain::TabellaCodiciOperatore().size(), 65535u);
+    EXPECT_TRUE(ModMain::TabellaCodiciOperatore()[0].has_value());
 }
 
 // A missing or short SetCom.ini: start-up goes on with the tables as the file
