@@ -237,9 +237,11 @@ protected:
     // The standalone simulated ECU behind a relay, the companion on the relay
     // as COM3 with this ECU wait, and the port opened; the relay, or nullptr.
 
+    // The companion's ECU wait; the pipe wait follows it.
     void AttesaEcu(int32_t ms) {
         const std::string d{static_cast<char>(ms & 0xFF), static_cast<char>((ms >> 8) & 0xFF), '\0', '\0'};
         ASSERT_EQ(Invia(PIPE_SET_ECU_WAIT, d), 0);
+        attesaPipe = std::max(Attesa, AttesaPipePer(ms));
     }
 
     // Reads block 1; true with a well-formed reply whose values decode.
@@ -712,30 +714,36 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoAssenza{"rifiuto", {}, 1, Assenza::Rifiuto}),
     [](const testing::TestParamInfo<CasoAssenza>& i) { return std::string(i.param.nome); });
 
-// On a line paced both ways at the shipped speed, its bytes handed on one at
-// a time: a block-1 reply (126 bytes, 66 ms on the wire) that begins within
-// the 150 ms ECU wait and ends after it is read whole; one that begins after
-// the wait is not.
+// On a line paced both ways, its bytes handed on one at a time: a block-1
+// reply that begins within the ECU wait and ends after it is read whole; one
+// that begins after the wait is not. The line is slow (126 bytes, 1.05 s on
+// the wire at 1200 baud) so that a reply held back briefly still ends well
+// past the 600 ms wait: the reply's start has most of the wait to come in on
+// a loaded machine, and the one held past the wait misses it by far.
 TEST_F(LineaGuasta, RispostaIniziataNellAttesaPresaIntera) {
-    constexpr int32_t Baud = 19200;
-    constexpr int32_t Attesa = 150;
+    constexpr int32_t Baud = 1200;
+    constexpr int32_t Attesa = 600;
     RelayCorrotto* linea = ApriLinea(Attesa, Baud);
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
     relay.baud = Baud;
     relay.richiesteAlPasso = true;
     relay.aByte = true;
+    // A wait that takes a reply behind a late one on this slow line.
+    constexpr int32_t AttesaInPasso = 3000;
+    AttesaEcu(AttesaInPasso);
     ASSERT_TRUE(LeggiLive());
+    AttesaEcu(Attesa);
     struct Caso {
         int32_t trattenutaMs; // the ECU's reply held back this long
         bool presa;
-    } casi[] = {{Attesa - 50, true}, {Attesa + 50, false}};
+    } casi[] = {{100, true}, {Attesa + 300, false}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.trattenutaMs);
         relay.RitardaUnaVolta(0x0C, c.trattenutaMs);
         EXPECT_EQ(LeggiLive(), c.presa);
         // In step again for the next case.
-        AttesaEcu(1500);
+        AttesaEcu(AttesaInPasso);
         EXPECT_TRUE(LeggiLive());
         AttesaEcu(Attesa);
     }

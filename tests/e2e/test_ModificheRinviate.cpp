@@ -61,7 +61,6 @@ using AvvioE2e::AttendiFinche;
 using DueCentraline::VoceModificaAltraCentralina;
 using ImmagineCentralina::Differenze;
 using ImmagineCentralina::Immagine;
-using ImmagineCentralina::Leggi;
 
 // The cells of map `m` that differ between two reads, as (before, after).
 std::vector<std::pair<int, int>> CelleCambiate(const PaginaMappa& prima, const PaginaMappa& dopo) {
@@ -194,7 +193,7 @@ TEST_P(MappettaArmata, NonArrivaAllaCentralinaTrovata) {
     w->close();
     Piattaforma::Copione::Azzera();
     Riconnetti();
-    EXPECT_EQ(Differenze(semeB, Leggi()), "");
+    EXPECT_EQ(Differenze(semeB, SuLinea()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(DueCentraline, MappettaArmata,
@@ -264,7 +263,7 @@ TEST_P(MappettaDialogoAperto, LaSceltaValeSoloPerLaCentralinaDiPrima) {
     w->close();
     Piattaforma::Copione::Azzera();
     Riconnetti();
-    const Immagine dopo = Leggi();
+    const Immagine dopo = SuLinea();
     if (caso.trovaB) {
         EXPECT_EQ(Differenze(semeB, dopo), "");
     } else if (caso.salva) {
@@ -319,7 +318,7 @@ TEST_P(StessaCentralina, ValoreConfermatoDuranteLaRicercaScrittoUnaVolta) {
     Finisci();
     EXPECT_EQ(BoxNonInviata(), 0);
     Riconnetti();
-    const Immagine dopo = Leggi();
+    const Immagine dopo = SuLinea();
     EXPECT_EQ(Differenze(semeA, dopo), "map 0\n");
     const auto celle = CelleCambiate(semeA.mappe[0], dopo.mappe[0]);
     ASSERT_EQ(celle.size(), 1u);
@@ -356,7 +355,7 @@ TEST_P(StessaCentralina, AssiConfermatiDuranteLaRicercaScritti) {
     Finisci();
     EXPECT_EQ(BoxNonInviata(), 0);
     Riconnetti();
-    const Immagine dopo = Leggi();
+    const Immagine dopo = SuLinea();
     EXPECT_EQ(Differenze(semeA, dopo), "vectors\n");
     EXPECT_EQ(dopo.rpm, rpm);
     EXPECT_EQ(dopo.tinj, tinj);
@@ -380,7 +379,7 @@ TEST_P(StessaCentralina, VistaSceltaDuranteLaRicercaScritta) {
     Finisci();
     EXPECT_EQ(BoxNonInviata(), 0);
     Riconnetti();
-    const Immagine dopo = Leggi();
+    const Immagine dopo = SuLinea();
     EXPECT_EQ(Differenze(semeA, dopo), "threshold table\n");
     EXPECT_EQ(dopo.soglie[15], semeA.soglie[15] ^ 0x08);
 }
@@ -461,7 +460,7 @@ TEST_P(CompensazioneRifiutata, LaGrigliaMostraBELaModificaSeguenteEUna) {
     EXPECT_EQ(MDIFrm::IstanzaFrmCompensa->TestiGriglia(0), Attesa());
     Piattaforma::Copione::Azzera();
     Riconnetti();
-    ASSERT_EQ(Differenze(semeB, Leggi()), "");
+    ASSERT_EQ(Differenze(semeB, SuLinea()), "");
 
     // The next edit, on B's values: that one change reaches B.
     Mostra(SCHEDA_COMPENSAZIONI);
@@ -469,7 +468,7 @@ TEST_P(CompensazioneRifiutata, LaGrigliaMostraBELaModificaSeguenteEUna) {
     Finisci();
     EXPECT_EQ(BoxNonInviata(), 0);
     Riconnetti();
-    EXPECT_EQ(TabellaBlocchi[8].Valori, ConPiu(semeB.blocchi.at(8), 5));
+    EXPECT_EQ(SuLinea().blocchi.at(8), ConPiu(semeB.blocchi.at(8), 5));
 }
 
 INSTANTIATE_TEST_SUITE_P(DueCentraline, CompensazioneRifiutata, ::testing::Values(20.0, 1.0),

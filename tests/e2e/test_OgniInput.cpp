@@ -784,7 +784,7 @@ void ProvaCellaRiconnessa(Programma& p, DueCentraline::Banco& banco, Box& box, c
     // B read again holds what it held.
     const int boxPrima = static_cast<int>(box.testi.size());
     banco.Riconnetti();
-    const std::string differenze = ImmagineCentralina::Differenze(banco.semeB, ImmagineCentralina::Leggi());
+    const std::string differenze = ImmagineCentralina::Differenze(banco.semeB, banco.SuLinea());
     EXPECT_EQ(differenze, "");
     const bool bene = n == 0 && altra == 1 && boxPrima == 1 && differenze.empty();
     Annota(std::string("CELLA|") + Riconnessione + "|" + c.controllo + "|" + c.modo + " (connect to B inside the wait)|" +
