@@ -729,7 +729,7 @@ TEST_F(LineaGuasta, RispostaIniziataNellAttesaPresaIntera) {
     relay.baud = Baud;
     relay.richiesteAlPasso = true;
     relay.aByte = true;
-    // A wait that takes a reply behind a late one on this slow line.
+    // A wait that leaves a reply on this slow line room on a loaded machine.
     constexpr int32_t AttesaInPasso = 3000;
     AttesaEcu(AttesaInPasso);
     ASSERT_TRUE(LeggiLive());
@@ -742,9 +742,13 @@ TEST_F(LineaGuasta, RispostaIniziataNellAttesaPresaIntera) {
         SCOPED_TRACE(c.trattenutaMs);
         relay.RitardaUnaVolta(0x0C, c.trattenutaMs);
         EXPECT_EQ(LeggiLive(), c.presa);
-        // In step again for the next case.
+        // In step again for the next case: while the reply held back is
+        // still on this slow line the companion sends no request with its
+        // command, so the reads go on until one is answered.
         AttesaEcu(AttesaInPasso);
-        EXPECT_TRUE(LeggiLive());
+        bool inPasso = false;
+        for (int volta = 0; volta < 5 && !inPasso; ++volta) inPasso = LeggiLive();
+        EXPECT_TRUE(inPasso);
         AttesaEcu(Attesa);
     }
 }
