@@ -16,6 +16,7 @@
 #include "ClienteCompagno.h"
 #include "ClienteSuRelay.h"
 #include "LineaSeriale.h"
+#include "support/AtteseLinea.h"
 
 namespace test_LineaSeriale {
 
@@ -552,24 +553,26 @@ TEST_F(LineaGuasta, LineaLentaDiNuovoBuonaPocoDopoUnaRispostaInRitardo) {
 
 // On a line paced both ways a long request takes its own time on the wire
 // before the ECU can answer it, and the ECU's wait counts from then: a
-// map-chunk write (118 bytes, 492 ms at 2400 baud) whose short reply the ECU
-// holds back 50 ms is answered within a 300 ms wait, one held back 550 ms is
-// not.
+// map-chunk write (118 bytes, 983 ms at 1200 baud) whose short reply the ECU
+// holds back 50 ms is answered within the wait a loaded machine meets on a
+// line (AtteseLinea: 1 s, and a wait counted from the request's start would
+// be over before the reply's earliest 1.08 s), one held back 1.6 s is not.
 TEST_F(LineaGuasta, LAttesaDellaCentralinaContaDallaFineDellaRichiesta) {
-    constexpr int32_t Baud = 2400;
+    constexpr int32_t Baud = 1200;
+    constexpr int32_t Attesa = AtteseLinea::EcuMs;
     RelayCorrotto* linea = ApriLinea(AttesaLunga, Baud);
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
     relay.baud = Baud;
     relay.richiesteAlPasso = true;
-    AttesaEcu(AttesaCorta);
+    AttesaEcu(Attesa);
     const std::string scrittura =
         ModBlck::CostruisciTrama(0x41, 0x02, CMD_WRITE_MAP, Hex("00006E") + std::string(110, '\x05'));
     ASSERT_EQ(scrittura.size(), 118u);
     struct Caso {
         int32_t trattenutaMs;
         bool risposta;
-    } casi[] = {{AttesaCorta - 250, true}, {AttesaCorta + 250, false}};
+    } casi[] = {{50, true}, {Attesa + 600, false}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.trattenutaMs);
         relay.RitardaUnaVolta(CMD_WRITE_MAP, c.trattenutaMs);
@@ -716,13 +719,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // On a line paced both ways, its bytes handed on one at a time: a block-1
 // reply that begins within the ECU wait and ends after it is read whole; one
-// that begins after the wait is not. The line is slow (126 bytes, 1.05 s on
-// the wire at 1200 baud) so that a reply held back briefly still ends well
-// past the 600 ms wait: the reply's start has most of the wait to come in on
-// a loaded machine, and the one held past the wait misses it by far.
+// that begins after the wait is not. The wait is the one a loaded machine
+// meets on a line (AtteseLinea), the line slow (126 bytes, 1.05 s on the wire
+// at 1200 baud) so that a reply held back briefly still ends past the wait:
+// the reply's start has most of the wait to come in, and the one held past
+// the wait misses it by far.
 TEST_F(LineaGuasta, RispostaIniziataNellAttesaPresaIntera) {
     constexpr int32_t Baud = 1200;
-    constexpr int32_t Attesa = 600;
+    constexpr int32_t Attesa = AtteseLinea::EcuMs;
     RelayCorrotto* linea = ApriLinea(Attesa, Baud);
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
@@ -737,7 +741,7 @@ TEST_F(LineaGuasta, RispostaIniziataNellAttesaPresaIntera) {
     struct Caso {
         int32_t trattenutaMs; // the ECU's reply held back this long
         bool presa;
-    } casi[] = {{100, true}, {Attesa + 300, false}};
+    } casi[] = {{100, true}, {Attesa + 500, false}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.trattenutaMs);
         relay.RitardaUnaVolta(0x0C, c.trattenutaMs);

@@ -109,6 +109,13 @@ public:
         for (const auto& m : Piattaforma::Copione::Messaggi()) n += m.testo == testo;
         return n;
     }
+    // Every box shown since the script was last cleared, one a line, for a
+    // failure to say what the program told.
+    static std::string TestiBox() {
+        std::string t;
+        for (const auto& m : Piattaforma::Copione::Messaggi()) t += m.testo.toStdString() + "\n";
+        return t;
+    }
     // Until the slot is empty and the link idle, and `n` display ticks more.
     void Finisci(int n = 15) {
         ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));

@@ -316,7 +316,7 @@ TEST_P(StessaCentralina, ValoreConfermatoDuranteLaRicercaScrittoUnaVolta) {
     ASSERT_TRUE(AttendiFinche([&] { return fase == 4 && Connesso(); }, 120000)) << "phase " << fase;
     linea.stop();
     Finisci();
-    EXPECT_EQ(BoxNonInviata(), 0);
+    EXPECT_EQ(BoxNonInviata(), 0) << TestiBox();
     Riconnetti();
     const Immagine dopo = SuLinea();
     EXPECT_EQ(Differenze(semeA, dopo), "map 0\n");
@@ -353,7 +353,7 @@ TEST_P(StessaCentralina, AssiConfermatiDuranteLaRicercaScritti) {
     ASSERT_TRUE(confermato);
     ASSERT_NE(rpm, semeA.rpm);
     Finisci();
-    EXPECT_EQ(BoxNonInviata(), 0);
+    EXPECT_EQ(BoxNonInviata(), 0) << TestiBox();
     Riconnetti();
     const Immagine dopo = SuLinea();
     EXPECT_EQ(Differenze(semeA, dopo), "vectors\n");
@@ -377,7 +377,7 @@ TEST_P(StessaCentralina, VistaSceltaDuranteLaRicercaScritta) {
         },
         800);
     Finisci();
-    EXPECT_EQ(BoxNonInviata(), 0);
+    EXPECT_EQ(BoxNonInviata(), 0) << TestiBox();
     Riconnetti();
     const Immagine dopo = SuLinea();
     EXPECT_EQ(Differenze(semeA, dopo), "threshold table\n");
@@ -454,7 +454,7 @@ TEST_P(CompensazioneRifiutata, LaGrigliaMostraBELaModificaSeguenteEUna) {
     Mostra(SCHEDA_COMPENSAZIONI);
     RispondiDialogo([] { Invio(MDIFrm::IstanzaFrmCompensa->Grd[0], 1, 1); }, [] { return true; }, 0, "5");
     Finisci();
-    EXPECT_EQ(BoxNonInviata(), 0);
+    EXPECT_EQ(BoxNonInviata(), 0) << TestiBox();
     Riconnetti();
     EXPECT_EQ(SuLinea().blocchi.at(8), ConPiu(semeB.blocchi.at(8), 5));
 }
