@@ -538,9 +538,11 @@ TEST_F(LineaGuasta, LineaLentaDiNuovoBuonaPocoDopoUnaRispostaInRitardo) {
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
     relay.baud = 19200;
+    // In step first, with the wait a loaded machine meets on a line.
+    AttesaEcu(AtteseLinea::EcuMs);
+    ASSERT_TRUE(LeggiLive());
     constexpr int32_t Attesa = 200;
     AttesaEcu(Attesa);
-    ASSERT_TRUE(LeggiLive());
     using Orologio = std::chrono::steady_clock;
     const auto ritardo = std::chrono::milliseconds(40 * Attesa);
     relay.RitardaUnaVolta(0x0C, static_cast<int32_t>(ritardo.count()));

@@ -260,7 +260,9 @@ Avvio Esegui(const SupportoTest::CartellaBase& base, const std::string& ruolo,
         }
     }
     // A start killed leaves its companion to go with its pipes: the next start's must have the line alone.
-    if (ucciso && a.compagno > 0) EXPECT_TRUE(SupportoTest::AttendiFineProcesso(a.compagno));
+    if (ucciso && a.compagno > 0) {
+        EXPECT_TRUE(SupportoTest::AttendiFineProcesso(a.compagno));
+    }
     return a;
 }
 
