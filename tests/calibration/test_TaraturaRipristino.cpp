@@ -21,6 +21,7 @@
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckVettori.h"
 #include "config/ModMainConfigurazioneEcu.h"
+#include "support/AtteseLinea.h"
 #include "support/RichiestaProva.h"
 #include "support/Ripristino.h"
 
@@ -186,6 +187,8 @@ protected:
         vista.alMessaggio = nullptr;
     }
 
+    // The ECU wait of the child below, ms.
+    static constexpr int32_t AttesaEcuFiglioMs = 15000;
     // `lavoro` in a child process with a companion of its own (the program
     // of a run), killed once `n` more replies to `comando` passed the relay;
     // the ECU takes nothing more from that moment until the kill, so the child
@@ -200,6 +203,15 @@ protected:
         const pid_t figlio = ::fork();
         if (figlio == 0) {
             ::close(tubo[0]);
+            // Only the kill takes the ECU away: every reply before it comes,
+            // however loaded the machine, and each ends its wait, so a long
+            // ECU wait costs nothing. Once the ECU is silent the child waits
+            // there until the kill, however late this process gets to it,
+            // rather than run on to a failure of its own (a lost reply ends a
+            // calibration with a communication error).
+            base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" +
+                                              std::to_string(AtteseLinea::Imposta(AttesaEcuFiglioMs)) +
+                                              "\nCOM0=" + relay.Dispositivo() + "\n");
             int32_t compagno = 0;
             if (ModPipe::AvviaProcessoCom(base.File("bin"))) compagno = ModPipe::PidProcessoCom();
             if (::write(tubo[1], &compagno, sizeof compagno) != sizeof compagno || compagno == 0) ::_exit(2);

@@ -2,6 +2,7 @@
 // The standalone simulated ECU, started on a new pseudo-terminal: the serial
 // mode's tests open the terminal's slave side as a COM device. `scenario`:
 // Key=Value lines of what it plays (Motore=caldo, ...).
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -18,7 +19,9 @@ public:
     CentralinaSuPty(const std::string& programma, const std::string& setcom, bool spezza,
                     const std::vector<std::string>& scenario = {}) {
         int uscita[2];
-        if (::pipe(uscita) != 0) return;
+        // Close-on-exec: only the simulated ECU holds the write end (its
+        // standard output), so the end of its output is the end of it.
+        if (::pipe2(uscita, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t a;
         posix_spawn_file_actions_init(&a);
         posix_spawn_file_actions_adddup2(&a, uscita[1], STDOUT_FILENO);
@@ -32,10 +35,16 @@ public:
         if (::posix_spawn(&pid_, programma.c_str(), &a, nullptr, argv.data(), environ) != 0) pid_ = 0;
         posix_spawn_file_actions_destroy(&a);
         ::close(uscita[1]);
-        // First line of its output: the slave side's path.
+        // First line of its output: the slave side's path; none when it
+        // ends without one (a file it refuses). However long a loaded
+        // machine takes it to read its files, one of the two comes.
         char c = 0;
-        pollfd p{uscita[0], POLLIN, 0};
-        while (pid_ > 0 && ::poll(&p, 1, 5000) > 0 && ::read(uscita[0], &c, 1) == 1 && c != '\n') dispositivo_ += c;
+        while (pid_ > 0) {
+            const ssize_t r = ::read(uscita[0], &c, 1);
+            if (r < 0 && errno == EINTR) continue;
+            if (r != 1 || c == '\n') break;
+            dispositivo_ += c;
+        }
         ::close(uscita[0]);
     }
     ~CentralinaSuPty() {

@@ -34,13 +34,14 @@ protected:
     }
     void Avvia() { ASSERT_TRUE(ModPipe::AvviaProcessoCom(base.File("bin"))); }
 
-    // `attesa` < 0: the fixture's time-out (real time, as every pipe wait).
+    // `attesa` < 0: the fixture's time-out (real time, as every pipe wait),
+    // `attesaPipe`.
     int32_t Invia(int32_t codice, const std::string& dati, int32_t attesa = -1) {
         std::string r;
         return Invia(codice, dati, r, attesa);
     }
     int32_t Invia(int32_t codice, const std::string& dati, std::string& risposta, int32_t attesa = -1) {
-        if (attesa < 0) attesa = Attesa;
+        if (attesa < 0) attesa = attesaPipe;
         return ModPipe::InviaComandoPipe(codice, dati, attesa, risposta);
     }
     // A test knob of the companion (never sent by the program).
@@ -92,6 +93,9 @@ protected:
     }
 
     SupportoTest::CartellaBase base;
+    // The pipe wait of a transaction that names none, us: `Attesa`, or one a
+    // fixture derives from the ECU wait it sets, as the program does.
+    int32_t attesaPipe = Attesa;
 
 private:
     std::vector<BloccoParametri> tabella_;

@@ -2,6 +2,7 @@
 // A companion client on a real serial line: the standalone simulated ECU on a
 // pseudo-terminal behind a relay that can delay, drop or replay replies, the
 // companion on the relay as COM3.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +13,15 @@
 
 class ClienteSuRelay : public ClienteCompagno {
 protected:
+    // The pipe wait for an ECU wait of `attesaMs`, us: 2 s above it, as the
+    // program keeps its own above the long ECU wait, so that on a loaded
+    // machine only the ECU wait ends an exchange.
+    static int32_t AttesaPipePer(int32_t attesaMs) { return (attesaMs + 2000) * 1000; }
     // The line with this ECU wait and the port opened, the companion's port
-    // at `baud`, the ECU playing `scenario` (Key=Value lines); the relay, or nullptr.
+    // at `baud`, the ECU playing `scenario` (Key=Value lines); the relay, or
+    // nullptr. The pipe wait follows the ECU wait (`AttesaPipePer`).
     RelayCorrotto* ApriLinea(int32_t attesaMs, int32_t baud = 115200, const std::vector<std::string>& scenario = {}) {
+        attesaPipe = std::max(Attesa, AttesaPipePer(attesaMs));
         ecu_ = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
                                                  scenario);
         if (ecu_->Dispositivo().empty()) return nullptr;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ClienteCompagno.h"
+#include "support/AtteseLinea.h"
 #include "support/GiornaleCompagno.h"
 #include "core/ModBlckSetCom.h"
 #include "link/ModBlckComandi.h"
@@ -34,11 +35,13 @@ protected:
         cilindri_ = ModBlck::TabellaCilindri;
         attese_ = {ModBlck::AttesaPipe, ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa};
         // Pauses of 150-500 ms run 50 times faster. The pipe time-out keeps
-        // 400 ms of real time, so that a machine loaded by tests running in
-        // parallel never turns a slow reply into a time-out, while the tests
-        // that drop a reply on purpose still end quickly.
+        // 1 s of real time, the ECU wait a loaded 2-core machine meets on a
+        // line (AtteseLinea): a reply the companion sent after it would be
+        // read as the reply to the next transaction (the journal after a
+        // failed exchange), which 400 ms did not rule out on such a machine.
+        // A reply damaged on purpose costs it whole.
         Piattaforma::ImpostaAcceleratoreOrologio(Accelerazione);
-        ModBlck::AttesaPipe = 400'000;
+        ModBlck::AttesaPipe = AtteseLinea::EcuMs * 1000;
         Avvia();
         ASSERT_EQ(Invia(PIPE_INIT, std::string(1, '\0')), 0);
         ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
@@ -98,6 +101,12 @@ protected:
         for (const auto& p : g)
             if (p.codice == PIPE_SET_MODE && !p.dati.empty()) m.push_back(static_cast<uint8_t>(p.dati[0]));
         return m;
+    }
+    // The last link mode set, -1 when none was (a journal that came back
+    // empty or cut says so, rather than reading before its start).
+    static int UltimoModo(const std::vector<PacchettoRicevuto>& g) {
+        const std::vector<int> m = Modi(g);
+        return m.empty() ? -1 : m.back();
     }
     // Sets value k of block n in the simulated ECU (16 bits).
     void ValoreEcu(uint32_t n, uint32_t k, uint32_t v) {

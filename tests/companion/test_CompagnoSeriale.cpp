@@ -214,11 +214,14 @@ TEST_F(CompagnoSeriale, VirUzoIniIlleggibileNonScegliePoiLaSimulata) {
 // not start.
 TEST_F(CompagnoSeriale, CentralinaDaSolaNonSopravviveAChiLaAvvia) {
     const std::string filePid = base.File("pid-centralina");
-    // The inner shell waits until the outer one is gone, then becomes the simulated ECU.
-    const std::string interna = "while kill -0 $PPID_ESTERNO 2>/dev/null; do sleep 0.01; done; echo $$ > '" + filePid +
-                                "'; exec '" + base.File("bin/CentralinaSimulata") + "' --setcom '" +
-                                base.File("bin/SetCom.ini") + "'";
-    const std::string esterna = "PPID_ESTERNO=$$ sh -c \"" + interna + "\" &";
+    // The inner shell, a script of its own (nothing of it expanded by the
+    // outer one), waits until the outer one has ended, that is until its own
+    // parent is no longer the outer shell (given as $1: a process id ended
+    // may be taken by another process), then becomes the simulated ECU.
+    base.Scrivi("interna.sh", "while [ \"$(cut -d ' ' -f 4 /proc/$$/stat)\" = \"$1\" ]; do sleep 0.01; done\n"
+                              "echo $$ > '" + filePid + "'\nexec '" + base.File("bin/CentralinaSimulata") +
+                              "' --setcom '" + base.File("bin/SetCom.ini") + "'\n");
+    const std::string esterna = "sh '" + base.File("interna.sh") + "' $$ &";
     int uscita[2];
     ASSERT_EQ(::pipe2(uscita, O_CLOEXEC), 0);
     posix_spawn_file_actions_t a;

@@ -16,6 +16,7 @@
 #include "ClienteCompagno.h"
 #include "ClienteSuRelay.h"
 #include "LineaSeriale.h"
+#include "support/AtteseLinea.h"
 
 namespace test_LineaSeriale {
 
@@ -237,9 +238,11 @@ protected:
     // The standalone simulated ECU behind a relay, the companion on the relay
     // as COM3 with this ECU wait, and the port opened; the relay, or nullptr.
 
+    // The companion's ECU wait; the pipe wait follows it.
     void AttesaEcu(int32_t ms) {
         const std::string d{static_cast<char>(ms & 0xFF), static_cast<char>((ms >> 8) & 0xFF), '\0', '\0'};
         ASSERT_EQ(Invia(PIPE_SET_ECU_WAIT, d), 0);
+        attesaPipe = std::max(Attesa, AttesaPipePer(ms));
     }
 
     // Reads block 1; true with a well-formed reply whose values decode.
@@ -535,9 +538,11 @@ TEST_F(LineaGuasta, LineaLentaDiNuovoBuonaPocoDopoUnaRispostaInRitardo) {
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
     relay.baud = 19200;
+    // In step first, with the wait a loaded machine meets on a line.
+    AttesaEcu(AtteseLinea::EcuMs);
+    ASSERT_TRUE(LeggiLive());
     constexpr int32_t Attesa = 200;
     AttesaEcu(Attesa);
-    ASSERT_TRUE(LeggiLive());
     using Orologio = std::chrono::steady_clock;
     const auto ritardo = std::chrono::milliseconds(40 * Attesa);
     relay.RitardaUnaVolta(0x0C, static_cast<int32_t>(ritardo.count()));
@@ -550,24 +555,26 @@ TEST_F(LineaGuasta, LineaLentaDiNuovoBuonaPocoDopoUnaRispostaInRitardo) {
 
 // On a line paced both ways a long request takes its own time on the wire
 // before the ECU can answer it, and the ECU's wait counts from then: a
-// map-chunk write (118 bytes, 492 ms at 2400 baud) whose short reply the ECU
-// holds back 50 ms is answered within a 300 ms wait, one held back 550 ms is
-// not.
+// map-chunk write (118 bytes, 983 ms at 1200 baud) whose short reply the ECU
+// holds back 50 ms is answered within the wait a loaded machine meets on a
+// line (AtteseLinea: 1 s, and a wait counted from the request's start would
+// be over before the reply's earliest 1.08 s), one held back 1.6 s is not.
 TEST_F(LineaGuasta, LAttesaDellaCentralinaContaDallaFineDellaRichiesta) {
-    constexpr int32_t Baud = 2400;
+    constexpr int32_t Baud = 1200;
+    constexpr int32_t Attesa = AtteseLinea::EcuMs;
     RelayCorrotto* linea = ApriLinea(AttesaLunga, Baud);
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
     relay.baud = Baud;
     relay.richiesteAlPasso = true;
-    AttesaEcu(AttesaCorta);
+    AttesaEcu(Attesa);
     const std::string scrittura =
         ModBlck::CostruisciTrama(0x41, 0x02, CMD_WRITE_MAP, Hex("00006E") + std::string(110, '\x05'));
     ASSERT_EQ(scrittura.size(), 118u);
     struct Caso {
         int32_t trattenutaMs;
         bool risposta;
-    } casi[] = {{AttesaCorta - 250, true}, {AttesaCorta + 250, false}};
+    } casi[] = {{50, true}, {Attesa + 600, false}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.trattenutaMs);
         relay.RitardaUnaVolta(CMD_WRITE_MAP, c.trattenutaMs);
@@ -712,31 +719,42 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoAssenza{"rifiuto", {}, 1, Assenza::Rifiuto}),
     [](const testing::TestParamInfo<CasoAssenza>& i) { return std::string(i.param.nome); });
 
-// On a line paced both ways at the shipped speed, its bytes handed on one at
-// a time: a block-1 reply (126 bytes, 66 ms on the wire) that begins within
-// the 150 ms ECU wait and ends after it is read whole; one that begins after
-// the wait is not.
+// On a line paced both ways, its bytes handed on one at a time: a block-1
+// reply that begins within the ECU wait and ends after it is read whole; one
+// that begins after the wait is not. The wait is the one a loaded machine
+// meets on a line (AtteseLinea), the line slow (126 bytes, 1.05 s on the wire
+// at 1200 baud) so that a reply held back briefly still ends past the wait:
+// the reply's start has most of the wait to come in, and the one held past
+// the wait misses it by far.
 TEST_F(LineaGuasta, RispostaIniziataNellAttesaPresaIntera) {
-    constexpr int32_t Baud = 19200;
-    constexpr int32_t Attesa = 150;
+    constexpr int32_t Baud = 1200;
+    constexpr int32_t Attesa = AtteseLinea::EcuMs;
     RelayCorrotto* linea = ApriLinea(Attesa, Baud);
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
     relay.baud = Baud;
     relay.richiesteAlPasso = true;
     relay.aByte = true;
+    // A wait that leaves a reply on this slow line room on a loaded machine.
+    constexpr int32_t AttesaInPasso = 3000;
+    AttesaEcu(AttesaInPasso);
     ASSERT_TRUE(LeggiLive());
+    AttesaEcu(Attesa);
     struct Caso {
         int32_t trattenutaMs; // the ECU's reply held back this long
         bool presa;
-    } casi[] = {{Attesa - 50, true}, {Attesa + 50, false}};
+    } casi[] = {{100, true}, {Attesa + 500, false}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.trattenutaMs);
         relay.RitardaUnaVolta(0x0C, c.trattenutaMs);
         EXPECT_EQ(LeggiLive(), c.presa);
-        // In step again for the next case.
-        AttesaEcu(1500);
-        EXPECT_TRUE(LeggiLive());
+        // In step again for the next case: while the reply held back is
+        // still on this slow line the companion sends no request with its
+        // command, so the reads go on until one is answered.
+        AttesaEcu(AttesaInPasso);
+        bool inPasso = false;
+        for (int volta = 0; volta < 5 && !inPasso; ++volta) inPasso = LeggiLive();
+        EXPECT_TRUE(inPasso);
         AttesaEcu(Attesa);
     }
 }

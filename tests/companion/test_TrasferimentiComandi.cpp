@@ -78,7 +78,7 @@ TEST_F(TrasferimentiComandi, CommutazioneSenzaRispostaEFlagGiaAlzata) {
     // A failed transaction: false, the mode restored.
     GuastoDopo(2);
     EXPECT_FALSE(ModBlck::EseguiCommutazione());
-    EXPECT_EQ(Modi(Giornale()).back(), ModoIniziale);
+    EXPECT_EQ(UltimoModo(Giornale()), ModoIniziale);
 }
 
 TEST_F(TrasferimentiComandi, SequenzaStatiIniettore) {
@@ -137,7 +137,7 @@ TEST_F(TrasferimentiComandi, SelezioneCilindriAltriCasi) {
     ValoreEcu(2, 1, 1);
     ValoreEcu(3, 15, 0);
     Giornale();
-    TabellaBlocchi[1].Valori[37] = 1;
+    TabellaBlocchi.at(1).Valori.at(37) = 1;
     TabellaBlocchi[3].UltimaRisposta.clear();
     ModBlck::CambioConfigIniettori = {1, 1, 3};
     ASSERT_TRUE(ModBlck::ScriviSelezioneCilindri());
@@ -167,7 +167,7 @@ TEST_F(TrasferimentiComandi, SelezioneCilindriAltriCasi) {
     GuastoDopo(1);
     EXPECT_FALSE(ModBlck::ScriviSelezioneCilindri());
     EXPECT_EQ(ModBlck::CambioConfigIniettori.Tipo, 0);
-    EXPECT_EQ(Modi(Giornale()).back(), ModoIniziale);
+    EXPECT_EQ(UltimoModo(Giornale()), ModoIniziale);
 }
 
 TEST_F(TrasferimentiComandi, CancellaErroriETabellePreparate) {

@@ -83,7 +83,7 @@ TEST_F(TrasferimentiMappe, LetturaIncompletaNonRiempieNiente) {
         EXPECT_EQ(p, Pagina(9));
         EXPECT_EQ(t[0], 0xAA);
         // After a failed read the link mode stays 2.
-        EXPECT_EQ(Modi(Giornale()).back(), 2);
+        EXPECT_EQ(UltimoModo(Giornale()), 2);
         Manopola(20, 0);
         Manopola(21, 0);
         ASSERT_EQ(Invia(PIPE_SET_MODE, std::string(1, static_cast<char>(ModoIniziale))), 0);

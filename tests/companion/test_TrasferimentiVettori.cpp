@@ -78,7 +78,7 @@ TEST_F(TrasferimentiVettori, GuastiDanno4) {
         EXPECT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, c.scrivi), 4);
         const auto g = Giornale();
         EXPECT_EQ(Trame(g).size(), c.trame);
-        EXPECT_EQ(Modi(g).back(), ModoIniziale);
+        EXPECT_EQ(UltimoModo(g), ModoIniziale);
         EXPECT_EQ(rpm[0], 0x33);
         EXPECT_EQ(tinj[179], 0x44);
         Manopola(20, 0);
@@ -181,7 +181,7 @@ TEST_F(TrasferimentiVettori, QuattroTabelleSoloInsieme) {
     GuastoDopo(3); // set mode, petrol, gas, then the result table fails
     EXPECT_NE(ModBlck::LeggiTabelleMappetta(b2, g2, r2, i2), 0);
     EXPECT_EQ(b2 + g2 + r2 + i2, "bgri");
-    EXPECT_EQ(Modi(Giornale()).back(), 2);
+    EXPECT_EQ(UltimoModo(Giornale()), 2);
     ASSERT_EQ(Invia(PIPE_SET_MODE, std::string(1, static_cast<char>(ModoIniziale))), 0);
     Manopola(21, 1); // a refused table is no table either
     EXPECT_EQ(ModBlck::LeggiTabelleMappetta(b2, g2, r2, i2), 3);

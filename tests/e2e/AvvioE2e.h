@@ -19,6 +19,7 @@
 #include "platform/Orologio.h"
 #include "shell/MDIFrm.h"
 #include "shell/ModMainAvvio.h"
+#include "support/AtteseLinea.h"
 #include "support/SupportoTest.h"
 #include "AttesaEventi.h"
 
@@ -57,16 +58,20 @@ inline void ImpostaSetCom(SupportoTest::CartellaBase& base, const std::string& c
 
 // The ECU wait on a serial line, ms. The relay and the simulated ECUs behind
 // it answer in real time, and on a loaded machine a reply may take several
-// times the shipped ECU wait (150 ms).
-inline constexpr int32_t AttesaEcuLineaMs = 500;
+// times the shipped ECU wait (150 ms): the wait such a machine meets on a
+// line (AtteseLinea), so that a reply lost to load never reads as an ECU
+// whose data changed.
+inline constexpr int32_t AttesaEcuLineaMs = AtteseLinea::EcuMs;
 
 // A run over a serial line: only COM0 is listed and the search starts there.
-// The ECU wait is `AttesaEcuLineaMs`, the long one three times that, both
-// within the pipe wait of 4 s, so that the only replies missing are those a
-// test takes away. `radice` gets the sysfs root to put back afterwards.
+// The ECU wait is `AttesaEcuLineaMs`, the long one and the pipe wait around
+// it derived as AtteseLinea does, so that the only replies missing are those
+// a test takes away. `radice` gets the sysfs root to put back afterwards.
 inline void PreparaLineaSeriale(SupportoTest::CartellaBase& base, std::string& radice) {
     ImpostaSetCom(base, "[AttesaGlobale_usec]", int64_t{AttesaEcuLineaMs} * 1000);
-    ImpostaSetCom(base, "[MolAttesaGlobale]", 3);
+    ImpostaSetCom(base, "[MolAttesaGlobale]", AtteseLinea::Moltiplicatore);
+    ImpostaSetCom(base, "[AttesaPipe_usec]",
+                  (int64_t{AttesaEcuLineaMs} * AtteseLinea::Moltiplicatore + 2000) * 1000);
     radice = DevLister::RadiceSysfs;
     DevLister::RadiceSysfs = base.File("sys");
     std::filesystem::create_directories(DevLister::RadiceSysfs);

@@ -79,6 +79,22 @@ public:
         ModMain::RiconnessioneRichiesta = 1;
         ASSERT_TRUE(AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, 60000));
     }
+    // What the ECU on the line holds, read through the relay while the
+    // program's link is held idle: once the slot is empty and no tick runs,
+    // the tick is taken so that none starts, the ECU is read whole
+    // (`ImmagineCentralina::LeggiSuLinea`), and the tick given back.
+    ImmagineCentralina::Immagine SuLinea() {
+        ImmagineCentralina::Immagine i;
+        const bool libera = AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000);
+        EXPECT_TRUE(libera) << "the link never came idle";
+        if (!libera) return i;
+        MDIFrm::Timer1Attivo = 1;
+        bool ok = false;
+        i = ImmagineCentralina::LeggiSuLinea(ok);
+        MDIFrm::Timer1Attivo = 0;
+        EXPECT_TRUE(ok) << "the ECU could not be read whole through the relay";
+        return i;
+    }
     void Metti(CentralinaSuPty& ecu) { ASSERT_TRUE(relay->CambiaCentralina(ecu.Dispositivo())); }
     // Until `n` more display ticks (Timer2: the pages' work runs in them) have
     // come, however slowly this machine runs them.
@@ -92,6 +108,13 @@ public:
         int n = 0;
         for (const auto& m : Piattaforma::Copione::Messaggi()) n += m.testo == testo;
         return n;
+    }
+    // Every box shown since the script was last cleared, one a line, for a
+    // failure to say what the program told.
+    static std::string TestiBox() {
+        std::string t;
+        for (const auto& m : Piattaforma::Copione::Messaggi()) t += m.testo.toStdString() + "\n";
+        return t;
     }
     // Until the slot is empty and the link idle, and `n` display ticks more.
     void Finisci(int n = 15) {
@@ -110,17 +133,18 @@ public:
         QObject::connect(f->Timer2, &QTimer::timeout, f, [this] { ++tick; });
         ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 60000));
     }
-    // The program on B first (`prepara` may change B then), B read whole into
-    // `semeB`, then A connected and read whole into `semeA`.
+    // The program on B first (`prepara` may change B then), B read whole
+    // through the relay into `semeB`, then A connected and read whole into
+    // `semeA`.
     void AvviaSuA(const std::function<void()>& prepara = {}) {
         ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
         if (prepara) {
             ASSERT_NO_FATAL_FAILURE(prepara());
         }
-        semeB = ImmagineCentralina::Leggi();
+        semeB = SuLinea();
         Metti(*ecuA);
         Riconnetti();
-        semeA = ImmagineCentralina::Leggi();
+        semeA = SuLinea();
         ASSERT_NE(ImmagineCentralina::Differenze(semeA, semeB), "");
     }
 

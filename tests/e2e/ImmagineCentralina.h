@@ -4,16 +4,20 @@
 // whole-program tests with two ECUs on one line share it.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/ModBlckBlocchi.h"
+#include "link/ModBlckMappe.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModBlckVettori.h"
 #include "link/ModMappeDati.h"
+#include "link/ModPipe.h"
 
 namespace ImmagineCentralina {
 
@@ -32,9 +36,14 @@ struct Immagine {
 
 // Blocks 1 (live), 10 (MEM10), 12 and 20 (the car's OBD data) move by
 // themselves and are left out.
+inline constexpr size_t BlocchiImmagine[] = {2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 15, 16, 17, 18, 19};
+
+// What memory holds of the ECU: what the program read at its last connect
+// and since. A read that failed there left zeros or an older copy, so this
+// tells what the program believes, not what the ECU holds (`LeggiSuLinea`).
 inline Immagine Leggi() {
     Immagine i;
-    for (size_t n : {2, 3, 4, 5, 6, 7, 8, 9, 11, 13, 14, 15, 16, 17, 18, 19}) {
+    for (size_t n : BlocchiImmagine) {
         if (n >= TabellaBlocchi.size()) continue;
         i.risposte[n] = TabellaBlocchi[n].UltimaRisposta;
         i.blocchi[n] = TabellaBlocchi[n].Valori;
@@ -44,6 +53,40 @@ inline Immagine Leggi() {
     i.rpm = ModBlck::VettoreRpm;
     i.tinj = ModBlck::VettoreTinj;
     i.tabelle = {ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20, ModBlck::DatiGrezzi1F};
+    return i;
+}
+
+// What the ECU on the line holds, read through the companion running with
+// the program's own read functions, nothing of memory changed: each read is
+// made again until it works, so a reply lost on a loaded machine is never
+// taken for a value. The caller keeps every other transaction off the line
+// (the program closed, or its link tick held with the slot empty). `ok` is
+// false when a part still failed after a minute.
+inline Immagine LeggiSuLinea(bool& ok) {
+    using Orologio = std::chrono::steady_clock;
+    const auto fine = Orologio::now() + std::chrono::minutes(1);
+    const int32_t modo = ModPipe::ModoLinea;
+    ok = true;
+    auto finche = [&](const std::function<int32_t()>& lettura) {
+        while (ok && lettura() != 0)
+            if (Orologio::now() >= fine) ok = false;
+    };
+    Immagine i;
+    for (size_t n : BlocchiImmagine) {
+        if (n >= TabellaBlocchi.size()) continue;
+        BloccoParametri b = TabellaBlocchi[n];
+        finche([&] { return ModBlck::LeggiBloccoEcu(n, b, true); });
+        i.risposte[n] = b.UltimaRisposta;
+        i.blocchi[n] = b.Valori;
+    }
+    finche([&] { return ModBlck::LeggiMappaEcu(i.mappe[0], i.soglie); });
+    finche([&] { return ModBlck::LeggiMappaAdat(i.mappe[1]); });
+    finche([&] { return ModBlck::LeggiMappaMape(i.mappe[2]); });
+    finche([&] { return ModBlck::LeggiScriviVettori(i.rpm, i.tinj, 0); });
+    // A table the ECU refuses stays empty, as it would in memory.
+    finche([&] { return ModBlck::LeggiTabelleMappetta(i.tabelle[0], i.tabelle[1], i.tabelle[2], i.tabelle[3], true); });
+    // A read that failed leaves the link mode at 2: the one found goes back.
+    if (ModPipe::ModoLinea != modo) ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo));
     return i;
 }
 

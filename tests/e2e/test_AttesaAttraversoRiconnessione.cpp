@@ -42,6 +42,8 @@
 #include "shell/MDIFrmIstanze.h"
 #include "support/ClicProva.h"
 #include "support/CursoreProva.h"
+#include "support/GrigliaProva.h"
+#include "support/TastiProva.h"
 #include "support/SupportoTest.h"
 #include "switchover/FRM_ZEBCommutazione.h"
 #include "e2e/AvvioE2e.h"
@@ -56,7 +58,6 @@ constexpr double Accelerazione = 20.0;
 
 using ImmagineCentralina::Differenze;
 using ImmagineCentralina::Immagine;
-using ImmagineCentralina::Leggi;
 
 // Runs `azione` when `oggetto` is hidden.
 class AlNascondere : public QObject {
@@ -97,9 +98,9 @@ protected:
         Piattaforma::Copione::Azzera();
         Riconnetti();
         if (trovaB) {
-            EXPECT_EQ(Differenze(semeB, Leggi()), "");
+            EXPECT_EQ(Differenze(semeB, SuLinea()), "");
         } else {
-            EXPECT_EQ(Differenze(semeA, Leggi()), attese);
+            EXPECT_EQ(Differenze(semeA, SuLinea()), attese);
         }
     }
 };
@@ -202,6 +203,59 @@ INSTANTIATE_TEST_SUITE_P(DueCentraline, Commutazione,
                                            CasoCommutazione{"CursoreSuA", false, false, true}),
                          [](const ::testing::TestParamInfo<CasoCommutazione>& i) { return std::string(i.param.nome); });
 
+// A cell of the grid stepped on A while the request slot is taken (so it
+// stays staged), the line cut and B found with the slot still taken, then
+// another cell stepped on B before the display tick comes: only B's step
+// reaches B, A's staged cell never does. Real keys and clicks, with no
+// context of the test's around them.
+TEST_F(Fissaggio, CellaRimastaDiANonVaInB) {
+    const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+    ASSERT_NO_FATAL_FAILURE(AvviaSuA());
+    Mostra(SCHEDA_COMMUTAZIONE);
+    FRM_ZEBCommutazione* p = MDIFrm::IstanzaFRM_ZEBCommutazione;
+    SupportoTest::Clic(p->CmdSwtchRitardo);
+    GrigliaDati* g = p->GrdTemp;
+    ASSERT_TRUE(g->isVisible());
+    // One step of + on cell (0, colonna): the key let go once the cell shows it.
+    auto passo = [g](int colonna) {
+        SupportoTest::ClicCella(g, 0, colonna);
+        const QString prima = g->TextMatrix(0, colonna);
+        bool lasciato = false;
+        auto c = QObject::connect(g->model(), &QAbstractItemModel::dataChanged, g, [&] {
+            if (lasciato || g->TextMatrix(0, colonna) == prima) return;
+            lasciato = true;
+            QCoreApplication::postEvent(g, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Plus, Qt::NoModifier, "+"));
+        });
+        SupportoTest::InviaTasto(g, QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, "+");
+        QObject::disconnect(c);
+        EXPECT_TRUE(lasciato) << "cell " << colonna << " never stepped";
+    };
+
+    // The line cut: while the program searches, a read takes the slot and
+    // the cell stepped on A stays staged.
+    relay->muto = true;
+    ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_RICERCA; }, 60000));
+    ModMain::RichiediOperazione(REQ_READ_BLK3, false);
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_READ_BLK3);
+    passo(3);
+    ASSERT_FALSE(p->TabellaInSospeso.empty());
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_READ_BLK3);
+    // B found with the slot taken; the user's next step comes before the
+    // display tick's next pass (a race a user can win: it is held here).
+    f->Timer2->stop();
+    relay->CambiaCentralina(ecuB->Dispositivo());
+    relay->muto = false;
+    ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 120000));
+    passo(5);
+    f->Timer2->start();
+    Finisci();
+
+    // B holds its own table with B's one step, nothing of A's.
+    const std::string differenze = Differenze(semeB, SuLinea());
+    EXPECT_EQ(differenze.rfind("block 6 value ", 0), 0u) << differenze;
+    EXPECT_EQ(std::count(differenze.begin(), differenze.end(), '\n'), 1) << differenze;
+}
+
 // ---- The OBD correction-map window's file dialogs ----
 
 struct CasoMappetta {
@@ -254,7 +308,7 @@ TEST_P(Mappetta, DialogoFileRispostoDopoLaConnessione) {
     w->close();
     Piattaforma::Copione::Azzera();
     Riconnetti();
-    const Immagine dopo = Leggi();
+    const Immagine dopo = SuLinea();
     if (c.trovaB) {
         EXPECT_EQ(Differenze(semeB, dopo), "");
         EXPECT_FALSE(std::filesystem::exists(salvata));

@@ -65,12 +65,12 @@ protected:
             60000));
         Finisci(2);
     }
-    // Block 3 word 47 as the ECU holds it: block 3 read from it afresh.
+    // Block 3 word 47 as the ECU holds it: read through the relay.
     int32_t BadBitCentralina() {
-        ModMain::RichiediOperazione(REQ_READ_BLK3, false);
-        EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_BLK3);
         Finisci(2);
-        return TabellaBlocchi.at(3).Valori.at(47);
+        const ImmagineCentralina::Immagine ecu = Banco::SuLinea();
+        const auto blocco = ecu.blocchi.find(3);
+        return blocco != ecu.blocchi.end() && blocco->second.size() > 47 ? blocco->second[47] : -1;
     }
     // What the user's input runs in: no context but the program's own.
     const ModMain::ContestoDati nessuno_{ModMain::GenerazioneNessuna};

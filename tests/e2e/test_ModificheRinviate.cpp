@@ -61,7 +61,6 @@ using AvvioE2e::AttendiFinche;
 using DueCentraline::VoceModificaAltraCentralina;
 using ImmagineCentralina::Differenze;
 using ImmagineCentralina::Immagine;
-using ImmagineCentralina::Leggi;
 
 // The cells of map `m` that differ between two reads, as (before, after).
 std::vector<std::pair<int, int>> CelleCambiate(const PaginaMappa& prima, const PaginaMappa& dopo) {
@@ -194,7 +193,7 @@ TEST_P(MappettaArmata, NonArrivaAllaCentralinaTrovata) {
     w->close();
     Piattaforma::Copione::Azzera();
     Riconnetti();
-    EXPECT_EQ(Differenze(semeB, Leggi()), "");
+    EXPECT_EQ(Differenze(semeB, SuLinea()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(DueCentraline, MappettaArmata,
@@ -264,7 +263,7 @@ TEST_P(MappettaDialogoAperto, LaSceltaValeSoloPerLaCentralinaDiPrima) {
     w->close();
     Piattaforma::Copione::Azzera();
     Riconnetti();
-    const Immagine dopo = Leggi();
+    const Immagine dopo = SuLinea();
     if (caso.trovaB) {
         EXPECT_EQ(Differenze(semeB, dopo), "");
     } else if (caso.salva) {
@@ -317,9 +316,9 @@ TEST_P(StessaCentralina, ValoreConfermatoDuranteLaRicercaScrittoUnaVolta) {
     ASSERT_TRUE(AttendiFinche([&] { return fase == 4 && Connesso(); }, 120000)) << "phase " << fase;
     linea.stop();
     Finisci();
-    EXPECT_EQ(BoxNonInviata(), 0);
+    EXPECT_EQ(BoxNonInviata(), 0) << TestiBox();
     Riconnetti();
-    const Immagine dopo = Leggi();
+    const Immagine dopo = SuLinea();
     EXPECT_EQ(Differenze(semeA, dopo), "map 0\n");
     const auto celle = CelleCambiate(semeA.mappe[0], dopo.mappe[0]);
     ASSERT_EQ(celle.size(), 1u);
@@ -354,9 +353,9 @@ TEST_P(StessaCentralina, AssiConfermatiDuranteLaRicercaScritti) {
     ASSERT_TRUE(confermato);
     ASSERT_NE(rpm, semeA.rpm);
     Finisci();
-    EXPECT_EQ(BoxNonInviata(), 0);
+    EXPECT_EQ(BoxNonInviata(), 0) << TestiBox();
     Riconnetti();
-    const Immagine dopo = Leggi();
+    const Immagine dopo = SuLinea();
     EXPECT_EQ(Differenze(semeA, dopo), "vectors\n");
     EXPECT_EQ(dopo.rpm, rpm);
     EXPECT_EQ(dopo.tinj, tinj);
@@ -378,9 +377,9 @@ TEST_P(StessaCentralina, VistaSceltaDuranteLaRicercaScritta) {
         },
         800);
     Finisci();
-    EXPECT_EQ(BoxNonInviata(), 0);
+    EXPECT_EQ(BoxNonInviata(), 0) << TestiBox();
     Riconnetti();
-    const Immagine dopo = Leggi();
+    const Immagine dopo = SuLinea();
     EXPECT_EQ(Differenze(semeA, dopo), "threshold table\n");
     EXPECT_EQ(dopo.soglie[15], semeA.soglie[15] ^ 0x08);
 }
@@ -449,15 +448,15 @@ TEST_P(CompensazioneRifiutata, LaGrigliaMostraBELaModificaSeguenteEUna) {
     EXPECT_EQ(MDIFrm::IstanzaFrmCompensa->TestiGriglia(0), Attesa());
     Piattaforma::Copione::Azzera();
     Riconnetti();
-    ASSERT_EQ(Differenze(semeB, Leggi()), "");
+    ASSERT_EQ(Differenze(semeB, SuLinea()), "");
 
     // The next edit, on B's values: that one change reaches B.
     Mostra(SCHEDA_COMPENSAZIONI);
     RispondiDialogo([] { Invio(MDIFrm::IstanzaFrmCompensa->Grd[0], 1, 1); }, [] { return true; }, 0, "5");
     Finisci();
-    EXPECT_EQ(BoxNonInviata(), 0);
+    EXPECT_EQ(BoxNonInviata(), 0) << TestiBox();
     Riconnetti();
-    EXPECT_EQ(TabellaBlocchi[8].Valori, ConPiu(semeB.blocchi.at(8), 5));
+    EXPECT_EQ(SuLinea().blocchi.at(8), ConPiu(semeB.blocchi.at(8), 5));
 }
 
 INSTANTIATE_TEST_SUITE_P(DueCentraline, CompensazioneRifiutata, ::testing::Values(20.0, 1.0),

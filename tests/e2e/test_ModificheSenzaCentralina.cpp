@@ -187,7 +187,7 @@ TEST_P(ModificheSenzaCentralina, NessunaModificaArrivaAllaCentralinaTrovata) {
         Piattaforma::Copione::Azzera();
         Riconnetti();
         if (Var().trovaB) {
-            EXPECT_EQ(Differenze(seme, Leggi()), "");
+            EXPECT_EQ(Differenze(seme, SuLinea()), "");
             Metti(*ecuA);
             Riconnetti();
         }
@@ -228,7 +228,7 @@ public:
         if (mostra) mostra();
         Piattaforma::Copione::Azzera();
         Riconnetti();
-        EXPECT_EQ(Differenze(semeB, Leggi()), "");
+        EXPECT_EQ(Differenze(semeB, SuLinea()), "");
     }
     // Request `codice`, staged already, carried out on the ECU connected.
     void Scrivi(int32_t codice) {
@@ -392,11 +392,11 @@ TEST_F(OrigineDati, DialogoRiapertoSuBScriveInB) {
     valore("100");
     Metti(*ecuB);
     Riconnetti();
-    semeB = Leggi();
+    semeB = SuLinea();
     valore("200");
     EXPECT_EQ(BoxNonInviata(), 0);
     Riconnetti();
-    EXPECT_NE(Differenze(semeB, Leggi()), "");
+    EXPECT_NE(Differenze(semeB, SuLinea()), "");
 }
 
 // The management page's injection-time threshold picked while the program
@@ -438,7 +438,7 @@ TEST_F(OrigineDati, StessaCentralinaDopoUnaInterruzione) {
     EXPECT_EQ(BoxNonInviata(VoceModificaSenzaCentralina), 0);
     EXPECT_TRUE(std::filesystem::exists(file));
     Riconnetti();
-    const Immagine dopo = Leggi();
+    const Immagine dopo = SuLinea();
     EXPECT_NE(Differenze(semeA, dopo), "");
     EXPECT_NE(dopo.blocchi.at(3), semeA.blocchi.at(3));
     std::string nome, nota;
@@ -463,7 +463,7 @@ void FinestreAperteSuB(OrigineDati& t) {
     ASSERT_TRUE(esperto->isVisible());
     t.ScriviSuB(OrigineDati::ModificheDiB(), 20);
     t.Riconnetti();
-    EXPECT_NE(Differenze(t.semeB, Leggi()), "");
+    EXPECT_NE(Differenze(t.semeB, t.SuLinea()), "");
     esperto->close();
     mappetta->close();
 }
@@ -484,7 +484,7 @@ void ModificheDelTickDopoUnRifiuto(OrigineDati& t) {
     t.Ricerca(*t.ecuB, [] { ScegliAltro(MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp); });
     t.Finisci();
     EXPECT_EQ(t.BoxNonInviata(), 1);
-    EXPECT_EQ(Differenze(t.semeB, Leggi()), "");
+    EXPECT_EQ(Differenze(t.semeB, t.SuLinea()), "");
     // Only those the display tick posts: the OBD page's marks, the errors
     // page's option and clear.
     std::vector<OrigineDati::ModificaSuB> tipi = OrigineDati::ModificheDiB();

@@ -39,6 +39,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <array>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@
 #include "companion/RelayCorrotto.h"
 #include "controls/GrigliaDati.h"
 #include "controls/PulsanteGrafico.h"
+#include "core/ModBlckBlocchi.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainLivelli.h"
 #include "engine/ModMainCollegamento.h"
@@ -63,6 +65,7 @@
 #include "platform/Dialoghi.h"
 #include "settings/FRM_ZEBGestione.h"
 #include "settings/FRM_ZEBSensori.h"
+#include "settings/SensoriRegole.h"
 #include "shell/MDIFrm.h"
 #include "shell/MDIFrmIstanze.h"
 #include "shell/ModMainAvvio.h"
@@ -641,7 +644,19 @@ std::vector<Cella> Celle() {
     auto livello = [] {
         if (!IstanzaFRM_ZEBSensori->FrmLevel->isVisible()) Clic(IstanzaFRM_ZEBSensori->CMD_SENSORI[0]);
     };
-    // The calibration of the level's top from the live reading.
+    // The calibration of the level's top from the live reading. Each press
+    // waits for a reading that gives another top than the one the ECU holds
+    // (the one before set it from the reading then): on a loaded machine the
+    // live values may not have moved between two cells.
+    auto topNuovo = [] {
+        const auto& soglie = TabellaBlocchi.at(3).Valori;
+        std::array<int32_t, 6> valori{};
+        for (size_t i = 0; i < valori.size(); ++i) valori[i] = soglie.at(27 + i);
+        const ListaModifiche top = SensoriRegole::CalibraMassimo(valori, TabellaBlocchi.at(1).Valori.at(41));
+        for (const ModificaPendente& m : top)
+            if (m.IndiceValore >= 0 && m.Valore != soglie.at(static_cast<size_t>(m.IndiceValore))) return true;
+        return false;
+    };
     CellePulsante(
         v, sensori, SCHEDA_SENSORI, [] { return IstanzaFRM_ZEBSensori->CmdMassimo; },
         [](QWidget*) {
@@ -649,7 +664,10 @@ std::vector<Cella> Celle() {
             for (QScrollBar* b : IstanzaFRM_ZEBSensori->HScrLevel) s += QString::number(b->value()) + " ";
             return s;
         },
-        livello);
+        [livello, topNuovo] {
+            livello();
+            EXPECT_TRUE(AttendiFinche(topNuovo, 60000)) << "the live level reading never gave another top";
+        });
     CelleBarra(v, sensori, "scroll bar", SCHEDA_SENSORI, [] {
         // The highest threshold: the others keep below it, nothing above it.
         auto& b = IstanzaFRM_ZEBSensori->HScrLevel;
@@ -784,7 +802,7 @@ void ProvaCellaRiconnessa(Programma& p, DueCentraline::Banco& banco, Box& box, c
     // B read again holds what it held.
     const int boxPrima = static_cast<int>(box.testi.size());
     banco.Riconnetti();
-    const std::string differenze = ImmagineCentralina::Differenze(banco.semeB, ImmagineCentralina::Leggi());
+    const std::string differenze = ImmagineCentralina::Differenze(banco.semeB, banco.SuLinea());
     EXPECT_EQ(differenze, "");
     const bool bene = n == 0 && altra == 1 && boxPrima == 1 && differenze.empty();
     Annota(std::string("CELLA|") + Riconnessione + "|" + c.controllo + "|" + c.modo + " (connect to B inside the wait)|" +

@@ -15,6 +15,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <csignal>
+#include <sys/prctl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -210,18 +211,26 @@ Avvio Esegui(const SupportoTest::CartellaBase& base, const std::string& ruolo,
     env.insert(VarBase, QString::fromStdString(base.Percorso()));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
+    // A run of this test ended from outside (ctest's time-out) ends the start too.
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RipristinoProgramma.InUnProcessoSuo")});
     EXPECT_TRUE(p.waitForStarted(10000));
     // A start that never ends (a box that never comes) is ended far beyond
-    // a start, a connection and a restore.
+    // a start, a connection and a restore. Its lines are passed on as they
+    // come, so that a run ended from outside shows how far it got.
+    Annota("---- start: " + ruolo);
     QByteArray uscita;
     QElapsedTimer t;
     t.start();
-    bool ucciso = false;
+    bool ucciso = false, scaduto = false;
     while (p.state() != QProcess::NotRunning) {
         p.waitForReadyRead(20);
-        uscita += p.readAll();
-        if (t.elapsed() > 60000 || (uccidi && uccidi())) {
+        const QByteArray nuova = p.readAll();
+        std::fwrite(nuova.constData(), 1, static_cast<size_t>(nuova.size()), stdout);
+        std::fflush(stdout);
+        uscita += nuova;
+        scaduto = t.elapsed() > 60000;
+        if (scaduto || (uccidi && uccidi())) {
             ucciso = true;
             p.kill();
             p.waitForFinished(5000);
@@ -229,7 +238,12 @@ Avvio Esegui(const SupportoTest::CartellaBase& base, const std::string& ruolo,
     }
     uscita += p.readAll();
     Avvio a;
-    a.testo = uscita.toStdString();
+    a.testo = uscita.toStdString() + "\n(start \"" + ruolo + "\": " +
+              (scaduto     ? std::string("killed after 60 s, it never ended by itself")
+               : ucciso    ? std::string("killed by the case")
+                           : "ended with status " + std::to_string(p.exitCode()) +
+                                 (p.exitStatus() == QProcess::NormalExit ? "" : " (crashed)")) +
+              ")";
     a.finito = !ucciso && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     for (const QByteArray& riga : uscita.split('\n')) {
         const std::string s = riga.toStdString();
@@ -246,7 +260,9 @@ Avvio Esegui(const SupportoTest::CartellaBase& base, const std::string& ruolo,
         }
     }
     // A start killed leaves its companion to go with its pipes: the next start's must have the line alone.
-    if (ucciso && a.compagno > 0) EXPECT_TRUE(SupportoTest::AttendiFineProcesso(a.compagno));
+    if (ucciso && a.compagno > 0) {
+        EXPECT_TRUE(SupportoTest::AttendiFineProcesso(a.compagno));
+    }
     return a;
 }
 

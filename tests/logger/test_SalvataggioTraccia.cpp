@@ -29,6 +29,7 @@
 #include "logger/FrmLogger.h"
 #include "logger/ModOscillo.h"
 #include "platform/Orologio.h"
+#include "support/AtteseLinea.h"
 #include "support/ClicProva.h"
 #include "support/RichiestaProva.h"
 
@@ -212,9 +213,13 @@ protected:
             }
         }
         ::kill(figlio, SIGKILL);
-        ::waitpid(figlio, nullptr, 0);
+        int stato = 0;
+        ::waitpid(figlio, &stato, 0);
         ::close(tubo[0]);
-        EXPECT_TRUE(avviato) << "the child did not reach its save";
+        // Its own end before the save: 2 no companion, 3 the port not
+        // opened, 4 the recording's mark not written.
+        EXPECT_TRUE(avviato) << "the child did not reach its save: "
+                             << (WIFEXITED(stato) ? "it ended with " + std::to_string(WEXITSTATUS(stato)) : "killed");
         EXPECT_NE(c, 'X') << "a save not killed failed";
         // Its companion ends at the end of its pipe; the next one must find the line free.
         if (compagno > 0 && !SupportoTest::AttendiFineProcesso(compagno)) {
@@ -336,7 +341,19 @@ TEST_F(SalvataggioTraccia, UccisoSuLineaSerialeLasciaUnaCoppiaEIlSalvato) {
     RelayCorrotto relay(ecu.Dispositivo());
     ASSERT_FALSE(relay.Dispositivo().empty());
     relay.ritardoMs = 2;
-    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=19200\nAttesaEcuMs=500\nCOM0=" + relay.Dispositivo() + "\n");
+    // The program's waits and the companion's as a loaded machine meets
+    // them (the child takes them over), put back afterwards.
+    struct Attese {
+        int32_t globale = ModBlck::AttesaGlobale, moltiplicatore = ModBlck::MoltiplicatoreAttesa,
+                pipe = ModBlck::AttesaPipe;
+        ~Attese() {
+            ModBlck::AttesaGlobale = globale;
+            ModBlck::MoltiplicatoreAttesa = moltiplicatore;
+            ModBlck::AttesaPipe = pipe;
+        }
+    } attese;
+    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=19200\nAttesaEcuMs=" + std::to_string(AtteseLinea::Imposta()) +
+                                      "\nCOM0=" + relay.Dispositivo() + "\n");
     UccidiSalvataggi(Linea::Seriale);
 }
 
