@@ -332,8 +332,9 @@ TEST_P(MappaRifiutata, LaMappaMostraLUltimaRiletturaELaModificaSeguenteEUna) {
     // Every other point the grid shows is as it was.
     for (size_t r = 0; r < 23; r += static_cast<size_t>(v.passoGriglia))
         for (size_t c = 0; c < 24; c += static_cast<size_t>(v.passoGriglia))
-            if (!(r == x1 && c == x2) && !(r == y1 && c == y2))
+            if (!(r == x1 && c == x2) && !(r == y1 && c == y2)) {
                 EXPECT_EQ(int{dopo.mappe[0][r][c]}, int{mappa[r][c]}) << r << "," << c;
+            }
 }
 
 // "+" on the main map, written and read back; then a short glitch, and the
