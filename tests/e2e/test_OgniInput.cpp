@@ -140,6 +140,9 @@ void Scrivi(const QString& testo) {
 // The focus given to `w` as a technician gives it: Tab from the control
 // before it in the focus chain.
 bool TabVerso(QWidget* w) {
+    // The window the technician works in is the active one (a window that
+    // showed and went, the busy overlay among them, may have taken that).
+    SupportoTest::Attiva(w->window());
     QWidget* prima = w->previousInFocusChain();
     for (int i = 0; i < 200 && prima && prima != w; ++i, prima = prima->previousInFocusChain()) {
         if (!prima->isVisible() || !prima->isEnabled() || !(prima->focusPolicy() & Qt::TabFocus) ||
@@ -336,6 +339,10 @@ struct Cella {
     int scritture = 1;
     // What is done on the page before the input (a panel opened, a cell chosen).
     std::function<void()> prepara = {};
+    // The input always changes what the control shows. Not so for a value
+    // computed from a live reading: the same reading gives the same values,
+    // and the write alone shows the input arrived.
+    bool cambia = true;
 };
 
 // The input of a cell, whole: where a wait stands, `durante` runs inside it
@@ -436,12 +443,12 @@ void Spazio(QWidget* w) {
 
 void CellePulsante(std::vector<Cella>& v, const char* gruppo, int32_t scheda, const std::function<QWidget*()>& pulsante,
                    const std::function<QString(QWidget*)>& mostrato, const std::function<void()>& prepara = {},
-                   bool tab = true) {
+                   bool tab = true, bool cambia = true) {
     v.push_back({gruppo, "push button", "mouse click", "MouseButtonPress/Release to the button: PulsanteGrafico, Click",
-                 scheda, pulsante, &Pulsante::ClicMouse, {}, {}, mostrato, 1, prepara});
+                 scheda, pulsante, &Pulsante::ClicMouse, {}, {}, mostrato, 1, prepara, cambia});
     v.push_back({gruppo, "push button", tab ? "Tab then Space" : "Space on the focused button",
                  "KeyPress/KeyRelease Space to the button: PulsanteGrafico, Click", scheda, pulsante,
-                 tab ? &Pulsante::TabSpazio : &Pulsante::Spazio, {}, {}, mostrato, 1, prepara});
+                 tab ? &Pulsante::TabSpazio : &Pulsante::Spazio, {}, {}, mostrato, 1, prepara, cambia});
 
 }
 
@@ -728,7 +735,7 @@ std::vector<Cella> Celle() {
             for (QScrollBar* b : IstanzaFRM_ZEBSensori->HScrLevel) s += QString::number(b->value()) + " ";
             return s;
         },
-        livello);
+        livello, true, false);
     CelleBarra(v, sensori, "scroll bar", SCHEDA_SENSORI, [] {
         // The highest threshold: the others keep below it, nothing above it.
         auto& b = IstanzaFRM_ZEBSensori->HScrLevel;
@@ -861,7 +868,8 @@ void ProvaCella(Programma& p, Box& box, const Cella& c) {
     const bool scritto = c.scritture == AlmenoUna     ? n >= 1
                          : c.scritture == UnaPerPezzo ? n >= 1 && pezzi.size() == scritte.size()
                                                       : n == c.scritture;
-    EXPECT_NE(dopo, prima) << "the input changed nothing on screen";
+    const bool cambiato = !c.cambia || dopo != prima;
+    EXPECT_TRUE(cambiato) << "the input changed nothing on screen";
     EXPECT_TRUE(scritto) << n << " writes";
     EXPECT_TRUE(box.testi.empty()) << box.Elenco();
     // What the ECU holds, read again: the page loaded from it shows the same.
@@ -873,7 +881,7 @@ void ProvaCella(Programma& p, Box& box, const Cella& c) {
     p.Quiete(2);
     const QString letto = c.mostrato(controllo ? controllo.data() : c.bersaglio());
     EXPECT_EQ(letto, dopo) << "the screen showed what the ECU does not hold";
-    const bool bene = dopo != prima && scritto && box.testi.empty() && letto == dopo;
+    const bool bene = cambiato && scritto && box.testi.empty() && letto == dopo;
     Annota(std::string("CELLA|") + c.gruppo + "|" + c.controllo + "|" + c.modo + "|" + c.meccanismo + "|" +
            (bene ? "written once (" + prima.toStdString() + " -> " + dopo.toStdString() + ")"
                  : "FAILED: " + std::to_string(n) + " writes (" + Comandi(scritte) + "), " +
