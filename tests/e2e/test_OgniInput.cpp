@@ -984,12 +984,17 @@ TEST(OgniInputProgramma, InUnProcessoSuo) {
     p.f->resize(1400, 900);
     ASSERT_TRUE(SupportoTest::Attiva(p.f));
     p.Collega();
-    ASSERT_TRUE(AttendiFinche(&Inattivo, 60000));
-    // Every control shown: the access code entered.
-    ModMain::LivelloSup = -1;
-    ModMain::LivelloExp = -1;
-    for (const Cella& c : Celle())
-        if (std::string(c.gruppo) == gruppo) ProvaCella(p, box, c);
+    // The first connect reads every block, long on a loaded machine. However
+    // the run goes, the program ends before the process does.
+    if (AttendiFinche(&Inattivo, 300000)) {
+        // Every control shown: the access code entered.
+        ModMain::LivelloSup = -1;
+        ModMain::LivelloExp = -1;
+        for (const Cella& c : Celle())
+            if (std::string(c.gruppo) == gruppo) ProvaCella(p, box, c);
+    } else {
+        ADD_FAILURE() << "the program never came to rest on the connected ECU";
+    }
     AvvioE2e::Chiudi();
     Piattaforma::Copione::Attiva(true);
 }
