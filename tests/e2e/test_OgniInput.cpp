@@ -59,7 +59,9 @@
 #include "link/ModMainGenerazioneDati.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
+#include "maps/AssiModifica.h"
 #include "maps/FrmChangeAxis.h"
+#include "maps/FRM_ZEBCarburazione.h"
 #include "maps/FrmEnterValue.h"
 #include "maps/FrmMatrix.h"
 #include "platform/Dialoghi.h"
@@ -141,6 +143,9 @@ void Scrivi(const QString& testo) {
 // The focus given to `w` as a technician gives it: Tab from the control
 // before it in the focus chain.
 bool TabVerso(QWidget* w) {
+    // The window the technician works in is the active one (a window that
+    // showed and went, the busy overlay among them, may have taken that).
+    SupportoTest::Attiva(w->window());
     QWidget* prima = w->previousInFocusChain();
     for (int i = 0; i < 200 && prima && prima != w; ++i, prima = prima->previousInFocusChain()) {
         if (!prima->isVisible() || !prima->isEnabled() || !(prima->focusPolicy() & Qt::TabFocus) ||
@@ -311,6 +316,11 @@ constexpr int16_t VoceAltraCentralina = 956;
 
 // ---- The table
 
+// A held key or arrow: one write or more, as the steps and the slot meet.
+constexpr int AlmenoUna = -1;
+// A map change: one frame for each piece of the page it changed, none twice.
+constexpr int UnaPerPezzo = 0;
+
 // One cell: a control kind and a way of input, on a page. `inizia` is the
 // whole input; where a wait can stand in it, `inizia` opens it (`aperta`
 // tells it stands) and `finisci` ends it from inside the wait.
@@ -327,10 +337,15 @@ struct Cella {
     std::function<void(QWidget*)> finisci = {};
     // What the control shows; its value by default.
     std::function<QString(QWidget*)> mostrato = &Mostrato;
-    // The ECU write frames the change makes.
+    // The ECU write frames the change makes: a number, `AlmenoUna`, or
+    // `UnaPerPezzo`.
     int scritture = 1;
     // What is done on the page before the input (a panel opened, a cell chosen).
     std::function<void()> prepara = {};
+    // The input always changes what the control shows. Not so for a value
+    // computed from a live reading: the same reading gives the same values,
+    // and the write alone shows the input arrived.
+    bool cambia = true;
 };
 
 // The input of a cell, whole: where a wait stands, `durante` runs inside it
@@ -388,19 +403,28 @@ void GiuEnterTastierino(QWidget* w) {
 }
 } // namespace Combo
 
+// `nome`: the kind of control, with " (closed)" or " (open)" after it.
 void CelleCombo(std::vector<Cella>& v, const char* gruppo, int32_t scheda, const std::function<QWidget*()>& combo,
-                const std::function<void()>& prepara = {}) {
-    v.push_back({gruppo, "combo box (closed)", "arrow Down", "KeyPress to the combo: QComboBox::keyPressEvent, activated",
-                 scheda, combo, &Combo::Freccia, {}, {}, &Mostrato, 1, prepara});
-    v.push_back({gruppo, "combo box (closed)", "wheel", "Wheel to the combo: QComboBox::wheelEvent, activated", scheda,
-                 combo, &Combo::Rotellina, {}, {}, &Mostrato, 1, prepara});
-    v.push_back({gruppo, "combo box (open)", "mouse click on an item",
+                const std::function<void()>& prepara = {}, const char* nome = "combo box") {
+    // The table keeps the names for the process's life.
+    static std::vector<std::unique_ptr<std::string>> nomi;
+    auto stato = [](const char* n, const char* s) {
+        nomi.push_back(std::make_unique<std::string>(std::string(n) + s));
+        return nomi.back()->c_str();
+    };
+    const char* chiuso = stato(nome, " (closed)");
+    const char* aperto = stato(nome, " (open)");
+    v.push_back({gruppo, chiuso, "arrow Down", "KeyPress to the combo: QComboBox::keyPressEvent, activated", scheda, combo,
+                 &Combo::Freccia, {}, {}, &Mostrato, 1, prepara});
+    v.push_back({gruppo, chiuso, "wheel", "Wheel to the combo: QComboBox::wheelEvent, activated", scheda, combo,
+                 &Combo::Rotellina, {}, {}, &Mostrato, 1, prepara});
+    v.push_back({gruppo, aperto, "mouse click on an item",
                  "MouseButtonRelease to the list's viewport, taken by the popup container's event filter: itemSelected",
                  scheda, combo, &Combo::ApriClic, &Combo::Aperto, &Combo::ScegliClic, &Mostrato, 1, prepara});
-    v.push_back({gruppo, "combo box (open)", "Down then Return",
+    v.push_back({gruppo, aperto, "Down then Return",
                  "ShortcutOverride to the list, eaten by the popup container's event filter: hidePopup, itemSelected",
                  scheda, combo, &Combo::ApriTastiera, &Combo::Aperto, &Combo::GiuInvio, &Mostrato, 1, prepara});
-    v.push_back({gruppo, "combo box (open)", "Down then keypad Enter",
+    v.push_back({gruppo, aperto, "Down then keypad Enter",
                  "ShortcutOverride (keypad Enter) to the list, eaten by the popup container's event filter", scheda, combo,
                  &Combo::ApriClic, &Combo::Aperto, &Combo::GiuEnterTastierino, &Mostrato, 1, prepara});
 }
@@ -422,12 +446,12 @@ void Spazio(QWidget* w) {
 
 void CellePulsante(std::vector<Cella>& v, const char* gruppo, int32_t scheda, const std::function<QWidget*()>& pulsante,
                    const std::function<QString(QWidget*)>& mostrato, const std::function<void()>& prepara = {},
-                   bool tab = true) {
+                   bool tab = true, bool cambia = true) {
     v.push_back({gruppo, "push button", "mouse click", "MouseButtonPress/Release to the button: PulsanteGrafico, Click",
-                 scheda, pulsante, &Pulsante::ClicMouse, {}, {}, mostrato, 1, prepara});
+                 scheda, pulsante, &Pulsante::ClicMouse, {}, {}, mostrato, 1, prepara, cambia});
     v.push_back({gruppo, "push button", tab ? "Tab then Space" : "Space on the focused button",
                  "KeyPress/KeyRelease Space to the button: PulsanteGrafico, Click", scheda, pulsante,
-                 tab ? &Pulsante::TabSpazio : &Pulsante::Spazio, {}, {}, mostrato, 1, prepara});
+                 tab ? &Pulsante::TabSpazio : &Pulsante::Spazio, {}, {}, mostrato, 1, prepara, cambia});
 
 }
 
@@ -499,20 +523,18 @@ void PaginaClic(QWidget* w) {
     const bool su = Aumenta(s);
     Clic(s, Parte(s, su ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage).center());
 }
-// The arrow button of the scroll bar held with the mouse: the first step,
-// then whatever its repeat timer steps until that step's write is done.
+// The arrow button of the scroll bar held with the mouse: its repeat timer
+// steps on while it is held; let go after four steps.
 void FrecciaTenutaMouse(QWidget* w) {
     auto* s = static_cast<QAbstractSlider*>(w);
     const bool su = Aumenta(s);
     const QPoint p = Parte(s, su ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine).center();
-    int passi = 0;
-    const auto c = QObject::connect(s, &QAbstractSlider::actionTriggered, [&](int) { ++passi; });
+    const int da = s->sliderPosition();
     Sopra(s, p);
     QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, p);
-    EXPECT_TRUE(AttendiFinche([&] { return passi >= 1; }, 60000));
-    EXPECT_TRUE(AttendiFinche([&] { return ModMain::RichiestaPendente == 0 && Inattivo(); }, 60000));
+    EXPECT_TRUE(AttendiFinche([&] { return std::abs(s->sliderPosition() - da) >= 4; }, 60000))
+        << "the held arrow stepped " << std::abs(s->sliderPosition() - da) << " times";
     QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, p);
-    QObject::disconnect(c);
 }
 } // namespace Barra
 
@@ -528,14 +550,14 @@ void CelleBarra(std::vector<Cella>& v, const char* gruppo, const char* controllo
                  scheda, barra, &Barra::Freccia, {}, {}, &Mostrato, 1, prepara});
     v.push_back({gruppo, controllo, "arrow key held (auto-repeat)",
                  "KeyPress, repeated KeyRelease/KeyPress marked auto-repeat, KeyRelease", scheda, barra,
-                 &Barra::FrecciaTenuta, {}, {}, &Mostrato, -1, prepara});
+                 &Barra::FrecciaTenuta, {}, {}, &Mostrato, AlmenoUna, prepara});
     if (scorrimento) {
         v.push_back({gruppo, controllo, "mouse click on the page area",
                      "MouseButtonPress to the bar: QScrollBar, triggerAction(SliderPageStep*)", scheda, barra,
                      &Barra::PaginaClic, {}, {}, &Mostrato, 1, prepara});
         v.push_back({gruppo, controllo, "arrow button held with the mouse",
                      "MouseButtonPress on the arrow, then Timer events to the bar: QAbstractSlider's repeat timer", scheda,
-                     barra, &Barra::FrecciaTenutaMouse, {}, {}, &Mostrato, -1, prepara});
+                     barra, &Barra::FrecciaTenutaMouse, {}, {}, &Mostrato, AlmenoUna, prepara});
     }
 }
 
@@ -550,6 +572,9 @@ void CelleOpzione(std::vector<Cella>& v, const char* gruppo, int32_t scheda, con
     v.push_back({gruppo, "drawn option button", "Space on the focused option",
                  "FocusIn to the button (PulsanteGrafico::focusInEvent may choose it), KeyRelease Space: Click", scheda,
                  opzione, &Pulsante::Spazio});
+    v.push_back({gruppo, "drawn option button", "Tab then Space",
+                 "KeyPress Tab to the window (focus chain), KeyPress/KeyRelease Space to the button: Click", scheda,
+                 opzione, &Pulsante::TabSpazio});
 
 }
 
@@ -618,6 +643,67 @@ void CelleGriglia(std::vector<Cella>& v, const char* gruppo, const char* control
                      "KeyPress to the grid, the page's stepping loop, repeats marked auto-repeat, KeyRelease ends it",
                      scheda, griglia, &Griglia::PassoTenuto, {}, {}, mostrato, scritture, scegli});
 }
+
+// The axis editor, opened from the map editor: a point of its grid or one of
+// its preset lists changed, then OK. What the technician sees of it: the map
+// editor's axis headings.
+namespace Assi {
+FrmChangeAxis* Editor() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = dynamic_cast<FrmChangeAxis*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+bool Aperto(QWidget*) { return Editor() != nullptr; }
+void Apri(QWidget* w) { Clic(w); }
+QString Mostrati(QWidget*) {
+    GrigliaDati* g = IstanzaFrmMatrix0->GrdInj;
+    QString s;
+    for (int c = 1; c < g->Cols(); ++c) s += g->TextMatrix(0, c) + u' ';
+    for (int r = 1; r < g->Rows(); ++r) s += g->TextMatrix(r, 0) + u' ';
+    return s;
+}
+// An rpm point that can move one step (64) and keep 64 from both neighbours:
+// its row and its new value.
+std::pair<int, int> PuntoMobile(GrigliaDati* g) {
+    auto v = [g](int r) { return g->TextMatrix(r, AssiModifica::ColonnaRpm).toInt(); };
+    for (int r = 3; r <= 22; ++r) {
+        if (v(r + 1) - v(r) >= 128) return {r, v(r) + 64};
+        if (v(r) - v(r - 1) >= 128) return {r, v(r) - 64};
+    }
+    return {0, 0};
+}
+// The point chosen, Delete, its value typed and Return; OK clicked.
+void ScriviPunto(QWidget*) {
+    FrmChangeAxis* d = Editor();
+    SupportoTest::Attiva(d);
+    GrigliaDati* g = d->MSFGAssi;
+    const auto [r, valore] = PuntoMobile(g);
+    ASSERT_GT(r, 0) << "no point can move";
+    g->setFocus(Qt::MouseFocusReason);
+    g->Row(r);
+    g->Col(AssiModifica::ColonnaRpm);
+    Batti(Qt::Key_Delete);
+    Scrivi(QString::number(valore));
+    Batti(Qt::Key_Return);
+    Clic(d->CmdOk);
+}
+// A preset list with room on one side stepped with an arrow; Tab to OK and Space.
+void PresetTab(QWidget*) {
+    FrmChangeAxis* d = Editor();
+    SupportoTest::Attiva(d);
+    auto& l = d->CmbRPM;
+    for (size_t k = 1; k + 1 < l.size(); ++k) {
+        const int a = l[k - 1]->currentIndex(), b = l[k]->currentIndex(), c = l[k + 1]->currentIndex();
+        if (a < 0 || b < 0 || c < 0 || (c - b < 2 && b - a < 2)) continue;
+        l[k]->setFocus(Qt::OtherFocusReason);
+        Batti(c - b >= 2 ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_TRUE(TabVerso(d->CmdOk));
+        Batti(Qt::Key_Space);
+        return;
+    }
+    ADD_FAILURE() << "no preset can step";
+}
+} // namespace Assi
 
 std::vector<Cella> Celle() {
     std::vector<Cella> v;
@@ -690,6 +776,19 @@ std::vector<Cella> Celle() {
         g->RowSel(6);
         g->ColSel(6);
     };
+    // The option lists: a pick writes its block once.
+    CelleCombo(v, mappe, SCHEDA_MAPPA, [] { return IstanzaFrmMatrix0->cmbmultiplier; }, {}, "option list Multiplier");
+    CelleCombo(v, mappe, SCHEDA_MAPPA, [] { return IstanzaFrmMatrix0->cmbpercsec4; }, {},
+               "option list 2nd injection %");
+    // The axis editor: both vectors written, two frames each.
+    auto editore = [] { return static_cast<QWidget*>(IstanzaFrmMatrix0->CmdChgAxis); };
+    v.push_back({mappe, "axis editor point", "Delete, typed value and Return; OK clicked",
+                 "KeyPress/KeyRelease to the editor's grid inside its modal loop (GrigliaDati KeyUp, KeyPress), "
+                 "MouseButtonRelease to OK: clicked",
+                 SCHEDA_MAPPA, editore, &Assi::Apri, &Assi::Aperto, &Assi::ScriviPunto, &Assi::Mostrati, 4});
+    v.push_back({mappe, "axis editor preset list", "arrow Up or Down on the closed list, Tab to OK and Space",
+                 "KeyPress to the preset combo (activated) inside the modal loop, Tab, KeyRelease Space to OK: clicked",
+                 SCHEDA_MAPPA, editore, &Assi::Apri, &Assi::Aperto, &Assi::PresetTab, &Assi::Mostrati, 4});
     CellePulsante(
         v, mappe, SCHEDA_MAPPA, [] { return IstanzaFrmMatrix0->CmdUp; },
         [](QWidget*) { return IstanzaFrmMatrix0->GrdInj->TextMatrix(6, 6); }, cella, false);
@@ -705,6 +804,29 @@ std::vector<Cella> Celle() {
                      Batti(Qt::Key_V, Qt::ControlModifier);
                  },
                  {}, {}, [](QWidget*) { return IstanzaFrmMatrix0->GrdInj->TextMatrix(6, 6); }, 1, cella});
+    // The coarse map view: its grid's value entry, and the hot key that
+    // writes, Ctrl+V.
+    const char* const carburazione = "Carburazione";
+    auto piccola = [] { return static_cast<QWidget*>(IstanzaFRM_ZEBCarburazione0->GrdSmall); };
+    auto cellaPiccola = [] {
+        GrigliaDati* g = IstanzaFRM_ZEBCarburazione0->GrdSmall;
+        g->Row(4);
+        g->Col(4);
+        g->RowSel(4);
+        g->ColSel(4);
+    };
+    CelleGriglia(v, carburazione, "coarse map cell", SCHEDA_CARBURAZIONE, piccola, 4, 4, false, UnaPerPezzo,
+                 cellaPiccola);
+    v.push_back({carburazione, "coarse map cell", "hot key Ctrl+V (paste)",
+                 "KeyPress/KeyRelease Ctrl+V to the grid: the page's key-up handler", SCHEDA_CARBURAZIONE, piccola,
+                 [](QWidget* w) {
+                     w->setFocus(Qt::OtherFocusReason);
+                     const int valore = IstanzaFRM_ZEBCarburazione0->GrdSmall->TextMatrix(4, 4).toInt();
+                     QGuiApplication::clipboard()->setText(QString::number(valore < 250 ? valore + 2 : valore - 2));
+                     Batti(Qt::Key_V, Qt::ControlModifier);
+                 },
+                 {}, {}, [](QWidget*) { return IstanzaFRM_ZEBCarburazione0->GrdSmall->TextMatrix(4, 4); },
+                 UnaPerPezzo, cellaPiccola});
     return v;
 }
 
@@ -729,6 +851,17 @@ std::vector<std::string> Gruppi() {
     return g;
 }
 
+// The command bytes of write frames, in hex.
+std::string Comandi(const std::vector<std::string>& scritte) {
+    std::string t;
+    for (const std::string& f : scritte) {
+        char c[4];
+        std::snprintf(c, sizeof c, "%02X", f.size() > 3 ? static_cast<uint8_t>(f[3]) : 0);
+        t += (t.empty() ? "" : " ") + std::string(c);
+    }
+    return t;
+}
+
 // One cell on the ECU that is connected.
 void ProvaCella(Programma& p, Box& box, const Cella& c) {
     const std::string nome = std::string(c.gruppo) + ": " + c.controllo + " / " + c.modo;
@@ -748,8 +881,13 @@ void ProvaCella(Programma& p, Box& box, const Cella& c) {
     const QString dopo = c.mostrato(w);
     const auto scritte = p.Scritture();
     const int n = static_cast<int>(scritte.size());
-    const bool scritto = c.scritture < 0 ? n >= 1 : n == c.scritture;
-    EXPECT_NE(dopo, prima) << "the input changed nothing on screen";
+    std::set<std::string> pezzi;
+    for (const std::string& f : scritte) pezzi.insert(f.substr(0, 8));
+    const bool scritto = c.scritture == AlmenoUna     ? n >= 1
+                         : c.scritture == UnaPerPezzo ? n >= 1 && pezzi.size() == scritte.size()
+                                                      : n == c.scritture;
+    const bool cambiato = !c.cambia || dopo != prima;
+    EXPECT_TRUE(cambiato) << "the input changed nothing on screen";
     EXPECT_TRUE(scritto) << n << " writes";
     EXPECT_TRUE(box.testi.empty()) << box.Elenco();
     // What the ECU holds, read again: the page loaded from it shows the same.
@@ -761,11 +899,12 @@ void ProvaCella(Programma& p, Box& box, const Cella& c) {
     p.Quiete(2);
     const QString letto = c.mostrato(controllo ? controllo.data() : c.bersaglio());
     EXPECT_EQ(letto, dopo) << "the screen showed what the ECU does not hold";
-    const bool bene = dopo != prima && scritto && box.testi.empty() && letto == dopo;
+    const bool bene = cambiato && scritto && box.testi.empty() && letto == dopo;
     Annota(std::string("CELLA|") + c.gruppo + "|" + c.controllo + "|" + c.modo + "|" + c.meccanismo + "|" +
-           (bene ? "written once" : "FAILED: " + std::to_string(n) + " writes, " + std::to_string(box.testi.size()) +
-                                        " boxes, shown " + prima.toStdString() + " -> " + dopo.toStdString() +
-                                        ", read back " + letto.toStdString()));
+           (bene ? "written once (" + prima.toStdString() + " -> " + dopo.toStdString() + ")"
+                 : "FAILED: " + std::to_string(n) + " writes (" + Comandi(scritte) + "), " +
+                       std::to_string(box.testi.size()) + " boxes, shown " + prima.toStdString() + " -> " +
+                       dopo.toStdString() + ", read back " + letto.toStdString()));
 }
 
 // One cell with the wait it opens standing while the program connects to B:
@@ -799,15 +938,25 @@ void ProvaCellaRiconnessa(Programma& p, DueCentraline::Banco& banco, Box& box, c
     EXPECT_EQ(n, 0) << "bytes written into B";
     EXPECT_EQ(altra, 1) << box.Elenco();
     EXPECT_EQ(box.testi.size(), 1u) << box.Elenco();
-    // B read again holds what it held.
+    // What the page shows after the refusal, which says it shows the ECU's values.
+    const QString dopoRifiuto = c.mostrato(c.bersaglio());
+    // B read again holds what it held, and the page loaded from it shows the same.
     const int boxPrima = static_cast<int>(box.testi.size());
     banco.Riconnetti();
     const std::string differenze = ImmagineCentralina::Differenze(banco.semeB, banco.SuLinea());
     EXPECT_EQ(differenze, "");
-    const bool bene = n == 0 && altra == 1 && boxPrima == 1 && differenze.empty();
-    Annota(std::string("CELLA|") + Riconnessione + "|" + c.controllo + "|" + c.modo + " (connect to B inside the wait)|" +
-           c.meccanismo + "|" +
-           (bene ? "refused with one true box" : "FAILED: " + std::to_string(n) + " writes, " + box.Elenco()));
+    p.Mostra(SCHEDA_HOME);
+    p.Mostra(c.scheda);
+    if (c.prepara) c.prepara();
+    p.Quiete(2);
+    const QString diB = c.mostrato(c.bersaglio());
+    EXPECT_EQ(dopoRifiuto, diB) << "after the refusal the page showed what B does not hold";
+    const bool bene = n == 0 && altra == 1 && boxPrima == 1 && differenze.empty() && dopoRifiuto == diB;
+    Annota(std::string("CELLA|") + Riconnessione + "|" + c.gruppo + ": " + c.controllo + "|" + c.modo +
+           " (connect to B inside the wait)|" + c.meccanismo + "|" +
+           (bene ? "refused with one true box"
+                 : "FAILED: " + std::to_string(n) + " writes, " + box.Elenco() + " shown after the refusal " +
+                       dopoRifiuto.toStdString() + ", B's " + diB.toStdString()));
     // A again, for the next cell.
     banco.Metti(*banco.ecuA);
     banco.Riconnetti();
@@ -853,12 +1002,17 @@ TEST(OgniInputProgramma, InUnProcessoSuo) {
     p.f->resize(1400, 900);
     ASSERT_TRUE(SupportoTest::Attiva(p.f));
     p.Collega();
-    ASSERT_TRUE(AttendiFinche(&Inattivo, 60000));
-    // Every control shown: the access code entered.
-    ModMain::LivelloSup = -1;
-    ModMain::LivelloExp = -1;
-    for (const Cella& c : Celle())
-        if (std::string(c.gruppo) == gruppo) ProvaCella(p, box, c);
+    // The first connect reads every block, long on a loaded machine. However
+    // the run goes, the program ends before the process does.
+    if (AttendiFinche(&Inattivo, 300000)) {
+        // Every control shown: the access code entered.
+        ModMain::LivelloSup = -1;
+        ModMain::LivelloExp = -1;
+        for (const Cella& c : Celle())
+            if (std::string(c.gruppo) == gruppo) ProvaCella(p, box, c);
+    } else {
+        ADD_FAILURE() << "the program never came to rest on the connected ECU";
+    }
     AvvioE2e::Chiudi();
     Piattaforma::Copione::Attiva(true);
 }
