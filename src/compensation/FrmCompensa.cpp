@@ -585,22 +585,18 @@ void FrmCompensa::FineRipetizione() {
     timerRipetizione_.stop();
     const auto r = ripetizione_;
     ripetizione_.tabella = -1;
-    const bool segnata = marcaRipetizione_.Segnata();
-    const auto contesto = marcaRipetizione_.Contesto();
-    marcaRipetizione_.Togli();
-    if (r.tabella < 0) return;
+    if (r.tabella < 0) return marcaRipetizione_.Togli();
+    const bool postata = marcaRipetizione_.Posta([&] {
+        // The request slot may have been taken while the key was held: the cell goes back.
+        if (SlotOccupato()) {
+            Grd[static_cast<size_t>(r.tabella)]->TextMatrix(r.riga, r.colonna, r.testoIniziale);
+            return;
+        }
+        Conferma(r.tabella);
+    });
     // A connect to another ECU while the key was held refused the steps, and
     // told it: the grids show memory's data again.
-    if (!segnata) {
-        AggiornaTabelledaVettori();
-        return;
-    }
-    // The request slot may have been taken while the key was held: the cell goes back.
-    if (SlotOccupato()) {
-        Grd[static_cast<size_t>(r.tabella)]->TextMatrix(r.riga, r.colonna, r.testoIniziale);
-        return;
-    }
-    Conferma(r.tabella);
+    if (!postata) AggiornaTabelledaVettori();
 }
 
 void FrmCompensa::Grd_KeyUp(int Index, int16_t KeyCode, int16_t Shift) {

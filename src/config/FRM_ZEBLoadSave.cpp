@@ -769,16 +769,14 @@ void FRM_ZEBLoadSave::CmdExport_Click() {
     MarcaEsportazione.Segna();
     const auto scelto = Piattaforma::ScegliFileDaSalvare(
         QString(), QString(), QStringLiteral("Text Files  (*.txt);;All Files  (*.*)"));
-    const uint32_t generazione = MarcaEsportazione.Generazione();
-    const bool scartata = MarcaEsportazione.Scartata();
-    MarcaEsportazione.Togli();
-    if (!scelto || scelto->isEmpty()) return;
+    if (!scelto || scelto->isEmpty()) return MarcaEsportazione.Togli();
     // A connect to another ECU's data while the dialog stood dropped the mark
     // and told it: nothing is written under the name chosen.
-    if (scartata) return;
-    if (generazione != ModMain::GenerazioneDati) {
-        ModMain::MostraVoce(ArchivioVoceAltraCentralina);
-        return;
-    }
-    ModMain::EsportaBlocchi(scelto->toLocal8Bit().toStdString(), testo);
+    MarcaEsportazione.Posta([&] {
+        if (!ModMain::OrigineAttuale()) {
+            ModMain::MostraVoce(ArchivioVoceAltraCentralina);
+            return;
+        }
+        ModMain::EsportaBlocchi(scelto->toLocal8Bit().toStdString(), testo);
+    });
 }

@@ -134,12 +134,10 @@ void CursoreScritto::Posta() {
     // the keys of the next step come back to the control.
     const bool fuoco = controllo_->hasFocus();
     bool scritto = false;
-    {
-        const auto contesto = marca_.Contesto();
+    marca_.Posta([&] {
         const ModZebPagina::GuardiaCaricamento scrittura(inScrittura_);
         scritto = regole_.Scrivi && regole_.Scrivi(valore_);
-    }
-    marca_.Togli();
+    });
     if (fuoco && !controllo_->hasFocus() && controllo_->isEnabled() && controllo_->isVisible()) controllo_->setFocus();
     if (!scritto) {
         Ripristina();

@@ -160,7 +160,12 @@ void FrmInjDirAcq1::GestioneRichieste() {
         MarcaClic.Togli();
         VistaDaAggiornare = true;
     }
-    const auto contesto = MarcaClic.Contesto();
+    // The buttons' writes follow one another over several ticks: each runs in
+    // the generation of the click that started them.
+    MarcaClic.Prosegui([&] { PassoRichieste(); });
+}
+
+void FrmInjDirAcq1::PassoRichieste() {
     if (VistaDaAggiornare) {
         VistaDaAggiornare = false;
         AggiornaVisualizzazione();

@@ -102,9 +102,15 @@ void FrmInjDirAcq2::GestioneRichieste() {
         StatoRicercaSoglia = 0;
         VistaDaAggiornare = true;
     }
-    const auto contesto = ModMain::ContestoDati(TagReset.Segnata()        ? TagReset.Generazione()
-                                                : TagAcquisisci.Segnata() ? TagAcquisisci.Generazione()
-                                                                          : RicercaAvviata.Generazione());
+    // A press runs in its own generation; the search's steps, over several
+    // ticks, in the one of the press that started it.
+    const ModMain::MarcaModifica& marca = TagReset.Segnata()        ? TagReset
+                                          : TagAcquisisci.Segnata() ? TagAcquisisci
+                                                                    : RicercaAvviata;
+    marca.Prosegui([&] { PassoRichieste(adesso); });
+}
+
+void FrmInjDirAcq2::PassoRichieste(double adesso) {
     if (VistaDaAggiornare) {
         VistaDaAggiornare = false;
         AggiornaVisualizzazione();

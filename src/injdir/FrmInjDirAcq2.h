@@ -57,6 +57,8 @@ protected:
     void Form_KeyUp(int16_t KeyCode, int16_t Shift) override;
 
 private:
+    // One tick's step of what the buttons started, under their mark.
+    void PassoRichieste(double adesso);
     int32_t UltimoIndice() const { return static_cast<int32_t>(Soglie.codici.size()) - 1; }
     void ScriviSoglia(int32_t valore, bool attesa);
     static int32_t SogliaPredefinita();

@@ -235,7 +235,12 @@ void FrmInjDirAcq3::GestioneRichieste() {
         MarcaClic.Togli();
         VistaDaAggiornare = true;
     }
-    const auto contesto = MarcaClic.Contesto();
+    // The buttons' writes follow one another over several ticks: each runs in
+    // the generation of the click that started them.
+    MarcaClic.Prosegui([&] { PassoRichieste(); });
+}
+
+void FrmInjDirAcq3::PassoRichieste() {
     const int32_t T = OffsetWizard;
     const QString aCapo = QStringLiteral("\r\n"), spazio = QStringLiteral(" ");
     auto completamento = [&] { return Testo(T, 27) + aCapo + Testo(T, 30) + spazio + Testo(T, 13); };

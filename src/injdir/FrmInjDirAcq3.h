@@ -77,6 +77,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // One tick's step of what the buttons started, under their mark.
+    void PassoRichieste();
     void Campiona();
     void SvuotaGriglia();
 

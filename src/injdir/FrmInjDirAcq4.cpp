@@ -208,7 +208,12 @@ void FrmInjDirAcq4::GestioneRichieste() {
         MarcaClic.Togli();
         VistaDaAggiornare = true;
     }
-    const auto contesto = MarcaClic.Contesto();
+    // The buttons' writes follow one another over several ticks: each runs in
+    // the generation of the click that started them.
+    MarcaClic.Prosegui([&] { PassoRichieste(); });
+}
+
+void FrmInjDirAcq4::PassoRichieste() {
     const int32_t T = PosizioneSezione;
     bool scriviTabella = false;
     if (VistaDaAggiornare) {

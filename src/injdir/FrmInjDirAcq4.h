@@ -68,6 +68,8 @@ protected:
     void Form_KeyUp(int16_t KeyCode, int16_t Shift) override;
 
 private:
+    // One tick's step of what the buttons started, under their mark.
+    void PassoRichieste();
     InjDirAcqRegole::ParametriPressioneGas& RecordCorrente();
     void CampionaPressioneGas();
     void AzzeraCampioniPressione();

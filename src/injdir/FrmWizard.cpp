@@ -179,13 +179,16 @@ void FrmWizard::TMR_Wizard_Proc() {
     case 152: {
         Abilita(true, true, false);
         if (!(PremutoSi || PremutoNo) || ModMain::RichiestaPendente != 0) return;
-        const auto contesto = MarcaScelta.Contesto();
-        auto& tabella = ModZebPagina::CopiaSoglie();
-        tabella[11] = static_cast<uint8_t>(PremutoSi ? CellaCarico : 0);
-        tabella[5] = static_cast<uint8_t>(PremutoSi ? CellaGiri : 0);
+        const bool si = PremutoSi;
         PremutoSi = PremutoNo = false;
-        ModZebPagina::Posta(REQ_WRITE_OPTIONS);
-        MarcaScelta.Togli();
+        // An answer whose mark a connect to other data dropped (that connect
+        // told it) writes nothing; the wizard ends all the same.
+        MarcaScelta.Posta([&] {
+            auto& tabella = ModZebPagina::CopiaSoglie();
+            tabella[11] = static_cast<uint8_t>(si ? CellaCarico : 0);
+            tabella[5] = static_cast<uint8_t>(si ? CellaGiri : 0);
+            ModZebPagina::Posta(REQ_WRITE_OPTIONS);
+        });
         return Scarica();
     }
     case 200:

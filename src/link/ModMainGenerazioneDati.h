@@ -10,6 +10,7 @@
 // for the current data.
 #include <cstdint>
 #include <set>
+#include <utility>
 
 #include "platform/PilaSeparata.h"
 
@@ -69,13 +70,12 @@ private:
 
 // A change the user's input made that is posted later (a pending flag, an
 // armed button, a deferred check, a choice awaited in a dialog): it keeps the
-// generation of that input, and whatever posts it does so inside
-// `Contesto()`, so that the staged lists and the slot carry that generation,
-// never the one of the code that posts. A connect that advances the
-// generation drops every mark of an older one (`ScartaDiAltreGenerazioni`),
-// told in the connect's box: posted under a dropped mark, the change is
-// refused without a second box; posted under a mark never set (or taken off),
-// it carries no generation and is refused, told.
+// generation of that input, and whatever posts it does so through `Posta`
+// (or, for a chain of posts over several ticks, `Prosegui`), so that the
+// staged lists and the slot carry that generation, never the one of the code
+// that posts. A connect that advances the generation drops every mark of an
+// older one (`ScartaDiAltreGenerazioni`), told in the connect's box: such a
+// mark, or one never set (or taken off), posts nothing.
 class MarcaModifica {
 public:
     MarcaModifica() { Marche().insert(this); }
@@ -90,9 +90,29 @@ public:
     bool Segnata() const { return generazione_ != GenerazioneNessuna && generazione_ != GenerazioneScartata; }
     // Dropped by a connect since it was marked.
     bool Scartata() const { return generazione_ == GenerazioneScartata; }
-    uint32_t Generazione() const { return generazione_; }
-    // The scope in which the change is staged and posted.
-    ContestoDati Contesto() const { return ContestoDati(generazione_); }
+
+    // Posts the change: takes the mark off and runs `posta` under the
+    // generation it held, so that a connect while `posta` waits finds no mark
+    // of a change already on its way, and the input may mark it again
+    // meanwhile. A mark not set, or dropped, runs nothing and is taken off.
+    // Whether `posta` ran.
+    template <class F>
+    bool Posta(F&& posta) {
+        const uint32_t generazione = std::exchange(generazione_, GenerazioneNessuna);
+        if (generazione == GenerazioneNessuna || generazione == GenerazioneScartata) return false;
+        const ContestoDati contesto(generazione);
+        std::forward<F>(posta)();
+        return true;
+    }
+    // One step of a chain of posts a single input started (a button whose
+    // writes follow one another over several ticks): runs `passo` under the
+    // mark's generation, none when it is not set, and keeps the mark; the
+    // holder takes it off when nothing of the chain waits any more.
+    template <class F>
+    decltype(auto) Prosegui(F&& passo) const {
+        const ContestoDati contesto(generazione_);
+        return std::forward<F>(passo)();
+    }
 
     // Drops every mark not of the current generation; the oldest generation
     // dropped, 0 when none was.

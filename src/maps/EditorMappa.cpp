@@ -70,9 +70,11 @@ bool Armato(QWidget* w) {
     return false;
 }
 
-ModMain::ContestoDati ContestoArmato(const QWidget* w) {
-    const MarcaControllo* m = MarcaControllo::Di(w);
-    return ModMain::ContestoDati(m ? m->marca.Generazione() : ModMain::GenerazioneNessuna);
+bool PostaArmato(QWidget* w, const std::function<void()>& posta) {
+    if (!Armato(w)) return false;
+    ModMain::ImpostaTag(w, QStringLiteral("0"));
+    MarcaControllo::Di(w)->marca.Posta(posta);
+    return true;
 }
 
 bool ScartaSegni(std::initializer_list<QWidget*> controlli) {
@@ -132,16 +134,14 @@ std::vector<std::string> VociCombo(const QComboBox* combo) {
 void GestisciComboOpzione(QComboBox* combo, int32_t& ultimo, int32_t valoreEcu, int32_t indiceEcu,
                           const std::function<std::optional<int32_t>()>& scelto,
                           const std::function<void(int32_t)>& prepara, int32_t richiesta, int16_t& muto) {
-    if (ModMain::RichiestaPendente == 0 && Armato(combo)) {
-        const auto contesto = ContestoArmato(combo);
-        ImpostaTag(combo, false);
-        // A combo with no valid choice stages nothing: the mark just goes.
-        if (const auto v = scelto()) {
-            prepara(*v);
-            ModMain::RichiediOperazione(richiesta, true);
-        }
+    // A combo with no valid choice stages nothing: the mark just goes.
+    if (ModMain::RichiestaPendente == 0 && PostaArmato(combo, [&] {
+            if (const auto v = scelto()) {
+                prepara(*v);
+                ModMain::RichiediOperazione(richiesta, true);
+            }
+        }))
         return;
-    }
     AllineaCombo(combo, ultimo, valoreEcu, indiceEcu, muto);
     // Nothing of the list's own waits any more (its write done, refused or
     // failed, or its mark dropped by a connect): it shows what the ECU holds.
@@ -168,13 +168,13 @@ void GestisciVista(QWidget* interruttore, int32_t mappa, bool scelta, const std:
             muto = 0;
         }
     } else if (ModMain::RichiestaPendente == 0) {
-        const auto contesto = ContestoArmato(interruttore);
-        ModMain::MatSoglieModificata = ModMain::MatSoglie;
-        ModMain::MatSoglieModificata[15] = OpzioniMappa::Byte15ConVista(ModMain::MatSoglie[15], mappa, scelta);
-        const int32_t richiesta =
-            mappa == 1 ? REQ_SELECT_MAP1_EDITOR : mappa == 2 ? REQ_SELECT_MAP2_EDITOR : REQ_SELECT_MAP0_EDITOR;
-        ModMain::RichiediOperazione(richiesta, true);
-        ImpostaTag(interruttore, false);
+        PostaArmato(interruttore, [&] {
+            ModMain::MatSoglieModificata = ModMain::MatSoglie;
+            ModMain::MatSoglieModificata[15] = OpzioniMappa::Byte15ConVista(ModMain::MatSoglie[15], mappa, scelta);
+            const int32_t richiesta =
+                mappa == 1 ? REQ_SELECT_MAP1_EDITOR : mappa == 2 ? REQ_SELECT_MAP2_EDITOR : REQ_SELECT_MAP0_EDITOR;
+            ModMain::RichiediOperazione(richiesta, true);
+        });
     }
 }
 

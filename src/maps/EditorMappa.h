@@ -46,8 +46,9 @@ void Arma(QWidget* w);
 // Whether the control's change still waits: armed and its mark not dropped
 // by a connect to other data (a dropped one, told by that connect, disarms it).
 bool Armato(QWidget* w);
-// The scope in which the armed change is staged and posted: its input's generation.
-ModMain::ContestoDati ContestoArmato(const QWidget* w);
+// Posts the control's armed change: its Tag and mark taken off, `posta` run
+// in its input's generation. False when it is not armed.
+bool PostaArmato(QWidget* w, const std::function<void()>& posta);
 // Every control's Tag back to "0"; true when one of them was "1".
 bool ScartaSegni(std::initializer_list<QWidget*> controlli);
 

@@ -165,10 +165,10 @@ void FRM_ZEBCarburazione::AggiornaCursMappaSmall() {
             BloccaEventiOpzioni = 0;
         }
     } else if (ModMain::RichiestaPendente == 0) {
-        const auto contesto = EditorMappa::ContestoArmato(ChkSpiana);
-        ModBlck::ModificheBlocco15 = {ModificaPendente{ChkSpiana->isChecked() ? 1 : 0, 5, 0x40}};
-        ModMain::RichiediOperazione(REQ_WRITE_BLK15, true);
-        EditorMappa::ImpostaTag(ChkSpiana, false);
+        EditorMappa::PostaArmato(ChkSpiana, [this] {
+            ModBlck::ModificheBlocco15 = {ModificaPendente{ChkSpiana->isChecked() ? 1 : 0, 5, 0x40}};
+            ModMain::RichiediOperazione(REQ_WRITE_BLK15, true);
+        });
     }
 
     if (ModMain::AggiornaPassoCarico) ModMain::AggiornaPassoCarico();

@@ -358,22 +358,21 @@ void FrmError::RichiediAggiornamentoErrori() {
         prossimaLettura_ = adesso + RitardoLetturaErrUs;
     }
     if (!cancellaRichiesta_.Segnata()) {
-        if (opzioneInSospeso_.Segnata() && ModMain::RichiestaPendente == 0) {
-            const auto contesto = opzioneInSospeso_.Contesto();
-            ModBlck::ModificheBlocco15 = {ModificaPendente{valoreOpzione_, indiceOpzione_, 0}};
-            ModMain::RichiediOperazione(REQ_WRITE_BLK15, true);
-            opzioneInSospeso_.Togli();
-        }
+        if (opzioneInSospeso_.Segnata() && ModMain::RichiestaPendente == 0)
+            opzioneInSospeso_.Posta([&] {
+                ModBlck::ModificheBlocco15 = {ModificaPendente{valoreOpzione_, indiceOpzione_, 0}};
+                ModMain::RichiediOperazione(REQ_WRITE_BLK15, true);
+            });
     } else if (ModMain::RichiestaPendente == 0) {
-        const auto contesto = cancellaRichiesta_.Contesto();
-        cancellaRichiesta_.Togli();
-        if (ValoreErr(1, 37) & 0x01) {
-            ModMain::RichiediOperazione(REQ_CLEAR_ECU_ERRORS, true);
-        } else {
-            Piattaforma::MostraMessaggio(ModMain::VoceLingua(VoceNonCancellabili),
-                                         QString::fromLatin1(Applicazione::TitoloApplicazione),
-                                         Piattaforma::IconaMessaggio::Critica, Piattaforma::PulsantiMessaggio::Ok);
-        }
+        cancellaRichiesta_.Posta([&] {
+            if (ValoreErr(1, 37) & 0x01) {
+                ModMain::RichiediOperazione(REQ_CLEAR_ECU_ERRORS, true);
+            } else {
+                Piattaforma::MostraMessaggio(ModMain::VoceLingua(VoceNonCancellabili),
+                                             QString::fromLatin1(Applicazione::TitoloApplicazione),
+                                             Piattaforma::IconaMessaggio::Critica, Piattaforma::PulsantiMessaggio::Ok);
+            }
+        });
     }
 }
 

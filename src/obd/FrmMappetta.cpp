@@ -395,25 +395,27 @@ void FrmMappetta::AggiornamentoMappetta() {
         for (auto* t : TXT_Jumper) testi.push_back(t->text().toStdString());
         // A box that is not a whole number refuses the whole send.
         if (const auto valori = OM::ValoriJumper(testi)) {
-            const auto contesto = marcaJumper_.Contesto();
-            ModBlck::ModificheBlocco14.clear();
-            for (int i = 0; i < OM::Righe; ++i)
-                ModBlck::ModificheBlocco14.push_back({(*valori)[static_cast<size_t>(i)], 30 + i, 0});
-            ModMain::RichiediOperazione(REQ_WRITE_BLK14, true);
+            marcaJumper_.Posta([&] {
+                ModBlck::ModificheBlocco14.clear();
+                for (int i = 0; i < OM::Righe; ++i)
+                    ModBlck::ModificheBlocco14.push_back({(*valori)[static_cast<size_t>(i)], 30 + i, 0});
+                ModMain::RichiediOperazione(REQ_WRITE_BLK14, true);
+            });
         } else {
+            marcaJumper_.Togli();
             ModMain::MostraVoce(2);
         }
-        marcaJumper_.Togli();
         CHK_Jumper->setChecked(false);
         CHK_Jumper->setEnabled(true);
     } else if (ModMain::LeggiTag(CMB_AgenteCorrExp) == QStringLiteral("1")) {
         ModMain::ImpostaTag(CMB_AgenteCorrExp, QStringLiteral("0"));
-        if (CMB_AgenteCorrExp->currentIndex() >= 0) {
-            const auto contesto = marcaAgente_.Contesto();
-            ModBlck::ModificheBlocco14 = {{CMB_AgenteCorrExp->currentText().toInt(), 1, 0}};
-            ModMain::RichiediOperazione(REQ_WRITE_BLK14, true);
-        }
-        marcaAgente_.Togli();
+        if (CMB_AgenteCorrExp->currentIndex() >= 0)
+            marcaAgente_.Posta([&] {
+                ModBlck::ModificheBlocco14 = {{CMB_AgenteCorrExp->currentText().toInt(), 1, 0}};
+                ModMain::RichiediOperazione(REQ_WRITE_BLK14, true);
+            });
+        else
+            marcaAgente_.Togli();
     }
     if (ModMain::RichiestaPendente != 0) AggiornoParametriLenti = true;
 }
@@ -525,22 +527,14 @@ void FrmMappetta::ApriFile() {
     ModMain::ImpostaTag(CmdMappaOpen, QStringLiteral("0"));
     ModMain::PercorsoCaricamento = fileInAttesa_;
     fileInAttesa_.clear();
-    {
-        const auto contesto = marcaApri_.Contesto();
-        ModMain::ImpostaRichiesta(REQ_LOAD_RESULT_TABLE);
-    }
-    marcaApri_.Togli();
+    marcaApri_.Posta([] { ModMain::ImpostaRichiesta(REQ_LOAD_RESULT_TABLE); });
     MDIFrm::Interfaccia().FrmUpdate_AvviaTimer();
 }
 
 void FrmMappetta::AzzeraTabelle() {
     if (!SlotLibero()) return;
     ModMain::ImpostaTag(CmdMappaReset, QStringLiteral("0"));
-    {
-        const auto contesto = marcaAzzera_.Contesto();
-        ModMain::ImpostaRichiesta(REQ_RESET_GAS_ACQ);
-    }
-    marcaAzzera_.Togli();
+    marcaAzzera_.Posta([] { ModMain::ImpostaRichiesta(REQ_RESET_GAS_ACQ); });
     MDIFrm::Interfaccia().FrmUpdate_AvviaTimer();
 }
 
@@ -564,11 +558,7 @@ void FrmMappetta::SalvaFile() {
     if (!SlotLibero()) return;
     if (ModMain::RichiestaPendente == REQ_MAP_DIALOG_BUSY) ModMain::RichiestaPendente = 0;
     const std::string percorso = std::exchange(salvataggioInAttesa_, std::string());
-    {
-        const auto contesto = marcaSalva_.Contesto();
-        ModMain::RichiediSalvataggio(percorso, false);
-    }
-    marcaSalva_.Togli();
+    marcaSalva_.Posta([&] { ModMain::RichiediSalvataggio(percorso, false); });
     const std::string voce0 = ModMain::TestoVoce(0);
     std::string titolo = voce0 + ModMain::VersioneProgramma;
     const bool offline = ModMain::StatoConnessione == STATO_OFFLINE;

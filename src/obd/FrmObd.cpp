@@ -507,11 +507,10 @@ void FrmObd::Segna(QWidget* c, bool pendente) {
     else if (const auto m = marche_.find(c); m != marche_.end())
         m->second.Togli();
 }
-bool FrmObd::DaInviare(const QWidget* c) {
+bool FrmObd::Invia(QWidget* c, const std::function<void()>& posta) {
     if (!Pendente(c)) return false;
-    const auto m = marche_.find(c);
-    contestoInvio_.reset();
-    contestoInvio_.emplace(m->second.Generazione());
+    ModMain::ImpostaTag(c, QStringLiteral("0"));
+    marche_.find(c)->second.Posta(posta);
     return true;
 }
 
@@ -546,10 +545,10 @@ void FrmObd::ChkBankB2_Click() {
     Segna(ChkBankB2, true);
 }
 
-void FrmObd::ApplicaAbilitazioneObd() {
+void FrmObd::ApplicaAbilitazioneObd(bool sceltaAbilitazione) {
     std::optional<int32_t> ore;
     if (CmbOreAdat->currentIndex() > 0) ore = static_cast<int32_t>(ValoreVoce(CmbOreAdat->currentText()));
-    const auto s = OC::ApplicaAbilitazioneObd(Pendente(CmbAbilObd), CmbAbilObd->currentIndex(), ValoreObd(3, 50),
+    const auto s = OC::ApplicaAbilitazioneObd(sceltaAbilitazione, CmbAbilObd->currentIndex(), ValoreObd(3, 50),
                                               ValoreObd(3, 48), ore);
     ModBlck::ModificheBlocco3 = s.Blocco3;
     ModBlck::ModificheBlocco2 = s.Blocco2;
@@ -559,29 +558,21 @@ void FrmObd::ApplicaAbilitazioneObd() {
 
 void FrmObd::AggiornaVisualizzazione() {
     if (ModMain::RichiestaPendente == 0) {
-        const auto fine = qScopeGuard([this] { contestoInvio_.reset(); });
-        if (DaInviare(CmdRunObd)) {
-            PubblicaRichiesta(REQ_START_OBD, false);
-            Segna(CmdRunObd, false);
-        } else if (DaInviare(CmdStopObd)) {
-            ApplicaAbilitazioneObd();
-            Segna(CmdStopObd, false);
-        } else if (DaInviare(CmbAbilObd)) {
-            ApplicaAbilitazioneObd();
-            Segna(CmbAbilObd, false);
-        } else if (DaInviare(CmbGestObd)) {
-            Segna(CmbGestObd, false);
-            ModBlck::ModificheBlocco14 = sceltaGestObd_;
-            PubblicaRichiesta(REQ_WRITE_BLK14, true);
-        } else if (DaInviare(ChkBankB2)) {
-            ModBlck::ModificheBlocco12 = sceltaBankB2_;
-            PubblicaRichiesta(REQ_WRITE_BLK12, true);
-            Segna(ChkBankB2, false);
-        } else if (DaInviare(CmbTipoObd)) {
-            Segna(CmbTipoObd, false);
-            ModBlck::ModificheBlocco12 = sceltaTipoObd_;
-            PubblicaRichiesta(REQ_WRITE_BLK12, true);
-        }
+        Invia(CmdRunObd, [&] { PubblicaRichiesta(REQ_START_OBD, false); }) ||
+            Invia(CmdStopObd, [&] { ApplicaAbilitazioneObd(Pendente(CmbAbilObd)); }) ||
+            Invia(CmbAbilObd, [&] { ApplicaAbilitazioneObd(true); }) ||
+            Invia(CmbGestObd, [&] {
+                ModBlck::ModificheBlocco14 = sceltaGestObd_;
+                PubblicaRichiesta(REQ_WRITE_BLK14, true);
+            }) ||
+            Invia(ChkBankB2, [&] {
+                ModBlck::ModificheBlocco12 = sceltaBankB2_;
+                PubblicaRichiesta(REQ_WRITE_BLK12, true);
+            }) ||
+            Invia(CmbTipoObd, [&] {
+                ModBlck::ModificheBlocco12 = sceltaTipoObd_;
+                PubblicaRichiesta(REQ_WRITE_BLK12, true);
+            });
     }
     AggiornaParametriObd();
     AggiornaStatoObdInfo();
@@ -712,7 +703,6 @@ void FrmObd::AzzeraRiferimenti() {
 
 void FrmObd::AggiornaVisualizzazioni() {
     if (ModMain::RichiestaPendente != 0) return;
-    const auto fine = qScopeGuard([this] { contestoInvio_.reset(); });
     if (RicaricaPagina == -1) {
         RicaricaPagina = 0;
         MDIFrm::Interfaccia().SelezioneScheda(ModMain::PaginaCorrente);
@@ -723,12 +713,11 @@ void FrmObd::AggiornaVisualizzazioni() {
     auto indice = [](const QComboBox* c) { return c->currentIndex(); };
     // Handles the first pending control; false when none of them was pending.
     auto gestisci = [&]() -> bool {
-        if (DaInviare(ChkAdatStat)) {
-            ModBlck::ModificheBlocco2 = {{ChkAdatStat->isChecked() ? 1 : 0, 2, 0x08}, {0, 2, 0x20}};
-            PubblicaRichiesta(REQ_WRITE_BLK2, true);
-            Segna(ChkAdatStat, false);
+        if (Invia(ChkAdatStat, [&] {
+                ModBlck::ModificheBlocco2 = {{ChkAdatStat->isChecked() ? 1 : 0, 2, 0x08}, {0, 2, 0x20}};
+                PubblicaRichiesta(REQ_WRITE_BLK2, true);
+            }))
             return true;
-        }
         struct Passo {
             QWidget* c;
             std::function<void()> azione;
@@ -779,11 +768,10 @@ void FrmObd::AggiornaVisualizzazioni() {
              }},
         };
         auto esegui = [&](const Passo& p) {
-            if (!DaInviare(p.c)) return false;
-            Segna(p.c, false);
-            if (auto* c = qobject_cast<QComboBox*>(p.c); c && c->currentIndex() < 0) return true;
-            p.azione();
-            return true;
+            return Invia(p.c, [&] {
+                if (auto* c = qobject_cast<QComboBox*>(p.c); c && c->currentIndex() < 0) return;
+                p.azione();
+            });
         };
         for (const auto& p : prima)
             if (esegui(p)) return true;

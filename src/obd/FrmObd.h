@@ -5,6 +5,7 @@
 // AggiornaVisualizzazione (link controls) and AggiornaVisualizzazioni
 // (settings) stage the writes and post one request once the slot is free.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -177,7 +178,8 @@ protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
 private:
-    void ApplicaAbilitazioneObd();
+    // `sceltaAbilitazione`: the mode list's own change is among those written.
+    void ApplicaAbilitazioneObd(bool sceltaAbilitazione);
     void DisegnaBarraCorrezioneObd();
     void PosizionaMediaObd();
     void RidisegnaImmagineObd();
@@ -187,9 +189,9 @@ private:
     // Every control whose change waits as a pending marker until the slot is free.
     std::vector<QWidget*> ControlliConSegno() const;
     void Segna(QWidget* c, bool pendente);
-    // True when `c`'s change waits; what the dispatch then stages and posts
-    // runs in the generation of that change's input, until the dispatch ends.
-    bool DaInviare(const QWidget* c);
+    // When `c`'s change waits: its marker taken off, `posta` stages and posts
+    // it in the generation of that change's input; false when none waits.
+    bool Invia(QWidget* c, const std::function<void()>& posta);
     void ScriviOpzione(size_t byte, int32_t valore);
     void ImpostaIndice(QComboBox* c, int32_t indice);
     static std::vector<double> ValoriVoci(const QComboBox* c);
@@ -220,7 +222,6 @@ private:
     ListaModifiche sceltaGestObd_, sceltaBankB2_, sceltaTipoObd_;
     // The generation each marked control's change was made on.
     std::map<const QWidget*, ModMain::MarcaModifica> marche_;
-    std::optional<ModMain::ContestoDati> contestoInvio_;
     QPointer<FrmCalcoloVacuum> calcoloVacuum_;
     FrmCalcoloVacuum* ApriCalcoloVacuum();
     void MessaggioAcquisite(bool target);

@@ -142,59 +142,55 @@ void FrmObd::CMD_StatusOBDInfo_Click() {
 
 bool FrmObd::GestisciCodici() {
     const bool nuova = ModMain::AbilitaNuovaObd;
-    auto fine = [this](QWidget* c) { Segna(c, false); };
-    if (DaInviare(chkbloccaOBD)) {
-        fine(chkbloccaOBD);
-        const bool spuntata = chkbloccaOBD->isChecked();
-        if ((ValoreCodiciObd(15, 5) & 0x80) && spuntata && ModMain::LivelloAut == 0) {
-            MessaggioObd(testoBlocco_, true);
-            RicaricaPagina = -1;
-        } else if (!nuova) {
-            Piattaforma::Suona(440, 500);
-            RicaricaPagina = -1;
-        } else {
-            ModBlck::ModificheBlocco19 = {{spuntata ? 0x20 : 0, 0, 0x20}};
-            PubblicaRichiesta(REQ_WRITE_BLK19, true);
-        }
-        return true;
-    }
-    for (auto [c, maschera] : {std::pair{CHK_SpegniSpiaPermanente, 0x08}, std::pair{CHK_AbilitaCancellazioneSelettiva, 0x01}}) {
-        if (!DaInviare(c)) continue;
-        fine(c);
-        const bool spuntata = c->isChecked();
-        if (!nuova) {
-            if (maschera == 0x08) {
-                ModBlck::ModificheBlocco12 = {{spuntata ? 1 : 0, 25, 0}};
-                PubblicaRichiesta(REQ_WRITE_BLK12, true);
-            } else {
+    if (Invia(chkbloccaOBD, [&] {
+            const bool spuntata = chkbloccaOBD->isChecked();
+            if ((ValoreCodiciObd(15, 5) & 0x80) && spuntata && ModMain::LivelloAut == 0) {
+                MessaggioObd(testoBlocco_, true);
+                RicaricaPagina = -1;
+            } else if (!nuova) {
                 Piattaforma::Suona(440, 500);
+                RicaricaPagina = -1;
+            } else {
+                ModBlck::ModificheBlocco19 = {{spuntata ? 0x20 : 0, 0, 0x20}};
+                PubblicaRichiesta(REQ_WRITE_BLK19, true);
             }
+        }))
+        return true;
+    for (auto [c, maschera] : {std::pair{CHK_SpegniSpiaPermanente, 0x08}, std::pair{CHK_AbilitaCancellazioneSelettiva, 0x01}}) {
+        if (Invia(c, [&, c = c, maschera = maschera] {
+                const bool spuntata = c->isChecked();
+                if (!nuova) {
+                    if (maschera == 0x08) {
+                        ModBlck::ModificheBlocco12 = {{spuntata ? 1 : 0, 25, 0}};
+                        PubblicaRichiesta(REQ_WRITE_BLK12, true);
+                    } else {
+                        Piattaforma::Suona(440, 500);
+                    }
+                    return;
+                }
+                const auto s = CE::ScriviOpzioneSpia(maschera, spuntata, ValoreCodiciObd(12, 84), ValoreCodiciObd(12, 25));
+                if (!s.Blocco12.empty()) ModBlck::ModificheBlocco12 = s.Blocco12;
+                ModBlck::ModificheBlocco19 = s.Blocco19;
+                PubblicaRichiesta(s.Richiesta, true);
+            }))
             return true;
-        }
-        const auto s = CE::ScriviOpzioneSpia(maschera, spuntata, ValoreCodiciObd(12, 84), ValoreCodiciObd(12, 25));
-        if (!s.Blocco12.empty()) ModBlck::ModificheBlocco12 = s.Blocco12;
-        ModBlck::ModificheBlocco19 = s.Blocco19;
-        PubblicaRichiesta(s.Richiesta, true);
-        return true;
     }
-    if (DaInviare(CHK_SpegniSpiaKeyOff)) {
-        fine(CHK_SpegniSpiaKeyOff);
-        const bool spuntata = CHK_SpegniSpiaKeyOff->isChecked();
-        if ((ValoreCodiciObd(3, 33) & 0x01) && spuntata) {
-            MessaggioObd(testoKeyOff_);
-            RicaricaPagina = -1;
-        } else {
-            ModBlck::ModificheBlocco19 = {{spuntata ? 1 : 0, 0, 0x02}};
+    if (Invia(CHK_SpegniSpiaKeyOff, [&] {
+            const bool spuntata = CHK_SpegniSpiaKeyOff->isChecked();
+            if ((ValoreCodiciObd(3, 33) & 0x01) && spuntata) {
+                MessaggioObd(testoKeyOff_);
+                RicaricaPagina = -1;
+            } else {
+                ModBlck::ModificheBlocco19 = {{spuntata ? 1 : 0, 0, 0x02}};
+                PubblicaRichiesta(REQ_WRITE_BLK19, true);
+            }
+        }))
+        return true;
+    if (Invia(CHK_SpegniSpiaKeyOn, [&] {
+            ModBlck::ModificheBlocco19 = {{CHK_SpegniSpiaKeyOn->isChecked() ? 1 : 0, 0, 0x10}};
             PubblicaRichiesta(REQ_WRITE_BLK19, true);
-        }
+        }))
         return true;
-    }
-    if (DaInviare(CHK_SpegniSpiaKeyOn)) {
-        fine(CHK_SpegniSpiaKeyOn);
-        ModBlck::ModificheBlocco19 = {{CHK_SpegniSpiaKeyOn->isChecked() ? 1 : 0, 0, 0x10}};
-        PubblicaRichiesta(REQ_WRITE_BLK19, true);
-        return true;
-    }
     const std::vector<int32_t> b19 = ValoriBloccoObd(19);
     auto esito = [this](const CE::Modifica& m, int base) {
         switch (m.esito) {
@@ -209,27 +205,24 @@ bool FrmObd::GestisciCodici() {
         case CE::Esito::NonPresente: MessaggioObd(testiCodici_[5]); break;
         }
     };
-    if (DaInviare(CHK_AggiungiErrore)) {
-        fine(CHK_AggiungiErrore);
-        esito(CE::AggiungiCodice(TXT_Errore->text().toStdString(), b19), 0);
-        CHK_AggiungiErrore->setEnabled(nuova);
+    if (Invia(CHK_AggiungiErrore, [&] {
+            esito(CE::AggiungiCodice(TXT_Errore->text().toStdString(), b19), 0);
+            CHK_AggiungiErrore->setEnabled(nuova);
+        }))
         return true;
-    }
-    if (DaInviare(CHK_TogliErrore)) {
-        fine(CHK_TogliErrore);
-        const QListWidgetItem* voce = LST_Selettivo->currentItem();
-        const bool selezionato = voce && voce->isSelected();
-        esito(CE::TogliCodice(selezionato ? voce->text().toStdString() : std::string(), selezionato, b19), 4);
-        CHK_TogliErrore->setEnabled(nuova);
+    if (Invia(CHK_TogliErrore, [&] {
+            const QListWidgetItem* voce = LST_Selettivo->currentItem();
+            const bool selezionato = voce && voce->isSelected();
+            esito(CE::TogliCodice(selezionato ? voce->text().toStdString() : std::string(), selezionato, b19), 4);
+            CHK_TogliErrore->setEnabled(nuova);
+        }))
         return true;
-    }
-    if (DaInviare(CHK_SpegniSpiaOneShot)) {
-        fine(CHK_SpegniSpiaOneShot);
-        ModBlck::ModificheBlocco2 = {{0x40, 2, 0x40}};
-        PubblicaRichiesta(REQ_WRITE_BLK2, true);
-        CHK_SpegniSpiaOneShot->setEnabled(true);
+    if (Invia(CHK_SpegniSpiaOneShot, [&] {
+            ModBlck::ModificheBlocco2 = {{0x40, 2, 0x40}};
+            PubblicaRichiesta(REQ_WRITE_BLK2, true);
+            CHK_SpegniSpiaOneShot->setEnabled(true);
+        }))
         return true;
-    }
     // The periodic read of block 20, every 2.1 s.
     const double adesso = ModGlobFunct::LeggiMicrosecondi();
     if (adesso > ProssimaLetturaInfo && nuova) {

@@ -1,5 +1,6 @@
 #include "platform/Dialoghi.h"
 #include "platform/PilaSeparata.h"
+#include "platform/Domande.h"
 
 #include <map>
 #include <memory>
@@ -570,7 +571,7 @@ public:
                                 ? QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(scelto.fileName())
                                 : scelto.fileName() + domanda,
                             QMessageBox::Yes | QMessageBox::No, this);
-            if (EseguiMessaggio(box, DomandaSostituzioneFile) != RispostaMessaggio::Si) return;
+            if (EseguiMessaggio(box, Domande::SostituzioneFile) != RispostaMessaggio::Si) return;
         }
         // The dialog's own box for a missing file would keep the toolkit's words.
         const QString nonTrovato = Testo(TestoDialogo::FileNonTrovato);

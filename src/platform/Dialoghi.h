@@ -54,10 +54,6 @@ std::optional<QString> ChiediTesto(const QString& domanda, const QString& titolo
 // filter (the first one unless the user picks another) gets its extension, so
 // that the open dialog with the same filter lists the file; the dialog asks
 // before replacing the file so named.
-// The save dialog's question before it replaces a file: nothing is replaced
-// unless the user says Yes.
-inline constexpr Domanda DomandaSostituzioneFile{PulsantiMessaggio::SiNo, RispostaMessaggio::No,
-                                                 RispostaMessaggio::No};
 std::optional<QString> ScegliFileDaAprire(const QString& titolo, const QString& cartella,
                                           const QString& filtro);
 std::optional<QString> ScegliFileDaSalvare(const QString& titolo, const QString& percorso,

@@ -754,17 +754,17 @@ void FRM_ZEBGestione::AggiornaStatoEcu_FrmParam() {
 }
 
 void FRM_ZEBGestione::LimitaIsteresiPotenzaTinj() {
-    const auto contesto = VerificaIsteresiPendente.Contesto();
-    VerificaIsteresiPendente.Togli();
-    const auto isteresi = GestioneValore(15, 76);
-    if (!isteresi) return;
-    std::vector<int32_t> voci;
-    for (int i = 0; i < cmb_maxp_isteresi_tinj->count(); ++i) {
-        const auto v = NumeroVoce(cmb_maxp_isteresi_tinj->itemText(i));
-        voci.push_back(v ? static_cast<int32_t>(Conv::Fix(*v)) : 0);
-    }
-    const auto nuovo = R::IsteresiLimitata(ModMain::MatSoglie[9], *isteresi, voci);
-    if (!nuovo || !SlotLibero()) return;
-    Bip();
-    ModificaBlocco(15, *nuovo, 76, 0, REQ_WRITE_BLK15);
+    VerificaIsteresiPendente.Posta([this] {
+        const auto isteresi = GestioneValore(15, 76);
+        if (!isteresi) return;
+        std::vector<int32_t> voci;
+        for (int i = 0; i < cmb_maxp_isteresi_tinj->count(); ++i) {
+            const auto v = NumeroVoce(cmb_maxp_isteresi_tinj->itemText(i));
+            voci.push_back(v ? static_cast<int32_t>(Conv::Fix(*v)) : 0);
+        }
+        const auto nuovo = R::IsteresiLimitata(ModMain::MatSoglie[9], *isteresi, voci);
+        if (!nuovo || !SlotLibero()) return;
+        Bip();
+        ModificaBlocco(15, *nuovo, 76, 0, REQ_WRITE_BLK15);
+    });
 }

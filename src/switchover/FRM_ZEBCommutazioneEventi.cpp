@@ -431,17 +431,16 @@ void FRM_ZEBCommutazione::GrdTemp_KeyUp(int16_t KeyCode, int16_t) {
     QPointer<FRM_ZEBCommutazione> io(this);
     const int32_t operazione = ModMapEditor::ChiediValore(limiti, 0);
     if (!io) return;
-    const bool segnata = MarcaValoreCella.Segnata();
-    const auto contesto = MarcaValoreCella.Contesto();
-    MarcaValoreCella.Togli();
-    if (operazione == 0 || !segnata) return;
-    const double cella = NumeroVoce(GrdTemp->TextMatrix(riga, colonna)).value_or(0.0);
-    const auto v = R::ValoreDialogo(riga, cella, ModMain::OperazioneInserita, ModMain::ValoreInserito);
-    if (!v) return;
-    MarcaCelle();
-    GrdTemp->TextMatrix(riga, colonna, QString::number(*v));
-    TabellaInSospeso[R::IndiceCella(riga, colonna)] = R::ValoreCella(riga, *v);
-    ScriviTabella();
+    if (operazione == 0) return MarcaValoreCella.Togli();
+    MarcaValoreCella.Posta([&] {
+        const double cella = NumeroVoce(GrdTemp->TextMatrix(riga, colonna)).value_or(0.0);
+        const auto v = R::ValoreDialogo(riga, cella, ModMain::OperazioneInserita, ModMain::ValoreInserito);
+        if (!v) return;
+        MarcaCelle();
+        GrdTemp->TextMatrix(riga, colonna, QString::number(*v));
+        TabellaInSospeso[R::IndiceCella(riga, colonna)] = R::ValoreCella(riga, *v);
+        ScriviTabella();
+    });
 }
 
 void FRM_ZEBCommutazione::ScriviTabella() {
@@ -454,9 +453,9 @@ void FRM_ZEBCommutazione::PostaTabella() {
     if (TabellaInSospeso.empty() || !SlotLibero() || TabellaBlocchi.size() <= 6) return;
     // Block 6 as the ECU holds it, with only the cells the user changed, sent
     // as a change of the data they were changed on.
-    const auto contesto = MarcaTabella.Contesto();
-    ModBlck::FrameTabellaTemp = R::TramaTabella(TabellaBlocchi[6], TabellaInSospeso);
-    TabellaInSospeso.clear();
-    MarcaTabella.Togli();
-    Posta(REQ_WRITE_TEMP_TABLE);
+    MarcaTabella.Posta([this] {
+        ModBlck::FrameTabellaTemp = R::TramaTabella(TabellaBlocchi[6], TabellaInSospeso);
+        TabellaInSospeso.clear();
+        Posta(REQ_WRITE_TEMP_TABLE);
+    });
 }

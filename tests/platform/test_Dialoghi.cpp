@@ -27,15 +27,31 @@ protected:
 };
 } // namespace
 
-namespace {
+namespace SupportoTest {
 // Boxes whose default is not their first button, and whose safe answer is
-// neither the toolkit's escape button nor the first one.
-constexpr Domanda SiNoTieni{PulsantiMessaggio::SiNo, RispostaMessaggio::Si, RispostaMessaggio::Si};
-constexpr Domanda SiNoAnnullaTieni{PulsantiMessaggio::SiNoAnnulla, RispostaMessaggio::Annulla, RispostaMessaggio::Annulla};
-constexpr Domanda OkAnnullaConferma{PulsantiMessaggio::OkAnnulla, RispostaMessaggio::Annulla, RispostaMessaggio::Ok};
-constexpr Domanda InterrompiRiprovaIgnoraIgnora{PulsantiMessaggio::InterrompiRiprovaIgnora, RispostaMessaggio::Ignora,
-                                                RispostaMessaggio::Riprova};
-constexpr Domanda SiNoNo{PulsantiMessaggio::SiNo, RispostaMessaggio::No, RispostaMessaggio::No};
+// neither the toolkit's escape button nor the first one: answers no question
+// of the program has, to try the box itself.
+struct DomandeDiProva {
+    static constexpr Domanda SiNoTieni{PulsantiMessaggio::SiNo, RispostaMessaggio::Si, RispostaMessaggio::Si};
+    static constexpr Domanda SiNoAnnullaTieni{PulsantiMessaggio::SiNoAnnulla, RispostaMessaggio::Annulla,
+                                              RispostaMessaggio::Annulla};
+    static constexpr Domanda OkAnnullaConferma{PulsantiMessaggio::OkAnnulla, RispostaMessaggio::Annulla,
+                                               RispostaMessaggio::Ok};
+    static constexpr Domanda InterrompiRiprovaIgnoraIgnora{PulsantiMessaggio::InterrompiRiprovaIgnora,
+                                                           RispostaMessaggio::Ignora, RispostaMessaggio::Riprova};
+    static constexpr Domanda SiNoNo{PulsantiMessaggio::SiNo, RispostaMessaggio::No, RispostaMessaggio::No};
+    static constexpr Domanda SiNoAnnullaNoSi{PulsantiMessaggio::SiNoAnnulla, RispostaMessaggio::No,
+                                             RispostaMessaggio::Si};
+};
+} // namespace SupportoTest
+
+namespace {
+using P = SupportoTest::DomandeDiProva;
+constexpr const Domanda& SiNoTieni = P::SiNoTieni;
+constexpr const Domanda& SiNoAnnullaTieni = P::SiNoAnnullaTieni;
+constexpr const Domanda& OkAnnullaConferma = P::OkAnnullaConferma;
+constexpr const Domanda& InterrompiRiprovaIgnoraIgnora = P::InterrompiRiprovaIgnoraIgnora;
+constexpr const Domanda& SiNoNo = P::SiNoNo;
 } // namespace
 
 // Scripted, a box with nothing queued is answered by Enter: its default.
@@ -73,8 +89,7 @@ TEST_F(DialoghiTest, InvioEscChiusuraEFineDelProgramma) {
         {SiNoAnnullaTieni, RispostaMessaggio::Annulla, RispostaMessaggio::Annulla},
         {OkAnnullaConferma, RispostaMessaggio::Ok, RispostaMessaggio::Annulla},
         {InterrompiRiprovaIgnoraIgnora, RispostaMessaggio::Riprova, RispostaMessaggio::Ignora},
-        {{PulsantiMessaggio::SiNoAnnulla, RispostaMessaggio::No, RispostaMessaggio::Si}, RispostaMessaggio::Si,
-         RispostaMessaggio::No},
+        {P::SiNoAnnullaNoSi, RispostaMessaggio::Si, RispostaMessaggio::No},
     };
     const std::pair<Copione::Gesto, const char*> gesti[] = {{Copione::Gesto::Invio, "Enter"},
                                                            {Copione::Gesto::Esc, "Esc"},
