@@ -19,6 +19,7 @@
 #include "platform/Orologio.h"
 #include "shell/MDIFrm.h"
 #include "shell/ModMainAvvio.h"
+#include "support/Lentezza.h"
 #include "support/SupportoTest.h"
 #include "AttesaEventi.h"
 
@@ -57,8 +58,9 @@ inline void ImpostaSetCom(SupportoTest::CartellaBase& base, const std::string& c
 
 // The ECU wait on a serial line, ms. The relay and the simulated ECUs behind
 // it answer in real time, and on a loaded machine a reply may take several
-// times the shipped ECU wait (150 ms).
-inline constexpr int32_t AttesaEcuLineaMs = 500;
+// times the shipped ECU wait (150 ms); as many times more as this build runs
+// slower.
+inline constexpr int32_t AttesaEcuLineaMs = 500 * Lentezza::Fattore;
 
 // A run over a serial line: only COM0 is listed and the search starts there.
 // The ECU wait is `AttesaEcuLineaMs`, the long one three times that, both
