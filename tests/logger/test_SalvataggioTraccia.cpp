@@ -30,6 +30,7 @@
 #include "logger/ModOscillo.h"
 #include "platform/Orologio.h"
 #include "support/ClicProva.h"
+#include "support/Lentezza.h"
 #include "support/RichiestaProva.h"
 
 namespace {
@@ -336,7 +337,9 @@ TEST_F(SalvataggioTraccia, UccisoSuLineaSerialeLasciaUnaCoppiaEIlSalvato) {
     RelayCorrotto relay(ecu.Dispositivo());
     ASSERT_FALSE(relay.Dispositivo().empty());
     relay.ritardoMs = 2;
-    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=19200\nAttesaEcuMs=500\nCOM0=" + relay.Dispositivo() + "\n");
+    // The companion's ECU wait: a loaded machine's reply meets it, in a slower build too.
+    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=19200\nAttesaEcuMs=" + std::to_string(500 * Lentezza::Fattore) +
+                                      "\nCOM0=" + relay.Dispositivo() + "\n");
     UccidiSalvataggi(Linea::Seriale);
 }
 
