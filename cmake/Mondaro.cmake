@@ -205,9 +205,10 @@ function(mondaro_test_intero _exe secondi processori)
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       DISCOVERY_TIMEOUT 60)
   endif()
-  # A minute a shard: GoogleTest deals the cases out in turn, so one shard
+  # A minute a shard (of this build's time: `secondi` are the plain build's,
+  # x MONDARO_LENTEZZA): GoogleTest deals the cases out in turn, so one shard
   # can get half as much again, and none should pass two minutes.
-  math(EXPR _parti "(${secondi} + 59) / 60")
+  math(EXPR _parti "(${secondi} * ${MONDARO_LENTEZZA} + 59) / 60")
   # The longest start first (ctest's COST, also on a fresh build with no
   # times of its own yet): on two cores a long one would otherwise run alone
   # at the end. Those that count two start before all that count one: ctest
@@ -227,13 +228,9 @@ function(mondaro_test_intero _exe secondi processori)
   endif()
   # A process that hangs costs no more than test.sh's own bound (ctest
   # --timeout 300, which a test's TIMEOUT would override): the longest shard
-  # takes under 150 s on two loaded cores. The sanitizers' build runs each
-  # process two to three times slower.
-  if(MONDARO_SANITIZZATORI)
-    set(_limite 900)
-  else()
-    set(_limite 300)
-  endif()
+  # takes under 150 s on two loaded cores; a slower build's, as many times
+  # longer as it runs.
+  math(EXPR _limite "300 * ${MONDARO_LENTEZZA}")
   set(_i 0)
   foreach(_nome IN LISTS _nomi)
     add_test(NAME ${_nome}

@@ -14,11 +14,14 @@
 #include "link/FissaggioPipe.h"
 #include "link/ModBlckTrame.h"
 #include "platform/Orologio.h"
+#include "support/Lentezza.h"
 #include "support/SupportoTest.h"
 
 class ClienteCompagno : public FissaggioPipe {
 protected:
-    static constexpr int32_t Attesa = 2'000'000;
+    // The pipe wait of every transaction, the first after the companion's
+    // start included (real time, us).
+    static constexpr int32_t Attesa = 2'000'000 * Lentezza::Fattore;
 
     void SetUp() override {
         FissaggioPipe::SetUp();

@@ -231,9 +231,10 @@ TEST(EstraiRisposta, UnaTramaDentroUnaRispostaTardivaNonERisposta) {
 class LineaGuasta : public ClienteSuRelay {
 protected:
     // ECU waits: long where a reply must come (it ends the exchange as soon as
-    // it is whole, so a loaded machine has room), short where none may.
-    static constexpr int32_t AttesaLunga = 1500;
-    static constexpr int32_t AttesaCorta = 300;
+    // it is whole, so a loaded machine has room), short where none may; both
+    // as many times longer as this build runs slower.
+    static constexpr int32_t AttesaLunga = 1500 * Lentezza::Fattore;
+    static constexpr int32_t AttesaCorta = 300 * Lentezza::Fattore;
 
     // The standalone simulated ECU behind a relay, the companion on the relay
     // as COM3 with this ECU wait, and the port opened; the relay, or nullptr.
@@ -644,7 +645,7 @@ TEST_P(LineaAlPasso, DiNuovoInPassoPocoDopoIlRitorno) {
     // room to bring each reply within it, and half of it still tells a
     // refusal that ended the exchange from one that waited. The pipe wait
     // stays 2 s above it, as the program keeps its own.
-    const int32_t Attesa = c.assenza == Assenza::Rifiuto ? 30000 : 700;
+    const int32_t Attesa = c.assenza == Assenza::Rifiuto ? 30000 : 700 * Lentezza::Fattore;
     const int32_t AttesaPipeUs = (Attesa + 2000) * 1000;
     RelayCorrotto* linea = ApriLinea(Attesa, Baud, c.scenario);
     ASSERT_NE(linea, nullptr);

@@ -23,6 +23,7 @@
 #include "shell/FRM_ZEBMenu.h"
 #include "shell/FRM_ZEBDashBoard.h"
 #include "shell/FRM_ZEBLanguage.h"
+#include "support/Lentezza.h"
 #include "support/SupportoTest.h"
 #include "e2e/AvvioE2e.h"
 #include "switchover/FrmCommutatore.h"
@@ -108,7 +109,8 @@ TEST(Finestra, SiApreConLeBandeEChiudeIlCompagno) {
     EXPECT_EQ(ModMain::UscitaRichiesta, 1);
     QElapsedTimer t;
     t.start();
-    while (MDIFrm::IstanzaFRM_ZEBMain && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (MDIFrm::IstanzaFRM_ZEBMain && t.elapsed() < 5000 * Lentezza::Fattore)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(MDIFrm::IstanzaFRM_ZEBMain, nullptr);
     EXPECT_FALSE(f.isVisible());
 

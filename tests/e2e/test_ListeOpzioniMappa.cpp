@@ -79,7 +79,7 @@ TEST_P(ListeOpzioniMappa, OgniSceltaScrittaUnaVoltaERifiutataTornaAllaCentralina
         Finisci();
         EXPECT_EQ(relay->Passate(l.scrittura), scritture + 1);
         EXPECT_EQ(relay->Passate(altra), altre);
-        EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
+        for (const auto& m : Piattaforma::Copione::Messaggi()) ADD_FAILURE() << "box: " << m.testo.toStdString();
         EXPECT_EQ(c->currentIndex(), da + passo);
         Riconnetti();
         const Immagine dopo = Leggi();

@@ -17,6 +17,7 @@
 
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckVettori.h"
+#include "support/Lentezza.h"
 
 namespace {
 
@@ -461,7 +462,7 @@ TEST_P(CentralinaSpentaEAccesa, TrovataPocoDopoLaRiaccensione) {
     // Port messages shown with the ECU off: each open of its port goes unanswered.
     constexpr size_t Spenta = 16;
     // Never found: the search is stopped this long after the ECU came back.
-    constexpr auto Limite = std::chrono::seconds(40);
+    constexpr auto Limite = std::chrono::seconds(40 * Lentezza::Fattore);
     Orologio::time_point accesa{};
     bool finita = false; // the time off is over
     auto accendi = [&] {
@@ -491,9 +492,9 @@ TEST_P(CentralinaSpentaEAccesa, TrovataPocoDopoLaRiaccensione) {
     // Found within a few exchanges, whatever the time off: at this speed and
     // ECU wait under 5 s (replies that come late) and 10 s on an idle
     // machine, the download included. The bounds leave a loaded machine
-    // room; a search the time off holds up runs on to the stop, 40 s after
-    // the ECU came back.
-    EXPECT_LT(secondi, c.inRitardo.empty() ? 20.0 : 12.0);
+    // room (and a slower build its factor); a search the time off holds up
+    // runs on to the stop, 40 s after the ECU came back.
+    EXPECT_LT(secondi, (c.inRitardo.empty() ? 20.0 : 12.0) * Lentezza::Fattore);
     // A normal ECU whose block 5 always comes late is reached: its download fails on that block.
     if (!c.inRitardo.empty() && c.scenario.empty()) {
         EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(825) + " 5."});

@@ -11,13 +11,15 @@
 
 #include "core/ModBlckSetCom.h"
 #include "link/ModBlckTransazioni.h"
+#include "support/Lentezza.h"
 
 namespace AtteseLinea {
 
 // The ECU wait and the long wait's multiplier on a line: the calibration's
 // line fixture's, which holds with the relay, the simulated ECU and the
-// companion each a process or thread of their own on a loaded 2-core machine.
-inline constexpr int32_t EcuMs = 1000;
+// companion each a process or thread of their own on a loaded 2-core machine;
+// as many times more as this build runs slower.
+inline constexpr int32_t EcuMs = 1000 * Lentezza::Fattore;
 inline constexpr int32_t Moltiplicatore = 3;
 
 // Sets the program's ECU waits to `ecuMs` (long: x `Moltiplicatore`) and its
