@@ -102,10 +102,7 @@ protected:
     void RegistraSuA() {
         Prepara(20.0);
         ASSERT_NO_FATAL_FAILURE(AvviaSuA());
-        MDIFrm::Finestra->SelezioneScheda(SCHEDA_LOGGER);
-        Lascia(4);
-        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 60000));
-        Piattaforma::Copione::Azzera();
+        ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_LOGGER));
         DaUtente([] { SupportoTest::Clic(MDIFrm::IstanzaFrmLogger->OptRun[0]); });
         ASSERT_EQ(ModBlck::StatoRegistrazione, 1);
         ASSERT_TRUE(AttendiFinche([] { return ModBlck::IndiceAnello >= 5; }, 60000));
@@ -124,13 +121,16 @@ protected:
 // connected, writes A's configuration beside the trace and asks B nothing.
 TEST_F(RegistrazioneTraCentraline, UnaConnessioneAdUnAltraCentralinaLaChiude) {
     ASSERT_NO_FATAL_FAILURE(RegistraSuA());
-    Ricerca(*ecuB);
+    // A's samples: all there are once the program searches (nothing is read then).
+    size_t diA = 0;
+    Ricerca(*ecuB, [&diA] { diA = Campioni(ModMain::PercorsoLoggerTmp); });
     ASSERT_TRUE(AttendiFinche([] { return BoxNonInviata(VoceRegistrazioneAltriDati) == 1; }, 60000));
     EXPECT_EQ(ModBlck::StatoRegistrazione, 2);
     auto* pagina = MDIFrm::IstanzaFrmLogger;
     EXPECT_TRUE(pagina->OptRun[1]->isChecked());
     EXPECT_TRUE(pagina->CmdSaveLogOsc->isEnabled());
     const size_t registrati = Campioni(ModMain::PercorsoLoggerTmp);
+    EXPECT_EQ(registrati, diA);
     Lascia(20);
     EXPECT_EQ(Campioni(ModMain::PercorsoLoggerTmp), registrati);
     EXPECT_EQ(BoxNonInviata(VoceRegistrazioneAltriDati), 1);

@@ -60,15 +60,18 @@ void DaUtente(const std::function<void()>& azione) {
     azione();
 }
 
+// Another item of a closed combo picked with an arrow key.
+void ScegliAltro(QComboBox* c) {
+    ASSERT_GT(c->count(), 1) << c->objectName().toStdString();
+    const int prima = c->currentIndex();
+    SupportoTest::Batti(c, prima > 0 ? Qt::Key_Up : Qt::Key_Down);
+    ASSERT_NE(c->currentIndex(), prima) << c->objectName().toStdString();
+}
+
 class FuoriLinea : public ::testing::Test, public DueCentraline::Banco {
 protected:
     void TearDown() override { Chiudi(); }
 
-    void Mostra(int32_t scheda) {
-        MDIFrm::Finestra->SelezioneScheda(scheda);
-        Lascia(4);
-        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 60000));
-    }
     static void ClicIcona() { SupportoTest::Clic(MDIFrm::IstanzaFRM_ZEBConnected->IMG); }
     // The link icon clicked while connected: the link goes offline; back once
     // the offline step has run with nothing waiting.
@@ -101,12 +104,8 @@ TEST_P(FuoriLineaOrologi, ModificaFuoriLineaNonVaNellaCentralinaRitrovata) {
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_SENSORI));
     ASSERT_NO_FATAL_FAILURE(VaiFuoriLinea());
     Piattaforma::Copione::Azzera();
-    QComboBox* turbo = MDIFrm::IstanzaFRM_ZEBSensori->CmbTurbo;
-    ASSERT_GT(turbo->count(), 1);
-    const int prima = turbo->currentIndex();
-    DaUtente([turbo, prima] {
-        SupportoTest::Batti(turbo, prima > 0 ? Qt::Key_Up : Qt::Key_Down);
-        ASSERT_NE(turbo->currentIndex(), prima);
+    DaUtente([] {
+        ASSERT_NO_FATAL_FAILURE(ScegliAltro(MDIFrm::IstanzaFRM_ZEBSensori->CmbTurbo));
         ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
         ClicIcona();
     });
@@ -176,14 +175,7 @@ TEST_F(FuoriLinea, RicercaFermataDuranteIlDownloadNonLasciaValereLeModificheDiA)
     Prepara(1.0);
     ASSERT_NO_FATAL_FAILURE(AvviaSuA());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_OBD));
-    Piattaforma::Copione::Azzera();
-    QComboBox* massimo = MDIFrm::IstanzaFrmObd->CmbMaxValCorr;
-    ASSERT_GT(massimo->count(), 1);
-    const int prima = massimo->currentIndex();
-    DaUtente([massimo, prima] {
-        SupportoTest::Batti(massimo, prima > 0 ? Qt::Key_Up : Qt::Key_Down);
-        ASSERT_NE(massimo->currentIndex(), prima);
-    });
+    DaUtente([] { ASSERT_NO_FATAL_FAILURE(ScegliAltro(MDIFrm::IstanzaFrmObd->CmbMaxValCorr)); });
     // The setting waits for its page.
     MDIFrm::Finestra->SelezioneScheda(SCHEDA_HOME);
     ASSERT_EQ(ModMain::RichiestaPendente, 0);
@@ -210,7 +202,8 @@ TEST_F(FuoriLinea, RicercaFermataDuranteIlDownloadNonLasciaValereLeModificheDiA)
     ASSERT_TRUE(AttendiFinche([&] { return fase == 3 && ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, 120000))
         << "phase " << fase;
     utente.stop();
-    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_OBD));
+    // Back on the page the setting waited for.
+    MDIFrm::Finestra->SelezioneScheda(SCHEDA_OBD);
     Lascia(15);
     Finisci();
     EXPECT_EQ(BoxNonInviata(VoceModificaRicercaInterrotta), 1);
