@@ -257,6 +257,7 @@ void GestioneOffline() {
         } else {
             ui.FrmLogger_ApriFileLogger();
             ModMain::ApriLoggerRichiesto = 0;
+            ModMain::ConfigurazioneLogger.clear();
         }
     }
 }

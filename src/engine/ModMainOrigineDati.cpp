@@ -46,12 +46,14 @@ bool PartiLette(const PartiNonLette& n) {
     return !n.Soglie && !n.Vettori;
 }
 
+constexpr ListaModifiche* ListeModifiche[] = {
+    &ModBlck::ModificheBlocco2,  &ModBlck::ModificheBlocco3,  &ModBlck::ModificheBlocco11,
+    &ModBlck::ModificheBlocco12, &ModBlck::ModificheBlocco14, &ModBlck::ModificheBlocco15,
+    &ModBlck::ModificheBlocco16, &ModBlck::ModificheBlocco18, &ModBlck::ModificheBlocco19};
+
 // What was staged on the data of a generation that is no longer memory's.
 void ScartaPreparati() {
-    for (ListaModifiche* l : {&ModBlck::ModificheBlocco2, &ModBlck::ModificheBlocco3, &ModBlck::ModificheBlocco11,
-                              &ModBlck::ModificheBlocco12, &ModBlck::ModificheBlocco14, &ModBlck::ModificheBlocco15,
-                              &ModBlck::ModificheBlocco16, &ModBlck::ModificheBlocco18, &ModBlck::ModificheBlocco19})
-        *l = ModBlck::ListaVuota();
+    for (ListaModifiche* l : ListeModifiche) *l = ModBlck::ListaVuota();
     for (std::string* t : {&ModBlck::FrameTabellaTemp, &ModBlck::FrameComTGasX, &ModBlck::FrameBlocco7,
                            &ModBlck::FrameComPGasX, &ModBlck::FrameComPBenX, &ModBlck::FrameComSMag})
         t->clear();
@@ -158,7 +160,13 @@ void RegistraConnessione(const ImprontaDati& prima, bool connessa) {
         AvanzaGenerazione();
     }
     ContestoDati contesto(GenerazioneDati);
-    if (!stessa) ScartaPreparati();
+    if (!stessa) {
+        ScartaPreparati();
+    } else {
+        // Lists staged while the link was offline were for memory alone.
+        for (ListaModifiche* l : ListeModifiche)
+            if (l->Generazione != GenerazioneDati) *l = ModBlck::ListaVuota();
+    }
     // A change waiting in the slot, or marked on a page or window to be
     // posted later, made on other data (or offline, for memory alone) is
     // refused at once, all of them in one box: the ECU found may take no
