@@ -49,6 +49,53 @@ function(mondaro_libreria nome cartella)
     target_include_directories(${nome} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${nome} INTERFACE ${ARGN})
   endif()
+  if(MONDARO_UNITA_SANITIZZATE)
+    mondaro_libreria_sanitizzata(${nome} "${_src}" ${ARGN})
+  endif()
+endfunction()
+
+# A target's twin built with the sanitizers: <nome>_san for each name that has
+# one, the name itself otherwise (the toolkit, GoogleTest, the companion's
+# own libraries, which run the same in both).
+function(mondaro_gemelli_sanitizzati risultato)
+  set(_r)
+  foreach(_d IN LISTS ARGN)
+    if(TARGET ${_d}_san)
+      list(APPEND _r ${_d}_san)
+    else()
+      list(APPEND _r ${_d})
+    endif()
+  endforeach()
+  set(${risultato} ${_r} PARENT_SCOPE)
+endfunction()
+
+# The library `nome` once more with both sanitizers, as <nome>_san: built only
+# for what needs it (test.sh's unit executables), at -O0, which halves its
+# compile time against -O2 with the sanitizers and costs little at run time in
+# tests that mostly wait; line tables still name each frame of a report.
+function(mondaro_libreria_sanitizzata nome sorgenti)
+  mondaro_gemelli_sanitizzati(_dip ${ARGN})
+  if(sorgenti)
+    add_library(${nome}_san STATIC EXCLUDE_FROM_ALL ${sorgenti})
+    target_include_directories(${nome}_san PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${nome}_san PUBLIC ${_dip})
+    target_compile_options(${nome}_san PRIVATE ${MONDARO_OPZIONI_SANITIZZATORI} -O0)
+    target_compile_definitions(${nome}_san PRIVATE MONDARO_SANITIZZATORI=1)
+    target_link_options(${nome}_san INTERFACE -fsanitize=address,undefined)
+    get_target_property(_moc ${nome} AUTOMOC)
+    if(_moc)
+      set_target_properties(${nome}_san PROPERTIES AUTOMOC ON)
+    endif()
+    if(NOT ${nome} STREQUAL "platform")
+      target_precompile_headers(${nome}_san REUSE_FROM platform_san)
+    else()
+      target_precompile_headers(${nome}_san PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/pch.h)
+    endif()
+  else()
+    add_library(${nome}_san INTERFACE)
+    target_include_directories(${nome}_san INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${nome}_san INTERFACE ${_dip})
+  endif()
 endfunction()
 
 # One test executable per subsystem folder: tests/<cartella>/*.cpp, linked with
@@ -58,6 +105,14 @@ endfunction()
 #                (default 1): test.sh runs three tests per core, since most
 #                only wait on the companion or the clock; one that computes
 #                for more than half of its time counts 2
+#   UNITA        an executable whose cases wait on nothing in real time for
+#                long: its tests get ctest's label `unita`, the others
+#                `lunghe`; the targets `prove_unita` and `prove_lunghe` build
+#                the executables of each. With MONDARO_UNITA_SANITIZZATE a
+#                unit executable has a twin against the sanitized libraries,
+#                test_<folder>_san (label `sanitizzatori`, target
+#                `prove_sanitizzatori`), from the same test objects.
+#                test.sh runs the `lunghe` while the rest still builds
 # Its cases run shuffled in one process, so that state a case leaves behind
 # (a widget, a flag, a generation) reaches the next one; a run that would take
 # over a minute is split into GoogleTest shards, test_<cartella>.Intero.<i>/<n>,
@@ -65,23 +120,79 @@ endfunction()
 # MONDARO_CASI_SINGOLI each case also runs in a process of its own (ctest -R
 # <suite>.<case>), where a case that passes only after another one fails.
 function(mondaro_test cartella)
-  cmake_parse_arguments(PARSE_ARGV 1 _mt "" "SECONDI;PROCESSORI" "")
+  cmake_parse_arguments(PARSE_ARGV 1 _mt "UNITA" "SECONDI;PROCESSORI" "")
   file(GLOB _src CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${cartella}/*.cpp)
   if(NOT _src)
     return()
   endif()
   set(_exe test_${cartella})
-  add_executable(${_exe} ${_src})
+  if(_mt_UNITA AND MONDARO_UNITA_SANITIZZATE)
+    # The test sources compile once, as objects of their own, into both the
+    # executable and its twin against the sanitized libraries.
+    add_library(${_exe}_oggetti OBJECT ${_src})
+    target_link_libraries(${_exe}_oggetti PRIVATE intestazioni_test)
+    mondaro_moc_se_serve(${_exe}_oggetti ${PROJECT_SOURCE_DIR}/tests/${cartella})
+    target_precompile_headers(${_exe}_oggetti REUSE_FROM supporto_test)
+    add_executable(${_exe})
+    target_link_libraries(${_exe} PRIVATE ${_exe}_oggetti)
+  else()
+    add_executable(${_exe} ${_src})
+    mondaro_moc_se_serve(${_exe} ${PROJECT_SOURCE_DIR}/tests/${cartella})
+    target_precompile_headers(${_exe} REUSE_FROM supporto_test)
+  endif()
   target_link_libraries(${_exe} PRIVATE ${_mt_UNPARSED_ARGUMENTS} supporto_test GTest::gtest GTest::gmock)
   set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  mondaro_moc_se_serve(${_exe} ${PROJECT_SOURCE_DIR}/tests/${cartella})
-  target_precompile_headers(${_exe} REUSE_FROM supporto_test)
   add_dependencies(${_exe} dist)
-  mondaro_test_intero(${_exe} "${_mt_SECONDI}" "${_mt_PROCESSORI}")
+  mondaro_test_intero(${_exe} "${_mt_SECONDI}" "${_mt_PROCESSORI}" ${_mt_UNITA})
+  if(_mt_UNITA AND MONDARO_UNITA_SANITIZZATE)
+    mondaro_test_sanitizzato(${_exe} "${_mt_SECONDI}" "${_mt_PROCESSORI}")
+  endif()
 endfunction()
 
-# The ctest tests of one test executable (see mondaro_test).
+# The twin test_<folder>_san of a unit executable: its objects linked against
+# the sanitized libraries, run as ctest's test_<folder>_san.Intero (label
+# `sanitizzatori`). What the folder's executable links and waits for is read
+# at the end of the folder's CMakeLists.txt, so that a library or a program
+# added to it afterwards (target_link_libraries, add_dependencies) reaches
+# the twin too: each library that has a sanitized twin is taken as that twin.
+function(mondaro_test_sanitizzato _exe secondi processori)
+  add_executable(${_exe}_san EXCLUDE_FROM_ALL)
+  set_target_properties(${_exe}_san PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Its companion and simulated ECU are the normal build's, in dist/bin.
+  add_dependencies(${_exe}_san ${_exe})
+  # The name is written into the deferred call now (its arguments would be
+  # read only when it runs).
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL mondaro_collega_gemello [[${_exe}]])")
+  mondaro_test_intero(${_exe}_san "${secondi}" "${processori}" sanitizzatori)
+endfunction()
+
+function(mondaro_collega_gemello _exe)
+  get_target_property(_librerie ${_exe} LINK_LIBRARIES)
+  mondaro_gemelli_sanitizzati(_gemelle ${_librerie})
+  target_link_libraries(${_exe}_san PRIVATE ${_gemelle})
+  # The objects see the headers of what the executable links besides the
+  # libraries (the companion's own), whose include folders they need.
+  foreach(_l IN LISTS _librerie)
+    if(NOT TARGET ${_l}_san AND NOT _l STREQUAL "${_exe}_oggetti" AND TARGET ${_l})
+      target_link_libraries(${_exe}_oggetti PRIVATE ${_l})
+    endif()
+  endforeach()
+endfunction()
+
+# The ctest tests of one test executable (see mondaro_test); a fourth
+# argument TRUE marks it `unita`, `sanitizzatori` a sanitized twin.
 function(mondaro_test_intero _exe secondi processori)
+  if(ARGV3 STREQUAL "sanitizzatori")
+    set(_etichetta sanitizzatori)
+  elseif(ARGV3)
+    set(_etichetta unita)
+  else()
+    set(_etichetta lunghe)
+  endif()
+  if(NOT TARGET prove_${_etichetta})
+    add_custom_target(prove_${_etichetta})
+  endif()
+  add_dependencies(prove_${_etichetta} ${_exe})
   if(NOT secondi)
     set(secondi 1)
   endif()
@@ -114,13 +225,22 @@ function(mondaro_test_intero _exe secondi processori)
       list(APPEND _nomi ${_exe}.Intero.${_i}/${_parti})
     endforeach()
   endif()
+  # A process that hangs costs no more than test.sh's own bound (ctest
+  # --timeout 300, which a test's TIMEOUT would override): the longest shard
+  # takes under 150 s on two loaded cores. The sanitizers' build runs each
+  # process two to three times slower.
+  if(MONDARO_SANITIZZATORI)
+    set(_limite 900)
+  else()
+    set(_limite 300)
+  endif()
   set(_i 0)
   foreach(_nome IN LISTS _nomi)
     add_test(NAME ${_nome}
       COMMAND ${_exe} --gtest_shuffle --gtest_random_seed=${MONDARO_SEME_MESCOLA})
     set_tests_properties(${_nome} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${_parti};GTEST_SHARD_INDEX=${_i}"
-      TIMEOUT 900 COST ${_costo} PROCESSORS ${processori})
+      TIMEOUT ${_limite} COST ${_costo} PROCESSORS ${processori} LABELS ${_etichetta})
     math(EXPR _i "${_i} + 1")
   endforeach()
 endfunction()

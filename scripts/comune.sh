@@ -29,10 +29,15 @@ installa_mancanti() {
     fi
 }
 
+# Extra arguments go to cmake (test.sh: -DMONDARO_UNITA_SANITIZZATE=ON).
+configura() {
+    cmake -S "$RADICE" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
 # With target names, builds only those (run.sh: the program, the companion and
 # the run-time tree); without, everything (tests, benchmarks, tools).
 costruisci() {
-    cmake -S "$RADICE" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    configura
     if (($#)); then
         cmake --build "$BUILD" -j "$COMPILAZIONI" --target "$@"
     else

@@ -399,16 +399,12 @@ std::string TestoRegistroRimasto() {
            std::filesystem::path(PercorsoRegistroTaratura()).parent_path().string();
 }
 
-// The program is ending: every box is refused (or closed at once), so a
-// restore could not tell what it wrote.
-bool BoxImpossibile() { return ModMain::UscitaRichiesta == 1 || Piattaforma::AtteseChiuse(); }
-
 // The record of a restore that left the ECU as before, removed; the closing
 // lines of its box when the record stays. While the program ends the record
 // stays: the next connect of this ECU finds it as before and says so.
 std::string RimuoviDopoRipristino() {
     RegistroRimasto = false;
-    if (BoxImpossibile()) return {};
+    if (ModMain::ProgrammaInChiusura()) return {};
     RegistroRimasto = !RimuoviRegistroTaratura();
     return RegistroRimasto ? "\r\n\r\n" + TestoRegistroRimasto() : std::string();
 }
@@ -459,7 +455,7 @@ void EseguiTaratura() {
     };
     // The program ends: no run starts, and a record waiting is left to the
     // next connect of its ECU.
-    if (BoxImpossibile()) return nonAvviata(std::string());
+    if (ModMain::ProgrammaInChiusura()) return nonAvviata(std::string());
     // Which ECU this is decides whether a record waits for it: unknown, no run.
     const ModMain::IdentitaEcu identita = ModMain::IdentitaCorrente(true);
     if (!ModMain::IdentitaNota(identita)) return nonAvviata(ModMain::TestoVoce(VoceIdentitaNonLetta));
@@ -550,7 +546,7 @@ void RipristinaDatiTaratura(bool perNuovaTaratura) {
     RigheConservate.clear();
     // Nothing is written while the program ends: the record waits for the
     // next connect of its ECU, whose box tells what it wrote.
-    if (BoxImpossibile()) return;
+    if (ModMain::ProgrammaInChiusura()) return;
     const ModMain::IdentitaEcu attuale = ModMain::IdentitaCorrente(true);
     // Not known which ECU this is: neither another one nor this one's record.
     if (!ModMain::IdentitaNota(attuale)) return;

@@ -12,6 +12,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
 
+#include "controls/CursoreScritto.h"
 #include "controls/GrigliaDati.h"
 #include "controls/PulsanteGrafico.h"
 #include "core/Conversioni.h"
@@ -248,7 +249,6 @@ void FrmCompensa::CostruisciSmagrimento() {
     HSC_Permanenza->setObjectName(QStringLiteral("HSC_Permanenza"));
     HSC_Permanenza->setRange(1, 32);
     HSC_Permanenza->setValue(15);
-    // One change when the thumb is let go: each change posts request 15.
     HSC_Correzione->setTracking(false);
     HSC_Permanenza->setTracking(false);
     TXT_Correzione = CompensaCasella(PctSlider, QStringLiteral("TXT_Correzione"), -1, QStringLiteral("0"));
@@ -265,8 +265,22 @@ void FrmCompensa::CostruisciSmagrimento() {
     CompensaPosto(LBL_SmagMonitor, 2, 38, 60, 16);
     CompensaPosto(SHP_Contorno, 64, 38, 122, 16);
     CompensaPosto(SHP_Interno, 66, 40, 6, 12);
-    connect(HSC_Correzione, &QScrollBar::valueChanged, this, [this](int) { HSC_Correzione_Change(); });
-    connect(HSC_Permanenza, &QScrollBar::valueChanged, this, [this](int) { HSC_Permanenza_Change(); });
+    connect(HSC_Correzione, &QScrollBar::valueChanged, this, [this](int v) {
+        TXT_Correzione->setText(QString::fromStdString(C::TestoCorrezione(v)));
+    });
+    connect(HSC_Permanenza, &QScrollBar::valueChanged, this,
+            [this](int v) { TXT_Permanenza->setText(QString::number(v)); });
+    // Each settled change posts request 15; the bars show what block 13 holds
+    // when it cannot be written.
+    auto smagrimento = [](QScrollBar* barra, size_t dallaFine) {
+        return [barra, dallaFine]() -> std::optional<int> {
+            const auto* s = CompensaBlocco(C::Tabella(4).blocco);
+            if (!s || s->size() < 3) return std::nullopt;
+            return std::clamp((*s)[s->size() - 1 - dallaFine], barra->minimum(), barra->maximum());
+        };
+    };
+    new CursoreScritto(HSC_Correzione, {[this](int) { return HSC_Correzione_Change(); }, smagrimento(HSC_Correzione, 2)});
+    new CursoreScritto(HSC_Permanenza, {[this](int) { return HSC_Permanenza_Change(); }, smagrimento(HSC_Permanenza, 0)});
 }
 
 // ---- Frame
@@ -457,7 +471,6 @@ void FrmCompensa::AggiornaTabelledaVettori() {
     }
     indiceIngresso_ = CmbSmagAccIngresso->currentIndex();
     indiceUscita_ = CmbSmagAccUscita->currentIndex();
-    valoreCorrezione_ = HSC_Correzione->value();
 }
 
 void FrmCompensa::AggiornaVettoridaTabelle() {
@@ -689,20 +702,13 @@ void FrmCompensa::CmbSmagAccUscita_Click() {
     Conferma(4);
 }
 
-void FrmCompensa::HSC_Correzione_Change() {
+bool FrmCompensa::HSC_Correzione_Change() {
+    if (InCaricamento || SlotOccupato()) return false;
     HSC_Correzione->setEnabled(false);
-    if (!InCaricamento) {
-        if (SlotOccupato()) {
-            GuardiaCaricamento guardia(InCaricamento);
-            HSC_Correzione->setValue(valoreCorrezione_);
-        } else {
-            valoreCorrezione_ = HSC_Correzione->value();
-            ScriviTesto(4, 1, Grd[4]->Cols() - 1, Conv::CStr(HSC_Correzione->value()));
-            InterpolaCorrezioniSmag();
-        }
-    }
-    TXT_Correzione->setText(QString::fromStdString(C::TestoCorrezione(HSC_Correzione->value())));
+    ScriviTesto(4, 1, Grd[4]->Cols() - 1, Conv::CStr(HSC_Correzione->value()));
+    InterpolaCorrezioniSmag();
     HSC_Correzione->setEnabled(true);
+    return true;
 }
 
 void FrmCompensa::InterpolaCorrezioniSmag() {
@@ -716,20 +722,14 @@ void FrmCompensa::InterpolaCorrezioniSmag() {
     Conferma(4);
 }
 
-void FrmCompensa::HSC_Permanenza_Change() {
+bool FrmCompensa::HSC_Permanenza_Change() {
+    if (InCaricamento || SlotOccupato()) return false;
     HSC_Permanenza->setEnabled(false);
-    if (!InCaricamento) {
-        if (SlotOccupato()) {
-            GuardiaCaricamento guardia(InCaricamento);
-            HSC_Permanenza->setValue(valorePermanenza_);
-        } else {
-            valorePermanenza_ = HSC_Permanenza->value();
-            CmbSmagAccUscita->setCurrentIndex(HSC_Permanenza->value() - 1);
-            CmbSmagAccUscita_Click();
-        }
-    }
-    TXT_Permanenza->setText(QString::number(HSC_Permanenza->value()));
+    valorePermanenza_ = HSC_Permanenza->value();
+    CmbSmagAccUscita->setCurrentIndex(HSC_Permanenza->value() - 1);
+    CmbSmagAccUscita_Click();
     HSC_Permanenza->setEnabled(true);
+    return true;
 }
 
 void FrmCompensa::HScroll1_Change() { Picture2->move(-CompensaPassoScorrimento * HScroll1->value() / 15, Picture2->y()); }

@@ -59,8 +59,10 @@ public:
     void Cmd_NewVal_Click();
     void CmbSmagAccIngresso_Click();
     void CmbSmagAccUscita_Click();
-    void HSC_Correzione_Change();
-    void HSC_Permanenza_Change();
+    // Settled moves of the enleanment bars (`CursoreScritto`): false, nothing
+    // staged, while the page loads or a request holds the slot.
+    bool HSC_Correzione_Change();
+    bool HSC_Permanenza_Change();
     void HScroll1_Change();
     void VScroll1_Change();
 
@@ -131,7 +133,7 @@ private:
     // with no input around it) posts the table as a change of that data.
     ModMain::MarcaModifica marcaRipetizione_;
     QTimer timerRipetizione_;
-    int indiceIngresso_ = -1, indiceUscita_ = -1, valoreCorrezione_ = 0, valorePermanenza_ = 15;
+    int indiceIngresso_ = -1, indiceUscita_ = -1, valorePermanenza_ = 15;
     int ridimensionamento_ = 0;
     ModMain::ListeLivelli liste_;
     ModZebPagina::Proporzioni proporzioni_;

@@ -55,6 +55,8 @@ constexpr int16_t ArchivioVoceErrore = 29;
 constexpr int16_t ArchivioVoceNomeNonUsabile = 850;
 // Says that a save must wait: another request still holds the slot.
 constexpr int16_t ArchivioVoceSlotOccupato = 865;
+// "...was made on another ECU's values: nothing was written"
+constexpr int16_t ArchivioVoceAltraCentralina = 956;
 
 // Entries after "[FrmMisc]" (F), "[FrmSalvaAprifile]" (M) and "[Frm_SelAlim]" (A).
 enum : int32_t {
@@ -760,8 +762,23 @@ void FRM_ZEBLoadSave::Form_KeyUp(int16_t KeyCode, int16_t Shift) {
 }
 
 void FRM_ZEBLoadSave::CmdExport_Click() {
+    // What memory holds when the export is asked, and the data it is of: the
+    // dialog lets the link run, and a connect meanwhile may put another ECU's
+    // data in memory.
+    const std::string testo = ModMain::ComponiEsportazione(TabellaBlocchi, ModMain::MatSoglie);
+    MarcaEsportazione.Segna();
     const auto scelto = Piattaforma::ScegliFileDaSalvare(
         QString(), QString(), QStringLiteral("Text Files  (*.txt);;All Files  (*.*)"));
+    const uint32_t generazione = MarcaEsportazione.Generazione();
+    const bool scartata = MarcaEsportazione.Scartata();
+    MarcaEsportazione.Togli();
     if (!scelto || scelto->isEmpty()) return;
-    ModMain::EsportaBlocchi(scelto->toLocal8Bit().toStdString());
+    // A connect to another ECU's data while the dialog stood dropped the mark
+    // and told it: nothing is written under the name chosen.
+    if (scartata) return;
+    if (generazione != ModMain::GenerazioneDati) {
+        ModMain::MostraVoce(ArchivioVoceAltraCentralina);
+        return;
+    }
+    ModMain::EsportaBlocchi(scelto->toLocal8Bit().toStdString(), testo);
 }

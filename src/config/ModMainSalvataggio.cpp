@@ -117,8 +117,8 @@ std::optional<bool> VisibilitaEsportazione(int16_t tasto, int16_t shift, int32_t
     return mostra;
 }
 
-bool EsportaBlocchi(const std::string& percorso) {
-    if (FileConfigurazione::ScriviFileSicuro(percorso, ComponiEsportazione(TabellaBlocchi, MatSoglie))) return true;
+bool EsportaBlocchi(const std::string& percorso, const std::string& testo) {
+    if (FileConfigurazione::ScriviFileSicuro(percorso, testo)) return true;
     MostraVoce(VoceErroreSalvataggio);
     return false;
 }

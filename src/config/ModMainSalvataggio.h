@@ -38,8 +38,8 @@ std::string ComponiEsportazione(const std::vector<BloccoParametri>& blocchi, con
 // other key, or X with the latch set, hides it and clears the latch. Nothing
 // (latch untouched) under any other shift state.
 std::optional<bool> VisibilitaEsportazione(int16_t tasto, int16_t shift, int32_t& latch);
-// Writes the export of TabellaBlocchi and MatSoglie; false (after entry 29)
-// when the file cannot be written.
-bool EsportaBlocchi(const std::string& percorso);
+// Writes an export `ComponiEsportazione` made, whole or not at all; false
+// (after entry 29) when the file cannot be written.
+bool EsportaBlocchi(const std::string& percorso, const std::string& testo);
 
 } // namespace ModMain

@@ -270,15 +270,24 @@ namespace {
 // firmware update cut off after its restart, and then the note of a
 // configuration load into it that did not finish, which the update's end may
 // have carried out and removed. A reconnect that did not connect drops this
-// run's mark; the records wait for their ECU.
+// run's mark; the records wait for their ECU. While the program ends none of
+// them runs, whenever the end was asked (the ones before may have waited on
+// the ECU): no box could say what it wrote or why a record went.
 void RegistriDopoConnessione(ServiziInterfaccia& ui) {
     if (ModMain::StatoConnessione != STATO_CONNESSO) {
         ModMain::RipristinoTaratura = 0.0;
         return;
     }
-    ui.RipristinaDatiTaratura();
-    if (ModMain::StatoConnessione == STATO_CONNESSO) ui.AggiornamentoFirmwareNonFinito();
-    ui.CaricamentoNonFinito();
+    struct Registro {
+        void (ServiziInterfaccia::*esegui)();
+        bool soloConnessa; // only while the link is still connected
+    };
+    for (const Registro r : {Registro{&ServiziInterfaccia::RipristinaDatiTaratura, false},
+                             Registro{&ServiziInterfaccia::AggiornamentoFirmwareNonFinito, true},
+                             Registro{&ServiziInterfaccia::CaricamentoNonFinito, false}}) {
+        if (ModMain::ProgrammaInChiusura()) return;
+        if (!r.soloConnessa || ModMain::StatoConnessione == STATO_CONNESSO) (ui.*r.esegui)();
+    }
 }
 
 } // namespace

@@ -41,6 +41,10 @@ std::string ChiaveCodaCorta(const std::string& s) { return PrimiN(UltimiN(s, 57)
 
 std::string ChiaveCoda(const std::string& s) { return ChiaveCodaCorta(s) + PrimiN(UltimiN(s, 15), 14); }
 
+bool SondaSenzaRisposta(int32_t blocco) {
+    return std::find(SondeSenzaRisposta.begin(), SondeSenzaRisposta.end(), blocco) != SondeSenzaRisposta.end();
+}
+
 } // namespace ModMain
 
 namespace MDIFrm {
@@ -57,17 +61,25 @@ constexpr int16_t VoceNonRiconosciuta1 = 71;
 constexpr int16_t VoceNonRiconosciuta2 = 72;
 constexpr int16_t VoceBloccoSenzaRisposta = 825;
 constexpr int16_t VoceDatiSenzaRisposta = 826;
+// A download that ended connected with probes never answered: the blocks
+// follow it; with block 18 among them, the second entry too.
+constexpr int16_t VoceLetturaIncompleta = 1034;
+constexpr int16_t VoceIdentitaIncompleta = 1035;
 
 constexpr double PausaRipristinoUs = 500'000;
 // Attempts on one port that may end without a well-formed identification, and
 // downloads on it that may fail, before the search gives up on that device: a
 // reply lost once is asked for again, one that never comes ends the search.
 constexpr int16_t TentativiPerPorta = 3;
+// Times a capability probe is asked before the capability counts as unknown.
+constexpr int16_t TentativiSonda = 3;
 // The failed download step was no block read: a vector half, a table.
 constexpr int32_t NessunBlocco = -1;
 // Result of a download read that brought no reply to its request, as the transfers count it.
 constexpr int32_t RispostaMancante = 3;
 constexpr double PassoLampeggioUs = 100'000;
+// The pause before a step of the search or the download refused unsent is done again.
+constexpr double PausaDopoRifiutoUs = 50'000;
 
 BloccoParametri& Blocco(size_t n) { return ModBlck::BloccoDefinito(n); }
 
@@ -83,8 +95,21 @@ int32_t LeggiValore(size_t blocco, size_t k) {
     return k < valori.size() ? valori[k] : 0;
 }
 
+// A step of the search or the download refused unsent because another
+// transaction held the pipe: neither the port nor the ECU failed, so it is
+// done again once the events have run a moment and the holder could go on;
+// only STOP, the exit or a lost link end the wait, with the refusal.
+template <typename Passo>
+int32_t FinoAllaLineaLibera(const Passo& passo) {
+    for (;;) {
+        const int32_t r = passo();
+        if (r != ModPipe::TransazioneRifiutata || ModMain::LineaPersa == 1 || ModMain::UscitaRichiesta == 1) return r;
+        ModGlobFunct::AttendiMicrosecondi(PausaDopoRifiutoUs);
+    }
+}
+
 int32_t Invia(int32_t codice, const std::string& dati, std::string& pacchetto) {
-    return ModPipe::InviaComandoPipe(codice, dati, ModBlck::AttesaPipe, pacchetto);
+    return FinoAllaLineaLibera([&] { return ModPipe::InviaComandoPipe(codice, dati, ModBlck::AttesaPipe, pacchetto); });
 }
 
 int32_t Invia(int32_t codice, const std::string& dati) {
@@ -110,6 +135,18 @@ void MessaggioDownloadFallito(int32_t blocco) {
     const std::string testo = blocco < 0 ? ModMain::TestoVoce(VoceDatiSenzaRisposta)
                                                      : ModMain::TestoVoce(VoceBloccoSenzaRisposta) + " " +
                                                            std::to_string(blocco) + ".";
+    Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()),
+                                 Piattaforma::TestoDaCharset(ModMain::TestoVoce(VoceTitolo), ModMain::CharsetCorrente()),
+                                 Piattaforma::IconaMessaggio::Esclamazione, Piattaforma::PulsantiMessaggio::Ok);
+}
+
+// The ECU connected did not answer some capability probe however often it
+// was asked: which blocks, and, for block 18, that its identity is not known.
+void MessaggioLetturaIncompleta() {
+    std::string blocchi;
+    for (const int32_t n : ModMain::SondeSenzaRisposta) blocchi += (blocchi.empty() ? " " : ", ") + std::to_string(n);
+    std::string testo = ModMain::TestoVoce(VoceLetturaIncompleta) + blocchi + ".";
+    if (ModMain::SondaSenzaRisposta(18)) testo += "\r\n\r\n" + ModMain::TestoVoce(VoceIdentitaIncompleta);
     Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()),
                                  Piattaforma::TestoDaCharset(ModMain::TestoVoce(VoceTitolo), ModMain::CharsetCorrente()),
                                  Piattaforma::IconaMessaggio::Esclamazione, Piattaforma::PulsantiMessaggio::Ok);
@@ -287,6 +324,7 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
     auto& ui = Interfaccia();
     std::array<std::string, 22> risposte;
     fallita = {};
+    ModMain::SondeSenzaRisposta.clear();
     auto bloccoFallito = [&](size_t n) {
         fallita.blocco = static_cast<int32_t>(n);
         fallita.richiesta = ModGlobFunct::ConvertiHexInTesto(Blocco(n).TramaRichiesta);
@@ -318,16 +356,24 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
         leggi(1);
     }
     for (size_t n : {2, 3, 5, 6, 7, 8, 9, 17, 13}) leggi(n);
-    if (esito == 0) soglieLette = ModBlck::LeggiMappaEcu(mappa0, soglie, &mappa0Letta) == 0;
-    if (esito == 0) adatLetta = ModBlck::LeggiMappaAdat(mappaAdat) == 0;
-    if (esito == 0) mapeLetta = ModBlck::LeggiMappaMape(mappaMape) == 0;
+    // A map the ECU did not give is not read; one refused unsent is read
+    // once the line is free, and ends the download only with STOP or the exit.
+    auto mappa = [&](const auto& lettura) {
+        const int32_t r = FinoAllaLineaLibera(lettura);
+        if (r == ModPipe::TransazioneRifiutata) esito = r;
+        return r == 0;
+    };
+    if (esito == 0) soglieLette = mappa([&] { return ModBlck::LeggiMappaEcu(mappa0, soglie, &mappa0Letta); });
+    if (esito == 0) adatLetta = mappa([&] { return ModBlck::LeggiMappaAdat(mappaAdat); });
+    if (esito == 0) mapeLetta = mappa([&] { return ModBlck::LeggiMappaMape(mappaMape); });
     for (size_t n : {11, 12, 14, 15, 16, 4, 10}) leggi(n);
     bool vettoriLetti = false;
     std::array<bool, 4> tabelleLette{};
     if (esito == 0) {
         bool rifiutata = false;
         const uint32_t scambi = ModBlck::ScambiFalliti;
-        const int32_t r = ModBlck::LeggiScriviVettori(vettore1, vettore2, 0, &rifiutata);
+        const int32_t r =
+            FinoAllaLineaLibera([&] { return ModBlck::LeggiScriviVettori(vettore1, vettore2, 0, &rifiutata); });
         if (r != 0 && !rifiutata) {
             esito = r;
             trasferimentoFallito(scambi);
@@ -336,28 +382,44 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
     }
     if (esito == 0) {
         const uint32_t scambi = ModBlck::ScambiFalliti;
-        esito = ModBlck::LeggiTabelleMappetta(ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20,
-                                              ModBlck::DatiGrezzi1F, true, &tabelleLette);
+        esito = FinoAllaLineaLibera([&] {
+            return ModBlck::LeggiTabelleMappetta(ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20,
+                                                 ModBlck::DatiGrezzi1F, true, &tabelleLette);
+        });
         if (esito != 0) trasferimentoFallito(scambi);
     }
 
-    // Capability probes: the flag is set when the ECU answers with result 0 and the expected command.
+    // Capability probes: the flag is set when the ECU answers its request
+    // with result 0 and the expected command, and stays clear when it answers
+    // otherwise. A probe the ECU did not answer (no reply, a damaged one, a
+    // late one to another request) says nothing of the block: it is asked
+    // again, the port opened again first when the ECU fell silent; one never
+    // answered leaves the capability unknown (`SondeSenzaRisposta`), its flag
+    // clear, and is told once the connect ends.
     auto sonda = [&](size_t blocco, uint8_t comandoAtteso) {
-        LeggiBloccoDownload(blocco, esito, risposte, true);
-        if (esito != 0) {
-            bloccoFallito(blocco);
-            return false;
+        const std::string richiesta = ModGlobFunct::ConvertiHexInTesto(Blocco(blocco).TramaRichiesta);
+        for (int16_t tentativo = 0; tentativo < TentativiSonda; ++tentativo) {
+            LeggiBloccoDownload(blocco, esito, risposte, true);
+            if (esito != 0) {
+                bloccoFallito(blocco);
+                return false;
+            }
+            std::vector<uint8_t> b;
+            ModGlobFunct::ConvertiTestoInByte(ModPipe::DatiRispostaPipe, b);
+            if (ModPipe::StatoRisposta == 0) {
+                // The ECU fell silent: the port is opened again before the probe is.
+                esito = Invia(PIPE_OPEN_PORT, Byte(numeroCom));
+                if (esito != 0) {
+                    bloccoFallito(blocco);
+                    return false;
+                }
+                continue;
+            }
+            if (!ModBlck::RispostaDellaRichiesta(richiesta)) continue;
+            return b.size() > 4 && b[4] == 0 && b[3] == comandoAtteso;
         }
-        std::vector<uint8_t> b;
-        ModGlobFunct::ConvertiTestoInByte(ModPipe::DatiRispostaPipe, b);
-        if (ModPipe::StatoRisposta == 0) {
-            // The ECU fell silent: the port is opened again and the capability counts as absent.
-            esito = Invia(PIPE_OPEN_PORT, Byte(numeroCom));
-            if (esito != 0) bloccoFallito(blocco);
-            return false;
-        }
-        return ModBlck::RispostaDellaRichiesta(ModGlobFunct::ConvertiHexInTesto(Blocco(blocco).TramaRichiesta)) &&
-               b.size() > 4 && b[4] == 0 && b[3] == comandoAtteso;
+        ModMain::SondeSenzaRisposta.push_back(static_cast<int32_t>(blocco));
+        return false;
     };
     ModMain::FunzioneEstesaEcu = 0;
     if (esito == 0 && sonda(18, 0x51)) ModMain::FunzioneEstesaEcu = -1;
@@ -527,15 +589,15 @@ size_t CercaCentralina(ServiziInterfaccia& ui) {
             const std::string identificazione = ModGlobFunct::ConvertiHexInTesto(Blocco(0).TramaRichiesta);
             if (esito == 0) esito = Invia(PIPE_ECU_FRAME, identificazione, pacchetto);
             if (esito == 4) break; // time-out: the pipe layer raised the link-lost and exit flags
+            // Refused unsent only once STOP or the exit was asked.
+            if (esito == ModPipe::TransazioneRifiutata) continue;
             // A garbled reply, or one the line lost or damaged, says nothing about
             // the device: only a well-formed one names the ECU. A garbled one is
             // asked for again a few times in a row; a device that never gives a
             // well-formed one is not recognised. A lost one (no reply at all) is
-            // a port that did not answer this time, never an unknown device;
-            // so is a request refused unsent while another held the pipe.
+            // a port that did not answer this time, never an unknown device.
             const bool identificata = esito == 0 && ModBlck::RispostaDellaRichiesta(identificazione);
-            const bool persa = (esito == 0 && !identificata && ModPipe::StatoRisposta == 0) ||
-                               esito == ModPipe::TransazioneRifiutata;
+            const bool persa = esito == 0 && !identificata && ModPipe::StatoRisposta == 0;
             if (!identificata && !persa) {
                 if (ModMain::LineaPersa == 1 || ++identificazioniMancate < TentativiPerPorta) continue;
                 MessaggioNonRiconosciuta(true);
@@ -640,6 +702,9 @@ void ConnettiCentralina() {
     if (candidato) ui.FRM_ZEBConnected_ImpostaIndicePorta(static_cast<int32_t>(*candidato));
     ui.AbilitaDisabilitaForm(true);
     ui.ImpostaPuntatoreAttesa(false);
+    if (ModMain::StatoConnessione == STATO_CONNESSO && !ModMain::SondeSenzaRisposta.empty() &&
+        !ModMain::ProgrammaInChiusura())
+        MessaggioLetturaIncompleta();
 }
 
 } // namespace MDIFrm

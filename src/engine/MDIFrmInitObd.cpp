@@ -13,6 +13,7 @@
 #include "core/ModBlckSetCom.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
+#include "engine/ModMainCollegamento.h"
 #include "engine/ServiziInterfaccia.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
@@ -28,6 +29,8 @@ namespace {
 constexpr int32_t Verde = 0x00FF00, VerdeChiaro = 0xC0FFC0, Rosso = 0xFF0000, RossoChiaro = 0xFF8080;
 constexpr int16_t VoceAttesaMotore = 27, VoceObdSpento = 26, VoceRicercaCentraline = 28, VoceObdAttivo = 33;
 constexpr int16_t VoceAnnulla = 43, VoceChiudi = 34, VocePid03 = 57;
+// The start stopped at a transaction refused unsent: another operation held the line.
+constexpr uint8_t EsitoLineaOccupata = 4;
 constexpr double PassoAttesaUs = 250'000, PassoPausaUs = 100'000, PausaObdSpentoUs = 5'000'000;
 
 // Ends the run at its closing step with the outcome as it stands.
@@ -71,7 +74,11 @@ public:
             f_.ColoreBack = Rosso;
             f_.ColoreStato = RossoChiaro;
             const uint8_t e = ModMain::EsitoInitObd;
-            f_.LblTitolo = ModMain::TestoVoce(e == 1 ? 29 : e == 2 ? 30 : e == 3 ? 31 : 32);
+            f_.LblTitolo = ModMain::TestoVoce(e == 1                    ? 29
+                                              : e == 2                  ? 30
+                                              : e == 3                  ? 31
+                                              : e == EsitoLineaOccupata ? ModMain::VoceLineaOccupata
+                                                                        : 32);
             f_.ColoreTitolo = Rosso;
             ModEvoObd::AnnullaInitObd = false;
         }
@@ -103,10 +110,16 @@ private:
         return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8), '\0', '\0'};
     }
 
-    void Trasmetti(const std::string& trama) {
+    // One transaction of the start; a failed one ends it: a communication
+    // error, or, refused unsent while another operation held the line, that.
+    void Transazione(int32_t codice, const std::string& dati) {
         std::string r;
-        if (ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, trama, ModBlck::AttesaPipe, r) != 0) Fine(1);
+        const int32_t esito = ModPipe::InviaComandoPipe(codice, dati, ModBlck::AttesaPipe, r);
+        if (esito == ModPipe::TransazioneRifiutata) Fine(EsitoLineaOccupata);
+        if (esito != 0) Fine(1);
     }
+
+    void Trasmetti(const std::string& trama) { Transazione(PIPE_ECU_FRAME, trama); }
 
     void LeggiBlocco(size_t n) {
         BloccoParametri& b = TabellaBlocchi.at(n);
@@ -142,8 +155,7 @@ private:
     static bool Trovato(const std::vector<uint8_t>& b) { return !(b[6] == 0xFF && b[7] == 0xFF); }
 
     void Passi() {
-        std::string r;
-        if (ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, '\x02'), ModBlck::AttesaPipe, r) != 0) Fine(1);
+        Transazione(PIPE_SET_MODE, std::string(1, '\x02'));
 
         // Run-flag wait: eleven passes with the flag, each pass without it paid back by one more.
         int32_t contatore = 0;
@@ -187,7 +199,7 @@ private:
         Mostra();
         const long attesaLungaMs = static_cast<long>(
             Conv::ArrotondaPari(ModBlck::AttesaGlobale / 1000.0 * static_cast<double>(ModBlck::MoltiplicatoreAttesa)));
-        if (ModPipe::InviaComandoPipe(PIPE_SET_ECU_WAIT, Attesa(attesaLungaMs), ModBlck::AttesaPipe, r) != 0) Fine(1);
+        Transazione(PIPE_SET_ECU_WAIT, Attesa(attesaLungaMs));
 
         ModMain::ProtocolloObdCorrente = 255;
         BloccoParametri copia = TabellaBlocchi.at(12);

@@ -11,7 +11,8 @@ namespace ModMain {
 // Protocol code being tried; 255 before the first.
 inline uint8_t ProtocolloObdCorrente = 255;
 // Outcome of the last start: 255 none, 0 found (or cancelled), 1 transaction
-// failed, 2 no protocol answered, 3 no car ECU with PID 0x06.
+// failed, 2 no protocol answered, 3 no car ECU with PID 0x06, 4 a transaction
+// refused unsent while another operation held the line.
 inline uint8_t EsitoInitObd = 255;
 
 } // namespace ModMain

@@ -2,11 +2,13 @@
 
 #include "core/ModMainDizionario.h"
 #include "core/ModRetta.h"
+#include "engine/ModMainCollegamento.h"
 #include "engine/ServiziInterfaccia.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckVettori.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
+#include "link/ModPipe.h"
 
 namespace MDIFrm {
 
@@ -93,9 +95,11 @@ int16_t VoceParteNonLetta(int k, bool soglie) {
 
 bool MappaLetta(int k, bool soglie) {
     if (VoceParteNonLetta(k, soglie) == 0) return true;
+    const uint32_t rifiutate = ModPipe::TransazioniRifiutate;
     LeggiMappaDallaEcu(soglie ? 0 : k);
     const int16_t voce = VoceParteNonLetta(k, soglie);
-    if (voce != 0) ModMain::MostraVoce(voce);
+    // A read refused unsent (another operation held the line) is told as that.
+    if (voce != 0) ModMain::MostraVoce(ModPipe::TransazioniRifiutate != rifiutate ? ModMain::VoceLineaOccupata : voce);
     return voce == 0;
 }
 

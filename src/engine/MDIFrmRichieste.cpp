@@ -44,13 +44,21 @@ constexpr int16_t VoceNomeEFileNonScritti = 888;
 constexpr int16_t VoceModificaSoglieNonInviata = 871;
 constexpr int32_t TimeoutPipe = 4;
 
+// Transactions refused before the step now ending began (`ModPipe::TransazioniRifiutate`).
+uint32_t rifiutatePrimaDelPasso = 0;
+
 // A step marked to show its text when it fails, unless it has told the user
-// itself; returns whether it succeeded.
+// itself; returns whether it succeeded. A step that failed on a transaction
+// refused unsent (another operation held the line) is told as that, not as
+// a failed write or exchange; a text of the step's own stays.
 bool Passo(bool riuscito, int16_t voce = VoceFallimento) {
+    const bool rifiutata = std::exchange(rifiutatePrimaDelPasso, ModPipe::TransazioniRifiutate) !=
+                           ModPipe::TransazioniRifiutate;
     if (riuscito) return true;
     ModMain::UltimaRichiestaRiuscita = false;
     // A change refused for its origin is told once, after the row.
     if (ModMain::ModificaFuoriOrigine) return false;
+    if (rifiutata && (voce == VoceFallimento || voce == VoceBlocco || voce == VoceMappa)) voce = ModMain::VoceLineaOccupata;
     if (!std::exchange(ModMain::FallimentoSpiegato, false)) ModMain::MostraVoce(voce);
     return false;
 }
@@ -270,8 +278,10 @@ bool EseguiRiga(int32_t codice) {
         } else if (ui.CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
                                          ModMain::AsseTinjLavoro, false)) {
             const int32_t r = ModBlck::LeggiScriviVettori(ModBlck::VettoreRpm, ModBlck::VettoreTinj, -1);
-            if (r == TimeoutPipe)
-                ModMain::MostraVoce(VoceBlocco);
+            // Refused unsent (another operation held the line): told as that;
+            // the axes edited stay for the write to be asked again.
+            if (r == TimeoutPipe || r == ModPipe::TransazioneRifiutata)
+                ModMain::MostraVoce(r == TimeoutPipe ? VoceBlocco : ModMain::VoceLineaOccupata);
             else
                 ui.CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
                                       ModMain::AsseTinjLavoro, true);
@@ -493,6 +503,7 @@ void EseguiRichiesta() {
     ModMain::UltimaRichiestaRiuscita = true;
     ModMain::FallimentoSpiegato = false;
     ModMain::ModificaFuoriOrigine = false;
+    rifiutatePrimaDelPasso = ModPipe::TransazioniRifiutate;
     // The request runs on the data it was asked on: a change asked on the
     // data of another generation, or with none, is refused before anything
     // is sent, and every writer it reaches refuses it too. A request that

@@ -22,6 +22,9 @@ inline std::string ConfigurazioneLoggerInAttesa;
 inline bool ProgrammazioneFirmwareInCorso = false;
 // -1.0: after the next connect, restore what the calibration changed; 0.0: nothing to do.
 inline double RipristinoTaratura = 0.0;
+// What a step that failed on a transaction refused unsent (another operation
+// held the line) says, in place of a failed exchange's text.
+inline constexpr int16_t VoceLineaOccupata = 1036;
 
 // Version text shown after the product title; begins with a blank.
 inline std::string VersioneProgramma;

@@ -15,11 +15,14 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "engine/ModMainCollegamento.h"
+#include "engine/ModMainConnessione.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModMappeDati.h"
+#include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
+#include "platform/Dialoghi.h"
 
 namespace ModMain {
 
@@ -67,7 +70,9 @@ IdentitaEcu IdentitaCorrente(bool contenuti) {
     // The contents are read from the ECU now: memory may hold an editor's
     // page, its undo copy or a name taken from a file, none of them what the
     // ECU holds. Memory is left as it is.
-    id.Parti["NOME"] = "-";
+    // An ECU without the name block has none; one whose probe of it went
+    // unanswered may have one: not read.
+    id.Parti["NOME"] = SondaSenzaRisposta(18) ? "?" : "-";
     if (FunzioneEstesaEcu != 0) {
         id.Parti["NOME"] = "?";
         for (int k = 0; k < TentativiLettura && id.Parti["NOME"] == "?"; ++k) {
@@ -113,6 +118,8 @@ bool StessaCentralina(const IdentitaEcu& registrata, const IdentitaEcu& attuale)
     }
     return true;
 }
+
+bool ProgrammaInChiusura() { return UscitaRichiesta == 1 || Piattaforma::AtteseChiuse(); }
 
 std::string ImprontaIdentita(const IdentitaEcu& identita) {
     uint64_t h = BaseFnv;

@@ -26,7 +26,8 @@ struct IdentitaEcu {
 // download read them; with `contenuti` also the name block and the third map,
 // read from the ECU now (a configuration load writes them, so its record
 // leaves them out), each read tried again when its reply is lost. A part that
-// could not be read is "?".
+// could not be read is "?": the name too when the connect's probe of its
+// block was never answered; "-" for an ECU that answered it has no such block.
 IdentitaEcu IdentitaCorrente(bool contenuti);
 // Every part read: an identity with a part not read tells nothing about which
 // ECU this is, neither that it is another nor that it is the same.
@@ -39,6 +40,11 @@ std::optional<IdentitaEcu> IdentitaRiletta();
 // True when `registrata` holds parts and each equals the connected ECU's
 // (`attuale`); a part not read on either side never matches.
 bool StessaCentralina(const IdentitaEcu& registrata, const IdentitaEcu& attuale);
+// The program is ending: its exit asked, or every wait for the user closed.
+// No box can be seen then, so no record of a procedure cut short runs: none
+// writes the ECU, none is removed or set aside, and the next start finds each
+// as it was and says what it does with it.
+bool ProgrammaInChiusura();
 // 16 hex digits of a hash of every part: names one ECU's record file.
 std::string ImprontaIdentita(const IdentitaEcu& identita);
 // The record file of the ECU `identita` for the records at `radice`:

@@ -20,17 +20,25 @@ std::string TestaMeta(size_t offset, size_t quanti) {
     return d;
 }
 
-// Both halves of a vector; false at the first frame that fails.
+// A failed step's result: a transaction refused because another held the
+// pipe (nothing sent) stays a refusal; any other failure is 4.
+int32_t Fallimento(int32_t r) { return r == ModPipe::TransazioneRifiutata ? r : 4; }
+
+// Both halves of a vector; the result of the first frame that fails, 0 when none does.
 template <size_t N>
-bool ScriviVettore(uint8_t comando, const std::array<uint8_t, N>& v) {
+int32_t ScriviVettore(uint8_t comando, const std::array<uint8_t, N>& v) {
     const std::string byte(v.begin(), v.end());
     constexpr size_t meta = N / 2;
     for (size_t offset : {size_t{0}, meta})
-        if (ScriviComandoEcu(comando, TestaMeta(offset, meta) + byte.substr(offset, meta)) != 0) return false;
-    return true;
+        if (const int32_t r = ScriviComandoEcu(comando, TestaMeta(offset, meta) + byte.substr(offset, meta)); r != 0)
+            return r;
+    return 0;
 }
 
-enum class EsitoLettura { Letta, Fallita, Rifiutata };
+// Fallita: the transaction failed or brought no reply to its request;
+// Rifiutata: the ECU refused the half or sent it short; NonInviata: refused
+// unsent, another transaction held the pipe.
+enum class EsitoLettura { Letta, Fallita, Rifiutata, NonInviata };
 
 // The last exchange brought a well-formed reply to this command: an ECU that
 // did not answer, or a late reply to another request, refused nothing.
@@ -42,7 +50,8 @@ template <size_t N>
 EsitoLettura LeggiVettore(uint8_t comando, std::string& letti) {
     constexpr size_t meta = N / 2;
     for (size_t offset : {size_t{0}, meta}) {
-        if (InviaComandoEcu(comando, TestaMeta(offset, meta)) != 0) return EsitoLettura::Fallita;
+        if (const int32_t r = InviaComandoEcu(comando, TestaMeta(offset, meta)); r != 0)
+            return r == ModPipe::TransazioneRifiutata ? EsitoLettura::NonInviata : EsitoLettura::Fallita;
         if (!RispostaAlComando(comando, TestaMeta(offset, meta))) return EsitoLettura::Fallita;
         std::string dati;
         if (!DatiRispostaValidi(meta, dati)) return EsitoLettura::Rifiutata;
@@ -74,11 +83,13 @@ int32_t LeggiScriviVettori(VettoreGiri& rpm, VettoreTempi& tinj, int16_t scrivi,
     const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
     int32_t esito = 0;
     if (rifiutata) *rifiutata = false;
-    if (ImpostaModoLinea(2) != 0) {
+    if (const int32_t r = ImpostaModoLinea(2); r != 0) {
         // Reported as a failure: no vector went out or came in.
-        esito = 4;
+        esito = Fallimento(r);
     } else if (scrivi == -1) {
-        if (!ScriviVettore(CMD_WRITE_VET_RPM, rpm) || !ScriviVettore(CMD_WRITE_VET_TINJ, tinj)) esito = 4;
+        int32_t r = ScriviVettore(CMD_WRITE_VET_RPM, rpm);
+        if (r == 0) r = ScriviVettore(CMD_WRITE_VET_TINJ, tinj);
+        if (r != 0) esito = Fallimento(r);
     } else {
         std::string giri, tempi;
         EsitoLettura e = LeggiVettore<128>(CMD_READ_VET_RPM, giri);
@@ -87,7 +98,7 @@ int32_t LeggiScriviVettori(VettoreGiri& rpm, VettoreTempi& tinj, int16_t scrivi,
             for (size_t i = 0; i < rpm.size(); ++i) rpm[i] = static_cast<uint8_t>(giri[i]);
             for (size_t i = 0; i < tinj.size(); ++i) tinj[i] = static_cast<uint8_t>(tempi[i]);
         } else {
-            esito = 4;
+            esito = e == EsitoLettura::NonInviata ? ModPipe::TransazioneRifiutata : 4;
             if (rifiutata) *rifiutata = e == EsitoLettura::Rifiutata;
         }
     }

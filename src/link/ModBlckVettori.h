@@ -22,15 +22,19 @@ inline std::string DatiGrezzi20;
 inline std::string DatiGrezzi1F;
 
 // `scrivi` -1 writes both vectors, any other value reads them. 0, or 4 for any
-// failure (the initial link-mode change included). A read fills the vectors
-// only when all four halves came back whole; the saved mode is sent back on
-// every path. `rifiutata`, when given, tells a read that failed because the
-// ECU refused a half or sent it short (every transaction worked) from one
-// whose transaction failed or brought no reply to its request.
+// failure (the initial link-mode change included), but a transaction refused
+// because another held the pipe, which gives ModPipe::TransazioneRifiutata
+// (nothing more was sent; a write may have sent the halves before it). A read
+// fills the vectors only when all four halves came back whole; the saved mode
+// is sent back on every path. `rifiutata`, when given, tells a read that
+// failed because the ECU refused a half or sent it short (every transaction
+// worked) from one whose transaction failed or brought no reply to its request.
 int32_t LeggiScriviVettori(VettoreGiri& rpm, VettoreTempi& tinj, int16_t scrivi, bool* rifiutata = nullptr);
 
 // Reads the four tables; the outputs change only when every transaction
-// worked. 0 or the failing code; after a failure the link mode stays 2.
+// worked. 0 or the failing code (ModPipe::TransazioneRifiutata for one
+// refused unsent, never taken for the ECU's refusal); after a failure the
+// link mode stays 2.
 // `tieniRifiutate` (the initial download): a table the ECU refuses keeps its
 // previous copy and the others are still read and taken; `lette`, when given,
 // tells on success which tables were read. A read that brings no reply to its

@@ -240,7 +240,10 @@ int32_t WritePipe(int32_t codice, uint8_t h1, uint8_t h2, uint8_t h3, uint8_t h4
 
 int32_t InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesaUs, std::string& risposta) {
     risposta.clear();
-    if (transazioneInCorso) return TransazioneRifiutata;
+    if (transazioneInCorso) {
+        ++TransazioniRifiutate;
+        return TransazioneRifiutata;
+    }
     // Already reported: the link-loss and exit path runs without a box per tick.
     if (compagnoPerso) {
         AlzaFlagTempoScaduto();

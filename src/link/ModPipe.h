@@ -41,6 +41,9 @@ int32_t WritePipe(int32_t codice, uint8_t h1, uint8_t h2, uint8_t h3, uint8_t h4
 // values left alone. No exchange took place, so none failed: the caller's
 // step is not done, and nothing about the line or the ECU follows from it.
 constexpr int32_t TransazioneRifiutata = 5;
+// Transactions refused so far: a procedure that folds its steps into one
+// outcome tells a refusal among them from a failed exchange by this count.
+inline uint32_t TransazioniRifiutate = 0;
 
 // One transaction. 0 = good reply; 1-3 = the reply failed a check; 4 = not
 // sent, or no reply within `attesaUs` microseconds; TransazioneRifiutata.

@@ -11,7 +11,17 @@
 
 namespace Piattaforma {
 
+// One wait on a flag: registered with it for as long as it lasts, whichever
+// way it ends (the flag set, its window gone, a throw from inside the loop).
 struct FlagChiusura::Attesa {
+    explicit Attesa(FlagChiusura& f) : flag(&f) { flag->attese_.push_back(this); }
+    ~Attesa() {
+        if (!distrutta) std::erase(flag->attese_, this);
+    }
+    Attesa(const Attesa&) = delete;
+    Attesa& operator=(const Attesa&) = delete;
+
+    FlagChiusura* flag;
     QEventLoop ciclo;
     bool distrutta = false;
 };
@@ -34,8 +44,7 @@ bool AttendiChiusura(FlagChiusura& flag) {
     if (flag) return true;
     // Opened by work on the link's stack, the loop runs above that work.
     const EventiSulPosto sulPosto;
-    FlagChiusura::Attesa attesa;
-    flag.attese_.push_back(&attesa);
+    FlagChiusura::Attesa attesa(flag);
     while (!attesa.distrutta && !flag) {
         if (attesa.ciclo.exec() >= 0 || attesa.distrutta || flag) continue;
         // Once the application has been told to quit, every loop opened
@@ -43,9 +52,7 @@ bool AttendiChiusura(FlagChiusura& flag) {
         CediEventi();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (attesa.distrutta) return false;
-    std::erase(flag.attese_, &attesa);
-    return true;
+    return !attesa.distrutta;
 }
 
 } // namespace Piattaforma

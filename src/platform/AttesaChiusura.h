@@ -19,6 +19,8 @@ public:
     // Set, it ends every wait on it.
     FlagChiusura& operator=(bool valore);
     operator bool() const { return valore_; }
+    // Whether a wait on it is open.
+    bool Atteso() const { return !attese_.empty(); }
 
 private:
     friend bool AttendiChiusura(FlagChiusura& flag);

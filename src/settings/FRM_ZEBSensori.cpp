@@ -9,6 +9,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
 
+#include "controls/CursoreScritto.h"
 #include "controls/PulsanteGrafico.h"
 #include "core/ModBlckBlocchi.h"
 #include "core/ModBlckConfigScale.h"
@@ -172,14 +173,15 @@ void FRM_ZEBSensori::CostruisciControlli() {
         HScrLevel[i]->setRange(0, 1023);
         HScrLevel[i]->setSingleStep(1);
         HScrLevel[i]->setPageStep(20);
-        HScrLevel[i]->setTracking(false); // one change when the thumb is let go
+        HScrLevel[i]->setTracking(false);
         Colloca(HScrLevel[i], 102 * 15, (36 + k * 40) * 15, 330 * 15, 20 * 15);
         LblLevelVal[i] = SensoriEtichetta(FrmLevel, "", 0);
         ModMain::ImpostaMembro(LblLevelVal[i], QStringLiteral("LblLevelVal"), k);
         LblLevelVal[i]->setAlignment(Qt::AlignCenter);
         SensoriColoreSfondo(LblLevelVal[i], LampadaSpenta);
         SensoriPosto(LblLevelVal[i], 442, 34 + k * 40, 120, 24);
-        connect(HScrLevel[i], &QScrollBar::valueChanged, this, [this, k](int) { HScrLevel_Change(k); });
+        new CursoreScritto(HScrLevel[i], {[this, k](int) { return HScrLevel_Change(k); },
+                                          [this, k] { return SogliaLivelloEcu(k); }});
     }
     ShpRiserva = new FormaPagina(FrmLevel, QStringLiteral("ShpRiserva"), 1, true);
     ShpRiserva->ColoreBordo(0x000080);
@@ -490,17 +492,21 @@ void FRM_ZEBSensori::CaricaSoglieLivello() {
     SoglieInAggiornamento = false;
 }
 
-void FRM_ZEBSensori::HScrLevel_Change(int Index) {
-    if (SoglieInAggiornamento || Index < 0 || Index > 3) return;
-    GuardiaCaricamento guardia(SoglieInAggiornamento);
+std::optional<int> FRM_ZEBSensori::SogliaLivelloEcu(int riga) const {
     const int32_t k = TipoLivello();
-    // A busy slot or an unknown type: nothing staged, the bars show the stored thresholds again.
-    if (!SlotLibero() || k < 0) {
-        SoglieInAggiornamento = false;
-        CaricaSoglieLivello();
-        SoglieInAggiornamento = true;
-        return;
-    }
+    if (k < 0) return std::nullopt;
+    const bool discendente = (ModBlck::SensoriLivello[static_cast<size_t>(k)].UltimoValore & 0x20) != 0;
+    const auto v = SensoriValore(3, static_cast<size_t>(S::IndiceRiga(riga, discendente)));
+    if (!v || *v < 0 || *v > 1023) return std::nullopt;
+    return *v;
+}
+
+bool FRM_ZEBSensori::HScrLevel_Change(int Index) {
+    if (SoglieInAggiornamento || Index < 0 || Index > 3) return false;
+    const int32_t k = TipoLivello();
+    // A busy slot or an unknown type: nothing staged, the bar goes back.
+    if (!SlotLibero() || k < 0) return false;
+    GuardiaCaricamento guardia(SoglieInAggiornamento);
     QScrollBar* barra = HScrLevel[static_cast<size_t>(Index)];
     barra->setEnabled(false);
     const bool discendente = (ModBlck::SensoriLivello[static_cast<size_t>(k)].UltimoValore & 0x20) != 0;
@@ -513,6 +519,7 @@ void FRM_ZEBSensori::HScrLevel_Change(int Index) {
     barra->setEnabled(true);
     barra->setFocus();
     Posta(REQ_WRITE_BLK3);
+    return true;
 }
 
 void FRM_ZEBSensori::CmdLevDef_Click() {

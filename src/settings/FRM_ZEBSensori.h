@@ -5,6 +5,7 @@
 // temperature, the end-of-gas detection. Every edit stages block 3 or block 15
 // and posts one request; the rules live in SensoriRegole.
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,7 +48,13 @@ public:
     void CmbMinTempGas_Click();
     void CmbDeltaMinTempGas_Click();
     void CmbTipoLev_Click();
-    void HScrLevel_Change(int Index);
+    // A settled move of a band's bar (`CursoreScritto`): the four kept in
+    // order, the one moved written; false, nothing staged, while the bars
+    // load, the type is unknown or a request holds the slot.
+    bool HScrLevel_Change(int Index);
+    // The threshold band row `riga` shows, as the ECU holds it; nothing for
+    // an unknown type or a value the bar cannot hold.
+    std::optional<int> SogliaLivelloEcu(int riga) const;
     void CmdMassimo_Click();
     void CmdMinimo_Click();
     void CmdLevDef_Click();

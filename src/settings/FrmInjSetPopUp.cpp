@@ -12,6 +12,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QScrollBar>
 
+#include "controls/CursoreScritto.h"
 #include "controls/MDIFrmGriglie.h"
 #include "controls/ModZebPagina.h"
 #include "controls/PulsanteGrafico.h"
@@ -117,7 +118,7 @@ FrmInjSetPopUp::FrmInjSetPopUp(QWidget* contenitore) : QWidget(contenitore) {
         ModMain::ImpostaMembro(HScrTime[k], QStringLiteral("HScrTime"), i);
         HScrTime[k]->setRange(-30, 30);
         HScrTime[k]->setPageStep(5);
-        HScrTime[k]->setTracking(false); // one change when the thumb is let go
+        HScrTime[k]->setTracking(false);
         ChkBank[k] = new QCheckBox(this);
         ModMain::ImpostaMembro(ChkBank[k], QStringLiteral("ChkBank"), i);
         CmdDefaultTime[k] = new PulsanteGrafico(this);
@@ -129,7 +130,14 @@ FrmInjSetPopUp::FrmInjSetPopUp(QWidget* contenitore) : QWidget(contenitore) {
         LblStatoInj[k] = IniettoriCella(this, 0x00FF00, 0);
         ModMain::ImpostaMembro(LblStatoInj[k], QStringLiteral("LblStatoInj"), i);
         LblStatoInj[k]->hide();
-        connect(HScrTime[k], &QScrollBar::valueChanged, this, [this, i](int) { HScrTime_Change(i); });
+        new CursoreScritto(HScrTime[k], {[this, i](int) { return HScrTime_Change(i); },
+                                         [this, k]() -> std::optional<int> {
+                                             // A value the bar cannot hold leaves it where it is.
+                                             const auto v = IniettoriValore(3, 24 - k);
+                                             if (!v || *v < HScrTime[k]->minimum() || *v > HScrTime[k]->maximum())
+                                                 return std::nullopt;
+                                             return *v;
+                                         }});
         connect(ChkBank[k], &QCheckBox::clicked, this, [this, i](bool) { ChkBank_Click(i); });
         connect(CmdDefaultTime[k], &PulsanteGrafico::Click, this, [this, i] { CmdDefaultTime_Click(i); });
         connect(CmbSelecT[k], &QComboBox::activated, this, [this, i](int) { CmbSelecT_Click(i); });
@@ -379,18 +387,14 @@ void FrmInjSetPopUp::ModificaOffset(int Index, int32_t valore) {
     }
 }
 
-void FrmInjSetPopUp::HScrTime_Change(int Index) {
-    if (InAggiornamento || Index < 0 || Index > 7) return;
+bool FrmInjSetPopUp::HScrTime_Change(int Index) {
+    if (InAggiornamento || !SlotLibero() || Index < 0 || Index > 7) return false;
     const auto k = static_cast<size_t>(Index);
-    if (!SlotLibero()) {
-        // Dropped: the next load puts the stored offset back on the bar.
-        OffsetMostrato[k].reset();
-        return;
-    }
     HScrTime[k]->setEnabled(false);
     ModificaOffset(Index, HScrTime[k]->value());
     HScrTime[k]->setEnabled(true);
     Posta(REQ_WRITE_BLK3);
+    return true;
 }
 
 void FrmInjSetPopUp::CmdDefaultTime_Click(int Index) {

@@ -42,7 +42,9 @@ public:
 
     void ChkBank_Click(int Index);
     void CmbSelecT_Click(int Index);
-    void HScrTime_Change(int Index);
+    // A settled move of the row's bar (`CursoreScritto`): false, nothing
+    // staged, while the popup loads or a request holds the slot.
+    bool HScrTime_Change(int Index);
     void CmdDefaultTime_Click(int Index);
     void Form_Activate();
     void Form_QueryUnload(int& Cancel, int UnloadMode);

@@ -10,6 +10,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QSlider>
 
+#include "controls/CursoreScritto.h"
 #include "controls/GrigliaDati.h"
 #include "controls/ModZebGriglia.h"
 #include "controls/PulsanteGrafico.h"
@@ -341,7 +342,10 @@ void FRM_ZEBCommutazione::CostruisciControlli() {
     connect(CmdTipoInj, &PulsanteGrafico::Click, this, &FRM_ZEBCommutazione::CmdTipoInj_Click);
     connect(TEXT_SPARK, &QLineEdit::textChanged, this, [this](const QString&) { TEXT_SPARK_Change(); });
     connect(SldBadBit, &QSlider::valueChanged, this, [this](int) { SldBadBit_Change(); });
-    connect(SldBadBit, &QSlider::sliderReleased, this, &FRM_ZEBCommutazione::SldBadBit_Rilascio);
+    // Every release on the slider writes its value, moved or not; a change
+    // that meets a taken slot waits for it.
+    new CursoreScritto(SldBadBit, {[this](int v) { return SldBadBit_Scrivi(v); }, [this] { return SldBadBitEcu(); },
+                                   true, true});
     connect(GrdTemp, &GrigliaDati::KeyDown, this, &FRM_ZEBCommutazione::GrdTemp_KeyDown);
     connect(GrdTemp, &GrigliaDati::KeyUp, this, &FRM_ZEBCommutazione::GrdTemp_KeyUp);
     connect(GrdTemp, &GrigliaDati::EnterCell, this, &FRM_ZEBCommutazione::EvidenziaCellaTemp);
@@ -349,7 +353,6 @@ void FRM_ZEBCommutazione::CostruisciControlli() {
     connect(GrdTemp, &GrigliaDati::LeaveCell, this, &FRM_ZEBCommutazione::RipristinaCellaTemp);
     GrdTemp->installEventFilter(this);
     TEXT_SPARK->installEventFilter(this);
-    SldBadBit->installEventFilter(this);
     LblTipoAlim->installEventFilter(this);
 }
 
@@ -369,9 +372,6 @@ bool FRM_ZEBCommutazione::eventFilter(QObject* o, QEvent* e) {
             auto* k = static_cast<QKeyEvent*>(e);
             if (!k->isAutoRepeat()) TEXT_SPARK_KeyUp(GrigliaDati::CodiceTasto(k));
         }
-    } else if (o == SldBadBit) {
-        if (t == QEvent::KeyRelease && !static_cast<QKeyEvent*>(e)->isAutoRepeat()) SldBadBit_Rilascio();
-        if (t == QEvent::MouseButtonRelease) SldBadBit_Rilascio();
     } else if (o == LblTipoAlim && t == QEvent::FocusIn) {
         LblTipoAlim->setCursorPosition(0);
     }
@@ -660,11 +660,17 @@ void FRM_ZEBCommutazione::AggiornaSelezioni() {
         LblStatoAnticipoVal->setText(ModMain::VoceLingua(static_cast<int16_t>(FrmSeqInj::SeqOffsetLingua + off)));
     }
     CommAlmeno(CMB_cont_cicliRPM, CommValoreBlocco(16, 24));
-    if (const auto v = CommValoreBlocco(3, 47)) {
-        SldBadBit->setValue(R::LimitaSlider(*v, SldBadBit->minimum(), SldBadBit->maximum()));
+    if (const auto v = SldBadBitEcu()) {
+        SldBadBit->setValue(*v);
         SldBadBit_Change();
     }
     if (isVisible()) LblTipoAlim->setFocus();
+}
+
+std::optional<int> FRM_ZEBCommutazione::SldBadBitEcu() const {
+    const auto v = CommValoreBlocco(3, 47);
+    if (!v) return std::nullopt;
+    return R::LimitaSlider(*v, SldBadBit->minimum(), SldBadBit->maximum());
 }
 
 void FRM_ZEBCommutazione::RipristinaFiloRpm() {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,7 +43,7 @@ public:
     void RiempiCmbSwtch(const std::vector<std::string>& righe);
     void PredisponiSensibilita();
     void AggiornaSelezioni();
-    // Display timer, page 25: the deferred slider and table writes.
+    // Display timer, page 25: the deferred table writes.
     void RealTimeMonitor();
 
     // Edit handlers.
@@ -80,9 +81,13 @@ public:
     void TEXT_SPARK_GotFocus();
     void TEXT_SPARK_KeyUp(int16_t KeyCode);
     void TEXT_SPARK_LostFocus();
-    // Bad-bit slider.
+    // Bad-bit slider: the read-out, and the write of a settled change
+    // (`CursoreScritto`, which posts it once the slot is empty, under the
+    // mark of the input that made it); false while the page loads.
     void SldBadBit_Change();
-    void SldBadBit_Rilascio();
+    bool SldBadBit_Scrivi(int32_t valore);
+    // Block 3 word 47 within the slider's range; nothing when not read.
+    std::optional<int> SldBadBitEcu() const;
 
     // Temperature-sensor grid.
     void GrdTemp_KeyDown(int16_t KeyCode, int16_t Shift);
@@ -97,10 +102,6 @@ public:
 
     bool InCaricamento = false;
     bool TastoInRipetizione = false;
-    // The slider was let go and its value (`SldBadBitValore`) is not written
-    // yet: marked with the generation of the data it was moved on.
-    ModMain::MarcaModifica SldBadBitInSospeso;
-    int32_t SldBadBitValore = 0;
     // Table cells changed by the user and not yet posted: value index -> value,
     // all of the generation `MarcaTabella` holds.
     std::map<int32_t, int32_t> TabellaInSospeso;

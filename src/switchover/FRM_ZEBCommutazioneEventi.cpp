@@ -357,22 +357,13 @@ void FRM_ZEBCommutazione::SldBadBit_Change() {
     LblBadBit_Val->setText(QString::fromStdString(Conv::NumeroGenerale(SldBadBit->value() / 10.0, sep)));
 }
 
-void FRM_ZEBCommutazione::SldBadBit_Rilascio() {
-    if (InCaricamento) return;
-    // The value let go is the one written: a reload before the slot is free
-    // must not change it.
-    SldBadBitValore = SldBadBit->value();
-    SldBadBitInSospeso.Segna();
+bool FRM_ZEBCommutazione::SldBadBit_Scrivi(int32_t valore) {
+    if (InCaricamento || !SlotLibero()) return false;
+    Posta3({{valore, 47, 0}}, REQ_WRITE_BLK3);
+    return true;
 }
 
-// A change whose mark a connect to another ECU's data dropped was refused,
-// and told, by that connect: nothing of it is posted.
 void FRM_ZEBCommutazione::RealTimeMonitor() {
-    if (SldBadBitInSospeso.Segnata() && SlotLibero()) {
-        const auto contesto = SldBadBitInSospeso.Contesto();
-        SldBadBitInSospeso.Togli();
-        Posta3({{SldBadBitValore, 47, 0}}, REQ_WRITE_BLK3);
-    }
     if (!TabellaInSospeso.empty() && !TastoInRipetizione) PostaTabella();
 }
 

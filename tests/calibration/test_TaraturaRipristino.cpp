@@ -1,6 +1,7 @@
 // The restore of a calibration cut short, through the serial line: only into
 // the ECU the copies were taken from, from a record that outlives the
 // program, with one box that says what the ECU holds.
+#include <cstdio>
 #include <algorithm>
 #include <fstream>
 #include <csignal>
@@ -205,6 +206,13 @@ protected:
             std::string r;
             if (ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, r) != 0) ::_exit(3);
             lavoro();
+            // Ended before the ECU went silent: how far the run got, for the
+            // failure below (the relay's counts live in the parent).
+            std::fprintf(stderr, "child ended on its own: step %d, ok %d, stop %d\n",
+                         static_cast<int>(ModTaratura::PassoTaratura), static_cast<int>(ModTaratura::OkTaratura),
+                         static_cast<int>(ModTaratura::StopTaratura));
+            for (const auto& m : vista.messaggi) std::fprintf(stderr, "  message: %s\n", m.c_str());
+            std::fflush(stderr);
             ::_exit(5);
         }
         ::close(tubo[1]);
@@ -1304,6 +1312,42 @@ TEST_F(RipristinoDopoUccisione, RispostaPersaNellIdentita) {
 
     relay.MutoUnaVolta(CMD_READ_MAPE, download);
     RiconnessioneCheRipristina(prima);
+}
+
+// Killed at step 6; at the next start the download's probe of the name block
+// gets no reply. Never answered, whether the ECU has the block, and so which
+// ECU this is, is not known: the connect says the ECU could not be read whole,
+// nothing is written back, the record stays byte for byte, and Start starts no
+// run and says why. Lost once, the probe is asked again and the record is
+// written back with its own box only, as at a connect that lost nothing.
+TEST_F(RipristinoDopoUccisione, SondaDelNomeSenzaRisposta) {
+    // The command of block 18's read, its probe's too.
+    constexpr uint8_t LetturaBlocco18 = 0x51;
+    auto& relay = banco->relay;
+    const fs::path registro = RegistriTaratura().at(0);
+    const std::string testo = Leggi(registro.string());
+    const Fotografia tagliata = Fotografa();
+    const int32_t scritture = Scritture(relay) + relay.Passate(CMD_WRITE_BLK2);
+
+    relay.comandoMuto = LetturaBlocco18;
+    Piattaforma::Copione::Azzera();
+    Riconnessione();
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(1034) + " 18.\r\n\r\n" + Voce(1035)});
+    EXPECT_EQ(ModMain::FunzioneEstesaEcu, 0);
+    EXPECT_EQ(Leggi(registro.string()), testo);
+    Piattaforma::Copione::Azzera();
+    Calibra([](const std::string&) {});
+    EXPECT_TRUE(Messaggi().empty());
+    EXPECT_EQ(ModTaratura::PassoTaratura, 0);
+    EXPECT_TRUE(MessaggioCon(Voce(ModTaratura::VoceIdentitaNonLetta)));
+    EXPECT_EQ(Scritture(relay) + relay.Passate(CMD_WRITE_BLK2), scritture);
+    EXPECT_EQ(Leggi(registro.string()), testo);
+    relay.comandoMuto = -1;
+    Confronta(tagliata, Fotografa());
+
+    relay.MutoUnaVolta(LetturaBlocco18);
+    RiconnessioneCheRipristina(prima);
+    EXPECT_EQ(ModMain::FunzioneEstesaEcu, -1);
 }
 
 // Killed at step 6, another tool changed block 3 and map 0, and the

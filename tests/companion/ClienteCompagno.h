@@ -4,6 +4,10 @@
 // the block table read from its SetCom.ini; everything restored afterwards.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QtCore/QTimer>
+
 #include "core/ModBlckBlocchi.h"
 #include "core/ModBlckSetCom.h"
 #include "core/ModGlobFunct.h"
@@ -45,9 +49,33 @@ protected:
         for (int i = 0; i < 4; ++i) d += static_cast<char>((static_cast<uint32_t>(valore) >> (8 * i)) & 0xFF);
         ASSERT_EQ(Invia(0xE0, d), 0);
     }
-    // Reads block n through the companion; true when a reply frame came.
-    bool LeggiBlocco(size_t n) {
-        if (Invia(PIPE_ECU_FRAME, ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta)) != 0) return false;
+    // The companion's knob that sends every reply packet this many ms late.
+    static constexpr uint8_t ManopolaRitardoPipeMs = 1;
+    // `lavoro` run as an event of another transaction's wait for its reply
+    // (which the companion sends `ritardoMs` late): every transaction it
+    // begins finds the pipe taken and is refused unsent, as one begun on
+    // either stack while the other waits.
+    void ConLineaOccupata(const std::function<void()>& lavoro, int32_t ritardoMs = 200) {
+        Manopola(ManopolaRitardoPipeMs, ritardoMs);
+        bool fatto = false;
+        // Gone with this scope: it never fires after the wait.
+        QTimer avvio;
+        avvio.setSingleShot(true);
+        QObject::connect(&avvio, &QTimer::timeout, [&] {
+            lavoro();
+            fatto = true;
+        });
+        avvio.start(0);
+        // A packet the companion takes no action on: the port stays as it is.
+        EXPECT_EQ(Invia(PIPE_HOST_NAME, ""), 0);
+        Manopola(ManopolaRitardoPipeMs, 0);
+        EXPECT_TRUE(fatto);
+    }
+    // Reads block n through the companion (pipe wait `attesa` us, -1: `Attesa`);
+    // true when a reply frame came.
+    bool LeggiBlocco(size_t n, int32_t attesa = -1) {
+        if (Invia(PIPE_ECU_FRAME, ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta), attesa) != 0)
+            return false;
         if (ModPipe::DatiRispostaPipe.empty()) return false;
         TabellaBlocchi[n].UltimaRisposta = ModPipe::DatiRispostaPipe;
         ModBlck::DecodificaBlocco(ModPipe::DatiRispostaPipe, TabellaBlocchi[n]);

@@ -7,6 +7,7 @@
 #include "ClienteCompagno.h"
 #include "LetturaLimitata.h"
 #include "core/ModBlckFile.h"
+#include "support/AtteseLinea.h"
 #include "support/DizionarioProva.h"
 #include "support/Ripristino.h"
 
@@ -89,7 +90,9 @@ TEST_F(CompagnoSeriale, ScenarioDallaRigaDiComando) {
 TEST_F(CompagnoSeriale, CentralinaCheNonRisponde) {
     CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
     ASSERT_FALSE(ecu.Dispositivo().empty());
-    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nAttesaEcuMs=100\nCOM2=" + ecu.Dispositivo() + "\n");
+    // An ECU wait a loaded machine's reply meets: the unanswered frame costs it once.
+    base.Scrivi("bin/VirUzo.ini",
+                "Modo=seriale\nAttesaEcuMs=" + std::to_string(AtteseLinea::EcuMs) + "\nCOM2=" + ecu.Dispositivo() + "\n");
     Avvia();
     ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x02')), 0);
     ASSERT_EQ(ModPipe::StatoRisposta, 1);

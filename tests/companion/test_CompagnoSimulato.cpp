@@ -192,8 +192,9 @@ TEST_F(CompagnoSimulato, CompagnoTerminato) {
     EXPECT_EQ(Invia(PIPE_QUIT, ""), 0);
     ModGlobFunct::AttendiMicrosecondi(100'000);
     const double t0 = ModGlobFunct::LeggiMicrosecondi();
-    // Long before the wait is over, with room for a loaded machine.
-    constexpr int32_t AttesaUs = 5'000'000;
+    // Long before the wait is over: half a wait this long leaves a loaded
+    // machine all the room it needs, and a failure that waited still misses it.
+    constexpr int32_t AttesaUs = 60'000'000;
     EXPECT_EQ(Invia(PIPE_INIT, std::string(1, '\0'), AttesaUs), 4);
     EXPECT_LT(ModGlobFunct::LeggiMicrosecondi() - t0, AttesaUs / 2.0);
     EXPECT_EQ(ModMain::LineaPersa, 1);

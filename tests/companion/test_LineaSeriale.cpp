@@ -633,9 +633,12 @@ TEST_P(LineaAlPasso, DiNuovoInPassoPocoDopoIlRitorno) {
     const CasoAssenza& c = GetParam();
     constexpr int32_t Baud = 4800;
     // The ECU wait: where the ECU is away every read costs it whole; a refused
-    // read is answered, so a long one costs nothing and leaves a loaded
-    // machine room to bring each reply within it.
-    const int32_t Attesa = c.assenza == Assenza::Rifiuto ? 5000 : 700;
+    // read is answered, so a long one costs nothing, leaves a loaded machine
+    // room to bring each reply within it, and half of it still tells a
+    // refusal that ended the exchange from one that waited. The pipe wait
+    // stays 2 s above it, as the program keeps its own.
+    const int32_t Attesa = c.assenza == Assenza::Rifiuto ? 30000 : 700;
+    const int32_t AttesaPipeUs = (Attesa + 2000) * 1000;
     RelayCorrotto* linea = ApriLinea(Attesa, Baud, c.scenario);
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
@@ -644,7 +647,7 @@ TEST_P(LineaAlPasso, DiNuovoInPassoPocoDopoIlRitorno) {
     AttesaEcu(Attesa);
     const auto comando = static_cast<uint8_t>(Hex(TabellaBlocchi[c.blocco].TramaRichiesta)[3]);
     // A reply with the status of a read carried out.
-    auto letto = [&] { return LeggiBlocco(c.blocco) && ModPipe::DatiRispostaPipe[4] == 0; };
+    auto letto = [&] { return LeggiBlocco(c.blocco, AttesaPipeUs) && ModPipe::DatiRispostaPipe[4] == 0; };
     ASSERT_TRUE(letto());
     switch (c.assenza) {
     case Assenza::Spenta: relay.spenta = true; break;

@@ -86,6 +86,37 @@ TEST_F(TrasferimentiVettori, GuastiDanno4) {
     }
 }
 
+// A transaction refused unsent because another held the pipe is neither a
+// failed exchange nor the ECU's refusal: the vectors' write and read give the
+// refusal's own code, and so does the tables' read, the initial download's
+// (which keeps a table the ECU refuses) included. Nothing reaches the
+// companion and nothing held changes.
+TEST_F(TrasferimentiVettori, LineaOccupataRestaUnRifiuto) {
+    ModBlck::VettoreGiri rpm{};
+    rpm.fill(0x33);
+    ModBlck::VettoreTempi tinj{};
+    tinj.fill(0x44);
+    std::string t[4] = {"b", "g", "r", "i"};
+    std::array<bool, 4> lette{true, true, true, true};
+    int32_t scrittura = -1, lettura = -1, tabelle = -1, tabelleDownload = -1;
+    ConLineaOccupata([&] {
+        scrittura = ModBlck::LeggiScriviVettori(rpm, tinj, -1);
+        lettura = ModBlck::LeggiScriviVettori(rpm, tinj, 0);
+        tabelle = ModBlck::LeggiTabelleMappetta(t[0], t[1], t[2], t[3]);
+        tabelleDownload = ModBlck::LeggiTabelleMappetta(t[0], t[1], t[2], t[3], true, &lette);
+    });
+    EXPECT_EQ(scrittura, ModPipe::TransazioneRifiutata);
+    EXPECT_EQ(lettura, ModPipe::TransazioneRifiutata);
+    EXPECT_EQ(tabelle, ModPipe::TransazioneRifiutata);
+    EXPECT_EQ(tabelleDownload, ModPipe::TransazioneRifiutata);
+    EXPECT_EQ(rpm[0], 0x33);
+    EXPECT_EQ(tinj[179], 0x44);
+    EXPECT_EQ(t[0] + t[1] + t[2] + t[3], "bgri");
+    const auto g = Giornale();
+    EXPECT_TRUE(Trame(g).empty());
+    EXPECT_TRUE(Modi(g).empty());
+}
+
 // A half the ECU refuses (reply status not 0) fails the write with 4: nothing
 // after it goes out, the mode goes back, the ECU keeps its vectors. Once the
 // ECU accepts, the same vectors go in.

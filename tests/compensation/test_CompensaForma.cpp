@@ -37,6 +37,7 @@
 #include "support/BlocchiSimulati.h"
 #include "support/DizionarioProva.h"
 #include "support/ClicProva.h"
+#include "support/CursoreProva.h"
 #include "support/GrigliaProva.h"
 #include "support/SupportoTest.h"
 #include "support/TastiProva.h"
@@ -309,7 +310,7 @@ TEST_F(CompensaForma, ConLaRichiestaOccupataNienteCambiaEIlControlloTorna) {
     pagina->CmbSmagAccIngresso_Click();
     EXPECT_EQ(pagina->CmbSmagAccIngresso->currentIndex(), ingresso);
     const int correzioneSmag = pagina->HSC_Correzione->value();
-    pagina->HSC_Correzione->setValue(correzioneSmag == 5 ? 6 : 5);
+    SupportoTest::PortaConTasti(pagina->HSC_Correzione, correzioneSmag == 5 ? 6 : 5);
     EXPECT_EQ(pagina->HSC_Correzione->value(), correzioneSmag);
     // A held "+" whose write finds the slot taken at the release puts the cell back.
     ModMain::RichiestaPendente = 0;
@@ -408,7 +409,7 @@ TEST_F(CompensaForma, ImpostazioniDelloSmagrimento) {
     EXPECT_EQ(V(13, n - 1), 0x8007);
 
     pagina->Grd[4]->TextMatrix(1, 1, QStringLiteral("0"));
-    pagina->HSC_Correzione->setValue(-10);
+    SupportoTest::PortaConTasti(pagina->HSC_Correzione, -10);
     EXPECT_EQ(pagina->Grd[4]->TextMatrix(1, 15), QStringLiteral("-10"));
     EXPECT_EQ(pagina->Grd[4]->TextMatrix(1, 2), QStringLiteral("0"));
     EXPECT_EQ(pagina->Grd[4]->TextMatrix(1, 3), QStringLiteral("-1"));
@@ -416,7 +417,7 @@ TEST_F(CompensaForma, ImpostazioniDelloSmagrimento) {
     EseguiRichiesta15();
     EXPECT_EQ(V(13, n - 2), -10);
 
-    pagina->HSC_Permanenza->setValue(1);
+    SupportoTest::PortaConTasti(pagina->HSC_Permanenza, 1);
     EXPECT_EQ(pagina->CmbSmagAccUscita->currentText(), QStringLiteral("1"));
     EXPECT_EQ(pagina->TXT_Permanenza->text(), QStringLiteral("1"));
     EseguiRichiesta15();
@@ -537,17 +538,7 @@ TEST_F(CompensaForma, BarreDelloSmagrimentoAgisconoAlRilascio) {
     };
     for (const Caso& c : {Caso{pagina->HSC_Correzione, n - 2}, Caso{pagina->HSC_Permanenza, n}}) {
         QScrollBar* b = c.barra;
-        QStyleOptionSlider o;
-        o.initFrom(b);
-        o.orientation = b->orientation();
-        o.state |= QStyle::State_Horizontal;
-        o.minimum = b->minimum();
-        o.maximum = b->maximum();
-        o.sliderPosition = b->sliderPosition();
-        o.sliderValue = b->value();
-        o.singleStep = b->singleStep();
-        o.pageStep = b->pageStep();
-        const QPoint da = b->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, b).center();
+        const QPoint da = SupportoTest::ParteCursore(b, QStyle::SC_ScrollBarSlider).center();
         const int prima = b->value();
         auto mouse = [b](QEvent::Type t, QPoint p, Qt::MouseButtons tenuti) {
             QMouseEvent e(t, QPointF(p), QPointF(b->mapToGlobal(p)), Qt::LeftButton, tenuti, Qt::NoModifier);

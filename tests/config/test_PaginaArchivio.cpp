@@ -26,6 +26,7 @@
 #include "engine/MDIFrmCollegamento.h"
 #include "engine/MDIFrmRichieste.h"
 #include "platform/Charset.h"
+#include "support/AtteseLinea.h"
 #include "support/ClicProva.h"
 #include "support/TastiProva.h"
 #include "support/RichiestaProva.h"
@@ -856,8 +857,9 @@ protected:
         if (ecu_->Dispositivo().empty()) return nullptr;
         relay_ = std::make_unique<RelayCorrotto>(ecu_->Dispositivo());
         if (relay_->Dispositivo().empty()) return nullptr;
-        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM3=" + relay_->Dispositivo() + "\n");
-        ModBlck::AttesaPipe = 2'000'000;
+        // The waits restored by ClienteTrasferimenti's tear-down.
+        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(AtteseLinea::Imposta()) +
+                                          "\nCOM3=" + relay_->Dispositivo() + "\n");
         if (!ModPipe::AvviaProcessoCom(base.File("bin"))) return nullptr;
         if (Invia(PIPE_OPEN_PORT, std::string(1, '\x03')) != 0 || ModPipe::StatoRisposta != 1) return nullptr;
         for (size_t n : {2u, 3u, 5u, 15u, 18u})

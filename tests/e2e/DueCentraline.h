@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "companion/CentralinaSuPty.h"
@@ -141,6 +142,22 @@ public:
         Piattaforma::Copione::Azzera();
     }
 
+    // The next scripted box or dialog stands while the line is cut and
+    // `trovata` is found, and is answered only then (a box the connect shows
+    // meanwhile is answered at once): `dialogoAperto` tells it stood,
+    // `ricercaFinita` that the program got connected meanwhile.
+    void TrovaADialogoAperto(CentralinaSuPty& trovata) {
+        dialogoAperto = ricercaFinita = false;
+        Piattaforma::Copione::ImpostaFinestraAperta([this, &trovata] {
+            if (std::exchange(dialogoAperto, true)) return;
+            relay->muto = true;
+            if (!AttendiFinche([] { return ModMain::StatoConnessione == STATO_RICERCA; }, 60000)) return;
+            relay->CambiaCentralina(trovata.Dispositivo());
+            relay->muto = false;
+            ricercaFinita = AttendiFinche([] { return Connesso(); }, 120000);
+        });
+    }
+
     // The line goes dead; `azione` runs once the program searches, as the
     // user's input on what is shown (not a timer's code); after `attesaMs` of
     // real time, `primaDiTrovare`, then `trovata` comes on the line. Back once
@@ -173,6 +190,7 @@ public:
     std::unique_ptr<RelayCorrotto> relay;
     MDIFrm::MDIForm* f = nullptr;
     int tick = 0;
+    bool dialogoAperto = false, ricercaFinita = false;
     ImmagineCentralina::Immagine semeA, semeB;
 
 private:

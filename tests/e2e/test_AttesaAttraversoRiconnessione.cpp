@@ -41,6 +41,7 @@
 #include "shell/MDIFrm.h"
 #include "shell/MDIFrmIstanze.h"
 #include "support/ClicProva.h"
+#include "support/CursoreProva.h"
 #include "support/SupportoTest.h"
 #include "switchover/FRM_ZEBCommutazione.h"
 #include "e2e/AvvioE2e.h"
@@ -186,9 +187,7 @@ TEST_P(Commutazione, AttesaRispostaDopoLaConnessione) {
         attese << "block 3 value 47: " << prima << " -> " << nuovo << "\n";
         Ricerca(trovata, [s, nuovo] {
             ModMain::RichiediOperazione(REQ_READ_BLK3, false);
-            s->setValue(nuovo);
-            QKeyEvent lascia(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier);
-            QApplication::sendEvent(s, &lascia);
+            SupportoTest::PortaConTasti(s, nuovo);
         });
     }
     Esito(c.trovaB, attese.str());

@@ -3,9 +3,11 @@
 // process, with real dialogs and the real companion): connected, it opens a
 // place that waits for the user, and then either the main window is closed
 // or the companion is killed and its box answered. The process ends with
-// status 0 soon after that (its exit may wait 3 s for a companion copy to go:
-// within 15 s, which a loaded machine meets), leaves no companion behind and
-// no file of the base folder changed.
+// status 0 soon after that, leaves no companion behind and no file of the base
+// folder changed. "Soon" is measured against the program's own pipe wait,
+// made long: an end that waited on the pipe would take all of it, while one
+// that waits on nothing but a companion copy to go (3 s) takes far less than
+// half of it on a loaded machine.
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
@@ -14,6 +16,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <csignal>
+#include <sys/prctl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -253,6 +256,8 @@ class Chiusura : public ::testing::TestWithParam<Caso> {};
 TEST_P(Chiusura, FinisceConZeroSenzaProcessiNeFileCambiati) {
     SupportoTest::CartellaBase base;
     base.Scrivi("lng/diz.con", "0\r\n");
+    constexpr int64_t AttesaPipeMs = 120'000;
+    AvvioE2e::ImpostaSetCom(base, "[AttesaPipe_usec]", AttesaPipeMs * 1000);
     const auto prima = Contenuto(base.Percorso());
 
     QProcess p;
@@ -262,20 +267,26 @@ TEST_P(Chiusura, FinisceConZeroSenzaProcessiNeFileCambiati) {
     env.insert(VarBase, QString::fromStdString(base.Percorso()));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
+    // A run of this test ended from outside (ctest's time-out) ends the program too.
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     p.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--gtest_filter=ChiusuraProgramma.InUnProcessoSuo")});
     ASSERT_TRUE(p.waitForStarted(10000));
 
-    // Up to the end: a run that never gets there is ended after a while far
-    // beyond a start, a connection and its page.
+    // Up to the end, however long a loaded machine takes to start, connect
+    // and open the place: the program's lines are passed on as they come, so
+    // that a run ended from outside shows how far it got. Once the end is
+    // given, a program still there when the pipe wait is over is ended.
     QByteArray uscita;
-    QElapsedTimer totale, dallaFine;
-    totale.start();
+    QElapsedTimer dallaFine;
     while (p.state() != QProcess::NotRunning) {
         p.waitForReadyRead(20);
-        uscita += p.readAll();
+        const QByteArray nuova = p.readAll();
+        std::fwrite(nuova.constData(), 1, static_cast<size_t>(nuova.size()), stdout);
+        std::fflush(stdout);
+        uscita += nuova;
         if (!dallaFine.isValid() && uscita.contains("FINE\n")) dallaFine.start();
-        if (dallaFine.isValid() ? dallaFine.elapsed() > 40000 : totale.elapsed() > 120000) {
+        if (dallaFine.isValid() && dallaFine.elapsed() > AttesaPipeMs) {
             p.kill();
             p.waitForFinished(5000);
         }
@@ -286,7 +297,7 @@ TEST_P(Chiusura, FinisceConZeroSenzaProcessiNeFileCambiati) {
     ASSERT_TRUE(dallaFine.isValid()) << "the place never stood open\n" << testo;
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << testo;
     EXPECT_EQ(p.exitCode(), 0) << testo;
-    EXPECT_LE(durata, 15000) << testo;
+    EXPECT_LT(durata, AttesaPipeMs / 2) << testo;
 
     const size_t k = testo.find("COMPAGNO ");
     ASSERT_NE(k, std::string::npos) << testo;

@@ -229,24 +229,16 @@ TEST_P(MappettaDialogoAperto, LaSceltaValeSoloPerLaCentralinaDiPrima) {
     FrmMappetta* w = nullptr;
     ASSERT_NO_FATAL_FAILURE(ApriMappetta(w));
     CentralinaSuPty& trovata = caso.trovaB ? *ecuB : *ecuA;
-    bool aperto = false, trovato = false;
     // The file dialog stands: the line is cut, an ECU is found, and only then
-    // is the file picked. A box the connect shows meanwhile is answered at once.
-    Piattaforma::Copione::ImpostaFinestraAperta([&] {
-        if (std::exchange(aperto, true)) return;
-        relay->muto = true;
-        if (!AttendiFinche([] { return ModMain::StatoConnessione == STATO_RICERCA; }, 60000)) return;
-        relay->CambiaCentralina(trovata.Dispositivo());
-        relay->muto = false;
-        trovato = AttendiFinche([] { return Connesso(); }, 120000);
-    });
+    // is the file picked.
+    TrovaADialogoAperto(trovata);
     Piattaforma::Copione::AccodaFile(QString::fromStdString(file));
     // The window's own table reads wait until the end: one cut short by the
     // dead line would show its own failure.
     w->ProssimaLetturaTabelle = 1e18;
     SupportoTest::Clic(caso.salva ? w->CmdMappaSave : w->CmdMappaOpen);
-    ASSERT_TRUE(AttendiFinche([&] { return aperto; }, 60000));
-    ASSERT_TRUE(trovato);
+    ASSERT_TRUE(AttendiFinche([&] { return dialogoAperto; }, 60000));
+    ASSERT_TRUE(ricercaFinita);
     Finisci();
     Piattaforma::Copione::ImpostaFinestraAperta({});
     EXPECT_EQ(BoxNonInviata(), caso.trovaB ? 1 : 0);

@@ -1,8 +1,11 @@
-// A calibration cut at step 5, then the program started again: each start a
+// A procedure cut short, then the program started again: each start a
 // process of its own with the real dialogs and the real companion, over a
 // serial line to the standalone simulated ECU (which keeps what was written
 // across the starts). A restore that writes the ECU back tells it in its box;
-// while the program ends no box can, so the record stays for the next start.
+// while the program ends no box can, so no record runs and each stays for
+// the next start: a calibration's, a firmware update's cut at its restart, a
+// configuration load's. A lost reply to the connect's probe of the name block
+// never makes the calibrated ECU another one.
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
@@ -19,19 +22,36 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <array>
+#include <functional>
+#include <map>
 
+#include "calibration/FrmAutoTuning.h"
+#include "calibration/MDIFrmTaratura.h"
 #include "calibration/ModTaratura.h"
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
+#include "core/ModBlckSetCom.h"
 #include "core/ModMainDizionario.h"
+#include "core/ModMainPercorsi.h"
 #include "engine/ModMainCollegamento.h"
+#include "engine/ModMainIdentitaEcu.h"
+#include "firmware/FrmFirmware.h"
+#include "immaginifw/ImmagineFirmwareScrittura.h"
 #include "link/DevLister.h"
+#include "link/ModBlckMappe.h"
+#include "link/ModBlckTrame.h"
+#include "link/ModBlckTransazioni.h"
+#include "link/ModBlckVettori.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
 #include "platform/Dialoghi.h"
 #include "platform/Orologio.h"
 #include "shell/MDIFrm.h"
+#include "shell/MDIFrmIstanze.h"
 #include "shell/ModMainAvvio.h"
+#include "support/ClicProva.h"
+#include "support/Ripristino.h"
 #include "support/SupportoTest.h"
 #include "support/TaraturaBreve.h"
 #include "e2e/AvvioE2e.h"
@@ -55,13 +75,20 @@ std::string SuUnaRiga(std::string t) {
     return t;
 }
 
+// Dictionary entries a case compares the boxes with, written out by each start.
+constexpr int16_t VociScritte[] = {ModTaratura::VoceIdentitaNonLetta, 1034, 1035, 948, 991};
+
 // One start of the program, as a person runs it, in the process a case
 // started: every box is written out and answered with OK. Its role:
 // "uccidi" starts a calibration and kills the companion at step 5, its box
 // answered (the program then ends itself); "termina" ends the program by
 // SIGTERM at step 5; "chiudi5" closes the main window at step 5; "chiudi"
 // closes it while the start-up connect is at work on the ECU it found;
-// "avvio" connects and closes once a box has been answered.
+// "avvio" connects and closes once a box has been answered; "fermo" closes
+// once connected with the link idle; "avvia" then presses Start on the
+// calibration page and closes once the link is idle again, the page's message
+// written out; "aggiorna" asks for the firmware update on the firmware page
+// and programs the image the program carries (the case ends it).
 TEST(RipristinoProgramma, InUnProcessoSuo) {
     const char* r = std::getenv(VarRuolo);
     if (!r) GTEST_SKIP() << "the program's own process, started by the RipristinoProcessi cases";
@@ -79,8 +106,12 @@ TEST(RipristinoProgramma, InUnProcessoSuo) {
     f->show();
     Annota("ATTESO " + SuUnaRiga(ModMain::TestoVoce(ModTaratura::VoceTaraturaInterrotta) + "\r\n\r\n" +
                                  ModMain::TestoVoce(ModTaratura::VoceRipristinoCompleto)));
+    for (const int16_t v : VociScritte) Annota("VOCE " + std::to_string(v) + " " + SuUnaRiga(ModMain::TestoVoce(v)));
+    Annota("COMPAGNO " + std::to_string(ModPipe::PidProcessoCom()));
     bool avviata = false, tagliata = false, connesso = false, chiusa = false;
     int caselle = 0;
+    // "avvia" and "aggiorna": the button pressed, then the next one.
+    int passo = 0;
     QTimer regia;
     QObject::connect(&regia, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -92,6 +123,40 @@ TEST(RipristinoProgramma, InUnProcessoSuo) {
         const bool fermo = ModMain::StatoConnessione == STATO_CONNESSO && MDIFrm::Timer1Attivo == 0;
         connesso = connesso || fermo;
         if (chiusa) return;
+        if (ruolo == "fermo" && fermo) {
+            Annota("REGISTRO_CARICAMENTO " +
+                   ModMain::PercorsoRegistro(ModMain::PercorsoCaricamentoInCorso, ModMain::IdentitaCorrente(false)));
+            chiusa = true;
+            f->close();
+            return;
+        }
+        if (ruolo == "avvia") {
+            if (fermo && passo == 0) {
+                passo = 1;
+                MDIFrm::Finestra->SelezioneScheda(SCHEDA_AUTOTARATURA);
+                SupportoTest::Clic(MDIFrm::IstanzaFrmAutoTuning->CmdCalStart);
+            } else if (passo == 1 && ModMain::AvvioTaratura == 0 && (fermo || ModTaratura::PassoTaratura > 0)) {
+                // Idle again, or a run under way (it is ended with the window).
+                Annota("TARATURA " + SuUnaRiga(MDIFrm::IstanzaFrmAutoTuning->LblCalMsg_->text().toStdString()));
+                Annota("PASSO " + std::to_string(ModTaratura::PassoTaratura));
+                chiusa = true;
+                f->close();
+            }
+            return;
+        }
+        if (ruolo == "aggiorna") {
+            FrmFirmware* pagina = MDIFrm::IstanzaFrmFirmware;
+            if (fermo && passo == 0) {
+                passo = 1;
+                MDIFrm::Finestra->SelezioneScheda(SCHEDA_FIRMWARE);
+                SupportoTest::Clic(pagina->CmdUpdate);
+            } else if (passo == 1 && ModMain::StatoConnessione == STATO_FIRMWARE && pagina->CmdOk->Enabled()) {
+                passo = 2;
+                // From a handler of its own: the programming waits inside the click.
+                QTimer::singleShot(0, [pagina] { SupportoTest::Clic(pagina->CmdOk); });
+            }
+            return;
+        }
         if (ruolo == "chiudi" || ruolo == "avvio") {
             // "chiudi": the connect's tick still at work, past the download.
             if (ruolo == "chiudi" ? ModMain::StatoConnessione == STATO_CONNESSO && MDIFrm::Timer1Attivo != 0
@@ -123,14 +188,22 @@ TEST(RipristinoProgramma, InUnProcessoSuo) {
     Piattaforma::Copione::Attiva(true);
 }
 
-// What one start wrote out: the boxes, and the text of the box that says
-// the ECU is as before the calibration.
+// What one start wrote out: the boxes, the text of the box that says the ECU
+// is as before the calibration, the entries of `VociScritte`, its companion,
+// and the lines of the roles that write out more.
 struct Avvio {
     std::vector<std::string> caselle;
     std::string atteso, testo;
+    std::map<int16_t, std::string> voci;
+    int compagno = 0;
+    std::string taratura, registroCaricamento;
+    int passoTaratura = -1; // the calibration's step once Start was pressed
+    bool finito = false; // its process ended by itself with status 0
 };
 
-Avvio Esegui(const SupportoTest::CartellaBase& base, const std::string& ruolo) {
+// `uccidi`, when given: the start is killed as soon as it holds.
+Avvio Esegui(const SupportoTest::CartellaBase& base, const std::string& ruolo,
+             const std::function<bool()>& uccidi = nullptr) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(VarRuolo, QString::fromStdString(ruolo));
@@ -144,10 +217,12 @@ Avvio Esegui(const SupportoTest::CartellaBase& base, const std::string& ruolo) {
     QByteArray uscita;
     QElapsedTimer t;
     t.start();
+    bool ucciso = false;
     while (p.state() != QProcess::NotRunning) {
         p.waitForReadyRead(20);
         uscita += p.readAll();
-        if (t.elapsed() > 60000) {
+        if (t.elapsed() > 60000 || (uccidi && uccidi())) {
+            ucciso = true;
             p.kill();
             p.waitForFinished(5000);
         }
@@ -155,11 +230,23 @@ Avvio Esegui(const SupportoTest::CartellaBase& base, const std::string& ruolo) {
     uscita += p.readAll();
     Avvio a;
     a.testo = uscita.toStdString();
+    a.finito = !ucciso && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     for (const QByteArray& riga : uscita.split('\n')) {
         const std::string s = riga.toStdString();
         if (s.rfind("BOX ", 0) == 0) a.caselle.push_back(s.substr(4));
         if (s.rfind("ATTESO ", 0) == 0) a.atteso = s.substr(7);
+        if (s.rfind("TARATURA ", 0) == 0) a.taratura = s.substr(9);
+        if (s.rfind("REGISTRO_CARICAMENTO ", 0) == 0) a.registroCaricamento = s.substr(21);
+        if (s.rfind("COMPAGNO ", 0) == 0) a.compagno = std::atoi(s.c_str() + 9);
+        if (s.rfind("PASSO ", 0) == 0) a.passoTaratura = std::atoi(s.c_str() + 6);
+        if (s.rfind("VOCE ", 0) == 0) {
+            const size_t spazio = s.find(' ', 5);
+            if (spazio != std::string::npos)
+                a.voci[static_cast<int16_t>(std::atoi(s.c_str() + 5))] = s.substr(spazio + 1);
+        }
     }
+    // A start killed leaves its companion to go with its pipes: the next start's must have the line alone.
+    if (ucciso && a.compagno > 0) EXPECT_TRUE(SupportoTest::AttendiFineProcesso(a.compagno));
     return a;
 }
 
@@ -217,5 +304,186 @@ INSTANTIATE_TEST_SUITE_P(
                       Caso{"ChiusoInTaratura", {{"chiudi5", 1, false}, {"avvio", 0, true}}},
                       Caso{"ChiusoAllaConnessione", {{"termina", 1, false}, {"chiudi", 1, false}, {"avvio", 0, true}}}),
     [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nome); });
+
+// What reached the ECU through the relay: the replies to every command that
+// writes, clears or programs it.
+int32_t ScrittureEcu(RelayCorrotto& relay) {
+    int32_t n = 0;
+    for (const uint8_t c : {CMD_PROG_ENTER, CMD_PROG_ERASE, CMD_PROG_WRITE, CMD_PROG_RESTART, CMD_OBD_INIT, CMD_WRITE_BLK2,
+                            CMD_WRITE_BLK3, CMD_WRITE_MAP, CMD_CLEAR_ERRORS, CMD_STORE_BLK5, CMD_WRITE_ADAT,
+                            CMD_RESET_TBENZ, CMD_RESET_TGAS, CMD_WRITE_BLK5, CMD_WRITE_SOGLIE, CMD_WRITE_BLK6,
+                            CMD_RESET_TISTO, CMD_WRITE_TRISULT, CMD_WRITE_BLK11, CMD_WRITE_BLK12, CMD_WRITE_VET_RPM,
+                            CMD_WRITE_VET_TINJ, CMD_WRITE_BLK18, CMD_START_ACQUISITION, CMD_WRITE_BLK13, CMD_WRITE_BLK14,
+                            CMD_69, CMD_WRITE_BLK15, CMD_WRITE_BLK16, CMD_WRITE_MAPE, CMD_WRITE_BLK7, CMD_WRITE_BLK8,
+                            CMD_WRITE_BLK9, CMD_WRITE_BLK17, CMD_WRITE_BLK19})
+        n += relay.Passate(c);
+    return n;
+}
+
+// What a calibration or its restore writes, read from the ECU over the line
+// by a companion of this process's own, between two starts: blocks 3, 9 and
+// 15, the three maps, the threshold table and the breakpoint vectors.
+struct ImmagineEcu {
+    std::map<size_t, std::vector<int32_t>> blocchi;
+    std::array<PaginaMappa, 3> mappe{};
+    TabellaSoglie soglie{};
+    ModBlck::VettoreGiri rpm{};
+    ModBlck::VettoreTempi tinj{};
+    bool operator==(const ImmagineEcu&) const = default;
+};
+ImmagineEcu LeggiEcu(const SupportoTest::CartellaBase& base) {
+    SupportoTest::Ripristino r(TabellaBlocchi, ModBlck::AttesaPipe, ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa,
+                               ModBlck::TipoPorta, ModBlck::ElencoFirmwareTipo1, ModBlck::NumeriFirmwareTipo1,
+                               ModBlck::ElencoFirmwareAltri, ModBlck::NumeriFirmwareAltri, ModBlck::LineaInPasso,
+                               ModBlck::ScambiFalliti, ModBlck::UltimaRichiestaFallita, ModMain::StatoConnessione);
+    ModBlck::LeggiSetCom(base.File("bin/SetCom.ini"));
+    ModMain::StatoConnessione = STATO_RICERCA;
+    ImmagineEcu i;
+    EXPECT_TRUE(ModPipe::AvviaProcessoCom(base.File("bin")));
+    std::string risposta;
+    EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, risposta), 0);
+    for (const size_t n : {3, 9, 15}) {
+        BloccoParametri b = TabellaBlocchi.at(n);
+        EXPECT_EQ(ModBlck::LeggiBloccoEcu(n, b, false), 0) << n;
+        i.blocchi[n] = b.Valori;
+    }
+    EXPECT_EQ(ModBlck::LeggiMappaEcu(i.mappe[0], i.soglie), 0);
+    EXPECT_EQ(ModBlck::LeggiMappaAdat(i.mappe[1]), 0);
+    EXPECT_EQ(ModBlck::LeggiMappaMape(i.mappe[2]), 0);
+    EXPECT_EQ(ModBlck::LeggiScriviVettori(i.rpm, i.tinj, 0), 0);
+    ModPipe::TerminaProcessoCom();
+    return i;
+}
+
+// The records of the firmware update beside bin/up.xsi.
+std::vector<std::string> RegistriAggiornamento(const SupportoTest::CartellaBase& base) {
+    std::vector<std::string> r;
+    for (const auto& e : std::filesystem::directory_iterator(base.File("bin"))) {
+        const std::string nome = e.path().filename().string();
+        if (nome.rfind("up_", 0) == 0 && e.path().extension() == ".txt") r.push_back(e.path().string());
+    }
+    return r;
+}
+
+// One ECU behind a relay on the line of every start, playing `scenario`.
+struct Banco {
+    SupportoTest::CartellaBase base;
+    std::unique_ptr<CentralinaSuPty> ecu;
+    std::unique_ptr<RelayCorrotto> relay;
+    explicit Banco(const std::vector<std::string>& scenario) {
+        std::string radice;
+        base.Scrivi("lng/diz.con", "0\r\n");
+        AvvioE2e::PreparaLineaSeriale(base, radice);
+        DevLister::RadiceSysfs = radice;
+        ecu = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
+                                                scenario);
+        relay = std::make_unique<RelayCorrotto>(ecu->Dispositivo());
+        AvvioE2e::ScriviCompagnoSeriale(base, relay->Dispositivo());
+        base.Scrivi("lng/ParaTun.txt", SupportoTest::TestoTaraturaBreve());
+    }
+};
+
+// A calibration cut at step 5 (its record left), then starts whose connect
+// gets no reply to its probe of the name block. Never answered: the ECU is
+// told as not read whole, which ECU it is stays unknown, so nothing is
+// written back, the record stays byte for byte and Start starts no run and
+// says why; the ECU holds what the cut left. Lost once: the probe is asked
+// again, and the restore puts the ECU back as it was before the calibration.
+TEST(SondaSenzaRisposta, LaCentralinaTarataNonDiventaUnAltra) {
+    constexpr uint8_t LetturaBlocco18 = 0x51; // block 18's read, its probe's too
+    Banco b({"Motore=caldo"});
+    RelayCorrotto& relay = *b.relay;
+    const ImmagineEcu prima = LeggiEcu(b.base);
+
+    const Avvio tagliata = Esegui(b.base, "uccidi");
+    ASSERT_EQ(Registri(b.base), 1u) << tagliata.testo;
+    const ImmagineEcu dopoIlTaglio = LeggiEcu(b.base);
+    ASSERT_NE(dopoIlTaglio, prima);
+    std::string registro;
+    for (const auto& e : std::filesystem::directory_iterator(b.base.File("Tune")))
+        if (e.path().filename().string().rfind("Ripristino_", 0) == 0) registro = e.path().string();
+    const std::string testoRegistro = SupportoTest::LeggiFile(registro);
+
+    relay.comandoMuto = LetturaBlocco18;
+    const int32_t scritture = ScrittureEcu(relay);
+    const Avvio muta = Esegui(b.base, "avvia");
+    relay.comandoMuto = -1;
+    ASSERT_EQ(muta.voci.size(), std::size(VociScritte)) << muta.testo;
+    EXPECT_EQ(muta.caselle, std::vector<std::string>{muta.voci.at(1034) + " 18.||" + muta.voci.at(1035)}) << muta.testo;
+    EXPECT_EQ(muta.passoTaratura, 0) << muta.testo;
+    EXPECT_EQ(muta.taratura.rfind(muta.voci.at(ModTaratura::VoceIdentitaNonLetta), 0), 0u) << muta.testo;
+    EXPECT_EQ(ScrittureEcu(relay), scritture);
+    EXPECT_EQ(SupportoTest::LeggiFile(registro), testoRegistro);
+    EXPECT_EQ(LeggiEcu(b.base), dopoIlTaglio);
+
+    relay.MutoUnaVolta(LetturaBlocco18);
+    const Avvio unaVolta = Esegui(b.base, "avvio");
+    EXPECT_EQ(unaVolta.caselle, std::vector<std::string>{unaVolta.atteso}) << unaVolta.testo;
+    EXPECT_EQ(Registri(b.base), 0u);
+    EXPECT_EQ(LeggiEcu(b.base), prima);
+}
+
+// A firmware update cut once the ECU answered its restart (the record notes
+// it; block 5 and the configuration are not back yet). The next start is
+// closed while its connect is at work: it ends with no box and nothing
+// written, the record as it was. The start after that finishes the update
+// and says so; the record goes.
+TEST(RegistriInChiusura, AggiornamentoTagliatoAlRiavvio) {
+    Banco b({"Motore=fermo"});
+    RelayCorrotto& relay = *b.relay;
+    // A later build of the release the ECU runs: the update keeps its configuration.
+    ImmagineFirmwareScrittura::Descrizione d;
+    d.giorno = 0x28;
+    d.lunghezzaCodice = 130;
+    b.base.Scrivi("bin/fw/QDLPower_NewHw.frh", ImmagineFirmwareScrittura::File(ImmagineFirmwareScrittura::Righe(d)));
+
+    // The ECU goes off once its restart's reply has passed: the start stops there, and is ended.
+    const int32_t riavvii = relay.Passate(CMD_PROG_RESTART);
+    relay.SpegniDopo(CMD_PROG_RESTART, 1);
+    const Avvio aggiornata = Esegui(b.base, "aggiorna", [&] { return relay.Passate(CMD_PROG_RESTART) > riavvii; });
+    relay.spenta = false;
+    ASSERT_EQ(relay.Passate(CMD_PROG_RESTART), riavvii + 1) << aggiornata.testo;
+    const auto registri = RegistriAggiornamento(b.base);
+    ASSERT_EQ(registri.size(), 1u) << aggiornata.testo;
+    const std::string testoRegistro = SupportoTest::LeggiFile(registri[0]);
+    ASSERT_NE(testoRegistro.find("FASE=RIAVVIO"), std::string::npos) << testoRegistro;
+
+    const int32_t scritture = ScrittureEcu(relay);
+    const Avvio chiusa = Esegui(b.base, "chiudi");
+    EXPECT_TRUE(chiusa.finito) << chiusa.testo;
+    EXPECT_TRUE(chiusa.caselle.empty()) << chiusa.testo;
+    EXPECT_EQ(ScrittureEcu(relay), scritture);
+    EXPECT_EQ(RegistriAggiornamento(b.base), registri);
+    EXPECT_EQ(SupportoTest::LeggiFile(registri[0]), testoRegistro);
+
+    const int32_t blocchi5 = relay.Passate(CMD_WRITE_BLK5);
+    const Avvio finita = Esegui(b.base, "avvio");
+    ASSERT_EQ(finita.caselle.size(), 1u) << finita.testo;
+    EXPECT_EQ(finita.caselle[0].rfind(finita.voci.at(948), 0), 0u) << finita.testo;
+    EXPECT_EQ(relay.Passate(CMD_WRITE_BLK5), blocchi5 + 1);
+    EXPECT_TRUE(RegistriAggiornamento(b.base).empty());
+}
+
+// A configuration load's record that cannot be read (the load cut while it
+// was written). A start closed while its connect is at work leaves it where
+// it is, without a word; the next start sets it aside and names it.
+TEST(RegistriInChiusura, CaricamentoNonFinitoIlleggibile) {
+    Banco b({"Motore=caldo"});
+    const Avvio primo = Esegui(b.base, "fermo");
+    ASSERT_FALSE(primo.registroCaricamento.empty()) << primo.testo;
+    const std::string registro = primo.registroCaricamento;
+    const std::string guasto = "ID_ECU=00\r\nFILE=";
+    SupportoTest::ScriviFile(registro, guasto);
+
+    const Avvio chiusa = Esegui(b.base, "chiudi");
+    EXPECT_TRUE(chiusa.finito) << chiusa.testo;
+    EXPECT_TRUE(chiusa.caselle.empty()) << chiusa.testo;
+    EXPECT_EQ(SupportoTest::LeggiFile(registro), guasto);
+    EXPECT_FALSE(std::filesystem::exists(registro + ".illeggibile"));
+
+    const Avvio detta = Esegui(b.base, "avvio");
+    EXPECT_EQ(detta.caselle, std::vector<std::string>{detta.voci.at(991) + "|" + registro + ".illeggibile"}) << detta.testo;
+    EXPECT_EQ(SupportoTest::LeggiFile(registro + ".illeggibile"), guasto);
+}
 
 } // namespace RipristinoProcessi

@@ -4,11 +4,16 @@
 // half and table a read of its own), and a lost
 // identification reply never makes the ECU an unknown device; after a dead
 // line every kind of ECU is found again soon after it comes back.
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
 
 #include "engine/FissaggioLinea.h"
+
+#include <QtCore/QTimer>
+
+#include "platform/PilaSeparata.h"
 
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckVettori.h"
@@ -174,6 +179,77 @@ TEST_F(ConnessioneSuLinea, IdentificazionePersaNonRendeLaCentralinaSconosciuta) 
         EXPECT_TRUE(Messaggi().empty());
         ui->alMessaggioRicerca = nullptr;
     }
+}
+
+// A capability probe's reply lost: the probe is asked again and the ECU is
+// read as it is. A probe never answered is no absent capability: its flag
+// stays clear (nothing reads or writes the block), the connect ends connected
+// and says the ECU could not be read whole, naming the block; with the name
+// block, which ECU this is is not known either, never "no name".
+TEST_F(ConnessioneSuLinea, SondaSenzaRispostaLasciaLaCapacitaIgnota) {
+    struct Caso {
+        const char* nome;
+        size_t blocco;
+        bool sempre; // every reply to the probe lost, or only the first
+    } casi[] = {
+        {"name block lost once", 18, false}, {"name block never answered", 18, true},
+        {"OBD block lost once", 19, false},  {"OBD block never answered", 19, true},
+        {"MEM10 block never answered", 21, true},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const uint8_t comando = ComandoBlocco(c.blocco);
+        if (c.sempre) relay().comandoMuto = comando;
+        else relay().MutoUnaVolta(comando);
+        Riconnetti();
+        relay().comandoMuto = -1;
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        const bool presente = c.blocco == 18 ? ModMain::FunzioneEstesaEcu != 0
+                              : c.blocco == 19 ? ModMain::AbilitaNuovaObd
+                                               : ModMain::Mem10Disponibile;
+        EXPECT_EQ(presente, !c.sempre);
+        const ModMain::IdentitaEcu identita = ModMain::IdentitaCorrente(true);
+        EXPECT_EQ(ModMain::IdentitaNota(identita), !(c.sempre && c.blocco == 18));
+        EXPECT_NE(identita.Parti.at("NOME"), "-");
+        std::vector<std::string> attesi;
+        if (c.sempre)
+            attesi.push_back(Voce(1034) + " " + std::to_string(c.blocco) + "." +
+                             (c.blocco == 18 ? "\r\n\r\n" + Voce(1035) : std::string()));
+        EXPECT_EQ(Messaggi(), attesi);
+    }
+}
+
+// Another operation takes the line while the search pauses before asking the
+// ECU it found for its identification, and holds it a while: each step the
+// search begins meanwhile is refused unsent, never taken for a port or an ECU
+// that did not answer. It is done again once the line is free, on the same
+// port and without asking the port again, and the ECU connects.
+TEST_F(ConnessioneSuLinea, PassoRifiutatoRifattoALineaLibera) {
+    const std::string lettura = ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[3].TramaRichiesta);
+    // The other operation's read is answered 300 ms late (within the ECU wait).
+    relay().RitardaUnaVolta(ComandoBlocco(3), 300);
+    int32_t esitoAltra = -1;
+    bool presa = false;
+    // On the other stack, as soon as the search gives the line up; gone with this scope.
+    QTimer altra;
+    altra.setSingleShot(true);
+    QObject::connect(&altra, &QTimer::timeout, [&] {
+        while ((esitoAltra = ModBlck::InviaTramaEcu(lettura)) == ModPipe::TransazioneRifiutata) Piattaforma::CediEventi();
+    });
+    ui->alMessaggioRicerca = [&](const std::string& m) {
+        if (m == Voce(49) && !presa) {
+            presa = true;
+            altra.start(0);
+        }
+        if (ui->messaggiRicerca.size() == 40) ModMain::LineaPersa = 1;
+    };
+    const uint32_t rifiutate = ModPipe::TransazioniRifiutate;
+    Riconnetti();
+    EXPECT_EQ(esitoAltra, 0);
+    EXPECT_GT(ModPipe::TransazioniRifiutate, rifiutate);
+    EXPECT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    EXPECT_EQ(std::count(ui->messaggiRicerca.begin(), ui->messaggiRicerca.end(), Voce(49)), 1);
+    EXPECT_TRUE(Messaggi().empty());
 }
 
 // The main map's read lost at connect leaves the threshold table unread: an

@@ -144,6 +144,23 @@ TEST_F(ConnessioneObd, ScritturaRifiutataFallisceLAvvio) {
     ModPipe::TerminaProcessoCom();
 }
 
+// The start run while another operation holds the line: its first transaction
+// is refused unsent and the start ends there, its window saying so in its own
+// words, never as a communication error; no frame reaches the ECU.
+TEST_F(ConnessioneObd, LineaOccupataFermaLAvvio) {
+    AvviaCaso("ObdProtocollo=6\r\n");
+    MDIFrm::ConnettiCentralina();
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    Giornale();
+    bool riuscito = true;
+    ConLineaOccupata([&] { riuscito = MDIFrm::InizializzaObd(); });
+    EXPECT_FALSE(riuscito);
+    EXPECT_EQ(ModMain::EsitoInitObd, 4);
+    ASSERT_FALSE(ui->statiInitObd.empty());
+    EXPECT_EQ(ui->statiInitObd.back().LblTitolo, Voce(ModMain::VoceLineaOccupata));
+    for (const auto& p : Giornale()) EXPECT_NE(p.codice, PIPE_ECU_FRAME);
+}
+
 TEST_F(ConnessioneObd, ObdAccesoVieneSpentoCinqueSecondiPrima) {
     AvviaCaso("ObdProtocollo=6\r\n");
     Manopola(24, 2 << 24 | 2 << 16 | 0x04);

@@ -12,6 +12,7 @@
 #include "link/ModBlckDatiLive.h"
 #include "link/ModBlckVettori.h"
 #include "support/RichiestaProva.h"
+#include "support/Ripristino.h"
 
 namespace {
 
@@ -287,6 +288,53 @@ TEST_F(Richieste, ScritturaRifiutataMostraIlFallimento) {
     EXPECT_TRUE(ModMain::UltimaRichiestaRiuscita);
     EXPECT_EQ(ValoreEcu(2, 3), nuovo);
     EXPECT_EQ(ModBlck::ModificheBlocco2[0].IndiceValore, -1);
+}
+
+// Requests run while another operation holds the line: every transaction they
+// begin is refused unsent. The axes write, a block write and a map write whose
+// map must be read first each say so in their own box (never the time-out's
+// text, a failed exchange's or a map not read), nothing reaches the ECU, and
+// the change waits to be asked again.
+TEST_F(Richieste, LineaOccupataDettaComeTale) {
+    // Axes that pass the conversion, so that the write is tried.
+    struct AssiValidi : RegistratoreInterfaccia {
+        bool CalcolaVettoriAssi(std::array<uint8_t, 128>&, std::array<uint8_t, 180>&, std::array<uint8_t, 24>&,
+                                std::array<uint8_t, 23>&, bool) override {
+            return true;
+        }
+    };
+    ui.reset();
+    ui = std::make_unique<AssiValidi>();
+    ui->testoChiudiObd = Voce(34);
+    ModBlck::VettoreGiri ecuRpm{};
+    ModBlck::VettoreTempi ecuTinj{};
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), 0);
+    const int32_t prima = ValoreEcu(2, 3);
+    const int32_t nuovo = (prima + 3) & 0xFF;
+    SupportoTest::Ripristino nonLette(ModMain::NonLette);
+    PaginaMappa adattativa{};
+    ASSERT_EQ(ModBlck::LeggiMappaAdat(adattativa), 0);
+    // The adaptive map's write first reads the map this connection did not read.
+    for (const int32_t codice : {REQ_WRITE_MAP_AXES, REQ_WRITE_BLK2, REQ_WRITE_MAP1}) {
+        SCOPED_TRACE(codice);
+        for (size_t i = 0; i < ModBlck::VettoreRpm.size(); ++i) ModBlck::VettoreRpm[i] = static_cast<uint8_t>(ecuRpm[i] ^ 1);
+        ModBlck::VettoreTinj = ecuTinj;
+        ModBlck::ModificheBlocco2 = {ModificaPendente{nuovo, 3, 0}};
+        ModMain::NonLette.Mappa[1] = true;
+        ConLineaOccupata([&] { Esegui(codice); });
+        EXPECT_EQ(Messaggi(), Testi({ModMain::VoceLineaOccupata}));
+        EXPECT_EQ(ModMain::RichiestaPendente, 0);
+        ModBlck::VettoreGiri rpm{};
+        ModBlck::VettoreTempi tinj{};
+        ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, 0), 0);
+        EXPECT_EQ(rpm, ecuRpm);
+        EXPECT_EQ(ValoreEcu(2, 3), prima);
+        PaginaMappa mappa{};
+        ASSERT_EQ(ModBlck::LeggiMappaAdat(mappa), 0);
+        EXPECT_EQ(mappa, adattativa);
+    }
+    ASSERT_EQ(ModBlck::ModificheBlocco2.size(), 1u);
+    EXPECT_EQ(ModBlck::ModificheBlocco2[0].Valore, nuovo);
 }
 
 TEST_F(Richieste, SondaLambdaSpegneLEmulazioneSoloSeServe) {

@@ -16,6 +16,7 @@
 #include "engine/ServiziInterfaccia.h"
 #include "link/ModBlckComandi.h"
 #include "settings/FrmInjSetPopUp.h"
+#include "support/CursoreProva.h"
 #include "support/TastiProva.h"
 
 #include <algorithm>
@@ -108,12 +109,12 @@ TEST_F(InjSet, CollegamentiEOffset) {
     EXPECT_EQ(f->LblTimeCor[0]->palette().color(QPalette::WindowText),
               ModZebPagina::Colore(static_cast<int32_t>(0x80000012U)));
 
-    f->HScrTime[1]->setValue(12);
+    SupportoTest::PortaConTasti(f->HScrTime[1], 12);
     Lista({{12, 23, 0}, {12, 21, 0}});
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
 
     ModMain::RichiestaPendente = 0;
-    f->HScrTime[0]->setValue(-5); // row 0 is not linked
+    SupportoTest::PortaConTasti(f->HScrTime[0], -5); // row 0 is not linked
     Lista({{-5, 24, 0}});
 
     ModMain::RichiestaPendente = 0;
@@ -130,13 +131,31 @@ TEST_F(InjSet, CollegamentiEOffset) {
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BANK_OPTIONS);
 }
 
+// An offset bar's arrow held for several steps: one write, of where it was
+// let go. The write leaving the ECU's offset as it was (failed or refused),
+// the bar shows that offset again once the request has gone.
+TEST_F(InjSet, FrecciaTenutaUnaScritturaETornaSeNonScritta) {
+    Imposta(3, 23, 4);
+    f->AggiornaSelezioni(true);
+    f->show();
+    QScrollBar* b = f->HScrTime[1];
+    ASSERT_EQ(b->value(), 4);
+    SupportoTest::TieniFreccia(b, 3);
+    ASSERT_GE(b->value(), 7);
+    Lista({{b->value(), 23, 0}});
+    EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
+    ModMain::RichiestaPendente = 0; // carried out, the block still holding 4
+    EXPECT_TRUE(AttesaEventi::AttendiFinche([b] { return b->value() == 4; }, 5000)) << b->value();
+}
+
 TEST_F(InjSet, OffsetScartatoTornaAlValoreSalvato) {
     Imposta(3, 23, 4);
     f->AggiornaSelezioni(true);
     ASSERT_EQ(f->HScrTime[1]->value(), 4);
     ModMain::ImpostaRichiesta(REQ_READ_BLK3);
-    f->HScrTime[1]->setValue(20); // dropped: the slot is taken
+    SupportoTest::PortaConTasti(f->HScrTime[1], 20); // dropped: the slot is taken
     EXPECT_TRUE(ListaVuota(ModBlck::ModificheBlocco3));
+    EXPECT_EQ(f->HScrTime[1]->value(), 4); // and the bar shows what the ECU holds
     ModMain::RichiestaPendente = 0;
     f->AggiornaSelezioni(false); // the block still holds 4
     EXPECT_EQ(f->HScrTime[1]->value(), 4);

@@ -14,6 +14,7 @@
 #include "engine/ModMainConnessione.h"
 #include "settings/FRM_ZEBSensori.h"
 #include "settings/SensoriRegole.h"
+#include "support/CursoreProva.h"
 
 namespace {
 
@@ -243,7 +244,7 @@ TEST_F(Sensori, SoglieEChiaviDelLivello) {
 
 TEST_F(Sensori, SogliaTrascinataOltreLaVicina) {
     Livello(1, 0x00, {200, 400, 600, 800});
-    f->HScrLevel[1]->setValue(850); // row 1 (value 30) past row 0 (800)
+    SupportoTest::PortaConTasti(f->HScrLevel[1], 850); // row 1 (value 30) past row 0 (800)
     EXPECT_EQ(f->HScrLevel[1]->value(), 800);
     Lista(ModBlck::ModificheBlocco3, {{800, 30, 0}});
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
@@ -251,15 +252,33 @@ TEST_F(Sensori, SogliaTrascinataOltreLaVicina) {
 
     // Slot taken: nothing staged (a pending block-3 write keeps its list) and the bar goes back.
     ModBlck::ModificheBlocco3 = {{1, 33, 0x40}};
-    f->HScrLevel[2]->setValue(500);
+    SupportoTest::PortaConTasti(f->HScrLevel[2], 500);
     EXPECT_EQ(f->HScrLevel[2]->value(), 400);
     Lista(ModBlck::ModificheBlocco3, {{1, 33, 0x40}});
+}
+
+// A threshold bar's arrow held for several steps: one write, of where it was
+// let go. The write leaving the ECU's threshold as it was, the bar shows that
+// threshold again once the request has gone.
+TEST_F(Sensori, FrecciaTenutaUnaScritturaETornaSeNonScritta) {
+    Livello(1, 0x00, {200, 400, 600, 800}); // rising: row 2 is value 29, 400
+    f->show();
+    QScrollBar* b = f->HScrLevel[2];
+    ASSERT_EQ(b->value(), 400);
+    SupportoTest::TieniFreccia(b, 3);
+    ASSERT_GE(b->value(), 403);
+    Lista(ModBlck::ModificheBlocco3, {{b->value(), 29, 0}});
+    EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
+    ModMain::RichiestaPendente = 0; // carried out, the block still holding 400
+    EXPECT_TRUE(AttesaEventi::AttendiFinche([b] { return b->value() == 400; }, 5000)) << b->value();
 }
 
 TEST_F(Sensori, TipoSconosciutoNonScriveNulla) {
     Livello(77, 0x00, {200, 400, 600, 800});
     EXPECT_TRUE(f->SoglieInAggiornamento);
-    f->HScrLevel[1]->setValue(300);
+    const int prima = f->HScrLevel[1]->value();
+    SupportoTest::PortaConTasti(f->HScrLevel[1], 300);
+    EXPECT_EQ(f->HScrLevel[1]->value(), prima);
     f->CmdLevDef_Click();
     f->CmdMassimo_Click();
     EXPECT_TRUE(ListaVuota(ModBlck::ModificheBlocco3));
@@ -267,7 +286,9 @@ TEST_F(Sensori, TipoSconosciutoNonScriveNulla) {
     // The type changed to an unknown code since the last load: still nothing.
     Livello(1, 0x00, {200, 400, 600, 800});
     Imposta(3, 25, 77);
-    f->HScrLevel[1]->setValue(500);
+    ASSERT_EQ(f->HScrLevel[1]->value(), 600);
+    SupportoTest::PortaConTasti(f->HScrLevel[1], 500);
+    EXPECT_EQ(f->HScrLevel[1]->value(), 600);
     f->CmdLevDef_Click();
     EXPECT_TRUE(ListaVuota(ModBlck::ModificheBlocco3));
     EXPECT_EQ(ModMain::RichiestaPendente, 0);

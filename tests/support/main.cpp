@@ -2,7 +2,9 @@
 // scripted mode so that no test can ever wait on a modal window.
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <gtest/gtest.h>
 
 #include "link/ModMainGenerazioneDati.h"
@@ -32,13 +34,37 @@ class PilaSeparataIntegra : public ::testing::EmptyTestEventListener {
 };
 
 // A shard of a run (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX) is chosen before
-// the first case: the variables go then, so that a test which runs this
-// executable again for one case of its own gets that case, not its share of it.
+// the first case and named by GoogleTest's note ("This is test shard 3 of
+// 15") as the run begins: the variables go right after that note, so that a
+// test which runs this executable again for one case of its own gets that
+// case, not its share of it. A run that failed names its shard and seed
+// again at its end, as the command that runs that shard alone.
 class ShardNonEreditato : public ::testing::EmptyTestEventListener {
+public:
+    explicit ShardNonEreditato(const char* programma) : programma_(programma) {}
+
+private:
     void OnTestProgramStart(const ::testing::UnitTest&) override {
+        if (const char* n = std::getenv("GTEST_TOTAL_SHARDS")) totale_ = n;
+        if (const char* i = std::getenv("GTEST_SHARD_INDEX")) indice_ = i;
+    }
+    // Called after the printer's, which writes the shard's note.
+    void OnTestIterationStart(const ::testing::UnitTest&, int) override {
         unsetenv("GTEST_TOTAL_SHARDS");
         unsetenv("GTEST_SHARD_INDEX");
     }
+    void OnTestProgramEnd(const ::testing::UnitTest& u) override {
+        if (u.Passed()) return;
+        std::string shard;
+        if (!totale_.empty() && !indice_.empty())
+            shard = "test shard " + std::to_string(std::atoi(indice_.c_str()) + 1) + " of " + totale_ + ", ";
+        std::printf("Failed in %sseed %d; run it again with:\n  %s%s --gtest_shuffle --gtest_random_seed=%d\n",
+                    shard.c_str(), u.random_seed(),
+                    shard.empty() ? "" : ("GTEST_TOTAL_SHARDS=" + totale_ + " GTEST_SHARD_INDEX=" + indice_ + " ").c_str(),
+                    programma_.c_str(), u.random_seed());
+        std::fflush(stdout);
+    }
+    std::string programma_, totale_, indice_;
 };
 
 // A test's body stands for the user's input on the data memory holds: a
@@ -64,7 +90,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new DialoghiCopiati);
     ::testing::UnitTest::GetInstance()->listeners().Append(new PilaSeparataIntegra);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ShardNonEreditato);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ShardNonEreditato(argv[0]));
     ::testing::UnitTest::GetInstance()->listeners().Append(new ContestoDelTest);
     return RUN_ALL_TESTS();
 }

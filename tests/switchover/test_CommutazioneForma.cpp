@@ -19,12 +19,14 @@
 #include <QtWidgets/QSlider>
 
 #include "config/FrmSelezAlim.h"
+#include "controls/CursoreScritto.h"
 #include "controls/GrigliaDati.h"
 #include "controls/PulsanteGrafico.h"
 #include "core/ModMainLivelli.h"
 #include "core/ModMainPercorsi.h"
 #include "engine/ModMainOrigineDati.h"
 #include "support/ClicProva.h"
+#include "support/CursoreProva.h"
 #include "support/GrigliaProva.h"
 #include "support/TastiProva.h"
 #include "support/PagineProva.h"
@@ -368,21 +370,22 @@ TEST_F(CommutazioneForma, TestoSpark) {
     EXPECT_EQ(ModMain::RichiestaPendente, 7);
 }
 
-TEST_F(CommutazioneForma, SliderScrittoDalTimerASlotLibero) {
+// The slider moved while a request holds the slot: its value is written once
+// the slot is empty, as let go, and after the write it shows what the ECU holds.
+TEST_F(CommutazioneForma, SliderScrittoASlotLibero) {
     auto& p = *pagina_;
     Vuota();
-    p.SldBadBit->setValue(10);
-    EXPECT_EQ(p.LblBadBit_Val->text(), QStringLiteral("1"));
-    p.SldBadBit_Rilascio();
     ModMain::ImpostaRichiesta(21);
-    p.RealTimeMonitor();
+    SupportoTest::PortaConTasti(p.SldBadBit, 10);
+    EXPECT_EQ(p.LblBadBit_Val->text(), QStringLiteral("1"));
     EXPECT_TRUE(ListaVuota(ModBlck::ModificheBlocco3));
-    EXPECT_TRUE(p.SldBadBitInSospeso.Segnata());
+    EXPECT_EQ(ModMain::RichiestaPendente, 21);
+    ASSERT_TRUE(CursoreScritto::Di(p.SldBadBit)->InSospeso());
     ModMain::RichiestaPendente = 0;
-    p.RealTimeMonitor();
+    ASSERT_TRUE(AttesaEventi::AttendiFinche([] { return ModMain::RichiestaPendente != 0; }, 5000));
     Uguale(ModBlck::ModificheBlocco3, {{10, 47, 0}}, "bad bit");
     EXPECT_EQ(ModMain::RichiestaPendente, 7);
-    EXPECT_FALSE(p.SldBadBitInSospeso.Segnata());
+    EXPECT_FALSE(CursoreScritto::Di(p.SldBadBit)->InSospeso());
 }
 
 TEST_F(CommutazioneForma, TastoTenutoUnaScritturaELaCentralinaHaLaTabella) {
@@ -440,22 +443,23 @@ TEST_F(CommutazioneForma, ScrittureInAttesaDiUnaCentralinaLasciataNonPostate) {
         p.GrdTemp->Row(0);
         p.GrdTemp->Col(8);
         TieniTasto(Qt::Key_Minus, Qt::NoModifier, 1);
-        p.SldBadBit->setValue(12);
-        p.SldBadBit_Rilascio();
+        SupportoTest::PortaConTasti(p.SldBadBit, 12);
         ASSERT_FALSE(p.TabellaInSospeso.empty());
+        ASSERT_TRUE(CursoreScritto::Di(p.SldBadBit)->InSospeso());
         if (altra) {
             ++ModMain::GenerazioneDati;
             ModMain::MarcaModifica::ScartaDiAltreGenerazioni();
         }
         ModMain::RichiestaPendente = 0;
-        p.RealTimeMonitor();
+        auto* cursore = CursoreScritto::Di(p.SldBadBit);
         if (altra) {
+            p.RealTimeMonitor();
+            ASSERT_TRUE(AttesaEventi::AttendiFinche([&] { return !cursore->InSospeso(); }, 5000));
             EXPECT_EQ(ModMain::RichiestaPendente, 0);
             EXPECT_TRUE(ListaVuota(ModBlck::ModificheBlocco3));
-            p.RealTimeMonitor();
-            EXPECT_EQ(ModMain::RichiestaPendente, 0);
             EXPECT_TRUE(p.TabellaInSospeso.empty());
         } else {
+            ASSERT_TRUE(AttesaEventi::AttendiFinche([] { return ModMain::RichiestaPendente != 0; }, 5000));
             EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
             EXPECT_EQ(ModMain::GenerazioneRichiesta, generazione);
             ModMain::RichiestaPendente = 0;

@@ -1,0 +1,880 @@
+// Every way a technician gives input, on every kind of control the pages
+// use, is written once into the ECU it was made on. Each group of cells runs
+// the real program in a process of its own (this executable started again),
+// with its own application object and event filter and no test context
+// around the events: the keys, clicks and wheel turns go to the real
+// controls of the real pages as the window system delivers them. After each
+// input, with the link idle: the ECU got exactly the writes the change makes,
+// the control shows what the ECU holds once read again, and no box was shown.
+// The reconnect group starts the input on ECU A where a wait can stand (an
+// open list, a value entry), connects to ECU B, then ends it: nothing reaches
+// B and one box says so.
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QTimer>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QWheelEvent>
+#include <QtTest/QTest>
+#include <QtTest/qtestspontaneevent.h>
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOption>
+#include <QtWidgets/QStyleOptionSlider>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "companion/CentralinaSuPty.h"
+#include "companion/RelayCorrotto.h"
+#include "controls/GrigliaDati.h"
+#include "controls/PulsanteGrafico.h"
+#include "core/ModMainDizionario.h"
+#include "core/ModMainLivelli.h"
+#include "engine/ModMainCollegamento.h"
+#include "engine/ModMainRichieste.h"
+#include "injdir/FRM_ZEBinjDir.h"
+#include "link/ComandiPipe.h"
+#include "link/ModBlckTrame.h"
+#include "link/ModMainGenerazioneDati.h"
+#include "link/ModMainStatoLinea.h"
+#include "link/ModPipe.h"
+#include "maps/FrmChangeAxis.h"
+#include "maps/FrmEnterValue.h"
+#include "maps/FrmMatrix.h"
+#include "platform/Dialoghi.h"
+#include "settings/FRM_ZEBGestione.h"
+#include "settings/FRM_ZEBSensori.h"
+#include "shell/MDIFrm.h"
+#include "shell/MDIFrmIstanze.h"
+#include "shell/ModMainAvvio.h"
+#include "support/GiornaleCompagno.h"
+#include "support/SupportoTest.h"
+#include "support/TastiProva.h"
+#include "switchover/FRM_ZEBCommutazione.h"
+#include "e2e/AvvioE2e.h"
+#include "e2e/DueCentraline.h"
+#include "e2e/ImmagineCentralina.h"
+
+// A namespace of its own: the test sources are compiled together.
+namespace OgniInputProva {
+
+using AvvioE2e::AttendiFinche;
+using namespace MDIFrm;
+
+const char* const VarGruppo = "MONDARO_OGNI_INPUT_GRUPPO";
+
+void Annota(const std::string& riga) {
+    std::printf("%s\n", riga.c_str());
+    std::fflush(stdout);
+}
+
+// ---- Input as the window system delivers it
+
+// The window that takes the keyboard now: the open list, else the active window.
+QWidget* FinestraSopra() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != Finestra && w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip &&
+            !qobject_cast<QMessageBox*>(w) && !w->property("mondaro_nessun_dialogo").toBool())
+            return w;
+    return nullptr;
+}
+QWindow* Tastiera() {
+    if (QWidget* p = QApplication::activePopupWidget()) return p->windowHandle();
+    if (QWidget* d = FinestraSopra()) return d->windowHandle();
+    return Finestra->windowHandle();
+}
+void Batti(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(Tastiera(), k, m); }
+void Premi(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyPress(Tastiera(), k, m); }
+void Rilascia(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyRelease(Tastiera(), k, m); }
+// A key held down: its press, `n` turns of the window system's repeat (each
+// a release and a press marked as repeats), then its release.
+// The repeats and the release come from the event loop, as a keyboard's do:
+// a page may step the value in a loop of its own inside the press.
+void Tieni(Qt::Key k, int n, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    int fatti = 0;
+    bool rilasciato = false;
+    QTimer tastiera;
+    QObject::connect(&tastiera, &QTimer::timeout, [&] {
+        if (rilasciato) return;
+        if (fatti++ < n) {
+            QTest::simulateEvent(Tastiera(), false, k, m, {}, true);
+            QTest::simulateEvent(Tastiera(), true, k, m, {}, true);
+            return;
+        }
+        rilasciato = true;
+        Rilascia(k, m);
+    });
+    tastiera.start(40);
+    Premi(k, m);
+    EXPECT_TRUE(AttendiFinche([&] { return rilasciato; }, 60000));
+}
+// Typed text, one key a character.
+void Scrivi(const QString& testo) {
+    for (QChar c : testo) {
+        const Qt::Key k = c.isDigit() ? Qt::Key(Qt::Key_0 + c.digitValue()) : c == u'-' ? Qt::Key_Minus : Qt::Key_Period;
+        QTest::keyClick(Tastiera(), k, Qt::NoModifier);
+    }
+}
+
+// The focus given to `w` as a technician gives it: Tab from the control
+// before it in the focus chain.
+bool TabVerso(QWidget* w) {
+    QWidget* prima = w->previousInFocusChain();
+    for (int i = 0; i < 200 && prima && prima != w; ++i, prima = prima->previousInFocusChain()) {
+        if (!prima->isVisible() || !prima->isEnabled() || !(prima->focusPolicy() & Qt::TabFocus) ||
+            prima->window() != w->window())
+            continue;
+        prima->setFocus(Qt::OtherFocusReason);
+        if (QApplication::focusWidget() != prima) continue;
+        Batti(Qt::Key_Tab);
+        if (QApplication::focusWidget() == w) return true;
+    }
+    return false;
+}
+
+void Mouse(QWidget* w, QEvent::Type tipo, QPoint p, Qt::MouseButton b, Qt::MouseButtons tenuti) {
+    QMouseEvent e(tipo, QPointF(p), QPointF(w->mapToGlobal(p)), b, tenuti, Qt::NoModifier);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QCoreApplication::instance()->notify(w, &e);
+}
+// The pointer moved over `p` of `w`, no button held.
+void Sopra(QWidget* w, QPoint p) { Mouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
+void Clic(QWidget* w, QPoint p = {}) {
+    // A check box or an option is clicked on its mark.
+    if (p.isNull() && (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w))) {
+        QStyleOptionButton o;
+        o.initFrom(w);
+        p = w->style()
+                ->subElementRect(qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator,
+                                 &o, w)
+                .center();
+    }
+    if (p.isNull()) p = w->rect().center();
+    Sopra(w, p);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, p);
+}
+// One notch of the wheel over `w` (`su`: away from the user).
+void Rotella(QWidget* w, bool su) {
+    const QPointF p = QPointF(w->rect().center());
+    QWheelEvent e(p, QPointF(w->mapToGlobal(p.toPoint())), QPoint(), QPoint(0, su ? 120 : -120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QCoreApplication::instance()->notify(w, &e);
+}
+
+// ---- What the program shows
+
+QString Mostrato(QWidget* w) {
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+    if (auto* s = qobject_cast<QAbstractSlider*>(w)) return QString::number(s->value());
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+    if (auto* p = qobject_cast<PulsanteGrafico*>(w)) return p->Value() ? QStringLiteral("on") : QStringLiteral("off");
+    return {};
+}
+QString CellaMostrata(GrigliaDati* g, int r, int c) { return g->TextMatrix(r, c); }
+
+// ---- The open list
+
+QComboBox* ListaAperta() {
+    QWidget* p = QApplication::activePopupWidget();
+    return p ? qobject_cast<QComboBox*>(p->parentWidget()) : nullptr;
+}
+bool Aperta(QComboBox* c) { return ListaAperta() == c; }
+// An item other than the current one, near it.
+int Altra(QComboBox* c) { return c->currentIndex() + 1 < c->count() ? c->currentIndex() + 1 : c->currentIndex() - 1; }
+// The pointer onto item `i` of the open list and a click there.
+void ClicVoce(QComboBox* c, int i) {
+    QAbstractItemView* v = c->view();
+    const QPoint p = v->visualRect(v->model()->index(i, c->modelColumn(), c->rootModelIndex())).center();
+    Sopra(v->viewport(), p);
+    Clic(v->viewport(), p);
+}
+
+// ---- The link
+
+bool Inattivo() {
+    return ModMain::RichiestaPendente == 0 && ModMain::StatoConnessione == STATO_CONNESSO &&
+           ModMain::RiconnessioneRichiesta == 0 && Timer1Attivo == 0;
+}
+
+// The frames that write into the ECU.
+const std::set<uint8_t>& ComandiScrittura() {
+    static const std::set<uint8_t> c = {
+        CMD_WRITE_BLK2,    CMD_WRITE_BLK3,     CMD_WRITE_MAP,   CMD_WRITE_ADAT,   CMD_STORE_BLK5,  CMD_WRITE_BLK5,
+        CMD_WRITE_SOGLIE,  CMD_WRITE_BLK6,     CMD_WRITE_TRISULT, CMD_WRITE_BLK11, CMD_WRITE_BLK12, CMD_WRITE_VET_RPM,
+        CMD_WRITE_VET_TINJ, CMD_WRITE_BLK18,   CMD_WRITE_BLK13, CMD_WRITE_BLK14,  CMD_WRITE_BLK15, CMD_WRITE_BLK16,
+        CMD_WRITE_MAPE,    CMD_WRITE_BLK7,     CMD_WRITE_BLK8,  CMD_WRITE_BLK9,   CMD_WRITE_BLK17, CMD_WRITE_BLK19};
+    return c;
+}
+
+// The program's run: its window, its display ticks, the companion's journal.
+struct Programma {
+    MDIForm* f = nullptr;
+    int tick = 0;
+
+    void Collega() {
+        QObject::connect(f->Timer2, &QTimer::timeout, f, [this] { ++tick; });
+    }
+    // `n` display ticks more (the pages' deferred work runs in them).
+    void Lascia(int n) {
+        const int inizio = tick;
+        EXPECT_TRUE(AttendiFinche([&] { return tick - inizio >= n; }, 60000)) << n << " display ticks";
+    }
+    // The link idle, then `n` display ticks, then idle again.
+    void Quiete(int n = 6) {
+        ASSERT_TRUE(AttendiFinche(&Inattivo, 60000));
+        Lascia(n);
+        ASSERT_TRUE(AttendiFinche(&Inattivo, 60000));
+    }
+    // The write frames the companion passed on to the ECU since the last call.
+    std::vector<std::string> Scritture() {
+        std::vector<std::string> s;
+        for (int prova = 0; prova < 50; ++prova) {
+            std::string risposta;
+            if (!AttendiFinche(&Inattivo, 60000)) break;
+            if (ModPipe::InviaComandoPipe(0xE1, "", 2000000, risposta) != 0) continue;
+            for (const auto& p : DividiGiornale(ModPipe::DatiRispostaPipe))
+                if (p.codice == PIPE_ECU_FRAME && ComandiScrittura().count(p.Comando()))
+                    s.push_back(p.dati);
+            return s;
+        }
+        ADD_FAILURE() << "the journal could not be read";
+        return s;
+    }
+    void Mostra(int32_t scheda) {
+        if (ModMain::PaginaCorrente != scheda) Finestra->SelezioneScheda(scheda);
+        Quiete(4);
+    }
+};
+
+// ---- The boxes
+
+// Every box the program shows, recorded as it opens and answered with Enter,
+// as a technician would.
+class Box : public QObject {
+public:
+    std::vector<QString> testi;
+    Box() {
+        qApp->installEventFilter(this);
+        QObject::connect(&risposta_, &QTimer::timeout, this, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) QTest::keyClick(b, Qt::Key_Return);
+        });
+        risposta_.start(20);
+    }
+    int Quanti(int16_t voce) const {
+        const QString t = ModMain::VoceLingua(voce);
+        return static_cast<int>(std::count_if(testi.begin(), testi.end(), [&](const QString& x) { return x.contains(t); }));
+    }
+    std::string Elenco() const {
+        std::string s;
+        for (const QString& t : testi) s += "[" + t.toStdString() + "] ";
+        return s;
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show)
+            if (auto* b = qobject_cast<QMessageBox*>(o)) testi.push_back(b->text());
+        return false;
+    }
+
+private:
+    QTimer risposta_;
+};
+
+// "...was made on values read before the last connection, and the ECU now
+// connected is another one"
+constexpr int16_t VoceAltraCentralina = 956;
+
+// ---- The table
+
+// One cell: a control kind and a way of input, on a page. `inizia` is the
+// whole input; where a wait can stand in it, `inizia` opens it (`aperta`
+// tells it stands) and `finisci` ends it from inside the wait.
+struct Cella {
+    const char* gruppo;
+    const char* controllo;
+    const char* modo;
+    // The Qt mechanism that carries the change.
+    const char* meccanismo;
+    int32_t scheda;
+    std::function<QWidget*()> bersaglio;
+    std::function<void(QWidget*)> inizia;
+    std::function<bool(QWidget*)> aperta = {};
+    std::function<void(QWidget*)> finisci = {};
+    // What the control shows; its value by default.
+    std::function<QString(QWidget*)> mostrato = &Mostrato;
+    // The ECU write frames the change makes.
+    int scritture = 1;
+    // What is done on the page before the input (a panel opened, a cell chosen).
+    std::function<void()> prepara = {};
+};
+
+// The input of a cell, whole: where a wait stands, `durante` runs inside it
+// until it returns true, then the wait is ended.
+void Esegui(const Cella& c, QWidget* w, const std::function<bool()>& durante = {}) {
+    if (!c.aperta) {
+        c.inizia(w);
+        return;
+    }
+    bool finita = false, dentro = false;
+    QTimer regia;
+    QObject::connect(&regia, &QTimer::timeout, [&] {
+        if (finita || dentro || !c.aperta(w)) return;
+        dentro = true;
+        if (!durante || durante()) {
+            regia.stop();
+            c.finisci(w);
+            finita = true;
+        }
+        dentro = false;
+    });
+    regia.start(10);
+    c.inizia(w);
+    EXPECT_TRUE(AttendiFinche([&] { return finita; }, 120000)) << "the wait never stood";
+}
+
+// ---- The ways of input, by control kind
+
+namespace Combo {
+// The list closed: Down on the focused control.
+// Towards the list's other end from the current item.
+bool Giu(QWidget* w) {
+    auto* c = static_cast<QComboBox*>(w);
+    return c->currentIndex() + 1 < c->count();
+}
+void Freccia(QWidget* w) {
+    w->setFocus(Qt::OtherFocusReason);
+    Batti(Giu(w) ? Qt::Key_Down : Qt::Key_Up);
+}
+void Rotellina(QWidget* w) { Rotella(w, !Giu(w)); }
+void ApriClic(QWidget* w) { Clic(w); }
+void ApriTastiera(QWidget* w) {
+    w->setFocus(Qt::OtherFocusReason);
+    Batti(Qt::Key_F4);
+}
+bool Aperto(QWidget* w) { return Aperta(static_cast<QComboBox*>(w)); }
+void ScegliClic(QWidget* w) { ClicVoce(static_cast<QComboBox*>(w), Altra(static_cast<QComboBox*>(w))); }
+void GiuInvio(QWidget* w) {
+    Batti(Giu(w) ? Qt::Key_Down : Qt::Key_Up);
+    Batti(Qt::Key_Return);
+}
+void GiuEnterTastierino(QWidget* w) {
+    Batti(Giu(w) ? Qt::Key_Down : Qt::Key_Up);
+    Batti(Qt::Key_Enter, Qt::KeypadModifier);
+}
+} // namespace Combo
+
+void CelleCombo(std::vector<Cella>& v, const char* gruppo, int32_t scheda, const std::function<QWidget*()>& combo,
+                const std::function<void()>& prepara = {}) {
+    v.push_back({gruppo, "combo box (closed)", "arrow Down", "KeyPress to the combo: QComboBox::keyPressEvent, activated",
+                 scheda, combo, &Combo::Freccia, {}, {}, &Mostrato, 1, prepara});
+    v.push_back({gruppo, "combo box (closed)", "wheel", "Wheel to the combo: QComboBox::wheelEvent, activated", scheda,
+                 combo, &Combo::Rotellina, {}, {}, &Mostrato, 1, prepara});
+    v.push_back({gruppo, "combo box (open)", "mouse click on an item",
+                 "MouseButtonRelease to the list's viewport, taken by the popup container's event filter: itemSelected",
+                 scheda, combo, &Combo::ApriClic, &Combo::Aperto, &Combo::ScegliClic, &Mostrato, 1, prepara});
+    v.push_back({gruppo, "combo box (open)", "Down then Return",
+                 "ShortcutOverride to the list, eaten by the popup container's event filter: hidePopup, itemSelected",
+                 scheda, combo, &Combo::ApriTastiera, &Combo::Aperto, &Combo::GiuInvio, &Mostrato, 1, prepara});
+    v.push_back({gruppo, "combo box (open)", "Down then keypad Enter",
+                 "ShortcutOverride (keypad Enter) to the list, eaten by the popup container's event filter", scheda, combo,
+                 &Combo::ApriClic, &Combo::Aperto, &Combo::GiuEnterTastierino, &Mostrato, 1, prepara});
+}
+
+// A drawn push button whose click writes: what the page shows of the change.
+namespace Pulsante {
+void ClicMouse(QWidget* w) { Clic(w); }
+void TabSpazio(QWidget* w) {
+    EXPECT_TRUE(TabVerso(w));
+    Batti(Qt::Key_Space);
+}
+// Where Tab does not walk to it (the map editor keeps Tab for its grid): the
+// focus it keeps after a click elsewhere on it, then Space.
+void Spazio(QWidget* w) {
+    w->setFocus(Qt::OtherFocusReason);
+    Batti(Qt::Key_Space);
+}
+} // namespace Pulsante
+
+void CellePulsante(std::vector<Cella>& v, const char* gruppo, int32_t scheda, const std::function<QWidget*()>& pulsante,
+                   const std::function<QString(QWidget*)>& mostrato, const std::function<void()>& prepara = {},
+                   bool tab = true) {
+    v.push_back({gruppo, "push button", "mouse click", "MouseButtonPress/Release to the button: PulsanteGrafico, Click",
+                 scheda, pulsante, &Pulsante::ClicMouse, {}, {}, mostrato, 1, prepara});
+    v.push_back({gruppo, "push button", tab ? "Tab then Space" : "Space on the focused button",
+                 "KeyPress/KeyRelease Space to the button: PulsanteGrafico, Click", scheda, pulsante,
+                 tab ? &Pulsante::TabSpazio : &Pulsante::Spazio, {}, {}, mostrato, 1, prepara});
+
+}
+
+void CelleSpunta(std::vector<Cella>& v, const char* gruppo, int32_t scheda, const std::function<QWidget*()>& spunta,
+                 bool tab = true) {
+    v.push_back({gruppo, "check box", "mouse click", "MouseButtonPress/Release to the box: QAbstractButton, clicked",
+                 scheda, spunta, [](QWidget* w) { Clic(w); }});
+    v.push_back({gruppo, "check box", tab ? "Tab then Space" : "Space on the focused box",
+                 "KeyPress/KeyRelease Space to the box: QAbstractButton, clicked", scheda, spunta,
+                 tab ? &Pulsante::TabSpazio : &Pulsante::Spazio});
+}
+
+// A slider or a scroll bar: the rectangle of one of its parts.
+QRect Parte(QAbstractSlider* s, QStyle::SubControl parte) {
+    QStyleOptionSlider o;
+    o.initFrom(s);
+    o.orientation = s->orientation();
+    o.minimum = s->minimum();
+    o.maximum = s->maximum();
+    o.sliderPosition = s->sliderPosition();
+    o.sliderValue = s->value();
+    o.singleStep = s->singleStep();
+    o.pageStep = s->pageStep();
+    o.upsideDown = s->invertedAppearance();
+    if (auto* sl = qobject_cast<QSlider*>(s)) {
+        o.tickPosition = sl->tickPosition();
+        o.tickInterval = sl->tickInterval();
+    }
+    const QStyle::ComplexControl cc = qobject_cast<QScrollBar*>(s) ? QStyle::CC_ScrollBar : QStyle::CC_Slider;
+    return s->style()->subControlRect(cc, &o, parte, s);
+}
+
+namespace Barra {
+// The value goes up, unless it stands at its top.
+bool Aumenta(QAbstractSlider* s) { return s->value() < s->maximum(); }
+// The handle pressed, dragged a third of the way along and let go.
+void Trascina(QWidget* w) {
+    auto* s = static_cast<QAbstractSlider*>(w);
+    const bool barra = qobject_cast<QScrollBar*>(s) != nullptr;
+    const QPoint da = Parte(s, barra ? QStyle::SC_ScrollBarSlider : QStyle::SC_SliderHandle).center();
+    const int passo = (s->orientation() == Qt::Horizontal ? s->width() : s->height()) / 3;
+    const int verso = Aumenta(s) ? 1 : -1;
+    const QPoint a = s->orientation() == Qt::Horizontal ? QPoint(da.x() + verso * passo, da.y())
+                                                        : QPoint(da.x(), da.y() - verso * passo);
+    Sopra(s, da);
+    QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, da);
+    for (int i = 1; i <= 4; ++i) Mouse(s, QEvent::MouseMove, da + (a - da) * i / 4, Qt::NoButton, Qt::LeftButton);
+    QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, a);
+}
+// A scroll bar's wheel runs the other way round from a slider's.
+void Rotellina(QWidget* w) {
+    auto* s = static_cast<QAbstractSlider*>(w);
+    Rotella(w, Aumenta(s) != (qobject_cast<QScrollBar*>(s) != nullptr));
+}
+Qt::Key Verso(QAbstractSlider* s) {
+    const bool su = Aumenta(s);
+    return s->orientation() == Qt::Horizontal ? (su ? Qt::Key_Right : Qt::Key_Left) : (su ? Qt::Key_Up : Qt::Key_Down);
+}
+void Freccia(QWidget* w) {
+    w->setFocus(Qt::OtherFocusReason);
+    Batti(Verso(static_cast<QAbstractSlider*>(w)));
+}
+void FrecciaTenuta(QWidget* w) {
+    w->setFocus(Qt::OtherFocusReason);
+    Tieni(Verso(static_cast<QAbstractSlider*>(w)), 4);
+}
+void PaginaClic(QWidget* w) {
+    auto* s = static_cast<QAbstractSlider*>(w);
+    const bool su = Aumenta(s);
+    Clic(s, Parte(s, su ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage).center());
+}
+// The arrow button of the scroll bar held with the mouse: the first step,
+// then whatever its repeat timer steps until that step's write is done.
+void FrecciaTenutaMouse(QWidget* w) {
+    auto* s = static_cast<QAbstractSlider*>(w);
+    const bool su = Aumenta(s);
+    const QPoint p = Parte(s, su ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine).center();
+    int passi = 0;
+    const auto c = QObject::connect(s, &QAbstractSlider::actionTriggered, [&](int) { ++passi; });
+    Sopra(s, p);
+    QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, p);
+    EXPECT_TRUE(AttendiFinche([&] { return passi >= 1; }, 60000));
+    EXPECT_TRUE(AttendiFinche([&] { return ModMain::RichiestaPendente == 0 && Inattivo(); }, 60000));
+    QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, p);
+    QObject::disconnect(c);
+}
+} // namespace Barra
+
+void CelleBarra(std::vector<Cella>& v, const char* gruppo, const char* controllo, int32_t scheda,
+                const std::function<QWidget*()>& barra, const std::function<void()>& prepara = {}) {
+    const bool scorrimento = std::string(controllo) == "scroll bar";
+    v.push_back({gruppo, controllo, "mouse drag of the handle",
+                 "MouseButtonPress/Move/Release to the control: QAbstractSlider, sliderReleased / valueChanged", scheda,
+                 barra, &Barra::Trascina, {}, {}, &Mostrato, 1, prepara});
+    v.push_back({gruppo, controllo, "wheel", "Wheel to the control: QAbstractSlider::wheelEvent, valueChanged", scheda,
+                 barra, &Barra::Rotellina, {}, {}, &Mostrato, 1, prepara});
+    v.push_back({gruppo, controllo, "arrow key", "KeyPress/KeyRelease to the control: QAbstractSlider::keyPressEvent",
+                 scheda, barra, &Barra::Freccia, {}, {}, &Mostrato, 1, prepara});
+    v.push_back({gruppo, controllo, "arrow key held (auto-repeat)",
+                 "KeyPress, repeated KeyRelease/KeyPress marked auto-repeat, KeyRelease", scheda, barra,
+                 &Barra::FrecciaTenuta, {}, {}, &Mostrato, -1, prepara});
+    if (scorrimento) {
+        v.push_back({gruppo, controllo, "mouse click on the page area",
+                     "MouseButtonPress to the bar: QScrollBar, triggerAction(SliderPageStep*)", scheda, barra,
+                     &Barra::PaginaClic, {}, {}, &Mostrato, 1, prepara});
+        v.push_back({gruppo, controllo, "arrow button held with the mouse",
+                     "MouseButtonPress on the arrow, then Timer events to the bar: QAbstractSlider's repeat timer", scheda,
+                     barra, &Barra::FrecciaTenutaMouse, {}, {}, &Mostrato, -1, prepara});
+    }
+}
+
+// A drawn option button: the one of its group that is not pressed.
+namespace Opzione {
+void ClicMouse(QWidget* w) { Clic(w); }
+} // namespace Opzione
+
+void CelleOpzione(std::vector<Cella>& v, const char* gruppo, int32_t scheda, const std::function<QWidget*()>& opzione) {
+    v.push_back({gruppo, "drawn option button", "mouse click",
+                 "MouseButtonPress/Release to the button: PulsanteGrafico, Click", scheda, opzione, &Opzione::ClicMouse});
+    v.push_back({gruppo, "drawn option button", "Space on the focused option",
+                 "FocusIn to the button (PulsanteGrafico::focusInEvent may choose it), KeyRelease Space: Click", scheda,
+                 opzione, &Pulsante::Spazio});
+
+}
+
+// A cell of a grid: the value entry on Return, or a step key held.
+namespace Griglia {
+GrigliaDati* G(QWidget* w) { return static_cast<GrigliaDati*>(w); }
+FrmEnterValue* Dialogo() { return ModMapEditor::IstanzaFrmEnterValue(); }
+bool Aperto(QWidget*) { return Dialogo()->isVisible() && Dialogo()->isEnabled(); }
+void ApriInvio(QWidget* w) {
+    w->setFocus(Qt::OtherFocusReason);
+    Batti(Qt::Key_Return);
+}
+// The dialog's operation chosen with a click, a value typed, and Return.
+void Conferma(int operazione, const QString& valore, Qt::Key invio, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    FrmEnterValue* d = Dialogo();
+    SupportoTest::Attiva(d);
+    Clic(d->OptTipoOper[static_cast<size_t>(operazione)]);
+    d->TxtValue->setFocus(Qt::MouseFocusReason);
+    Batti(Qt::Key_End);
+    for (int i = 0; i < 8; ++i) Batti(Qt::Key_Backspace);
+    Scrivi(valore);
+    Batti(invio, m);
+}
+void PiuTreInvio(QWidget*) { Conferma(0, QStringLiteral("3"), Qt::Key_Return); }
+void PiuTreEnter(QWidget*) { Conferma(0, QStringLiteral("3"), Qt::Key_Enter, Qt::KeypadModifier); }
+// The operation chosen with the arrows on the options, then Return on the option.
+void OpzioneInvio(QWidget*) {
+    FrmEnterValue* d = Dialogo();
+    SupportoTest::Attiva(d);
+    d->TxtValue->setFocus(Qt::MouseFocusReason);
+    Batti(Qt::Key_End);
+    for (int i = 0; i < 8; ++i) Batti(Qt::Key_Backspace);
+    Scrivi(QStringLiteral("2"));
+    Clic(d->OptTipoOper[0]);
+    Batti(Qt::Key_Return);
+}
+void PassoTenuto(QWidget* w) {
+    w->setFocus(Qt::OtherFocusReason);
+    Tieni(Qt::Key_Plus, 3, Qt::KeypadModifier);
+}
+} // namespace Griglia
+
+void CelleGriglia(std::vector<Cella>& v, const char* gruppo, const char* controllo, int32_t scheda,
+                  const std::function<QWidget*()>& griglia, int r, int c, bool passi, int scritture = 1,
+                  const std::function<void()>& prepara = {}) {
+    auto mostrato = [r, c](QWidget* w) { return CellaMostrata(Griglia::G(w), r, c); };
+    auto scegli = [griglia, r, c, prepara] {
+        if (prepara) prepara();
+        GrigliaDati* g = Griglia::G(griglia());
+        g->Row(r);
+        g->Col(c);
+        g->RowSel(r);
+        g->ColSel(c);
+    };
+    v.push_back({gruppo, controllo, "Return, value dialog: typed value and Return",
+                 "KeyRelease Return to the grid, the dialog's own event loop; KeyPress Return to its text box", scheda,
+                 griglia, &Griglia::ApriInvio, &Griglia::Aperto, &Griglia::PiuTreInvio, mostrato, scritture, scegli});
+    v.push_back({gruppo, controllo, "Return, value dialog: typed value and keypad Enter",
+                 "KeyPress keypad Enter to the dialog's text box", scheda, griglia, &Griglia::ApriInvio,
+                 &Griglia::Aperto, &Griglia::PiuTreEnter, mostrato, scritture, scegli});
+    v.push_back({gruppo, controllo, "Return, value dialog: option clicked, Return on it",
+                 "KeyRelease Return to the dialog's option button", scheda, griglia, &Griglia::ApriInvio,
+                 &Griglia::Aperto, &Griglia::OpzioneInvio, mostrato, scritture, scegli});
+    if (passi)
+        v.push_back({gruppo, controllo, "keypad + held (auto-repeat)",
+                     "KeyPress to the grid, the page's stepping loop, repeats marked auto-repeat, KeyRelease ends it",
+                     scheda, griglia, &Griglia::PassoTenuto, {}, {}, mostrato, scritture, scegli});
+}
+
+std::vector<Cella> Celle() {
+    std::vector<Cella> v;
+    // The switchover page.
+    const char* const commutazione = "Commutazione";
+    CelleCombo(v, commutazione, SCHEDA_COMMUTAZIONE, [] { return IstanzaFRM_ZEBCommutazione->CmbSwtchIsteresi; });
+    CelleBarra(v, commutazione, "slider", SCHEDA_COMMUTAZIONE, [] { return IstanzaFRM_ZEBCommutazione->SldBadBit; });
+    auto ritardo = [] {
+        if (!IstanzaFRM_ZEBCommutazione->FrmRitardoCommutazione->isVisible()) Clic(IstanzaFRM_ZEBCommutazione->CmdSwtchRitardo);
+    };
+    CelleGriglia(v, commutazione, "grid cell", SCHEDA_COMMUTAZIONE, [] { return IstanzaFRM_ZEBCommutazione->GrdTemp; }, 0,
+                 2, true, 1, ritardo);
+    // The settings page.
+    const char* const gestione = "Gestione";
+    CelleCombo(v, gestione, SCHEDA_GESTIONE, [] { return IstanzaFRM_ZEBGestione->CmbMinOn; }, [] {
+        if (IstanzaFRM_ZEBGestione->FRM_ADV->isHidden()) Clic(IstanzaFRM_ZEBGestione->CMDAdvanced);
+    });
+    CelleOpzione(v, gestione, SCHEDA_GESTIONE, [] {
+        auto& o = IstanzaFRM_ZEBGestione->optionHigh;
+        return o[0]->Value() ? o[1] : o[0];
+    });
+    // The sensors page: the level panel opened.
+    const char* const sensori = "Sensori";
+    auto livello = [] {
+        if (!IstanzaFRM_ZEBSensori->FrmLevel->isVisible()) Clic(IstanzaFRM_ZEBSensori->CMD_SENSORI[0]);
+    };
+    // The calibration of the level's top from the live reading.
+    CellePulsante(
+        v, sensori, SCHEDA_SENSORI, [] { return IstanzaFRM_ZEBSensori->CmdMassimo; },
+        [](QWidget*) {
+            QString s;
+            for (QScrollBar* b : IstanzaFRM_ZEBSensori->HScrLevel) s += QString::number(b->value()) + " ";
+            return s;
+        },
+        livello);
+    CelleBarra(v, sensori, "scroll bar", SCHEDA_SENSORI, [] {
+        // The highest threshold: the others keep below it, nothing above it.
+        auto& b = IstanzaFRM_ZEBSensori->HScrLevel;
+        return *std::max_element(b.begin(), b.end(), [](QScrollBar* x, QScrollBar* y) { return x->value() < y->value(); });
+    }, livello);
+    CelleCombo(v, sensori, SCHEDA_SENSORI, [] { return IstanzaFRM_ZEBSensori->CmbTurbo; });
+    // The direct-injection page.
+    const char* const iniezione = "IniezioneDiretta";
+    CelleCombo(v, iniezione, SCHEDA_INJDIR, [] { return IstanzaFRM_ZEBinjDir->CMB_max_OutGas; });
+    CelleGriglia(v, iniezione, "grid cell", SCHEDA_INJDIR, [] { return IstanzaFRM_ZEBinjDir->GrdQDL; }, 1, 2, true);
+    // The full map editor.
+    const char* const mappe = "Mappe";
+    CelleGriglia(v, mappe, "map cell", SCHEDA_MAPPA, [] { return IstanzaFrmMatrix0->GrdInj; }, 5, 5, false);
+    CelleSpunta(v, mappe, SCHEDA_MAPPA, [] { return IstanzaFrmMatrix0->ChkSIM; }, false);
+    // One step up on the cell chosen.
+    auto cella = [] {
+        GrigliaDati* g = IstanzaFrmMatrix0->GrdInj;
+        g->Row(6);
+        g->Col(6);
+        g->RowSel(6);
+        g->ColSel(6);
+    };
+    CellePulsante(
+        v, mappe, SCHEDA_MAPPA, [] { return IstanzaFrmMatrix0->CmdUp; },
+        [](QWidget*) { return IstanzaFrmMatrix0->GrdInj->TextMatrix(6, 6); }, cella, false);
+    // The program's hot key that writes: Ctrl+V pastes the clipboard's value
+    // into the cell chosen.
+    v.push_back({mappe, "map cell", "hot key Ctrl+V (paste)",
+                 "KeyPress/KeyRelease Ctrl+V to the grid: the page's key-up handler", SCHEDA_MAPPA,
+                 [] { return IstanzaFrmMatrix0->GrdInj; },
+                 [](QWidget* w) {
+                     w->setFocus(Qt::OtherFocusReason);
+                     const int valore = IstanzaFrmMatrix0->GrdInj->TextMatrix(6, 6).toInt() + 2;
+                     QGuiApplication::clipboard()->setText(QString::number(valore));
+                     Batti(Qt::Key_V, Qt::ControlModifier);
+                 },
+                 {}, {}, [](QWidget*) { return IstanzaFrmMatrix0->GrdInj->TextMatrix(6, 6); }, 1, cella});
+    return v;
+}
+
+// The group that carries a wait across a connect to another ECU.
+const char* const Riconnessione = "Riconnessione";
+
+// The cells whose input can stand while a connect runs: one way of each
+// control kind and page that opens a list or a value entry.
+std::vector<Cella> CelleConAttesa() {
+    std::vector<Cella> v;
+    std::set<std::string> visti;
+    for (const Cella& c : Celle())
+        if (c.aperta && visti.insert(std::string(c.gruppo) + c.controllo).second) v.push_back(c);
+    return v;
+}
+
+std::vector<std::string> Gruppi() {
+    std::vector<std::string> g;
+    for (const Cella& c : Celle())
+        if (std::find(g.begin(), g.end(), c.gruppo) == g.end()) g.push_back(c.gruppo);
+    g.push_back(Riconnessione);
+    return g;
+}
+
+// One cell on the ECU that is connected.
+void ProvaCella(Programma& p, Box& box, const Cella& c) {
+    const std::string nome = std::string(c.gruppo) + ": " + c.controllo + " / " + c.modo;
+    SCOPED_TRACE(nome);
+    p.Mostra(c.scheda);
+    if (c.prepara) c.prepara();
+    p.Quiete(2);
+    QWidget* w = c.bersaglio();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << "not shown";
+    const QPointer<QWidget> controllo(w);
+    p.Scritture();
+    box.testi.clear();
+    const QString prima = c.mostrato(w);
+    Esegui(c, w);
+    p.Quiete();
+    const QString dopo = c.mostrato(w);
+    const auto scritte = p.Scritture();
+    const int n = static_cast<int>(scritte.size());
+    const bool scritto = c.scritture < 0 ? n >= 1 : n == c.scritture;
+    EXPECT_NE(dopo, prima) << "the input changed nothing on screen";
+    EXPECT_TRUE(scritto) << n << " writes";
+    EXPECT_TRUE(box.testi.empty()) << box.Elenco();
+    // What the ECU holds, read again: the page loaded from it shows the same.
+    ModMain::RiconnessioneRichiesta = 1;
+    ASSERT_TRUE(AttendiFinche(&Inattivo, 60000));
+    p.Mostra(SCHEDA_HOME);
+    p.Mostra(c.scheda);
+    if (c.prepara) c.prepara();
+    p.Quiete(2);
+    const QString letto = c.mostrato(controllo ? controllo.data() : c.bersaglio());
+    EXPECT_EQ(letto, dopo) << "the screen showed what the ECU does not hold";
+    const bool bene = dopo != prima && scritto && box.testi.empty() && letto == dopo;
+    Annota(std::string("CELLA|") + c.gruppo + "|" + c.controllo + "|" + c.modo + "|" + c.meccanismo + "|" +
+           (bene ? "written once" : "FAILED: " + std::to_string(n) + " writes, " + std::to_string(box.testi.size()) +
+                                        " boxes, shown " + prima.toStdString() + " -> " + dopo.toStdString() +
+                                        ", read back " + letto.toStdString()));
+}
+
+// One cell with the wait it opens standing while the program connects to B:
+// nothing reaches B, one box says so; then A again.
+void ProvaCellaRiconnessa(Programma& p, DueCentraline::Banco& banco, Box& box, const Cella& c) {
+    const std::string nome = std::string(c.gruppo) + ": " + c.controllo + " / " + c.modo;
+    SCOPED_TRACE(nome);
+    p.Mostra(c.scheda);
+    if (c.prepara) c.prepara();
+    p.Quiete(2);
+    QWidget* w = c.bersaglio();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << "not shown";
+    p.Scritture();
+    box.testi.clear();
+    int fase = 0;
+    Esegui(c, w, [&] {
+        if (fase == 0) {
+            // The wait stands on A's values: B comes on the line and is connected.
+            banco.relay->CambiaCentralina(banco.ecuB->Dispositivo());
+            ModMain::RiconnessioneRichiesta = 1;
+            fase = 1;
+            return false;
+        }
+        return ModMain::RiconnessioneRichiesta == 0 && DueCentraline::Banco::Connesso();
+    });
+    p.Quiete();
+    const auto scritte = p.Scritture();
+    const int n = static_cast<int>(scritte.size());
+    const int altra = box.Quanti(VoceAltraCentralina);
+    EXPECT_EQ(n, 0) << "bytes written into B";
+    EXPECT_EQ(altra, 1) << box.Elenco();
+    EXPECT_EQ(box.testi.size(), 1u) << box.Elenco();
+    // B read again holds what it held.
+    const int boxPrima = static_cast<int>(box.testi.size());
+    banco.Riconnetti();
+    const std::string differenze = ImmagineCentralina::Differenze(banco.semeB, ImmagineCentralina::Leggi());
+    EXPECT_EQ(differenze, "");
+    const bool bene = n == 0 && altra == 1 && boxPrima == 1 && differenze.empty();
+    Annota(std::string("CELLA|") + Riconnessione + "|" + c.controllo + "|" + c.modo + " (connect to B inside the wait)|" +
+           c.meccanismo + "|" +
+           (bene ? "refused with one true box" : "FAILED: " + std::to_string(n) + " writes, " + box.Elenco()));
+    // A again, for the next cell.
+    banco.Metti(*banco.ecuA);
+    banco.Riconnetti();
+    p.Quiete(2);
+}
+
+// The two-ECU run: the program on B, then on A, every wait crossed by a
+// connect to B.
+void ProvaRiconnessioni(Box& box) {
+    DueCentraline::Banco banco;
+    banco.Prepara(1.0);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(banco.AvviaSuA());
+    Programma p;
+    p.f = banco.f;
+    p.Collega();
+    ASSERT_TRUE(SupportoTest::Attiva(p.f));
+    ModMain::LivelloSup = -1;
+    ModMain::LivelloExp = -1;
+    for (const Cella& c : CelleConAttesa()) ProvaCellaRiconnessa(p, banco, box, c);
+    banco.Chiudi();
+}
+
+// The program, run as a person runs it, in the process the group started:
+// real dialogs, the boxes answered as they come.
+TEST(OgniInputProgramma, InUnProcessoSuo) {
+    const char* gruppo = std::getenv(VarGruppo);
+    if (!gruppo) GTEST_SKIP() << "the program's own process, started by the OgniInput cases";
+    Piattaforma::Copione::Attiva(false);
+    Box box;
+    // No test context: every event runs in the one the program gives it.
+    ModMain::GenerazioneContesto = ModMain::GenerazioneNessuna;
+    if (std::string(gruppo) == Riconnessione) {
+        ProvaRiconnessioni(box);
+        Piattaforma::Copione::Attiva(true);
+        return;
+    }
+    SupportoTest::CartellaBase base;
+    base.Scrivi("lng/diz.con", "0\r\n");
+    Programma p;
+    p.f = AvvioE2e::Avvia(base);
+    ASSERT_NE(p.f, nullptr);
+    p.f->resize(1400, 900);
+    ASSERT_TRUE(SupportoTest::Attiva(p.f));
+    p.Collega();
+    ASSERT_TRUE(AttendiFinche(&Inattivo, 60000));
+    // Every control shown: the access code entered.
+    ModMain::LivelloSup = -1;
+    ModMain::LivelloExp = -1;
+    for (const Cella& c : Celle())
+        if (std::string(c.gruppo) == gruppo) ProvaCella(p, box, c);
+    AvvioE2e::Chiudi();
+    Piattaforma::Copione::Attiva(true);
+}
+
+class OgniInput : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(OgniInput, ScrittoUnaVoltaSenzaBox) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(VarGruppo, QString::fromStdString(GetParam()));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OgniInputProgramma.InUnProcessoSuo")});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    QByteArray uscita;
+    QElapsedTimer totale;
+    totale.start();
+    while (p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(50);
+        uscita += p.readAll();
+        if (totale.elapsed() > 600000) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+    uscita += p.readAll();
+    const std::string testo = uscita.toStdString();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << testo;
+    EXPECT_EQ(p.exitCode(), 0) << testo;
+    EXPECT_NE(testo.find("[  PASSED  ] 1 test"), std::string::npos) << testo;
+    if (std::getenv("MONDARO_OGNI_INPUT_TABELLA")) std::printf("%s", testo.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabella, OgniInput, ::testing::ValuesIn(Gruppi()),
+                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
+
+} // namespace OgniInputProva
