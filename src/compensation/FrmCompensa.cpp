@@ -20,6 +20,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainDizionario.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ModMainTasti.h"
 #include "link/ModBlckComandi.h"
@@ -93,6 +94,8 @@ FrmCompensa::FrmCompensa(QWidget* contenitore)
     timerRipetizione_.setInterval(160);
     connect(&timerRipetizione_, &QTimer::timeout, this, &FrmCompensa::PassoTasto);
     CostruisciControlli();
+    // After a refused change or an offline edit the page shows memory's values again.
+    MDIFrm::RegistraRicarica(this, [this] { AggiornaTabelledaVettori(); });
 }
 
 // ---- Construction

@@ -108,8 +108,8 @@ void CaricaConfigurazioneInMemoria(int32_t codice, const std::string& percorso) 
     }
 
     // A page replaced from a file is what the ECU would hold: its undo copy
-    // follows. A part the file fills holds data again, whatever a failed read
-    // left in it.
+    // and the ECU's copy follow. A part the file fills holds data again,
+    // whatever a failed read left in it.
     auto& nonLette = ModMain::NonLette;
     PaginaMappa* pagine[] = {&ModMain::MappaPagina0, &ModMain::MappaPagina1, &ModMain::MappaPagina2};
     PaginaMappa* annulla[] = {&ModMain::UndoPagina0, &ModMain::UndoPagina1, &ModMain::UndoPagina2};
@@ -118,7 +118,7 @@ void CaricaConfigurazioneInMemoria(int32_t codice, const std::string& percorso) 
     std::vector<int16_t> mancanti;
     for (int p = tutto ? 0 : 1; p < 3; ++p)
         if (const auto pagina = CaricaPagina(sezioni, p)) {
-            *pagine[p] = *annulla[p] = *pagina;
+            *pagine[p] = *annulla[p] = ModMain::PaginaEcuK(p) = *pagina;
             nonLette.Mappa[static_cast<size_t>(p)] = false;
         } else {
             mancanti.push_back(static_cast<int16_t>(VoceMappaNonCaricata + p));

@@ -27,8 +27,12 @@
 #include "link/ModPipe.h"
 #include "platform/PilaSeparata.h"
 
+#include <QtCore/QPointer>
+#include <QtWidgets/QWidget>
+#include <algorithm>
 #include <exception>
 #include <utility>
+#include <vector>
 
 namespace MDIFrm {
 
@@ -111,28 +115,35 @@ std::string TitoloLineaPersa() {
            "] " + Spazi + ModMain::NomeConfigurazione;
 }
 
-void AggiornaSchedaDopoModifiche(int32_t idScheda) {
-    auto& ui = Interfaccia();
-    switch (idScheda) {
-    case SCHEDA_INIETTORI: ui.FrmInjSetPopUp_AggiornaSelezioni(true); break;
-    case SCHEDA_SENSORI:
-        if (FRM_ZEBSensori_CaricaSoglieLivello) FRM_ZEBSensori_CaricaSoglieLivello();
-        ui.FRM_ZEBSensori_AggiornaSelezioni();
-        break;
-    case SCHEDA_COMMUTAZIONE: ui.FRM_ZEBCommutazione_AggiornaSelezioni(); break;
-    case SCHEDA_OBD:
-        ui.FrmObd_AggiornaSelezioniObd();
-        ui.FrmObd_AggiornaVisualizzazione();
-        break;
-    case SCHEDA_LAMBDA: ui.FRM_ZEBLambda_AggiornaSelezioni(); break;
-    // The grids are where the page's next edit takes its values from.
-    case SCHEDA_COMPENSAZIONI: ui.FrmCompensa_AggiornaTabelledaVettori(); break;
-    case SCHEDA_ERRORI:
-        ui.FrmError_AggiornaAbilitazioni();
-        ui.FrmError_AggiornaVisualizzazioni(true);
-        break;
-    default: break;
-    }
+namespace {
+
+struct Ricarica {
+    QPointer<QWidget> forma;
+    std::function<void()> carica;
+};
+std::vector<Ricarica>& Ricariche() {
+    static std::vector<Ricarica> r;
+    return r;
+}
+
+} // namespace
+
+void RegistraRicarica(QWidget* forma, std::function<void()> ricarica) {
+    auto& r = Ricariche();
+    std::erase_if(r, [forma](const Ricarica& x) { return x.forma.isNull() || x.forma == forma; });
+    r.push_back({forma, std::move(ricarica)});
+}
+
+bool RicaricaRegistrata(const QWidget* forma) {
+    const auto& r = Ricariche();
+    return forma && std::any_of(r.begin(), r.end(), [forma](const Ricarica& x) { return x.forma == forma; });
+}
+
+void AggiornaSchedaDopoModifiche(int32_t) {
+    // A copy: a form's reload may register or free forms.
+    const std::vector<Ricarica> elenco = Ricariche();
+    for (const Ricarica& x : elenco)
+        if (x.forma && x.forma->isVisible()) x.carica();
 }
 
 void AzzeraDatiTempoReale() {

@@ -4,7 +4,10 @@
 // the pending request, a polling cycle, the calibration runner or, offline,
 // applies the pending request to the in-memory data.
 #include <cstdint>
+#include <functional>
 #include <string>
+
+class QWidget;
 
 namespace MDIFrm {
 
@@ -26,9 +29,18 @@ void CopiaMatSoglie();
 // The offline handling of the pending request (STATO_OFFLINE).
 void GestioneOffline();
 
+// How a page form shows memory's values again (its lists, boxes and grids
+// from the blocks and tables): every form whose controls the user edits in
+// place registers it when it is built; it is forgotten when the form goes.
+void RegistraRicarica(QWidget* forma, std::function<void()> ricarica);
+// Whether `forma` has registered how it shows memory's values again.
+bool RicaricaRegistrata(const QWidget* forma);
+
 // The page refresh after an offline edit (ModBlck::AggiornaSchedaDopoModifiche,
-// which the shell registers at load) and after a refused change: the members
-// that reload page `idScheda` from the blocks; other pages get nothing.
+// which the shell registers at load) and after a refused change: every
+// registered form that is shown (the page shown, `idScheda`, and the popup on
+// it) shows memory's values again, so that the page's next edit starts from
+// them; a page that is not shown loads them when it is shown.
 void AggiornaSchedaDopoModifiche(int32_t idScheda);
 
 // Main captions: connected or searching, and link lost.

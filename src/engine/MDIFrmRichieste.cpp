@@ -96,7 +96,7 @@ void LeggiTabelle() {
 }
 
 bool ScriviMappa0(int16_t forza) {
-    return Letta(0) && Passo(ModBlck::ScriviMappaEcu(ModMain::MappaPagina0, ModMain::UndoPagina0, ModMain::MatSoglie,
+    return Letta(0) && Passo(ModBlck::ScriviMappaEcu(ModMain::MappaPagina0, ModMain::PaginaEcu0, ModMain::MatSoglie,
                                                      ModMain::MappaTaratura, forza));
 }
 
@@ -451,11 +451,11 @@ bool EseguiRiga(int32_t codice) {
         }
         break;
     case REQ_WRITE_MAP2:
-        if (Letta(2)) Passo(ModBlck::ScriviMappaMape(ModMain::MappaPagina2, ModMain::UndoPagina2), VoceMappa);
+        if (Letta(2)) Passo(ModBlck::ScriviMappaMape(ModMain::MappaPagina2, ModMain::PaginaEcu2), VoceMappa);
         RicaricaMappa(2);
         break;
     case REQ_WRITE_MAP1:
-        if (Letta(1)) Passo(ModBlck::ScriviMappaAdat(ModMain::MappaPagina1, ModMain::UndoPagina1), VoceMappa);
+        if (Letta(1)) Passo(ModBlck::ScriviMappaAdat(ModMain::MappaPagina1, ModMain::PaginaEcu1), VoceMappa);
         RicaricaMappa(1);
         break;
     case REQ_WRITE_BLK19:

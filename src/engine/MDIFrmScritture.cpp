@@ -127,6 +127,7 @@ bool LeggiAdattativa() {
     PaginaMappa locale{};
     if (ModBlck::LeggiMappaAdat(locale) != 0) return false;
     ModBlck::CopiaMappa(locale, ModMain::MappaPagina1);
+    ModMain::PaginaEcu1 = locale;
     ModMain::NonLette.Mappa[1] = false;
     return true;
 }

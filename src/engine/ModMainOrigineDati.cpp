@@ -69,7 +69,7 @@ ImprontaDati ImprontaMemoria() {
     // compared below, with every other block and part.
     d.Identita = IdentitaCorrente(false);
     for (const auto& b : TabellaBlocchi) d.Risposte.push_back(b.UltimaRisposta);
-    d.Mappe = {UndoPagina0, UndoPagina1, UndoPagina2};
+    d.Mappe = {PaginaEcu0, PaginaEcu1, PaginaEcu2};
     d.Soglie = MatSoglie;
     d.Giri = ModBlck::VettoreRpm;
     d.Tempi = ModBlck::VettoreTinj;
@@ -201,8 +201,10 @@ void AzzeraOrigine() {
 void RifiutaModifica(uint32_t generazione) {
     ContestoDati contesto(GenerazioneDati);
     auto& ui = MDIFrm::Interfaccia();
-    // Edits made in place on memory's copies go back to the ECU's.
-    for (int k = 0; k < 3; ++k) PaginaMappaK(k) = UndoPaginaK(k);
+    // Edits made in place on memory's copies go back to the ECU's: each map
+    // to what its last read or read-back gave (not to its undo copy, which
+    // holds the page before its last edit).
+    for (int k = 0; k < 3; ++k) PaginaMappaK(k) = PaginaEcuK(k);
     ScartaPreparati();
     PercorsoCaricamento.clear();
     // The axes editor sets the vectors in memory before it posts: on the

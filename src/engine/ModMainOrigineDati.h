@@ -19,7 +19,7 @@ namespace ModMain {
 
 // What memory holds of an ECU: its identity (identification and ECU record),
 // every block's last reply (the name block's too), the
-// maps as the ECU holds them (the undo copies), the threshold table and the
+// maps as the ECU holds them (`PaginaEcuK`), the threshold table and the
 // breakpoint vectors, with the parts the download could not read.
 struct ImprontaDati {
     // The generation of these data when the print was taken.

@@ -12,6 +12,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainDizionario.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainTasti.h"
 #include "injdir/InjDirRegole.h"
 #include "link/ModMappeDati.h"
@@ -92,6 +93,8 @@ FRM_ZEBinjDir::FRM_ZEBinjDir(QWidget* contenitore) : QWidget(contenitore), propo
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s != Qt::ApplicationActive) FermaRipetizione();
     });
+    // After a refused change or an offline edit the page shows memory's values again.
+    MDIFrm::RegistraRicarica(this, [this] { AggiornaSelezioni(); });
 }
 
 FRM_ZEBinjDir::~FRM_ZEBinjDir() { TastoPremuto = false; }

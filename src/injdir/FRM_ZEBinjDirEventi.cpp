@@ -44,9 +44,11 @@ std::optional<int64_t> InjSceltaMillesimi(const QComboBox* c) {
 bool FRM_ZEBinjDir::Guardie() const { return !InCaricamento && SlotLibero(); }
 
 void FRM_ZEBinjDir::Modifica(int32_t blocco, std::optional<int32_t> valore, int32_t indice, int32_t maschera) {
-    if (!Guardie()) return;
-    if (!valore) {
-        // An item that is no number (or no item) writes nothing; the page shows the block again.
+    if (InCaricamento) return;
+    if (!valore || !SlotLibero()) {
+        // An item that is no number (or no item), or a pick that meets a
+        // request of another page in the slot, writes nothing: the page
+        // shows the block again, never a value the ECU does not hold.
         AggiornaSelezioni();
         return;
     }

@@ -123,6 +123,12 @@ bool ScriviPagina(uint8_t comandoScrittura, uint8_t comandoLettura, PaginaMappa&
     return fine();
 }
 
+// A write of page k that was read back: what it gave is what the ECU holds.
+bool Confermata(int k, const PaginaMappa& pagina, bool scritta) {
+    if (scritta) ModMain::PaginaEcuK(k) = pagina;
+    return scritta;
+}
+
 } // namespace
 
 std::string ImmagineMappa(const PaginaMappa& pagina) {
@@ -144,15 +150,16 @@ int32_t LeggiMappaMape(PaginaMappa& pagina) { return LeggiPagina(CMD_READ_MAPE, 
 
 bool ScriviMappaEcu(PaginaMappa& pagina, const PaginaMappa& precedente, TabellaSoglie& tabella,
                     const TabellaSoglie& tabellaPrecedente, int16_t forza) {
-    return ScriviPagina(CMD_WRITE_MAP, CMD_READ_MAP, pagina, precedente, &tabella, &tabellaPrecedente, forza != 0);
+    return Confermata(0, pagina,
+                      ScriviPagina(CMD_WRITE_MAP, CMD_READ_MAP, pagina, precedente, &tabella, &tabellaPrecedente, forza != 0));
 }
 
 bool ScriviMappaAdat(PaginaMappa& pagina, const PaginaMappa& precedente) {
-    return ScriviPagina(CMD_WRITE_ADAT, CMD_READ_ADAT, pagina, precedente, nullptr, nullptr, false);
+    return Confermata(1, pagina, ScriviPagina(CMD_WRITE_ADAT, CMD_READ_ADAT, pagina, precedente, nullptr, nullptr, false));
 }
 
 bool ScriviMappaMape(PaginaMappa& pagina, const PaginaMappa& precedente) {
-    return ScriviPagina(CMD_WRITE_MAPE, CMD_READ_MAPE, pagina, precedente, nullptr, nullptr, false);
+    return Confermata(2, pagina, ScriviPagina(CMD_WRITE_MAPE, CMD_READ_MAPE, pagina, precedente, nullptr, nullptr, false));
 }
 
 bool ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia) {

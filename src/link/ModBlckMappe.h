@@ -22,8 +22,9 @@ int32_t LeggiMappaAdat(PaginaMappa& pagina);
 int32_t LeggiMappaMape(PaginaMappa& pagina);
 
 // `pagina` is sent against `precedente` and, on success, overwritten with the
-// read-back; `forza` non-zero sends every chunk and the table. The saved link
-// mode is sent back on every path.
+// read-back, which becomes what the ECU holds of that map
+// (`ModMain::PaginaEcuK`); `forza` non-zero sends every chunk and the table.
+// The saved link mode is sent back on every path.
 bool ScriviMappaEcu(PaginaMappa& pagina, const PaginaMappa& precedente, TabellaSoglie& tabella,
                     const TabellaSoglie& tabellaPrecedente, int16_t forza);
 bool ScriviMappaAdat(PaginaMappa& pagina, const PaginaMappa& precedente);

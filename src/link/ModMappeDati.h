@@ -16,10 +16,17 @@ namespace ModMain {
 inline PaginaMappa MappaPagina0{}; // main map
 inline PaginaMappa MappaPagina1{}; // adaptive map
 inline PaginaMappa MappaPagina2{}; // third map
-// Undo copies: what the ECU is taken to hold; the map writers send only what differs.
+// Undo copies: each page as it was before its last edit or undo, what the
+// editors' Undo brings back.
 inline PaginaMappa UndoPagina0{};
 inline PaginaMappa UndoPagina1{};
 inline PaginaMappa UndoPagina2{};
+// What the ECU holds of each page: the page as memory last took it from the
+// ECU (a read, a write's read-back) or from a file. The map writers send only
+// what differs from it, and a change refused puts the page back to it.
+inline PaginaMappa PaginaEcu0{};
+inline PaginaMappa PaginaEcu1{};
+inline PaginaMappa PaginaEcu2{};
 // 1 once an edit or an undo of the page has made its undo copy worth restoring.
 inline uint8_t UndoDisponibile0 = 0;
 inline uint8_t UndoDisponibile1 = 0;
@@ -37,12 +44,12 @@ inline std::array<uint8_t, RighePaginaMappa> AsseTinjLavoro{};
 inline PaginaMappa& PaginaMappaK(int k) { return k == 1 ? MappaPagina1 : k == 2 ? MappaPagina2 : MappaPagina0; }
 inline PaginaMappa& UndoPaginaK(int k) { return k == 1 ? UndoPagina1 : k == 2 ? UndoPagina2 : UndoPagina0; }
 inline uint8_t& UndoDisponibileK(int k) { return k == 1 ? UndoDisponibile1 : k == 2 ? UndoDisponibile2 : UndoDisponibile0; }
+inline PaginaMappa& PaginaEcuK(int k) { return k == 1 ? PaginaEcu1 : k == 2 ? PaginaEcu2 : PaginaEcu0; }
 
-// Page k was just replaced from the ECU or a file: its undo copy becomes the
-// page (the chunk-wise writer compares against it, so it must match what the
-// ECU holds) and there is nothing to undo.
+// Page k was just replaced from the ECU or a file: it is what the ECU holds,
+// its undo copy becomes the page and there is nothing to undo.
 inline void AllineaUndoPagina(int k) {
-    UndoPaginaK(k) = PaginaMappaK(k);
+    PaginaEcuK(k) = UndoPaginaK(k) = PaginaMappaK(k);
     UndoDisponibileK(k) = 0;
 }
 

@@ -13,6 +13,7 @@
 #include "link/ModMappeDati.h"
 #include "maps/ColoriMappa.h"
 #include "maps/MappeOperazioni.h"
+#include "maps/MarcaControllo.h"
 #include "maps/OpzioniMappa.h"
 #include "platform/Dialoghi.h"
 
@@ -47,38 +48,22 @@ QString TestoPunto(int k, const PaginaMappa& pagina, int32_t r, int32_t c) {
 
 LimitiValore LimitiMappa() { return {100, -100, 50, -50, 255, 0}; }
 
-namespace {
-
-// The mark of an option control's change, kept by the control itself so that
-// it goes with it.
-class MarcaControllo : public QObject {
-public:
-    explicit MarcaControllo(QWidget* w) : QObject(w) {}
-    ModMain::MarcaModifica marca;
-};
-
-MarcaControllo* MarcaDi(const QWidget* w) { return w ? w->findChild<MarcaControllo*>(QString(), Qt::FindDirectChildrenOnly) : nullptr; }
-
-} // namespace
-
 bool TagUno(const QWidget* w) { return w && ModMain::LeggiTag(w) == QStringLiteral("1"); }
 void ImpostaTag(QWidget* w, bool uno) {
     if (!w) return;
     ModMain::ImpostaTag(w, uno ? QStringLiteral("1") : QStringLiteral("0"));
-    if (MarcaControllo* m = MarcaDi(w); m && !uno) m->marca.Togli();
+    if (MarcaControllo* m = MarcaControllo::Di(w); m && !uno) m->marca.Togli();
 }
 
 void Arma(QWidget* w) {
     if (!w) return;
-    MarcaControllo* m = MarcaDi(w);
-    if (!m) m = new MarcaControllo(w);
     ModMain::ImpostaTag(w, QStringLiteral("1"));
-    m->marca.Segna();
+    MarcaControllo::DiOCrea(w).marca.Segna();
 }
 
 bool Armato(QWidget* w) {
     if (!TagUno(w)) return false;
-    const MarcaControllo* m = MarcaDi(w);
+    const MarcaControllo* m = MarcaControllo::Di(w);
     if (m && m->marca.Segnata()) return true;
     // Dropped by a connect to other data (which told it): disarmed.
     ImpostaTag(w, false);
@@ -86,7 +71,7 @@ bool Armato(QWidget* w) {
 }
 
 ModMain::ContestoDati ContestoArmato(const QWidget* w) {
-    const MarcaControllo* m = MarcaDi(w);
+    const MarcaControllo* m = MarcaControllo::Di(w);
     return ModMain::ContestoDati(m ? m->marca.Generazione() : ModMain::GenerazioneNessuna);
 }
 
@@ -158,6 +143,13 @@ void GestisciComboOpzione(QComboBox* combo, int32_t& ultimo, int32_t valoreEcu, 
         return;
     }
     AllineaCombo(combo, ultimo, valoreEcu, indiceEcu, muto);
+    // Nothing of the list's own waits any more (its write done, refused or
+    // failed, or its mark dropped by a connect): it shows what the ECU holds.
+    if (ModMain::RichiestaPendente == 0 && combo->currentIndex() != indiceEcu) {
+        muto = -1;
+        combo->setCurrentIndex(indiceEcu);
+        muto = 0;
+    }
 }
 
 int32_t ValoreBlocco(size_t blocco, size_t k) {

@@ -68,8 +68,10 @@ void AllineaCombo(QComboBox* combo, int32_t& ultimo, int32_t valore, int32_t ind
 std::vector<std::string> VociCombo(const QComboBox* combo);
 
 // One pending option combo on a refresh tick: with its Tag "1" and the slot
-// free, `stage` gets the chosen value (nothing valid: nothing staged, the mark
-// cleared) and the request is posted; otherwise the combo is kept in step.
+// free, `prepara` gets the chosen value (nothing valid: nothing staged, the
+// mark cleared) and the request is posted; otherwise the combo is kept in step,
+// and with the slot free and nothing of its own waiting it shows the ECU's
+// value again (a pick whose write was refused or failed, or staged nothing).
 void GestisciComboOpzione(QComboBox* combo, int32_t& ultimo, int32_t valoreEcu, int32_t indiceEcu,
                           const std::function<std::optional<int32_t>()>& scelto,
                           const std::function<void(int32_t)>& prepara, int32_t richiesta, int16_t& muto);

@@ -9,6 +9,7 @@
 #include "core/Conversioni.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainDizionario.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/MDIFrmLetture.h"
 #include "engine/ModMainTasti.h"
 #include "link/ModMainStatoLinea.h"
@@ -189,6 +190,12 @@ FRM_ZEBCarburazione::FRM_ZEBCarburazione(QWidget* contenitore) : QWidget(conteni
     // Design geometry of every control, from which each resize scales.
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         progetto_[w] = {w->geometry(), w->font().pointSizeF()};
+    // After a refused change or an offline edit the page shows memory's values again.
+    MDIFrm::RegistraRicarica(this, [this] {
+        CaricaAssiInMatrice(GrdSmall, ModMain::AsseRpmLavoro, ModMain::AsseTinjLavoro);
+        CaricaMatriceInGriglia(GrdSmall, ModMain::PaginaMappaK(MTX), 1.0);
+        ColoraMatriceGradiente2(GrdSmall);
+    });
 }
 
 void FRM_ZEBCarburazione::Form_Load() {

@@ -11,6 +11,7 @@
 #include "core/Conversioni.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainDizionario.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/MDIFrmLetture.h"
 #include "engine/ModMainTasti.h"
 #include "link/ModMainStatoLinea.h"
@@ -219,6 +220,12 @@ FrmMatrix::FrmMatrix(QWidget* contenitore) : QWidget(contenitore) {
         const double punti = w->font().pointSizeF() > 0 ? w->font().pointSizeF() : 8.25;
         colonnaSinistra_.push_back({w, w->geometry(), punti});
     }
+    // After a refused change or an offline edit the page shows memory's values again.
+    MDIFrm::RegistraRicarica(this, [this] {
+        CaricaAssiInMatrice(GrdInj, ModMain::AsseRpmLavoro, ModMain::AsseTinjLavoro);
+        CaricaPagina();
+        ColoraMatriceGradiente(GrdInj);
+    });
 }
 
 int FrmMatrix::DisponiColonnaSinistra(double scala) {

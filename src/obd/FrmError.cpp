@@ -16,6 +16,7 @@
 #include "core/ModMainCaricatori.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ModMainTasti.h"
 #include "link/ModBlckModifiche.h"
@@ -196,6 +197,11 @@ FrmError::FrmError(QWidget* contenitore) : QWidget(contenitore) {
     connect(CmdToService, &PulsanteGrafico::Click, this, &FrmError::CmdToService_Click);
     connect(CmbService, &QComboBox::activated, this, &FrmError::CmbService_Click);
     connect(CmbServiceLOW, &QComboBox::activated, this, &FrmError::CmbServiceLOW_Click);
+    // After a refused change or an offline edit the page shows memory's values again.
+    MDIFrm::RegistraRicarica(this, [this] {
+        AggiornaAbilitazioni();
+        AggiornaVisualizzazioni(true);
+    });
 }
 
 void FrmError::Form_Load() {

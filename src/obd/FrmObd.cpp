@@ -15,6 +15,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainDizionario.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/ModEvoObd.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ModMainTasti.h"
@@ -304,6 +305,11 @@ FrmObd::FrmObd(QWidget* contenitore) : QWidget(contenitore) {
     connect(CmdInfoSogliaVac, &PulsanteGrafico::Click, this, &FrmObd::CmdInfoSogliaVac_Click);
     connect(CmdInfoMinDiff, &PulsanteGrafico::Click, this, &FrmObd::CmdInfoMinDiff_Click);
     connect(CmdInfoTarget, &PulsanteGrafico::Click, this, &FrmObd::CmdInfoTarget_Click);
+    // After a refused change or an offline edit the page shows memory's values again.
+    MDIFrm::RegistraRicarica(this, [this] {
+        AggiornaSelezioniObd();
+        AggiornaVisualizzazione();
+    });
 }
 
 // ---- Frame ----

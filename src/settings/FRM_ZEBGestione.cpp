@@ -16,6 +16,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainDizionario.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/ModBlckSequenza.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ModMainTasti.h"
@@ -88,6 +89,8 @@ FRM_ZEBGestione::FRM_ZEBGestione(QWidget* contenitore)
     resize(static_cast<int>(GestioneLarghezza / 15), static_cast<int>(GestioneAltezza / 15));
     CostruisciControlli();
     Istanza = this;
+    // After a refused change or an offline edit the page shows memory's values again.
+    MDIFrm::RegistraRicarica(this, [this] { AggiornaSelezioni(); });
 }
 
 FRM_ZEBGestione::~FRM_ZEBGestione() {

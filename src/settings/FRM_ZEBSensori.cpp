@@ -16,6 +16,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainDizionario.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainConnessione.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ModMainTasti.h"
@@ -103,6 +104,11 @@ FRM_ZEBSensori::FRM_ZEBSensori(QWidget* contenitore)
     setPalette(p);
     resize(static_cast<int>(SensoriLarghezza / 15), static_cast<int>(SensoriAltezza / 15));
     CostruisciControlli();
+    // After a refused change or an offline edit the page shows memory's values again.
+    MDIFrm::RegistraRicarica(this, [this] {
+        CaricaSoglieLivello();
+        AggiornaSelezioni();
+    });
 }
 
 void FRM_ZEBSensori::CostruisciControlli() {

@@ -20,6 +20,7 @@
 #include "core/ModBlckBlocchi.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ModMainTasti.h"
@@ -168,6 +169,8 @@ FrmInjSetPopUp::FrmInjSetPopUp(QWidget* contenitore) : QWidget(contenitore) {
     FrmPilotaggioInj->resize(220, 110);
     FrmPilotaggioInj->hide();
     resize(Larghezza / 15, (6000 + Barra) / 15);
+    // After a refused change or an offline edit the page shows memory's values again.
+    MDIFrm::RegistraRicarica(this, [this] { AggiornaSelezioni(true); });
 }
 
 void FrmInjSetPopUp::showEvent(QShowEvent* e) {

@@ -17,6 +17,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainDizionario.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/ModBlckSequenza.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
@@ -127,6 +128,8 @@ FrmSeqInj::FrmSeqInj(QWidget* contenitore) : QWidget(contenitore) {
         Form_QueryUnload(cancella, 0);
     });
     resize(LarghezzaRidotta / 15, static_cast<int>(SeqAltezza / 15));
+    // After a refused change or an offline edit the page shows memory's values again.
+    MDIFrm::RegistraRicarica(this, [this] { AggiornaSelezioni(true); });
 }
 
 void FrmSeqInj::showEvent(QShowEvent* e) {

@@ -18,6 +18,7 @@
 #include "core/Conversioni.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/MDIFrmMem10.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
@@ -194,6 +195,11 @@ FRM_ZEBMenu::FRM_ZEBMenu(QWidget* contenitore) : QWidget(contenitore) {
     Casa::ImpostaFont(TXT_RICEZIONE, QStringLiteral("Courier New"), 8.25, true);
     Casa::Colloca(TXT_RICEZIONE, 180, 660, 6495, 375);
     ModMain::ImpostaTag(TXT_RICEZIONE, QStringLiteral("AUT"));
+    // After a refused change or an offline edit the page shows memory's values again.
+    MDIFrm::RegistraRicarica(this, [this] {
+        VisualizzaDatiCentralina(TabellaBlocchi.size() > 0 ? TabellaBlocchi[0].UltimaRisposta : std::string(),
+                                 ModMain::FirmwareFile);
+    });
 }
 
 void FRM_ZEBMenu::Form_Load() {

@@ -20,6 +20,7 @@
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainLivelli.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainTasti.h"
 #include "settings/FrmSeqInj.h"
 
@@ -101,6 +102,8 @@ FRM_ZEBCommutazione::FRM_ZEBCommutazione(QWidget* contenitore)
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s != Qt::ApplicationActive) FermaRipetizione();
     });
+    // After a refused change or an offline edit the page shows memory's values again.
+    MDIFrm::RegistraRicarica(this, [this] { AggiornaSelezioni(); });
 }
 
 FRM_ZEBCommutazione::~FRM_ZEBCommutazione() { TastoInRipetizione = false; }

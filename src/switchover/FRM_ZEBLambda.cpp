@@ -16,6 +16,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainDizionario.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ModMainTasti.h"
 #include "link/ModBlckDatiLive.h"
@@ -93,6 +94,8 @@ FRM_ZEBLambda::FRM_ZEBLambda(QWidget* contenitore) : QWidget(contenitore), propo
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s != Qt::ApplicationActive) FermaTasto();
     });
+    // After a refused change or an offline edit the page shows memory's values again.
+    MDIFrm::RegistraRicarica(this, [this] { AggiornaSelezioni(); });
 }
 
 FRM_ZEBLambda::~FRM_ZEBLambda() { TastoPremuto = false; }

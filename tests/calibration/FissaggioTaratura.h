@@ -80,6 +80,7 @@ protected:
         passoTipo_ = ModBlck::PassoDecodificaTipo;
         mappa_ = ModMain::MappaPagina0;
         undo_ = ModMain::UndoPagina0;
+        ecu_ = ModMain::PaginaEcu0;
         curva_ = ModRetta::CurvaCorrezione;
         retta_ = ModRetta::RettaCorrezione;
         configurazioni_ = ModMain::ConfigurazioniPredefinite;
@@ -127,6 +128,7 @@ protected:
         ModBlck::PassoDecodificaTipo = passoTipo_;
         ModMain::MappaPagina0 = mappa_;
         ModMain::UndoPagina0 = undo_;
+        ModMain::PaginaEcu0 = ecu_;
         ModRetta::CurvaCorrezione = curva_;
         ModRetta::RettaCorrezione = retta_;
         ModMain::ConfigurazioniPredefinite = configurazioni_;
@@ -287,7 +289,7 @@ private:
     ModTaratura::ParametriTaratura parametri_;
     float tempoBlocco_ = 1.0f;
     ModBlck::PassoTipoBlocco passoTipo_;
-    PaginaMappa mappa_{}, undo_{};
+    PaginaMappa mappa_{}, undo_{}, ecu_{};
     CurvaRetta curva_{};
     RecordRettaCorrezione retta_;
     std::vector<ConfigurazionePredefinita> configurazioni_;

@@ -81,6 +81,7 @@ private:
         std::array<uint8_t, 24> asseRpm = ModMain::AsseRpmLavoro;
         std::array<uint8_t, 23> asseTinj = ModMain::AsseTinjLavoro;
         PaginaMappa u0 = ModMain::UndoPagina0, u1 = ModMain::UndoPagina1, u2 = ModMain::UndoPagina2;
+        PaginaMappa e0 = ModMain::PaginaEcu0, e1 = ModMain::PaginaEcu1, e2 = ModMain::PaginaEcu2;
         float tempo = ModBlck::TempoBlocco;
         ~Stato() {
             ModMain::AsseRpmLavoro = asseRpm;
@@ -88,6 +89,9 @@ private:
             ModMain::UndoPagina0 = u0;
             ModMain::UndoPagina1 = u1;
             ModMain::UndoPagina2 = u2;
+            ModMain::PaginaEcu0 = e0;
+            ModMain::PaginaEcu1 = e1;
+            ModMain::PaginaEcu2 = e2;
             ModBlck::TempoBlocco = tempo;
             TabellaBlocchi = tabella;
             ModBlck::CaratteriEcu = ecu;

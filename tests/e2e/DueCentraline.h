@@ -22,6 +22,7 @@
 #include "engine/ModMainRichieste.h"
 #include "link/ModMainGenerazioneDati.h"
 #include "link/ModMainStatoLinea.h"
+#include "maps/FrmEnterValue.h"
 #include "obd/FrmMappetta.h"
 #include "platform/Dialoghi.h"
 #include "platform/Orologio.h"
@@ -184,6 +185,33 @@ public:
         relay->muto = true;
         ASSERT_TRUE(AttendiFinche([&] { return fase == 2 && Connesso(); }, 120000)) << "phase " << fase;
     }
+
+    // Once the value dialog is shown the line goes dead and `trovata` comes
+    // on it; `Trovata()` once the program is connected to it, the dialog
+    // still standing.
+    class TrovaSottoIlDialogo {
+    public:
+        TrovaSottoIlDialogo(Banco& banco, CentralinaSuPty& trovata) {
+            QObject::connect(&linea_, &QTimer::timeout, [this, &banco, &trovata] {
+                if (fase_ == 0 && ModMapEditor::IstanzaFrmEnterValue()->isVisible()) {
+                    banco.relay->muto = true;
+                    fase_ = 1;
+                } else if (fase_ == 1 && ModMain::StatoConnessione == STATO_RICERCA) {
+                    banco.relay->CambiaCentralina(trovata.Dispositivo());
+                    banco.relay->muto = false;
+                    fase_ = 2;
+                } else if (fase_ == 2 && ModMain::RiconnessioneRichiesta == 0 && Connesso()) {
+                    fase_ = 3;
+                }
+            });
+            linea_.start(20);
+        }
+        bool Trovata() const { return fase_ == 3; }
+
+    private:
+        QTimer linea_;
+        int fase_ = 0;
+    };
 
     SupportoTest::CartellaBase base;
     std::unique_ptr<CentralinaSuPty> ecuA, ecuB;

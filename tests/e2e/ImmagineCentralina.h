@@ -70,4 +70,26 @@ inline std::string Differenze(const Immagine& a, const Immagine& b) {
     return s.str();
 }
 
+// What differs from `a` in `b` besides value `k` of block `n` (its reply's
+// bytes and its value taken as `a` has them; the check byte is no value):
+// empty when that value is all that changed, besides what the ECU keeps up
+// itself.
+inline std::string DifferenzeOltre(const Immagine& a, Immagine b, size_t n, size_t k) {
+    if (n < TabellaBlocchi.size() && a.blocchi.count(n) && b.blocchi.count(n) && k < a.blocchi.at(n).size() &&
+        k < b.blocchi.at(n).size()) {
+        const BloccoParametri& blocco = TabellaBlocchi[n];
+        const std::string tipo = k < blocco.CodiciTipo.size() ? blocco.CodiciTipo[k] : std::string();
+        const size_t ampiezza = tipo == "SL" ? 4 : tipo == "UW" || tipo == "SW" ? 2 : 1;
+        const int32_t offset = k < blocco.Offset.size() ? blocco.Offset[k] : 0;
+        std::string& r = b.risposte[n];
+        const std::string& ra = a.risposte.at(n);
+        for (size_t j = 0; offset >= 1 && j < ampiezza; ++j) {
+            const size_t i = static_cast<size_t>(offset) - 1 + j;
+            if (i < r.size() && i < ra.size()) r[i] = ra[i];
+        }
+        b.blocchi[n][k] = a.blocchi.at(n)[k];
+    }
+    return Differenze(a, b);
+}
+
 } // namespace ImmagineCentralina

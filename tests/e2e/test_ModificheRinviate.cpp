@@ -432,23 +432,11 @@ TEST_P(CompensazioneRifiutata, LaGrigliaMostraBELaModificaSeguenteEUna) {
     Mostra(SCHEDA_COMPENSAZIONI);
     ASSERT_TRUE(MDIFrm::IstanzaFrmCompensa->ModificaAbilitata);
 
-    int fase = 0;
-    QTimer linea;
-    QObject::connect(&linea, &QTimer::timeout, [&] {
-        if (fase == 0 && ModMapEditor::IstanzaFrmEnterValue()->isVisible()) {
-            relay->muto = true;
-            fase = 1;
-        } else if (fase == 1 && ModMain::StatoConnessione == STATO_RICERCA) {
-            relay->CambiaCentralina(ecuB->Dispositivo());
-            relay->muto = false;
-            fase = 2;
-        } else if (fase == 2 && Connesso()) {
-            fase = 3;
-        }
-    });
-    linea.start(20);
-    RispondiDialogo([] { Invio(MDIFrm::IstanzaFrmCompensa->Grd[0], 1, 1); }, [&] { return fase == 3; }, 0, "5");
-    linea.stop();
+    {
+        const TrovaSottoIlDialogo linea(*this, *ecuB);
+        RispondiDialogo([] { Invio(MDIFrm::IstanzaFrmCompensa->Grd[0], 1, 1); }, [&linea] { return linea.Trovata(); },
+                        0, "5");
+    }
     Finisci();
     EXPECT_EQ(BoxNonInviata(), 1);
     EXPECT_EQ(MDIFrm::IstanzaFrmCompensa->TestiGriglia(0), Attesa());

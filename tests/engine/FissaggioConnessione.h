@@ -29,6 +29,7 @@ protected:
         std::filesystem::create_directories(DevLister::RadiceSysfs);
         pagine_ = {ModMain::MappaPagina0, ModMain::MappaPagina1, ModMain::MappaPagina2};
         undo_ = {ModMain::UndoPagina0, ModMain::UndoPagina1, ModMain::UndoPagina2};
+        ecu_ = {ModMain::PaginaEcu0, ModMain::PaginaEcu1, ModMain::PaginaEcu2};
         undoDisponibile_ = {ModMain::UndoDisponibile0, ModMain::UndoDisponibile1, ModMain::UndoDisponibile2};
         soglie_ = ModMain::MatSoglie;
         Piattaforma::ImpostaAcceleratoreOrologio(Accelerazione);
@@ -58,6 +59,9 @@ protected:
         ModMain::UndoPagina0 = undo_[0];
         ModMain::UndoPagina1 = undo_[1];
         ModMain::UndoPagina2 = undo_[2];
+        ModMain::PaginaEcu0 = ecu_[0];
+        ModMain::PaginaEcu1 = ecu_[1];
+        ModMain::PaginaEcu2 = ecu_[2];
         ModMain::UndoDisponibile0 = undoDisponibile_[0];
         ModMain::UndoDisponibile1 = undoDisponibile_[1];
         ModMain::UndoDisponibile2 = undoDisponibile_[2];
@@ -124,7 +128,7 @@ protected:
 private:
     std::string radice_;
     std::array<PaginaMappa, 3> pagine_{};
-    std::array<PaginaMappa, 3> undo_{};
+    std::array<PaginaMappa, 3> undo_{}, ecu_{};
     std::array<uint8_t, 3> undoDisponibile_{};
     TabellaSoglie soglie_{};
 };

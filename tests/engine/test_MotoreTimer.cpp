@@ -6,12 +6,15 @@
 #include "core/ModGlobFunct.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtWidgets/QWidget>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 
 
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/MDIFrmScritture.h"
 #include "link/DevLister.h"
 #include "support/SupportoTest.h"
@@ -343,32 +346,31 @@ TEST_F(Offline, SalvataggioScartatoOfflineDiceLaVoceDelMittente) {
     }
 }
 
-// The refresh the shell registers: the page shown is reloaded after an offline edit.
-TEST_F(Offline, ModificaOfflineAggiornaLaPaginaMostrata) {
+// The refresh the shell registers: after an offline edit every form shown
+// that registered how it shows memory's values does so again (and sees the
+// edit); a form not shown is left to its own page switch, and a form that
+// went is forgotten.
+TEST_F(Offline, ModificaOfflineRicaricaLeFormeMostrate) {
     ModBlck::AggiornaSchedaDopoModifiche = &MDIFrm::AggiornaSchedaDopoModifiche;
-    int soglie = 0;
-    MDIFrm::FRM_ZEBSensori_CaricaSoglieLivello = [&] { ++soglie; };
-    struct Caso {
-        int32_t pagina;
-        std::vector<std::string> chiamate;
-    } const casi[] = {
-        {SCHEDA_INIETTORI, {"FrmInjSetPopUp.AggiornaSelezioni(True)"}},
-        {SCHEDA_SENSORI, {"FRM_ZEBSensori.AggiornaSelezioni"}},
-        {SCHEDA_COMMUTAZIONE, {"FRM_ZEBCommutazione.AggiornaSelezioni"}},
-        {SCHEDA_OBD, {"FrmObd.AggiornaSelezioniObd", "FrmObd.AggiornaVisualizzazione"}},
-        {SCHEDA_LAMBDA, {"FRM_ZEBLambda.AggiornaSelezioni"}},
-        {SCHEDA_ERRORI, {"FrmError.AggiornaAbilitazioni", "FrmError.AggiornaVisualizzazioni(True)"}},
-        {SCHEDA_HOME, {}},
+    std::vector<std::pair<std::string, int32_t>> ricariche;
+    QWidget pagina, popup, nascosta;
+    auto andata = std::make_unique<QWidget>();
+    auto registra = [&ricariche](QWidget* w, const std::string& nome) {
+        MDIFrm::RegistraRicarica(w, [&ricariche, nome] { ricariche.emplace_back(nome, Valore(14, 1)); });
     };
-    for (const auto& c : casi) {
-        ModMain::PaginaCorrente = c.pagina;
-        ui->Azzera();
-        ModBlck::ModificheBlocco14 = {ModificaPendente{5, 1, 0}};
-        Esegui(REQ_WRITE_BLK14);
-        EXPECT_EQ(ui->Aggiornamenti(), c.chiamate) << c.pagina;
-    }
-    EXPECT_EQ(soglie, 1);
-    MDIFrm::FRM_ZEBSensori_CaricaSoglieLivello = nullptr;
+    registra(&pagina, "page");
+    registra(&popup, "popup");
+    registra(&nascosta, "hidden");
+    registra(andata.get(), "gone");
+    for (QWidget* w : {&pagina, &popup, andata.get()}) w->show();
+    andata.reset();
+    EXPECT_TRUE(MDIFrm::RicaricaRegistrata(&nascosta));
+
+    ModMain::PaginaCorrente = SCHEDA_SENSORI;
+    ModBlck::ModificheBlocco14 = {ModificaPendente{5, 1, 0}};
+    Esegui(REQ_WRITE_BLK14);
+    const std::vector<std::pair<std::string, int32_t>> attese{{"page", 5}, {"popup", 5}};
+    EXPECT_EQ(ricariche, attese);
     ModBlck::AggiornaSchedaDopoModifiche = nullptr;
 }
 

@@ -183,10 +183,13 @@ TEST_F(InjDirForma, MaxOutGasMillesimiInteri) {
 TEST_F(InjDirForma, GuardieELeVociNonNumeriche) {
     ModBlck::ModificheBlocco16 = {{7, 3, 0}};
     ModMain::ImpostaRichiesta(13);
-    Scegli(pagina_->CmbSogliaTrigger, 1);
+    const int mostrata = pagina_->CmbSogliaTrigger->currentIndex();
+    Scegli(pagina_->CmbSogliaTrigger, mostrata == 1 ? 2 : 1);
     emit pagina_->cmdContrIDCounter->Click();
     EXPECT_EQ(ModMain::RichiestaPendente, 13);
     Uguale(ModBlck::ModificheBlocco16, {{7, 3, 0}}, "slot taken");
+    // The list shows the block's value again, not the pick that was not posted.
+    EXPECT_EQ(pagina_->CmbSogliaTrigger->currentIndex(), mostrata);
     ModMain::RichiestaPendente = 0;
     pagina_->InCaricamento = true;
     Scegli(pagina_->CmbSogliaTrigger, 1);

@@ -22,7 +22,8 @@
 class StatoMappeSalvato {
     SupportoTest::Ripristino ripristino_{
         ModGlobFunct::SeparatoreDecimale, ModMain::MappaPagina0, ModMain::MappaPagina1, ModMain::MappaPagina2,
-        ModMain::UndoPagina0, ModMain::UndoPagina1, ModMain::UndoPagina2, ModMain::UndoDisponibile0,
+        ModMain::UndoPagina0, ModMain::UndoPagina1, ModMain::UndoPagina2, ModMain::PaginaEcu0, ModMain::PaginaEcu1,
+        ModMain::PaginaEcu2, ModMain::UndoDisponibile0,
         ModMain::UndoDisponibile1, ModMain::UndoDisponibile2, ModMain::MatSoglie, ModMain::MatSoglieModificata,
         ModMain::MappaTaratura, ModMain::AsseRpmLavoro, ModMain::AsseTinjLavoro, ModBlck::VettoreRpm,
         ModBlck::VettoreTinj, TabellaBlocchi, ModBlck::SensoriLivello, ModMain::UnitaRpm, ModMain::RichiestaPendente,

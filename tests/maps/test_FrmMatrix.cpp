@@ -5,6 +5,8 @@
 
 #include "engine/MDIFrmMem10.h"
 #include "link/ModBlckModifiche.h"
+#include "maps/EditorMappa.h"
+#include "maps/MarcaControllo.h"
 
 namespace {
 
@@ -163,7 +165,10 @@ TEST_F(EditorCompleto, ScritturaRifiutataNonPerdeLaModifica) {
     Piattaforma::Copione::Azzera();
     EseguiPendente();
     EXPECT_TRUE(Messaggi().empty());
+    // The edit the ECU refused goes with it (another transfer chunk): the
+    // write sends what differs from what the ECU holds, not from the undo copy.
     EXPECT_EQ(PaginaEcu(0)[9][11], b);
+    EXPECT_EQ(static_cast<int>(PaginaEcu(0)[4][5]), a);
 }
 
 TEST_F(EditorCompleto, MarcatoriSeguonoIlBlocco1DellaCentralina) {
@@ -275,6 +280,29 @@ TEST_F(EditorCompleto, OpzioniInAttesaDiventanoRichieste) {
     f1.AggiornaCursMappa();
     EXPECT_FALSE(f1.cmbpercsec->isVisible());
     EXPECT_TRUE(f1.LAB_Tick->isVisible());
+}
+
+// A pick in an option list marks the list itself: a connect that finds other
+// data drops the mark (the connect tells it), and the list is armed no more.
+// Each list holds one mark of its own, whatever other children it has (its
+// item model, its open list).
+TEST_F(EditorCompleto, SegnoDelleListeCadeConUnaConnessioneAdAltriDati) {
+    FrmMatrix& f = Mostra(0);
+    f.RiempiCmbSwtch({"[SECONDAINJ]", "0|10|20", "[MOLTIPLICATORE]", "1|2", "one|two"});
+    const uint32_t generazione = ModMain::GenerazioneDati;
+    for (QComboBox* c : {f.cmbmultiplier, f.cmbpercsec3}) {
+        c->setCurrentIndex(1);
+        EXPECT_TRUE(EditorMappa::Armato(c));
+        c->showPopup();
+        c->hidePopup();
+        c->setCurrentIndex(0);
+        EXPECT_EQ(c->findChildren<MarcaControllo*>().size(), 1u);
+    }
+    ++ModMain::GenerazioneDati;
+    EXPECT_NE(ModMain::MarcaModifica::ScartaDiAltreGenerazioni(), 0u);
+    EXPECT_FALSE(EditorMappa::Armato(f.cmbmultiplier));
+    EXPECT_FALSE(EditorMappa::Armato(f.cmbpercsec3));
+    ModMain::GenerazioneDati = generazione;
 }
 
 TEST_F(EditorCompleto, SelettoreDiPaginaSegueIBitDiVista) {

@@ -1,0 +1,115 @@
+// The map editors' option lists (the multiplier and the second-injection
+// percentages) on an ECU behind a serial line. A pick made from the keyboard
+// in the open list, with an arrow on the closed list or with the mouse wheel
+// is written once, with no box, and the ECU then holds it; a pick whose write
+// the ECU refuses is told once and the list shows the ECU's value again.
+#include <QtWidgets/QComboBox>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "link/ModBlckTrame.h"
+#include "maps/FRM_ZEBCarburazione.h"
+#include "maps/FrmMatrix.h"
+#include "shell/MDIFrmIstanze.h"
+#include "e2e/DueCentraline.h"
+#include "e2e/SceltaLista.h"
+
+namespace ListeOpzioniMappaProva {
+
+using AvvioE2e::AttendiFinche;
+using ImmagineCentralina::Differenze;
+using ImmagineCentralina::Immagine;
+using ImmagineCentralina::Leggi;
+using SceltaLista::Modo;
+
+struct Lista {
+    const char* nome;
+    int32_t scheda;
+    std::function<QComboBox*()> combo;
+    uint8_t scrittura; // the ECU command its write goes out with
+    size_t blocco, valore; // where the ECU holds it
+};
+
+std::vector<Lista> Liste() {
+    return {
+        {"EditorMoltiplicatore", SCHEDA_MAPPA, [] { return MDIFrm::IstanzaFrmMatrix0->cmbmultiplier; },
+         CMD_WRITE_BLK15, 15, 88},
+        {"EditorPercentuale4", SCHEDA_MAPPA, [] { return MDIFrm::IstanzaFrmMatrix0->cmbpercsec4; }, CMD_WRITE_BLK16, 16, 28},
+        {"CarburazioneMoltiplicatore", SCHEDA_CARBURAZIONE,
+         [] { return MDIFrm::IstanzaFRM_ZEBCarburazione0->cmbmultiplier; }, CMD_WRITE_BLK15, 15, 88},
+        {"CarburazionePercentuale", SCHEDA_CARBURAZIONE,
+         [] { return MDIFrm::IstanzaFRM_ZEBCarburazione0->cmbpercsec; }, CMD_WRITE_BLK16, 16, 13},
+    };
+}
+
+class ListeOpzioniMappa : public ::testing::TestWithParam<int>, public DueCentraline::Banco {
+protected:
+    void SetUp() override { Prepara(20.0); }
+    void TearDown() override { Chiudi(); }
+
+    // The page shown with the option lists in view and in step with the ECU.
+    void Mostra(int32_t scheda) {
+        ModMain::LivelloSup = -1;
+        MDIFrm::Finestra->SelezioneScheda(scheda);
+        Lascia(4);
+        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 60000));
+        Piattaforma::Copione::Azzera();
+    }
+};
+
+TEST_P(ListeOpzioniMappa, OgniSceltaScrittaUnaVoltaERifiutataTornaAllaCentralina) {
+    const Lista l = Liste().at(static_cast<size_t>(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(l.scheda));
+    QComboBox* c = l.combo();
+    ASSERT_TRUE(c->isVisible());
+    Immagine prima = Leggi();
+
+    for (const Modo modo : {Modo::ListaAperta, Modo::Freccia, Modo::Rotella}) {
+        SCOPED_TRACE(SceltaLista::Nome(modo));
+        const int da = c->currentIndex();
+        ASSERT_GE(da, 0) << "the ECU's value is in the list";
+        const int passo = SceltaLista::PassoVerso(c, da);
+        const uint8_t altra = l.scrittura == CMD_WRITE_BLK15 ? CMD_WRITE_BLK16 : CMD_WRITE_BLK15;
+        const int32_t scritture = relay->Passate(l.scrittura), altre = relay->Passate(altra);
+        ASSERT_TRUE(SceltaLista::Scegli(f, c, modo, passo));
+        EXPECT_EQ(c->currentIndex(), da + passo);
+        Finisci();
+        EXPECT_EQ(relay->Passate(l.scrittura), scritture + 1);
+        EXPECT_EQ(relay->Passate(altra), altre);
+        EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
+        EXPECT_EQ(c->currentIndex(), da + passo);
+        Riconnetti();
+        const Immagine dopo = Leggi();
+        EXPECT_NE(dopo.blocchi.at(l.blocco).at(l.valore), prima.blocchi.at(l.blocco).at(l.valore));
+        EXPECT_EQ(ImmagineCentralina::DifferenzeOltre(prima, dopo, l.blocco, l.valore), "");
+        Lascia(4);
+        EXPECT_EQ(c->currentIndex(), da + passo);
+        prima = dopo;
+    }
+
+    // The ECU refuses the write (it keeps what it held): the failure is told
+    // once, and the list shows the ECU's value again.
+    const int da = c->currentIndex();
+    ecuB->RifiutaScritture(0xFB);
+    Piattaforma::Copione::Azzera();
+    ASSERT_TRUE(SceltaLista::Scegli(f, c, Modo::ListaAperta, SceltaLista::PassoVerso(c, da)));
+    Finisci();
+    ecuB->RifiutaScritture(0);
+    EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), 1u);
+    EXPECT_EQ(c->currentIndex(), da);
+    Piattaforma::Copione::Azzera();
+    Riconnetti();
+    EXPECT_EQ(Differenze(prima, Leggi()), "");
+    Lascia(4);
+    EXPECT_EQ(c->currentIndex(), da);
+}
+
+INSTANTIATE_TEST_SUITE_P(DueCentraline, ListeOpzioniMappa, ::testing::Range(0, static_cast<int>(Liste().size())),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(Liste().at(static_cast<size_t>(i.param)).nome);
+                         });
+
+} // namespace ListeOpzioniMappaProva
