@@ -56,15 +56,19 @@ inline const bool ContestoDiOgniPila = (Piattaforma::ValoreDiOgniPila(&Generazio
 // generation or carried none; the executor tells it once and clears it.
 inline bool ModificaFuoriOrigine = false;
 
-// The generation a change made now carries: the context's, memory's for the
-// link's own work; `GenerazioneNessuna` with no context. While the link is
-// offline, a change the user makes on memory's data is made for memory alone:
-// it carries `GenerazioneSenzaCentralina`, and so never reaches an ECU a
-// connect finds before the offline step has applied it.
+// The generation of the data the code now running reads: the context's,
+// memory's for the link's own work; `GenerazioneNessuna` with no context.
+// Offline as online: what is read offline is memory's data as they stand.
+inline uint32_t GenerazioneLetta() {
+    return GenerazioneContesto == GenerazioneMemoria ? GenerazioneDati : GenerazioneContesto;
+}
+// The generation a change made now carries: that of the data it is made on.
+// While the link is offline, a change the user makes on memory's data is made
+// for memory alone: it carries `GenerazioneSenzaCentralina`, and so never
+// reaches an ECU a connect finds before the offline step has applied it.
 inline uint32_t GenerazioneInCorso() {
-    if (GenerazioneContesto == GenerazioneMemoria) return GenerazioneDati;
     if (GenerazioneContesto == GenerazioneDati && StatoConnessione == STATO_OFFLINE) return GenerazioneSenzaCentralina;
-    return GenerazioneContesto;
+    return GenerazioneLetta();
 }
 // Whether a change made now may be written: it carries the generation of the
 // data memory holds (never true with no context).
@@ -103,6 +107,9 @@ public:
 
     // Called by the input that makes the change: the input's generation.
     void Segna() { generazione_ = GenerazioneInCorso(); }
+    // Called by the input that asks for memory's data to be read out later
+    // (an export): the generation of the data it reads, offline too.
+    void SegnaLettura() { generazione_ = GenerazioneLetta(); }
     void Togli() { generazione_ = GenerazioneNessuna; }
     // Marked and not dropped.
     bool Segnata() const { return generazione_ != GenerazioneNessuna && generazione_ != GenerazioneScartata; }

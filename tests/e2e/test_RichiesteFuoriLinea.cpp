@@ -13,9 +13,13 @@
 
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
+#include "config/FRM_ZEBLoadSave.h"
+#include "config/ModMainSalvataggio.h"
+#include "core/ModBlckBlocchi.h"
 #include "core/ModMainDizionario.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
+#include "engine/ModMainTasti.h"
 #include "link/ModMainGenerazioneDati.h"
 #include "link/ModMainStatoLinea.h"
 #include "logger/FrmLogger.h"
@@ -161,6 +165,34 @@ TEST_P(FuoriLineaOrologi, TracciaApertaFuoriLineaNonCaricaLaSuaConfigurazioneInB
     Piattaforma::Copione::Azzera();
     Riconnetti();
     EXPECT_EQ(Differenze(semeB, Leggi()), "");
+}
+
+// The archive page's export, asked while offline: it reads memory and writes
+// nothing into an ECU, so it is no change for memory alone. The file holds
+// memory's data as the page showed them, and no box shows.
+TEST_F(FuoriLinea, EsportazioneFuoriLineaScriveIDatiInMemoria) {
+    Prepara(20.0);
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_ARCHIVIO));
+    ASSERT_NO_FATAL_FAILURE(VaiFuoriLinea());
+    Piattaforma::Copione::Azzera();
+    FRM_ZEBLoadSave* p = MDIFrm::IstanzaFRM_ZEBLoadSave;
+    const std::string file = base.File("Data/fuoriLinea.txt");
+    const std::string atteso = ModMain::ComponiEsportazione(TabellaBlocchi, ModMain::MatSoglie);
+    ModMain::TastoXPremuto = 0;
+    DaUtente([p, &file] {
+        // Ctrl+Shift+Alt+X shows the button.
+        SupportoTest::Batti(p, Qt::Key_X, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        ASSERT_TRUE(p->CmdExport->isVisible());
+        Piattaforma::Copione::AccodaFile(QString::fromStdString(file));
+        SupportoTest::Clic(p->CmdExport);
+    });
+    Lascia(4);
+    EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const std::string scritto = base.Leggi("Data/fuoriLinea.txt");
+    EXPECT_EQ(scritto.size(), atteso.size());
+    EXPECT_TRUE(scritto == atteso) << "the file is not memory's data as shown when the export was asked";
 }
 
 INSTANTIATE_TEST_SUITE_P(DueCentraline, FuoriLineaOrologi, ::testing::Values(20.0, 1.0), NomeOrologio);
