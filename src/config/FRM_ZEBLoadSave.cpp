@@ -766,7 +766,7 @@ void FRM_ZEBLoadSave::CmdExport_Click() {
     // dialog lets the link run, and a connect meanwhile may put another ECU's
     // data in memory.
     const std::string testo = ModMain::ComponiEsportazione(TabellaBlocchi, ModMain::MatSoglie);
-    MarcaEsportazione.Segna();
+    MarcaEsportazione.SegnaLettura();
     const auto scelto = Piattaforma::ScegliFileDaSalvare(
         QString(), QString(), QStringLiteral("Text Files  (*.txt);;All Files  (*.*)"));
     if (!scelto || scelto->isEmpty()) return MarcaEsportazione.Togli();

@@ -26,7 +26,7 @@ std::string SalvaImmagine(const PaginaMappa& p) {
 
 } // namespace
 
-std::map<std::string, std::string> TrameDaMemoria() {
+std::map<std::string, std::string> TrameDaMemoria(bool copieEcu) {
     using namespace FileConfigurazione;
     Trame t;
     t[SezioneFw] = Trama(0x2A, CMD_READ_MEM1, SalvaRisposta(0));
@@ -39,7 +39,8 @@ std::map<std::string, std::string> TrameDaMemoria() {
     for (const auto& [s, n] : blocchi) t[s] = SalvaRisposta(n);
     // A part whose read failed holds no data: its sections stay empty.
     if (!NonLette.Soglie) t["[BLK_5]"] = Trama(0x14, CMD_READ_SOGLIE, std::string(MatSoglie.begin(), MatSoglie.end()));
-    const PaginaMappa* pagine[] = {&MappaPagina0, &MappaPagina1, &MappaPagina2};
+    const PaginaMappa* pagine[] = {copieEcu ? &UndoPagina0 : &MappaPagina0, copieEcu ? &UndoPagina1 : &MappaPagina1,
+                                   copieEcu ? &UndoPagina2 : &MappaPagina2};
     const uint8_t comandi[] = {CMD_READ_MAP, CMD_READ_ADAT, CMD_READ_MAPE};
     for (int p = 0; p < 3; ++p) {
         if (NonLette.Mappa[static_cast<size_t>(p)]) continue;
@@ -62,6 +63,17 @@ std::map<std::string, std::string> TrameDaMemoria() {
     t["[VET_TINJ_0]"] = Trama(0x5E, CMD_READ_VET_TINJ, tinj.substr(0, tinj.size() / 2));
     t["[VET_TINJ_1]"] = Trama(0x5E, CMD_READ_VET_TINJ, tinj.substr(tinj.size() / 2));
     return t;
+}
+
+std::optional<std::string> ConfigurazioneEcuDaMemoria() {
+    const PartiNonLette& n = NonLette;
+    for (bool b : n.Mappa)
+        if (b) return std::nullopt;
+    for (bool b : n.Tabelle)
+        if (b) return std::nullopt;
+    if (n.Soglie || n.Vettori) return std::nullopt;
+    return FileConfigurazione::ComponiFile(FileConfigurazione::RigaInfo(), NotaConfigurazione, TrameDaMemoria(true),
+                                           ConfigEstesa);
 }
 
 bool SalvaConfigurazioneSuFile(const std::string& percorso) {

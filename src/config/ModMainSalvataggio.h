@@ -18,7 +18,11 @@ namespace ModMain {
 
 // The frames of the memory's configuration by section: stored block replies
 // as they are, the map chunks, threshold table, vectors and "[FW]" rebuilt.
-std::map<std::string, std::string> TrameDaMemoria();
+// The maps are the edit copies, or with `copieEcu` the ECU's (undo) copies.
+std::map<std::string, std::string> TrameDaMemoria(bool copieEcu = false);
+// The file text of the connected ECU's configuration as memory holds it (the
+// maps as the ECU holds them); nothing when a part of it was not read.
+std::optional<std::string> ConfigurazioneEcuDaMemoria();
 // Writes the file from memory: the full editor shown gives its grid to its
 // page first, the index vectors are rebuilt from the working axes. False
 // (after dictionary entry 29) when the file cannot be written; then a file of

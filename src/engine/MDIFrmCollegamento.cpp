@@ -263,14 +263,12 @@ void GestioneOffline() {
     if (ModMain::ApriLoggerRichiesto == 1) {
         if (!ModMain::ConfigurazioneLoggerInAttesa.empty()) {
             // The log's configuration first, once the slot is free; the log on a later tick.
-            if (ModMain::RichiestaPendente == 0) {
-                ModMain::PercorsoCaricamento = ModMain::ConfigurazioneLoggerInAttesa;
-                ModMain::ConfigurazioneLoggerInAttesa.clear();
-                ModMain::ImpostaRichiesta(REQ_LOAD_CONFIG_FILE);
-            }
+            if (ModMain::RichiestaPendente == 0)
+                ModMain::RichiediConfigurazioneLogger(std::exchange(ModMain::ConfigurazioneLoggerInAttesa, {}));
         } else {
             ui.FrmLogger_ApriFileLogger();
             ModMain::ApriLoggerRichiesto = 0;
+            ModMain::ConfigurazioneLogger.clear();
         }
     }
 }

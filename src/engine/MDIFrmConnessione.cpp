@@ -349,6 +349,8 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
     ModBlck::VettoreTempi vettore2{};
 
     if (esito == 0) {
+        // From here memory takes this ECU's data: the generation moves first.
+        ModMain::AvanzaGenerazione();
         const std::string& r = rispostaIdentificazione;
         Blocco(0).UltimaRisposta = r.size() > 6 ? r.substr(5, r.size() - 6) : std::string();
         leggi(1);
@@ -682,12 +684,18 @@ void ConnettiCentralina() {
     // it: the generation of memory's data stays only when it is the ECU memory
     // held, with the same data; every change made on the data before is
     // otherwise refused where it would be written. A connect that ends
-    // offline (STOP, a saved trace opened meanwhile) or in the exit leaves
-    // the slot to the offline session or the close. Before the page is
-    // loaded again, so that it loads the data of the generation now current.
+    // offline (STOP, a saved trace opened meanwhile) leaves the slot to the
+    // offline session, but for what was made on the data its download began
+    // to replace; one that ends in the exit leaves it to the close. Before
+    // the page is loaded again, so that it loads the data of the generation
+    // now current.
     if (ModMain::LineaPersa != 1 && ModMain::UscitaRichiesta != 1) {
         ModMain::RegistraConnessione(prima, ModMain::StatoConnessione == STATO_CONNESSO);
         if (CopieSostituite && ModMain::GenerazioneDati == generazione) RiportaModificaInAttesa(*CopieSostituite);
+    } else if (ModMain::UscitaRichiesta != 1) {
+        // Cut short once its download had begun to change memory: nothing
+        // made on the data before is applied to what memory now holds.
+        ModMain::RegistraConnessioneInterrotta(prima);
     }
     CopieSostituite.reset();
     ui.SelezioneScheda(ModMain::PaginaCorrente);

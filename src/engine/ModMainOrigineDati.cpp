@@ -11,6 +11,7 @@
 #include "engine/ModMainRichieste.h"
 #include "engine/ServiziInterfaccia.h"
 #include "link/ModBlckComandi.h"
+#include "link/ModBlckDatiLive.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModMainStatoLinea.h"
@@ -24,6 +25,10 @@ constexpr int16_t VoceModificaSenzaCentralina = 955;
 // A change made on the values of another ECU (or of this one before a write
 // of unknown outcome), refused.
 constexpr int16_t VoceModificaAltraCentralina = 956;
+// A saved trace not opened: an ECU was connected before it was shown.
+constexpr int16_t VoceTracciaNonAperta = 1045;
+// A change made before a search that stopped while it read the ECU found.
+constexpr int16_t VoceModificaRicercaInterrotta = 1046;
 
 // Of two changes refused together, the one whose box is shown: one that
 // carries a generation before one that carries none (told as of another ECU),
@@ -41,12 +46,14 @@ bool PartiLette(const PartiNonLette& n) {
     return !n.Soglie && !n.Vettori;
 }
 
+constexpr ListaModifiche* ListeModifiche[] = {
+    &ModBlck::ModificheBlocco2,  &ModBlck::ModificheBlocco3,  &ModBlck::ModificheBlocco11,
+    &ModBlck::ModificheBlocco12, &ModBlck::ModificheBlocco14, &ModBlck::ModificheBlocco15,
+    &ModBlck::ModificheBlocco16, &ModBlck::ModificheBlocco18, &ModBlck::ModificheBlocco19};
+
 // What was staged on the data of a generation that is no longer memory's.
 void ScartaPreparati() {
-    for (ListaModifiche* l : {&ModBlck::ModificheBlocco2, &ModBlck::ModificheBlocco3, &ModBlck::ModificheBlocco11,
-                              &ModBlck::ModificheBlocco12, &ModBlck::ModificheBlocco14, &ModBlck::ModificheBlocco15,
-                              &ModBlck::ModificheBlocco16, &ModBlck::ModificheBlocco18, &ModBlck::ModificheBlocco19})
-        *l = ModBlck::ListaVuota();
+    for (ListaModifiche* l : ListeModifiche) *l = ModBlck::ListaVuota();
     for (std::string* t : {&ModBlck::FrameTabellaTemp, &ModBlck::FrameComTGasX, &ModBlck::FrameBlocco7,
                            &ModBlck::FrameComPGasX, &ModBlck::FrameComPBenX, &ModBlck::FrameComSMag})
         t->clear();
@@ -57,6 +64,7 @@ void ScartaPreparati() {
 
 ImprontaDati ImprontaMemoria() {
     ImprontaDati d;
+    d.Generazione = GenerazioneDati;
     // The identity as memory holds it; the name block and the maps are
     // compared below, with every other block and part.
     d.Identita = IdentitaCorrente(false);
@@ -79,38 +87,111 @@ bool StessiDati(const ImprontaDati& prima, const ImprontaDati& dopo) {
            prima.Soglie == dopo.Soglie && prima.Giri == dopo.Giri && prima.Tempi == dopo.Tempi;
 }
 
-void RegistraConnessione(const ImprontaDati& prima, bool connessa) {
-    const bool stessa = connessa && GenerazioneDati != GenerazioneSenzaCentralina && !ModBlck::ScritturaForseInEcu &&
-                        StessiDati(prima, ImprontaMemoria());
-    ModBlck::ScritturaForseInEcu = false;
-    if (stessa) return;
-    ++GenerazioneDati;
-    ContestoDati contesto(GenerazioneDati);
-    ScartaPreparati();
-    // A change waiting in the slot, or marked on a page or window to be
-    // posted later, is refused at once, all of them in one box: the ECU
-    // found may take no request (its boot loader), and a save must not wait
-    // for one.
-    std::optional<uint32_t> rifiutata;
-    if (const uint32_t g = MarcaModifica::ScartaDiAltreGenerazioni(); g != 0) rifiutata = g;
+void AvanzaGenerazione() { GenerazioneDati = NuovaGenerazione(); }
+
+namespace {
+
+// What a connect took from the slot and the marks, all made on data memory
+// no longer holds.
+struct Scartate {
+    std::optional<uint32_t> generazione; // the one to tell, when any change was dropped
+    bool salvataggio = false;            // the slot held a save
+};
+
+// Every mark of another generation than memory's dropped, and a change of
+// another generation waiting in the slot taken from it, unless `resta` keeps
+// its code there.
+Scartate ScartaModificheAltre(bool (*resta)(int32_t)) {
+    Scartate s;
+    if (const uint32_t g = MarcaModifica::ScartaDiAltreGenerazioni(); g != 0) s.generazione = g;
     const int32_t c = RichiestaPendente;
-    if (c != 0 && !RichiestaSenzaModifiche(c) && GenerazioneDellaRichiesta() != GenerazioneDati) {
+    if (c != 0 && !RichiestaSenzaModifiche(c) && GenerazioneDellaRichiesta() != GenerazioneDati &&
+        !(resta && resta(c))) {
         const uint32_t generazione = std::exchange(GenerazioneRichiesta, GenerazioneNessuna);
         RichiestaPendente = 0;
-        rifiutata = rifiutata ? DaDire(*rifiutata, generazione) : generazione;
-        if (c == REQ_SAVE_CONFIG_FILE) {
-            RifiutaModifica(*rifiutata);
-            ConcludiSalvataggio();
-            MDIFrm::Interfaccia().GenerazioneCambiata();
-            return;
-        }
+        s.generazione = s.generazione ? DaDire(*s.generazione, generazione) : generazione;
+        s.salvataggio = c == REQ_SAVE_CONFIG_FILE;
     }
-    if (rifiutata) RifiutaModifica(*rifiutata);
+    return s;
+}
+
+void RifiutaScartate(const Scartate& s, uint32_t generazione) {
+    RifiutaModifica(generazione);
+    if (s.salvataggio) ConcludiSalvataggio();
+}
+
+// A saved trace waiting to be shown shows only offline, once its
+// configuration went into memory: at a connect that found an ECU it is not
+// opened, and its configuration's load leaves the slot unsent (loaded now,
+// it would put the file's values over those just read from the ECU).
+void AnnullaTracciaInAttesa() {
+    if (ApriLoggerRichiesto != 1) return;
+    ApriLoggerRichiesto = 0;
+    ConfigurazioneLoggerInAttesa.clear();
+    if (RichiestaPendente == REQ_LOAD_CONFIG_FILE && PercorsoCaricamento == ConfigurazioneLogger) {
+        RichiestaPendente = 0;
+        GenerazioneRichiesta = GenerazioneNessuna;
+        PercorsoCaricamento.clear();
+    }
+    ConfigurazioneLogger.clear();
+    MostraVoce(VoceTracciaNonAperta);
+}
+
+// What a connect cut short leaves in the slot for the offline step: a load of
+// a whole file into memory, which replaces what memory holds whatever it is,
+// and a save, which the offline step drops with its own word.
+bool PerIlPassoOffline(int32_t c) {
+    return c == REQ_LOAD_CONFIG_FILE || c == REQ_LOAD_CONFIG_COMP || c == REQ_SAVE_CONFIG_FILE;
+}
+
+} // namespace
+
+void RegistraConnessione(const ImprontaDati& prima, bool connessa) {
+    AnnullaTracciaInAttesa();
+    const bool stessa = connessa && prima.Generazione != GenerazioneNessuna &&
+                        prima.Generazione != GenerazioneSenzaCentralina && !ModBlck::ScritturaForseInEcu &&
+                        StessiDati(prima, ImprontaMemoria());
+    ModBlck::ScritturaForseInEcu = false;
+    if (stessa) {
+        // A recording started while the download ran started on these same data.
+        if (ModBlck::GenerazioneRegistrazione == GenerazioneDati) ModBlck::GenerazioneRegistrazione = prima.Generazione;
+        GenerazioneDati = prima.Generazione;
+    } else if (GenerazioneDati == prima.Generazione) {
+        AvanzaGenerazione();
+    }
+    ContestoDati contesto(GenerazioneDati);
+    if (!stessa) {
+        ScartaPreparati();
+    } else {
+        // Lists staged while the link was offline were for memory alone.
+        for (ListaModifiche* l : ListeModifiche)
+            if (l->Generazione != GenerazioneDati) *l = ModBlck::ListaVuota();
+    }
+    // A change waiting in the slot, or marked on a page or window to be
+    // posted later, made on other data (or offline, for memory alone) is
+    // refused at once, all of them in one box: the ECU found may take no
+    // request (its boot loader), and a save must not wait for one.
+    if (const Scartate s = ScartaModificheAltre(nullptr); s.generazione) RifiutaScartate(s, *s.generazione);
+    ModBlck::ChiudiRegistrazioneDiAltriDati();
+    if (!stessa) MDIFrm::Interfaccia().GenerazioneCambiata();
+}
+
+void RegistraConnessioneInterrotta(const ImprontaDati& prima) {
+    if (GenerazioneDati == prima.Generazione) return;
+    ContestoDati contesto(GenerazioneDati);
+    ScartaPreparati();
+    if (const Scartate s = ScartaModificheAltre(&PerIlPassoOffline); s.generazione) {
+        // Told here: no ECU is connected to be named.
+        RifiutaScartate(s, GenerazioneScartata);
+        if (!RifiutoGiaDetto(*s.generazione)) MostraVoce(VoceModificaRicercaInterrotta);
+    }
+    ModBlck::ChiudiRegistrazioneDiAltriDati();
     MDIFrm::Interfaccia().GenerazioneCambiata();
 }
 
 void AzzeraOrigine() {
     AzzeraGenerazione();
+    ModBlck::GenerazioneRegistrazione = GenerazioneDati;
     GenerazioneRichiesta = GenerazioneNessuna;
     MarcaModifica::TogliTutte();
     ContestoDati contesto(GenerazioneDati);

@@ -22,6 +22,8 @@ namespace ModMain {
 // maps as the ECU holds them (`PaginaEcuK`), the threshold table and the
 // breakpoint vectors, with the parts the download could not read.
 struct ImprontaDati {
+    // The generation of these data when the print was taken.
+    uint32_t Generazione = GenerazioneNessuna;
     IdentitaEcu Identita;
     std::vector<std::string> Risposte;
     std::array<PaginaMappa, 3> Mappe{};
@@ -37,8 +39,6 @@ ImprontaDati ImprontaMemoria();
 // byte for byte, and no part unread on either side.
 bool StessiDati(const ImprontaDati& prima, const ImprontaDati& dopo);
 
-// The generation that held no ECU's data (before the first connect).
-inline constexpr uint32_t GenerazioneSenzaCentralina = 1;
 // The generation of the request waiting in the slot, set with it by the
 // poster; `GenerazioneNessuna` (a slot filled with no context) is no
 // generation: a change asked so is refused, never taken as the current one.
@@ -46,14 +46,35 @@ inline uint32_t GenerazioneRichiesta = GenerazioneNessuna;
 // The generation the request in the slot was asked on.
 inline uint32_t GenerazioneDellaRichiesta() { return GenerazioneRichiesta; }
 
+// Called where a download begins to put an ECU's data into memory (every
+// change of memory's ECU data a connect makes passes there): the generation
+// moves at once, so that nothing made on the data before is taken as made on
+// what memory now holds, even when the download is cut short (STOP, a trace
+// opened, an error) and no connect is registered. A connect that then finds
+// the ECU memory held, with the same data, gives the generation before back
+// (`RegistraConnessione`).
+void AvanzaGenerazione();
+
 // After a connect that found an ECU (connected or in its boot loader):
-// `prima` is what memory held before it. The generation stays only when the
-// ECU is connected, its data equal `prima`, and no write of unknown outcome
-// (`ModBlck::ScritturaForseInEcu`) may have changed it; otherwise it
-// advances, what was staged on the data before (pending lists, prepared
-// frames, the settings' edit copy) is dropped, and a change of before waiting
-// in the slot or marked to be posted (`MarcaModifica`) is refused, in one box.
+// `prima` is what memory held before it. The generation of `prima` stays, or
+// comes back, only when the ECU is connected, its data equal `prima`, and no
+// write of unknown outcome (`ModBlck::ScritturaForseInEcu`) may have changed
+// it; otherwise it advances, what was staged on the data before (pending
+// lists, prepared frames, the settings' edit copy) is dropped. Either way a
+// change of another generation waiting in the slot or marked to be posted
+// (`MarcaModifica`) is refused, in one box: so is one made while the link was
+// offline, which was for memory alone. A saved trace waiting to be shown is
+// not opened (it shows only offline, after its configuration went into
+// memory), told in a box; a recording started on other data ends there, and
+// the logger page says so.
 void RegistraConnessione(const ImprontaDati& prima, bool connessa);
+// After a connect that ended offline (STOP, a trace opened) once its download
+// had begun to change memory (the generation moved): what was staged or
+// marked on the data before is dropped, and a change of before waiting in
+// the slot refused, in one box of its own; a load of a whole file into
+// memory and a save stay for the offline step. A recording started on the
+// data before ends.
+void RegistraConnessioneInterrotta(const ImprontaDati& prima);
 
 // A change of generation `generazione` refused: memory's edit copies go back
 // to what the ECU holds (maps, settings table, working axes, configuration

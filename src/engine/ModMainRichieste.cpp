@@ -28,6 +28,12 @@ bool RichiediSalvataggio(const std::string& percorso, bool conNome) {
     return true;
 }
 
+void RichiediConfigurazioneLogger(const std::string& percorso) {
+    PercorsoCaricamento = ConfigurazioneLogger = percorso;
+    const ContestoDati soloMemoria(GenerazioneSenzaCentralina);
+    ImpostaRichiesta(REQ_LOAD_CONFIG_FILE);
+}
+
 void ConcludiSalvataggio() {
     PercorsoSalvataggio.clear();
     SalvataggioRichiesto = false;

@@ -141,6 +141,13 @@ inline bool SalvataggioRichiesto = false;  // request 8: a save from the archive
 // false, so a request already waiting keeps its own file and name.
 bool RichiediSalvataggio(const std::string& percorso, bool conNome);
 inline std::string PercorsoCaricamento;    // requests 9, 17, 18, 53, 38: the file to load
+// The configuration saved beside a trace the logger page opens, loaded into
+// memory before the trace is shown: posted (request 18) as made for memory
+// alone, with the generation of no ECU, so that a connect that comes before
+// the offline step carries it into no ECU. `ConfigurazioneLogger` names it
+// while it waits.
+inline std::string ConfigurazioneLogger;
+void RichiediConfigurazioneLogger(const std::string& percorso);
 inline std::string FrameMenuCustom;        // request 19: a whole CMD_WRITE_BLK5 frame
 inline std::string ComandoCustom;          // request 75: hex text of the frame; then the answer
 inline std::string RispostaCustom;         // request 75: the answer shown

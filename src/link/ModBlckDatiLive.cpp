@@ -10,6 +10,7 @@
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainPercorsi.h"
 #include "link/ModBlckTrame.h"
+#include "link/ModMainGenerazioneDati.h"
 #include "link/ModMainStatoLinea.h"
 
 namespace ModBlck {
@@ -59,9 +60,12 @@ bool ScriviTraccia(const char* etichetta, const char* trama, int32_t tempoMs, co
         std::error_code e;
         std::filesystem::resize_file(ModMain::PercorsoLoggerTmp, static_cast<std::uintmax_t>(integri), e);
     }
-    if (RegistrazioneInterrotta) RegistrazioneInterrotta();
+    if (RegistrazioneInterrotta) RegistrazioneInterrotta(FineRegistrazione::ScritturaFallita);
     return false;
 }
+
+// A recording runs, and what is decoded now is of the data it started on.
+bool Campiona() { return StatoRegistrazione == 1 && GenerazioneRegistrazione == ModMain::GenerazioneDati; }
 
 void AvanzaIndice() {
     ++IndiceAnello;
@@ -127,7 +131,7 @@ void PassoDatiLive(BloccoParametri& blocco) {
         copia.Valori[k] = Intero(peso * copia.Valori[k] + (1.0 - peso) * precedenti[i]);
     }
 
-    if (StatoRegistrazione != 1) return;
+    if (!Campiona()) return;
     const size_t i = SlotAnello();
     const int32_t tempo = TempoCampioneMs();
     AnelloMem1[i] = copia;
@@ -140,7 +144,7 @@ void PassoDatiLive(BloccoParametri& blocco) {
 }
 
 void PassoDatiObd(BloccoParametri& blocco) {
-    if (StatoRegistrazione != 1 || DecodificaDaTraccia) return;
+    if (!Campiona() || DecodificaDaTraccia) return;
     const size_t i = SlotAnello();
     const int32_t tempo = TempoCampioneMs();
     AnelloMem1[i] = TabellaBlocchi.size() > 1 ? TabellaBlocchi[1] : BloccoParametri{};
@@ -150,6 +154,13 @@ void PassoDatiObd(BloccoParametri& blocco) {
     ConvertiTrim(AnelloObd[i]);
     if (!ScriviTraccia("CMD_READ_OBD_DATA", TestoTramaObd, tempo, AnelloObd[i].UltimaRisposta)) return;
     AvanzaIndice();
+}
+
+void ChiudiRegistrazioneDiAltriDati() {
+    if (StatoRegistrazione != 1 || GenerazioneRegistrazione == ModMain::GenerazioneDati) return;
+    StatoRegistrazione = 2;
+    if (FileLogger.is_open()) FileLogger.close();
+    if (RegistrazioneInterrotta) RegistrazioneInterrotta(FineRegistrazione::AltriDati);
 }
 
 void PassoTipo(BloccoParametri& blocco) {

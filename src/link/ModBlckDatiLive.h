@@ -34,10 +34,21 @@ inline int32_t IndiceAnello = 0;
 inline bool AnelloPieno = false;
 // The logger page's chart step after each stored sample (while it is shown).
 inline std::function<void()> DrawLineeRunMode;
-// Called once when a write to the trace fails (a full disk): the recording has
-// then stopped (StatoRegistrazione 2, Logger.tmp closed, ending with the last
-// whole group), and the logger page says so.
-inline std::function<void()> RegistrazioneInterrotta;
+// The generation of memory's data (`link/ModMainGenerazioneDati.h`) the
+// recording started on: a sample is taken only of data of that generation,
+// so that what another ECU's download or polling decodes never joins it.
+inline uint32_t GenerazioneRegistrazione = 1;
+// Why a recording stopped by itself: a write to the trace failed (a full
+// disk), or a connect settled memory on data of another generation.
+enum class FineRegistrazione { ScritturaFallita, AltriDati };
+// Called once when a recording stops by itself: it has then stopped
+// (StatoRegistrazione 2, Logger.tmp closed, ending with the last whole
+// group), and the logger page says why.
+inline std::function<void(FineRegistrazione)> RegistrazioneInterrotta;
+// Called by a connect once memory's generation is settled: a recording
+// started on data of another generation ends there, so that a trace holds
+// the samples of one ECU's data only.
+void ChiudiRegistrazioneDiAltriDati();
 // True while the logger's trace reader decodes recorded replies: the live
 // step then converts the values only, leaving the live copy, the rings and
 // the open trace alone. Each stack has its own: the link tick's reads

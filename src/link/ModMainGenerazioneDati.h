@@ -12,6 +12,7 @@
 #include <set>
 #include <utility>
 
+#include "link/ModMainStatoLinea.h"
 #include "platform/PilaSeparata.h"
 
 namespace ModMain {
@@ -27,8 +28,20 @@ inline constexpr uint32_t GenerazioneScartata = 0xFFFFFFFEu;
 // memory holds at each step, the generation a connect inside it gives too.
 inline constexpr uint32_t GenerazioneMemoria = 0xFFFFFFFFu;
 
+// The generation of data that no connected ECU stands behind: memory's before
+// any connect, and what a change made while the link is offline is made on
+// (memory alone). A connect never keeps it current, so such a change is never
+// written into an ECU.
+inline constexpr uint32_t GenerazioneSenzaCentralina = 1;
 // The current generation; 1 before any connect (memory holds no ECU's data).
-inline uint32_t GenerazioneDati = 1;
+inline uint32_t GenerazioneDati = GenerazioneSenzaCentralina;
+// The last generation given out: a new one is never one given before, even
+// when a connect gives memory's earlier generation back.
+inline uint32_t UltimaGenerazione = GenerazioneSenzaCentralina;
+inline uint32_t NuovaGenerazione() {
+    UltimaGenerazione = (UltimaGenerazione > GenerazioneDati ? UltimaGenerazione : GenerazioneDati) + 1;
+    return UltimaGenerazione;
+}
 // The generation of the data the code now running acts on: set around each
 // event a control receives, whatever its kind (the stamp of the page or window
 // the control lies in, else the current generation), around the link's own
@@ -44,10 +57,19 @@ inline const bool ContestoDiOgniPila = (Piattaforma::ValoreDiOgniPila(&Generazio
 // generation or carried none; the executor tells it once and clears it.
 inline bool ModificaFuoriOrigine = false;
 
-// The generation a change made now carries: the context's, memory's for the
-// link's own work; `GenerazioneNessuna` with no context.
-inline uint32_t GenerazioneInCorso() {
+// The generation of the data the code now running reads: the context's,
+// memory's for the link's own work; `GenerazioneNessuna` with no context.
+// Offline as online: what is read offline is memory's data as they stand.
+inline uint32_t GenerazioneLetta() {
     return GenerazioneContesto == GenerazioneMemoria ? GenerazioneDati : GenerazioneContesto;
+}
+// The generation a change made now carries: that of the data it is made on.
+// While the link is offline, a change the user makes on memory's data is made
+// for memory alone: it carries `GenerazioneSenzaCentralina`, and so never
+// reaches an ECU a connect finds before the offline step has applied it.
+inline uint32_t GenerazioneInCorso() {
+    if (GenerazioneContesto == GenerazioneDati && StatoConnessione == STATO_OFFLINE) return GenerazioneSenzaCentralina;
+    return GenerazioneLetta();
 }
 // Whether a change made now may be written: it carries the generation of the
 // data memory holds (never true with no context).
@@ -85,6 +107,9 @@ public:
 
     // Called by the input that makes the change: the input's generation.
     void Segna() { generazione_ = GenerazioneInCorso(); }
+    // Called by the input that asks for memory's data to be read out later
+    // (an export): the generation of the data it reads, offline too.
+    void SegnaLettura() { generazione_ = GenerazioneLetta(); }
     void Togli() { generazione_ = GenerazioneNessuna; }
     // Marked and not dropped.
     bool Segnata() const { return generazione_ != GenerazioneNessuna && generazione_ != GenerazioneScartata; }
@@ -141,7 +166,7 @@ private:
 // The state of a program that has read no ECU: generation 1, no refusal (the
 // context is its scopes' own).
 inline void AzzeraGenerazione() {
-    GenerazioneDati = 1;
+    GenerazioneDati = UltimaGenerazione = GenerazioneSenzaCentralina;
     ModificaFuoriOrigine = false;
 }
 

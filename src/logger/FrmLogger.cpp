@@ -45,6 +45,8 @@ enum VoceLogger : int {
 // Asked before a trace save replaces or removes a configuration that stands
 // under the trace's name without a trace.
 constexpr int16_t VoceConfigurazioneDaSostituire = 916;
+// A recording ended by a connect that read another ECU's data, or other data.
+constexpr int16_t VoceRegistrazioneAltriDati = 1047;
 
 using ModZebPagina::ColoriPieni;
 
@@ -348,7 +350,7 @@ void FrmLogger::Form_Load() {
     CmdSaveLogOsc->setEnabled(false);
     CmdEsporta->setEnabled(false);
     ModBlck::DrawLineeRunMode = [this] { DrawLineeRunMode(); };
-    ModBlck::RegistrazioneInterrotta = [this] { RegistrazioneInterrotta(); };
+    ModBlck::RegistrazioneInterrotta = [this](ModBlck::FineRegistrazione perche) { RegistrazioneInterrotta(perche); };
     caricato_ = true;
     CaricaLingua();
     Form_Resize();
@@ -508,7 +510,7 @@ void FrmLogger::OptRun_Click(int indice) {
     CmdEsporta->setEnabled(false);
 }
 
-void FrmLogger::RegistrazioneInterrotta() {
+void FrmLogger::RegistrazioneInterrotta(ModBlck::FineRegistrazione perche) {
     {
         const QSignalBlocker blocco(OptRun[1]);
         OptRun[1]->setChecked(true);
@@ -516,10 +518,12 @@ void FrmLogger::RegistrazioneInterrotta() {
     CmdSaveLogOsc->setEnabled(true);
     CmdOpen->setEnabled(true);
     CmdEsporta->setEnabled(false);
-    // Not inside the decoder's step, which runs in the link timer's tick.
+    // Not inside the decoder's step or the connect, which run in the link timer's tick.
+    const bool scrittura = perche == ModBlck::FineRegistrazione::ScritturaFallita;
+    const QString testo = scrittura ? Voce(VoceRegistrazioneInterrotta) : ModMain::VoceLingua(VoceRegistrazioneAltriDati);
+    const auto icona = scrittura ? Piattaforma::IconaMessaggio::Critica : Piattaforma::IconaMessaggio::Esclamazione;
     QMetaObject::invokeMethod(
-        this, [this] { Piattaforma::MostraMessaggio(Voce(VoceRegistrazioneInterrotta), {}, Piattaforma::IconaMessaggio::Critica); },
-        Qt::QueuedConnection);
+        this, [testo, icona] { Piattaforma::MostraMessaggio(testo, {}, icona); }, Qt::QueuedConnection);
 }
 
 // ---- Files ----------------------------------------------------------------------
@@ -581,14 +585,14 @@ void FrmLogger::CmdSaveLogOsc_Click() {
     MostraBarra(true);
     ModOscillo::Avanzamento a;
     a.Frazione = [this](double f) { ImpostaBarra(f); };
-    bool senzaSlot = false;
+    bool senzaSlot = false, senzaConfigurazione = false;
     // The save may wait for the request slot, running queued events: the page
     // takes no input meanwhile (no second save, no recording started or trace
     // opened that the end of this save would then cover).
     const bool bloccata = testAttribute(Qt::WA_ForceDisabled);
     setEnabled(false);
     const QPointer<FrmLogger> viva(this);
-    const bool copiato = SalvaTraccia(nome, a, &senzaSlot);
+    const bool copiato = SalvaTraccia(nome, a, &senzaSlot, &senzaConfigurazione);
     // The program's exit, run in the wait, may have unloaded the page.
     if (!viva) return;
     setEnabled(!bloccata);
@@ -601,6 +605,9 @@ void FrmLogger::CmdSaveLogOsc_Click() {
     }
     if (senzaSlot)
         Piattaforma::MostraMessaggio(ModMain::VoceLingua(VoceTracciaSenzaSlot), {}, Piattaforma::IconaMessaggio::Esclamazione);
+    if (senzaConfigurazione)
+        Piattaforma::MostraMessaggio(ModMain::VoceLingua(VoceTracciaSenzaConfigurazione), {},
+                                     Piattaforma::IconaMessaggio::Esclamazione);
     FileLogAperto = nome;
     MostraTracciaDaInizio();
     AggiornaCursore(60.0f);
@@ -626,8 +633,7 @@ void FrmLogger::CmdOpen_Click() {
     const std::string configurazione = ModOscillo::ConfigurazioneTraccia(nome);
     if (ModGlobFunct::EsisteFile(configurazione)) {
         if (ModMain::RichiestaPendente == 0) {
-            ModMain::PercorsoCaricamento = configurazione;
-            ModMain::ImpostaRichiesta(REQ_LOAD_CONFIG_FILE);
+            ModMain::RichiediConfigurazioneLogger(configurazione);
         } else {
             // The slot is taken: the link timer posts the load once it is empty,
             // and shows the trace only after it.

@@ -159,9 +159,10 @@ private:
     void CaricaTraccia();
     void ImpostaScroll(int32_t valore);
     void DopoNavigazione();
-    // A trace write failed and the recording stopped: the buttons of a stop,
-    // and the message once the decoder's step has returned.
-    void RegistrazioneInterrotta();
+    // The recording stopped by itself (a trace write failed, or a connect read
+    // other data): the buttons of a stop, and the message, why, once the
+    // decoder's step or the connect has returned.
+    void RegistrazioneInterrotta(ModBlck::FineRegistrazione perche);
     int16_t Sezione() const;
     QString Voce(int n) const;
 

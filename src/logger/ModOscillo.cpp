@@ -20,6 +20,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainPercorsi.h"
+#include "config/ModMainSalvataggio.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModMainStatoLinea.h"
@@ -398,14 +399,42 @@ bool AttendiSlotLibero() {
     return Collegata();
 }
 
+// Whether memory still holds the data the recording's samples came from.
+bool DatiDellaRegistrazione() { return ModBlck::GenerazioneRegistrazione == ModMain::GenerazioneDati; }
+
+// The configuration kept at the recording's start beside the trace, whole or
+// not at all; nothing when none was kept.
+void ScriviConfigurazioneTenuta(const std::string& destinazione, bool* senzaConfigurazione) {
+    if (ConfigurazioneRegistrazione.empty()) return;
+    if (!ModBlck::ScriviFileSicuro(ConfigurazioneTraccia(destinazione), ConfigurazioneRegistrazione) &&
+        senzaConfigurazione)
+        *senzaConfigurazione = true;
+}
+
 } // namespace
 
-bool SalvaTraccia(const std::string& destinazione, const Avanzamento& avanzamento, bool* senzaSlot) {
+bool SalvaTraccia(const std::string& destinazione, const Avanzamento& avanzamento, bool* senzaSlot,
+                  bool* senzaConfigurazione) {
     if (senzaSlot) *senzaSlot = false;
+    if (senzaConfigurazione) *senzaConfigurazione = false;
     if (!ScriviTraccia(destinazione, avanzamento)) return false;
     // Offline no configuration follows the trace.
     if (ModMain::StatoConnessione == STATO_OFFLINE) return true;
-    if (!AttendiSlotLibero() || !ModMain::RichiediSalvataggio(ConfigurazioneTraccia(destinazione), false)) {
+    // The ECU connected now holds other data than the samples came from (it
+    // may be another one): it is not asked.
+    if (!DatiDellaRegistrazione()) {
+        ScriviConfigurazioneTenuta(destinazione, senzaConfigurazione);
+        return true;
+    }
+    const bool libero = AttendiSlotLibero();
+    if (!DatiDellaRegistrazione()) {
+        ScriviConfigurazioneTenuta(destinazione, senzaConfigurazione);
+        return true;
+    }
+    // Asked under the recording's generation: a connect that finds other data
+    // before the request runs refuses it.
+    const ModMain::ContestoDati datiRegistrazione(ModBlck::GenerazioneRegistrazione);
+    if (!libero || !ModMain::RichiediSalvataggio(ConfigurazioneTraccia(destinazione), false)) {
         if (senzaSlot) *senzaSlot = Collegata();
         return true;
     }
@@ -513,6 +542,11 @@ bool AvviaRegistrazione() {
     IndiceAnello = 0;
     XTracciaLive = XGrigliaLive = XInizioGrafico;
     ZoomTempo = 100;
+    GenerazioneRegistrazione = ModMain::GenerazioneDati;
+    ConfigurazioneRegistrazione.clear();
+    if (ModMain::StatoConnessione == STATO_CONNESSO || ModMain::StatoConnessione == STATO_ESECUZIONE ||
+        ModMain::StatoConnessione == STATO_TARATURA)
+        ConfigurazioneRegistrazione = ModMain::ConfigurazioneEcuDaMemoria().value_or(std::string());
     StatoRegistrazione = 1;
     return true;
 }

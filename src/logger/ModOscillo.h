@@ -152,12 +152,22 @@ inline constexpr int16_t VoceTracciaSenzaSlot = 917;
 // pages' timed reads that hold it.
 inline constexpr double AttesaSlotConfigurazioneUs = 5'000'000;
 
-// Logger.tmp saved as `destinazione` and, connected, request 8 posted for its
-// configuration once the slot is free (waited for, running queued events,
-// except inside a tick of the link timer); `senzaSlot` set when it stayed
-// taken and no configuration was asked for.
+// Logger.tmp saved as `destinazione` with the configuration of the ECU its
+// samples came from: connected, while memory still holds the data the
+// recording started on, request 8 is posted for it (under the recording's
+// generation, so that it reads no other ECU) once the slot is free (waited
+// for, running queued events, except inside a tick of the link timer);
+// `senzaSlot` set when it stayed taken and no configuration was asked for.
+// Once memory holds other data (another ECU was connected since), the
+// configuration kept when the recording started is written instead, and
+// `senzaConfigurazione` set when it could not be; none was kept for a
+// recording started with no ECU connected or with parts of it not read.
 // False when the trace could not be put in place.
-bool SalvaTraccia(const std::string& destinazione, const Avanzamento& avanzamento = {}, bool* senzaSlot = nullptr);
+bool SalvaTraccia(const std::string& destinazione, const Avanzamento& avanzamento = {}, bool* senzaSlot = nullptr,
+                  bool* senzaConfigurazione = nullptr);
+// The configuration of the ECU connected when the recording started, as
+// memory held it then (the file's text); empty when none was kept.
+inline std::string ConfigurazioneRegistrazione;
 // The same with no configuration: the trace in place, any previous one's gone.
 bool CopiaFileLog(const std::string& destinazione, const Avanzamento& avanzamento = {});
 // The trace whose configuration request 8 is to write, or empty.
@@ -184,8 +194,11 @@ bool EsportaCampioni(const std::string& percorso, const InsiemeCanali& canali,
 // The four header lines of a trace (CR LF after each).
 std::string IntestazioneRegistrazione(double inizioMs, const std::string& dataOra, const std::string& rispostaLive);
 // Start: opens PercorsoLoggerTmp anew, writes the header, empties the rings and
-// the loaded trace, resets the live sweep, then sets StatoRegistrazione := 1.
-// False, with nothing changed, when Logger.tmp cannot be created.
+// the loaded trace, resets the live sweep, notes the generation of memory's
+// data (`ModBlck::GenerazioneRegistrazione`) and, connected, keeps the ECU's
+// configuration (`ConfigurazioneRegistrazione`), then sets
+// StatoRegistrazione := 1. False, with nothing changed, when Logger.tmp
+// cannot be created.
 bool AvviaRegistrazione();
 // Stop: StatoRegistrazione := 2, then Logger.tmp is closed.
 void FermaRegistrazione();

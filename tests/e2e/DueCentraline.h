@@ -116,6 +116,13 @@ public:
         for (const auto& m : Piattaforma::Copione::Messaggi()) t += m.testo.toStdString() + "\n";
         return t;
     }
+    // Page `scheda` shown, the link idle and connected, no box recorded yet.
+    void Mostra(int32_t scheda) {
+        MDIFrm::Finestra->SelezioneScheda(scheda);
+        Lascia(4);
+        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 60000));
+        Piattaforma::Copione::Azzera();
+    }
     // Until the slot is empty and the link idle, and `n` display ticks more.
     void Finisci(int n = 15) {
         ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));

@@ -78,13 +78,6 @@ class ModificheRinviate : public ::testing::Test, public DueCentraline::Banco {
 protected:
     void TearDown() override { Chiudi(); }
 
-    void Mostra(int32_t scheda) {
-        MDIFrm::Finestra->SelezioneScheda(scheda);
-        Lascia(4);
-        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 60000));
-        Piattaforma::Copione::Azzera();
-    }
-
     // The value dialog, shown by `apri`: `scegli(fase)` tells, on each of the
     // user's turns, whether to answer it now; the answer: `operazione`
     // (0 add, 2 set) with `testo`.

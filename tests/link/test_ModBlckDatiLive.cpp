@@ -7,6 +7,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "link/ModBlckDatiLive.h"
+#include "link/ModMainGenerazioneDati.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModMainStatoLinea.h"
 #include "support/Ripristino.h"
@@ -41,6 +42,8 @@ protected:
         ModBlck::SommaTempoInj = 0;
         ModBlck::TempoBlocco = 15'000'000.0f;
         ModBlck::StatoRegistrazione = 0;
+        // A recording these tests start runs on the data memory holds.
+        ModBlck::GenerazioneRegistrazione = ModMain::GenerazioneDati;
         ModBlck::IndiceAnello = 0;
         ModBlck::AnelloPieno = false;
         ModMain::PaginaCorrente = 24;

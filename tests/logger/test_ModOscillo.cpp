@@ -380,7 +380,7 @@ TEST_F(ModOscilloTest, DiscoPienoFermaLaRegistrazioneETieneIGruppiInteri) {
     ModMain::BloccoAppoggio.UltimaRisposta.clear();
     ASSERT_TRUE(AvviaRegistrazione());
     int interruzioni = 0;
-    ModBlck::RegistrazioneInterrotta = [&] { ++interruzioni; };
+    ModBlck::RegistrazioneInterrotta = [&](ModBlck::FineRegistrazione) { ++interruzioni; };
     const size_t intestazione = std::filesystem::file_size(ModMain::PercorsoLoggerTmp);
     BloccoParametri& live = TabellaBlocchi.at(1);
     const std::string r = TramaLive({{Offset(1, 33), 900}});
