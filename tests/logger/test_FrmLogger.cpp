@@ -65,7 +65,11 @@ private:
 } // namespace
 
 TEST_F(FrmLoggerTest, RegistrazioneSimulataSalvataERiaperta) {
-    Piattaforma::ImpostaAcceleratoreOrologio(20);
+    // The sweep moves by each sample's clock time, and the chart holds about
+    // 12 s of it before it starts again on the left: at twice real time the
+    // three seconds polled below keep on one sweep however long a loaded
+    // machine stalls them (up to some 6 s of real time).
+    Piattaforma::ImpostaAcceleratoreOrologio(2);
     ModMain::PaginaCorrente = 1;
     EXPECT_EQ(f->OptRun[1]->isChecked(), true);
     EXPECT_FALSE(f->CmdSaveLogOsc->isEnabled());
