@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -14,7 +17,9 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainSchermo.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainRichieste.h"
+#include "link/ModMainStatoLinea.h"
 #include "platform/Caratteri.h"
 #include "platform/Dialoghi.h"
 
@@ -169,6 +174,23 @@ void SegnaNonLetto(QComboBox* combo, bool nonLetto) {
 // ---- Staged edits
 
 bool SlotLibero() { return ModMain::RichiestaPendente == 0; }
+
+bool SlotLiberoPerModifica() {
+    if (SlotLibero()) return true;
+    // Looked at as often as the display tick runs.
+    static QPointer<QTimer> ricarica;
+    if (!ricarica) {
+        ricarica = new QTimer(QCoreApplication::instance());
+        ricarica->setInterval(100);
+        QObject::connect(ricarica, &QTimer::timeout, [] {
+            if (!SlotLibero()) return;
+            ricarica->stop();
+            MDIFrm::AggiornaSchedaDopoModifiche(ModMain::PaginaCorrente);
+        });
+    }
+    ricarica->start();
+    return false;
+}
 
 void ModificaSingola(ListaModifiche& lista, int32_t valore, int32_t indice, int32_t maschera) {
     lista.assign(1, ModificaPendente{valore, indice, maschera});

@@ -545,7 +545,7 @@ void FRM_ZEBGestione::AggiornaSelezioni() {
 
 // ---- Edits
 
-bool FRM_ZEBGestione::GuardieComuni() const { return !InCaricamento && SlotLibero(); }
+bool FRM_ZEBGestione::GuardieComuni() const { return !InCaricamento && SlotLiberoPerModifica(); }
 
 void FRM_ZEBGestione::ModificaSoglia(int byte, std::optional<uint8_t> valore, bool armaVerifica) {
     // A value that does not fit its byte is refused: never wrapped.
@@ -667,7 +667,7 @@ void FRM_ZEBGestione::CmbTempoMortoGas_Click() {
         AggiornaSelezioni();
         return;
     }
-    if (!SlotLibero()) return;
+    if (!SlotLiberoPerModifica()) return;
     if (!m) return;
     ModificaBlocco(15, static_cast<int32_t>(*m), 0, 0, REQ_WRITE_BLK15);
     // The list shows the value being written, as it did when it was picked.

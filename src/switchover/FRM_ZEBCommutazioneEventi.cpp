@@ -54,7 +54,7 @@ int EventiDueStati(const QComboBox* c) { return c->currentIndex() == 0 ? 0 : 1; 
 
 } // namespace
 
-bool FRM_ZEBCommutazione::Guardie() const { return !InCaricamento && SlotLibero(); }
+bool FRM_ZEBCommutazione::Guardie() const { return !InCaricamento && SlotLiberoPerModifica(); }
 
 void FRM_ZEBCommutazione::Posta3(ListaModifiche lista, int32_t codice) {
     ModBlck::ModificheBlocco3 = std::move(lista);

@@ -1,0 +1,86 @@
+// Picks made faster than the ECU takes them: three turns of the wheel over a
+// closed list, the second and third while the first one's write holds the
+// request slot. The page refuses those two, and once the slot is empty the
+// list shows what the ECU holds, never a value that was not written.
+#include <QtWidgets/QComboBox>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "link/ModBlckTrame.h"
+#include "settings/FRM_ZEBGestione.h"
+#include "shell/MDIFrmIstanze.h"
+#include "support/ClicProva.h"
+#include "switchover/FRM_ZEBCommutazione.h"
+#include "e2e/DueCentraline.h"
+#include "e2e/SceltaLista.h"
+
+namespace ListaConSlotOccupatoProva {
+
+using AvvioE2e::AttendiFinche;
+
+struct Lista {
+    const char* nome;
+    int32_t scheda;
+    std::function<QComboBox*()> combo;
+};
+
+std::vector<Lista> Liste() {
+    return {
+        {"Gestione", SCHEDA_GESTIONE, [] { return MDIFrm::IstanzaFRM_ZEBGestione->cmbContrIDCicli; }},
+        {"Commutazione", SCHEDA_COMMUTAZIONE, [] { return MDIFrm::IstanzaFRM_ZEBCommutazione->CMB_cont_cicliRPM; }},
+    };
+}
+
+class ListaConSlotOccupato : public ::testing::TestWithParam<int>, public DueCentraline::Banco {
+protected:
+    void SetUp() override { Prepara(1.0); }
+    void TearDown() override { Chiudi(); }
+
+    void Mostra(int32_t scheda) {
+        ModMain::LivelloSup = -1;
+        ModMain::LivelloExp = -1;
+        MDIFrm::Finestra->SelezioneScheda(scheda);
+        Lascia(4);
+        if (scheda == SCHEDA_GESTIONE && MDIFrm::IstanzaFRM_ZEBGestione->FRM_ADV->isHidden()) {
+            const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+            SupportoTest::Clic(MDIFrm::IstanzaFRM_ZEBGestione->CMDAdvanced);
+        }
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+        Lascia(2);
+        Piattaforma::Copione::Azzera();
+    }
+};
+
+TEST_P(ListaConSlotOccupato, LaListaMostraCioCheLaCentralinaTiene) {
+    const Lista l = Liste().at(static_cast<size_t>(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(l.scheda));
+    QComboBox* c = l.combo();
+    ASSERT_TRUE(c->isVisible() && c->isEnabled());
+    const int da = c->currentIndex();
+    ASSERT_GE(da, 0);
+    ASSERT_LT(da + 3, c->count()) << "three items below the ECU's";
+    const int32_t scritture = relay->Passate(CMD_WRITE_BLK16);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(SceltaLista::Scegli(f, c, SceltaLista::Modo::Rotella, 1));
+    ASSERT_TRUE(ModMain::RichiestaPendente != 0) << "the first pick's write holds the slot";
+    Finisci();
+    EXPECT_EQ(relay->Passate(CMD_WRITE_BLK16), scritture + 1);
+    EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
+    const std::string mostrato = c->currentText().toStdString();
+    EXPECT_EQ(mostrato, c->itemText(da + 1).toStdString()) << "the first pick, the one written";
+
+    // What the ECU holds, read again, is what the list showed.
+    Riconnetti();
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_HOME));
+    ASSERT_NO_FATAL_FAILURE(Mostra(l.scheda));
+    EXPECT_EQ(c->currentText().toStdString(), mostrato);
+}
+
+INSTANTIATE_TEST_SUITE_P(DueCentraline, ListaConSlotOccupato, ::testing::Range(0, static_cast<int>(Liste().size())),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(Liste().at(static_cast<size_t>(i.param)).nome);
+                         });
+
+} // namespace ListaConSlotOccupatoProva
