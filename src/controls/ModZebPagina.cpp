@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QPointer>
-#include <QtCore/QTimer>
 #include <QtGui/QPainter>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -19,7 +16,6 @@
 #include "core/ModMainSchermo.h"
 #include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainRichieste.h"
-#include "link/ModMainStatoLinea.h"
 #include "platform/Caratteri.h"
 #include "platform/Dialoghi.h"
 
@@ -177,18 +173,7 @@ bool SlotLibero() { return ModMain::RichiestaPendente == 0; }
 
 bool SlotLiberoPerModifica() {
     if (SlotLibero()) return true;
-    // Looked at as often as the display tick runs.
-    static QPointer<QTimer> ricarica;
-    if (!ricarica) {
-        ricarica = new QTimer(QCoreApplication::instance());
-        ricarica->setInterval(100);
-        QObject::connect(ricarica, &QTimer::timeout, [] {
-            if (!SlotLibero()) return;
-            ricarica->stop();
-            MDIFrm::AggiornaSchedaDopoModifiche(ModMain::PaginaCorrente);
-        });
-    }
-    ricarica->start();
+    MDIFrm::RicaricaQuandoSlotLibero();
     return false;
 }
 

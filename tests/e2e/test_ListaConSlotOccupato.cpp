@@ -1,13 +1,18 @@
-// Picks made faster than the ECU takes them: three turns of the wheel over a
-// closed list, the second and third while the first one's write holds the
-// request slot. The page refuses those two, and once the slot is empty the
-// list shows what the ECU holds, never a value that was not written.
+// A control shows only what the ECU holds. Picks made faster than the ECU
+// takes them: three turns of the wheel over a closed list, the second and
+// third while the first one's write holds the request slot; the page refuses
+// those two, and once the slot is empty the list shows what the ECU holds.
+// A change whose write the ECU refuses: told once, and the control shows the
+// ECU's value again.
+#include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "compensation/FrmCompensa.h"
 #include "link/ModBlckTrame.h"
 #include "settings/FRM_ZEBGestione.h"
 #include "shell/MDIFrmIstanze.h"
@@ -19,6 +24,8 @@
 namespace ListaConSlotOccupatoProva {
 
 using AvvioE2e::AttendiFinche;
+using ImmagineCentralina::Immagine;
+using ImmagineCentralina::Leggi;
 
 struct Lista {
     const char* nome;
@@ -77,6 +84,77 @@ TEST_P(ListaConSlotOccupato, LaListaMostraCioCheLaCentralinaTiene) {
     ASSERT_NO_FATAL_FAILURE(Mostra(l.scheda));
     EXPECT_EQ(c->currentText().toStdString(), mostrato);
 }
+
+struct Controllo {
+    const char* nome;
+    int32_t scheda;
+    std::function<QWidget*()> controllo;
+    uint8_t scrittura;
+};
+
+std::vector<Controllo> Controlli() {
+    return {
+        {"ListaGestione", SCHEDA_GESTIONE, [] { return MDIFrm::IstanzaFRM_ZEBGestione->cmbContrIDCicli; }, CMD_WRITE_BLK16},
+        {"ListaCommutazione", SCHEDA_COMMUTAZIONE, [] { return MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchRpm; },
+         CMD_WRITE_BLK3},
+        {"SpuntaCompensazione", SCHEDA_COMPENSAZIONI, [] { return MDIFrm::IstanzaFrmCompensa->ChkGrd[0]; },
+         CMD_WRITE_BLK8},
+    };
+}
+
+QString Mostrato(QWidget* w) {
+    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
+    return static_cast<QCheckBox*>(w)->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+}
+
+class ScritturaRifiutata : public ::testing::TestWithParam<int>, public DueCentraline::Banco {
+protected:
+    void SetUp() override { Prepara(1.0); }
+    void TearDown() override { Chiudi(); }
+};
+
+TEST_P(ScritturaRifiutata, IlControlloTornaAlValoreDellaCentralina) {
+    const Controllo k = Controlli().at(static_cast<size_t>(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ModMain::LivelloSup = -1;
+    ModMain::LivelloExp = -1;
+    MDIFrm::Finestra->SelezioneScheda(k.scheda);
+    Lascia(4);
+    if (k.scheda == SCHEDA_GESTIONE && MDIFrm::IstanzaFRM_ZEBGestione->FRM_ADV->isHidden()) {
+        const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+        SupportoTest::Clic(MDIFrm::IstanzaFRM_ZEBGestione->CMDAdvanced);
+    }
+    Finisci(2);
+    Piattaforma::Copione::Azzera();
+    QWidget* w = k.controllo();
+    ASSERT_TRUE(w->isVisible() && w->isEnabled());
+    const std::string prima = Mostrato(w).toStdString();
+    const Immagine semeB = Leggi();
+    const int32_t scritture = relay->Passate(k.scrittura);
+    ecuB->RifiutaScritture(0xFB);
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        ASSERT_TRUE(SceltaLista::Scegli(f, c, SceltaLista::Modo::Freccia, SceltaLista::PassoVerso(c, c->currentIndex())));
+    } else {
+        const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+        ASSERT_TRUE(SupportoTest::Attiva(f));
+        w->setFocus(Qt::TabFocusReason);
+        SupportoTest::BattiSu(f, Qt::Key_Space);
+    }
+    ASSERT_NE(Mostrato(w).toStdString(), prima) << "the input changed the control";
+    Finisci();
+    ecuB->RifiutaScritture(0);
+    EXPECT_EQ(relay->Passate(k.scrittura), scritture + 1);
+    EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), 1u);
+    EXPECT_EQ(Mostrato(w).toStdString(), prima);
+    Piattaforma::Copione::Azzera();
+    Riconnetti();
+    EXPECT_EQ(ImmagineCentralina::Differenze(semeB, Leggi()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(DueCentraline, ScritturaRifiutata, ::testing::Range(0, static_cast<int>(Controlli().size())),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(Controlli().at(static_cast<size_t>(i.param)).nome);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(DueCentraline, ListaConSlotOccupato, ::testing::Range(0, static_cast<int>(Liste().size())),
                          [](const ::testing::TestParamInfo<int>& i) {
