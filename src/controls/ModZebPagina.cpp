@@ -14,6 +14,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainSchermo.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "platform/Caratteri.h"
 #include "platform/DatiOggetto.h"
@@ -170,6 +171,12 @@ void SegnaNonLetto(QComboBox* combo, bool nonLetto) {
 // ---- Staged edits
 
 bool SlotLibero() { return ModMain::RichiestaPendente == 0; }
+
+bool SlotLiberoPerModifica() {
+    if (SlotLibero()) return true;
+    MDIFrm::RicaricaQuandoSlotLibero();
+    return false;
+}
 
 void ModificaSingola(ListaModifiche& lista, int32_t valore, int32_t indice, int32_t maschera) {
     lista.assign(1, ModificaPendente{valore, indice, maschera});

@@ -94,6 +94,11 @@ private:
 
 // The request slot is empty.
 bool SlotLibero();
+// The same, for a change the user's input makes on a page: when the slot is
+// taken the change is refused, and the pages shown are loaded again from
+// memory once the slot is empty (memory then holds what the ECU holds), so
+// that no control keeps showing the value refused.
+bool SlotLiberoPerModifica();
 // The list re-created with the one entry {valore, indice, maschera}.
 void ModificaSingola(ListaModifiche& lista, int32_t valore, int32_t indice, int32_t maschera = 0);
 // Posts the request with the wait window (dropped silently when the slot is taken).

@@ -27,7 +27,9 @@
 #include "link/ModPipe.h"
 #include "platform/PilaSeparata.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 #include <algorithm>
 #include <exception>
@@ -144,6 +146,21 @@ void AggiornaSchedaDopoModifiche(int32_t) {
     const std::vector<Ricarica> elenco = Ricariche();
     for (const Ricarica& x : elenco)
         if (x.forma && x.forma->isVisible()) x.carica();
+}
+
+void RicaricaQuandoSlotLibero() {
+    // Looked at as often as the display tick runs.
+    static QPointer<QTimer> ricarica;
+    if (!ricarica) {
+        ricarica = new QTimer(QCoreApplication::instance());
+        ricarica->setInterval(100);
+        QObject::connect(ricarica, &QTimer::timeout, [] {
+            if (ModMain::RichiestaPendente != 0) return;
+            ricarica->stop();
+            AggiornaSchedaDopoModifiche(ModMain::PaginaCorrente);
+        });
+    }
+    ricarica->start();
 }
 
 void AzzeraDatiTempoReale() {

@@ -56,6 +56,8 @@ bool Passo(bool riuscito, int16_t voce = VoceFallimento) {
                            ModPipe::TransazioniRifiutate;
     if (riuscito) return true;
     ModMain::UltimaRichiestaRiuscita = false;
+    // The page that made the change shows what the ECU holds again.
+    MDIFrm::RicaricaQuandoSlotLibero();
     // A change refused for its origin is told once, after the row.
     if (ModMain::ModificaFuoriOrigine) return false;
     if (rifiutata && (voce == VoceFallimento || voce == VoceBlocco || voce == VoceMappa)) voce = ModMain::VoceLineaOccupata;

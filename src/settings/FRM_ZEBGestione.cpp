@@ -545,7 +545,7 @@ void FRM_ZEBGestione::AggiornaSelezioni() {
 
 // ---- Edits
 
-bool FRM_ZEBGestione::GuardieComuni() const { return !InCaricamento && SlotLibero(); }
+bool FRM_ZEBGestione::GuardieComuni() const { return !InCaricamento && SlotLiberoPerModifica(); }
 
 void FRM_ZEBGestione::ModificaSoglia(int byte, std::optional<uint8_t> valore, bool armaVerifica) {
     // A value that does not fit its byte is refused: never wrapped.
@@ -652,6 +652,11 @@ void FRM_ZEBGestione::CmbMinOn_Click() {
 
 void FRM_ZEBGestione::CmbTempoMortoGas_Click() {
     if (InCaricamento) return;
+    // The item picked, taken before the question: while it stands the link
+    // runs, and a connect meanwhile loads the page again with the ECU's values.
+    const int scelta = CmbTempoMortoGas->currentIndex();
+    const auto t = GestioneScelta(CmbTempoMortoGas);
+    const auto m = t ? MillesimiVoce(*t) : std::nullopt;
     const std::string domanda = ModMain::TestoVoce(static_cast<int16_t>(PosizioneFrmParam + 26)) + "\r\n\r\n" +
                                 ModMain::TestoVoce(static_cast<int16_t>(PosizioneFrmParam + 27));
     const auto risposta = Piattaforma::MostraMessaggio(ModMain::TestoLingua(domanda),
@@ -662,11 +667,12 @@ void FRM_ZEBGestione::CmbTempoMortoGas_Click() {
         AggiornaSelezioni();
         return;
     }
-    if (!SlotLibero()) return;
-    const auto t = GestioneScelta(CmbTempoMortoGas);
-    const auto m = t ? MillesimiVoce(*t) : std::nullopt;
+    if (!SlotLiberoPerModifica()) return;
     if (!m) return;
     ModificaBlocco(15, static_cast<int32_t>(*m), 0, 0, REQ_WRITE_BLK15);
+    // The list shows the value being written, as it did when it was picked.
+    GuardiaCaricamento guardia(InCaricamento);
+    CmbTempoMortoGas->setCurrentIndex(scelta);
 }
 
 namespace {

@@ -393,7 +393,7 @@ void FRM_ZEBSensori::AggiornaSelezioni() {
 
 // ---- Edits
 
-bool FRM_ZEBSensori::Guardie() const { return !AggiornamentoInCorso && SlotLibero(); }
+bool FRM_ZEBSensori::Guardie() const { return !AggiornamentoInCorso && SlotLiberoPerModifica(); }
 
 void FRM_ZEBSensori::PostaBlocco3(ListaModifiche lista) {
     ModBlck::ModificheBlocco3 = std::move(lista);

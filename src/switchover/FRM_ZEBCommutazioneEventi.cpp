@@ -54,7 +54,7 @@ int EventiDueStati(const QComboBox* c) { return c->currentIndex() == 0 ? 0 : 1; 
 
 } // namespace
 
-bool FRM_ZEBCommutazione::Guardie() const { return !InCaricamento && SlotLibero(); }
+bool FRM_ZEBCommutazione::Guardie() const { return !InCaricamento && SlotLiberoPerModifica(); }
 
 void FRM_ZEBCommutazione::Posta3(ListaModifiche lista, int32_t codice) {
     ModBlck::ModificheBlocco3 = std::move(lista);
@@ -232,11 +232,14 @@ void FRM_ZEBCommutazione::CmbSwtchTemp_Click() {
 
 void FRM_ZEBCommutazione::CmbTipoInj_Click() {
     if (!Guardie()) return;
+    // The type picked, taken before the question: while it stands the link
+    // runs, and a connect meanwhile loads the page again with the ECU's values.
+    const std::string tipo = CmbTipoInj->currentText().toStdString();
     if (EventiMotoreAcceso() &&
         EventiMessaggio(25, IconaMessaggio::Nessuna, Domande::IniettoriMotoreAcceso) != RispostaMessaggio::Si)
         return AggiornaSelezioni();
     // The lists are staged only once a definition is found, so nothing half-filled stays behind.
-    const auto m = R::CercaIniettore(ModBlck::TipiIniettori, CmbTipoInj->currentText().toStdString());
+    const auto m = R::CercaIniettore(ModBlck::TipiIniettori, tipo);
     if (!m) return AggiornaSelezioni();
     ModBlck::ModificheBlocco3 = m->blocco3;
     ModBlck::ModificheBlocco15 = m->blocco15;

@@ -474,7 +474,7 @@ void FRM_ZEBLambda::AggiornaSelezioni() {
 
 // ---- Combo edits
 
-bool FRM_ZEBLambda::Guardie() const { return !InCaricamento && SlotLibero(); }
+bool FRM_ZEBLambda::Guardie() const { return !InCaricamento && SlotLiberoPerModifica(); }
 
 void FRM_ZEBLambda::PostaEmulazione() { Posta(REQ_WRITE_LAMBDA_EMULATION); }
 
