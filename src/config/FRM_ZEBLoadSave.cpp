@@ -772,8 +772,9 @@ void FRM_ZEBLoadSave::CmdExport_Click() {
     if (!scelto || scelto->isEmpty()) return MarcaEsportazione.Togli();
     // A connect to another ECU's data while the dialog stood dropped the mark
     // and told it: nothing is written under the name chosen.
+    // An export reads memory: it is of the data memory holds, offline too.
     MarcaEsportazione.Posta([&] {
-        if (!ModMain::OrigineAttuale()) {
+        if (ModMain::GenerazioneLetta() != ModMain::GenerazioneDati) {
             ModMain::MostraVoce(ArchivioVoceAltraCentralina);
             return;
         }
