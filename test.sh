@@ -27,7 +27,9 @@ fase() { echo "test.sh: $* ($((SECONDS - inizio)) s)"; }
 # Every run in a process group of its own (set -m): when the script ends early
 # (Ctrl-C, kill) it ends them too, the tests' processes included.
 gruppi=()
-trap 'for g in "${gruppi[@]}"; do kill -TERM -- "-$g" 2>/dev/null; done; true' EXIT
+# A group already ended is no failure: under set -e a failed kill in the trap
+# would be the script's exit status.
+trap 'for g in "${gruppi[@]}"; do kill -TERM -- "-$g" 2>/dev/null || true; done' EXIT
 declare -A pid stato
 # `sfondo NAME COMMAND...`: COMMAND in the background, its output in NAME's log.
 sfondo() {
