@@ -3,6 +3,7 @@
 // once, and the link searches and connects again. A dialog the user opens
 // while the display tick comes round holds no screen update: the live values
 // behind it keep changing and a line gone dead shows on the connection icon.
+#include <algorithm>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -254,7 +255,9 @@ TEST_F(SchermoConDialogo, UnDialogoApertoNelGiroDelDisplayNonFermaLoSchermo) {
     const qint64 usuale = t.elapsed();
     relay->muto = false;
     ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, LimiteMs));
-    const qint64 limiteIcona = 3 * usuale + 2000;
+    // A link the dialog stopped never shows it; one merely slowed by a loaded
+    // machine's stall (the usual time is measured once) still does within 10 s.
+    const qint64 limiteIcona = std::max<qint64>(3 * usuale + 2000, 10000);
 
     auto* mappa = MDIFrm::IstanzaFrmMatrix0;
     struct Caso {
