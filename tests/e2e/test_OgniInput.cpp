@@ -862,19 +862,34 @@ std::string Comandi(const std::vector<std::string>& scritte) {
     return t;
 }
 
+// The cell's page shown again from what memory holds, its control ready.
+void MostraDiNuovo(Programma& p, const Cella& c) {
+    p.Mostra(SCHEDA_HOME);
+    p.Mostra(c.scheda);
+    if (c.prepara) c.prepara();
+    p.Quiete(2);
+}
+
+// The cell's page shown, its control visible and enabled in `w`, the write
+// frames and boxes so far set aside.
+void ApriCella(Programma& p, Box& box, const Cella& c, QWidget*& w) {
+    p.Mostra(c.scheda);
+    if (c.prepara) c.prepara();
+    p.Quiete(2);
+    w = c.bersaglio();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << "not shown";
+    p.Scritture();
+    box.testi.clear();
+}
+
 // One cell on the ECU that is connected.
 void ProvaCella(Programma& p, Box& box, const Cella& c) {
     const std::string nome = std::string(c.gruppo) + ": " + c.controllo + " / " + c.modo;
     SCOPED_TRACE(nome);
-    p.Mostra(c.scheda);
-    if (c.prepara) c.prepara();
-    p.Quiete(2);
-    QWidget* w = c.bersaglio();
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << "not shown";
+    QWidget* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ApriCella(p, box, c, w));
     const QPointer<QWidget> controllo(w);
-    p.Scritture();
-    box.testi.clear();
     const QString prima = c.mostrato(w);
     Esegui(c, w);
     p.Quiete();
@@ -893,10 +908,7 @@ void ProvaCella(Programma& p, Box& box, const Cella& c) {
     // What the ECU holds, read again: the page loaded from it shows the same.
     ModMain::RiconnessioneRichiesta = 1;
     ASSERT_TRUE(AttendiFinche(&Inattivo, 60000));
-    p.Mostra(SCHEDA_HOME);
-    p.Mostra(c.scheda);
-    if (c.prepara) c.prepara();
-    p.Quiete(2);
+    MostraDiNuovo(p, c);
     const QString letto = c.mostrato(controllo ? controllo.data() : c.bersaglio());
     EXPECT_EQ(letto, dopo) << "the screen showed what the ECU does not hold";
     const bool bene = cambiato && scritto && box.testi.empty() && letto == dopo;
@@ -912,14 +924,8 @@ void ProvaCella(Programma& p, Box& box, const Cella& c) {
 void ProvaCellaRiconnessa(Programma& p, DueCentraline::Banco& banco, Box& box, const Cella& c) {
     const std::string nome = std::string(c.gruppo) + ": " + c.controllo + " / " + c.modo;
     SCOPED_TRACE(nome);
-    p.Mostra(c.scheda);
-    if (c.prepara) c.prepara();
-    p.Quiete(2);
-    QWidget* w = c.bersaglio();
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->isVisible() && w->isEnabled()) << "not shown";
-    p.Scritture();
-    box.testi.clear();
+    QWidget* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ApriCella(p, box, c, w));
     int fase = 0;
     Esegui(c, w, [&] {
         if (fase == 0) {
@@ -945,10 +951,7 @@ void ProvaCellaRiconnessa(Programma& p, DueCentraline::Banco& banco, Box& box, c
     banco.Riconnetti();
     const std::string differenze = ImmagineCentralina::Differenze(banco.semeB, banco.SuLinea());
     EXPECT_EQ(differenze, "");
-    p.Mostra(SCHEDA_HOME);
-    p.Mostra(c.scheda);
-    if (c.prepara) c.prepara();
-    p.Quiete(2);
+    MostraDiNuovo(p, c);
     const QString diB = c.mostrato(c.bersaglio());
     EXPECT_EQ(dopoRifiuto, diB) << "after the refusal the page showed what B does not hold";
     const bool bene = n == 0 && altra == 1 && boxPrima == 1 && differenze.empty() && dopoRifiuto == diB;
