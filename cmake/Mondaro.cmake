@@ -13,20 +13,34 @@ set(MONDARO_FUORI_UNITA
 list(TRANSFORM MONDARO_FUORI_UNITA PREPEND ${PROJECT_SOURCE_DIR}/)
 set_source_files_properties(${MONDARO_FUORI_UNITA} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
-# Runs moc on a target only when one of its folder's files declares a
-# Q_OBJECT, Q_GADGET or Q_NAMESPACE: on any other target the generated source would be
-# empty, yet compiling it still reads the precompiled header. The files are
-# read at the configure, so a file that comes to declare one needs a new
-# configure (cmake -S . -B build), as a new file does.
-function(mondaro_moc_se_serve bersaglio cartella)
+# The meta-object sources of a folder: moc run on each header that declares a
+# Q_OBJECT, Q_GADGET or Q_NAMESPACE, each by a rule of its own that waits only
+# for its header, into `risultato`. The toolkit's automatic moc would make
+# every target built on the folder's wait until each library the folder links
+# is built, which chains the libraries' compiles one layer after another. A
+# source file that declares one (whose moc output it would include) turns
+# the automatic moc on instead. The files are read at the configure, so a file
+# that comes to declare one needs a new configure (cmake -S . -B build), as a
+# new file does.
+function(mondaro_moc risultato bersaglio cartella)
   file(GLOB _file ${cartella}/*.h ${cartella}/*.cpp)
+  set(_intestazioni)
   foreach(_f IN LISTS _file)
     file(STRINGS ${_f} _dichiara REGEX "^[ \t]*Q_(OBJECT|GADGET|NAMESPACE)" LIMIT_COUNT 1)
     if(_dichiara)
-      set_target_properties(${bersaglio} PROPERTIES AUTOMOC ON)
-      return()
+      if(_f MATCHES "\\.cpp$")
+        set_target_properties(${bersaglio} PROPERTIES AUTOMOC ON)
+      else()
+        list(APPEND _intestazioni ${_f})
+      endif()
     endif()
   endforeach()
+  set(_moc)
+  if(_intestazioni)
+    qt_wrap_cpp(_moc ${_intestazioni} TARGET ${bersaglio})
+    target_sources(${bersaglio} PRIVATE ${_moc})
+  endif()
+  set(${risultato} ${_moc} PARENT_SCOPE)
 endfunction()
 
 # One static library per source folder. The folder's sources are globbed so
@@ -38,7 +52,7 @@ function(mondaro_libreria nome cartella)
     add_library(${nome} STATIC ${_src})
     target_include_directories(${nome} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${nome} PUBLIC ${ARGN})
-    mondaro_moc_se_serve(${nome} ${PROJECT_SOURCE_DIR}/src/${cartella})
+    mondaro_moc(_moc ${nome} ${PROJECT_SOURCE_DIR}/src/${cartella})
     if(NOT ${nome} STREQUAL "platform")
       target_precompile_headers(${nome} REUSE_FROM platform)
     else()
@@ -50,7 +64,8 @@ function(mondaro_libreria nome cartella)
     target_link_libraries(${nome} INTERFACE ${ARGN})
   endif()
   if(MONDARO_UNITA_SANITIZZATE)
-    mondaro_libreria_sanitizzata(${nome} "${_src}" ${ARGN})
+    # The twin compiles the same meta-object sources.
+    mondaro_libreria_sanitizzata(${nome} "${_src};${_moc}" ${ARGN})
   endif()
 endfunction()
 
@@ -82,8 +97,8 @@ function(mondaro_libreria_sanitizzata nome sorgenti)
     target_compile_options(${nome}_san PRIVATE ${MONDARO_OPZIONI_SANITIZZATORI} -O0)
     target_compile_definitions(${nome}_san PRIVATE MONDARO_SANITIZZATORI=1)
     target_link_options(${nome}_san INTERFACE -fsanitize=address,undefined)
-    get_target_property(_moc ${nome} AUTOMOC)
-    if(_moc)
+    get_target_property(_automoc ${nome} AUTOMOC)
+    if(_automoc)
       set_target_properties(${nome}_san PROPERTIES AUTOMOC ON)
     endif()
     if(NOT ${nome} STREQUAL "platform")
@@ -131,13 +146,13 @@ function(mondaro_test cartella)
     # executable and its twin against the sanitized libraries.
     add_library(${_exe}_oggetti OBJECT ${_src})
     target_link_libraries(${_exe}_oggetti PRIVATE intestazioni_test)
-    mondaro_moc_se_serve(${_exe}_oggetti ${PROJECT_SOURCE_DIR}/tests/${cartella})
+    mondaro_moc(_moc ${_exe}_oggetti ${PROJECT_SOURCE_DIR}/tests/${cartella})
     target_precompile_headers(${_exe}_oggetti REUSE_FROM supporto_test)
     add_executable(${_exe})
     target_link_libraries(${_exe} PRIVATE ${_exe}_oggetti)
   else()
     add_executable(${_exe} ${_src})
-    mondaro_moc_se_serve(${_exe} ${PROJECT_SOURCE_DIR}/tests/${cartella})
+    mondaro_moc(_moc ${_exe} ${PROJECT_SOURCE_DIR}/tests/${cartella})
     target_precompile_headers(${_exe} REUSE_FROM supporto_test)
   endif()
   target_link_libraries(${_exe} PRIVATE ${_mt_UNPARSED_ARGUMENTS} supporto_test GTest::gtest GTest::gmock)
