@@ -123,10 +123,11 @@ endfunction()
 #   UNITA        an executable whose cases wait on nothing in real time for
 #                long: its tests get ctest's label `unita`, the others
 #                `lunghe`; the targets `prove_unita` and `prove_lunghe` build
-#                the executables of each. With MONDARO_UNITA_SANITIZZATE a
-#                unit executable has a twin against the sanitized libraries,
-#                test_<folder>_san (label `sanitizzatori`, target
-#                `prove_sanitizzatori`), from the same test objects.
+#                the executables of each. With MONDARO_UNITA_SANITIZZATE
+#                (test.sh) a unit folder's tests run once, in its twin
+#                against the sanitized libraries, test_<folder>_san (label
+#                `sanitizzatori`, target `prove_sanitizzatori`); the plain
+#                executable is then built only when asked for by name.
 #                test.sh runs the `lunghe` while the rest still builds
 # Its cases run shuffled in one process, so that state a case leaves behind
 # (a widget, a flag, a generation) reaches the next one; a run that would take
@@ -142,13 +143,16 @@ function(mondaro_test cartella)
   endif()
   set(_exe test_${cartella})
   if(_mt_UNITA AND MONDARO_UNITA_SANITIZZATE)
-    # The test sources compile once, as objects of their own, into both the
-    # executable and its twin against the sanitized libraries.
+    # The test sources compile once, as objects of their own, linked into
+    # the twin against the sanitized libraries; the plain executable from
+    # the same objects is kept out of `all` and out of ctest: the same cases
+    # against the plain libraries would cost a link and a run and find
+    # nothing the twin does not.
     add_library(${_exe}_oggetti OBJECT ${_src})
     target_link_libraries(${_exe}_oggetti PRIVATE intestazioni_test)
     mondaro_moc(_moc ${_exe}_oggetti ${PROJECT_SOURCE_DIR}/tests/${cartella})
     target_precompile_headers(${_exe}_oggetti REUSE_FROM supporto_test)
-    add_executable(${_exe})
+    add_executable(${_exe} EXCLUDE_FROM_ALL)
     target_link_libraries(${_exe} PRIVATE ${_exe}_oggetti)
   else()
     add_executable(${_exe} ${_src})
@@ -158,9 +162,10 @@ function(mondaro_test cartella)
   target_link_libraries(${_exe} PRIVATE ${_mt_UNPARSED_ARGUMENTS} supporto_test GTest::gtest GTest::gmock)
   set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_dependencies(${_exe} dist)
-  mondaro_test_intero(${_exe} "${_mt_SECONDI}" "${_mt_PROCESSORI}" ${_mt_UNITA})
   if(_mt_UNITA AND MONDARO_UNITA_SANITIZZATE)
     mondaro_test_sanitizzato(${_exe} "${_mt_SECONDI}" "${_mt_PROCESSORI}")
+  else()
+    mondaro_test_intero(${_exe} "${_mt_SECONDI}" "${_mt_PROCESSORI}" ${_mt_UNITA})
   endif()
 endfunction()
 
@@ -173,8 +178,6 @@ endfunction()
 function(mondaro_test_sanitizzato _exe secondi processori)
   add_executable(${_exe}_san EXCLUDE_FROM_ALL)
   set_target_properties(${_exe}_san PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  # Its companion and simulated ECU are the normal build's, in dist/bin.
-  add_dependencies(${_exe}_san ${_exe})
   # The name is written into the deferred call now (its arguments would be
   # read only when it runs).
   cmake_language(EVAL CODE "cmake_language(DEFER CALL mondaro_collega_gemello [[${_exe}]])")
@@ -182,6 +185,12 @@ function(mondaro_test_sanitizzato _exe secondi processori)
 endfunction()
 
 function(mondaro_collega_gemello _exe)
+  # What the executable waits for (the run-time tree; the companion and the
+  # simulated ECU, which are the normal build's, in dist/bin).
+  get_target_property(_attese ${_exe} MANUALLY_ADDED_DEPENDENCIES)
+  if(_attese)
+    add_dependencies(${_exe}_san ${_attese})
+  endif()
   get_target_property(_librerie ${_exe} LINK_LIBRARIES)
   mondaro_gemelli_sanitizzati(_gemelle ${_librerie})
   target_link_libraries(${_exe}_san PRIVATE ${_gemelle})
