@@ -1,11 +1,12 @@
 // Every way a technician gives input, on every kind of control the pages
-// use, is written once into the ECU it was made on. Each group of cells runs
-// the real program in a process of its own (this executable started again),
-// with its own application object and event filter and no test context
-// around the events: the keys, clicks and wheel turns go to the real
-// controls of the real pages as the window system delivers them. After each
-// input, with the link idle: the ECU got exactly the writes the change makes,
-// the control shows what the ECU holds once read again, and no box was shown.
+// use, is written once into the ECU it was made on. Each group of cells (a
+// long group, each part of it) runs the real program in a process of its own
+// (this executable started again), with its own application object and event
+// filter and no test context around the events: the keys, clicks and wheel
+// turns go to the real controls of the real pages as the window system
+// delivers them. After each input, with the link idle: the ECU got exactly
+// the writes the change makes, the control shows what the ECU holds once read
+// again, and no box was shown.
 // The reconnect group starts the input on ECU A where a wait can stand (an
 // open list, a value entry), connects to ECU B, then ends it: nothing reaches
 // B and one box says so.
@@ -86,6 +87,8 @@ using AvvioE2e::AttendiFinche;
 using namespace MDIFrm;
 
 const char* const VarGruppo = "MONDARO_OGNI_INPUT_GRUPPO";
+// Which part of the group's cells the process runs: "k/n", the k-th of n.
+const char* const VarParte = "MONDARO_OGNI_INPUT_PARTE";
 
 void Annota(const std::string& riga) {
     std::printf("%s\n", riga.c_str());
@@ -843,12 +846,53 @@ std::vector<Cella> CelleConAttesa() {
     return v;
 }
 
-std::vector<std::string> Gruppi() {
+// The cells of a group, in their order.
+std::vector<Cella> CelleDelGruppo(const std::string& gruppo) {
+    if (gruppo == Riconnessione) return CelleConAttesa();
+    std::vector<Cella> v;
+    for (const Cella& c : Celle())
+        if (gruppo == c.gruppo) v.push_back(c);
+    return v;
+}
+
+// Part `k` (from 1) of `n` of the group's cells: a run of neighbours, the
+// parts together the whole group once.
+std::vector<Cella> CelleDellaParte(const std::string& gruppo, int k, int n) {
+    const std::vector<Cella> tutte = CelleDelGruppo(gruppo);
+    const size_t da = tutte.size() * static_cast<size_t>(k - 1) / static_cast<size_t>(n);
+    const size_t a = tutte.size() * static_cast<size_t>(k) / static_cast<size_t>(n);
+    return {tutte.begin() + static_cast<std::ptrdiff_t>(da), tutte.begin() + static_cast<std::ptrdiff_t>(a)};
+}
+
+// One process's share of the table: the group, its part and how many parts it has.
+struct ParteDellaTabella {
+    std::string gruppo;
+    int k;
+    int n;
+};
+void PrintTo(const ParteDellaTabella& p, std::ostream* o) { *o << p.gruppo << " " << p.k << "/" << p.n; }
+
+// Each group in parts of about the same time, so that no single case holds
+// the long tests' run: the parts a group takes, by its cells' time. A part
+// starts on a fresh ECU, so none may start on a cell that needs what the
+// cells before it left: the sensors' arrow keys step the level's scroll bar
+// down, which only the drag before them leaves room for.
+int PartiDelGruppo(const std::string& gruppo) {
+    if (gruppo == Riconnessione || gruppo == "Mappe") return 4;
+    if (gruppo == "Commutazione") return 3;
+    if (gruppo == "Sensori" || gruppo == "IniezioneDiretta" || gruppo == "Gestione") return 2;
+    return 1;
+}
+
+std::vector<ParteDellaTabella> Parti() {
     std::vector<std::string> g;
     for (const Cella& c : Celle())
         if (std::find(g.begin(), g.end(), c.gruppo) == g.end()) g.push_back(c.gruppo);
     g.push_back(Riconnessione);
-    return g;
+    std::vector<ParteDellaTabella> v;
+    for (const std::string& gruppo : g)
+        for (int k = 1, n = PartiDelGruppo(gruppo); k <= n; ++k) v.push_back({gruppo, k, n});
+    return v;
 }
 
 // The command bytes of write frames, in hex.
@@ -968,7 +1012,7 @@ void ProvaCellaRiconnessa(Programma& p, DueCentraline::Banco& banco, Box& box, c
 
 // The two-ECU run: the program on B, then on A, every wait crossed by a
 // connect to B.
-void ProvaRiconnessioni(Box& box) {
+void ProvaRiconnessioni(Box& box, const std::vector<Cella>& celle) {
     DueCentraline::Banco banco;
     banco.Prepara(1.0);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -979,7 +1023,7 @@ void ProvaRiconnessioni(Box& box) {
     ASSERT_TRUE(SupportoTest::Attiva(p.f));
     ModMain::LivelloSup = -1;
     ModMain::LivelloExp = -1;
-    for (const Cella& c : CelleConAttesa()) ProvaCellaRiconnessa(p, banco, box, c);
+    for (const Cella& c : celle) ProvaCellaRiconnessa(p, banco, box, c);
     banco.Chiudi();
 }
 
@@ -987,13 +1031,18 @@ void ProvaRiconnessioni(Box& box) {
 // real dialogs, the boxes answered as they come.
 TEST(OgniInputProgramma, InUnProcessoSuo) {
     const char* gruppo = std::getenv(VarGruppo);
-    if (!gruppo) GTEST_SKIP() << "the program's own process, started by the OgniInput cases";
+    const char* parte = std::getenv(VarParte);
+    if (!gruppo || !parte) GTEST_SKIP() << "the program's own process, started by the OgniInput cases";
+    int k = 0, n = 0;
+    ASSERT_EQ(std::sscanf(parte, "%d/%d", &k, &n), 2) << parte;
+    const std::vector<Cella> celle = CelleDellaParte(gruppo, k, n);
+    ASSERT_FALSE(celle.empty()) << gruppo << " " << parte;
     Piattaforma::Copione::Attiva(false);
     Box box;
     // No test context: every event runs in the one the program gives it.
     ModMain::GenerazioneContesto = ModMain::GenerazioneNessuna;
     if (std::string(gruppo) == Riconnessione) {
-        ProvaRiconnessioni(box);
+        ProvaRiconnessioni(box, celle);
         Piattaforma::Copione::Attiva(true);
         return;
     }
@@ -1011,8 +1060,7 @@ TEST(OgniInputProgramma, InUnProcessoSuo) {
         // Every control shown: the access code entered.
         ModMain::LivelloSup = -1;
         ModMain::LivelloExp = -1;
-        for (const Cella& c : Celle())
-            if (std::string(c.gruppo) == gruppo) ProvaCella(p, box, c);
+        for (const Cella& c : celle) ProvaCella(p, box, c);
     } else {
         ADD_FAILURE() << "the program never came to rest on the connected ECU";
     }
@@ -1020,12 +1068,13 @@ TEST(OgniInputProgramma, InUnProcessoSuo) {
     Piattaforma::Copione::Attiva(true);
 }
 
-class OgniInput : public ::testing::TestWithParam<std::string> {};
+class OgniInput : public ::testing::TestWithParam<ParteDellaTabella> {};
 
 TEST_P(OgniInput, ScrittoUnaVoltaSenzaBox) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(VarGruppo, QString::fromStdString(GetParam()));
+    env.insert(VarGruppo, QString::fromStdString(GetParam().gruppo));
+    env.insert(VarParte, QStringLiteral("%1/%2").arg(GetParam().k).arg(GetParam().n));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OgniInputProgramma.InUnProcessoSuo")});
@@ -1049,7 +1098,9 @@ TEST_P(OgniInput, ScrittoUnaVoltaSenzaBox) {
     if (std::getenv("MONDARO_OGNI_INPUT_TABELLA")) std::printf("%s", testo.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabella, OgniInput, ::testing::ValuesIn(Gruppi()),
-                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
+INSTANTIATE_TEST_SUITE_P(Tabella, OgniInput, ::testing::ValuesIn(Parti()),
+                         [](const ::testing::TestParamInfo<ParteDellaTabella>& i) {
+                             return i.param.gruppo + "_" + std::to_string(i.param.k);
+                         });
 
 } // namespace OgniInputProva

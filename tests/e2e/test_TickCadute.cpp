@@ -15,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
@@ -167,9 +168,21 @@ TEST(TickCadute, LoStessoErroreDopoUnPassaggioOfflineEDettoDiNuovo) {
     AvvioE2e::Chiudi();
 }
 
+// The openings of one dialog (0: the axes editor, 1: the value dialog) from
+// `prima` to `ultima`, spread over the display tick's period as all the
+// openings of the dialog are.
+struct ParteDiAperture {
+    int dialogo;
+    int prima;
+    int ultima;
+};
+void PrintTo(const ParteDiAperture& a, std::ostream* o) {
+    *o << (a.dialogo == 0 ? "axes editor" : "value dialog") << " openings " << a.prima << "-" << a.ultima;
+}
+
 // The program connected to a simulated ECU behind a relay on a serial line,
 // with the clock faster, on the map page.
-class SchermoConDialogo : public ::testing::Test {
+class SchermoConDialogo : public ::testing::TestWithParam<ParteDiAperture> {
 protected:
     static constexpr double Accelerazione = 20.0;
 
@@ -240,13 +253,18 @@ private:
     QTimer* timer_;
 };
 
+// Each dialog's openings, and how many a case takes.
+constexpr int Aperture = 30;
+constexpr int AperturePerCaso = 10;
+
 // The axes editor and the value dialog, each opened 30 times by the user's
 // input arriving at a point spread over the display tick's period, from the
 // tick's start (queued as the tick comes due) onwards. While each stands
 // open the screen's live values keep changing; the line goes dead and the
 // connection icon shows the search within the usual time; the line comes
-// back and the link connects again before the dialog closes.
-TEST_F(SchermoConDialogo, UnDialogoApertoNelGiroDelDisplayNonFermaLoSchermo) {
+// back and the link connects again before the dialog closes. A case takes
+// ten openings of one dialog.
+TEST_P(SchermoConDialogo, UnDialogoApertoNelGiroDelDisplayNonFermaLoSchermo) {
     // How long a line gone dead takes to show on the icon with no dialog open.
     QElapsedTimer t;
     relay->muto = true;
@@ -286,91 +304,104 @@ TEST_F(SchermoConDialogo, UnDialogoApertoNelGiroDelDisplayNonFermaLoSchermo) {
          },
          [] { ModMapEditor::IstanzaFrmEnterValue()->Annulla(); }},
     };
-    constexpr int Aperture = 30;
-    for (const Caso& c : casi) {
-        for (int volta = 0; volta < Aperture; ++volta) {
-            SCOPED_TRACE(std::string(c.nome) + " opening " + std::to_string(volta));
-            Piattaforma::Copione::Azzera();
-            enum Fase { Chiuso, ValoriFermi, LineaMorta, Ricerca, Riconnesso } fase = Chiuso;
-            bool chiuso = false;
-            int cambi = 0;
-            QString visto;
-            QElapsedTimer daFase;
-            auto avanza = [&](Fase nuova) {
-                fase = nuova;
-                daFase.start();
-            };
-            // The user's steps while the dialog stands open.
-            auto passo = [&] {
-                switch (fase) {
-                case Chiuso: return;
-                case ValoriFermi: {
-                    const QString ora = Cruscotto();
-                    if (ora != visto) ++cambi;
-                    visto = ora;
-                    if (cambi < 4) return;
-                    relay->muto = true;
-                    avanza(LineaMorta);
-                    return;
-                }
-                case LineaMorta:
-                    if (!IconaDiRicerca()) return;
-                    relay->muto = false;
-                    avanza(Ricerca);
-                    return;
-                case Ricerca:
-                    if (ModMain::StatoConnessione == STATO_CONNESSO) avanza(Riconnesso);
-                    return;
-                case Riconnesso: return;
-                }
-            };
-            auto finito = [&] {
-                if (fase == Riconnesso) return true;
-                // A step that does not come in its time ends the opening.
-                const qint64 limite = fase == LineaMorta ? limiteIcona : fase == ValoriFermi ? 10000 : LimiteMs;
-                return fase != Chiuso && daFase.elapsed() > limite;
-            };
-            QElapsedTimer daInput;
-            QTimer passi;
-            QObject::connect(&passi, &QTimer::timeout, [&] {
-                // A dialog that never opened ends the opening.
-                if (fase == Chiuso && daInput.isValid() && daInput.elapsed() > 10000) chiuso = true;
-                passo();
-                if (!c.chiudi || chiuso || !finito()) return;
-                chiuso = true;
-                c.chiudi();
-            });
-            passi.start(5);
-            Piattaforma::Copione::ImpostaFinestraAperta([&] {
+    const ParteDiAperture a = GetParam();
+    const Caso& c = casi[a.dialogo];
+    for (int volta = a.prima; volta <= a.ultima; ++volta) {
+        SCOPED_TRACE(std::string(c.nome) + " opening " + std::to_string(volta));
+        Piattaforma::Copione::Azzera();
+        enum Fase { Chiuso, ValoriFermi, LineaMorta, Ricerca, Riconnesso } fase = Chiuso;
+        bool chiuso = false;
+        int cambi = 0;
+        QString visto;
+        QElapsedTimer daFase;
+        auto avanza = [&](Fase nuova) {
+            fase = nuova;
+            daFase.start();
+        };
+        // The user's steps while the dialog stands open.
+        auto passo = [&] {
+            switch (fase) {
+            case Chiuso: return;
+            case ValoriFermi: {
+                const QString ora = Cruscotto();
+                if (ora != visto) ++cambi;
+                visto = ora;
+                if (cambi < 4) return;
+                relay->muto = true;
+                avanza(LineaMorta);
+                return;
+            }
+            case LineaMorta:
+                if (!IconaDiRicerca()) return;
+                relay->muto = false;
+                avanza(Ricerca);
+                return;
+            case Ricerca:
+                if (ModMain::StatoConnessione == STATO_CONNESSO) avanza(Riconnesso);
+                return;
+            case Riconnesso: return;
+            }
+        };
+        auto finito = [&] {
+            if (fase == Riconnesso) return true;
+            // A step that does not come in its time ends the opening.
+            const qint64 limite = fase == LineaMorta ? limiteIcona : fase == ValoriFermi ? 10000 : LimiteMs;
+            return fase != Chiuso && daFase.elapsed() > limite;
+        };
+        QElapsedTimer daInput;
+        QTimer passi;
+        QObject::connect(&passi, &QTimer::timeout, [&] {
+            // A dialog that never opened ends the opening.
+            if (fase == Chiuso && daInput.isValid() && daInput.elapsed() > 10000) chiuso = true;
+            passo();
+            if (!c.chiudi || chiuso || !finito()) return;
+            chiuso = true;
+            c.chiudi();
+        });
+        passi.start(5);
+        Piattaforma::Copione::ImpostaFinestraAperta([&] {
+            avanza(ValoriFermi);
+            AttendiFinche(finito, 2 * LimiteMs);
+            chiuso = true;
+        });
+        const bool valore = c.chiudi != nullptr;
+        // The value dialog says it is open through its own wait: the first step sees it.
+        QTimer aperto;
+        QObject::connect(&aperto, &QTimer::timeout, [&] {
+            if (valore && fase == Chiuso && ModMapEditor::IstanzaFrmEnterValue() &&
+                ModMapEditor::IstanzaFrmEnterValue()->isVisible())
                 avanza(ValoriFermi);
-                AttendiFinche(finito, 2 * LimiteMs);
-                chiuso = true;
-            });
-            const bool valore = c.chiudi != nullptr;
-            // The value dialog says it is open through its own wait: the first step sees it.
-            QTimer aperto;
-            QObject::connect(&aperto, &QTimer::timeout, [&] {
-                if (valore && fase == Chiuso && ModMapEditor::IstanzaFrmEnterValue() &&
-                    ModMapEditor::IstanzaFrmEnterValue()->isVisible())
-                    avanza(ValoriFermi);
-            });
-            aperto.start(1);
-            const int ritardoMs = volta * 100 / Aperture;
-            AllaProssimaVisualizzazione prossima(f->Timer2);
-            ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0; }, LimiteMs));
-            prossima.azione = [&] {
-                daInput.start();
-                if (ritardoMs == 0) c.input();
-                else QTimer::singleShot(ritardoMs, c.input);
-            };
-            EXPECT_TRUE(AttendiFinche([&] { return chiuso; }, 3 * LimiteMs));
-            EXPECT_EQ(fase, Riconnesso) << "the screen's live values changed " << cambi << " times";
-            Piattaforma::Copione::ImpostaFinestraAperta({});
-            relay->muto = false;
-            ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, LimiteMs));
-            if (HasFailure()) return;
-        }
+        });
+        aperto.start(1);
+        const int ritardoMs = volta * 100 / Aperture;
+        AllaProssimaVisualizzazione prossima(f->Timer2);
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0; }, LimiteMs));
+        prossima.azione = [&] {
+            daInput.start();
+            if (ritardoMs == 0) c.input();
+            else QTimer::singleShot(ritardoMs, c.input);
+        };
+        EXPECT_TRUE(AttendiFinche([&] { return chiuso; }, 3 * LimiteMs));
+        EXPECT_EQ(fase, Riconnesso) << "the screen's live values changed " << cambi << " times";
+        Piattaforma::Copione::ImpostaFinestraAperta({});
+        relay->muto = false;
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, LimiteMs));
+        if (HasFailure()) return;
     }
 }
+
+std::vector<ParteDiAperture> TutteLeAperture() {
+    std::vector<ParteDiAperture> v;
+    for (int dialogo = 0; dialogo < 2; ++dialogo)
+        for (int prima = 0; prima < Aperture; prima += AperturePerCaso)
+            v.push_back({dialogo, prima, std::min(prima + AperturePerCaso, Aperture) - 1});
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Aperture, SchermoConDialogo, ::testing::ValuesIn(TutteLeAperture()),
+                         [](const ::testing::TestParamInfo<ParteDiAperture>& i) {
+                             return std::string(i.param.dialogo == 0 ? "EditorAssi" : "DialogoValore") + "_" +
+                                    std::to_string(i.param.prima) + "a" + std::to_string(i.param.ultima);
+                         });
 
 } // namespace TickCadute
