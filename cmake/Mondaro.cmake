@@ -36,7 +36,9 @@ function(mondaro_moc risultato bersaglio cartella)
     endif()
   endforeach()
   set(_moc)
-  if(_intestazioni)
+  # The clang check parses our sources only: the meta-object sources hold no
+  # code of ours, and their rules would wait for libraries it never builds.
+  if(_intestazioni AND NOT MONDARO_SOLO_SINTASSI)
     qt_wrap_cpp(_moc ${_intestazioni} TARGET ${bersaglio})
     target_sources(${bersaglio} PRIVATE ${_moc})
   endif()
