@@ -1,18 +1,3 @@
-# Sources whose file-local names (anonymous namespaces, using-declarations at
-# file scope) clash with another file's of the same target: they stay out of
-# the target's unity source. The tests keep their own list.
-set(MONDARO_FUORI_UNITA
-  src/link/ModBlckVettori.cpp
-  src/controls/PowerIndicatore.cpp
-  src/controls/SlideIndicatore.cpp
-  src/controls/Tachyonizer.cpp
-  src/engine/MDIFrmConnessione.cpp
-  src/engine/MDIFrmTempoReale.cpp
-  src/shell/FRM_ZEBPortSearch.cpp
-  src/shell/ImmaginiShell.cpp)
-list(TRANSFORM MONDARO_FUORI_UNITA PREPEND ${PROJECT_SOURCE_DIR}/)
-set_source_files_properties(${MONDARO_FUORI_UNITA} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-
 # The meta-object sources of a folder: moc run on each header that declares a
 # Q_OBJECT, Q_GADGET or Q_NAMESPACE, each by a rule of its own that waits only
 # for its header, into `risultato`. The toolkit's automatic moc would make

@@ -10,7 +10,6 @@
 using Indicatori::Etichetta;
 using Indicatori::Figura;
 using Indicatori::FormaFigura;
-using Indicatori::Rettangolo;
 
 namespace {
 
@@ -23,10 +22,10 @@ float LungoSingolo(double v) {
 
 } // namespace
 
-Rettangolo PowerIndicatore::GeometriaBarra(int indice) {
+Indicatori::Rettangolo PowerIndicatore::GeometriaBarra(int indice) {
     const int r = std::clamp(indice - 12, 0, 7);
-    return Rettangolo{120.0f + 300.0f * static_cast<float>(indice), 1740.0f - 120.0f * static_cast<float>(r), 195,
-                      735.0f + 120.0f * static_cast<float>(r)};
+    return Indicatori::Rettangolo{120.0f + 300.0f * static_cast<float>(indice),
+                                  1740.0f - 120.0f * static_cast<float>(r), 195, 735.0f + 120.0f * static_cast<float>(r)};
 }
 
 std::array<bool, PowerIndicatore::NumeroBarre> PowerIndicatore::BarreAccese(float minimo, float massimo,
@@ -58,7 +57,7 @@ PowerIndicatore::PowerIndicatore(QWidget* parent) : QWidget(parent) {
     resize(LarghezzaDisegno / Indicatori::TwipsPerPixel, AltezzaDisegno / Indicatori::TwipsPerPixel);
 
     // Design placement.
-    LAB_CENTER_.R = Rettangolo{120, 60, 4155, 1545};
+    LAB_CENTER_.R = Indicatori::Rettangolo{120, 60, 4155, 1545};
     LAB_CENTER_.Caption = "6500";
     LAB_CENTER_.NomeFont = QStringLiteral("WW Digital");
     LAB_CENTER_.DimensioneFont = 48;
@@ -69,13 +68,13 @@ PowerIndicatore::PowerIndicatore(QWidget* parent) : QWidget(parent) {
         f.R = GeometriaBarra(i);
         f.SpessoreBordo = 2;
     }
-    LBL_TITLE_.R = Rettangolo{3120, 60, 4095, 705};
+    LBL_TITLE_.R = Indicatori::Rettangolo{3120, 60, 4095, 705};
     LBL_TITLE_.Caption = "RPM";
     LBL_TITLE_.NomeFont = QStringLiteral("WW Digital");
     LBL_TITLE_.DimensioneFont = 21.75f;
     LBL_TITLE_.Grassetto = true;
     LBL_TITLE_.Allineamento = Qt::AlignRight;
-    SHP_BORDER_.R = Rettangolo{15, 15, 7395, 2595};
+    SHP_BORDER_.R = Indicatori::Rettangolo{15, 15, 7395, 2595};
     SHP_BORDER_.SpessoreBordo = 2;
 
     // Creation.

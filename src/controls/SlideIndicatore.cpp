@@ -11,7 +11,6 @@
 using Indicatori::Etichetta;
 using Indicatori::Figura;
 using Indicatori::FormaFigura;
-using Indicatori::Rettangolo;
 
 namespace {
 
@@ -23,7 +22,7 @@ constexpr int32_t BordoVerde = 0x8000, RiempimentoVerde = 0xC000;
 constexpr int32_t BordoCursoreZone = 0xC0C0C0;
 constexpr int32_t RiempimentoCursoreZone = 0xFFFFFF;
 
-float LungoSingolo(double v) {
+float ArrotondaLungoSingolo(double v) {
     const double r = Conv::ArrotondaPari(v);
     if (!(r == r)) return 0;
     return static_cast<float>(std::clamp(r, static_cast<double>(std::numeric_limits<int32_t>::min()),
@@ -33,7 +32,7 @@ float LungoSingolo(double v) {
 Figura Rettangolo2px(float l, float t, float w, float h) {
     Figura f;
     f.Forma = FormaFigura::Rettangolo;
-    f.R = Rettangolo{l, t, w, h};
+    f.R = Indicatori::Rettangolo{l, t, w, h};
     f.SpessoreBordo = 2;
     return f;
 }
@@ -90,7 +89,7 @@ SlideIndicatore::SlideIndicatore(QWidget* parent) : QWidget(parent) {
     const std::array<std::pair<float, float>, 5> zone = {{{120, 1095}, {1200, 1095}, {2280, 2775}, {5040, 1095}, {6120, 1095}}};
     for (size_t k = 0; k < zone.size(); ++k) SHP_COLBAR_[k] = Rettangolo2px(zone[k].first, 480, zone[k].second, 375);
     auto etichetta = [](Etichetta& e, float l, float t, float w, float h, const char* caption, int allineamento) {
-        e.R = Rettangolo{l, t, w, h};
+        e.R = Indicatori::Rettangolo{l, t, w, h};
         e.Caption = caption;
         e.NomeFont = QStringLiteral("MS Sans Serif");
         e.DimensioneFont = 13.5f;
@@ -104,7 +103,7 @@ SlideIndicatore::SlideIndicatore(QWidget* parent) : QWidget(parent) {
     for (int k = 0; k < NumeroLampade; ++k) {
         Figura& f = SHP_IND_[static_cast<size_t>(k)];
         f.Forma = FormaFigura::Cerchio;
-        f.R = Rettangolo{120.0f + 480.0f * static_cast<float>(k), 480, 375, 375};
+        f.R = Indicatori::Rettangolo{120.0f + 480.0f * static_cast<float>(k), 480, 375, 375};
         f.SpessoreBordo = 2;
     }
     SHP_BACK_ = Rettangolo2px(0, 360, 7335, 615);
@@ -142,8 +141,8 @@ void SlideIndicatore::SL_ValOre(float v) {
     PosizionaValore();
 }
 
-void SlideIndicatore::SL_ValMin(double v) { SL_ValMin_ = LungoSingolo(v); }
-void SlideIndicatore::SL_ValMax(double v) { SL_ValMax_ = LungoSingolo(v); }
+void SlideIndicatore::SL_ValMin(double v) { SL_ValMin_ = ArrotondaLungoSingolo(v); }
+void SlideIndicatore::SL_ValMax(double v) { SL_ValMax_ = ArrotondaLungoSingolo(v); }
 
 void SlideIndicatore::ImpostaCaption(Etichetta& e, const std::string& testo) {
     if (e.Caption == testo) return;

@@ -11,7 +11,6 @@
 using Indicatori::Etichetta;
 using Indicatori::Figura;
 using Indicatori::FormaFigura;
-using Indicatori::Rettangolo;
 
 namespace {
 
@@ -69,10 +68,10 @@ Tachyonizer::Tachyonizer(QWidget* parent) : QWidget(parent) {
     SHAPE_CENTER_.Forma = FormaFigura::Ovale;
     SHAPE_CENTER_.SpessoreBordo = 10;
     SHAPE_CENTER_.Riempita = false;
-    SHAPE_CENTER_.R = Rettangolo{LarghezzaDisegno / 2.0f, AltezzaDisegno / 2.0f, 0, 0};
+    SHAPE_CENTER_.R = Indicatori::Rettangolo{LarghezzaDisegno / 2.0f, AltezzaDisegno / 2.0f, 0, 0};
     SHP_CIRCLE_.Forma = FormaFigura::Cerchio;
     SHP_CIRCLE_.SpessoreBordo = 3;
-    SHP_CIRCLE_.R = Rettangolo{0, 0, LarghezzaDisegno, AltezzaDisegno};
+    SHP_CIRCLE_.R = Indicatori::Rettangolo{0, 0, LarghezzaDisegno, AltezzaDisegno};
     for (auto& e : LAB_SCALE_) {
         e.Caption = "000";
         e.NomeFont = QStringLiteral("Tahoma");
@@ -81,7 +80,7 @@ Tachyonizer::Tachyonizer(QWidget* parent) : QWidget(parent) {
         e.Ritaglia = false;
     }
     auto designa = [](Etichetta& e, float l, float t, float w, float h, float punti, bool grassetto) {
-        e.R = Rettangolo{l * LarghezzaDisegno, t * AltezzaDisegno, w * LarghezzaDisegno, h * AltezzaDisegno};
+        e.R = Indicatori::Rettangolo{l * LarghezzaDisegno, t * AltezzaDisegno, w * LarghezzaDisegno, h * AltezzaDisegno};
         e.NomeFont = QStringLiteral("Tahoma");
         e.DimensioneFont = punti;
         e.Grassetto = grassetto;
@@ -200,11 +199,11 @@ void Tachyonizer::UserControl_Resize() {
     const float rh = static_cast<float>(h) / static_cast<float>(AltezzaPrecedente_);
 
     const int32_t bordo = SHP_CIRCLE_.SpessoreBordo;
-    SHP_CIRCLE_.R = Rettangolo{static_cast<float>(Indicatori::TwipsPerPixel * (bordo / 2)),
-                               static_cast<float>(Indicatori::TwipsPerPixel * (bordo / 2)),
-                               static_cast<float>(w - Indicatori::TwipsPerPixel * bordo),
-                               static_cast<float>(h - Indicatori::TwipsPerPixel * bordo)};
-    SHAPE_CENTER_.R = Rettangolo{static_cast<float>(w) / 2, static_cast<float>(h) / 2, 0, 0};
+    SHP_CIRCLE_.R = Indicatori::Rettangolo{static_cast<float>(Indicatori::TwipsPerPixel * (bordo / 2)),
+                                           static_cast<float>(Indicatori::TwipsPerPixel * (bordo / 2)),
+                                           static_cast<float>(w - Indicatori::TwipsPerPixel * bordo),
+                                           static_cast<float>(h - Indicatori::TwipsPerPixel * bordo)};
+    SHAPE_CENTER_.R = Indicatori::Rettangolo{static_cast<float>(w) / 2, static_cast<float>(h) / 2, 0, 0};
     Indicatori::ScalaRettangolo(LAB_VALUE_.R, rw, rh);
     Indicatori::ScalaRettangolo(LAB_1_.R, rw, rh);
     Indicatori::ScalaRettangolo(LAB_2_.R, rw, rh);
@@ -246,7 +245,7 @@ void Tachyonizer::UserControl_Resize() {
 
 void Tachyonizer::RiposizionaScala() {
     for (size_t k = 0; k < LAB_SCALE_.size(); ++k) {
-        Rettangolo& r = LAB_SCALE_[k].R;
+        Indicatori::Rettangolo& r = LAB_SCALE_[k].R;
         const float x2 = static_cast<float>(LINE_SCALA_[k].X2);
         const float y2 = static_cast<float>(LINE_SCALA_[k].Y2);
         const float W = r.Width;

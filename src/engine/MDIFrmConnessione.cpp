@@ -51,7 +51,7 @@ namespace MDIFrm {
 
 namespace {
 
-constexpr int16_t VoceTitolo = 0;
+constexpr int16_t VoceTitoloMessaggio = 0;
 constexpr int16_t VoceCom = 45;
 constexpr int16_t VoceUsb = 46;
 constexpr int16_t VoceRicerca = 48;
@@ -81,17 +81,17 @@ constexpr double PassoLampeggioUs = 100'000;
 // The pause before a step of the search or the download refused unsent is done again.
 constexpr double PausaDopoRifiutoUs = 50'000;
 
-BloccoParametri& Blocco(size_t n) { return ModBlck::BloccoDefinito(n); }
+BloccoParametri& BloccoTabella(size_t n) { return ModBlck::BloccoDefinito(n); }
 
-void ImpostaValore(size_t blocco, size_t k, int32_t v) {
+void ImpostaValoreBlocco(size_t blocco, size_t k, int32_t v) {
     if (blocco >= TabellaBlocchi.size()) return;
-    auto& valori = Blocco(blocco).Valori;
+    auto& valori = BloccoTabella(blocco).Valori;
     if (k < valori.size()) valori[k] = v;
 }
 
-int32_t LeggiValore(size_t blocco, size_t k) {
+int32_t LeggiValoreBlocco(size_t blocco, size_t k) {
     if (blocco >= TabellaBlocchi.size()) return 0;
-    const auto& valori = Blocco(blocco).Valori;
+    const auto& valori = BloccoTabella(blocco).Valori;
     return k < valori.size() ? valori[k] : 0;
 }
 
@@ -124,7 +124,7 @@ void MessaggioNonRiconosciuta(bool conTitolo) {
         ModMain::TestoVoce(VoceNonRiconosciuta1) + "\r\n\r\n" + ModMain::TestoVoce(VoceNonRiconosciuta2),
         ModMain::CharsetCorrente());
     const QString titolo = conTitolo
-                               ? Piattaforma::TestoDaCharset(ModMain::TestoVoce(VoceTitolo), ModMain::CharsetCorrente())
+                               ? Piattaforma::TestoDaCharset(ModMain::TestoVoce(VoceTitoloMessaggio), ModMain::CharsetCorrente())
                                : QString::fromLatin1(Applicazione::TitoloApplicazione);
     Piattaforma::MostraMessaggio(testo, titolo, Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::Ok);
 }
@@ -136,7 +136,7 @@ void MessaggioDownloadFallito(int32_t blocco) {
                                                      : ModMain::TestoVoce(VoceBloccoSenzaRisposta) + " " +
                                                            std::to_string(blocco) + ".";
     Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()),
-                                 Piattaforma::TestoDaCharset(ModMain::TestoVoce(VoceTitolo), ModMain::CharsetCorrente()),
+                                 Piattaforma::TestoDaCharset(ModMain::TestoVoce(VoceTitoloMessaggio), ModMain::CharsetCorrente()),
                                  Piattaforma::IconaMessaggio::Esclamazione, Piattaforma::PulsantiMessaggio::Ok);
 }
 
@@ -148,14 +148,14 @@ void MessaggioLetturaIncompleta() {
     std::string testo = ModMain::TestoVoce(VoceLetturaIncompleta) + blocchi + ".";
     if (ModMain::SondaSenzaRisposta(18)) testo += "\r\n\r\n" + ModMain::TestoVoce(VoceIdentitaIncompleta);
     Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()),
-                                 Piattaforma::TestoDaCharset(ModMain::TestoVoce(VoceTitolo), ModMain::CharsetCorrente()),
+                                 Piattaforma::TestoDaCharset(ModMain::TestoVoce(VoceTitoloMessaggio), ModMain::CharsetCorrente()),
                                  Piattaforma::IconaMessaggio::Esclamazione, Piattaforma::PulsantiMessaggio::Ok);
 }
 
 // Boot state: the ECU can only be reprogrammed; live values at rest.
 void FermaDatiBoot() {
-    ImpostaValore(1, 37, 0);
-    ImpostaValore(1, 32, 0);
+    ImpostaValoreBlocco(1, 37, 0);
+    ImpostaValoreBlocco(1, 32, 0);
 }
 
 } // namespace
@@ -214,7 +214,7 @@ namespace {
 void LeggiBloccoDownload(size_t n, int32_t& esito, std::array<std::string, 22>& risposte, bool sonda = false) {
     if (esito != 0 || n >= TabellaBlocchi.size() || n >= risposte.size()) return;
     std::string pacchetto;
-    const std::string richiesta = ModGlobFunct::ConvertiHexInTesto(Blocco(n).TramaRichiesta);
+    const std::string richiesta = ModGlobFunct::ConvertiHexInTesto(BloccoTabella(n).TramaRichiesta);
     esito = Invia(PIPE_ECU_FRAME, richiesta, pacchetto);
     if (esito != 0) return;
     if (!sonda && !ModBlck::RispostaDellaRichiesta(richiesta)) {
@@ -226,8 +226,8 @@ void LeggiBloccoDownload(size_t n, int32_t& esito, std::array<std::string, 22>& 
 
 void DecodificaDownload(size_t n, const std::array<std::string, 22>& risposte) {
     if (n >= TabellaBlocchi.size()) return;
-    Blocco(n).UltimaRisposta = risposte[n];
-    ModBlck::DecodificaBlocco(Blocco(n).UltimaRisposta, Blocco(n));
+    BloccoTabella(n).UltimaRisposta = risposte[n];
+    ModBlck::DecodificaBlocco(BloccoTabella(n).UltimaRisposta, BloccoTabella(n));
 }
 
 // Memory's edit copies as a download found them, before it put the ECU's
@@ -327,7 +327,7 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
     ModMain::SondeSenzaRisposta.clear();
     auto bloccoFallito = [&](size_t n) {
         fallita.blocco = static_cast<int32_t>(n);
-        fallita.richiesta = ModGlobFunct::ConvertiHexInTesto(Blocco(n).TramaRichiesta);
+        fallita.richiesta = ModGlobFunct::ConvertiHexInTesto(BloccoTabella(n).TramaRichiesta);
     };
     // A vector half or a table: the exchange of the transfer that failed.
     auto trasferimentoFallito = [&](uint32_t scambiPrima) {
@@ -352,7 +352,7 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
         // From here memory takes this ECU's data: the generation moves first.
         ModMain::AvanzaGenerazione();
         const std::string& r = rispostaIdentificazione;
-        Blocco(0).UltimaRisposta = r.size() > 6 ? r.substr(5, r.size() - 6) : std::string();
+        BloccoTabella(0).UltimaRisposta = r.size() > 6 ? r.substr(5, r.size() - 6) : std::string();
         leggi(1);
     }
     for (size_t n : {2, 3, 5, 6, 7, 8, 9, 17, 13}) leggi(n);
@@ -397,7 +397,7 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
     // answered leaves the capability unknown (`SondeSenzaRisposta`), its flag
     // clear, and is told once the connect ends.
     auto sonda = [&](size_t blocco, uint8_t comandoAtteso) {
-        const std::string richiesta = ModGlobFunct::ConvertiHexInTesto(Blocco(blocco).TramaRichiesta);
+        const std::string richiesta = ModGlobFunct::ConvertiHexInTesto(BloccoTabella(blocco).TramaRichiesta);
         for (int16_t tentativo = 0; tentativo < TentativiSonda; ++tentativo) {
             LeggiBloccoDownload(blocco, esito, risposte, true);
             if (esito != 0) {
@@ -439,7 +439,7 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
     }
     if (ModMain::Mem10Disponibile) DecodificaDownload(21, risposte);
     Interfaccia().LeggiNomeConfigurazione(ModMain::NomeConfigurazione, ModMain::NotaConfigurazione);
-    ModBlck::TempoBlocco = ModBlck::CalcolaFattoreGiriTempo(LeggiValore(3, 1), LeggiValore(3, 0));
+    ModBlck::TempoBlocco = ModBlck::CalcolaFattoreGiriTempo(LeggiValoreBlocco(3, 1), LeggiValoreBlocco(3, 0));
     if (ModMain::AggiornaPassoCarico) ModMain::AggiornaPassoCarico();
     for (size_t n : {15, 16, 4, 10}) DecodificaDownload(n, risposte);
 
@@ -490,7 +490,7 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
         ModGlobFunct::AttendiMicrosecondi(PassoLampeggioUs);
     }
 
-    ModMain::UnitaRpm = (LeggiValore(3, 33) & 0x40) ? 128 : 64;
+    ModMain::UnitaRpm = (LeggiValoreBlocco(3, 33) & 0x40) ? 128 : 64;
     ui.FRM_ZEBPortSearch_ImpostaMessaggio(ModMain::TestoVoce(VoceRicerca));
     ModMain::StatoConnessione = STATO_CONNESSO;
     ModMain::PrimoAvvio = 0;
@@ -555,7 +555,7 @@ size_t CercaCentralina(ServiziInterfaccia& ui) {
             ModMain::FirmaHardware[0] = ModBlck::ElencoFirmwareTipo1[indice];
             ModMain::VarianteHardware = 0;
             ModMain::FileFirmwareScelto = ModMain::PercorsoFirmwareNuovoHw;
-            Blocco(0).UltimaRisposta = ModMain::FirmaHardware[0];
+            BloccoTabella(0).UltimaRisposta = ModMain::FirmaHardware[0];
             FermaDatiBoot();
             Invia(PIPE_SET_MODE, Byte(2));
             break;
@@ -565,7 +565,7 @@ size_t CercaCentralina(ServiziInterfaccia& ui) {
             // earlier connect had found, so that the right firmware is offered.
             ModMain::VarianteHardware = 1;
             ModMain::FileFirmwareScelto = ModMain::PercorsoFirmwareVecchioHw;
-            Blocco(0).UltimaRisposta = ModMain::FirmaHardware[1];
+            BloccoTabella(0).UltimaRisposta = ModMain::FirmaHardware[1];
             FermaDatiBoot();
             break;
         }
@@ -586,7 +586,7 @@ size_t CercaCentralina(ServiziInterfaccia& ui) {
             ui.FRM_ZEBPortSearch_ImpostaMessaggio(ModMain::TestoVoce(VoceRipristinoPorta));
             esito = Invia(PIPE_RESET_PORT, Byte(0), pacchetto);
             ModGlobFunct::AttendiMicrosecondi(PausaRipristinoUs);
-            const std::string identificazione = ModGlobFunct::ConvertiHexInTesto(Blocco(0).TramaRichiesta);
+            const std::string identificazione = ModGlobFunct::ConvertiHexInTesto(BloccoTabella(0).TramaRichiesta);
             if (esito == 0) esito = Invia(PIPE_ECU_FRAME, identificazione, pacchetto);
             if (esito == 4) break; // time-out: the pipe layer raised the link-lost and exit flags
             // Refused unsent only once STOP or the exit was asked.
@@ -661,7 +661,7 @@ void ConnettiCentralina() {
     // read, and the search would never end: the file is named and the link
     // goes offline, as after STOP.
     std::optional<size_t> candidato;
-    if (Blocco(0).TramaRichiesta.empty()) {
+    if (BloccoTabella(0).TramaRichiesta.empty()) {
         ModMain::MostraVoceEDettagli(ModMain::VoceSetComIlleggibile,
                                      QString::fromLocal8Bit(ModMain::PercorsoSetCom.c_str()));
         ModMain::LineaPersa = 1;

@@ -14,11 +14,11 @@ namespace {
 constexpr size_t BloccoLive = 1;
 constexpr size_t BloccoParametri2 = 2;
 constexpr size_t BloccoObd = 12;
-constexpr size_t BloccoMem10 = 21;
+constexpr size_t BloccoBufferMem10 = 21;
 constexpr int32_t BitMem10Pronto = 0x80;   // block 1 value 44: a MEM10 buffer waits
 constexpr int32_t BitObdAttivo = 0x04;     // block 2 value 2: OBD function on
 
-int32_t Valore(size_t blocco, size_t k) {
+int32_t ValoreTempoReale(size_t blocco, size_t k) {
     if (blocco >= TabellaBlocchi.size()) return 0;
     const auto& v = TabellaBlocchi[blocco].Valori;
     return k < v.size() ? v[k] : 0;
@@ -51,10 +51,10 @@ void LeggiTempoReale() {
     if (LeggiBloccoTempoReale(BloccoLive)) {
         const std::string& risposta = TabellaBlocchi[BloccoLive].UltimaRisposta;
         if (UltimaRispostaMem1 != risposta && ModMain::LogMem10Richiesto && ModMain::Mem10Disponibile &&
-            (Valore(BloccoLive, 44) & BitMem10Pronto) != 0) {
+            (ValoreTempoReale(BloccoLive, 44) & BitMem10Pronto) != 0) {
             // Taken before the read, so a failed read is not retried on the same reply.
             UltimaRispostaMem1 = risposta;
-            if (LeggiBloccoTempoReale(BloccoMem10)) LoggaMEM10();
+            if (LeggiBloccoTempoReale(BloccoBufferMem10)) LoggaMEM10();
         }
     }
 
@@ -64,7 +64,7 @@ void LeggiTempoReale() {
     }
 
     if (ContatoreCicli == 3 && BloccoObd < TabellaBlocchi.size()) {
-        if ((Valore(BloccoParametri2, 2) & BitObdAttivo) != 0) {
+        if ((ValoreTempoReale(BloccoParametri2, 2) & BitObdAttivo) != 0) {
             if (!TabellaBlocchi[BloccoObd].Streaming && InviaStreaming(true)) TabellaBlocchi[BloccoObd].Streaming = true;
             LeggiBloccoTempoReale(BloccoObd);
         } else if (TabellaBlocchi[BloccoObd].Streaming && InviaStreaming(false)) {

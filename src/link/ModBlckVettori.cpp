@@ -7,7 +7,7 @@
 namespace ModBlck {
 namespace {
 
-constexpr int32_t RispostaIncompleta = 3;
+constexpr int32_t TabellaRifiutata = 3;
 // A table read that brought no reply to its request: a failed transfer, as a
 // time-out is, and never taken for a refusal.
 constexpr int32_t SenzaRisposta = 4;
@@ -66,7 +66,7 @@ int32_t LeggiTabella(uint8_t comando, std::string& risposta) {
     if (!RispostaAlComando(comando)) return SenzaRisposta;
     std::string dati;
     // A refused reply is no table: the raw copies are saved into configuration files.
-    if (!DatiRispostaValidi(0, dati)) return RispostaIncompleta;
+    if (!DatiRispostaValidi(0, dati)) return TabellaRifiutata;
     risposta = ModPipe::DatiRispostaPipe;
     return 0;
 }
@@ -118,7 +118,7 @@ int32_t LeggiTabelleMappetta(std::string& benzina, std::string& gas, std::string
     for (size_t i = 0; i < 4; ++i) {
         r = LeggiTabella(comandi[i], t[i]);
         // A transaction that worked but brought no table: the previous copy stays.
-        const bool rifiutata = r == RispostaIncompleta && ModPipe::CodiceRispostaPipe == PIPE_ECU_FRAME;
+        const bool rifiutata = r == TabellaRifiutata && ModPipe::CodiceRispostaPipe == PIPE_ECU_FRAME;
         if (r != 0 && !(tieniRifiutate && rifiutata)) return r;
         letta[i] = r == 0;
     }

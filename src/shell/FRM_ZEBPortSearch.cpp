@@ -18,13 +18,13 @@
 
 namespace {
 
-constexpr const char* ProprietaPosto = "PostoTwips";
+constexpr const char* ProprietaPostoTwips = "PostoTwips";
 // Design size, twips.
 constexpr double LarghezzaProgetto = 11000;
 constexpr double AltezzaProgetto = 1650;
 
-void Colloca(QWidget* w, const QRectF& twips) {
-    Piattaforma::ImpostaDato(w, ProprietaPosto, twips);
+void CollocaInTwips(QWidget* w, const QRectF& twips) {
+    Piattaforma::ImpostaDato(w, ProprietaPostoTwips, twips);
     w->setGeometry(MDIFrm::Pixel(twips.x()), MDIFrm::Pixel(twips.y()), MDIFrm::Pixel(twips.width()),
                    MDIFrm::Pixel(twips.height()));
 }
@@ -33,7 +33,7 @@ QFrame* Forma(QWidget* contenitore, const QString& nome, const QRectF& twips) {
     auto* f = new QFrame(contenitore);
     f->setObjectName(nome);
     f->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Colloca(f, twips);
+    CollocaInTwips(f, twips);
     return f;
 }
 
@@ -41,7 +41,7 @@ void ColoreBordo(QFrame* f, const char* rgb) {
     f->setStyleSheet(QStringLiteral("QFrame { border: 1px solid %1; background: transparent; }").arg(QLatin1String(rgb)));
 }
 
-int32_t Twips(int pixel) { return pixel * 15; }
+int32_t TwipsDaPixel(int pixel) { return pixel * 15; }
 
 } // namespace
 
@@ -61,19 +61,19 @@ FRM_ZEBPortSearch::FRM_ZEBPortSearch(QWidget* contenitore) : QWidget(contenitore
     pl.setColor(QPalette::WindowText, Qt::white);
     LAB_MSG->setPalette(pl);
     LAB_MSG->setFont(Piattaforma::CreaFont(QStringLiteral("Tahoma"), 10, true));
-    Colloca(LAB_MSG, QRectF(240, 240, 8070, 450));
+    CollocaInTwips(LAB_MSG, QRectF(240, 240, 8070, 450));
 
     auto* barra = new QProgressBar(this);
     ModMain::ImpostaMembro(barra, QStringLiteral("PRG"), 0);
     barra->setRange(0, 100);
     barra->setValue(0);
     barra->setTextVisible(false);
-    Colloca(barra, QRectF(240, 840, 8070, 360));
+    CollocaInTwips(barra, QRectF(240, 840, 8070, 360));
     PRG.push_back(barra);
 
     BUT_STOP = new PulsanteGrafico(this);
     BUT_STOP->setObjectName(QStringLiteral("BUT_STOP"));
-    Colloca(BUT_STOP, QRectF(8700, 540, 2000, 600));
+    CollocaInTwips(BUT_STOP, QRectF(8700, 540, 2000, 600));
     connect(BUT_STOP, &PulsanteGrafico::Click, this, [this] { BUT_STOP_Click(); });
 
     TMR = new QTimer(this);
@@ -90,8 +90,8 @@ void FRM_ZEBPortSearch::Form_Load() {
     setPalette(p);
     ColoreBordo(SHP_Evidenz, "rgb(0, 0, 64)");
     ColoreBordo(SHP_Contorno, "rgb(0, 0, 64)");
-    LarghezzaRicordata = Twips(width());
-    AltezzaRicordata = Twips(height());
+    LarghezzaRicordata = TwipsDaPixel(width());
+    AltezzaRicordata = TwipsDaPixel(height());
     // Colours &HBBGGRR: bar (0, 64, 192), background (0, 128, 255).
     ModZeb::ImpostaColoreBarra(PRG[0], 0xC04000);
     ModZeb::ImpostaColoreSfondoBarra(PRG[0], 0xFF8000);
@@ -110,7 +110,7 @@ void FRM_ZEBPortSearch::AggiornaLivelliVisualizzazione() { ModMain::AggiornaLive
 
 void FRM_ZEBPortSearch::Form_Resize() {
     if (!caricata_ || LarghezzaRicordata <= 0 || AltezzaRicordata <= 0) return;
-    const int32_t l = Twips(width()), a = Twips(height());
+    const int32_t l = TwipsDaPixel(width()), a = TwipsDaPixel(height());
     const double kx = static_cast<double>(l) / LarghezzaRicordata;
     const double ky = static_cast<double>(a) / AltezzaRicordata;
     FattoreScala = static_cast<float>(kx);
@@ -118,10 +118,10 @@ void FRM_ZEBPortSearch::Form_Resize() {
         const QFont f = c->font();
         c->setFont(Piattaforma::CreaFont(QStringLiteral("Tahoma"), f.pointSizeF() > 0 ? f.pointSizeF() : 8.25, f.bold(),
                                          f.italic(), f.underline()));
-        const QVariant v = Piattaforma::LeggiDato(c, ProprietaPosto);
+        const QVariant v = Piattaforma::LeggiDato(c, ProprietaPostoTwips);
         if (!v.isValid()) continue;
         const QRectF r = v.toRectF();
-        Colloca(c, QRectF(r.x() * kx, r.y() * ky, r.width() * kx, r.height() * ky));
+        CollocaInTwips(c, QRectF(r.x() * kx, r.y() * ky, r.width() * kx, r.height() * ky));
     }
     LarghezzaRicordata = l;
     AltezzaRicordata = a;

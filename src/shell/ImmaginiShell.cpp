@@ -8,6 +8,8 @@
 #include "core/Applicazione.h"
 #include "platform/Caratteri.h"
 
+namespace ImmaginiShell {
+
 namespace {
 
 const QColor Blu(0, 0, 128);
@@ -36,8 +38,6 @@ void DisegnaSpina(QPainter& g, const QRectF& r, const QColor& colore) {
 }
 
 } // namespace
-
-namespace ImmaginiShell {
 
 QPixmap IconaConnessione(int k) {
     const int lato = LatoIconaConnessione;

@@ -6,6 +6,8 @@
 #include "ConfigurazioneSimulata.h"
 #include "link/ModBlckVettori.h"
 
+namespace TrasferimentiVettoriProva {
+
 namespace {
 std::string Testa(int offset, int quanti) {
     return std::string{static_cast<char>(offset), '\0', static_cast<char>(quanti)};
@@ -235,3 +237,5 @@ TEST_F(TrasferimentiVettori, OgniAzzeramentoSvuotaLaSuaTabella) {
     }
     Manopola(11, 0);
 }
+
+} // namespace TrasferimentiVettoriProva

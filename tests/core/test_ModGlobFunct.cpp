@@ -20,6 +20,8 @@
 #include "platform/Processi.h"
 #include "support/SupportoTest.h"
 
+namespace ModGlobFunctProva {
+
 using namespace ModGlobFunct;
 
 namespace {
@@ -414,3 +416,5 @@ TEST_F(ModGlobFunctTest, VersioneSistemaEProcessi) {
     const std::string io = std::filesystem::path(Piattaforma::PercorsoProgramma()).filename().string();
     EXPECT_NE(std::find(processi.begin(), processi.end(), io), processi.end()) << io;
 }
+
+} // namespace ModGlobFunctProva

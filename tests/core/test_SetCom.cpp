@@ -7,6 +7,8 @@
 #include "core/ModBlckSetCom.h"
 #include "support/SupportoTest.h"
 
+namespace SetComProva {
+
 namespace {
 
 std::string Unisci(const std::vector<std::string>& righe) {
@@ -177,3 +179,5 @@ TEST_F(SetComTest, FileMancanteOIndecifrabileLasciaLoStatoIniziale) {
     Leggi({"no keys at all"});
     StatoIniziale();
 }
+
+} // namespace SetComProva
