@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything, runs every test (the unit
-# executables also against the libraries built with AddressSanitizer and
+# tests against the libraries built with AddressSanitizer and
 # UndefinedBehaviorSanitizer) and checks that clang accepts every source too.
 # Fails when any of them fails.
 #
