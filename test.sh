@@ -41,9 +41,11 @@ sfondo() {
     gruppi+=($!)
     set +m
 }
-# Three tests a core: most only wait on the companion, the line or the clock,
+# Three tests a core, and at least ten: most only wait on the companion, the
+# line or the clock (the long tests compute for about a ninth of their time),
 # and one that computes counts two (its PROCESSORS, tests/CMakeLists.txt).
-prove() { cd "$BUILD" && QT_QPA_PLATFORM=offscreen exec ctest -j "$((3 * LAVORI))" --output-on-failure --timeout 300 "$@"; }
+TEST_INSIEME=$((3 * LAVORI > 10 ? 3 * LAVORI : 10))
+prove() { cd "$BUILD" && QT_QPA_PLATFORM=offscreen exec ctest -j "$TEST_INSIEME" --output-on-failure --timeout 300 "$@"; }
 # One clang parse per core beside the tests, which mostly wait.
 clang_una_per_core() { COMPILAZIONI="$LAVORI" controlla_sintassi_clang; }
 

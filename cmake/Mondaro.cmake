@@ -110,12 +110,13 @@ endfunction()
 #   UNITA        an executable whose cases wait on nothing in real time for
 #                long: its tests get ctest's label `unita`, the others
 #                `lunghe`; the targets `prove_unita` and `prove_lunghe` build
-#                the executables of each. With MONDARO_UNITA_SANITIZZATE
-#                (test.sh) a unit folder's tests run once, in its twin
-#                against the sanitized libraries, test_<folder>_san (label
-#                `sanitizzatori`, target `prove_sanitizzatori`); the plain
-#                executable is then built only when asked for by name.
+#                the executables of each.
 #                test.sh runs the `lunghe` while the rest still builds
+#   SANITIZZATA  (with UNITA) with MONDARO_UNITA_SANITIZZATE (test.sh) the
+#                folder's tests run once, in its twin against the sanitized
+#                libraries, test_<folder>_san (label `sanitizzatori`, target
+#                `prove_sanitizzatori`); the plain executable is then built
+#                only when asked for by name
 # Its cases run shuffled in one process, so that state a case leaves behind
 # (a widget, a flag, a generation) reaches the next one; a run that would take
 # over a minute is split into GoogleTest shards, test_<cartella>.Intero.<i>/<n>,
@@ -123,13 +124,17 @@ endfunction()
 # MONDARO_CASI_SINGOLI each case also runs in a process of its own (ctest -R
 # <suite>.<case>), where a case that passes only after another one fails.
 function(mondaro_test cartella)
-  cmake_parse_arguments(PARSE_ARGV 1 _mt "UNITA" "SECONDI;PROCESSORI" "")
+  cmake_parse_arguments(PARSE_ARGV 1 _mt "UNITA;SANITIZZATA" "SECONDI;PROCESSORI" "")
+  set(_gemello OFF)
+  if(_mt_UNITA AND _mt_SANITIZZATA AND MONDARO_UNITA_SANITIZZATE)
+    set(_gemello ON)
+  endif()
   file(GLOB _src CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${cartella}/*.cpp)
   if(NOT _src)
     return()
   endif()
   set(_exe test_${cartella})
-  if(_mt_UNITA AND MONDARO_UNITA_SANITIZZATE)
+  if(_gemello)
     # The test sources compile once, as objects of their own, linked into
     # the twin against the sanitized libraries; the plain executable from
     # the same objects is kept out of `all` and out of ctest: the same cases
@@ -149,7 +154,7 @@ function(mondaro_test cartella)
   target_link_libraries(${_exe} PRIVATE ${_mt_UNPARSED_ARGUMENTS} supporto_test GTest::gtest GTest::gmock)
   set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_dependencies(${_exe} dist)
-  if(_mt_UNITA AND MONDARO_UNITA_SANITIZZATE)
+  if(_gemello)
     mondaro_test_sanitizzato(${_exe} "${_mt_SECONDI}" "${_mt_PROCESSORI}")
   else()
     mondaro_test_intero(${_exe} "${_mt_SECONDI}" "${_mt_PROCESSORI}" ${_mt_UNITA})

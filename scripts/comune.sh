@@ -11,9 +11,12 @@ PACCHETTI_CLANG=(clang)
 # Parallel jobs of the builds and of ctest: MONDARO_LAVORI=3 ./test.sh on a shared machine.
 LAVORI="${MONDARO_LAVORI:-$(nproc)}"
 # Unless MONDARO_LAVORI says otherwise, a build runs two compiles more than
-# the cores, as ninja does by default: a compile also waits on the disk, and
-# on cores that other work shares each running compile gets its own share.
-COMPILAZIONI="${MONDARO_LAVORI:-$((LAVORI + 2))}"
+# the cores, as ninja does by default, and at least six: a compile also waits
+# on the disk, and on cores that other work shares each running compile gets
+# its own share of them (on two cores beside two other busy processes, four
+# compiles get two thirds of the cores, six three quarters). Six of the
+# largest compiles take about 5 GB together.
+COMPILAZIONI="${MONDARO_LAVORI:-$((LAVORI + 2 > 6 ? LAVORI + 2 : 6))}"
 
 installa_mancanti() {
     local mancanti=()
