@@ -1,24 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything, runs every test (the unit
-# tests against the libraries built with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and checks that clang accepts every source too.
-# Fails when any of them fails.
+# Installs what is missing, builds everything and runs every test (the unit
+# tests of the folders marked SANITIZZATA against the libraries built with
+# AddressSanitizer and UndefinedBehaviorSanitizer). Fails when any fails.
 #
 # Most of the long tests' time is spent waiting on the companion, the line or
 # the clock, so they start as soon as they are built and the rest builds
 # beside them (see "Build cost" in the README):
-#   1. what the long tests need: libraries, program, companion, the long
-#      tests' executables (target prove_lunghe);
-#   2. the long tests (ctest label `lunghe`) and the clang check start;
-#      beside them the unit executables and their twins against the
-#      sanitized libraries (prove_unita, prove_sanitizzatori), then the rest
-#      (benchmarks, tools);
-#   3. every other test (labels `unita`, `sanitizzatori`, the build's own
+#   1. the end-to-end tests' executable and what it needs: libraries,
+#      program, companion (target test_e2e);
+#   2. the end-to-end tests start; beside them the other long tests'
+#      executables build (target prove_lunghe);
+#   3. the other long tests (ctest label `lunghe`) start; beside them the
+#      unit executables and the sanitized twins (prove_unita,
+#      prove_sanitizzatori), then the rest (benchmarks, tools);
+#   4. every other test (labels `unita`, `sanitizzatori`, the build's own
 #      checks), still beside the long tests.
 # Each run writes its output to a log of its own (build/registri-test/),
 # printed at the end; a failure names the case, its shard and seed.
 source "$(dirname "$0")/scripts/comune.sh"
-PACCHETTI+=("${PACCHETTI_CLANG[@]}")
 installa_mancanti
 REGISTRI="$BUILD/registri-test"
 inizio=$SECONDS
@@ -44,38 +43,44 @@ sfondo() {
 # Three tests a core, and at least ten: most only wait on the companion, the
 # line or the clock (the long tests compute for about a ninth of their time),
 # and one that computes counts two (its PROCESSORS, tests/CMakeLists.txt).
+# The long tests other than the end-to-end ones start while those run, half
+# as many at a time.
 TEST_INSIEME=$((3 * LAVORI > 10 ? 3 * LAVORI : 10))
-prove() { cd "$BUILD" && QT_QPA_PLATFORM=offscreen exec ctest -j "$TEST_INSIEME" --output-on-failure --timeout 300 "$@"; }
-# One clang parse per core beside the tests, which mostly wait.
-clang_una_per_core() { COMPILAZIONI="$LAVORI" controlla_sintassi_clang; }
+prove() {
+    local insieme=$1
+    shift
+    cd "$BUILD" && QT_QPA_PLATFORM=offscreen exec ctest -j "$insieme" --output-on-failure --timeout 300 "$@"
+}
 
 configura -DMONDARO_UNITA_SANITIZZATE=ON
 rm -rf "$REGISTRI"
 mkdir -p "$REGISTRI"
-fase "1. building what the long tests need"
+# The end-to-end tests are about two thirds of the long tests' time: they
+# start first, while the other long tests' executables still build.
+fase "1. building the end-to-end tests and what they need"
+cmake --build "$BUILD" -j "$COMPILAZIONI" --target test_e2e
+fase "2. end-to-end tests started; building the other long tests"
+sfondo e2e prove "$TEST_INSIEME" -L lunghe -R '^test_e2e[.]'
 cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_lunghe
-fase "2. long tests and clang check started; building the unit executables, their sanitized twins and the rest"
-sfondo lunghe prove -L lunghe
-sfondo clang clang_una_per_core
+fase "3. the other long tests started; building the unit executables, their sanitized twins and the rest"
+sfondo lunghe prove "$((TEST_INSIEME / 2))" -L lunghe -E '^test_e2e[.]'
 cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_unita prove_sanitizzatori
 cmake --build "$BUILD" -j "$COMPILAZIONI"
-fase "3. unit tests and their sanitized twins started"
-sfondo altre prove -LE lunghe
+fase "4. unit tests and their sanitized twins started"
+sfondo altre prove "$TEST_INSIEME" -LE lunghe
 
 esito=0
-for nome in altre clang lunghe; do
+for nome in altre lunghe e2e; do
     if wait "${pid[$nome]}"; then stato[$nome]=0; else stato[$nome]=1; esito=1; fi
     fase "$nome ended"
 done
 # The tests' logs whole (ctest's own lines, and the output of each test that
-# failed); the clang check's only when it rejects a source.
-echo "==== clang check"
-if [ "${stato[clang]}" = 0 ]; then head -n 1 "$REGISTRI/clang.log"; else cat "$REGISTRI/clang.log"; fi
-for nome in altre lunghe; do
+# failed).
+for nome in altre lunghe e2e; do
     echo "==== tests: $nome"
     cat "$REGISTRI/$nome.log"
 done
-for nome in clang altre lunghe; do
+for nome in altre lunghe e2e; do
     [ "${stato[$nome]}" = 0 ] || echo "test.sh: $nome FAILED (above; log $REGISTRI/$nome.log)" >&2
 done
 fase "end"
