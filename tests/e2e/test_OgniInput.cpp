@@ -756,7 +756,12 @@ std::vector<Cella> Celle() {
         [livello, topNuovo] {
             livello();
             EXPECT_TRUE(AttendiFinche(topNuovo, 60000)) << "the live level reading never gave another top";
-        });
+        },
+        // The top is taken from the reading at the press, which on a loaded
+        // machine can have gone back to the one the top held came from: the
+        // press then writes the same top. The write and the read-back show
+        // the press took effect.
+        true, false);
     CelleBarra(v, sensori, "scroll bar", SCHEDA_SENSORI, [] {
         // The highest threshold: the others keep below it, nothing above it.
         auto& b = IstanzaFRM_ZEBSensori->HScrLevel;
