@@ -90,7 +90,7 @@ int32_t ScriviComandoEcu(uint8_t comando, const std::string& dati) {
 bool RispostaDellaRichiesta(const std::string& richiesta) {
     const std::string& r = ModPipe::DatiRispostaPipe;
     if (richiesta.size() < 4 || r.size() < 6) return false;
-    auto b = [&r](size_t k) { return static_cast<uint8_t>(r[k]); };
+    auto b = [&](size_t k) { return static_cast<uint8_t>(r[k]); };
     return b(0) == 0x42 && b(1) == 0x01 && b(2) + 2u == r.size() && r[3] == richiesta[3] && CalcolaXor(r) == 0;
 }
 

@@ -116,7 +116,7 @@ void FRM_ZEBLanguage::BUT_Lang_Click(int Index) {
     auto lingua = [](auto* f, const char* nome) {
         if (f) ChiamaMembro(nome, [&] { f->CaricaLingua(); });
     };
-    auto combo = [&righe](auto* f, const char* nome) {
+    auto combo = [&](auto* f, const char* nome) {
         if (f) ChiamaMembro(nome, [&] { f->RiempiCmbSwtch(righe); });
     };
     lingua(this, "FRM_ZEBLanguage.CaricaLingua");

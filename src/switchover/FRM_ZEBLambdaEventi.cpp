@@ -237,7 +237,7 @@ void FRM_ZEBLambda::AggiornaVisualizzazioniLambda() {
         int32_t d1 = 3, d2 = 3;
         // The live copy of block 1, smoothed by the decoder.
         const auto& vivi = ModMain::BloccoAppoggio.Valori;
-        auto live = [&vivi](size_t k) { return k < vivi.size() ? vivi[k] : 0; };
+        auto live = [&](size_t k) { return k < vivi.size() ? vivi[k] : 0; };
         TxtLambdaOut1->setText(QString::fromStdString(ModGlobFunct::FormattaNumeroZeri(live(38), d1)));
         TxtLambdaOut2->setText(QString::fromStdString(ModGlobFunct::FormattaNumeroZeri(live(39), d2)));
     }
