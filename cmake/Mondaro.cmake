@@ -110,8 +110,8 @@ endfunction()
 #   UNITA        an executable whose cases wait on nothing in real time for
 #                long: its tests get ctest's label `unita`, the others
 #                `lunghe`; the targets `prove_unita` and `prove_lunghe` build
-#                the executables of each.
-#                test.sh runs the `lunghe` while the rest still builds
+#                the executables of each; test.sh runs the `lunghe` while
+#                the rest still builds
 #   SANITIZZATA  (with UNITA) with MONDARO_UNITA_SANITIZZATE (test.sh) the
 #                folder's tests run once, in its twin against the sanitized
 #                libraries, test_<folder>_san (label `sanitizzatori`, target
@@ -125,8 +125,11 @@ endfunction()
 # <suite>.<case>), where a case that passes only after another one fails.
 function(mondaro_test cartella)
   cmake_parse_arguments(PARSE_ARGV 1 _mt "UNITA;SANITIZZATA" "SECONDI;PROCESSORI" "")
+  if(_mt_SANITIZZATA AND NOT _mt_UNITA)
+    message(FATAL_ERROR "mondaro_test(${cartella}): SANITIZZATA is for unit folders (UNITA) only")
+  endif()
   set(_gemello OFF)
-  if(_mt_UNITA AND _mt_SANITIZZATA AND MONDARO_UNITA_SANITIZZATE)
+  if(_mt_SANITIZZATA AND MONDARO_UNITA_SANITIZZATE)
     set(_gemello ON)
   endif()
   file(GLOB _src CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${cartella}/*.cpp)

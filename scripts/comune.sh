@@ -6,7 +6,7 @@ BUILD="$RADICE/build"
 
 PACCHETTI=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libgtest-dev
            libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2)
-# test.sh's and fuzz.sh's own: the build with clang.
+# fuzz.sh's and scripts/controlla_clang.sh's own: the build with clang.
 PACCHETTI_CLANG=(clang)
 # Parallel jobs of the builds and of ctest: MONDARO_LAVORI=3 ./test.sh on a shared machine.
 LAVORI="${MONDARO_LAVORI:-$(nproc)}"

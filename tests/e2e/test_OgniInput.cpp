@@ -761,7 +761,7 @@ std::vector<Cella> Celle() {
         // machine can have gone back to the one the top held came from: the
         // press then writes the same top. The write and the read-back show
         // the press took effect.
-        true, false);
+        /*tab=*/true, /*cambia=*/false);
     CelleBarra(v, sensori, "scroll bar", SCHEDA_SENSORI, [] {
         // The highest threshold: the others keep below it, nothing above it.
         auto& b = IstanzaFRM_ZEBSensori->HScrLevel;
