@@ -69,7 +69,7 @@ std::string DifferenzeConfigurazione(const std::string& percorso, const Immagine
         const auto v = sezioni.find(s);
         const auto trama = v == sezioni.end() ? std::nullopt : FCfg::TramaDaHex(v->second);
         // A save from the ECU keeps block 3 in its file form.
-        const auto forma = [n](const std::string& r) { return n == 3 ? FCfg::NormalizzaBlocco3(r) : r; };
+        const auto forma = [blocco = n](const std::string& r) { return blocco == 3 ? FCfg::NormalizzaBlocco3(r) : r; };
         if (!trama || !ModBlck::RisposteConcordi(n, forma(*trama), forma(seme.risposte.at(n)))) d += s + "\n";
     }
     std::string celle;
