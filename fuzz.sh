@@ -4,6 +4,7 @@
 set -euo pipefail
 RADICE="$(cd "$(dirname "$0")" && pwd)"
 source "$RADICE/scripts/comune.sh"
+PACCHETTI+=("${PACCHETTI_CLANG[@]}")
 installa_mancanti
 # libFuzzer and the sanitizers' runtimes come in the package of the clang
 # release installed (libclang-rt-<major>-dev).

@@ -18,6 +18,7 @@
 # Each run writes its output to a log of its own (build/registri-test/),
 # printed at the end; a failure names the case, its shard and seed.
 source "$(dirname "$0")/scripts/comune.sh"
+PACCHETTI+=("${PACCHETTI_CLANG[@]}")
 installa_mancanti
 REGISTRI="$BUILD/registri-test"
 inizio=$SECONDS

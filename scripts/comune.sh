@@ -4,10 +4,11 @@ set -euo pipefail
 RADICE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$RADICE/build"
 
-# clang compiles the test sources (tests/CMakeLists.txt), fuzz.sh's build and
-# scripts/controlla_clang.sh's check; GCC everything else.
-PACCHETTI=(g++ clang cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libgtest-dev
+PACCHETTI=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libgtest-dev
            libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2)
+# test.sh's (clang compiles the test sources, tests/CMakeLists.txt), fuzz.sh's
+# and scripts/controlla_clang.sh's own; GCC compiles everything else.
+PACCHETTI_CLANG=(clang)
 # Parallel jobs of the builds and of ctest: MONDARO_LAVORI=3 ./test.sh on a shared machine.
 LAVORI="${MONDARO_LAVORI:-$(nproc)}"
 # Unless MONDARO_LAVORI says otherwise, a build runs two compiles more than

@@ -3,5 +3,6 @@
 # build-clang-sintassi/ (see "Build cost" in the README): a file GCC accepts
 # and clang rejects fails here, without building the fuzz entries.
 source "$(dirname "$0")/comune.sh"
+PACCHETTI+=("${PACCHETTI_CLANG[@]}")
 installa_mancanti
 controlla_sintassi_clang
