@@ -48,10 +48,13 @@ private:
         if (const char* n = std::getenv("GTEST_TOTAL_SHARDS")) totale_ = n;
         if (const char* i = std::getenv("GTEST_SHARD_INDEX")) indice_ = i;
     }
-    // Called after the printer's, which writes the shard's note.
-    void OnTestIterationStart(const ::testing::UnitTest&, int) override {
+    // Called after the printer's, which writes the shard's note. The seed is
+    // the run's own only here: GoogleTest moves to the next one as each run
+    // of the cases ends.
+    void OnTestIterationStart(const ::testing::UnitTest& u, int) override {
         unsetenv("GTEST_TOTAL_SHARDS");
         unsetenv("GTEST_SHARD_INDEX");
+        seme_ = u.random_seed();
     }
     void OnTestProgramEnd(const ::testing::UnitTest& u) override {
         if (u.Passed()) return;
@@ -59,12 +62,13 @@ private:
         if (!totale_.empty() && !indice_.empty())
             shard = "test shard " + std::to_string(std::atoi(indice_.c_str()) + 1) + " of " + totale_ + ", ";
         std::printf("Failed in %sseed %d; run it again with:\n  %s%s --gtest_shuffle --gtest_random_seed=%d\n",
-                    shard.c_str(), u.random_seed(),
+                    shard.c_str(), seme_,
                     shard.empty() ? "" : ("GTEST_TOTAL_SHARDS=" + totale_ + " GTEST_SHARD_INDEX=" + indice_ + " ").c_str(),
-                    programma_.c_str(), u.random_seed());
+                    programma_.c_str(), seme_);
         std::fflush(stdout);
     }
     std::string programma_, totale_, indice_;
+    int seme_ = 0;
 };
 
 // A test's body stands for the user's input on the data memory holds: a
