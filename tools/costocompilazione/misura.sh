@@ -67,7 +67,7 @@ echo "Clean configure and build in $CARTELLA..."
 COSTRUZIONE=$(CpuDi bash -c 'cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER_LAUNCHER= && cmake --build "$2"' _ "$RADICE" "$CARTELLA")
 echo "  $(awk '{ printf "%.0f CPU-s (user %.0f + system %.0f)", $1 + $2, $1, $2 }' <<<"$COSTRUZIONE")"
-# test.sh parses every source with clang too: part of what CI pays.
+# scripts/controlla_clang.sh's check, measured beside the build.
 echo "Clang syntax check in $CARTELLA/sintassi-clang..."
 CONTROLLO=$(CpuDi bash -c 'source "$1/scripts/comune.sh" && controlla_sintassi_clang "$2"' _ "$RADICE" \
     "$CARTELLA/sintassi-clang")
