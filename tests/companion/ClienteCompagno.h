@@ -20,8 +20,8 @@
 class ClienteCompagno : public FissaggioPipe {
 protected:
     // The pipe wait of every transaction, the first after the companion's
-    // start included (real time, us).
-    static constexpr int32_t Attesa = 2'000'000 * Lentezza::Fattore;
+    // start included (real time, us): the shared one.
+    static constexpr int32_t Attesa = Lentezza::AttesaPipeUs;
 
     void SetUp() override {
         FissaggioPipe::SetUp();
