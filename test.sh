@@ -50,7 +50,7 @@ TEST_INSIEME=$((3 * LAVORI > 10 ? 3 * LAVORI : 10))
 prove() {
     local insieme=$1
     shift
-    cd "$BUILD" && QT_QPA_PLATFORM=offscreen exec ctest -j "$insieme" --output-on-failure --timeout 300 "$@"
+    cd "$BUILD" && QT_QPA_PLATFORM=offscreen exec ctest -j "$insieme" --output-on-failure "$@"
 }
 
 configura -DMONDARO_UNITA_SANITIZZATE=ON

@@ -245,11 +245,11 @@ function(mondaro_test_intero _exe secondi processori)
       list(APPEND _nomi ${_exe}.Intero.${_i}/${_parti})
     endforeach()
   endif()
-  # A process that hangs costs no more than test.sh's own bound (ctest
-  # --timeout 300, which a test's TIMEOUT would override): the longest shard
-  # takes under 150 s on two loaded cores; a slower build's, as many times
-  # longer as it runs.
-  math(EXPR _limite "300 * ${MONDARO_LENTEZZA}")
+  # A hang is a lack of progress, and the test process itself ends one (no
+  # case started or ended for 300 s, tests/support/main.cpp): a shard however
+  # slow that keeps going is never ended by a bound on its whole time. ctest's
+  # bound is only a last guard, far above any shard on any machine.
+  set(_limite 10800)
   set(_i 0)
   foreach(_nome IN LISTS _nomi)
     add_test(NAME ${_nome}

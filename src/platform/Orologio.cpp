@@ -44,6 +44,10 @@ void ImpostaAcceleratoreOrologio(double fattore) {
 
 double AcceleratoreOrologio() { return Stato().fattore; }
 
+void AvanzaOrologio(double us) {
+    if (us > 0.0) Stato().riferimentoUs += us;
+}
+
 void PausaBreve(double massimoUs) {
     if (massimoUs <= 0.0) return;
     double realeUs = massimoUs / Stato().fattore;

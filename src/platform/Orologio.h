@@ -16,6 +16,11 @@ double MicrosecondiReali();
 void ImpostaAcceleratoreOrologio(double fattore);
 double AcceleratoreOrologio();
 
+// Test hook: the clock moves `us` ahead at once. With a clock that all but
+// stands (a tiny accelerator), a test sets how much time passes between two
+// of its steps, however long the machine takes over them.
+void AvanzaOrologio(double us);
+
 // Sleeps a little of real time: at most `massimoUs` of clock time, never more
 // than one millisecond of real time. Used between rounds of waits.
 void PausaBreve(double massimoUs);

@@ -91,7 +91,7 @@ protected:
         // Live periods decode into rpm, as after the program's start.
         ModBlck::InstallaPassiTipo();
         Piattaforma::ImpostaAcceleratoreOrologio(Accelerazione);
-        ModBlck::AttesaPipe = 1'000'000;
+        ModBlck::AttesaPipe = Lentezza::AttesaPipeUs;
         DefinizioneIniettore t;
         t.Nome = "Test 2 ohm";
         t.Id = 1;

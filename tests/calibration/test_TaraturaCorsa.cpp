@@ -155,6 +155,7 @@ TEST_F(CorsaTaratura, CorrezioneLimitataTieneLeMedieECentraLaTabella) {
 }
 
 TEST_F(CorsaTaratura, ScritturaMappaFallitaRendeLaCopiaDiAnnullamento) {
+    TogliRisposte();
     for (auto& r : ModMain::UndoPagina0) r.fill(7);
     vista.confermaSempre = true;
     vista.alPasso = [this](const std::string& t) {

@@ -20,8 +20,8 @@
 class ClienteCompagno : public FissaggioPipe {
 protected:
     // The pipe wait of every transaction, the first after the companion's
-    // start included (real time, us).
-    static constexpr int32_t Attesa = 2'000'000 * Lentezza::Fattore;
+    // start included (real time, us): the shared one.
+    static constexpr int32_t Attesa = Lentezza::AttesaPipeUs;
 
     void SetUp() override {
         FissaggioPipe::SetUp();
@@ -47,6 +47,9 @@ protected:
         if (attesa < 0) attesa = attesaPipe;
         return ModPipe::InviaComandoPipe(codice, dati, attesa, risposta);
     }
+    // For a test that takes replies away (a lost packet, a wrong length): each
+    // costs the pipe wait, the shorter shared one from here on.
+    void TogliRisposte() { attesaPipe = ModBlck::AttesaPipe = Lentezza::AttesaPipePersaUs; }
     // A test knob of the companion (never sent by the program).
     void Manopola(uint8_t id, int32_t valore) {
         std::string d(1, static_cast<char>(id));

@@ -73,6 +73,7 @@
 #include "shell/MDIFrmIstanze.h"
 #include "shell/ModMainAvvio.h"
 #include "support/GiornaleCompagno.h"
+#include "support/Lentezza.h"
 #include "support/SupportoTest.h"
 #include "support/TastiProva.h"
 #include "switchover/FRM_ZEBCommutazione.h"
@@ -1083,16 +1084,22 @@ TEST_P(OgniInput, ScrittoUnaVoltaSenzaBox) {
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OgniInputProgramma.InUnProcessoSuo")});
-    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForStarted(Lentezza::LimiteMs()));
+    // However long the part takes while the child goes on; a child silent for
+    // a hang's bound is ended (it ends itself by then: the same bound).
     QByteArray uscita;
-    QElapsedTimer totale;
-    totale.start();
+    QElapsedTimer silenzio;
+    silenzio.start();
     while (p.state() != QProcess::NotRunning) {
         p.waitForReadyRead(50);
-        uscita += p.readAll();
-        if (totale.elapsed() > 600000) {
+        const QByteArray nuova = p.readAll();
+        if (!nuova.isEmpty()) {
+            uscita += nuova;
+            silenzio.restart();
+            SupportoTest::Progresso();
+        } else if (silenzio.elapsed() > Lentezza::LimiteMs()) {
             p.kill();
-            p.waitForFinished(5000);
+            p.waitForFinished(Lentezza::LimiteMs());
         }
     }
     uscita += p.readAll();

@@ -33,8 +33,6 @@ protected:
         undoDisponibile_ = {ModMain::UndoDisponibile0, ModMain::UndoDisponibile1, ModMain::UndoDisponibile2};
         soglie_ = ModMain::MatSoglie;
         Piattaforma::ImpostaAcceleratoreOrologio(Accelerazione);
-        // Pipe time-out of 400 ms (real time: the fast clock leaves it alone).
-        ModBlck::AttesaPipe = 400'000;
         ModMain::StatoConnessione = STATO_RICERCA;
         ModMain::PrimoAvvio = 1;
         ModMain::FirmaHardware = {

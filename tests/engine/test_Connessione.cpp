@@ -327,6 +327,7 @@ TEST_F(Connessione, LetturaFacoltativaRifiutataNonFermaIlDownload) {
 TEST_F(Connessione, DownloadConRispostaGuastaRiprovaLaStessaPorta) {
     AvviaCaso("");
     Giornale();
+    TogliRisposte();
     // INIT, RESET, PROBE, OPEN, RESET, identification, block 1: block 2's reply is garbled.
     Manopola(5, 7);
     MDIFrm::ConnettiCentralina();
@@ -338,6 +339,7 @@ TEST_F(Connessione, DownloadConRispostaGuastaRiprovaLaStessaPorta) {
 TEST_F(Connessione, IdentificazioneScadutaSenzaMessaggioDiRifiuto) {
     AvviaCaso("");
     // The identification request (the first ECU frame) gets no reply packet.
+    TogliRisposte();
     Manopola(6, PIPE_ECU_FRAME);
     MDIFrm::ConnettiCentralina();
     EXPECT_EQ(ModMain::StatoConnessione, STATO_RICERCA);
@@ -509,6 +511,7 @@ TEST_F(Connessione, VettoriMaiLettiFermanoLaRicerca) {
         // Without a bound the search would start again for ever: STOP ends it.
         if (ui->messaggiRicerca.size() == 40) ModMain::LineaPersa = 1;
     };
+    TogliRisposte();
     ModMain::RiconnessioneRichiesta = 1;
     MDIFrm::Timer1_Timer();
     EXPECT_EQ(ModMain::StatoConnessione, STATO_OFFLINE);

@@ -250,7 +250,7 @@ TEST_F(Richieste, PassoFallitoNonFermaIPassiSeguenti) {
     const int32_t nuovo = (Valore(2, 3) + 3) & 0xFF;
     ModBlck::ModificheBlocco2 = {ModificaPendente{nuovo, 3, 0}};
     ModMain::PaginaCorrente = 7;
-    ModBlck::AttesaPipe = 300'000;
+    TogliRisposte();
     Manopola(2, 1);
     Esegui(REQ_WRITE_OBD_SETTINGS);
     const auto testi = Messaggi();

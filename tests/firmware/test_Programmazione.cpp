@@ -109,6 +109,7 @@ TEST_F(Programmazione, CambioDiReleaseSenzaConfigurazionePredefinita) {
 }
 
 TEST_F(Programmazione, UnGuastoAOgniPasso) {
+    TogliRisposte();
     // Reply packets, in order: block 5, long wait, enter, erase, normal wait,
     // four writes, long wait, restart, normal wait, block 5 written back. The
     // knob spoils the one after `buoni` good ones. The ECU carries out the
@@ -184,6 +185,7 @@ TEST_F(Programmazione, ImmagineNonLettaOVuotaNonSiProgramma) {
 }
 
 TEST_F(Programmazione, TempoScadutoNonChiudeDuranteLaProgrammazione) {
+    TogliRisposte();
     // The first write gets no reply packet: a pipe time-out, which raises link
     // loss and exit. The bar still blinks; the link timer keeps ticking
     // meanwhile and must not act.

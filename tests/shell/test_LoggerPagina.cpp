@@ -74,6 +74,7 @@ protected:
     }
 
     void Interroga(int n) { SupportoTest::InterrogaBlocchiLive(*ecu_, secondi_, n); }
+    void InterrogaAPassi(int n) { SupportoTest::InterrogaBlocchiLiveAPassi(*ecu_, secondi_, n); }
 
     void Fotografa(const std::string& nome) {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -120,15 +121,14 @@ TEST_F(LoggerPagina, SweepDalVivoPoiPagineAlleDueMisureENelleDueLingue) {
         ASSERT_TRUE(p->isVisible());
         EXPECT_TRUE(p->OptRun[0]->isEnabled());
         Interroga(3);
-        Piattaforma::ImpostaAcceleratoreOrologio(20);
         p->OptRun[0]->setChecked(true);
         ASSERT_EQ(ModBlck::StatoRegistrazione, 1);
-        Interroga(120);
+        // Six seconds of samples 50 ms apart, on any machine.
+        InterrogaAPassi(120);
         p->AggiornaCursore(1500);
         VerificaDisposizione(p);
         Fotografa(std::string("logger-dal-vivo-") + m.nome + "-en.png");
         p->OptRun[1]->setChecked(true);
-        Piattaforma::ImpostaAcceleratoreOrologio(1);
         // Stopped: Save is on again, and looks it.
         EXPECT_TRUE(p->CmdSaveLogOsc->isEnabled());
         Fotografa(std::string("logger-fermato-") + m.nome + "-en.png");
@@ -142,10 +142,10 @@ TEST_F(LoggerPagina, SweepDalVivoPoiPagineAlleDueMisureENelleDueLingue) {
         p->CmdSaveLogOsc_Click();
         ASSERT_EQ(ModBlck::StatoRegistrazione, 0);
         EXPECT_GT(ModOscillo::CampioniLog.size(), 100u * 9);
-        // The cursor on points of the trace drawn: how far the recording
-        // reaches on the accelerated clock depends on the machine's speed.
+        // The cursor on points of the trace drawn: the samples lie 50 ms
+        // apart on any machine, and the page holds many of them.
         const size_t punti = p->XPunti.size();
-        ASSERT_GE(punti, 4u);
+        ASSERT_GE(punti, 10u);
         p->AggiornaCursore(static_cast<float>(p->XPunti[punti / 3]));
         EXPECT_TRUE(p->LblTime2->text().startsWith(QStringLiteral("Time: 0'")));
         EXPECT_TRUE(p->LblObdVal->text().startsWith(QStringLiteral("Bank 1")));

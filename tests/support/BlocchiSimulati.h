@@ -9,6 +9,7 @@
 #include "core/ModGlobFunct.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTrame.h"
+#include "platform/Orologio.h"
 
 namespace SupportoTest {
 
@@ -47,6 +48,25 @@ inline void InterrogaBlocchiLive(Simulazione::CentralinaSimulata& ecu, double& s
             ASSERT_TRUE(LeggiBloccoSimulato(ecu, TabellaBlocchi.at(b)));
         }
     }
+}
+
+// The same steps on a clock that all but stands: each moves the program's
+// clock by 50 ms (Piattaforma::AvanzaOrologio) and lets pending events run
+// once, so what the program times (a recording's samples) lies 50 ms apart
+// however long the machine takes over a step.
+inline void InterrogaBlocchiLiveAPassi(Simulazione::CentralinaSimulata& ecu, double& secondi, int n) {
+    const double prima = Piattaforma::AcceleratoreOrologio();
+    Piattaforma::ImpostaAcceleratoreOrologio(1e-9);
+    for (int i = 0; i < n; ++i) {
+        secondi += 0.05;
+        Piattaforma::AvanzaOrologio(50'000);
+        ModGlobFunct::AttendiMicrosecondi(0);
+        for (size_t b : {size_t(1), size_t(12)}) {
+            if (b == 12 && i % 6 != 5) continue;
+            ASSERT_TRUE(LeggiBloccoSimulato(ecu, TabellaBlocchi.at(b)));
+        }
+    }
+    Piattaforma::ImpostaAcceleratoreOrologio(prima);
 }
 
 } // namespace SupportoTest

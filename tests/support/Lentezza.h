@@ -1,17 +1,44 @@
 #pragma once
+// The one place every wait of a test comes from.
+//
 // How much slower this build runs than the plain build (MONDARO_LENTEZZA,
-// set once in CMakeLists.txt, where the tests' shards and bound scale by it
-// too). A test's wait on another process (the companion's start and
-// replies, the program's own start, a search that downloads an ECU) and a
-// bound on how long such a thing takes are set for the plain build on a
-// loaded 2-core machine and scaled by it: the sanitizers' build runs every
+// set once in CMakeLists.txt, where the tests' shards scale by it too). A
+// test's wait on another process (the companion's start and replies, the
+// program's own start, a search that downloads an ECU) is set for the plain
+// build on a loaded machine and scaled by it: the sanitizers' build runs every
 // process, the companion and the simulated ECU included, two to three times
-// slower. The sanitized twins of the unit executables share the plain
-// build's test objects and factor: their companion is the plain one.
+// slower. The sanitized twins of the unit executables share the plain build's
+// test objects and factor: their companion is the plain one.
+//
+// A wait for something that comes waits for it, bounded only by the hang
+// bound: a test process that starts or ends no case and reports no progress
+// for SecondiSenzaProgressi() is taken as hung and ended (tests/support/main.cpp).
+#include <chrono>
 #include <cstdint>
 
 namespace Lentezza {
 
 inline constexpr int32_t Fattore = MONDARO_LENTEZZA;
+
+// The hang bound, seconds: 300, or MONDARO_SENZA_PROGRESSI_S when set (a test
+// of the bound itself runs a process with a small one).
+int32_t SecondiSenzaProgressi();
+
+// A test's bound on a wait for an event that comes unless the program hangs
+// (a process's start or end, a window shown, a reply): two thirds of the hang
+// bound, so that the wait fails with its own message before the process is
+// ended for want of progress.
+inline std::chrono::milliseconds Limite() { return std::chrono::seconds(SecondiSenzaProgressi()) * 2 / 3; }
+inline int LimiteMs() { return static_cast<int>(Limite().count()); }
+
+// The program's pipe wait in a test through the real companion (us): how long
+// the companion may take to answer. A reply that comes is waited for as long
+// as a machine at any load needs (the companion's own wait for the ECU is
+// inside it).
+inline constexpr int32_t AttesaPipeUs = 60'000'000 * Fattore;
+// The pipe wait of a test that takes a reply away on purpose (a lost packet,
+// a wrong length): each costs this wait, and the replies that do come must
+// still arrive within it on a loaded machine.
+inline constexpr int32_t AttesaPipePersaUs = 2'000'000 * Fattore;
 
 } // namespace Lentezza

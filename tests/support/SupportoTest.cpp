@@ -1,12 +1,14 @@
 #include "support/SupportoTest.h"
 
 #include "BaseSpedita.h"
+#include "support/Lentezza.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -19,7 +21,26 @@
 
 namespace fs = std::filesystem;
 
+int32_t Lentezza::SecondiSenzaProgressi() {
+    static const int32_t s = [] {
+        const char* v = std::getenv("MONDARO_SENZA_PROGRESSI_S");
+        const int n = v ? std::atoi(v) : 0;
+        return n > 0 ? n : 300;
+    }();
+    return s;
+}
+
 namespace SupportoTest {
+
+namespace {
+std::atomic<std::chrono::steady_clock::rep> ultimoProgresso{0};
+}
+
+void Progresso() { ultimoProgresso = std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+std::chrono::steady_clock::time_point UltimoProgresso() {
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(ultimoProgresso.load()));
+}
 
 CartellaBase::CartellaBase(bool copiaDist) {
     std::random_device rd;
@@ -84,12 +105,13 @@ char StatoProcesso(int pid) {
 }
 
 bool AttendiFineProcesso(int pid) {
-    for (int i = 0; i < 1000; ++i) {
+    const auto limite = std::chrono::steady_clock::now() + Lentezza::Limite();
+    for (;;) {
         const char stato = StatoProcesso(pid);
         if (stato == 0 || stato == 'Z') return true;
+        if (std::chrono::steady_clock::now() > limite) return false;
         ::usleep(10000);
     }
-    return false;
 }
 
 void UccidiDuranteScritture(const std::function<void(int)>& scrivi, int dopo, std::chrono::microseconds ritardo) {

@@ -41,9 +41,14 @@ QColor Pixel(QWidget& w, int x, int y);
 
 // A process's state letter from /proc ('Z' for a zombie), or 0 when it is gone.
 char StatoProcesso(int pid);
-// Waits (at most 10 s) until the process has ended and only its exit status
+// Waits (at most Lentezza::Limite()) until the process has ended and only its exit status
 // is left, or it is gone; false when it is still running.
 bool AttendiFineProcesso(int pid);
+
+// Progress of the running case that the hang watch counts (tests/support/main.cpp):
+// a case that waits on another process's output calls it as output comes.
+void Progresso();
+std::chrono::steady_clock::time_point UltimoProgresso();
 
 // Runs `scrivi(0)`, `scrivi(1)` ... in a child process and kills it
 // (SIGKILL) as soon as `dopo` of them have returned, or `ritardo` after that,

@@ -2,15 +2,24 @@
 // scripted mode so that no test can ever wait on a modal window.
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "link/ModMainGenerazioneDati.h"
 #include "platform/Applicazione.h"
 #include "platform/Dialoghi.h"
 #include "platform/PilaSeparata.h"
+#include "support/Lentezza.h"
+#include "support/SupportoTest.h"
 
 namespace {
 
@@ -33,15 +42,64 @@ class PilaSeparataIntegra : public ::testing::EmptyTestEventListener {
     }
 };
 
+// The command that runs again what this run ran, in the same order: the
+// shard's variables (read before the first case, see ShardNonEreditato), the
+// project's variables a parent test started this process with, the program,
+// its own arguments, the filter and the seed the cases were shuffled with.
+class ComandoDiRipetizione {
+public:
+    ComandoDiRipetizione(int argc, char** argv) {
+        for (int i = 0; i < argc; ++i) {
+            const std::string a = argv[i];
+            if (i > 0 && (a.rfind("--gtest_", 0) == 0 || a.rfind("-gtest_", 0) == 0)) continue;
+            argomenti_.push_back(a);
+        }
+        for (char** e = environ; *e; ++e) {
+            const std::string v = *e;
+            if (v.rfind("MONDARO_", 0) == 0 || v.rfind("GTEST_TOTAL_SHARDS=", 0) == 0 ||
+                v.rfind("GTEST_SHARD_INDEX=", 0) == 0)
+                ambiente_.push_back(v);
+        }
+        std::sort(ambiente_.begin(), ambiente_.end());
+    }
+    std::string Testo(int seme) const {
+        std::string r;
+        for (const auto& v : ambiente_) {
+            const auto k = v.find('=');
+            r += v.substr(0, k + 1) + Citato(v.substr(k + 1)) + " ";
+        }
+        for (size_t i = 0; i < argomenti_.size(); ++i) r += (i ? " " : "") + Citato(argomenti_[i]);
+        const std::string filtro = GTEST_FLAG_GET(filter);
+        if (filtro != "*") r += " " + Citato("--gtest_filter=" + filtro);
+        if (GTEST_FLAG_GET(also_run_disabled_tests)) r += " --gtest_also_run_disabled_tests";
+        if (GTEST_FLAG_GET(shuffle)) r += " --gtest_shuffle --gtest_random_seed=" + std::to_string(seme);
+        return r;
+    }
+
+private:
+    // Quoted for a POSIX shell where it holds anything but plain characters.
+    static std::string Citato(const std::string& s) {
+        if (!s.empty() && s.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-+=./:,@%") ==
+                              std::string::npos)
+            return s;
+        std::string r = "'";
+        for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return r + "'";
+    }
+    std::vector<std::string> argomenti_, ambiente_;
+};
+
 // A shard of a run (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX) is chosen before
 // the first case and named by GoogleTest's note ("This is test shard 3 of
 // 15") as the run begins: the variables go right after that note, so that a
 // test which runs this executable again for one case of its own gets that
 // case, not its share of it. A run that failed names its shard and seed
-// again at its end, as the command that runs that shard alone.
+// again at its end, with the command that runs the same cases again.
 class ShardNonEreditato : public ::testing::EmptyTestEventListener {
 public:
-    explicit ShardNonEreditato(const char* programma) : programma_(programma) {}
+    explicit ShardNonEreditato(const ComandoDiRipetizione& comando) : comando_(comando) {}
+    // The seed the cases of the run now going are shuffled with.
+    static int Seme() { return seme_.load(); }
 
 private:
     void OnTestProgramStart(const ::testing::UnitTest&) override {
@@ -61,14 +119,86 @@ private:
         std::string shard;
         if (!totale_.empty() && !indice_.empty())
             shard = "test shard " + std::to_string(std::atoi(indice_.c_str()) + 1) + " of " + totale_ + ", ";
-        std::printf("Failed in %sseed %d; run it again with:\n  %s%s --gtest_shuffle --gtest_random_seed=%d\n",
-                    shard.c_str(), seme_,
-                    shard.empty() ? "" : ("GTEST_TOTAL_SHARDS=" + totale_ + " GTEST_SHARD_INDEX=" + indice_ + " ").c_str(),
-                    programma_.c_str(), seme_);
+        std::printf("Failed in %sseed %d; run it again with:\n  %s\n", shard.c_str(), Seme(),
+                    comando_.Testo(Seme()).c_str());
         std::fflush(stdout);
     }
-    std::string programma_, totale_, indice_;
-    int seme_ = 0;
+    const ComandoDiRipetizione& comando_;
+    std::string totale_, indice_;
+    static inline std::atomic<int> seme_{0};
+};
+
+// A process that starts or ends no case and whose tests report no progress of
+// their own (SupportoTest::Progresso) for Lentezza::SecondiSenzaProgressi() is
+// taken as hung: the running case and the command that runs it again are
+// printed, with what the run printed so far, and the process ends. However
+// long a run takes while its cases keep coming, nothing bounds its whole.
+class Sentinella : public ::testing::EmptyTestEventListener {
+public:
+    // Everything the watch reads lives as long as the process: it watches the
+    // end of the process too (after this listener is gone) and goes with it.
+    explicit Sentinella(const ComandoDiRipetizione& comando) : stato_(new Stato{comando, {}, "none yet"}) {
+        std::thread([s = stato_] { Veglia(*s); }).detach();
+    }
+
+private:
+    struct Stato {
+        const ComandoDiRipetizione& comando;
+        std::mutex mutex;
+        std::string caso;
+    };
+    void OnTestStart(const ::testing::TestInfo& t) override {
+        {
+            std::lock_guard<std::mutex> l(stato_->mutex);
+            stato_->caso = std::string(t.test_suite_name()) + "." + t.name();
+        }
+        SupportoTest::Progresso();
+    }
+    void OnTestPartResult(const ::testing::TestPartResult&) override { SupportoTest::Progresso(); }
+    void OnTestEnd(const ::testing::TestInfo& t) override {
+        {
+            std::lock_guard<std::mutex> l(stato_->mutex);
+            stato_->caso = std::string("none (the last to end: ") + t.test_suite_name() + "." + t.name() + ")";
+        }
+        SupportoTest::Progresso();
+    }
+    static void Veglia(Stato& s) {
+        const auto limite = std::chrono::seconds(Lentezza::SecondiSenzaProgressi());
+        for (;;) {
+            const auto ultimo = SupportoTest::UltimoProgresso();
+            const auto adesso = std::chrono::steady_clock::now();
+            if (adesso - ultimo < limite) {
+                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                    limite - (adesso - ultimo) + std::chrono::milliseconds(10), std::chrono::seconds(1)));
+                continue;
+            }
+            std::string caso;
+            {
+                std::lock_guard<std::mutex> l(s.mutex);
+                caso = s.caso;
+            }
+            // What the run printed so far, unless the hung code holds the
+            // stream (its lines written then would be lost either way).
+            if (ftrylockfile(stdout) == 0) {
+                fflush_unlocked(stdout);
+                funlockfile(stdout);
+            }
+            const std::string m = "\nNo progress for " + std::to_string(limite.count()) +
+                                  " s (no case started or ended, nothing reported): taken as hung, ended.\n"
+                                  "Running: " + caso + "\nRun it again with:\n  " +
+                                  s.comando.Testo(ShardNonEreditato::Seme()) + "\n";
+            ScriviTutto(STDOUT_FILENO, m);
+            std::_Exit(3);
+        }
+    }
+    static void ScriviTutto(int fd, const std::string& s) {
+        for (size_t fatto = 0; fatto < s.size();) {
+            const ssize_t n = ::write(fd, s.data() + fatto, s.size() - fatto);
+            if (n <= 0) return;
+            fatto += static_cast<size_t>(n);
+        }
+    }
+    Stato* stato_;
 };
 
 // A test's body stands for the user's input on the data memory holds: a
@@ -89,12 +219,18 @@ int main(int argc, char** argv) {
     // finds what another left or writes the user's.
     QTemporaryDir impostazioni;
     if (impostazioni.isValid()) setenv("XDG_CONFIG_HOME", impostazioni.path().toLocal8Bit().constData(), 1);
+    // Before the toolkit and GoogleTest take their own arguments out.
+    // Both read by the watch until the process is gone: never freed.
+    const auto& comando = *new ComandoDiRipetizione(argc, argv);
+    SupportoTest::Progresso();
+    auto* sentinella = new Sentinella(comando);
     Piattaforma::Applicazione app(argc, argv);
     Piattaforma::Copione::Attiva(true);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new DialoghiCopiati);
     ::testing::UnitTest::GetInstance()->listeners().Append(new PilaSeparataIntegra);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ShardNonEreditato(argv[0]));
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ShardNonEreditato(comando));
     ::testing::UnitTest::GetInstance()->listeners().Append(new ContestoDelTest);
+    ::testing::UnitTest::GetInstance()->listeners().Append(sentinella);
     return RUN_ALL_TESTS();
 }
