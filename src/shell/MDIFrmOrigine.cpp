@@ -28,19 +28,28 @@ void Timbra(QWidget* w, uint32_t generazione) {
     timbri.insert(w, generazione);
 }
 
-// Every event delivered to a control runs with the stamp of the form or
-// window the control lies in (the current generation outside any: the main
-// window and its bars show memory's data as it is), put back when its
-// delivery ends: a change takes its generation from the place it was made,
-// whatever event carried it (a key, a click, the Return an open list takes
-// inside a shortcut check, a held arrow's or a button's own timer). An event
-// to any other object (a timer, a queued call, the event loop's own) runs
-// with no context, even inside a wait an input or the link opened: it is no
-// part of what runs around it, and what it posts carries the mark of the
-// input that made the change, or nothing is written.
+// An event that carries code other code posted to a control: a queued call
+// (a queued signal, a queued `QMetaObject::invokeMethod`,
+// `QTimer::singleShot(0, control, ...)`) or a deferred delete. Every other
+// event a control receives comes from the window system or from what the
+// toolkit makes of its input: a key, a click, the Return an open list takes
+// inside a shortcut check, a held arrow's or an animated click's own timer
+// event, a focus change that ends an edit. (The program's own timers are
+// `QTimer` objects, never timers started on a control.)
+bool PostataDaCodice(const QEvent* e) { return e->type() == QEvent::MetaCall || e->type() == QEvent::DeferredDelete; }
+
+// Every event a control receives but a posted one runs with the stamp of the
+// form or window the control lies in (the current generation outside any:
+// the main window and its bars show memory's data as it is), put back when
+// its delivery ends: a change takes its generation from the place it was
+// made, whatever input carried it. A queued call or a deferred delete to a
+// control, and every event to any other object (a timer, the event loop's
+// own), runs with no context, even inside a wait an input or the link
+// opened: it is no part of what runs around it, and what it posts carries
+// the mark of the input that made the change, or nothing is written.
 bool NelLuogoDellEvento(Piattaforma::Applicazione& app, QObject* o, QEvent* e) {
     uint32_t generazione = ModMain::GenerazioneNessuna;
-    if (o->isWidgetType()) {
+    if (o->isWidgetType() && !PostataDaCodice(e)) {
         const uint32_t timbro = TimbroDi(o);
         generazione = timbro != ModMain::GenerazioneNessuna ? timbro : ModMain::GenerazioneDati;
     }
