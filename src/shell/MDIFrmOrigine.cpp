@@ -28,16 +28,6 @@ void Timbra(QWidget* w, uint32_t generazione) {
     timbri.insert(w, generazione);
 }
 
-// An event that carries code other code posted to a control: a queued call
-// (a queued signal, a queued `QMetaObject::invokeMethod`,
-// `QTimer::singleShot(0, control, ...)`) or a deferred delete. Every other
-// event a control receives comes from the window system or from what the
-// toolkit makes of its input: a key, a click, the Return an open list takes
-// inside a shortcut check, a held arrow's or an animated click's own timer
-// event, a focus change that ends an edit. (The program's own timers are
-// `QTimer` objects, never timers started on a control.)
-bool PostataDaCodice(const QEvent* e) { return e->type() == QEvent::MetaCall || e->type() == QEvent::DeferredDelete; }
-
 // Every event a control receives but a posted one runs with the stamp of the
 // form or window the control lies in (the current generation outside any:
 // the main window and its bars show memory's data as it is), put back when
@@ -49,7 +39,7 @@ bool PostataDaCodice(const QEvent* e) { return e->type() == QEvent::MetaCall || 
 // the mark of the input that made the change, or nothing is written.
 bool NelLuogoDellEvento(Piattaforma::Applicazione& app, QObject* o, QEvent* e) {
     uint32_t generazione = ModMain::GenerazioneNessuna;
-    if (o->isWidgetType() && !PostataDaCodice(e)) {
+    if (o->isWidgetType() && !Piattaforma::PostataDaCodice(e)) {
         const uint32_t timbro = TimbroDi(o);
         generazione = timbro != ModMain::GenerazioneNessuna ? timbro : ModMain::GenerazioneDati;
     }
