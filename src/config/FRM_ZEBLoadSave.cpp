@@ -38,6 +38,7 @@
 #include "platform/Charset.h"
 #include "platform/Dialoghi.h"
 #include "platform/PilaSeparata.h"
+#include "platform/TrovaFigli.h"
 
 using namespace ModZebPagina;
 namespace AR = ArchivioRegole;
@@ -193,7 +194,7 @@ FRM_ZEBLoadSave::FRM_ZEBLoadSave(QWidget* contenitore)
 FRM_ZEBLoadSave::~FRM_ZEBLoadSave() {
     // The controls outlive this part of the page: their signals (a focused
     // maker combo emits "activated" as the focus leaves it) must not reach it.
-    for (QObject* o : findChildren<QObject*>()) QObject::disconnect(o, nullptr, this, nullptr);
+    for (QObject* o : Piattaforma::TrovaFigli<QObject*>(this)) QObject::disconnect(o, nullptr, this, nullptr);
 }
 
 void FRM_ZEBLoadSave::CostruisciControlli() {

@@ -8,6 +8,7 @@
 
 #include "controls/ModZebPagina.h"
 #include "engine/ModMainRichieste.h"
+#include "platform/TrovaFigli.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ CursoreScritto::CursoreScritto(QAbstractSlider* controllo, Regole regole)
 }
 
 CursoreScritto* CursoreScritto::Di(const QAbstractSlider* controllo) {
-    return controllo ? controllo->findChild<CursoreScritto*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return controllo ? Piattaforma::TrovaFiglio<CursoreScritto*>(controllo, QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 bool CursoreScritto::eventFilter(QObject* o, QEvent* e) {

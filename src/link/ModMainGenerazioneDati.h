@@ -43,12 +43,13 @@ inline uint32_t NuovaGenerazione() {
     return UltimaGenerazione;
 }
 // The generation of the data the code now running acts on: set around each
-// event a control receives, whatever its kind (the stamp of the page or window
+// input a control receives, whatever its kind (the stamp of the page or window
 // the control lies in, else the current generation), around the link's own
 // work (`GenerazioneMemoria`), around the request being carried out, and
 // around the posting of a change made earlier (its own generation); put back
 // at the scope's end. `GenerazioneNessuna` (no context: the display tick, a
-// timer, a queued call, code a test calls directly) writes nothing.
+// timer, a queued call, to a control too, code a test calls directly) writes
+// nothing.
 inline uint32_t GenerazioneContesto = GenerazioneNessuna;
 // The link tick's work and the user's events run on two stacks, beside each
 // other: each keeps its own context, so neither runs under the other's.

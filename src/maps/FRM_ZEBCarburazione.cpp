@@ -18,6 +18,7 @@
 #include "maps/EditorMappa.h"
 #include "maps/MappeOperazioni.h"
 #include "platform/Dialoghi.h"
+#include "platform/TrovaFigli.h"
 
 namespace FRM_ZEBCarburazione_ {
 
@@ -188,7 +189,7 @@ FRM_ZEBCarburazione::FRM_ZEBCarburazione(QWidget* contenitore) : QWidget(conteni
         m->BackColor(0xFF);
     }
     // Design geometry of every control, from which each resize scales.
-    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QWidget* w : Piattaforma::TrovaFigli<QWidget*>(this, QString(), Qt::FindDirectChildrenOnly))
         progetto_[w] = {w->geometry(), w->font().pointSizeF()};
     // After a refused change or an offline edit the page shows memory's values again.
     MDIFrm::RegistraRicarica(this, [this] {

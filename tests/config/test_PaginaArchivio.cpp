@@ -26,6 +26,7 @@
 #include "engine/MDIFrmCollegamento.h"
 #include "engine/MDIFrmRichieste.h"
 #include "platform/Charset.h"
+#include "platform/TrovaFigli.h"
 #include "support/AtteseLinea.h"
 #include "support/ClicProva.h"
 #include "support/TastiProva.h"
@@ -527,7 +528,7 @@ TEST_F(PaginaArchivio, DisposizioneSenzaTagli) {
         pagina->CaricaLingua();
         for (const QSize s : {QSize(1000, 425), QSize(1377, 685)}) {
             pagina->resize(s);
-            for (QWidget* w : pagina->findChildren<QWidget*>()) {
+            for (QWidget* w : Piattaforma::TrovaFigli<QWidget*>(pagina.get())) {
                 if (w->objectName().isEmpty() || w->objectName().startsWith("qt_") || !w->parentWidget()) continue;
                 EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << w->objectName().toStdString();
             }

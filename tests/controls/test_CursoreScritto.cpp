@@ -25,11 +25,11 @@ namespace {
 
 using AttesaEventi::AttendiFinche;
 
-// The generation every event to a widget runs with, as the main window's
+// The generation every input to a widget runs with, as the main window's
 // stamp of the form a control lies in gives it.
 uint32_t timbro = ModMain::GenerazioneNessuna;
 bool NelLuogo(Piattaforma::Applicazione& app, QObject* o, QEvent* e) {
-    const ModMain::ContestoDati contesto(o->isWidgetType() ? timbro : ModMain::GenerazioneNessuna);
+    const ModMain::ContestoDati contesto(o->isWidgetType() && !Piattaforma::PostataDaCodice(e) ? timbro : ModMain::GenerazioneNessuna);
     return app.Consegna(o, e);
 }
 

@@ -9,6 +9,8 @@
 
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
+#include "config/MDIFrmCaricamentoMemoria.h"
+#include "config/ModMainConfigurazioneEcu.h"
 #include "link/ModBlckMappe.h"
 
 namespace {
@@ -610,6 +612,48 @@ TEST_F(Connessione, RichiestaPostaDuranteLaRicercaSoloPerLaStessaCentralina) {
         ModBlck::FrameTabellaTemp.clear();
         ui->Azzera();
     }
+}
+
+// Memory's data before any connect stand for no ECU, even when they equal
+// those of the ECU the first connect finds (a configuration saved from it and
+// loaded while offline): that connect never keeps their generation, so a
+// change made on them offline, for memory alone (the slot's, a staged list,
+// a mark), is refused there with one box and never reaches the ECU.
+TEST_F(Connessione, LaPrimaConnessioneNonTieneLaGenerazioneSenzaCentralina) {
+    AvviaCaso("");
+    MDIFrm::ConnettiCentralina();
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    const std::string file = base.File("Data/centralina.cfg");
+    ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(file));
+    const ModMain::ImprontaDati letti = ModMain::ImprontaMemoria();
+    ModPipe::TerminaProcessoCom();
+
+    // The program started again: no ECU read, that file loaded offline.
+    ModMain::AzzeraOrigine();
+    ModMain::StatoConnessione = STATO_OFFLINE;
+    MDIFrm::CaricaConfigurazioneInMemoria(REQ_LOAD_CONFIG_FILE, file);
+    ASSERT_EQ(ModMain::GenerazioneDati, ModMain::GenerazioneSenzaCentralina);
+    ASSERT_TRUE(ModMain::StessiDati(letti, ModMain::ImprontaMemoria()));
+    ModMain::MarcaModifica marca;
+    {
+        const ModMain::ContestoDati input(ModMain::GenerazioneDati);
+        ModBlck::ModificheBlocco3 = {{1, 33, 0x40}};
+        ModMain::RichiediOperazione(REQ_WRITE_BLK3, true);
+        marca.Segna();
+    }
+    ASSERT_EQ(ModMain::GenerazioneRichiesta, ModMain::GenerazioneSenzaCentralina);
+    ASSERT_TRUE(marca.Segnata());
+
+    AvviaCaso("");
+    Piattaforma::Copione::Azzera();
+    ModMain::StatoConnessione = STATO_RICERCA;
+    MDIFrm::ConnettiCentralina();
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    EXPECT_NE(ModMain::GenerazioneDati, ModMain::GenerazioneSenzaCentralina);
+    EXPECT_EQ(ModMain::RichiestaPendente, 0);
+    EXPECT_EQ(ModBlck::ModificheBlocco3[0].IndiceValore, -1);
+    EXPECT_TRUE(marca.Scartata());
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(955)});
 }
 
 // A boot-loader ECU found is an ECU found too: a change posted while the

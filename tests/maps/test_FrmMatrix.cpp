@@ -7,6 +7,7 @@
 #include "link/ModBlckModifiche.h"
 #include "maps/EditorMappa.h"
 #include "maps/MarcaControllo.h"
+#include "platform/TrovaFigli.h"
 
 namespace {
 
@@ -296,7 +297,7 @@ TEST_F(EditorCompleto, SegnoDelleListeCadeConUnaConnessioneAdAltriDati) {
         c->showPopup();
         c->hidePopup();
         c->setCurrentIndex(0);
-        EXPECT_EQ(c->findChildren<MarcaControllo*>().size(), 1u);
+        EXPECT_EQ(Piattaforma::TrovaFigli<MarcaControllo*>(c).size(), 1u);
     }
     ++ModMain::GenerazioneDati;
     EXPECT_NE(ModMain::MarcaModifica::ScartaDiAltreGenerazioni(), 0u);

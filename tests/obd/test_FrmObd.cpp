@@ -30,6 +30,7 @@
 #include "obd/FrmObd.h"
 #include "obd/ObdCodiciErrore.h"
 #include "obd/ObdConversioni.h"
+#include "platform/TrovaFigli.h"
 #include "support/ClicProva.h"
 #include "support/TastiProva.h"
 #include "support/RichiestaProva.h"
@@ -956,7 +957,7 @@ TEST_F(PaginaObd, IndicatoreELampadaDelGruppoSpia) {
                 EXPECT_LE(g.center().y(), c.bottom());
                 const int testo = c.left() + keyOn->sizeHint().width();
                 EXPECT_GT(g.left(), testo);
-                for (const QWidget* w : lampada->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                for (const QWidget* w : Piattaforma::TrovaFigli<QWidget*>(lampada->parentWidget(), Qt::FindDirectChildrenOnly)) {
                     if (w != lampada && w->isVisible()) {
                         EXPECT_FALSE(w->geometry().intersects(g)) << w->objectName().toStdString();
                     }

@@ -24,6 +24,7 @@
 #include "logger/FrmLogger.h"
 #include "platform/Dialoghi.h"
 #include "platform/Orologio.h"
+#include "platform/TrovaFigli.h"
 #include "shell/MDIFrm.h"
 #include "shell/MDIFrmForme.h"
 #include "support/BlocchiSimulati.h"
@@ -84,7 +85,7 @@ protected:
     // Every visible control of the page lies inside it; the readout column ends left of the chart.
     void VerificaDisposizione(FrmLogger* p) {
         const QRect pagina = p->rect();
-        for (QWidget* w : p->findChildren<QWidget*>()) {
+        for (QWidget* w : Piattaforma::TrovaFigli<QWidget*>(p)) {
             if (!w->isVisibleTo(p) || w->parentWidget() != p) continue;
             EXPECT_TRUE(pagina.contains(w->geometry())) << w->objectName().toStdString();
         }
