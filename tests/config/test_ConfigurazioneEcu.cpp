@@ -148,7 +148,7 @@ protected:
     }
     std::pair<ModBlck::VettoreGiri, ModBlck::VettoreTempi> VettoriEcu() {
         std::pair<ModBlck::VettoreGiri, ModBlck::VettoreTempi> v{};
-        EXPECT_EQ(ModBlck::LeggiScriviVettori(v.first, v.second, 0), 0);
+        EXPECT_EQ(ModBlck::LeggiScriviVettori(v.first, v.second, 0), ModPipe::EsitoTransazione::Fatta);
         return v;
     }
     std::string Utente() const { return base.File("Data/utente.qdl"); }
@@ -202,9 +202,9 @@ TEST_F(ConfigEcu, SalvaCambiaCaricaRisalvaDaLoStessoFile) {
     ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(a));
     // The ECU changes: a block-3 value, map cells, block 18 and a vector.
     ValoreEcu(3, 39, 777);
-    ASSERT_EQ(ModBlck::InviaComandoEcu(CMD_WRITE_MAP, std::string("\x00\x00\x03\x01\x02\x03", 6)), 0);
-    ASSERT_EQ(ModBlck::InviaComandoEcu(CMD_WRITE_BLK18, std::string(120, 'Z')), 0);
-    ASSERT_EQ(ModBlck::InviaComandoEcu(CMD_WRITE_VET_TINJ, std::string("\x5A\x00\x01\x07", 4)), 0);
+    ASSERT_EQ(ModBlck::InviaComandoEcu(CMD_WRITE_MAP, std::string("\x00\x00\x03\x01\x02\x03", 6)), ModPipe::EsitoTransazione::Fatta);
+    ASSERT_EQ(ModBlck::InviaComandoEcu(CMD_WRITE_BLK18, std::string(120, 'Z')), ModPipe::EsitoTransazione::Fatta);
+    ASSERT_EQ(ModBlck::InviaComandoEcu(CMD_WRITE_VET_TINJ, std::string("\x5A\x00\x01\x07", 4)), ModPipe::EsitoTransazione::Fatta);
     ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(b));
     ASSERT_NE(Sezioni(a), Sezioni(b));
 
@@ -408,11 +408,11 @@ TEST_F(ConfigEcu, TramaAlterataRifiutataPrimaDiOgniTraffico) {
                          {40, -1, false}, {ultimo, -1, false}};
     for (const auto& c : tabella) {
         SupportoTest::ScriviFile(tun, ConRiga(buono, "[TRisult]", altera("[TRisult]", c.byte, c.valore, c.ripara)));
-        EXPECT_NE(MDIFrm::LeggiMappeVcmRpmDafileEScarica("", tun), 0) << c.byte;
+        EXPECT_FALSE(MDIFrm::LeggiMappeVcmRpmDafileEScarica("", tun)) << c.byte;
         EXPECT_TRUE(Giornale().empty()) << c.byte;
     }
     SupportoTest::ScriviFile(tun, buono);
-    EXPECT_EQ(MDIFrm::LeggiMappeVcmRpmDafileEScarica("", tun), 0);
+    EXPECT_TRUE(MDIFrm::LeggiMappeVcmRpmDafileEScarica("", tun));
     EXPECT_EQ(Conta(Giornale(), CMD_WRITE_TRISULT), 1u);
 }
 
@@ -764,7 +764,7 @@ TEST_F(ConfigEcu, VettoriInCentralinaSoloDaTrameIntere) {
 TEST_F(ConfigEcu, ScrittureRifiutateNonRisultanoFatte) {
     ModBlck::VettoreGiri ecuRpm{};
     ModBlck::VettoreTempi ecuTinj{};
-    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), ModPipe::EsitoTransazione::Fatta);
     // Blocks 8 and 9 (two compensation tables) as the ECU holds them.
     auto tabelleEcu = [this] {
         EXPECT_TRUE(LeggiBlocco(8));
@@ -792,7 +792,7 @@ TEST_F(ConfigEcu, ScrittureRifiutateNonRisultanoFatte) {
         EXPECT_EQ(tabelleEcu(), tabelle);
         ModBlck::VettoreGiri rpm{};
         ModBlck::VettoreTempi tinj{};
-        ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, 0), 0);
+        ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, 0), ModPipe::EsitoTransazione::Fatta);
         Giornale();
         EXPECT_EQ(rpm, ecuRpm);
         EXPECT_EQ(tinj, ecuTinj);
@@ -811,7 +811,7 @@ TEST_F(ConfigEcu, CancellazioneErroriRifiutataFallisceIlCaricamento) {
     base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=1500\nCOM3=" + relay.Dispositivo() + "\n");
     ModBlck::AttesaPipe = 3'000'000;
     Avvia();
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), 0);
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), ModPipe::EsitoTransazione::Fatta);
     ASSERT_EQ(ModPipe::StatoRisposta, 1);
     for (size_t n : {2u, 3u, 5u, 15u}) ASSERT_TRUE(LeggiBlocco(n));
     ModMain::ConfigEstesa = false;

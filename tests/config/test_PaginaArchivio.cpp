@@ -861,7 +861,7 @@ protected:
         base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(AtteseLinea::Imposta()) +
                                           "\nCOM3=" + relay_->Dispositivo() + "\n");
         if (!ModPipe::AvviaProcessoCom(base.File("bin"))) return nullptr;
-        if (Invia(PIPE_OPEN_PORT, std::string(1, '\x03')) != 0 || ModPipe::StatoRisposta != 1) return nullptr;
+        if (Invia(PIPE_OPEN_PORT, std::string(1, '\x03')) != ModPipe::EsitoTransazione::Fatta || ModPipe::StatoRisposta != 1) return nullptr;
         for (size_t n : {2u, 3u, 5u, 15u, 18u})
             if (!LeggiBlocco(n)) return nullptr;
         return relay_.get();

@@ -95,7 +95,7 @@ protected:
     void Connetti() {
         Avvia();
         std::string porta(1, '\x00');
-        ASSERT_EQ(Invia(PIPE_OPEN_PORT, porta), 0);
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, porta), ModPipe::EsitoTransazione::Fatta);
         ASSERT_EQ(ModPipe::StatoRisposta, 1) << "the simulated ECU did not answer on its port";
     }
     // Texts of the message boxes shown so far.

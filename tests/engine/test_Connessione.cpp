@@ -86,7 +86,7 @@ TEST_F(Connessione, CentralinaNormaleDiOgniVarianteScaricataEDecodificata) {
         // The maps in memory are the ECU's.
         PaginaMappa mappa{};
         TabellaSoglie soglie{};
-        ASSERT_EQ(ModBlck::LeggiMappaEcu(mappa, soglie), 0);
+        ASSERT_EQ(ModBlck::LeggiMappaEcu(mappa, soglie), ModPipe::EsitoTransazione::Fatta);
         EXPECT_EQ(ModBlck::ImmagineMappa(ModMain::MappaPagina0), ModBlck::ImmagineMappa(mappa));
         EXPECT_EQ(ModMain::MatSoglie, soglie);
 
@@ -262,7 +262,7 @@ TEST_F(Connessione, MappaNonLettaNonTieneNullaDiPrima) {
     EXPECT_TRUE(ModMain::NonLette.Soglie);
     // The other maps were read and copied.
     PaginaMappa adat{};
-    ASSERT_EQ(ModBlck::LeggiMappaAdat(adat), 0);
+    ASSERT_EQ(ModBlck::LeggiMappaAdat(adat), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(ModBlck::ImmagineMappa(ModMain::MappaPagina1), ModBlck::ImmagineMappa(adat));
     // Every page is the reference of its next write and has nothing to undo.
     EXPECT_EQ(ModMain::UndoPagina1, ModMain::MappaPagina1);

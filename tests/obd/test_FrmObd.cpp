@@ -115,7 +115,7 @@ protected:
         } else {
             ASSERT_NO_FATAL_FAILURE(AvviaCaso(""));
         }
-        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x00')), 0);
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x00')), ModPipe::EsitoTransazione::Fatta);
         struct Semina {
             size_t n;
             uint8_t comando;

@@ -63,7 +63,7 @@ void TitoliDelProgramma(const std::vector<Piattaforma::Copione::Evento>& m) {
 // The request packets the companion received since the last call.
 std::vector<PacchettoRicevuto> Giornale() {
     std::string risposta;
-    EXPECT_EQ(ModPipe::InviaComandoPipe(0xE1, "", 2000000, risposta), 0);
+    EXPECT_EQ(ModPipe::InviaComandoPipe(0xE1, "", 2000000, risposta), ModPipe::EsitoTransazione::Fatta);
     return DividiGiornale(ModPipe::DatiRispostaPipe);
 }
 
@@ -186,7 +186,7 @@ TEST_F(AvvioTest, SetComMancanteOCortoNonFermaNeLaPartenzaNeIlTimer) {
         EXPECT_EQ(ModBlck::MoltiplicatoreAttesa, ModBlck::MoltiplicatoreAttesaPredefinito);
         // The first transaction waits its time: the companion answers.
         std::string r;
-        EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, '\x02'), ModBlck::AttesaPipe, r), 0);
+        EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, '\x02'), ModBlck::AttesaPipe, r), ModPipe::EsitoTransazione::Fatta);
 
         // The first link loss (with the first-start load of the default configuration), then exit.
         ModMain::RiconnessioneRichiesta = 0;
