@@ -128,8 +128,8 @@ bool CfgEcuInizia(const std::string& s, const char* radice) { return s.rfind(rad
 // that holds their blocks.
 bool CfgEcuInviata(const std::string& s, int32_t richiesta) {
     if ((CfgEcuInizia(s, "[ADAT_") || CfgEcuInizia(s, "[MAPE_")) && !ConfigEstesa) return false;
-    if (s == "[OBD_ERR]" && !AbilitaNuovaObd) return false;
-    if (s == "[BLK_DINST]" && FunzioneEstesaEcu == 0) return false;
+    if (s == "[OBD_ERR]" && !AbilitaNuovaObd.Confermata()) return false;
+    if (s == "[BLK_DINST]" && !FunzioneEstesaEcu.Confermata()) return false;
     if (richiesta == REQ_LOAD_CONFIG_FILE) return true;
     const bool mappe = s == "[BLK_5]" || CfgEcuInizia(s, "[MAP") || CfgEcuInizia(s, "[ADAT_") || CfgEcuInizia(s, "[VET_");
     if (richiesta == REQ_LOAD_CONFIG_MAPS) return mappe;
@@ -205,7 +205,7 @@ bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<b
     comando("[VET_TINJ_1]", CMD_READ_VET_TINJ, CfgEcuTesta(90, 90));
     blocco("[BLK_6]", 15);
     blocco("[BLK_8]", 16);
-    if (AbilitaNuovaObd) {
+    if (AbilitaNuovaObd.Confermata()) {
         blocco("[OBD_ERR]", 19);
         blocco("[OBD_INFO_ERR]", 20);
     } else {
@@ -215,7 +215,7 @@ bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<b
     // The new name goes into the ECU only once everything else has been read,
     // so that a save refused by a read leaves the ECU naming the file it had;
     // block 18 is then read back with it, as the file carries it.
-    if (FunzioneEstesaEcu != 0) {
+    if (FunzioneEstesaEcu.Confermata()) {
         // A name the ECU did not take stops the save: no file with the old name.
         if (ok && scriviNome) ok = scriviNome();
         blocco("[BLK_DINST]", 18);
@@ -351,7 +351,7 @@ bool CaricaConfigurazioneInEcu(const std::string& percorso) {
     if (trame.count("[BLK_DINST]")) {
         // Kept in memory as block 18's reply when the ECU lacks the block; a
         // damaged frame, which no load refuses then, leaves the reply held.
-        if (FunzioneEstesaEcu == 0 && TabellaBlocchi.size() > 18 && CfgEcuTramaAttesa("[BLK_DINST]", trame["[BLK_DINST]"]))
+        if (!FunzioneEstesaEcu.Confermata() && TabellaBlocchi.size() > 18 && CfgEcuTramaAttesa("[BLK_DINST]", trame["[BLK_DINST]"]))
             TabellaBlocchi[18].UltimaRisposta = trame["[BLK_DINST]"];
     } else {
         ModBlck::ImpostaNomeConfigurazione(NomeConfigurazione, NotaConfigurazione);

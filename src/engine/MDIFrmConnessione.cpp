@@ -43,8 +43,12 @@ std::string ChiaveCodaCorta(const std::string& s) { return PrimiN(UltimiN(s, 57)
 
 std::string ChiaveCoda(const std::string& s) { return ChiaveCodaCorta(s) + PrimiN(UltimiN(s, 15), 14); }
 
-bool SondaSenzaRisposta(int32_t blocco) {
-    return std::find(SondeSenzaRisposta.begin(), SondeSenzaRisposta.end(), blocco) != SondeSenzaRisposta.end();
+std::vector<int32_t> SondeSenzaRisposta() {
+    std::vector<int32_t> blocchi;
+    for (const auto& [blocco, capacita] :
+         {std::pair{18, FunzioneEstesaEcu}, std::pair{19, AbilitaNuovaObd}, std::pair{21, Mem10Disponibile}})
+        if (capacita.Valore() == CapacitaEcu::Ignota) blocchi.push_back(blocco);
+    return blocchi;
 }
 
 } // namespace ModMain
@@ -145,9 +149,10 @@ void MessaggioDownloadFallito(int32_t blocco) {
 // was asked: which blocks, and, for block 18, that its identity is not known.
 void MessaggioLetturaIncompleta() {
     std::string blocchi;
-    for (const int32_t n : ModMain::SondeSenzaRisposta) blocchi += (blocchi.empty() ? " " : ", ") + std::to_string(n);
+    for (const int32_t n : ModMain::SondeSenzaRisposta()) blocchi += (blocchi.empty() ? " " : ", ") + std::to_string(n);
     std::string testo = ModMain::TestoVoce(VoceLetturaIncompleta) + blocchi + ".";
-    if (ModMain::SondaSenzaRisposta(18)) testo += "\r\n\r\n" + ModMain::TestoVoce(VoceIdentitaIncompleta);
+    if (ModMain::FunzioneEstesaEcu.Valore() == CapacitaEcu::Ignota)
+        testo += "\r\n\r\n" + ModMain::TestoVoce(VoceIdentitaIncompleta);
     Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()),
                                  Piattaforma::TestoDaCharset(ModMain::TestoVoce(VoceTitoloMessaggio), ModMain::CharsetCorrente()),
                                  Piattaforma::IconaMessaggio::Esclamazione, Piattaforma::PulsantiMessaggio::Ok);
@@ -326,7 +331,6 @@ EsitoTransazione ScaricaCentralina(EsitoTransazione esito, const std::string& ri
     auto& ui = Interfaccia();
     std::array<std::string, 22> risposte;
     fallita = {};
-    ModMain::SondeSenzaRisposta.clear();
     auto bloccoFallito = [&](size_t n) {
         fallita.blocco = static_cast<int32_t>(n);
         fallita.richiesta = ModGlobFunct::ConvertiHexInTesto(BloccoTabella(n).TramaRichiesta);
@@ -392,20 +396,20 @@ EsitoTransazione ScaricaCentralina(EsitoTransazione esito, const std::string& ri
         if (esito != EsitoTransazione::Fatta) trasferimentoFallito(scambi);
     }
 
-    // Capability probes: the flag is set when the ECU answers its request
-    // with result 0 and the expected command, and stays clear when it answers
-    // otherwise. A probe the ECU did not answer (no reply, a damaged one, a
-    // late one to another request) says nothing of the block: it is asked
-    // again, the port opened again first when the ECU fell silent; one never
-    // answered leaves the capability unknown (`SondeSenzaRisposta`), its flag
-    // clear, and is told once the connect ends.
-    auto sonda = [&](size_t blocco, uint8_t comandoAtteso) {
+    // Capability probes: present when the ECU answers its request with
+    // result 0 and the expected command, absent when it answers otherwise. A
+    // probe the ECU did not answer (no reply, a damaged one, a late one to
+    // another request) says nothing of the block: it is asked again, the port
+    // opened again first when the ECU fell silent; one never answered leaves
+    // the capability unknown, told once the connect ends. A failed download
+    // leaves it absent.
+    auto sonda = [&](size_t blocco, uint8_t comandoAtteso) -> CapacitaEcu {
         const std::string richiesta = ModGlobFunct::ConvertiHexInTesto(BloccoTabella(blocco).TramaRichiesta);
         for (int16_t tentativo = 0; tentativo < TentativiSonda; ++tentativo) {
             LeggiBloccoDownload(blocco, esito, risposte, true);
             if (esito != EsitoTransazione::Fatta) {
                 bloccoFallito(blocco);
-                return false;
+                return CapacitaEcu::Assente;
             }
             std::vector<uint8_t> b;
             ModGlobFunct::ConvertiTestoInByte(ModPipe::DatiRispostaPipe, b);
@@ -414,33 +418,34 @@ EsitoTransazione ScaricaCentralina(EsitoTransazione esito, const std::string& ri
                 esito = Invia(PIPE_OPEN_PORT, Byte(numeroCom));
                 if (esito != EsitoTransazione::Fatta) {
                     bloccoFallito(blocco);
-                    return false;
+                    return CapacitaEcu::Assente;
                 }
                 continue;
             }
             if (!ModBlck::RispostaDellaRichiesta(richiesta)) continue;
-            return b.size() > 4 && b[4] == 0 && b[3] == comandoAtteso;
+            const bool presente = b.size() > 4 && b[4] == 0 && b[3] == comandoAtteso;
+            return presente ? CapacitaEcu::Presente : CapacitaEcu::Assente;
         }
-        ModMain::SondeSenzaRisposta.push_back(static_cast<int32_t>(blocco));
-        return false;
+        return CapacitaEcu::Ignota;
     };
-    ModMain::FunzioneEstesaEcu = 0;
-    if (esito == EsitoTransazione::Fatta && sonda(18, 0x51)) ModMain::FunzioneEstesaEcu = -1;
-    ModMain::AbilitaNuovaObd = false;
+    // A block never answered for is neither read nor decoded.
+    ModMain::FunzioneEstesaEcu = CapacitaEcu::Assente;
+    if (esito == EsitoTransazione::Fatta) ModMain::FunzioneEstesaEcu = sonda(18, 0x51);
+    ModMain::AbilitaNuovaObd = CapacitaEcu::Assente;
     if (esito == EsitoTransazione::Fatta) ModMain::AbilitaNuovaObd = sonda(19, 0x9B);
-    if (esito == EsitoTransazione::Fatta && ModMain::AbilitaNuovaObd) leggi(20);
-    ModMain::Mem10Disponibile = false;
+    if (esito == EsitoTransazione::Fatta && ModMain::AbilitaNuovaObd.Confermata()) leggi(20);
+    ModMain::Mem10Disponibile = CapacitaEcu::Assente;
     if (esito == EsitoTransazione::Fatta) ModMain::Mem10Disponibile = sonda(21, 0x9E);
-    if (esito == EsitoTransazione::Fatta && ModMain::Mem10Disponibile) leggi(21);
+    if (esito == EsitoTransazione::Fatta && ModMain::Mem10Disponibile.Confermata()) leggi(21);
     if (esito != EsitoTransazione::Fatta) return esito;
 
     for (size_t n : {1, 2, 3, 5, 6, 7, 8, 9, 17, 13, 11, 12, 14}) DecodificaDownload(n, risposte);
-    if (ModMain::FunzioneEstesaEcu != 0) DecodificaDownload(18, risposte);
-    if (ModMain::AbilitaNuovaObd) {
+    if (ModMain::FunzioneEstesaEcu.Confermata()) DecodificaDownload(18, risposte);
+    if (ModMain::AbilitaNuovaObd.Confermata()) {
         DecodificaDownload(19, risposte);
         DecodificaDownload(20, risposte);
     }
-    if (ModMain::Mem10Disponibile) DecodificaDownload(21, risposte);
+    if (ModMain::Mem10Disponibile.Confermata()) DecodificaDownload(21, risposte);
     Interfaccia().LeggiNomeConfigurazione(ModMain::NomeConfigurazione, ModMain::NotaConfigurazione);
     ModBlck::TempoBlocco = ModBlck::CalcolaFattoreGiriTempo(LeggiValoreBlocco(3, 1), LeggiValoreBlocco(3, 0));
     if (ModMain::AggiornaPassoCarico) ModMain::AggiornaPassoCarico();
@@ -706,7 +711,7 @@ void ConnettiCentralina() {
     if (candidato) ui.FRM_ZEBConnected_ImpostaIndicePorta(static_cast<int32_t>(*candidato));
     ui.AbilitaDisabilitaForm(true);
     ui.ImpostaPuntatoreAttesa(false);
-    if (ModMain::StatoConnessione == STATO_CONNESSO && !ModMain::SondeSenzaRisposta.empty() &&
+    if (ModMain::StatoConnessione == STATO_CONNESSO && !ModMain::SondeSenzaRisposta().empty() &&
         !ModMain::ProgrammaInChiusura())
         MessaggioLetturaIncompleta();
 }

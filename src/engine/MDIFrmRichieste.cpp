@@ -457,14 +457,14 @@ bool EseguiRiga(int32_t codice) {
         RicaricaMappa(1);
         break;
     case REQ_WRITE_BLK19:
-        if (ModMain::AbilitaNuovaObd) Passo(ScriviBlocco19());
+        if (ModMain::AbilitaNuovaObd.Confermata()) Passo(ScriviBlocco19());
         break;
     case REQ_READ_OBD_INFO_ERROR:
-        if (ModMain::AbilitaNuovaObd) Passo(LeggiOBDInfoError());
+        if (ModMain::AbilitaNuovaObd.Confermata()) Passo(LeggiOBDInfoError());
         break;
     case REQ_WRITE_BLK12_BLK19:
         Passo(ScriviBlocco12());
-        if (ModMain::AbilitaNuovaObd) Passo(ScriviBlocco19());
+        if (ModMain::AbilitaNuovaObd.Confermata()) Passo(ScriviBlocco19());
         break;
     case REQ_ACQUIRE_INJ_SEQUENCE_DI:
         if (Passo(ModBlck::InviaComandoAttesaLunga(CMD_START_ACQUISITION, 4, ModBlck::EsitoRichiesta))) {

@@ -52,7 +52,7 @@ bool LeggiBloccoTempoReale(size_t n) {
 void LeggiTempoReale() {
     if (LeggiBloccoTempoReale(BloccoLive)) {
         const std::string& risposta = TabellaBlocchi[BloccoLive].UltimaRisposta;
-        if (UltimaRispostaMem1 != risposta && ModMain::LogMem10Richiesto && ModMain::Mem10Disponibile &&
+        if (UltimaRispostaMem1 != risposta && ModMain::LogMem10Richiesto && ModMain::Mem10Disponibile.Confermata() &&
             (ValoreTempoReale(BloccoLive, 44) & BitMem10Pronto) != 0) {
             // Taken before the read, so a failed read is not retried on the same reply.
             UltimaRispostaMem1 = risposta;

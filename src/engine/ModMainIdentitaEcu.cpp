@@ -72,16 +72,21 @@ IdentitaEcu IdentitaCorrente(bool contenuti) {
     // The contents are read from the ECU now: memory may hold an editor's
     // page, its undo copy or a name taken from a file, none of them what the
     // ECU holds. Memory is left as it is.
-    // An ECU without the name block has none; one whose probe of it went
-    // unanswered may have one: not read.
-    id.Parti["NOME"] = SondaSenzaRisposta(18) ? "?" : "-";
-    if (FunzioneEstesaEcu != 0) {
+    switch (FunzioneEstesaEcu.Valore()) {
+    case CapacitaEcu::Assente: // no name block, no name
+        id.Parti["NOME"] = "-";
+        break;
+    case CapacitaEcu::Ignota: // it may have one: not read
+        id.Parti["NOME"] = "?";
+        break;
+    case CapacitaEcu::Presente:
         id.Parti["NOME"] = "?";
         for (int k = 0; k < TentativiLettura && id.Parti["NOME"] == "?"; ++k) {
             BloccoParametri nome = ModBlck::BloccoDefinito(18);
             if (ModBlck::LeggiBloccoEcu(18, nome, true) == EsitoTransazione::Fatta && ModPipe::StatoRisposta == 1)
                 id.Parti["NOME"] = ModGlobFunct::ConvertiTestoInHex(nome.UltimaRisposta);
         }
+        break;
     }
     id.Parti["MAPPA2"] = "?";
     for (int k = 0; k < TentativiLettura && id.Parti["MAPPA2"] == "?"; ++k) {

@@ -1345,7 +1345,7 @@ TEST_F(RipristinoDopoUccisione, SondaDelNomeSenzaRisposta) {
     Piattaforma::Copione::Azzera();
     Riconnessione();
     EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(1034) + " 18.\r\n\r\n" + Voce(1035)});
-    EXPECT_EQ(ModMain::FunzioneEstesaEcu, 0);
+    EXPECT_EQ(ModMain::FunzioneEstesaEcu.Valore(), CapacitaEcu::Ignota);
     EXPECT_EQ(Leggi(registro.string()), testo);
     Piattaforma::Copione::Azzera();
     Calibra([](const std::string&) {});
@@ -1359,7 +1359,7 @@ TEST_F(RipristinoDopoUccisione, SondaDelNomeSenzaRisposta) {
 
     relay.MutoUnaVolta(LetturaBlocco18);
     RiconnessioneCheRipristina(prima);
-    EXPECT_EQ(ModMain::FunzioneEstesaEcu, -1);
+    EXPECT_EQ(ModMain::FunzioneEstesaEcu.Valore(), CapacitaEcu::Presente);
 }
 
 // Killed at step 6, another tool changed block 3 and map 0, and the

@@ -31,8 +31,8 @@ protected:
         ModMain::ImpostaPercorsi(base.Percorso());
         ModMain::PercorsoBase = base.Percorso();
         ModMain::ElencaConfigurazioniPredefinite(ModMain::ConfigurazioniPredefinite);
-        ModMain::FunzioneEstesaEcu = -1;
-        ModMain::AbilitaNuovaObd = true;
+        ModMain::FunzioneEstesaEcu = CapacitaEcu::Presente;
+        ModMain::AbilitaNuovaObd = CapacitaEcu::Presente;
         Piattaforma::Copione::Attiva();
         // What the connect procedure leaves: the blocks as the ECU holds them.
         for (size_t n : {2u, 3u, 5u, 15u}) ASSERT_TRUE(LeggiBlocco(n));
@@ -157,8 +157,9 @@ protected:
 private:
     std::string base_, nome_ = ModMain::NomeConfigurazione, nota_ = ModMain::NotaConfigurazione;
     std::vector<ConfigurazionePredefinita> predefinite_ = ModMain::ConfigurazioniPredefinite;
-    int16_t estesa_ = ModMain::FunzioneEstesaEcu, configEstesa_ = ModMain::ConfigEstesa;
-    bool obd_ = ModMain::AbilitaNuovaObd;
+    CapacitaEcu estesa_ = ModMain::FunzioneEstesaEcu;
+    int16_t configEstesa_ = ModMain::ConfigEstesa;
+    CapacitaEcu obd_ = ModMain::AbilitaNuovaObd;
 };
 
 TEST_F(ConfigEcu, SalvataggioLeggeTuttoEScriveIlFile) {
@@ -174,8 +175,8 @@ TEST_F(ConfigEcu, SalvataggioLeggeTuttoEScriveIlFile) {
     EXPECT_EQ(s.at("[BLK_DINST]").substr(0, 10), "42017C5100");
 
     // Without the capabilities blocks 18, 19 and 20 come from memory, unread.
-    ModMain::FunzioneEstesaEcu = 0;
-    ModMain::AbilitaNuovaObd = false;
+    ModMain::FunzioneEstesaEcu = CapacitaEcu::Assente;
+    ModMain::AbilitaNuovaObd = CapacitaEcu::Assente;
     TabellaBlocchi[18].UltimaRisposta = FCfg::Trama(0x7C, 0x51, std::string(120, 'M'));
     ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(Utente()));
     EXPECT_EQ(Trame(Giornale()).size(), 42u);
@@ -247,8 +248,8 @@ TEST_F(ConfigEcu, SequenzaPerRichiestaTipoECapacita) {
     for (const auto& c : casi) {
         SCOPED_TRACE(std::to_string(c.richiesta) + (c.fabbrica ? " factory" : " user") + (c.estesa ? " 18" : "") +
                      (c.obd ? " obd" : ""));
-        ModMain::FunzioneEstesaEcu = c.estesa ? -1 : 0;
-        ModMain::AbilitaNuovaObd = c.obd;
+        ModMain::FunzioneEstesaEcu = c.estesa ? CapacitaEcu::Presente : CapacitaEcu::Assente;
+        ModMain::AbilitaNuovaObd = c.obd ? CapacitaEcu::Presente : CapacitaEcu::Assente;
         std::vector<uint8_t> parametri = parametriTesta;
         parametri.insert(parametri.end(), {0x3D, 0x7D, 0x7B, 0x7F, 0x81, 0x5E, 0x42});
         if (c.obd) parametri.push_back(0x9C);
@@ -493,7 +494,7 @@ TEST_F(ConfigEcu, SoloLeTrameInviateControllate) {
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        ModMain::AbilitaNuovaObd = c.obd;
+        ModMain::AbilitaNuovaObd = c.obd ? CapacitaEcu::Presente : CapacitaEcu::Assente;
         ModMain::ConfigEstesa = c.estesa ? -1 : 0;
         SupportoTest::ScriviFile(Utente(), c.testo);
         Giornale();
@@ -529,7 +530,7 @@ TEST_F(ConfigEcu, BloccoNomeGuastoControllatoSoloSeInviato) {
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(std::to_string(c.estesa) + " " + std::to_string(c.richiesta));
-        ModMain::FunzioneEstesaEcu = c.estesa;
+        ModMain::FunzioneEstesaEcu = c.estesa != 0 ? CapacitaEcu::Presente : CapacitaEcu::Assente;
         TabellaBlocchi[18].UltimaRisposta = memoria;
         Giornale();
         EXPECT_EQ(Carica(c.richiesta, Utente()), c.carica);
@@ -638,7 +639,7 @@ TEST_F(ConfigEcu, CommutazioneFallitaNonCambiaNulla) {
     } const casi[] = {{senzaNome, -1}, {Utente(), 0}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.percorso + " " + std::to_string(c.estesa));
-        ModMain::FunzioneEstesaEcu = c.estesa;
+        ModMain::FunzioneEstesaEcu = c.estesa != 0 ? CapacitaEcu::Presente : CapacitaEcu::Assente;
         TabellaBlocchi[2].Valori[1] = 3;
         ModMain::NomeConfigurazione = "  before  ";
         ModBlck::ModificheBlocco18.clear();

@@ -292,7 +292,7 @@ TEST_F(PaginaArchivio, AperturaDiceCioCheIlFileNonPorta) {
 
 // Browsing: the name and note change only after a file was chosen.
 TEST_F(PaginaArchivio, SfogliaAnnullatoTieneNomeENota) {
-    ModMain::FunzioneEstesaEcu = -1;
+    ModMain::FunzioneEstesaEcu = CapacitaEcu::Presente;
     ModMain::NomeConfigurazione = "AUDI_A4__";
     ModMain::NotaConfigurazione = "kept";
     ModalitaSalva();
@@ -835,7 +835,7 @@ protected:
     void SetUp() override {
         ClienteTrasferimenti::SetUp();
         stato_ = std::make_unique<StatoArchivio>(base.Percorso());
-        ModMain::FunzioneEstesaEcu = -1;
+        ModMain::FunzioneEstesaEcu = CapacitaEcu::Presente;
         ModMain::StatoConnessione = STATO_CONNESSO;
         for (size_t n : {2u, 3u, 5u, 15u, 18u}) ASSERT_TRUE(LeggiBlocco(n)) << n;
         lista18_ = ModBlck::ModificheBlocco18;

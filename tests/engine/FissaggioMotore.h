@@ -59,14 +59,14 @@ protected:
         ModMain::FirmaHardware = {};
         ModMain::PaginaCorrente = 24;
         ModMain::LogMem10Richiesto = false;
-        ModMain::Mem10Disponibile = false;
+        ModMain::Mem10Disponibile = CapacitaEcu::Assente;
         ModMain::SalvataggioRichiesto = false;
         ModMain::PercorsoSalvataggio.clear();
         ModMain::PercorsoCaricamento.clear();
         ModMain::ComandoCustom.clear();
         ModMain::RispostaCustom.clear();
-        ModMain::FunzioneEstesaEcu = 0;
-        ModMain::AbilitaNuovaObd = false;
+        ModMain::FunzioneEstesaEcu = CapacitaEcu::Assente;
+        ModMain::AbilitaNuovaObd = CapacitaEcu::Assente;
         MDIFrm::Timer1Attivo = 0;
         MDIFrm::ContatoreCicli = 0;
         MDIFrm::UltimaRispostaMem1.clear();

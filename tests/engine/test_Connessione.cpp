@@ -71,9 +71,9 @@ TEST_F(Connessione, CentralinaNormaleDiOgniVarianteScaricataEDecodificata) {
         EXPECT_EQ(static_cast<uint8_t>(id[0]), c.versione);
         EXPECT_EQ(static_cast<uint8_t>(id[1]), c.revisione);
         // Capabilities of this ECU, and the blocks they guard decoded.
-        EXPECT_EQ(ModMain::FunzioneEstesaEcu, -1);
-        EXPECT_TRUE(ModMain::AbilitaNuovaObd);
-        EXPECT_TRUE(ModMain::Mem10Disponibile);
+        EXPECT_EQ(ModMain::FunzioneEstesaEcu.Valore(), CapacitaEcu::Presente);
+        EXPECT_EQ(ModMain::AbilitaNuovaObd.Valore(), CapacitaEcu::Presente);
+        EXPECT_EQ(ModMain::Mem10Disponibile.Valore(), CapacitaEcu::Presente);
         EXPECT_EQ(Valore(20, 1), 2);
         EXPECT_EQ(Valore(20, 2), 0x0301);
         EXPECT_EQ(Valore(20, 3), 0x0420);

@@ -183,8 +183,8 @@ TEST_F(ConnessioneSuLinea, IdentificazionePersaNonRendeLaCentralinaSconosciuta) 
 }
 
 // A capability probe's reply lost: the probe is asked again and the ECU is
-// read as it is. A probe never answered is no absent capability: its flag
-// stays clear (nothing reads or writes the block), the connect ends connected
+// read as it is. A probe never answered is no absent capability: it is
+// unknown (nothing reads or writes the block), the connect ends connected
 // and says the ECU could not be read whole, naming the block; with the name
 // block, which ECU this is is not known either, never "no name".
 TEST_F(ConnessioneSuLinea, SondaSenzaRispostaLasciaLaCapacitaIgnota) {
@@ -205,10 +205,10 @@ TEST_F(ConnessioneSuLinea, SondaSenzaRispostaLasciaLaCapacitaIgnota) {
         Riconnetti();
         relay().comandoMuto = -1;
         ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-        const bool presente = c.blocco == 18 ? ModMain::FunzioneEstesaEcu != 0
-                              : c.blocco == 19 ? ModMain::AbilitaNuovaObd
-                                               : ModMain::Mem10Disponibile;
-        EXPECT_EQ(presente, !c.sempre);
+        const CapacitaEcu capacita = c.blocco == 18   ? ModMain::FunzioneEstesaEcu
+                                     : c.blocco == 19 ? ModMain::AbilitaNuovaObd
+                                                      : ModMain::Mem10Disponibile;
+        EXPECT_EQ(capacita.Valore(), c.sempre ? CapacitaEcu::Ignota : CapacitaEcu::Presente);
         const ModMain::IdentitaEcu identita = ModMain::IdentitaCorrente(true);
         EXPECT_EQ(ModMain::IdentitaNota(identita), !(c.sempre && c.blocco == 18));
         EXPECT_NE(identita.Parti.at("NOME"), "-");

@@ -86,7 +86,7 @@ TEST_F(Tick, RiconnessioneSenzaCentralinaEPrimaPerditaCaricaLaConfigurazione) {
 
 TEST_F(Tick, UscitaConRichiestaInAttesaNonLaEsegue) {
     Connetti();
-    ModMain::Mem10Disponibile = true;
+    ModMain::Mem10Disponibile = CapacitaEcu::Presente;
     TabellaBlocchi[21].Valori[0] = 1;
     MDIFrm::LoggaMEM10Al(1e6, {}, {});
     ASSERT_TRUE(MDIFrm::FileMem10.is_open());
