@@ -414,7 +414,7 @@ void FRM_ZEBLoadSave::CmdSave_Click() {
     try {
         Piattaforma::CediEventi();
         // Without block 18 in the ECU the note has nowhere to come from.
-        if (ModMain::FunzioneEstesaEcu == 0) ModMain::NotaConfigurazione.clear();
+        if (!ModMain::FunzioneEstesaEcu.Confermata()) ModMain::NotaConfigurazione.clear();
         ModalitaArchivio = 1;
         PreparaModalita();
     } catch (...) {

@@ -32,6 +32,8 @@
 #include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
 
+using ModPipe::EsitoTransazione;
+
 namespace MDIFrm {
 
 namespace {
@@ -42,7 +44,6 @@ constexpr int16_t VoceBlocco = 9;
 constexpr int16_t VoceNomeSenzaFile = 880;
 constexpr int16_t VoceNomeEFileNonScritti = 888;
 constexpr int16_t VoceModificaSoglieNonInviata = 871;
-constexpr int32_t TimeoutPipe = 4;
 
 // Transactions refused before the step now ending began (`ModPipe::TransazioniRifiutate`).
 uint32_t rifiutatePrimaDelPasso = 0;
@@ -64,8 +65,8 @@ bool Passo(bool riuscito, int16_t voce = VoceFallimento) {
     if (!std::exchange(ModMain::FallimentoSpiegato, false)) ModMain::MostraVoce(voce);
     return false;
 }
-// The same for callees that return a result code (0 = success).
-bool PassoCodice(int32_t esito) { return Passo(esito == 0); }
+// The same for callees that give what their transactions ended with.
+bool PassoCodice(EsitoTransazione esito) { return Passo(esito == EsitoTransazione::Fatta); }
 
 // Map page k (0 also for the threshold table, `soglie`) holds what the ECU
 // holds before a write carries it; otherwise the step is refused, named.
@@ -112,14 +113,9 @@ void ModoLinea(uint8_t modo) {
     ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, static_cast<char>(modo)), ModBlck::AttesaPipe, risposta);
 }
 
-void LeggiBlocco3() {
-    std::string risposta;
-    if (ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi.at(3).TramaRichiesta),
-                                  ModBlck::AttesaPipe, risposta) != 0)
-        return;
-    TabellaBlocchi.at(3).UltimaRisposta = ModPipe::DatiRispostaPipe;
-    ModBlck::DecodificaBlocco(TabellaBlocchi.at(3).UltimaRisposta, TabellaBlocchi.at(3));
-}
+// Only a reply to block 3's own request becomes block 3: an ECU that did not
+// answer, or a late reply to another request, leaves it as it was.
+void LeggiBlocco3() { ModBlck::LeggiBloccoEcu(3, TabellaBlocchi.at(3), true); }
 
 // Map form and carburetion view of map page k after a map write or read.
 void RicaricaMappa(int k) {
@@ -279,11 +275,11 @@ bool EseguiRiga(int32_t codice) {
             Passo(false, VoceVettoriNonLetti);
         } else if (ui.CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
                                          ModMain::AsseTinjLavoro, false)) {
-            const int32_t r = ModBlck::LeggiScriviVettori(ModBlck::VettoreRpm, ModBlck::VettoreTinj, -1);
+            const EsitoTransazione r = ModBlck::LeggiScriviVettori(ModBlck::VettoreRpm, ModBlck::VettoreTinj, -1);
             // Refused unsent (another operation held the line): told as that;
             // the axes edited stay for the write to be asked again.
-            if (r == TimeoutPipe || r == ModPipe::TransazioneRifiutata)
-                ModMain::MostraVoce(r == TimeoutPipe ? VoceBlocco : ModMain::VoceLineaOccupata);
+            if (r != EsitoTransazione::Fatta)
+                ModMain::MostraVoce(r == EsitoTransazione::RifiutataNonInviata ? ModMain::VoceLineaOccupata : VoceBlocco);
             else
                 ui.CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
                                       ModMain::AsseTinjLavoro, true);
@@ -351,7 +347,7 @@ bool EseguiRiga(int32_t codice) {
         ui.FrmObd_AggiornaSelezioniObd();
         break;
     case REQ_LOAD_RESULT_TABLE:
-        PassoCodice(LeggiMappeVcmRpmDafileEScarica(ModBlck::DatiGrezzi20, ModMain::PercorsoCaricamento));
+        Passo(LeggiMappeVcmRpmDafileEScarica(ModBlck::DatiGrezzi20, ModMain::PercorsoCaricamento));
         ui.FrmObd_AggiornaSelezioniObd();
         break;
     case REQ_WRITE_BANK_OPTIONS:
@@ -461,14 +457,14 @@ bool EseguiRiga(int32_t codice) {
         RicaricaMappa(1);
         break;
     case REQ_WRITE_BLK19:
-        if (ModMain::AbilitaNuovaObd) Passo(ScriviBlocco19());
+        if (ModMain::AbilitaNuovaObd.Confermata()) Passo(ScriviBlocco19());
         break;
     case REQ_READ_OBD_INFO_ERROR:
-        if (ModMain::AbilitaNuovaObd) Passo(LeggiOBDInfoError());
+        if (ModMain::AbilitaNuovaObd.Confermata()) Passo(LeggiOBDInfoError());
         break;
     case REQ_WRITE_BLK12_BLK19:
         Passo(ScriviBlocco12());
-        if (ModMain::AbilitaNuovaObd) Passo(ScriviBlocco19());
+        if (ModMain::AbilitaNuovaObd.Confermata()) Passo(ScriviBlocco19());
         break;
     case REQ_ACQUIRE_INJ_SEQUENCE_DI:
         if (Passo(ModBlck::InviaComandoAttesaLunga(CMD_START_ACQUISITION, 4, ModBlck::EsitoRichiesta))) {

@@ -16,6 +16,8 @@
 #include "link/ModBlckTransazioni.h"
 #include "link/ModMainStatoLinea.h"
 
+using ModPipe::EsitoTransazione;
+
 namespace ModMain {
 
 namespace {
@@ -212,7 +214,7 @@ void RifiutaModifica(uint32_t generazione) {
     if (StatoConnessione == STATO_ESECUZIONE && !NonLette.Vettori) {
         ModBlck::VettoreGiri giri{};
         ModBlck::VettoreTempi tempi{};
-        if (ModBlck::LeggiScriviVettori(giri, tempi, 0) == 0) {
+        if (ModBlck::LeggiScriviVettori(giri, tempi, 0) == EsitoTransazione::Fatta) {
             ModBlck::VettoreRpm = giri;
             ModBlck::VettoreTinj = tempi;
         }

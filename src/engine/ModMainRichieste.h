@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/CapacitaEcu.h"
+
 // Request codes held in RichiestaPendente. The executor serves exactly these;
 // every other non-zero value (1, 3, 26, 42-47, 50, above 76, negative) is
 // treated as a failure. Each code says what it is where it is defined:
@@ -169,7 +171,7 @@ inline bool UltimaRichiestaRiuscita = true;
 inline bool FallimentoSpiegato = false;
 
 // Capabilities found by the connect procedure.
-inline int16_t FunzioneEstesaEcu = 0;      // not 0: block 18 (configuration name) exists
-inline bool AbilitaNuovaObd = false;       // blocks 19 and 20 exist
+inline CapacitaEcu FunzioneEstesaEcu;      // block 18 (configuration name)
+inline CapacitaEcu AbilitaNuovaObd;        // blocks 19 and 20
 
 } // namespace ModMain

@@ -31,6 +31,8 @@
 #include "link/ModPipe.h"
 #include "platform/Dialoghi.h"
 
+using ModPipe::EsitoTransazione;
+
 namespace FirmwareProgrammazione {
 
 namespace {
@@ -84,7 +86,7 @@ void MostraInformazione(int16_t n, const std::string& file) {
 // status is its refusal and the step was not carried out.
 bool Transazione(int32_t codice, const std::string& dati, int32_t attesa) {
     std::string risposta;
-    if (ModPipe::InviaComandoPipe(codice, dati, attesa, risposta) != 0 || ModPipe::StatoRisposta != 1) return false;
+    if (ModPipe::InviaComandoPipe(codice, dati, attesa, risposta) != EsitoTransazione::Fatta || ModPipe::StatoRisposta != 1) return false;
     return codice != PIPE_ECU_FRAME || ModBlck::RichiestaEseguita();
 }
 

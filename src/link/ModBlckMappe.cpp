@@ -7,14 +7,13 @@
 namespace ModBlck {
 namespace {
 
+using Esito = EsitoTransazione;
+
 struct Pezzo {
     int offset;
     int quanti;
 };
 constexpr Pezzo Pezzi[5] = {{0, 110}, {110, 110}, {220, 110}, {330, 110}, {440, 112}};
-
-// A reply that is refused or shorter than what it must carry counts as a bad reply.
-constexpr int32_t RispostaIncompleta = 3;
 
 std::string TestaPezzo(const Pezzo& p) {
     std::string d;
@@ -30,13 +29,12 @@ std::string TramaScrittura(uint8_t comando, const std::string& immagine, const P
 }
 
 // Reads one chunk and appends its bytes to `immagine`.
-int32_t LeggiPezzo(uint8_t comando, const Pezzo& p, std::string& immagine) {
-    const int32_t r = InviaComandoEcu(comando, TestaPezzo(p));
-    if (r != 0) return r;
+Esito LeggiPezzo(uint8_t comando, const Pezzo& p, std::string& immagine) {
+    if (const Esito r = InviaComandoEcu(comando, TestaPezzo(p)); r != Esito::Fatta) return r;
     std::string dati;
-    if (!DatiRispostaValidi(static_cast<size_t>(p.quanti), dati)) return RispostaIncompleta;
+    if (const Esito r = DatiRisposta(static_cast<size_t>(p.quanti), dati); r != Esito::Fatta) return r;
     immagine += dati;
-    return 0;
+    return Esito::Fatta;
 }
 
 std::string TestoTabella(const TabellaSoglie& t) { return std::string(t.begin(), t.end()); }
@@ -45,30 +43,29 @@ void TabellaDaTesto(const std::string& s, TabellaSoglie& t) {
     for (size_t k = 0; k < t.size(); ++k) t[k] = static_cast<uint8_t>(s[k]);
 }
 
-int32_t LeggiSoglie(std::string& dati) {
-    const int32_t r = InviaComandoEcu(CMD_READ_SOGLIE);
-    if (r != 0) return r;
-    return DatiRispostaValidi(16, dati) ? 0 : RispostaIncompleta;
+Esito LeggiSoglie(std::string& dati) {
+    if (const Esito r = InviaComandoEcu(CMD_READ_SOGLIE); r != Esito::Fatta) return r;
+    return DatiRisposta(16, dati);
 }
 
-int32_t LeggiPagina(uint8_t comando, PaginaMappa& pagina, TabellaSoglie* tabella, bool* paginaLetta = nullptr) {
+Esito LeggiPagina(uint8_t comando, PaginaMappa& pagina, TabellaSoglie* tabella, bool* paginaLetta = nullptr) {
     const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
     if (paginaLetta) *paginaLetta = false;
-    int32_t r = ImpostaModoLinea(2);
-    if (r != 0) return r;
+    Esito r = ImpostaModoLinea(2);
+    if (r != Esito::Fatta) return r;
     std::string immagine;
     for (const Pezzo& p : Pezzi)
-        if ((r = LeggiPezzo(comando, p, immagine)) != 0) return r;
+        if ((r = LeggiPezzo(comando, p, immagine)) != Esito::Fatta) return r;
     if (paginaLetta) {
         MappaDaImmagine(immagine, pagina);
         *paginaLetta = true;
     }
     std::string soglie;
-    if (tabella && (r = LeggiSoglie(soglie)) != 0) return r;
-    if ((r = ImpostaModoLinea(modo)) != 0) return r;
+    if (tabella && (r = LeggiSoglie(soglie)) != Esito::Fatta) return r;
+    if ((r = ImpostaModoLinea(modo)) != Esito::Fatta) return r;
     MappaDaImmagine(immagine, pagina);
     if (tabella) TabellaDaTesto(soglie, *tabella);
-    return 0;
+    return Esito::Fatta;
 }
 
 bool ScriviPagina(uint8_t comandoScrittura, uint8_t comandoLettura, PaginaMappa& pagina,
@@ -88,34 +85,34 @@ bool ScriviPagina(uint8_t comandoScrittura, uint8_t comandoLettura, PaginaMappa&
         ImpostaModoLinea(modo);
         return esito;
     };
-    if (ImpostaModoLinea(2) != 0) return fine();
+    if (ImpostaModoLinea(2) != Esito::Fatta) return fine();
 
     bool scritto[5] = {};
     for (size_t i = 0; i < 5; ++i) {
         const std::string trama = TramaScrittura(comandoScrittura, nuova, Pezzi[i]);
         if (!forza && trama == TramaScrittura(comandoScrittura, vecchia, Pezzi[i])) continue;
         scritto[i] = true;
-        if (ScriviTramaEcu(trama) != 0) return fine();
+        if (ScriviTramaEcu(trama) != Esito::Fatta) return fine();
     }
     bool tabellaScritta = false;
     if (tabella) {
         const std::string trama = CostruisciTrama(InizioTrama, DirezioneTrama, CMD_WRITE_SOGLIE, tabNuova);
         if (forza || trama != CostruisciTrama(InizioTrama, DirezioneTrama, CMD_WRITE_SOGLIE, tabVecchia)) {
             tabellaScritta = true;
-            if (ScriviTramaEcu(trama) != 0) return fine();
+            if (ScriviTramaEcu(trama) != Esito::Fatta) return fine();
         }
     }
 
     std::string verifica;
     for (size_t i = 0; i < 5; ++i) {
         if (scritto[i]) {
-            if (LeggiPezzo(comandoLettura, Pezzi[i], verifica) != 0) return fine();
+            if (LeggiPezzo(comandoLettura, Pezzi[i], verifica) != Esito::Fatta) return fine();
         } else {
             verifica += vecchia.substr(static_cast<size_t>(Pezzi[i].offset), static_cast<size_t>(Pezzi[i].quanti));
         }
     }
     std::string soglie;
-    if (tabellaScritta && LeggiSoglie(soglie) != 0) return fine();
+    if (tabellaScritta && LeggiSoglie(soglie) != Esito::Fatta) return fine();
 
     MappaDaImmagine(verifica, pagina);
     if (tabellaScritta) TabellaDaTesto(soglie, *tabella);
@@ -142,11 +139,11 @@ void MappaDaImmagine(const std::string& immagine, PaginaMappa& pagina) {
         CellaMappa(pagina, n) = static_cast<uint8_t>(immagine[static_cast<size_t>(n)]);
 }
 
-int32_t LeggiMappaEcu(PaginaMappa& pagina, TabellaSoglie& tabella, bool* paginaLetta) {
+Esito LeggiMappaEcu(PaginaMappa& pagina, TabellaSoglie& tabella, bool* paginaLetta) {
     return LeggiPagina(CMD_READ_MAP, pagina, &tabella, paginaLetta);
 }
-int32_t LeggiMappaAdat(PaginaMappa& pagina) { return LeggiPagina(CMD_READ_ADAT, pagina, nullptr); }
-int32_t LeggiMappaMape(PaginaMappa& pagina) { return LeggiPagina(CMD_READ_MAPE, pagina, nullptr); }
+Esito LeggiMappaAdat(PaginaMappa& pagina) { return LeggiPagina(CMD_READ_ADAT, pagina, nullptr); }
+Esito LeggiMappaMape(PaginaMappa& pagina) { return LeggiPagina(CMD_READ_MAPE, pagina, nullptr); }
 
 bool ScriviMappaEcu(PaginaMappa& pagina, const PaginaMappa& precedente, TabellaSoglie& tabella,
                     const TabellaSoglie& tabellaPrecedente, int16_t forza) {
@@ -164,14 +161,14 @@ bool ScriviMappaMape(PaginaMappa& pagina, const PaginaMappa& precedente) {
 
 bool ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia) {
     std::string soglie;
-    const bool scritta = ScriviComandoEcu(CMD_WRITE_SOGLIE, TestoTabella(tabella)) == 0;
+    const bool scritta = ScriviComandoEcu(CMD_WRITE_SOGLIE, TestoTabella(tabella)) == Esito::Fatta;
     // A failed write (refused, unanswered, or not read back) leaves in memory
     // what the ECU holds, read again: an edit made in place before the write
     // is not carried by a later one. When even that read fails the table
     // counts as unread, so nothing writes it before it is read.
-    bool letta = LeggiSoglie(soglie) == 0;
+    bool letta = LeggiSoglie(soglie) == Esito::Fatta;
     // A read-back that failed is tried once more: the write may be in the ECU.
-    if (!letta && scritta) letta = LeggiSoglie(soglie) == 0;
+    if (!letta && scritta) letta = LeggiSoglie(soglie) == Esito::Fatta;
     if (!letta) {
         ModMain::NonLette.Soglie = true;
         return false;

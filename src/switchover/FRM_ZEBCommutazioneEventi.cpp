@@ -211,7 +211,7 @@ void FRM_ZEBCommutazione::CmbFiloRpm_Click() {
 
 void FRM_ZEBCommutazione::cmbstartstop_Click() {
     if (!Guardie()) return;
-    if ((EventiValore(19, 0) & 0x20) && ModMain::AbilitaNuovaObd && cmbstartstop->currentIndex() == 1 &&
+    if ((EventiValore(19, 0) & 0x20) && ModMain::AbilitaNuovaObd.Confermata() && cmbstartstop->currentIndex() == 1 &&
         !ModMain::LivelloAut) {
         Piattaforma::MostraMessaggio(ModMain::TestoLingua(TestoAvvisoStartStop),
                                      ModMain::TestoLingua(ModMain::Dizionario ? ModMain::Dizionario->VoceDizionario(0, 0) : ""));

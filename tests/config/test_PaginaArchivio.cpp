@@ -293,7 +293,7 @@ TEST_F(PaginaArchivio, AperturaDiceCioCheIlFileNonPorta) {
 
 // Browsing: the name and note change only after a file was chosen.
 TEST_F(PaginaArchivio, SfogliaAnnullatoTieneNomeENota) {
-    ModMain::FunzioneEstesaEcu = -1;
+    ModMain::FunzioneEstesaEcu = CapacitaEcu::Presente;
     ModMain::NomeConfigurazione = "AUDI_A4__";
     ModMain::NotaConfigurazione = "kept";
     ModalitaSalva();
@@ -836,7 +836,7 @@ protected:
     void SetUp() override {
         ClienteTrasferimenti::SetUp();
         stato_ = std::make_unique<StatoArchivio>(base.Percorso());
-        ModMain::FunzioneEstesaEcu = -1;
+        ModMain::FunzioneEstesaEcu = CapacitaEcu::Presente;
         ModMain::StatoConnessione = STATO_CONNESSO;
         for (size_t n : {2u, 3u, 5u, 15u, 18u}) ASSERT_TRUE(LeggiBlocco(n)) << n;
         lista18_ = ModBlck::ModificheBlocco18;
@@ -862,7 +862,7 @@ protected:
         base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(AtteseLinea::Imposta()) +
                                           "\nCOM3=" + relay_->Dispositivo() + "\n");
         if (!ModPipe::AvviaProcessoCom(base.File("bin"))) return nullptr;
-        if (Invia(PIPE_OPEN_PORT, std::string(1, '\x03')) != 0 || ModPipe::StatoRisposta != 1) return nullptr;
+        if (Invia(PIPE_OPEN_PORT, std::string(1, '\x03')) != ModPipe::EsitoTransazione::Fatta || ModPipe::StatoRisposta != 1) return nullptr;
         for (size_t n : {2u, 3u, 5u, 15u, 18u})
             if (!LeggiBlocco(n)) return nullptr;
         return relay_.get();

@@ -263,7 +263,7 @@ struct Programma {
         for (int prova = 0; prova < 50; ++prova) {
             std::string risposta;
             if (!AttendiFinche(&Inattivo, 60000)) break;
-            if (ModPipe::InviaComandoPipe(0xE1, "", 2000000, risposta) != 0) continue;
+            if (ModPipe::InviaComandoPipe(0xE1, "", 2000000, risposta) != ModPipe::EsitoTransazione::Fatta) continue;
             for (const auto& p : DividiGiornale(ModPipe::DatiRispostaPipe))
                 if (p.codice == PIPE_ECU_FRAME && ComandiScrittura().count(p.Comando()))
                     s.push_back(p.dati);

@@ -73,9 +73,9 @@ TEST_F(Connessione, CentralinaNormaleDiOgniVarianteScaricataEDecodificata) {
         EXPECT_EQ(static_cast<uint8_t>(id[0]), c.versione);
         EXPECT_EQ(static_cast<uint8_t>(id[1]), c.revisione);
         // Capabilities of this ECU, and the blocks they guard decoded.
-        EXPECT_EQ(ModMain::FunzioneEstesaEcu, -1);
-        EXPECT_TRUE(ModMain::AbilitaNuovaObd);
-        EXPECT_TRUE(ModMain::Mem10Disponibile);
+        EXPECT_EQ(ModMain::FunzioneEstesaEcu.Valore(), CapacitaEcu::Presente);
+        EXPECT_EQ(ModMain::AbilitaNuovaObd.Valore(), CapacitaEcu::Presente);
+        EXPECT_EQ(ModMain::Mem10Disponibile.Valore(), CapacitaEcu::Presente);
         EXPECT_EQ(Valore(20, 1), 2);
         EXPECT_EQ(Valore(20, 2), 0x0301);
         EXPECT_EQ(Valore(20, 3), 0x0420);
@@ -88,7 +88,7 @@ TEST_F(Connessione, CentralinaNormaleDiOgniVarianteScaricataEDecodificata) {
         // The maps in memory are the ECU's.
         PaginaMappa mappa{};
         TabellaSoglie soglie{};
-        ASSERT_EQ(ModBlck::LeggiMappaEcu(mappa, soglie), 0);
+        ASSERT_EQ(ModBlck::LeggiMappaEcu(mappa, soglie), ModPipe::EsitoTransazione::Fatta);
         EXPECT_EQ(ModBlck::ImmagineMappa(ModMain::MappaPagina0), ModBlck::ImmagineMappa(mappa));
         EXPECT_EQ(ModMain::MatSoglie, soglie);
 
@@ -264,7 +264,7 @@ TEST_F(Connessione, MappaNonLettaNonTieneNullaDiPrima) {
     EXPECT_TRUE(ModMain::NonLette.Soglie);
     // The other maps were read and copied.
     PaginaMappa adat{};
-    ASSERT_EQ(ModBlck::LeggiMappaAdat(adat), 0);
+    ASSERT_EQ(ModBlck::LeggiMappaAdat(adat), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(ModBlck::ImmagineMappa(ModMain::MappaPagina1), ModBlck::ImmagineMappa(adat));
     // Every page is the reference of its next write and has nothing to undo.
     EXPECT_EQ(ModMain::UndoPagina1, ModMain::MappaPagina1);

@@ -308,12 +308,12 @@ TEST_F(Richieste, LineaOccupataDettaComeTale) {
     ui->testoChiudiObd = Voce(34);
     ModBlck::VettoreGiri ecuRpm{};
     ModBlck::VettoreTempi ecuTinj{};
-    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), ModPipe::EsitoTransazione::Fatta);
     const int32_t prima = ValoreEcu(2, 3);
     const int32_t nuovo = (prima + 3) & 0xFF;
     SupportoTest::Ripristino nonLette(ModMain::NonLette);
     PaginaMappa adattativa{};
-    ASSERT_EQ(ModBlck::LeggiMappaAdat(adattativa), 0);
+    ASSERT_EQ(ModBlck::LeggiMappaAdat(adattativa), ModPipe::EsitoTransazione::Fatta);
     // The adaptive map's write first reads the map this connection did not read.
     for (const int32_t codice : {REQ_WRITE_MAP_AXES, REQ_WRITE_BLK2, REQ_WRITE_MAP1}) {
         SCOPED_TRACE(codice);
@@ -326,11 +326,11 @@ TEST_F(Richieste, LineaOccupataDettaComeTale) {
         EXPECT_EQ(ModMain::RichiestaPendente, 0);
         ModBlck::VettoreGiri rpm{};
         ModBlck::VettoreTempi tinj{};
-        ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, 0), 0);
+        ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, 0), ModPipe::EsitoTransazione::Fatta);
         EXPECT_EQ(rpm, ecuRpm);
         EXPECT_EQ(ValoreEcu(2, 3), prima);
         PaginaMappa mappa{};
-        ASSERT_EQ(ModBlck::LeggiMappaAdat(mappa), 0);
+        ASSERT_EQ(ModBlck::LeggiMappaAdat(mappa), ModPipe::EsitoTransazione::Fatta);
         EXPECT_EQ(mappa, adattativa);
     }
     ASSERT_EQ(ModBlck::ModificheBlocco2.size(), 1u);
@@ -358,13 +358,13 @@ TEST_F(Richieste, AssiNonCrescentiNonVengonoScritti) {
     // sent, the ECU keeps its vectors, the six grids still reload their axes.
     ModBlck::VettoreGiri ecuRpm{};
     ModBlck::VettoreTempi ecuTinj{};
-    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), ModPipe::EsitoTransazione::Fatta);
     ModBlck::VettoreRpm.fill(0x5A);
     ModBlck::VettoreTinj.fill(0xA5);
     Esegui(REQ_WRITE_MAP_AXES);
     ModBlck::VettoreGiri dopoRpm{};
     ModBlck::VettoreTempi dopoTinj{};
-    ASSERT_EQ(ModBlck::LeggiScriviVettori(dopoRpm, dopoTinj, 0), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(dopoRpm, dopoTinj, 0), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(dopoRpm, ecuRpm);
     EXPECT_EQ(dopoTinj, ecuTinj);
     EXPECT_EQ(ModBlck::VettoreRpm[0], 0x5A);
@@ -393,6 +393,18 @@ TEST_F(Richieste, ErroreInUnPassoAvvisaUnaVoltaESvuota) {
     EXPECT_EQ(Messaggi(), Testi({29}));
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     EXPECT_EQ(ModBlck::ModificheBlocco3[0].IndiceValore, 4);
+}
+
+// Block 3 takes only a reply to its own read: one the ECU left unanswered
+// leaves the block as it was.
+TEST_F(Richieste, Blocco3SenzaRispostaRestaComEra) {
+    const BloccoParametri prima = TabellaBlocchi[3];
+    ASSERT_FALSE(prima.UltimaRisposta.empty());
+    Manopola(13, 1); // the next ECU frame goes unanswered
+    Esegui(REQ_READ_BLK3);
+    EXPECT_EQ(TabellaBlocchi[3].UltimaRisposta, prima.UltimaRisposta);
+    EXPECT_EQ(TabellaBlocchi[3].Valori, prima.Valori);
+    EXPECT_EQ(ModMain::RichiestaPendente, 0);
 }
 
 TEST_F(Richieste, AcquisizioneConcatenaLaScritturaDelBlocco15) {

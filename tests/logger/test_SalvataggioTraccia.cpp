@@ -167,7 +167,7 @@ protected:
             manda(&compagno, sizeof compagno);
             if (linea != Linea::Offline) {
                 std::string r;
-                if (ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, r) != 0 ||
+                if (ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, r) != ModPipe::EsitoTransazione::Fatta ||
                     ModPipe::StatoRisposta != 1)
                     ::_exit(3);
                 // The ECU carries this recording's mark, through the page writers' request.

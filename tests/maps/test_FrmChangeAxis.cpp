@@ -58,7 +58,7 @@ TEST_F(EditorAssi, OkScriveIVettoriNuovi) {
     EseguiPendente();
     ModBlck::VettoreGiri ecuRpm{};
     ModBlck::VettoreTempi ecuTinj{};
-    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(ecuRpm, vettore);
     // The six editors' captions follow: the last rpm caption of the full editor is 6976 / 10.
     EXPECT_EQ(editor[0]->GrdInj->TextMatrix(0, 24), QStringLiteral("698"));
@@ -71,11 +71,11 @@ TEST_F(EditorAssi, VettoriRifiutatiNonRisultanoScritti) {
     editor[0]->CambiaTipoGriglia(SCHEDA_MAPPA);
     ModBlck::VettoreGiri ecuRpm{};
     ModBlck::VettoreTempi ecuTinj{};
-    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), ModPipe::EsitoTransazione::Fatta);
     auto vettoriEcu = [] {
         ModBlck::VettoreGiri r{};
         ModBlck::VettoreTempi t{};
-        EXPECT_EQ(ModBlck::LeggiScriviVettori(r, t, 0), 0);
+        EXPECT_EQ(ModBlck::LeggiScriviVettori(r, t, 0), ModPipe::EsitoTransazione::Fatta);
         return std::make_pair(r, t);
     };
     ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) {

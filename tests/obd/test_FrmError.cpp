@@ -185,7 +185,7 @@ TEST_F(PaginaErrori, AzzeramentoOreGasSulDisplayTick) {
     EXPECT_EQ(ModBlck::ModificheBlocco2[0].IndiceValore, 3);
     EseguiPendente();
     // The block-2 write carried 65535 in value 3 (data bytes 3-4).
-    ASSERT_EQ(Invia(0xE1, ""), 0);
+    ASSERT_EQ(Invia(0xE1, ""), ModPipe::EsitoTransazione::Fatta);
     bool scritto = false;
     for (const auto& p : DividiGiornale(ModPipe::DatiRispostaPipe))
         if (p.Comando() == 0x10) {

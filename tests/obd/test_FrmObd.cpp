@@ -116,7 +116,7 @@ protected:
         } else {
             ASSERT_NO_FATAL_FAILURE(AvviaCaso(""));
         }
-        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x00')), 0);
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x00')), ModPipe::EsitoTransazione::Fatta);
         struct Semina {
             size_t n;
             uint8_t comando;
@@ -517,7 +517,7 @@ TEST_F(PaginaObd, RunAvviaObdEMostraIValoriDellAuto) {
 }
 
 TEST_F(PaginaObd, CodiciErroreEOpzioniSpia) {
-    ModMain::AbilitaNuovaObd = true;
+    ModMain::AbilitaNuovaObd = CapacitaEcu::Presente;
     V(12, 84) = 0x80;
     V(12, 25) = 0;
     V(19, 0) = 0x01;
@@ -594,7 +594,7 @@ TEST_F(PaginaObd, CodiciErroreEOpzioniSpia) {
     EXPECT_EQ(f->ColoreStatusOBDInfo(), ObdCodiciErrore::Ciano);
     EXPECT_EQ(f->TagStatusOBDInfo(), "Trouble codes, MIL switched off:\r\nP0420\r\n");
     EXPECT_TRUE(f->CMD_StatusOBDInfo->isEnabled());
-    ModMain::AbilitaNuovaObd = false;
+    ModMain::AbilitaNuovaObd = CapacitaEcu::Assente;
     f->AggiornaVisualizzazione();
     EXPECT_EQ(f->ColoreStatusOBDInfo(), ObdCodiciErrore::Grigio);
     EXPECT_FALSE(f->CMD_StatusOBDInfo->isEnabled());
@@ -703,7 +703,7 @@ TEST_F(PaginaObd, MappaObdCaricataNellaCentralina) {
 
 TEST_F(PaginaObd, OpzioniSpiaECodiciDellAutoNellaCentralina) {
     ASSERT_NO_FATAL_FAILURE(Collega("ObdProtocollo=6\r\nObdDtc=0301,0420\r\n"));
-    ASSERT_TRUE(ModMain::AbilitaNuovaObd);
+    ASSERT_TRUE(ModMain::AbilitaNuovaObd.Confermata());
     auto esegui = [&](int32_t atteso) {
         ASSERT_EQ(ModMain::RichiestaPendente, atteso);
         SupportoTest::EseguiRichiestaInAttesa();
@@ -972,7 +972,7 @@ TEST_F(PaginaObd, IndicatoreELampadaDelGruppoSpia) {
 
 TEST_F(PaginaObd, CodiceAggiuntoETolteNellaCentralina) {
     ASSERT_NO_FATAL_FAILURE(Collega("ObdProtocollo=6\r\nObdDtc=0301\r\n"));
-    ASSERT_TRUE(ModMain::AbilitaNuovaObd);
+    ASSERT_TRUE(ModMain::AbilitaNuovaObd.Confermata());
     ModMain::RichiestaPendente = 0;
     auto esegui = [&] {
         ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK19);
