@@ -2,11 +2,14 @@
 
 #include <cctype>
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "core/ModBlckBlocchi.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "engine/ServiziInterfaccia.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckDatiLive.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckModifiche.h"
@@ -119,7 +122,24 @@ int32_t LeggiMappeVcmRpmDafileEScarica(const std::string& /*tabella*/, const std
     ModBlck::ModificheBlocco2 = {{1, 2, 0x08}, {0, 2, 0x20}};
     if (!ScriviBlocco2()) return fine(EsitoFallito);
     if ((r = ModBlck::AzzeraTGas()) != 0) return fine(r);
-    if ((r = ModBlck::ScriviComandoEcu(CMD_WRITE_TRISULT, tabella)) != 0) return fine(r);
+    // The result table as the ECU held it (its last read, a whole reply) is
+    // what a failure later in the change writes back.
+    std::function<bool()> ripristina;
+    if (ModBlck::TramaRispostaAttesa(ModBlck::DatiGrezzi20, CMD_READ_TRISULT, DatiRisposta))
+        ripristina = [prima = ModBlck::DatiGrezzi20.substr(6, DatiRisposta - 1)] {
+            return ModBlck::ScriviComandoEcu(CMD_WRITE_TRISULT, prima) == 0;
+        };
+    auto rileggi = [] {
+        return ModBlck::LeggiTabelleMappetta(ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20,
+                                             ModBlck::DatiGrezzi1F) == 0;
+    };
+    const std::string trama = ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama, CMD_WRITE_TRISULT, tabella);
+    if ((r = ModBlck::ScriviTramaEcu(trama)) != 0) {
+        ModBlck::TramaDelCambioFallita(r != ModPipe::TransazioneRifiutata && !ModBlck::RispostaDellaRichiesta(trama),
+                                       ripristina, "tabella risultato", rileggi);
+        return fine(r);
+    }
+    ModBlck::TramaDelCambioScritta(ripristina, "tabella risultato", rileggi);
     return fine(ModBlck::AzzeraTIsto());
 }
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "core/Conversioni.h"
 #include "core/ModBlckSetCom.h"
 #include "core/ModGlobFunct.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModPipe.h"
@@ -78,6 +80,9 @@ int32_t ScriviTramaEcu(const std::string& trama) {
         ModMain::ModificaFuoriOrigine = true;
         return 3;
     }
+    // A change one frame of which failed sends nothing more but what writes
+    // back its frames already written: refused, unsent.
+    if (CambioInterrotto()) return 3;
     const int32_t r = InviaTramaEcu(trama);
     if (r != 0) return r;
     return RichiestaEseguita() ? 0 : 3;
@@ -337,14 +342,25 @@ bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, uint8_t comando, b
         ImpostaModoLinea(modo);
         return false;
     };
+    // A change one frame of which failed writes no more of it.
+    if (CambioInterrotto()) return false;
     if (n >= TabellaBlocchi.size() || ImpostaModoLinea(2) != 0) return fine(false);
     BloccoParametri& blocco = TabellaBlocchi[n];
     if (LeggiBloccoPerScrittura(n, blocco) != 0) return fine(false);
     // The values read are the ECU's: memory goes back to them when the write
-    // fails, or to a new read when its outcome is not known.
+    // fails, or to a new read when its outcome is not known; and so does the
+    // ECU when a later frame of the same change fails.
     const std::vector<int32_t> letti = blocco.Valori;
+    auto ripristina = [n, letti, comando] {
+        BloccoParametri b = TabellaBlocchi[n];
+        b.Valori = letti;
+        return ScriviBloccoEcu(b, comando) == 0;
+    };
+    const std::string parte = "blocco " + std::to_string(n);
+    auto rileggi = [n] { return RileggiDopoScritturaIncerta(n); };
     auto guasto = [&](bool incerta) {
         blocco.Valori = letti;
+        TramaDelCambioFallita(incerta, ripristina, parte, rileggi);
         if (incerta) ScritturaForseInEcu = !RileggiDopoScritturaIncerta(n);
         return fine(false);
     };
@@ -357,6 +373,7 @@ bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, uint8_t comando, b
     if (const int32_t r = ScriviTramaEcu(trama); r != 0)
         return guasto(r != ModPipe::TransazioneRifiutata && !RispostaDellaRichiesta(trama));
     if (RileggiBloccoScritto(n, dati) != 0) return guasto(true);
+    TramaDelCambioScritta(ripristina, parte, rileggi);
     if (!fine(true)) return false;
     lista = ListaVuota();
     return true;

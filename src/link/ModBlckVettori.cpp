@@ -1,7 +1,9 @@
 #include "link/ModBlckVettori.h"
 
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
+#include "link/ModMappeDati.h"
 #include "link/ModPipe.h"
 
 namespace ModBlck {
@@ -24,14 +26,42 @@ std::string TestaMeta(size_t offset, size_t quanti) {
 // pipe (nothing sent) stays a refusal; any other failure is 4.
 int32_t Fallimento(int32_t r) { return r == ModPipe::TransazioneRifiutata ? r : 4; }
 
-// Both halves of a vector; the result of the first frame that fails, 0 when none does.
+// Both vectors read again after a write cut part way, into memory and into
+// what the ECU holds of them; when the read fails they count as unread, so
+// nothing writes them before they are read again.
+bool RileggiVettori() {
+    VettoreGiri giri{};
+    VettoreTempi tempi{};
+    if (LeggiScriviVettori(giri, tempi, 0) != 0) {
+        ModMain::NonLette.Vettori = true;
+        return false;
+    }
+    VettoreRpm = giri;
+    VettoreTinj = tempi;
+    return true;
+}
+
+// Both halves of a vector; the result of the first frame that fails, 0 when
+// none does. Each half is one frame of the change: what it overwrote is the
+// same half of `ecu`, the vector as the ECU holds it.
 template <size_t N>
-int32_t ScriviVettore(uint8_t comando, const std::array<uint8_t, N>& v) {
+int32_t ScriviVettore(uint8_t comando, const std::array<uint8_t, N>& v, const std::array<uint8_t, N>& ecu) {
     const std::string byte(v.begin(), v.end());
+    const std::string prima(ecu.begin(), ecu.end());
     constexpr size_t meta = N / 2;
-    for (size_t offset : {size_t{0}, meta})
-        if (const int32_t r = ScriviComandoEcu(comando, TestaMeta(offset, meta) + byte.substr(offset, meta)); r != 0)
+    for (size_t offset : {size_t{0}, meta}) {
+        const std::string vecchia = TestaMeta(offset, meta) + prima.substr(offset, meta);
+        auto ripristina = [comando, vecchia] { return ScriviComandoEcu(comando, vecchia) == 0; };
+        const std::string trama = CostruisciTrama(InizioTrama, DirezioneTrama, comando,
+                                                  TestaMeta(offset, meta) + byte.substr(offset, meta));
+        if (const int32_t r = ScriviTramaEcu(trama); r != 0) {
+            // Unanswered, it may be in the ECU.
+            const bool incerta = r != ModPipe::TransazioneRifiutata && !RispostaDellaRichiesta(trama);
+            TramaDelCambioFallita(incerta, ripristina, "vettori", RileggiVettori);
             return r;
+        }
+        TramaDelCambioScritta(ripristina, "vettori", RileggiVettori);
+    }
     return 0;
 }
 
@@ -87,9 +117,15 @@ int32_t LeggiScriviVettori(VettoreGiri& rpm, VettoreTempi& tinj, int16_t scrivi,
         // Reported as a failure: no vector went out or came in.
         esito = Fallimento(r);
     } else if (scrivi == -1) {
-        int32_t r = ScriviVettore(CMD_WRITE_VET_RPM, rpm);
-        if (r == 0) r = ScriviVettore(CMD_WRITE_VET_TINJ, tinj);
+        const VettoreGiri rpmEcu = VettoreRpmEcu;
+        const VettoreTempi tinjEcu = VettoreTinjEcu;
+        int32_t r = ScriviVettore(CMD_WRITE_VET_RPM, rpm, rpmEcu);
+        if (r == 0) r = ScriviVettore(CMD_WRITE_VET_TINJ, tinj, tinjEcu);
         if (r != 0) esito = Fallimento(r);
+        else {
+            VettoreRpmEcu = rpm;
+            VettoreTinjEcu = tinj;
+        }
     } else {
         std::string giri, tempi;
         EsitoLettura e = LeggiVettore<128>(CMD_READ_VET_RPM, giri);
@@ -97,6 +133,8 @@ int32_t LeggiScriviVettori(VettoreGiri& rpm, VettoreTempi& tinj, int16_t scrivi,
         if (e == EsitoLettura::Letta) {
             for (size_t i = 0; i < rpm.size(); ++i) rpm[i] = static_cast<uint8_t>(giri[i]);
             for (size_t i = 0; i < tinj.size(); ++i) tinj[i] = static_cast<uint8_t>(tempi[i]);
+            VettoreRpmEcu = rpm;
+            VettoreTinjEcu = tinj;
         } else {
             esito = e == EsitoLettura::NonInviata ? ModPipe::TransazioneRifiutata : 4;
             if (rifiutata) *rifiutata = e == EsitoLettura::Rifiutata;
