@@ -2,11 +2,14 @@
 
 #include <cctype>
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "core/ModBlckBlocchi.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "engine/ServiziInterfaccia.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckDatiLive.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckModifiche.h"
@@ -115,9 +118,25 @@ bool LeggiMappeVcmRpmDafileEScarica(const std::string& /*tabella*/, const std::s
     if (ModBlck::ImpostaModoLinea(2) != EsitoTransazione::Fatta) return fine(false);
     // Adaptation on, static map off: bit 3 set, bit 5 cleared in block 2 value 2.
     ModBlck::ModificheBlocco2 = {{1, 2, 0x08}, {0, 2, 0x20}};
-    return fine(ScriviBlocco2() && ModBlck::AzzeraTGas() == EsitoTransazione::Fatta &&
-                ModBlck::ScriviComandoEcu(CMD_WRITE_TRISULT, tabella) == EsitoTransazione::Fatta &&
-                ModBlck::AzzeraTIsto() == EsitoTransazione::Fatta);
+    if (!ScriviBlocco2() || ModBlck::AzzeraTGas() != EsitoTransazione::Fatta) return fine(false);
+    // The result table as the ECU held it (its last read, a whole reply) is
+    // what a failure later in the change writes back.
+    std::function<bool()> ripristina;
+    if (ModBlck::TramaRispostaAttesa(ModBlck::DatiGrezzi20, CMD_READ_TRISULT, DatiRisposta))
+        ripristina = [prima = ModBlck::DatiGrezzi20.substr(6, DatiRisposta - 1)] {
+            return ModBlck::ScriviComandoEcu(CMD_WRITE_TRISULT, prima) == EsitoTransazione::Fatta;
+        };
+    auto rileggi = [] {
+        return ModBlck::LeggiTabelleMappetta(ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20,
+                                             ModBlck::DatiGrezzi1F) == EsitoTransazione::Fatta;
+    };
+    const std::string trama = ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama, CMD_WRITE_TRISULT, tabella);
+    if (const EsitoTransazione r = ModBlck::ScriviTramaEcu(trama); r != EsitoTransazione::Fatta) {
+        ModBlck::TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, "tabella risultato", rileggi);
+        return fine(false);
+    }
+    ModBlck::TramaDelCambioScritta(ripristina, "tabella risultato", rileggi);
+    return fine(ModBlck::AzzeraTIsto() == EsitoTransazione::Fatta);
 }
 
 bool LeggiAdattativa() {

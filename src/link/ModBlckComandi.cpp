@@ -1,9 +1,13 @@
 #include "link/ModBlckComandi.h"
 
+#include <functional>
+#include <string>
+
 #include "core/ModBlckBlocchi.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainPercorsi.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
@@ -41,10 +45,25 @@ Esito LeggiCopia(uint8_t comando, BloccoParametri& copia) {
     return r;
 }
 
-// Sends a prepared frame, then reads its block back into the table.
+// Sends a prepared frame, then reads its block back into the table. One
+// frame of the change being made: what it overwrote is the block as its last
+// reply holds it (the page may have changed the values in memory already).
 bool InviaEdAggiorna(const std::string& trama, size_t blocco) {
-    if (ScriviTramaEcu(trama) != Esito::Fatta) return false;
-    if (blocco >= TabellaBlocchi.size()) return false;
+    if (blocco >= TabellaBlocchi.size() || trama.size() < 4) return false;
+    std::function<bool()> ripristina;
+    if (const std::string& ultima = TabellaBlocchi[blocco].UltimaRisposta; !ultima.empty())
+        ripristina = [blocco, ultima, comando = static_cast<uint8_t>(trama[3])] {
+            BloccoParametri b = TabellaBlocchi[blocco];
+            DecodificaBlocco(ultima, b);
+            return ScriviBloccoEcu(b, comando) == Esito::Fatta;
+        };
+    auto rileggi = [blocco] { return LeggiBloccoEcu(blocco, TabellaBlocchi[blocco], true) == Esito::Fatta; };
+    const std::string parte = "blocco " + std::to_string(blocco);
+    if (const Esito r = ScriviTramaEcu(trama); r != Esito::Fatta) {
+        TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, parte, rileggi);
+        return false;
+    }
+    TramaDelCambioScritta(ripristina, parte, rileggi);
     return LeggiBloccoEcu(blocco, TabellaBlocchi[blocco], true) == Esito::Fatta;
 }
 

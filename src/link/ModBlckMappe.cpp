@@ -1,5 +1,6 @@
 #include "link/ModBlckMappe.h"
 
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModPipe.h"
@@ -43,9 +44,45 @@ void TabellaDaTesto(const std::string& s, TabellaSoglie& t) {
     for (size_t k = 0; k < t.size(); ++k) t[k] = static_cast<uint8_t>(s[k]);
 }
 
+// What the ECU holds of the threshold table: its last read (a write's
+// read-back included). A change cut part way writes the table back from it.
+std::string SoglieEcu;
+
 Esito LeggiSoglie(std::string& dati) {
     if (const Esito r = InviaComandoEcu(CMD_READ_SOGLIE); r != Esito::Fatta) return r;
-    return DatiRisposta(16, dati);
+    const Esito r = DatiRisposta(16, dati);
+    if (r == Esito::Fatta) SoglieEcu = dati;
+    return r;
+}
+
+// The table read again after a change cut part way, into the copy in use
+// and the pages' edit copy; when the read fails it counts as unread, so
+// nothing writes it before it is read.
+bool RileggiSoglie() {
+    std::string soglie;
+    if (LeggiSoglie(soglie) != Esito::Fatta) {
+        ModMain::NonLette.Soglie = true;
+        return false;
+    }
+    TabellaDaTesto(soglie, ModMain::MatSoglie);
+    ModMain::MatSoglieModificata = ModMain::MatSoglie;
+    return true;
+}
+
+// A threshold-table frame of the change being made, sent: on success it is
+// recorded with the frame that writes back the table the ECU held.
+Esito ScriviSoglieNelCambio(const std::string& trama) {
+    const std::string prima = SoglieEcu;
+    auto ripristina = [prima] {
+        return prima.size() == 16 && ScriviComandoEcu(CMD_WRITE_SOGLIE, prima) == Esito::Fatta;
+    };
+    auto rileggi = [] { return RileggiSoglie(); };
+    const Esito r = ScriviTramaEcu(trama);
+    if (r == Esito::Fatta)
+        TramaDelCambioScritta(ripristina, "soglie", rileggi);
+    else
+        TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, "soglie", rileggi);
+    return r;
 }
 
 Esito LeggiPagina(uint8_t comando, PaginaMappa& pagina, TabellaSoglie* tabella, bool* paginaLetta = nullptr) {
@@ -68,7 +105,24 @@ Esito LeggiPagina(uint8_t comando, PaginaMappa& pagina, TabellaSoglie* tabella, 
     return Esito::Fatta;
 }
 
-bool ScriviPagina(uint8_t comandoScrittura, uint8_t comandoLettura, PaginaMappa& pagina,
+// Chunk `p` of map page k read again after a change cut part way, into the
+// page and into what the ECU holds of it; when the read fails the page counts
+// as unread, so nothing writes it before it is read.
+bool RileggiPezzo(int k, uint8_t comandoLettura, const Pezzo& p) {
+    std::string dati;
+    if (LeggiPezzo(comandoLettura, p, dati) != Esito::Fatta) {
+        ModMain::NonLette.Mappa[static_cast<size_t>(k)] = true;
+        return false;
+    }
+    for (PaginaMappa* m : {&ModMain::PaginaEcuK(k), &ModMain::PaginaMappaK(k)}) {
+        std::string immagine = ImmagineMappa(*m);
+        immagine.replace(static_cast<size_t>(p.offset), static_cast<size_t>(p.quanti), dati);
+        MappaDaImmagine(immagine, *m);
+    }
+    return true;
+}
+
+bool ScriviPagina(int k, uint8_t comandoScrittura, uint8_t comandoLettura, PaginaMappa& pagina,
                   const PaginaMappa& precedente, TabellaSoglie* tabella, const TabellaSoglie* tabellaPrecedente,
                   bool forza) {
     const std::string nuova = ImmagineMappa(pagina);
@@ -87,19 +141,31 @@ bool ScriviPagina(uint8_t comandoScrittura, uint8_t comandoLettura, PaginaMappa&
     };
     if (ImpostaModoLinea(2) != Esito::Fatta) return fine();
 
+    // Each chunk and the table are frames of the change being made: a
+    // chunk's frame overwrote the same chunk of what the ECU holds of the page.
+    const std::string ecu = ImmagineMappa(ModMain::PaginaEcuK(k));
     bool scritto[5] = {};
     for (size_t i = 0; i < 5; ++i) {
         const std::string trama = TramaScrittura(comandoScrittura, nuova, Pezzi[i]);
         if (!forza && trama == TramaScrittura(comandoScrittura, vecchia, Pezzi[i])) continue;
         scritto[i] = true;
-        if (ScriviTramaEcu(trama) != Esito::Fatta) return fine();
+        const std::string ripristino = TramaScrittura(comandoScrittura, ecu, Pezzi[i]);
+        auto ripristina = [ripristino] { return ScriviTramaEcu(ripristino) == Esito::Fatta; };
+        const Pezzo p = Pezzi[i];
+        auto rileggi = [k, comandoLettura, p] { return RileggiPezzo(k, comandoLettura, p); };
+        const std::string parte = "mappa " + std::to_string(k) + " pezzo " + std::to_string(i);
+        if (const Esito r = ScriviTramaEcu(trama); r != Esito::Fatta) {
+            TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, parte, rileggi);
+            return fine();
+        }
+        TramaDelCambioScritta(ripristina, parte, rileggi);
     }
     bool tabellaScritta = false;
     if (tabella) {
         const std::string trama = CostruisciTrama(InizioTrama, DirezioneTrama, CMD_WRITE_SOGLIE, tabNuova);
         if (forza || trama != CostruisciTrama(InizioTrama, DirezioneTrama, CMD_WRITE_SOGLIE, tabVecchia)) {
             tabellaScritta = true;
-            if (ScriviTramaEcu(trama) != Esito::Fatta) return fine();
+            if (ScriviSoglieNelCambio(trama) != Esito::Fatta) return fine();
         }
     }
 
@@ -148,20 +214,21 @@ Esito LeggiMappaMape(PaginaMappa& pagina) { return LeggiPagina(CMD_READ_MAPE, pa
 bool ScriviMappaEcu(PaginaMappa& pagina, const PaginaMappa& precedente, TabellaSoglie& tabella,
                     const TabellaSoglie& tabellaPrecedente, int16_t forza) {
     return Confermata(0, pagina,
-                      ScriviPagina(CMD_WRITE_MAP, CMD_READ_MAP, pagina, precedente, &tabella, &tabellaPrecedente, forza != 0));
+                      ScriviPagina(0, CMD_WRITE_MAP, CMD_READ_MAP, pagina, precedente, &tabella, &tabellaPrecedente, forza != 0));
 }
 
 bool ScriviMappaAdat(PaginaMappa& pagina, const PaginaMappa& precedente) {
-    return Confermata(1, pagina, ScriviPagina(CMD_WRITE_ADAT, CMD_READ_ADAT, pagina, precedente, nullptr, nullptr, false));
+    return Confermata(1, pagina, ScriviPagina(1, CMD_WRITE_ADAT, CMD_READ_ADAT, pagina, precedente, nullptr, nullptr, false));
 }
 
 bool ScriviMappaMape(PaginaMappa& pagina, const PaginaMappa& precedente) {
-    return Confermata(2, pagina, ScriviPagina(CMD_WRITE_MAPE, CMD_READ_MAPE, pagina, precedente, nullptr, nullptr, false));
+    return Confermata(2, pagina, ScriviPagina(2, CMD_WRITE_MAPE, CMD_READ_MAPE, pagina, precedente, nullptr, nullptr, false));
 }
 
 bool ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia) {
     std::string soglie;
-    const bool scritta = ScriviComandoEcu(CMD_WRITE_SOGLIE, TestoTabella(tabella)) == Esito::Fatta;
+    const bool scritta = ScriviSoglieNelCambio(CostruisciTrama(InizioTrama, DirezioneTrama, CMD_WRITE_SOGLIE,
+                                                               TestoTabella(tabella))) == Esito::Fatta;
     // A failed write (refused, unanswered, or not read back) leaves in memory
     // what the ECU holds, read again: an edit made in place before the write
     // is not carried by a later one. When even that read fails the table

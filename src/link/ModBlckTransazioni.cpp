@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "core/Conversioni.h"
 #include "core/ModBlckSetCom.h"
 #include "core/ModGlobFunct.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModPipe.h"
@@ -82,6 +84,9 @@ Esito ScriviTramaEcu(const std::string& trama) {
         ModMain::ModificaFuoriOrigine = true;
         return Esito::RifiutataFuoriOrigine;
     }
+    // A change one frame of which failed sends nothing more but what writes
+    // back its frames already written: refused, unsent.
+    if (CambioInterrotto()) return Esito::RifiutataNonInviata;
     const Esito r = InviaTramaEcu(trama);
     if (r != Esito::Fatta) return r;
     return RichiestaEseguita() ? Esito::Fatta : Esito::RifiutataDallaCentralina;
@@ -340,14 +345,25 @@ bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, uint8_t comando, b
         ImpostaModoLinea(modo);
         return false;
     };
+    // A change one frame of which failed writes no more of it.
+    if (CambioInterrotto()) return false;
     if (n >= TabellaBlocchi.size() || ImpostaModoLinea(2) != Esito::Fatta) return fine(false);
     BloccoParametri& blocco = TabellaBlocchi[n];
     if (LeggiBloccoPerScrittura(n, blocco) != Esito::Fatta) return fine(false);
     // The values read are the ECU's: memory goes back to them when the write
-    // fails, or to a new read when its outcome is not known.
+    // fails, or to a new read when its outcome is not known; and so does the
+    // ECU when a later frame of the same change fails.
     const std::vector<int32_t> letti = blocco.Valori;
+    auto ripristina = [n, letti, comando] {
+        BloccoParametri b = TabellaBlocchi[n];
+        b.Valori = letti;
+        return ScriviBloccoEcu(b, comando) == Esito::Fatta;
+    };
+    const std::string parte = "blocco " + std::to_string(n);
+    auto rileggi = [n] { return RileggiDopoScritturaIncerta(n); };
     auto guasto = [&](bool incerta) {
         blocco.Valori = letti;
+        TramaDelCambioFallita(incerta, ripristina, parte, rileggi);
         if (incerta) ScritturaForseInEcu = !RileggiDopoScritturaIncerta(n);
         return fine(false);
     };
@@ -357,9 +373,9 @@ bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, uint8_t comando, b
     const std::string trama = CostruisciTrama(InizioTrama, DirezioneTrama, comando, dati);
     // Refused, by the ECU or before it was sent, the ECU kept what was read;
     // with no answer to it the write may or may not have reached it.
-    if (const Esito r = ScriviTramaEcu(trama); r != Esito::Fatta)
-        return guasto(r == Esito::Scaduta || r == Esito::SenzaRisposta);
+    if (const Esito r = ScriviTramaEcu(trama); r != Esito::Fatta) return guasto(ModPipe::EsitoIncerto(r));
     if (RileggiBloccoScritto(n, dati) != Esito::Fatta) return guasto(true);
+    TramaDelCambioScritta(ripristina, parte, rileggi);
     if (!fine(true)) return false;
     lista = ListaVuota();
     return true;

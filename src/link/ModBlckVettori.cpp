@@ -1,7 +1,9 @@
 #include "link/ModBlckVettori.h"
 
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
+#include "link/ModMappeDati.h"
 #include "link/ModPipe.h"
 
 namespace ModBlck {
@@ -17,15 +19,41 @@ std::string TestaMeta(size_t offset, size_t quanti) {
     return d;
 }
 
-// Both halves of a vector; what the first frame that fails ended with, Fatta when none does.
+// Both vectors read again after a write cut part way, into memory and into
+// what the ECU holds of them; when the read fails they count as unread, so
+// nothing writes them before they are read again.
+bool RileggiVettori() {
+    VettoreGiri giri{};
+    VettoreTempi tempi{};
+    if (LeggiScriviVettori(giri, tempi, 0) != Esito::Fatta) {
+        ModMain::NonLette.Vettori = true;
+        return false;
+    }
+    VettoreRpm = giri;
+    VettoreTinj = tempi;
+    return true;
+}
+
+// Both halves of a vector; what the first frame that fails ended with, Fatta
+// when none does. Each half is one frame of the change: what it overwrote is
+// the same half of `ecu`, the vector as the ECU holds it.
 template <size_t N>
-Esito ScriviVettore(uint8_t comando, const std::array<uint8_t, N>& v) {
+Esito ScriviVettore(uint8_t comando, const std::array<uint8_t, N>& v, const std::array<uint8_t, N>& ecu) {
     const std::string byte(v.begin(), v.end());
+    const std::string prima(ecu.begin(), ecu.end());
     constexpr size_t meta = N / 2;
-    for (size_t offset : {size_t{0}, meta})
-        if (const Esito r = ScriviComandoEcu(comando, TestaMeta(offset, meta) + byte.substr(offset, meta));
-            r != Esito::Fatta)
+    for (size_t offset : {size_t{0}, meta}) {
+        const std::string vecchia = TestaMeta(offset, meta) + prima.substr(offset, meta);
+        auto ripristina = [comando, vecchia] { return ScriviComandoEcu(comando, vecchia) == Esito::Fatta; };
+        const std::string trama = CostruisciTrama(InizioTrama, DirezioneTrama, comando,
+                                                  TestaMeta(offset, meta) + byte.substr(offset, meta));
+        if (const Esito r = ScriviTramaEcu(trama); r != Esito::Fatta) {
+            // Unanswered, it may be in the ECU.
+            TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, "vettori", RileggiVettori);
             return r;
+        }
+        TramaDelCambioScritta(ripristina, "vettori", RileggiVettori);
+    }
     return Esito::Fatta;
 }
 
@@ -65,8 +93,14 @@ Esito LeggiScriviVettori(VettoreGiri& rpm, VettoreTempi& tinj, int16_t scrivi) {
     // A failure of the mode change is the result: no vector went out or came in.
     Esito esito = ImpostaModoLinea(2);
     if (esito == Esito::Fatta && scrivi == -1) {
-        esito = ScriviVettore(CMD_WRITE_VET_RPM, rpm);
-        if (esito == Esito::Fatta) esito = ScriviVettore(CMD_WRITE_VET_TINJ, tinj);
+        const VettoreGiri rpmEcu = VettoreRpmEcu;
+        const VettoreTempi tinjEcu = VettoreTinjEcu;
+        esito = ScriviVettore(CMD_WRITE_VET_RPM, rpm, rpmEcu);
+        if (esito == Esito::Fatta) esito = ScriviVettore(CMD_WRITE_VET_TINJ, tinj, tinjEcu);
+        if (esito == Esito::Fatta) {
+            VettoreRpmEcu = rpm;
+            VettoreTinjEcu = tinj;
+        }
     } else if (esito == Esito::Fatta) {
         std::string giri, tempi;
         esito = LeggiVettore<128>(CMD_READ_VET_RPM, giri);
@@ -74,6 +108,8 @@ Esito LeggiScriviVettori(VettoreGiri& rpm, VettoreTempi& tinj, int16_t scrivi) {
         if (esito == Esito::Fatta) {
             for (size_t i = 0; i < rpm.size(); ++i) rpm[i] = static_cast<uint8_t>(giri[i]);
             for (size_t i = 0; i < tinj.size(); ++i) tinj[i] = static_cast<uint8_t>(tempi[i]);
+            VettoreRpmEcu = rpm;
+            VettoreTinjEcu = tinj;
         }
     }
     ImpostaModoLinea(modo);

@@ -17,6 +17,10 @@ using VettoreTempi = std::array<uint8_t, 180>;
 
 inline VettoreGiri VettoreRpm{};
 inline VettoreTempi VettoreTinj{};
+// What the ECU holds of the vectors: the last read of both, or the last write
+// it took whole. A write cut part way writes back from them.
+inline VettoreGiri VettoreRpmEcu{};
+inline VettoreTempi VettoreTinjEcu{};
 
 // Whole reply frames: petrol acquisition "[TBenz]", gas acquisition "[TGas]",
 // result "[TRisult]", histogram "[TIsto]".
@@ -25,7 +29,11 @@ inline std::string DatiGrezzi1C;
 inline std::string DatiGrezzi20;
 inline std::string DatiGrezzi1F;
 
-// `scrivi` -1 writes both vectors, any other value reads them. Fatta, or
+// `scrivi` -1 writes both vectors, any other value reads them. The write's
+// four frames belong to the change being made (`CambioInTrame`), if any: when
+// a frame fails, the halves written before it are written back from
+// `VettoreRpmEcu`/`VettoreTinjEcu` and both vectors read again into
+// `VettoreRpm`/`VettoreTinj` (counted unread when that read fails). Fatta, or
 // what the first transaction that failed ended with (the initial link-mode
 // change included): RifiutataDallaCentralina or RispostaCorta for a half the
 // ECU refused or sent short, RifiutataNonInviata for one refused unsent

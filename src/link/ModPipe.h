@@ -57,6 +57,12 @@ enum class EsitoTransazione : uint8_t {
     RispostaCorta,
 };
 
+// A transaction that may have reached the ECU with no word of it: not sent
+// or not answered within the wait, or answered with no reply to this request.
+inline bool EsitoIncerto(EsitoTransazione r) {
+    return r == EsitoTransazione::Scaduta || r == EsitoTransazione::SenzaRisposta;
+}
+
 // Writes one request packet: Fatta, or Scaduta when it could not be written
 // ("WritePipe_Err: " box).
 EsitoTransazione WritePipe(int32_t codice, uint8_t h1, uint8_t h2, uint8_t h3, uint8_t h4, uint8_t h5,

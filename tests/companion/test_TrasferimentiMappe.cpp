@@ -3,6 +3,7 @@
 
 #include "ClienteTrasferimenti.h"
 #include "ConfigurazioneSimulata.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTrame.h"
 #include "link/TestiHex.h"
@@ -251,6 +252,35 @@ TEST_F(TrasferimentiMappe, GuastoSulTerzoPezzo) {
     LeggiEcu(riletta, tab);
     for (int n = 0; n < CellePaginaMappa; ++n)
         ASSERT_EQ(CellaMappa(riletta, n), n < 330 ? CellaMappa(nuova, n) : CellaMappa(ecu, n)) << n;
+}
+
+// The same write as one change for the technician (a request makes one):
+// what the first chunks wrote is written back and read again.
+TEST_F(TrasferimentiMappe, GuastoSulTerzoPezzoDelCambioRiportaIndietroIPrimi) {
+    PaginaMappa ecu{};
+    TabellaSoglie tab{};
+    LeggiEcu(ecu, tab);
+    ModMain::PaginaEcu0 = ecu;
+    const PaginaMappa nuova = Pagina(40);
+    PaginaMappa p = nuova;
+    TabellaSoglie t = tab;
+    GuastoDopo(3); // set mode, chunk 1, chunk 2, then chunk 3's reply damaged
+    {
+        const ModBlck::CambioInTrame cambio;
+        EXPECT_FALSE(ModBlck::ScriviMappaEcu(p, ecu, t, tab, 0));
+        EXPECT_EQ(cambio.Esito(), ModBlck::EsitoCambio::Ripristinato);
+    }
+    const auto g = Giornale();
+    // Chunk 3 (the ECU took it, only its reply was damaged), 2 and 1 written
+    // back as the ECU held them, then read again.
+    EXPECT_EQ(Conta(g, CMD_WRITE_MAP), 6u);
+    EXPECT_EQ(Conta(g, CMD_READ_MAP), 3u);
+    EXPECT_EQ(Modi(g), (std::vector<int>{2, ModoIniziale}));
+    EXPECT_EQ(p, nuova);
+    EXPECT_EQ(ModMain::PaginaEcu0, ecu);
+    PaginaMappa riletta{};
+    LeggiEcu(riletta, tab);
+    EXPECT_EQ(riletta, ecu);
 }
 
 TEST_F(TrasferimentiMappe, RiletturaCortaNonSovrascrive) {

@@ -4,7 +4,9 @@
 
 #include "ClienteTrasferimenti.h"
 #include "ConfigurazioneSimulata.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckVettori.h"
+#include "link/ModBlckTrame.h"
 
 namespace TrasferimentiVettoriProva {
 
@@ -89,6 +91,45 @@ TEST_F(TrasferimentiVettori, OgniGuastoDaIlSuoEsito) {
         Manopola(20, 0);
         Manopola(21, 0);
     }
+}
+
+// Inside one change for the technician, a write cut at its third frame (the
+// first injection-time half, whose reply comes damaged: it may be in the ECU)
+// writes back that half and both rpm halves from the vectors as last read,
+// newest first, then reads both again: the ECU and memory hold the vectors
+// as before.
+TEST_F(TrasferimentiVettori, ScritturaTagliataNelCambioRiportaIndietro) {
+    ModBlck::VettoreGiri ecuRpm{};
+    ModBlck::VettoreTempi ecuTinj{};
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), ModPipe::EsitoTransazione::Fatta);
+    Giornale();
+    ModBlck::VettoreGiri rpm{};
+    ModBlck::VettoreTempi tinj{};
+    for (size_t i = 0; i < rpm.size(); ++i) rpm[i] = static_cast<uint8_t>(i / 6);
+    for (size_t i = 0; i < tinj.size(); ++i) tinj[i] = static_cast<uint8_t>(i / 9);
+    GuastoDopo(3); // the mode, both rpm halves, then the first injection-time half
+    {
+        const ModBlck::CambioInTrame cambio;
+        EXPECT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, -1), ModPipe::EsitoTransazione::SenzaRisposta);
+        EXPECT_EQ(cambio.Esito(), ModBlck::EsitoCambio::Ripristinato);
+    }
+    const auto t = Trame(Giornale());
+    const uint8_t comandi[] = {CMD_WRITE_VET_RPM, CMD_WRITE_VET_RPM, CMD_WRITE_VET_TINJ, CMD_WRITE_VET_TINJ,
+                               CMD_WRITE_VET_RPM, CMD_WRITE_VET_RPM, CMD_READ_VET_RPM,   CMD_READ_VET_RPM,
+                               CMD_READ_VET_TINJ, CMD_READ_VET_TINJ};
+    ASSERT_EQ(t.size(), std::size(comandi));
+    for (size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t[i].Comando(), comandi[i]) << i;
+    // Written back: the injection-time half at 0, then rpm at 64 and at 0, as the ECU held them.
+    EXPECT_EQ(t[3].DatiTrama().substr(3), std::string(ecuTinj.begin(), ecuTinj.begin() + 90));
+    EXPECT_EQ(t[4].DatiTrama().substr(0, 3), Testa(64, 64));
+    EXPECT_EQ(t[5].DatiTrama().substr(3), std::string(ecuRpm.begin(), ecuRpm.begin() + 64));
+    EXPECT_EQ(ModBlck::VettoreRpm, ecuRpm);
+    EXPECT_EQ(ModBlck::VettoreTinj, ecuTinj);
+    ModBlck::VettoreGiri r2{};
+    ModBlck::VettoreTempi t2{};
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(r2, t2, 0), ModPipe::EsitoTransazione::Fatta);
+    EXPECT_EQ(r2, ecuRpm);
+    EXPECT_EQ(t2, ecuTinj);
 }
 
 // A transaction refused unsent because another held the pipe is neither a

@@ -243,10 +243,13 @@ TEST_F(Richieste, SalvataggioConUnoScambioGuastoRifiutato) {
     EXPECT_NE(SupportoTest::LeggiFile(percorso), "old");
 }
 
-TEST_F(Richieste, PassoFallitoNonFermaIPassiSeguenti) {
+TEST_F(Richieste, PassoFallitoFermaIlCambio) {
     // The companion loses the block-3 writer's first packet (a time-out): the
-    // option table and block 2 are still written, the failure text shown once
-    // after the transport's own box, and the link flags left for the next tick.
+    // request is one change, so the option table and block 2 are not written
+    // after it (block 3 is written back as read, since its write may have
+    // gone in); the failure text is shown once after the transport's own box,
+    // and the link flags are left for the next tick.
+    const int32_t prima = ValoreEcu(2, 3);
     const int32_t nuovo = (Valore(2, 3) + 3) & 0xFF;
     ModBlck::ModificheBlocco2 = {ModificaPendente{nuovo, 3, 0}};
     ModMain::PaginaCorrente = 7;
@@ -259,7 +262,8 @@ TEST_F(Richieste, PassoFallitoNonFermaIPassiSeguenti) {
     EXPECT_EQ(testi.back(), Voce(29));
     EXPECT_EQ(ModMain::LineaPersa, 1);
     EXPECT_EQ(ModMain::UscitaRichiesta, 1);
-    EXPECT_EQ(ValoreEcu(2, 3), nuovo);
+    EXPECT_EQ(ValoreEcu(2, 3), prima);
+    EXPECT_EQ(ModBlck::ModificheBlocco2.size(), 1u) << "the staged change waits";
     EXPECT_EQ(ui->Aggiornamenti(), (std::vector<std::string>{"FrmObd.AggiornaSelezioniObd", "FrmObd.AggiornaVisualizzazioni"}));
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     AzzeraFlag();

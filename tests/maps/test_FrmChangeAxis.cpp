@@ -66,7 +66,8 @@ TEST_F(EditorAssi, OkScriveIVettoriNuovi) {
 
 TEST_F(EditorAssi, VettoriRifiutatiNonRisultanoScritti) {
     // The ECU refuses the vector write: the failure text, the ECU keeps its
-    // vectors; once it accepts, OK again writes the new ones.
+    // vectors and memory and the editors show them; once it accepts, the
+    // same edit made again writes the new ones.
     ModMain::LivelloSup = -1;
     editor[0]->CambiaTipoGriglia(SCHEDA_MAPPA);
     ModBlck::VettoreGiri ecuRpm{};
@@ -90,9 +91,9 @@ TEST_F(EditorAssi, VettoriRifiutatiNonRisultanoScritti) {
     EseguiPendente();
     EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(9)});
     EXPECT_EQ(vettoriEcu(), std::make_pair(ecuRpm, ecuTinj));
+    EXPECT_EQ(ModBlck::VettoreRpm, ecuRpm);
 
     Manopola(11, 0);
-    ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) { d.CmdOk_Click(); };
     editor[0]->CmdChgAxis_Click();
     Piattaforma::Copione::Azzera();
     EseguiPendente();
