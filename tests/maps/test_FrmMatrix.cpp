@@ -244,14 +244,14 @@ TEST_F(EditorCompleto, OpzioniInAttesaDiventanoRichieste) {
     f.AggiornaCursMappa();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_SELECT_MAP0_EDITOR);
     EXPECT_EQ(ModMain::MatSoglieModificata[15] & 0x08, 0x08);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
 
     // A percentage chosen while a request waits: staged once the slot is free.
     ModMain::ImpostaRichiesta(22);
     f.cmbpercsec3->setCurrentIndex(2);
     f.AggiornaCursMappa();
     EXPECT_EQ(ModMain::RichiestaPendente, 22);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f.AggiornaCursMappa();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK16);
     ASSERT_EQ(ModBlck::ModificheBlocco16.size(), 1u);
