@@ -498,7 +498,7 @@ bool EseguiRiga(int32_t codice) {
         if (Passo(ModBlck::InviaComandoAttesaLunga(CMD_START_ACQUISITION, 4, ModBlck::EsitoRichiesta))) {
             ModBlck::CalcolaSequenzaIniezione(ModMain::PhaseShifterCorrente, true);
             // Chained: the next tick writes block 15 as an ordinary request.
-            ModMain::RichiestaPendente = REQ_WRITE_BLK15;
+            ModMain::RichiestaPendente.Imposta(REQ_WRITE_BLK15, ModMain::GenerazioneDellaRichiesta());
             return false;
         }
         break;
@@ -616,8 +616,7 @@ void EseguiRichiesta() {
     }
     if (codice == REQ_SAVE_CONFIG_FILE) ModMain::ConcludiSalvataggio();
     if (svuota) {
-        ModMain::RichiestaPendente = 0;
-        ModMain::GenerazioneRichiesta = ModMain::GenerazioneNessuna;
+        ModMain::RichiestaPendente.Svuota();
     }
 }
 

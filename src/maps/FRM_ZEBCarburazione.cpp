@@ -137,7 +137,7 @@ FRM_ZEBCarburazione::FRM_ZEBCarburazione(QWidget* contenitore) : QWidget(conteni
     ChkSIM->Mode(1);
     ChkSIM->setGeometry(8, 228, 144, 28);
     connect(ChkSIM, &PulsanteGrafico::Click, this, [this] {
-        if (!BloccaEventiOpzioni) EditorMappa::Arma(ChkSIM);
+        if (!BloccaEventiOpzioni) EditorMappa::Arma(ChkSIM, ChkSIM->Value());
     });
     lblpercsec = NuovaEtichetta(this, "lblpercsec");
     lblpercsec->setGeometry(10, 266, 140, 18);
@@ -151,7 +151,7 @@ FRM_ZEBCarburazione::FRM_ZEBCarburazione(QWidget* contenitore) : QWidget(conteni
     cmbmultiplier->setGeometry(10, 340, 140, 22);
     for (QComboBox* c : {cmbpercsec, cmbmultiplier})
         connect(c, &QComboBox::currentIndexChanged, this, [this, c] {
-            if (!BloccaEventiOpzioni) EditorMappa::Arma(c);
+            if (!BloccaEventiOpzioni) EditorMappa::Arma(c, c->currentIndex());
         });
 
     GrdSmall = new GrigliaDati(this);
@@ -172,7 +172,7 @@ FRM_ZEBCarburazione::FRM_ZEBCarburazione(QWidget* contenitore) : QWidget(conteni
     ChkSpiana->setObjectName(QStringLiteral("ChkSpiana"));
     ChkSpiana->setGeometry(506, 434, 130, 20);
     connect(ChkSpiana, &QCheckBox::stateChanged, this, [this] {
-        if (!BloccaEventiOpzioni) EditorMappa::Arma(ChkSpiana);
+        if (!BloccaEventiOpzioni) EditorMappa::Arma(ChkSpiana, ChkSpiana->isChecked());
     });
     ChkGradiente = new QCheckBox(this);
     ChkGradiente->setObjectName(QStringLiteral("ChkGradiente"));

@@ -54,7 +54,7 @@ public:
         dizionario_.LoadDizionario();
         dizionario_.IdLingua(0);
         ModMain::Dizionario = &dizionario_;
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::SalvataggioRichiesto = false;
         ModMain::PercorsoSalvataggio.clear();
         ModMain::PercorsoCaricamento.clear();

@@ -46,7 +46,7 @@ protected:
         ModMain::FunzioneEstesaEcu = estesa_;
         ModMain::ConfigEstesa = configEstesa_;
         ModMain::AbilitaNuovaObd = obd_;
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::NomeConfigurazione = nome_;
         ModMain::NotaConfigurazione = nota_;
         ClienteTrasferimenti::TearDown();
@@ -58,7 +58,7 @@ protected:
     bool Carica(int32_t richiesta, const std::string& percorso) {
         ModMain::ImpostaRichiesta(richiesta);
         const bool ok = ModMain::CaricaConfigurazioneInEcu(percorso);
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         return ok;
     }
     // Command bytes of the ECU frames of a journal.

@@ -172,7 +172,7 @@ TEST_F(PaginaArchivio, AperturaCaricaIlFileInMemoria) {
     ModalitaSalva();
     Compila("FIAT", "Punto", "4", "", "note");
     pagina->CmdOk_Click();
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     const auto salvato = TabellaBlocchi;
     RiempiMemoria(9);
     ASSERT_NE(TabellaBlocchi[3].Valori, salvato[3].Valori);
@@ -210,7 +210,7 @@ TEST_F(PaginaArchivio, AperturaCaricaIlFileInMemoria) {
     EXPECT_EQ(Archivio::Messaggi(), (std::vector<std::string>{M(3)}));
     EXPECT_EQ(ModMain::PercorsoSalvataggio, Archivio("FIAT_Punto_4_.qdl"));
     EXPECT_FALSE(fs::exists(Archivio("FIAT_Punto_4_.qdl.qdl")));
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
 
     // OK with nothing selected posts nothing and ends open mode.
     ModalitaApri();
@@ -314,7 +314,7 @@ TEST_F(PaginaArchivio, SfogliaAnnullatoTieneNomeENota) {
     EXPECT_EQ(Conv::Trim(ModMain::NotaConfigurazione), "");
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
     EXPECT_FALSE(pagina->CmdSave->Value());
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
 
     // So does a name with dots of its own, and the open list shows it.
     ModalitaSalva();
@@ -322,7 +322,7 @@ TEST_F(PaginaArchivio, SfogliaAnnullatoTieneNomeENota) {
     pagina->CmdCerca_Click();
     EXPECT_TRUE(fs::exists(Archivio("FIAT_Punto-1.2_4_x.qdl")));
     EXPECT_FALSE(fs::exists(Archivio("FIAT_Punto-1.2_4_x")));
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
 
     ModalitaApri();
     EXPECT_TRUE(Elenco().contains("altro.qdl"));

@@ -48,7 +48,7 @@ protected:
     }
     // The engine's state as at start-up, the link connected and idle.
     static void Azzera() {
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::AvvioTaratura = 0;
         ModMain::AggiornamentoFirmware = 0;
         ModMain::PrimoAvvio = 0;

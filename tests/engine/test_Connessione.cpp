@@ -605,7 +605,7 @@ TEST_F(Connessione, RichiestaPostaDuranteLaRicercaSoloPerLaStessaCentralina) {
         EXPECT_EQ(salvataggioFinito, c.codice == REQ_SAVE_CONFIG_FILE && !c.stessa);
         EXPECT_EQ(ModMain::PercorsoSalvataggio.empty(), !(c.codice == REQ_SAVE_CONFIG_FILE && c.stessa));
         EXPECT_EQ(ModMain::SalvataggioRichiesto, c.codice == REQ_SAVE_CONFIG_FILE && c.stessa);
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::ConcludiSalvataggio();
         ModMain::GenerazioneDati = ModMain::GenerazioneSenzaCentralina;
         ModBlck::ModificheBlocco3 = ModBlck::ListaVuota();
@@ -641,7 +641,7 @@ TEST_F(Connessione, LaPrimaConnessioneNonTieneLaGenerazioneSenzaCentralina) {
         ModMain::RichiediOperazione(REQ_WRITE_BLK3, true);
         marca.Segna();
     }
-    ASSERT_EQ(ModMain::GenerazioneRichiesta, ModMain::GenerazioneSenzaCentralina);
+    ASSERT_EQ(ModMain::GenerazioneDellaRichiesta(), ModMain::GenerazioneSenzaCentralina);
     ASSERT_TRUE(marca.Segnata());
 
     AvviaCaso("");

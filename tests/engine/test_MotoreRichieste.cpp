@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <functional>
 
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QWidget>
+
 #include "engine/MDIFrmRichieste.h"
 #include "link/ModBlckDatiLive.h"
 #include "link/ModBlckVettori.h"
@@ -292,6 +295,42 @@ TEST_F(Richieste, ScritturaRifiutataMostraIlFallimento) {
     EXPECT_TRUE(ModMain::UltimaRichiestaRiuscita);
     EXPECT_EQ(ValoreEcu(2, 3), nuovo);
     EXPECT_EQ(ModBlck::ModificheBlocco2[0].IndiceValore, -1);
+}
+
+// A write the ECU refused: the pages shown are loaded again from memory once
+// the slot is empty, on the slot's notice, which runs once the link tick that
+// carried the request out has ended: neither inside the executor nor in a
+// round of events the tick lets run after the slot emptied (a page called
+// there), and no timer looks for it. Asked once, it reloads once.
+TEST_F(Richieste, RifiutoRicaricaLePagineDopoIlTick) {
+    QWidget pagina;
+    std::vector<int32_t> ricariche; // the tick's flag at each reload
+    MDIFrm::RegistraRicarica(&pagina, [&ricariche] { ricariche.push_back(MDIFrm::Timer1Attivo); });
+    pagina.show();
+    ModBlck::ModificheBlocco2 = {ModificaPendente{(ValoreEcu(2, 3) + 3) & 0xFF, 3, 0}};
+    Manopola(11, 0xFB);
+    bool rondaNelTick = false;
+    ui->allaChiamata = [&rondaNelTick](const std::string& c) {
+        if (c != "MDIFrm.ImpostaPuntatoreAttesa(False)" || ModMain::RichiestaPendente != 0) return;
+        rondaNelTick = true;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
+    Piattaforma::Copione::Azzera();
+    ModMain::ImpostaRichiesta(REQ_WRITE_BLK2);
+    MDIFrm::Timer1_Timer();
+    ui->allaChiamata = nullptr;
+    Manopola(11, 0);
+    EXPECT_EQ(Messaggi(), Testi({29}));
+    EXPECT_EQ(ModMain::RichiestaPendente, 0);
+    EXPECT_TRUE(rondaNelTick);
+    EXPECT_TRUE(ricariche.empty());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(ricariche, std::vector<int32_t>{0});
+    ModMain::ImpostaRichiesta(REQ_READ_BLK3);
+    ModMain::RichiestaPendente.Svuota();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(ricariche.size(), 1u);
 }
 
 // Requests run while another operation holds the line: every transaction they

@@ -185,7 +185,7 @@ TEST_F(Tick, CasellaUnica) {
     ModMain::RichiediOperazione(REQ_WRITE_BLK3, true);
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK2);
     EXPECT_FALSE(ui->Chiamato("FrmUpdate.Timer1"));
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ModMain::RichiediOperazione(0, true);
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     ModMain::RichiediOperazione(REQ_WRITE_BLK3, true);

@@ -126,7 +126,7 @@ TEST_F(EditorAssi, AnnullaRipristinaTutto) {
     ModMain::ImpostaRichiesta(22);
     editor[0]->CmdChgAxis_Click();
     EXPECT_FALSE(aperto);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
 }
 
 TEST_F(EditorAssi, PresetFuoriOrdineRifiutato) {

@@ -245,14 +245,14 @@ TEST_F(EditorCompleto, OpzioniInAttesaDiventanoRichieste) {
     f.AggiornaCursMappa();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_SELECT_MAP0_EDITOR);
     EXPECT_EQ(ModMain::MatSoglieModificata[15] & 0x08, 0x08);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
 
     // A percentage chosen while a request waits: staged once the slot is free.
     ModMain::ImpostaRichiesta(22);
     f.cmbpercsec3->setCurrentIndex(2);
     f.AggiornaCursMappa();
     EXPECT_EQ(ModMain::RichiestaPendente, 22);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f.AggiornaCursMappa();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK16);
     ASSERT_EQ(ModBlck::ModificheBlocco16.size(), 1u);
@@ -281,6 +281,29 @@ TEST_F(EditorCompleto, OpzioniInAttesaDiventanoRichieste) {
     f1.AggiornaCursMappa();
     EXPECT_FALSE(f1.cmbpercsec->isVisible());
     EXPECT_TRUE(f1.LAB_Tick->isVisible());
+}
+
+// A pick that waits for the slot is posted as the user made it: the refresh
+// tick meanwhile keeps the list in step with the ECU, whose value changed
+// (the list shows it), and what is written is still the pick.
+TEST_F(EditorCompleto, SceltaInAttesaPostataComeFatta) {
+    FrmMatrix& f = Mostra(0);
+    f.RiempiCmbSwtch({"[SECONDAINJ]", "0|10|20", "[MOLTIPLICATORE]", "1|2", "one|two"});
+    ModMain::LivelloSup = -1;
+    f.AggiornaCursMappa();
+    ModMain::ImpostaRichiesta(22);
+    f.cmbpercsec3->setCurrentIndex(2);
+    TabellaBlocchi[16].Valori[27] = 10;
+    f.AggiornaCursMappa();
+    EXPECT_EQ(f.cmbpercsec3->currentIndex(), 1);
+    EXPECT_TRUE(EditorMappa::Armato(f.cmbpercsec3));
+    ModMain::RichiestaPendente.Svuota();
+    ModBlck::ModificheBlocco16 = ModBlck::ListaVuota();
+    f.AggiornaCursMappa();
+    EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK16);
+    ASSERT_EQ(ModBlck::ModificheBlocco16.size(), 1u);
+    EXPECT_EQ(ModBlck::ModificheBlocco16[0].IndiceValore, 27);
+    EXPECT_EQ(ModBlck::ModificheBlocco16[0].Valore, 20);
 }
 
 // A pick in an option list marks the list itself: a connect that finds other

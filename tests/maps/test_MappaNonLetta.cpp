@@ -181,7 +181,7 @@ TEST_F(MappaNonLettaSuLinea, GliEditoriRifiutanoDaSoliLaMappaNonLetta) {
         EXPECT_EQ(ModMain::RichiestaPendente, 0);
         EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(840)});
         EXPECT_EQ(ModMain::MappaPagina0, prima);
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
     }
 }
 

@@ -224,10 +224,10 @@ TEST_F(PaginaObd, ComandiDelCollegamento) {
         c.azione();
         f->AggiornaVisualizzazione(); // slot busy: stays pending
         EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_ERRORS);
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         f->AggiornaVisualizzazione();
         EXPECT_EQ(ModMain::RichiestaPendente, c.richiesta);
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         f->AggiornaVisualizzazione(); // handled once
         EXPECT_EQ(ModMain::RichiestaPendente, 0);
     }
@@ -242,7 +242,7 @@ TEST_F(PaginaObd, ComandiDelCollegamento) {
     f->AggiornaVisualizzazione();
     EXPECT_EQ(VociLista(ModBlck::ModificheBlocco2), (Voci{{1, 2, 0x04}, {0, 2, 0x20}, {1, 2, 0x08}}));
     EXPECT_EQ(VociLista(ModBlck::ModificheBlocco3)[2], (std::array<int32_t, 3>{1, 49, 0x01}));
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->AggiornaVisualizzazione();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_OBD_SETTINGS);
 }
@@ -260,7 +260,7 @@ TEST_F(PaginaObd, ModoSceltoASlotOccupatoResisteAlRinfresco) {
     // The engine refreshes the page after its request, from the unchanged blocks.
     f->AggiornaSelezioniObd();
     EXPECT_EQ(f->CmbAbilObd->currentIndex(), 1);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->AggiornaVisualizzazione();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_OBD_SETTINGS);
     EXPECT_EQ(VociLista(ModBlck::ModificheBlocco2), (Voci{{1, 2, 0x04}, {0, 2, 0x20}, {1, 2, 0x08}}));
@@ -300,7 +300,7 @@ TEST_F(PaginaObd, ScelteDiDueGenerazioniOgnunaNellaPropria) {
     };
     for (const Atteso& a : attesi) {
         SCOPED_TRACE(a.richiesta);
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         (f.get()->*a.tick)();
         ASSERT_EQ(ModMain::RichiestaPendente, a.richiesta);
         EXPECT_EQ(ModMain::GenerazioneDellaRichiesta(), a.generazione);
@@ -360,7 +360,7 @@ TEST_F(PaginaObd, ImpostazioniScritteUnaPerTick) {
         c.verifica();
         EXPECT_EQ(f->RicaricaPagina, -1);
         // The next free tick reloads the page instead of handling anything.
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         f->AggiornaVisualizzazioni();
         EXPECT_EQ(f->RicaricaPagina, 0);
         EXPECT_EQ(ModMain::RichiestaPendente, 0);
@@ -373,12 +373,12 @@ TEST_F(PaginaObd, ImpostazioniScritteUnaPerTick) {
     Scegli(f->CmbMiDiff, 2);
     f->AggiornaVisualizzazioni();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->AggiornaVisualizzazioni(); // reload; its refresh posts the due acquisition read
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_ACQ_TABLES);
     EXPECT_EQ(f->CmbTempAdat->currentIndex(), 2);
     EXPECT_EQ(f->RicaricaPagina, 0); // a read does not reload the page
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->ProssimaLetturaTabelle = ModGlobFunct::LeggiMicrosecondi() + 1e12; // the sped-up clock must not bring it due again
     f->AggiornaVisualizzazioni();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK14);
@@ -487,14 +487,14 @@ TEST_F(PaginaObd, ValoriViviECorrezione) {
 
 TEST_F(PaginaObd, RunAvviaObdEMostraIValoriDellAuto) {
     ASSERT_NO_FATAL_FAILURE(Collega("ObdProtocollo=6\r\n"));
-    ModMain::RichiestaPendente = 0; // the page's periodic read posted while the page was reselected
+    ModMain::RichiestaPendente.Svuota(); // the page's periodic read posted while the page was reselected
     TabellaBlocchi[12].Valori[1] = 6;
     f->AggiornaSelezioniObd();
     f->CmdRunObd_Click();
     f->AggiornaVisualizzazione();
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_START_OBD);
     SupportoTest::EseguiRichiestaInAttesa();
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     EXPECT_EQ(f->CmbAbilObd->currentIndex(), 3);
     // A few polling cycles bring block 12 with the car's values.
     for (int i = 0; i < 12; ++i) MDIFrm::LeggiTempoReale();
@@ -505,12 +505,12 @@ TEST_F(PaginaObd, RunAvviaObdEMostraIValoriDellAuto) {
     EXPECT_FALSE(f->CmdStopObd->isHidden());
 
     // Stop switches OBD off in the ECU (once the periodic table read, if it came due, is out of the slot).
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->CmdStopObd_Click();
     f->AggiornaVisualizzazione();
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_OBD_SETTINGS);
     SupportoTest::EseguiRichiestaInAttesa();
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ASSERT_TRUE(LeggiBlocco(2));
     EXPECT_EQ(Valore(2, 2) & 0x2C, 0);
     EXPECT_EQ(f->CmbAbilObd->currentIndex(), 0);
@@ -531,7 +531,7 @@ TEST_F(PaginaObd, CodiciErroreEOpzioniSpia) {
     EXPECT_TRUE(f->CHK_SpegniSpiaPermanente->isEnabled());
 
     auto tick = [&] {
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         f->RicaricaPagina = 0;
         f->ProssimaLetturaTabelle = ModGlobFunct::LeggiMicrosecondi() + 1e12;
         f->ProssimaLetturaInfo = ModGlobFunct::LeggiMicrosecondi() + 1e12;
@@ -577,7 +577,7 @@ TEST_F(PaginaObd, CodiciErroreEOpzioniSpia) {
     tick();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK2);
     EXPECT_EQ(VociLista(ModBlck::ModificheBlocco2), (Voci{{0x40, 2, 0x40}}));
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->RicaricaPagina = 0;
     f->ProssimaLetturaInfo = 0;
     f->AggiornaVisualizzazioni();
@@ -640,11 +640,11 @@ TEST_F(PaginaObd, AiutoSoglie) {
 
 TEST_F(PaginaObd, MappaObdCaricataNellaCentralina) {
     ASSERT_NO_FATAL_FAILURE(Collega("ObdProtocollo=6\r\n"));
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ModMain::CartellaArchivio = base.File("Data");
     auto esegui = [&] {
         SupportoTest::EseguiRichiestaInAttesa();
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
     };
     f->CmdMappetta_Click();
     FrmMappetta* m = FrmMappetta::Istanza();
@@ -707,10 +707,10 @@ TEST_F(PaginaObd, OpzioniSpiaECodiciDellAutoNellaCentralina) {
     auto esegui = [&](int32_t atteso) {
         ASSERT_EQ(ModMain::RichiestaPendente, atteso);
         SupportoTest::EseguiRichiestaInAttesa();
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
     };
     // OBD on, with a car ECU chosen.
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     TabellaBlocchi[12].Valori[1] = 6;
     ModMain::ImpostaRichiesta(REQ_START_OBD);
     esegui(REQ_START_OBD);
@@ -821,7 +821,7 @@ TEST_F(PaginaObd, SceltePendentiTutteNellaCentralina) {
         c.scelte();
         f->AggiornaVisualizzazione();
         ASSERT_EQ(ModMain::RichiestaPendente, REQ_READ_ERRORS);
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         // The display ticks, each request carried out by the engine, until nothing is pending.
         std::vector<int32_t> eseguite;
         for (int giro = 0; giro < 10; ++giro) {
@@ -829,7 +829,7 @@ TEST_F(PaginaObd, SceltePendentiTutteNellaCentralina) {
             if (ModMain::RichiestaPendente == 0) break;
             eseguite.push_back(ModMain::RichiestaPendente);
             SupportoTest::EseguiRichiestaInAttesa();
-            ModMain::RichiestaPendente = 0;
+            ModMain::RichiestaPendente.Svuota();
         }
         EXPECT_EQ(eseguite, c.richieste);
         c.verifica();
@@ -973,11 +973,11 @@ TEST_F(PaginaObd, IndicatoreELampadaDelGruppoSpia) {
 TEST_F(PaginaObd, CodiceAggiuntoETolteNellaCentralina) {
     ASSERT_NO_FATAL_FAILURE(Collega("ObdProtocollo=6\r\nObdDtc=0301\r\n"));
     ASSERT_TRUE(ModMain::AbilitaNuovaObd.Confermata());
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     auto esegui = [&] {
         ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK19);
         SupportoTest::EseguiRichiestaInAttesa();
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ASSERT_TRUE(LeggiBlocco(19));
         f->AggiornaVisualizzazioneNew();
     };
@@ -1044,7 +1044,7 @@ TEST_F(PaginaObd, Fotografie) {
                 f->AzzeraRiferimenti();
                 f->AggiornaSelezioniObd();
                 f->AggiornaVisualizzazioni();
-                ModMain::RichiestaPendente = 0;
+                ModMain::RichiestaPendente.Svuota();
                 f->AggiornaParametriObd();
                 QCoreApplication::processEvents();
                 f->grab().save(QString::fromUtf8(cartella) +
@@ -1110,7 +1110,7 @@ TEST_F(PaginaObdSuLinea, ParametriAvanzatiDaTabellaNonLettaSenzaValore) {
     EXPECT_TRUE(f->ShpPuntoMediaObd->isHidden());
 
     // The table read (as a map page's opening reads it): the ECU's values.
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ASSERT_TRUE(MDIFrm::MappaLetta(0));
     f->AggiornaVisualizzazioni();
     f->AggiornaVisualizzazione();
