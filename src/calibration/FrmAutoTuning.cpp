@@ -306,7 +306,7 @@ void FrmAutoTuning::CmdCalStart_Click() {
     if (ModMain::StatoConnessione != STATO_CONNESSO) return;
     if (MDIFrm::Interfaccia().FrmSeqInj_SonoAnticipato()) {
         Piattaforma::MostraMessaggio(Schermo(ModMain::TestoVoce(static_cast<int16_t>(OffsetLinguaTune_ + 47))),
-                                     Schermo(MDIFrm::TitoloConnesso()), Piattaforma::IconaMessaggio::Critica,
+                                     {}, Piattaforma::IconaMessaggio::Critica,
                                      Piattaforma::PulsantiMessaggio::Ok);
         return;
     }

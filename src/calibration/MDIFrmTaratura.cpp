@@ -10,7 +10,6 @@
 #include <QtCore/QLocale>
 
 #include "calibration/ModTaratura.h"
-#include "core/Applicazione.h"
 #include "core/Conversioni.h"
 #include "core/Domande.h"
 #include "core/ModBlckBlocchi.h"
@@ -607,7 +606,7 @@ void RipristinaDatiTaratura(bool perNuovaTaratura) {
                                   ModMain::TestoVoce(precedente ? VoceSceltaFormatoPrecedente : VoceSceltaRinvio);
         const auto risposta = Piattaforma::MostraMessaggio(
             Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()),
-            QString::fromLatin1(Applicazione::TitoloApplicazione), Piattaforma::IconaMessaggio::Domanda,
+            {}, Piattaforma::IconaMessaggio::Domanda,
             precedente ? Domande::RegistroTaraturaPrecedente : Domande::RegistroTaratura);
         if (precedente && risposta == Piattaforma::RispostaMessaggio::Si) {
             // The earlier version's own rule: the copies written back whole.

@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "core/Applicazione.h"
 #include "core/ModBlckBlocchi.h"
 #include "core/ModBlckSetCom.h"
 #include "core/ModGlobFunct.h"
@@ -51,7 +50,6 @@ namespace MDIFrm {
 
 namespace {
 
-constexpr int16_t VoceTitoloMessaggio = 0;
 constexpr int16_t VoceCom = 45;
 constexpr int16_t VoceUsb = 46;
 constexpr int16_t VoceRicerca = 48;
@@ -119,14 +117,11 @@ int32_t Invia(int32_t codice, const std::string& dati) {
 
 std::string Byte(int32_t v) { return std::string(1, static_cast<char>(v & 0xFF)); }
 
-void MessaggioNonRiconosciuta(bool conTitolo) {
+void MessaggioNonRiconosciuta() {
     const QString testo = Piattaforma::TestoDaCharset(
         ModMain::TestoVoce(VoceNonRiconosciuta1) + "\r\n\r\n" + ModMain::TestoVoce(VoceNonRiconosciuta2),
         ModMain::CharsetCorrente());
-    const QString titolo = conTitolo
-                               ? Piattaforma::TestoDaCharset(ModMain::TestoVoce(VoceTitoloMessaggio), ModMain::CharsetCorrente())
-                               : QString::fromLatin1(Applicazione::TitoloApplicazione);
-    Piattaforma::MostraMessaggio(testo, titolo, Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::Ok);
+    Piattaforma::MostraMessaggio(testo, {}, Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::Ok);
 }
 
 // The search stops on a download the ECU keeps failing: the message names the
@@ -136,7 +131,7 @@ void MessaggioDownloadFallito(int32_t blocco) {
                                                      : ModMain::TestoVoce(VoceBloccoSenzaRisposta) + " " +
                                                            std::to_string(blocco) + ".";
     Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()),
-                                 Piattaforma::TestoDaCharset(ModMain::TestoVoce(VoceTitoloMessaggio), ModMain::CharsetCorrente()),
+                                 {},
                                  Piattaforma::IconaMessaggio::Esclamazione, Piattaforma::PulsantiMessaggio::Ok);
 }
 
@@ -148,7 +143,7 @@ void MessaggioLetturaIncompleta() {
     std::string testo = ModMain::TestoVoce(VoceLetturaIncompleta) + blocchi + ".";
     if (ModMain::SondaSenzaRisposta(18)) testo += "\r\n\r\n" + ModMain::TestoVoce(VoceIdentitaIncompleta);
     Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()),
-                                 Piattaforma::TestoDaCharset(ModMain::TestoVoce(VoceTitoloMessaggio), ModMain::CharsetCorrente()),
+                                 {},
                                  Piattaforma::IconaMessaggio::Esclamazione, Piattaforma::PulsantiMessaggio::Ok);
 }
 
@@ -570,12 +565,12 @@ size_t CercaCentralina(ServiziInterfaccia& ui) {
             break;
         }
         if (prima == EsitoPrimaLista::Rifiuto) {
-            MessaggioNonRiconosciuta(true);
+            MessaggioNonRiconosciuta();
             ModMain::UscitaRichiesta = 1;
             break;
         }
         if (parziale) {
-            MessaggioNonRiconosciuta(false);
+            MessaggioNonRiconosciuta();
             ModMain::UscitaRichiesta = 1;
             break;
         }
@@ -600,14 +595,14 @@ size_t CercaCentralina(ServiziInterfaccia& ui) {
             const bool persa = esito == 0 && !identificata && ModPipe::StatoRisposta == 0;
             if (!identificata && !persa) {
                 if (ModMain::LineaPersa == 1 || ++identificazioniMancate < TentativiPerPorta) continue;
-                MessaggioNonRiconosciuta(true);
+                MessaggioNonRiconosciuta();
                 ModMain::UscitaRichiesta = 1;
                 break;
             }
             if (identificata) {
                 identificazioniMancate = 0;
                 if (!RiconosciSecondaLista(pacchetto)) {
-                    MessaggioNonRiconosciuta(true);
+                    MessaggioNonRiconosciuta();
                     ModMain::UscitaRichiesta = 1;
                     break;
                 }

@@ -102,7 +102,7 @@ void VerificaVersioneFirmware(const std::string& infoFirmwareFile, const std::st
         const auto cs = ModMain::CharsetCorrente();
         Piattaforma::MostraMessaggio(
             Piattaforma::TestoDaCharset(ModMain::TestoVoce(39) + "\r\n" + ModMain::TestoVoce(40), cs),
-            Piattaforma::TestoDaCharset(ModMain::TestoVoce(0), cs), Piattaforma::IconaMessaggio::Critica,
+            {}, Piattaforma::IconaMessaggio::Critica,
             Piattaforma::PulsantiMessaggio::Ok);
         ModMain::UscitaRichiesta = 1;
         ModMain::FirmwareDaAggiornare = true;

@@ -70,15 +70,22 @@ IdentitaEcu IdentitaCorrente(bool contenuti) {
     // The contents are read from the ECU now: memory may hold an editor's
     // page, its undo copy or a name taken from a file, none of them what the
     // ECU holds. Memory is left as it is.
-    // An ECU without the name block has none; one whose probe of it went
-    // unanswered may have one: not read.
-    id.Parti["NOME"] = SondaSenzaRisposta(18) ? "?" : "-";
-    if (FunzioneEstesaEcu != 0) {
+    // An ECU without the name block has none. One whose probe of it went
+    // unanswered at the connect is asked again here, under the probe's rule
+    // (its reply with status 0: the block; refused: no block; none: not
+    // known), so that a line good again makes the ECU known without a
+    // connect; the capability itself stays as the connect left it.
+    const bool sondaMuta = FunzioneEstesaEcu == 0 && SondaSenzaRisposta(18);
+    id.Parti["NOME"] = "-";
+    if (FunzioneEstesaEcu != 0 || sondaMuta) {
         id.Parti["NOME"] = "?";
         for (int k = 0; k < TentativiLettura && id.Parti["NOME"] == "?"; ++k) {
             BloccoParametri nome = ModBlck::BloccoDefinito(18);
-            if (ModBlck::LeggiBloccoEcu(18, nome, true) == 0 && ModPipe::StatoRisposta == 1)
+            if (ModBlck::LeggiBloccoEcu(18, nome, true) != 0 || ModPipe::StatoRisposta != 1) continue;
+            if (!sondaMuta || ModBlck::RichiestaEseguita())
                 id.Parti["NOME"] = ModGlobFunct::ConvertiTestoInHex(nome.UltimaRisposta);
+            else
+                id.Parti["NOME"] = "-";
         }
     }
     id.Parti["MAPPA2"] = "?";

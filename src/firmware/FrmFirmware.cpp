@@ -67,7 +67,7 @@ public:
     void Barra(int32_t larghezza, bool visibile) override { f_.ImpostaBarra(larghezza, visibile); }
     int32_t LarghezzaEtichetta() override { return LarghezzaEtichettaBarra; }
     void AvvisoImmagineVuota(const std::string& testo) override {
-        Piattaforma::MostraMessaggio(ModMain::TestoLingua(testo), ModMain::VoceLingua(0),
+        Piattaforma::MostraMessaggio(ModMain::TestoLingua(testo), {},
                                      Piattaforma::IconaMessaggio::Esclamazione, Piattaforma::PulsantiMessaggio::Ok);
     }
 
@@ -307,7 +307,7 @@ void FrmFirmware::CmdSelect_Click() {
         // In the boot state the ECU names no family to match: say why nothing but its own image goes.
         QString testo = ModMain::VoceLingua(static_cast<int16_t>(OffsetLingua + VoceNonCompatibile));
         if (InBoot()) testo += QStringLiteral("\r\n") + ModMain::VoceLingua(VoceSoloFirmwareProposto);
-        Piattaforma::MostraMessaggio(testo, ModMain::VoceLingua(0), Piattaforma::IconaMessaggio::Nessuna,
+        Piattaforma::MostraMessaggio(testo, {}, Piattaforma::IconaMessaggio::Nessuna,
                                      Piattaforma::PulsantiMessaggio::Ok);
     }
     ModMain::FirmwareFile = ModMain::LeggiInfoFirmwareImmagine(ModMain::FileFirmwareScelto);

@@ -24,11 +24,6 @@ namespace R = InjDirRegole;
 
 namespace {
 
-QString InjTitolo() {
-    if (ModMain::FinestraPrincipale) return ModMain::FinestraPrincipale->windowTitle();
-    return {};
-}
-
 std::optional<double> InjScelta(const QComboBox* c) {
     if (c->currentIndex() < 0) return std::nullopt;
     return NumeroVoce(c->currentText());
@@ -174,7 +169,7 @@ void FRM_ZEBinjDir::GrdQDL_DblClick() {
         GrdQDL->Col(1);
         GrdQDL->setFocus();
     };
-    const auto risposta = Piattaforma::MostraMessaggio(ModMain::TestoLingua(TestoConfermaGriglia), InjTitolo(),
+    const auto risposta = Piattaforma::MostraMessaggio(ModMain::TestoLingua(TestoConfermaGriglia), {},
                                                        Piattaforma::IconaMessaggio::Domanda, Domande::RigaAnticipo);
     if (risposta != Piattaforma::RispostaMessaggio::Si) return cellaSola();
     const LimitiValore limiti{255, -255, 200, -200, 150, 0};

@@ -203,7 +203,7 @@ private:
     void AggiornaStatoObdInfo();
     // Handles the first pending control of the group; false when none is.
     bool GestisciCodici();
-    void MessaggioObd(const std::string& testo, bool titoloPrimaLingua = false);
+    void MessaggioObd(const std::string& testo);
 
     ModMain::ListeLivelli liste_;
     int16_t posMapObd_ = 0;   // "[Frm_MapObd]" + 1

@@ -112,11 +112,7 @@ void FrmObd::CaricaLinguaCodici(int16_t m, int16_t u) {
     for (int i = 0; i < 5; ++i) testiIndicatore_[i] = testo(indicatori[i]);
 }
 
-void FrmObd::MessaggioObd(const std::string& testo, bool titoloPrimaLingua) {
-    const std::string titolo = titoloPrimaLingua && ModMain::Dizionario ? ModMain::Dizionario->VoceDizionario(0, 0)
-                                                                        : ModMain::TestoVoce(0);
-    Piattaforma::MostraMessaggio(ModMain::TestoLingua(testo), ModMain::TestoLingua(titolo));
-}
+void FrmObd::MessaggioObd(const std::string& testo) { Piattaforma::MostraMessaggio(ModMain::TestoLingua(testo), {}); }
 
 void FrmObd::CHK_AggiungiErrore_Click() {
     if (!CHK_AggiungiErrore->isEnabled()) return;
@@ -145,7 +141,7 @@ bool FrmObd::GestisciCodici() {
     if (Invia(chkbloccaOBD, [&] {
             const bool spuntata = chkbloccaOBD->isChecked();
             if ((ValoreCodiciObd(15, 5) & 0x80) && spuntata && ModMain::LivelloAut == 0) {
-                MessaggioObd(testoBlocco_, true);
+                MessaggioObd(testoBlocco_);
                 RicaricaPagina = -1;
             } else if (!nuova) {
                 Piattaforma::Suona(440, 500);

@@ -10,7 +10,6 @@
 #include "config/FrmSelezAlim.h"
 #include "controls/GrigliaDati.h"
 #include "controls/ModZebGriglia.h"
-#include "core/Applicazione.h"
 #include "core/Conversioni.h"
 #include "core/Domande.h"
 #include "core/ModGlobFunct.h"
@@ -41,13 +40,8 @@ int32_t EventiValore(size_t blocco, size_t k) {
 
 bool EventiMotoreAcceso() { return (EventiValore(1, 37) & 0x01) != 0; }
 
-QString EventiTitolo() {
-    if (ModMain::FinestraPrincipale) return ModMain::FinestraPrincipale->windowTitle();
-    return QString::fromLatin1(Applicazione::TitoloApplicazione);
-}
-
-RispostaMessaggio EventiMessaggio(int16_t voce, IconaMessaggio icona, Piattaforma::Domanda domanda, bool conTitolo = true) {
-    return Piattaforma::MostraMessaggio(ModMain::VoceLingua(voce), conTitolo ? EventiTitolo() : QString(), icona, domanda);
+RispostaMessaggio EventiMessaggio(int16_t voce, IconaMessaggio icona, Piattaforma::Domanda domanda) {
+    return Piattaforma::MostraMessaggio(ModMain::VoceLingua(voce), {}, icona, domanda);
 }
 
 int EventiDueStati(const QComboBox* c) { return c->currentIndex() == 0 ? 0 : 1; }
@@ -213,8 +207,7 @@ void FRM_ZEBCommutazione::cmbstartstop_Click() {
     if (!Guardie()) return;
     if ((EventiValore(19, 0) & 0x20) && ModMain::AbilitaNuovaObd && cmbstartstop->currentIndex() == 1 &&
         !ModMain::LivelloAut) {
-        Piattaforma::MostraMessaggio(ModMain::TestoLingua(TestoAvvisoStartStop),
-                                     ModMain::TestoLingua(ModMain::Dizionario ? ModMain::Dizionario->VoceDizionario(0, 0) : ""));
+        Piattaforma::MostraMessaggio(ModMain::TestoLingua(TestoAvvisoStartStop), {});
         return AggiornaSelezioni();
     }
     ModificaSingola(ModBlck::ModificheBlocco15, EventiDueStati(cmbstartstop), 5, 0x80);
@@ -266,7 +259,7 @@ void FRM_ZEBCommutazione::CmbNumCilindri_Click() {
 void FRM_ZEBCommutazione::CmbConfSistema_Click() {
     if (!Guardie()) return;
     const int i = CmbConfSistema->currentIndex();
-    if (EventiMessaggio(61, IconaMessaggio::Nessuna, Domande::ConfigurazioneSistema, false) == RispostaMessaggio::Ok &&
+    if (EventiMessaggio(61, IconaMessaggio::Nessuna, Domande::ConfigurazioneSistema) == RispostaMessaggio::Ok &&
         i >= 0 && static_cast<size_t>(i) < ModMain::ConfigurazioniPredefinite.size()) {
         ModMain::PercorsoCaricamento = ModMain::ConfigurazioniPredefinite[static_cast<size_t>(i)].Percorso;
         if (ModGlobFunct::EsisteFile(ModMain::PercorsoCaricamento)) {
@@ -280,11 +273,11 @@ void FRM_ZEBCommutazione::CmbConfSistema_Click() {
 
 void FRM_ZEBCommutazione::CmbTipoAlim_Click() {
     if (!Guardie()) return;
-    const RispostaMessaggio alimentazione = EventiMessaggio(60, IconaMessaggio::Nessuna, Domande::TipoAlimentazione, false);
+    const RispostaMessaggio alimentazione = EventiMessaggio(60, IconaMessaggio::Nessuna, Domande::TipoAlimentazione);
     if (alimentazione == RispostaMessaggio::No)
         return Posta3({{EventiDueStati(CmbTipoAlim), 33, 0x20}}, REQ_WRITE_BLK3);
     if (alimentazione == RispostaMessaggio::Si &&
-        EventiMessaggio(61, IconaMessaggio::Nessuna, Domande::ConfigurazioneSistema, false) == RispostaMessaggio::Ok) {
+        EventiMessaggio(61, IconaMessaggio::Nessuna, Domande::ConfigurazioneSistema) == RispostaMessaggio::Ok) {
         // The fuel-system dialog leaves the factory file to load, or nothing.
         ModMain::MostraFrmSelezAlim();
         if (!ModMain::PercorsoCaricamento.empty()) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <gtest/gtest.h>
 
+#include "core/Applicazione.h"
 #include "link/ModMainGenerazioneDati.h"
 #include "platform/Applicazione.h"
 #include "platform/Dialoghi.h"
@@ -91,6 +92,8 @@ int main(int argc, char** argv) {
     if (impostazioni.isValid()) setenv("XDG_CONFIG_HOME", impostazioni.path().toLocal8Bit().constData(), 1);
     Piattaforma::Applicazione app(argc, argv);
     Piattaforma::Copione::Attiva(true);
+    // The boxes' one title, as the program's start sets it.
+    Piattaforma::ImpostaTitoloPredefinito(QString::fromLatin1(Applicazione::TitoloApplicazione));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new DialoghiCopiati);
     ::testing::UnitTest::GetInstance()->listeners().Append(new PilaSeparataIntegra);
