@@ -456,7 +456,7 @@ void EseguiTaratura() {
     // next connect of its ECU.
     if (ModMain::ProgrammaInChiusura()) return nonAvviata(std::string());
     // Which ECU this is decides whether a record waits for it: unknown, no run.
-    const ModMain::IdentitaEcu identita = ModMain::IdentitaCorrente(true);
+    const ModMain::IdentitaEcu identita = ModMain::IdentitaCorrente(true, true);
     if (!ModMain::IdentitaNota(identita)) return nonAvviata(ModMain::TestoVoce(VoceIdentitaNonLetta));
     // A run of this ECU cut off earlier and not yet undone: its copies go back
     // first, so that this run's "before" is the ECU as it was; on a half
@@ -546,7 +546,7 @@ void RipristinaDatiTaratura(bool perNuovaTaratura) {
     // Nothing is written while the program ends: the record waits for the
     // next connect of its ECU, whose box tells what it wrote.
     if (ModMain::ProgrammaInChiusura()) return;
-    const ModMain::IdentitaEcu attuale = ModMain::IdentitaCorrente(true);
+    const ModMain::IdentitaEcu attuale = ModMain::IdentitaCorrente(true, perNuovaTaratura);
     // Not known which ECU this is: neither another one nor this one's record.
     if (!ModMain::IdentitaNota(attuale)) return;
     std::string percorso;

@@ -60,9 +60,22 @@ std::string RispostaBlocco(size_t n) {
     return r.empty() ? "?" : ModGlobFunct::ConvertiTestoInHex(r);
 }
 
+// The third map as the ECU holds it now, into `id`.
+IdentitaEcu LeggiMappa2(IdentitaEcu& id) {
+    id.Parti["MAPPA2"] = "?";
+    for (int k = 0; k < TentativiLettura && id.Parti["MAPPA2"] == "?"; ++k) {
+        PaginaMappa terza{};
+        if (ModBlck::LeggiMappaMape(terza) != 0) continue;
+        std::string byte;
+        for (const auto& riga : terza) byte.append(riga.begin(), riga.end());
+        id.Parti["MAPPA2"] = ModGlobFunct::ConvertiTestoInHex(byte);
+    }
+    return id;
+}
+
 } // namespace
 
-IdentitaEcu IdentitaCorrente(bool contenuti) {
+IdentitaEcu IdentitaCorrente(bool contenuti, bool nomeDiNuovo) {
     IdentitaEcu id;
     id.Parti["ID"] = RispostaBlocco(0);
     id.Parti["ECU"] = RispostaBlocco(5);
@@ -71,11 +84,15 @@ IdentitaEcu IdentitaCorrente(bool contenuti) {
     // page, its undo copy or a name taken from a file, none of them what the
     // ECU holds. Memory is left as it is.
     // An ECU without the name block has none. One whose probe of it went
-    // unanswered at the connect is asked again here, under the probe's rule
-    // (its reply with status 0: the block; refused: no block; none: not
-    // known), so that a line good again makes the ECU known without a
-    // connect; the capability itself stays as the connect left it.
+    // unanswered at the connect is, when the caller asks, asked again here
+    // under the probe's rule (its reply with status 0: the block; refused: no
+    // block; none: not known), so that a line good again makes the ECU known
+    // without a connect; the capability itself stays as the connect left it.
     const bool sondaMuta = FunzioneEstesaEcu == 0 && SondaSenzaRisposta(18);
+    if (sondaMuta && !nomeDiNuovo) {
+        id.Parti["NOME"] = "?";
+        return LeggiMappa2(id);
+    }
     id.Parti["NOME"] = "-";
     if (FunzioneEstesaEcu != 0 || sondaMuta) {
         id.Parti["NOME"] = "?";
@@ -88,15 +105,7 @@ IdentitaEcu IdentitaCorrente(bool contenuti) {
                 id.Parti["NOME"] = "-";
         }
     }
-    id.Parti["MAPPA2"] = "?";
-    for (int k = 0; k < TentativiLettura && id.Parti["MAPPA2"] == "?"; ++k) {
-        PaginaMappa terza{};
-        if (ModBlck::LeggiMappaMape(terza) != 0) continue;
-        std::string byte;
-        for (const auto& riga : terza) byte.append(riga.begin(), riga.end());
-        id.Parti["MAPPA2"] = ModGlobFunct::ConvertiTestoInHex(byte);
-    }
-    return id;
+    return LeggiMappa2(id);
 }
 
 std::optional<IdentitaEcu> IdentitaRiletta() {

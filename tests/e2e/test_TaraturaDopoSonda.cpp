@@ -83,15 +83,22 @@ TEST(TaraturaDopoSonda, AvvioDiNuovoALineaBuonaAvviaLaTaratura) {
     // The advice followed: the line good again, Start pressed again.
     relay.comandoMuto = -1;
     SupportoTest::Clic(pagina->CmdCalStart);
+    // The run starts: step 1 asks for the injector type.
+    ASSERT_TRUE(AttendiFinche([pagina] { return ModTaratura::PassoTaratura == 1 && pagina->CmdCalOk->Enabled(); }, 60000))
+        << pagina->LblCalMsg_->text().toStdString();
+    EXPECT_TRUE(ModMain::SondaSenzaRisposta(18)) << "no connect came between";
+    SupportoTest::Clic(pagina->CmdCalOk);
     // Past step 2, which takes the ECU's identity for the run's record.
     ASSERT_TRUE(AttendiFinche([] { return ModTaratura::PassoTaratura >= 3; }, 60000))
         << pagina->LblCalMsg_->text().toStdString();
     EXPECT_TRUE(ModMain::IdentitaNota(ModTaratura::IdentitaTaratura));
     EXPECT_NE(ModTaratura::IdentitaTaratura.Parti.at("NOME"), "-");
-    EXPECT_TRUE(ModMain::SondaSenzaRisposta(18)) << "the capability stays as the connect left it";
     // Cancelled: the run ends and gives back what it wrote.
     ModTaratura::StopTaratura = -1;
-    EXPECT_TRUE(AttendiFinche(&Fermo, 120000));
+    EXPECT_TRUE(AttendiFinche(&Fermo, 120000))
+        << "state " << ModMain::StatoConnessione << ", tick " << MDIFrm::Timer1Attivo << ", start "
+        << int(ModMain::AvvioTaratura) << ", step " << ModTaratura::PassoTaratura << ": "
+        << pagina->LblCalMsg_->text().toStdString();
     AvvioE2e::ChiudiLineaSeriale(f, radice);
     ModTaratura::PassoTaratura = 0;
     ModTaratura::StopTaratura = 0;

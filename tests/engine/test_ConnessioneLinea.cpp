@@ -217,9 +217,12 @@ TEST_F(ConnessioneSuLinea, SondaSenzaRispostaLasciaLaCapacitaIgnota) {
         EXPECT_EQ(Messaggi(), attesi);
         for (const auto& m : Piattaforma::Copione::Messaggi())
             EXPECT_EQ(m.titolo.toStdString(), Applicazione::TitoloApplicazione) << "the boxes' one title";
-        // The line good again: the name block is asked for as its probe asks,
-        // so that the ECU is known without a connect (Start works again).
-        const ModMain::IdentitaEcu identita = ModMain::IdentitaCorrente(true);
+        // As the connect's restore takes it: the name block is not asked
+        // again, so that one that stays silent never starts the connect over.
+        EXPECT_EQ(ModMain::IdentitaNota(ModMain::IdentitaCorrente(true)), !(c.sempre && c.blocco == 18));
+        // As Start takes it, the line good again: the name block is asked for
+        // as its probe asks, and the ECU is known without a connect.
+        const ModMain::IdentitaEcu identita = ModMain::IdentitaCorrente(true, true);
         EXPECT_TRUE(ModMain::IdentitaNota(identita));
         EXPECT_NE(identita.Parti.at("NOME"), "-");
         EXPECT_NE(identita.Parti.at("NOME"), "?");
