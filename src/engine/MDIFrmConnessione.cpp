@@ -9,6 +9,7 @@
 #include "core/ModBlckSetCom.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
+#include "core/ModMainSchermo.h"
 #include "core/ModMainPercorsi.h"
 #include "core/ModRetta.h"
 #include "engine/MDIFrmLetture.h"
@@ -117,11 +118,14 @@ int32_t Invia(int32_t codice, const std::string& dati) {
 
 std::string Byte(int32_t v) { return std::string(1, static_cast<char>(v & 0xFF)); }
 
-void MessaggioNonRiconosciuta() {
+// Titled with the product title, but for an identifier matched only by its
+// short tail key, whose box gives no title.
+void MessaggioNonRiconosciuta(bool conTitolo) {
     const QString testo = Piattaforma::TestoDaCharset(
         ModMain::TestoVoce(VoceNonRiconosciuta1) + "\r\n\r\n" + ModMain::TestoVoce(VoceNonRiconosciuta2),
         ModMain::CharsetCorrente());
-    Piattaforma::MostraMessaggio(testo, {}, Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::Ok);
+    Piattaforma::MostraMessaggio(testo, conTitolo ? ModMain::TitoloProdotto() : QString(),
+                                 Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::Ok);
 }
 
 // The search stops on a download the ECU keeps failing: the message names the
@@ -565,12 +569,12 @@ size_t CercaCentralina(ServiziInterfaccia& ui) {
             break;
         }
         if (prima == EsitoPrimaLista::Rifiuto) {
-            MessaggioNonRiconosciuta();
+            MessaggioNonRiconosciuta(true);
             ModMain::UscitaRichiesta = 1;
             break;
         }
         if (parziale) {
-            MessaggioNonRiconosciuta();
+            MessaggioNonRiconosciuta(false);
             ModMain::UscitaRichiesta = 1;
             break;
         }
@@ -595,14 +599,14 @@ size_t CercaCentralina(ServiziInterfaccia& ui) {
             const bool persa = esito == 0 && !identificata && ModPipe::StatoRisposta == 0;
             if (!identificata && !persa) {
                 if (ModMain::LineaPersa == 1 || ++identificazioniMancate < TentativiPerPorta) continue;
-                MessaggioNonRiconosciuta();
+                MessaggioNonRiconosciuta(true);
                 ModMain::UscitaRichiesta = 1;
                 break;
             }
             if (identificata) {
                 identificazioniMancate = 0;
                 if (!RiconosciSecondaLista(pacchetto)) {
-                    MessaggioNonRiconosciuta();
+                    MessaggioNonRiconosciuta(true);
                     ModMain::UscitaRichiesta = 1;
                     break;
                 }

@@ -11,6 +11,7 @@
 #include "core/ModMainDizionario.h"
 #include "core/ModMainLivelli.h"
 #include "core/ModMainPercorsi.h"
+#include "core/ModMainSchermo.h"
 #include "engine/MDIFrmLetture.h"
 #include "engine/ModMainRichieste.h"
 #include "config/ModMainConfigurazioneEcu.h"
@@ -271,7 +272,8 @@ void FrmChangeAxis::CmdOk_Click() {
 }
 
 void FrmChangeAxis::CmdDefault_Click() {
-    if (Piattaforma::MostraMessaggio(ModMain::VoceLingua(static_cast<int16_t>(PrimaVoce + 11)), {},
+    if (Piattaforma::MostraMessaggio(ModMain::VoceLingua(static_cast<int16_t>(PrimaVoce + 11)),
+                                     ModMain::TitoloFinestraPrincipale(),
                                      Piattaforma::IconaMessaggio::Domanda,
                                      Domande::AssiPredefiniti) != Piattaforma::RispostaMessaggio::Si)
         return;
@@ -286,7 +288,7 @@ void FrmChangeAxis::CmdAnnulla_Click() { reject(); }
 void FrmChangeAxis::AdattaScala(int32_t conta, int32_t colonna) {
     const QString domanda = ModMain::VoceLingua(static_cast<int16_t>(PrimaVoce + 9)) + MSFGAssi->TextMatrix(0, colonna) +
                             ModMain::VoceLingua(static_cast<int16_t>(PrimaVoce + 10));
-    if (Piattaforma::MostraMessaggio(domanda, {}, Piattaforma::IconaMessaggio::Domanda,
+    if (Piattaforma::MostraMessaggio(domanda, ModMain::TitoloFinestraPrincipale(), Piattaforma::IconaMessaggio::Domanda,
                                      Domande::ScalaAsse) != Piattaforma::RispostaMessaggio::Si)
         return;
     TestiGriglia t = ColoriMappa::LeggiTesti(MSFGAssi);

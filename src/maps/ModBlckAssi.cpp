@@ -81,7 +81,8 @@ bool CalcolaVettoriAssi(std::array<uint8_t, 128>& vettoreRpm, std::array<uint8_t
                         AsseGiri& asseRpm, AsseTempi& asseTinj, bool daVettori) {
     const int32_t stato = ConvertiVettoriAssi(vettoreRpm, vettoreTinj, asseRpm, asseTinj, daVettori);
     if (stato == 0) return true;
-    Piattaforma::MostraMessaggio(ModMain::VoceLingua(VoceRifiutoAssi(stato)), {}, Piattaforma::IconaMessaggio::Critica);
+    Piattaforma::MostraMessaggio(ModMain::VoceLingua(VoceRifiutoAssi(stato)), ModMain::TitoloFinestraPrincipale(),
+                                 Piattaforma::IconaMessaggio::Critica);
     return false;
 }
 

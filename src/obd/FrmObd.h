@@ -203,7 +203,8 @@ private:
     void AggiornaStatoObdInfo();
     // Handles the first pending control of the group; false when none is.
     bool GestisciCodici();
-    void MessaggioObd(const std::string& testo);
+    // Titled with the product title; the lock's refusal with language 0's.
+    void MessaggioObd(const std::string& testo, bool titoloPrimaLingua = false);
 
     ModMain::ListeLivelli liste_;
     int16_t posMapObd_ = 0;   // "[Frm_MapObd]" + 1

@@ -9,6 +9,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainLivelli.h"
+#include "core/ModMainSchermo.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckModifiche.h"
 #include "obd/FrmObd.h"
@@ -112,7 +113,9 @@ void FrmObd::CaricaLinguaCodici(int16_t m, int16_t u) {
     for (int i = 0; i < 5; ++i) testiIndicatore_[i] = testo(indicatori[i]);
 }
 
-void FrmObd::MessaggioObd(const std::string& testo) { Piattaforma::MostraMessaggio(ModMain::TestoLingua(testo), {}); }
+void FrmObd::MessaggioObd(const std::string& testo, bool titoloPrimaLingua) {
+    Piattaforma::MostraMessaggio(ModMain::TestoLingua(testo), ModMain::TitoloProdotto(titoloPrimaLingua));
+}
 
 void FrmObd::CHK_AggiungiErrore_Click() {
     if (!CHK_AggiungiErrore->isEnabled()) return;
@@ -141,7 +144,7 @@ bool FrmObd::GestisciCodici() {
     if (Invia(chkbloccaOBD, [&] {
             const bool spuntata = chkbloccaOBD->isChecked();
             if ((ValoreCodiciObd(15, 5) & 0x80) && spuntata && ModMain::LivelloAut == 0) {
-                MessaggioObd(testoBlocco_);
+                MessaggioObd(testoBlocco_, true);
                 RicaricaPagina = -1;
             } else if (!nuova) {
                 Piattaforma::Suona(440, 500);

@@ -16,6 +16,7 @@
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainLivelli.h"
+#include "core/ModMainSchermo.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ServiziInterfaccia.h"
@@ -40,8 +41,10 @@ int32_t EventiValore(size_t blocco, size_t k) {
 
 bool EventiMotoreAcceso() { return (EventiValore(1, 37) & 0x01) != 0; }
 
-RispostaMessaggio EventiMessaggio(int16_t voce, IconaMessaggio icona, Piattaforma::Domanda domanda) {
-    return Piattaforma::MostraMessaggio(ModMain::VoceLingua(voce), {}, icona, domanda);
+// `titolo`: none but for the boxes titled with the main window's caption.
+RispostaMessaggio EventiMessaggio(int16_t voce, IconaMessaggio icona, Piattaforma::Domanda domanda,
+                                  const QString& titolo = {}) {
+    return Piattaforma::MostraMessaggio(ModMain::VoceLingua(voce), titolo, icona, domanda);
 }
 
 int EventiDueStati(const QComboBox* c) { return c->currentIndex() == 0 ? 0 : 1; }
@@ -195,7 +198,7 @@ void FRM_ZEBCommutazione::cmb_spark_Click() {
 void FRM_ZEBCommutazione::CmbFiloRpm_Click() {
     if (!Guardie()) return;
     if (EventiMotoreAcceso() && (EventiValore(2, 0) == 3 || EventiValore(2, 1) == 3)) {
-        EventiMessaggio(16, IconaMessaggio::Critica, PulsantiMessaggio::Ok);
+        EventiMessaggio(16, IconaMessaggio::Critica, PulsantiMessaggio::Ok, ModMain::TitoloFinestraPrincipale());
         GuardiaCaricamento guardia(InCaricamento);
         RipristinaFiloRpm();
         return;
@@ -207,7 +210,7 @@ void FRM_ZEBCommutazione::cmbstartstop_Click() {
     if (!Guardie()) return;
     if ((EventiValore(19, 0) & 0x20) && ModMain::AbilitaNuovaObd && cmbstartstop->currentIndex() == 1 &&
         !ModMain::LivelloAut) {
-        Piattaforma::MostraMessaggio(ModMain::TestoLingua(TestoAvvisoStartStop), {});
+        Piattaforma::MostraMessaggio(ModMain::TestoLingua(TestoAvvisoStartStop), ModMain::TitoloProdotto(true));
         return AggiornaSelezioni();
     }
     ModificaSingola(ModBlck::ModificheBlocco15, EventiDueStati(cmbstartstop), 5, 0x80);
@@ -229,7 +232,8 @@ void FRM_ZEBCommutazione::CmbTipoInj_Click() {
     // runs, and a connect meanwhile loads the page again with the ECU's values.
     const std::string tipo = CmbTipoInj->currentText().toStdString();
     if (EventiMotoreAcceso() &&
-        EventiMessaggio(25, IconaMessaggio::Nessuna, Domande::IniettoriMotoreAcceso) != RispostaMessaggio::Si)
+        EventiMessaggio(25, IconaMessaggio::Nessuna, Domande::IniettoriMotoreAcceso,
+                        ModMain::TitoloFinestraPrincipale()) != RispostaMessaggio::Si)
         return AggiornaSelezioni();
     // The lists are staged only once a definition is found, so nothing half-filled stays behind.
     const auto m = R::CercaIniettore(ModBlck::TipiIniettori, tipo);
@@ -242,7 +246,7 @@ void FRM_ZEBCommutazione::CmbTipoInj_Click() {
 void FRM_ZEBCommutazione::CmbNumCilindri_Click() {
     if (!Guardie()) return;
     if (EventiMotoreAcceso()) {
-        EventiMessaggio(17, IconaMessaggio::Critica, PulsantiMessaggio::Ok);
+        EventiMessaggio(17, IconaMessaggio::Critica, PulsantiMessaggio::Ok, ModMain::TitoloFinestraPrincipale());
         return AggiornaSelezioni();
     }
     const auto n = VoceScelta(CmbNumCilindri);

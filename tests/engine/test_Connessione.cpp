@@ -32,14 +32,14 @@ void VerificaRispostaPropria(size_t n) {
 }
 
 // The ending of a rejected device: still searching, the exit asked for, and
-// the one unknown-device message with the boxes' one title and no icon.
+// the one unknown-device message with the product title and no icon.
 void VerificaRifiuto() {
     EXPECT_EQ(ModMain::StatoConnessione, STATO_RICERCA);
     EXPECT_EQ(ModMain::UscitaRichiesta, 1);
     const auto m = Piattaforma::Copione::Messaggi();
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].testo.toStdString(), ModMain::TestoVoce(71) + "\r\n\r\n" + ModMain::TestoVoce(72));
-    EXPECT_EQ(m[0].titolo.toStdString(), Applicazione::TitoloApplicazione);
+    EXPECT_EQ(m[0].titolo.toStdString(), ModMain::TestoVoce(0));
     EXPECT_EQ(m[0].icona, Piattaforma::IconaMessaggio::Nessuna);
 }
 
