@@ -26,6 +26,7 @@
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModBlckTrameSalvate.h"
+#include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
 #include "link/ModPipe.h"
 
@@ -47,6 +48,12 @@ std::string CfgEcuTesta(size_t indirizzo, size_t quanti) {
 std::string CfgEcuTrama(uint8_t comando, const std::string& dati) {
     return ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama, comando, dati);
 }
+
+// Times in all a read of the save is asked while its reply is lost.
+constexpr int TentativiLettura = 3;
+
+// The link lost, or the program asked to end: nothing more is asked again.
+bool NienteDaRichiedere() { return LineaPersa == 1 || UscitaRichiesta == 1; }
 
 // Block 15 as older firmware replies it: its first 94 data bytes, the ones
 // the load changes in a factory file, are enough.
@@ -146,22 +153,32 @@ std::vector<std::vector<std::string>> CfgEcuGruppi() {
 
 } // namespace
 
-bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<bool()>& scriviNome) {
+EsitoSalvataggioEcu SalvaConfigurazioneDaEcuEsito(const std::string& percorso, const std::function<bool()>& scriviNome) {
+    using E = EsitoSalvataggioEcu;
     FCfg::Trame t;
-    bool ok = true;
-    // A step whose reply is missing, damaged, refused or to another request
-    // ends the save: no file is written with another read's bytes in a section.
+    E esito = E::Salvato;
+    // A step whose reply is damaged, refused or never comes ends the save: no
+    // file is written with another read's bytes in a section. A reply lost
+    // on its way (a late one, under load) is no fault of the ECU's: the read
+    // is asked again, the companion bringing the line in step first.
     auto trama = [&](const std::string& sezione, const std::string& richiesta) {
-        if (!ok) return;
-        ok = ModBlck::InviaTramaEcu(richiesta) == 0 && ModBlck::RispostaDellaRichiesta(richiesta) &&
-             ModBlck::RichiestaEseguita();
-        if (ok) t[sezione] = ModPipe::DatiRispostaPipe;
+        for (int k = 1; esito == E::Salvato; ++k) {
+            const int32_t r = ModBlck::InviaTramaEcu(richiesta);
+            if (r == 0 && ModBlck::RispostaDellaRichiesta(richiesta)) {
+                if (!ModBlck::RichiestaEseguita()) esito = E::NonSalvato;
+                else t[sezione] = ModPipe::DatiRispostaPipe;
+                return;
+            }
+            if (r != 0 || NienteDaRichiedere()) esito = E::NonSalvato;
+            else if (k == TentativiLettura) esito = E::CentralinaMuta;
+        }
     };
+    auto ok = [&] { return esito == E::Salvato; };
     auto comando = [&](const std::string& sezione, uint8_t c, const std::string& dati = {}) {
         trama(sezione, CfgEcuTrama(c, dati));
     };
     auto blocco = [&](const std::string& sezione, size_t n) {
-        if (n >= TabellaBlocchi.size()) ok = false;
+        if (n >= TabellaBlocchi.size()) esito = E::NonSalvato;
         else trama(sezione, ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta));
     };
     auto memoria = [&](const std::string& sezione, size_t n) {
@@ -169,7 +186,7 @@ bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<b
     };
 
     const int32_t modo = ModPipe::ModoLinea;
-    ok = ModBlck::ImpostaModoLinea(2) == 0;
+    if (ModBlck::ImpostaModoLinea(2) != 0) esito = E::NonSalvato;
     comando(FCfg::SezioneFw, CMD_READ_MEM1);
     blocco("[BLK_1]", 1);
     blocco("[BLK_2]", 2);
@@ -185,15 +202,19 @@ bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<b
                                                       {"[COM_PGASX]", 9}, {"[COM_PBENX]", 17}, {"[COM_SMAG]", 13},
                                                       {"[EMULA_LAMBDA]", 11}, {"[OBD_DATA]", 12}, {"[OBD_DATA_DAT2]", 14}};
     for (const auto& [s, n] : blocchi) blocco(s, n);
-    if (ok) {
+    // The four tables read together; a lost reply (4, the link holding) asks for them again.
+    for (int k = 1; ok(); ++k) {
         std::string b, g, r, i;
-        ok = ModBlck::LeggiTabelleMappetta(b, g, r, i) == 0;
-        if (ok) {
+        const int32_t letto = ModBlck::LeggiTabelleMappetta(b, g, r, i);
+        if (letto == 0) {
             ModBlck::DatiGrezzi1B = t["[TBenz]"] = b;
             ModBlck::DatiGrezzi1C = t["[TGas]"] = g;
             ModBlck::DatiGrezzi20 = t["[TRisult]"] = r;
             ModBlck::DatiGrezzi1F = t["[TIsto]"] = i;
+            break;
         }
+        if (letto != 4 || NienteDaRichiedere()) esito = E::NonSalvato;
+        else if (k == TentativiLettura) esito = E::CentralinaMuta;
     }
     blocco("[ERROR_ECU]", 4);
     blocco("[FREEZE_FRAME]", 10);
@@ -215,14 +236,21 @@ bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<b
     // block 18 is then read back with it, as the file carries it.
     if (FunzioneEstesaEcu != 0) {
         // A name the ECU did not take stops the save: no file with the old name.
-        if (ok && scriviNome) ok = scriviNome();
+        if (ok() && scriviNome && !scriviNome()) esito = E::NonSalvato;
         blocco("[BLK_DINST]", 18);
     } else {
         memoria("[BLK_DINST]", 18);
     }
-    if (!ok || ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) != 0) return false;
+    if (!ok()) return esito;
+    if (ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) != 0) return E::NonSalvato;
     t["[BLK_3]"] = FCfg::NormalizzaBlocco3(t["[BLK_3]"]);
-    return FCfg::ScriviFileSicuro(percorso, FCfg::ComponiFile(FCfg::RigaInfo(), NotaConfigurazione, t, ConfigEstesa));
+    return FCfg::ScriviFileSicuro(percorso, FCfg::ComponiFile(FCfg::RigaInfo(), NotaConfigurazione, t, ConfigEstesa))
+               ? E::Salvato
+               : E::NonSalvato;
+}
+
+bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<bool()>& scriviNome) {
+    return SalvaConfigurazioneDaEcuEsito(percorso, scriviNome) == EsitoSalvataggioEcu::Salvato;
 }
 
 bool CaricaConfigurazioneInEcu(const std::string& percorso) {
