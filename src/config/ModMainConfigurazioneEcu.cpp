@@ -49,9 +49,6 @@ std::string CfgEcuTrama(uint8_t comando, const std::string& dati) {
     return ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama, comando, dati);
 }
 
-// Times in all a read of the save is asked while its reply is lost.
-constexpr int TentativiLettura = 3;
-
 // The link lost, or the program asked to end: nothing more is asked again.
 bool NienteDaRichiedere() { return LineaPersa == 1 || UscitaRichiesta == 1; }
 
@@ -153,7 +150,8 @@ std::vector<std::vector<std::string>> CfgEcuGruppi() {
 
 } // namespace
 
-EsitoSalvataggioEcu SalvaConfigurazioneDaEcuEsito(const std::string& percorso, const std::function<bool()>& scriviNome) {
+EsitoSalvataggioEcu SalvaConfigurazioneDaEcuEsito(const std::string& percorso, int tentativi,
+                                                 const std::function<bool()>& scriviNome) {
     using E = EsitoSalvataggioEcu;
     FCfg::Trame t;
     E esito = E::Salvato;
@@ -170,7 +168,7 @@ EsitoSalvataggioEcu SalvaConfigurazioneDaEcuEsito(const std::string& percorso, c
                 return;
             }
             if (r != 0 || NienteDaRichiedere()) esito = E::NonSalvato;
-            else if (k == TentativiLettura) esito = E::CentralinaMuta;
+            else if (k >= tentativi) esito = E::CentralinaMuta;
         }
     };
     auto ok = [&] { return esito == E::Salvato; };
@@ -214,7 +212,7 @@ EsitoSalvataggioEcu SalvaConfigurazioneDaEcuEsito(const std::string& percorso, c
             break;
         }
         if (letto != 4 || NienteDaRichiedere()) esito = E::NonSalvato;
-        else if (k == TentativiLettura) esito = E::CentralinaMuta;
+        else if (k >= tentativi) esito = E::CentralinaMuta;
     }
     blocco("[ERROR_ECU]", 4);
     blocco("[FREEZE_FRAME]", 10);
@@ -250,7 +248,7 @@ EsitoSalvataggioEcu SalvaConfigurazioneDaEcuEsito(const std::string& percorso, c
 }
 
 bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<bool()>& scriviNome) {
-    return SalvaConfigurazioneDaEcuEsito(percorso, scriviNome) == EsitoSalvataggioEcu::Salvato;
+    return SalvaConfigurazioneDaEcuEsito(percorso, 1, scriviNome) == EsitoSalvataggioEcu::Salvato;
 }
 
 bool CaricaConfigurazioneInEcu(const std::string& percorso) {

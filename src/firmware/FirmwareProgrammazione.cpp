@@ -125,12 +125,15 @@ void Lampeggia(VistaProgrammazione& v, int32_t larghezza, int volte) {
     v.Barra(larghezza, true);
 }
 
-ModMain::EsitoSalvataggioEcu Salva(const std::string& percorso) {
-    return SalvaConfigurazione ? SalvaConfigurazione(percorso) : ModMain::SalvaConfigurazioneDaEcuEsito(percorso);
-}
+// Times in all a read before programming (block 5, the save's) is asked while
+// its reply is lost on its way: in the firmware state no reconnect follows a
+// lost reply, and a failed save costs the whole update.
+constexpr int TentativiLettura = 3;
 
-// Times in all block 5 is asked for while its reply is lost, as the save's reads are.
-constexpr int TentativiBlocco5 = 3;
+ModMain::EsitoSalvataggioEcu Salva(const std::string& percorso) {
+    return SalvaConfigurazione ? SalvaConfigurazione(percorso)
+                               : ModMain::SalvaConfigurazioneDaEcuEsito(percorso, TentativiLettura);
+}
 
 // Block 5's read that opens the sequence: true when it brought the ECU's
 // record; a reply lost on its way (a late one, under load) is asked for
@@ -143,7 +146,7 @@ bool LeggiBlocco5(const std::string& richiesta, bool& muta) {
         if (r == 0 && ModBlck::RispostaDellaRichiesta(richiesta))
             return ModPipe::StatoRisposta == 1 && ModBlck::RichiestaEseguita();
         if (r != 0 || ModMain::LineaPersa == 1 || ModMain::UscitaRichiesta == 1) return false;
-        if (k == TentativiBlocco5) {
+        if (k == TentativiLettura) {
             muta = true;
             return false;
         }

@@ -200,7 +200,8 @@ TEST_F(ConfigEcu, GuastoInQualunqueLetturaNonLasciaFile) {
 TEST_F(ConfigEcu, RispostaPersaRichiestaDiNuovoMaiOltreLaCentralinaMuta) {
     using E = ModMain::EsitoSalvataggioEcu;
     // One reply lost on its way, of a third map chunk or of an OBD table (read
-    // four together): asked for again, the file written whole.
+    // four together): asked for again, the file written whole; asked once
+    // (the connected save), the save ends.
     const struct {
         uint8_t comando;
         size_t trame;
@@ -209,14 +210,19 @@ TEST_F(ConfigEcu, RispostaPersaRichiestaDiNuovoMaiOltreLaCentralinaMuta) {
         SCOPED_TRACE(int(c.comando));
         SupportoTest::ScriviFile(Utente(), "old");
         Manopola(15, c.comando);
-        EXPECT_EQ(ModMain::SalvaConfigurazioneDaEcuEsito(Utente()), E::Salvato);
+        EXPECT_EQ(ModMain::SalvaConfigurazioneDaEcuEsito(Utente(), 3), E::Salvato);
         EXPECT_EQ(Trame(Giornale()).size(), c.trame);
         EXPECT_EQ(Sezioni(Utente()).size(), 45u);
+        SupportoTest::ScriviFile(Utente(), "old");
+        Manopola(15, c.comando);
+        EXPECT_FALSE(ModMain::SalvaConfigurazioneDaEcu(Utente()));
+        EXPECT_EQ(SupportoTest::LeggiFile(Utente()), "old");
+        Giornale();
     }
     // The ECU silent: each read asked three times, then no file, told as the ECU's silence.
     SupportoTest::ScriviFile(Utente(), "old");
     Manopola(10, 1);
-    EXPECT_EQ(ModMain::SalvaConfigurazioneDaEcuEsito(Utente()), E::CentralinaMuta);
+    EXPECT_EQ(ModMain::SalvaConfigurazioneDaEcuEsito(Utente(), 3), E::CentralinaMuta);
     EXPECT_EQ(Trame(Giornale()).size(), 3u);
     EXPECT_EQ(SupportoTest::LeggiFile(Utente()), "old");
     Manopola(10, 0);
