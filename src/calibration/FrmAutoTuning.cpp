@@ -17,6 +17,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainLivelli.h"
+#include "core/ModMainSchermo.h"
 #include "engine/MDIFrmCollegamento.h"
 #include "engine/ModBlckSequenza.h"
 #include "engine/ModMainCollegamento.h"
@@ -306,7 +307,7 @@ void FrmAutoTuning::CmdCalStart_Click() {
     if (ModMain::StatoConnessione != STATO_CONNESSO) return;
     if (MDIFrm::Interfaccia().FrmSeqInj_SonoAnticipato()) {
         Piattaforma::MostraMessaggio(Schermo(ModMain::TestoVoce(static_cast<int16_t>(OffsetLinguaTune_ + 47))),
-                                     Schermo(MDIFrm::TitoloConnesso()), Piattaforma::IconaMessaggio::Critica,
+                                     ModMain::TitoloFinestraPrincipale(), Piattaforma::IconaMessaggio::Critica,
                                      Piattaforma::PulsantiMessaggio::Ok);
         return;
     }

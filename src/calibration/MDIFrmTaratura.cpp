@@ -10,7 +10,6 @@
 #include <QtCore/QLocale>
 
 #include "calibration/ModTaratura.h"
-#include "core/Applicazione.h"
 #include "core/Conversioni.h"
 #include "core/Domande.h"
 #include "core/ModBlckBlocchi.h"
@@ -459,7 +458,7 @@ void EseguiTaratura() {
     // next connect of its ECU.
     if (ModMain::ProgrammaInChiusura()) return nonAvviata(std::string());
     // Which ECU this is decides whether a record waits for it: unknown, no run.
-    const ModMain::IdentitaEcu identita = ModMain::IdentitaCorrente(true);
+    const ModMain::IdentitaEcu identita = ModMain::IdentitaCorrente(true, true);
     if (!ModMain::IdentitaNota(identita)) return nonAvviata(ModMain::TestoVoce(VoceIdentitaNonLetta));
     // A run of this ECU cut off earlier and not yet undone: its copies go back
     // first, so that this run's "before" is the ECU as it was; on a half
@@ -549,7 +548,7 @@ void RipristinaDatiTaratura(bool perNuovaTaratura) {
     // Nothing is written while the program ends: the record waits for the
     // next connect of its ECU, whose box tells what it wrote.
     if (ModMain::ProgrammaInChiusura()) return;
-    const ModMain::IdentitaEcu attuale = ModMain::IdentitaCorrente(true);
+    const ModMain::IdentitaEcu attuale = ModMain::IdentitaCorrente(true, perNuovaTaratura);
     // Not known which ECU this is: neither another one nor this one's record.
     if (!ModMain::IdentitaNota(attuale)) return;
     std::string percorso;
@@ -609,7 +608,7 @@ void RipristinaDatiTaratura(bool perNuovaTaratura) {
                                   ModMain::TestoVoce(precedente ? VoceSceltaFormatoPrecedente : VoceSceltaRinvio);
         const auto risposta = Piattaforma::MostraMessaggio(
             Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()),
-            QString::fromLatin1(Applicazione::TitoloApplicazione), Piattaforma::IconaMessaggio::Domanda,
+            {}, Piattaforma::IconaMessaggio::Domanda,
             precedente ? Domande::RegistroTaraturaPrecedente : Domande::RegistroTaratura);
         if (precedente && risposta == Piattaforma::RispostaMessaggio::Si) {
             // The earlier version's own rule: the copies written back whole.

@@ -155,7 +155,7 @@ int32_t Passo2Corpo() {
     CopiaBlocco15Taratura = TabellaBlocchi[15];
     // Kept in a file before the first write of a setting, so that a run cut off even by
     // the program's end is undone at the next connect to this ECU.
-    IdentitaTaratura = ModMain::IdentitaCorrente(true);
+    IdentitaTaratura = ModMain::IdentitaCorrente(true, true);
     // A part of the identity not read would match no ECU: the copies could
     // never be written back, so nothing is changed.
     for (const auto& [chiave, valore] : IdentitaTaratura.Parti)

@@ -5,7 +5,6 @@
 
 #include "calibration/MDIFrmTaratura.h"
 #include "calibration/ModTaratura.h"
-#include "core/Applicazione.h"
 #include "core/Conversioni.h"
 #include "core/ModBlckFile.h"
 #include "core/ModGlobFunct.h"
@@ -362,7 +361,7 @@ void AvvisaRegistriInAttesa(const ModMain::IdentitaEcu& attuale) {
 
 void MostraTestoTaratura(const std::string& testo, bool problema) {
     Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()),
-                                 QString::fromLatin1(Applicazione::TitoloApplicazione),
+                                 {},
                                  problema ? Piattaforma::IconaMessaggio::Esclamazione
                                           : Piattaforma::IconaMessaggio::Informazione,
                                  Piattaforma::PulsantiMessaggio::Ok);

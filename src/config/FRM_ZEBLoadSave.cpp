@@ -22,7 +22,6 @@
 #include "config/ModMainSalvataggio.h"
 #include "controls/GrigliaDati.h"
 #include "controls/PulsanteGrafico.h"
-#include "core/Applicazione.h"
 #include "core/Conversioni.h"
 #include "core/Domande.h"
 #include "core/ModBlckFile.h"
@@ -56,8 +55,8 @@ constexpr int16_t ArchivioVoceErrore = 29;
 constexpr int16_t ArchivioVoceNomeNonUsabile = 850;
 // Says that a save must wait: another request still holds the slot.
 constexpr int16_t ArchivioVoceSlotOccupato = 865;
-// "...was made on another ECU's values: nothing was written"
-constexpr int16_t ArchivioVoceAltraCentralina = 956;
+// The export not written: memory holds other data than when it was asked.
+constexpr int16_t ArchivioVoceEsportazioneNonScritta = 1060;
 
 // Entries after "[FrmMisc]" (F), "[FrmSalvaAprifile]" (M) and "[Frm_SelAlim]" (A).
 enum : int32_t {
@@ -586,13 +585,12 @@ void FRM_ZEBLoadSave::CmdOk_Click() {
 void FRM_ZEBLoadSave::SalvaPerNome() {
     const std::string costruttore = ArchivioByte(CmbCostruttori->currentText());
     const std::string modello = ArchivioByte(TxtModello->text());
-    const QString titolo = QString::fromLatin1(Applicazione::TitoloApplicazione);
     using Piattaforma::IconaMessaggio;
     using Piattaforma::PulsantiMessaggio;
     if (costruttore.empty() || modello.empty()) {
         Piattaforma::MostraMessaggio(VoceSchermo(posizioneSalva_, costruttore.empty() ? ArchivioM_Costruttore
                                                                                      : ArchivioM_Modello),
-                                     titolo, IconaMessaggio::Critica, PulsantiMessaggio::Ok);
+                                     {}, IconaMessaggio::Critica, PulsantiMessaggio::Ok);
         return;
     }
     const std::string nome = AR::NomeArchivio(costruttore, modello, ArchivioByte(TxtCil->text()),
@@ -604,7 +602,7 @@ void FRM_ZEBLoadSave::SalvaPerNome() {
         return;
     }
     if (ModGlobFunct::EsisteFile(percorso) &&
-        Piattaforma::MostraMessaggio(VoceSchermo(posizioneSalva_, ArchivioM_Esiste), titolo, IconaMessaggio::Domanda,
+        Piattaforma::MostraMessaggio(VoceSchermo(posizioneSalva_, ArchivioM_Esiste), {}, IconaMessaggio::Domanda,
                                      Domande::SostituzioneArchivio) != Piattaforma::RispostaMessaggio::Ok)
         return;
     Salva(percorso, nome, ArchivioNota(TXTNote));
@@ -677,7 +675,7 @@ void FRM_ZEBLoadSave::CmdCancelFile_Click() {
     std::error_code ec;
     if (!std::filesystem::remove(std::filesystem::path(percorso), ec) || ec)
         Piattaforma::MostraMessaggio(VoceSchermo(posizioneSalva_, ArchivioM_NonEliminato),
-                                     QString::fromLatin1(Applicazione::TitoloApplicazione),
+                                     {},
                                      Piattaforma::IconaMessaggio::Critica, Piattaforma::PulsantiMessaggio::Ok);
     FiltraArchivio(CmbCostr2->currentText());
     if (LstFile->count() > 0) LstFile->setCurrentRow(0);
@@ -766,19 +764,15 @@ void FRM_ZEBLoadSave::CmdExport_Click() {
     // What memory holds when the export is asked, and the data it is of: the
     // dialog lets the link run, and a connect meanwhile may put another ECU's
     // data in memory.
+    // An export reads memory, offline too, and writes no ECU: it is no
+    // change a connect drops and tells, it tells its own refusal here.
     const std::string testo = ModMain::ComponiEsportazione(TabellaBlocchi, ModMain::MatSoglie);
-    MarcaEsportazione.SegnaLettura();
+    const uint32_t letta = ModMain::GenerazioneLetta();
     const auto scelto = Piattaforma::ScegliFileDaSalvare(
         QString(), QString(), QStringLiteral("Text Files  (*.txt);;All Files  (*.*)"));
-    if (!scelto || scelto->isEmpty()) return MarcaEsportazione.Togli();
-    // A connect to another ECU's data while the dialog stood dropped the mark
-    // and told it: nothing is written under the name chosen.
-    // An export reads memory: it is of the data memory holds, offline too.
-    MarcaEsportazione.Posta([&] {
-        if (ModMain::GenerazioneLetta() != ModMain::GenerazioneDati) {
-            ModMain::MostraVoce(ArchivioVoceAltraCentralina);
-            return;
-        }
-        ModMain::EsportaBlocchi(scelto->toLocal8Bit().toStdString(), testo);
-    });
+    if (!scelto || scelto->isEmpty()) return;
+    // Memory took other data while the dialog stood: nothing is written
+    // under the name chosen.
+    if (letta != ModMain::GenerazioneDati) return ModMain::MostraVoce(ArchivioVoceEsportazioneNonScritta);
+    ModMain::EsportaBlocchi(scelto->toLocal8Bit().toStdString(), testo);
 }

@@ -57,8 +57,6 @@ public:
     void CmdReset_Click();
     void CmdExport_Click();
 
-    // The export asked, while its file dialog stands: the data it was asked on.
-    ModMain::MarcaModifica MarcaEsportazione;
     // 0 before the first use, 1 save, 2 open; kept when the mode ends.
     uint8_t ModalitaArchivio = 0;
     // 1 while a click on the archive list fills the fields (the maker filter rests).

@@ -5,12 +5,13 @@
 #include <QtCore/QStringList>
 
 #include "config/FileConfigurazione.h"
-#include "core/Applicazione.h"
+#include "config/ModBlckNomeConfigurazione.h"
 #include "core/ModBlckBlocchi.h"
 #include "core/ModBlckFile.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainSchermo.h"
 #include "core/ModRetta.h"
+#include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ServiziInterfaccia.h"
 #include "link/ModBlckDatiLive.h"
@@ -107,6 +108,16 @@ void CaricaConfigurazioneInMemoria(int32_t codice, const std::string& percorso) 
                                                                     blocco.Valori.empty() ? 0 : blocco.Valori[0]);
     }
 
+    // A trace's configuration names the data it brings: the name and note of
+    // its block 18, or none when it carries none; never those of the ECU
+    // memory held before. (The archive page names a file it loads itself.)
+    if (tutto && !ModMain::ConfigurazioneLogger.empty() && percorso == ModMain::ConfigurazioneLogger) {
+        ModMain::NomeConfigurazione.clear();
+        ModMain::NotaConfigurazione.clear();
+        if (const auto nome = CaricaTrama(sezioni, "[BLK_DINST]"); nome && !nome->empty())
+            ModBlck::LeggiNomeConfigurazione(ModMain::NomeConfigurazione, ModMain::NotaConfigurazione);
+    }
+
     // A page replaced from a file is what the ECU would hold: its undo copy
     // and the ECU's copy follow. A part the file fills holds data again,
     // whatever a failed read left in it.
@@ -169,7 +180,7 @@ void CaricaConfigurazioneInMemoria(int32_t codice, const std::string& percorso) 
         QStringList parti;
         for (const int16_t v : mancanti) parti << ModMain::VoceLingua(v);
         Piattaforma::MostraMessaggio(ModMain::VoceEDettagli(VoceNonCaricati, parti.join(QStringLiteral(", "))),
-                                     QString::fromLatin1(Applicazione::TitoloApplicazione),
+                                     {},
                                      Piattaforma::IconaMessaggio::Esclamazione);
     }
 }

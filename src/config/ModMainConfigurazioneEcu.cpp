@@ -26,6 +26,7 @@
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModBlckTrameSalvate.h"
+#include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
 #include "link/ModPipe.h"
 
@@ -49,6 +50,9 @@ std::string CfgEcuTesta(size_t indirizzo, size_t quanti) {
 std::string CfgEcuTrama(uint8_t comando, const std::string& dati) {
     return ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama, comando, dati);
 }
+
+// The link lost, or the program asked to end: nothing more is asked again.
+bool NienteDaRichiedere() { return LineaPersa == 1 || UscitaRichiesta == 1; }
 
 // Block 15 as older firmware replies it: its first 94 data bytes, the ones
 // the load changes in a factory file, are enough.
@@ -148,22 +152,33 @@ std::vector<std::vector<std::string>> CfgEcuGruppi() {
 
 } // namespace
 
-bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<bool()>& scriviNome) {
+EsitoSalvataggioEcu SalvaConfigurazioneDaEcuEsito(const std::string& percorso, int tentativi,
+                                                 const std::function<bool()>& scriviNome) {
+    using E = EsitoSalvataggioEcu;
     FCfg::Trame t;
-    bool ok = true;
-    // A step whose reply is missing, damaged, refused or to another request
-    // ends the save: no file is written with another read's bytes in a section.
+    E esito = E::Salvato;
+    // A step whose reply is damaged, refused or never comes ends the save: no
+    // file is written with another read's bytes in a section. A reply lost
+    // on its way (a late one, under load) is no fault of the ECU's: the read
+    // is asked again, the companion bringing the line in step first.
     auto trama = [&](const std::string& sezione, const std::string& richiesta) {
-        if (!ok) return;
-        ok = ModBlck::InviaTramaEcu(richiesta) == EsitoTransazione::Fatta && ModBlck::RispostaDellaRichiesta(richiesta) &&
-             ModBlck::RichiestaEseguita();
-        if (ok) t[sezione] = ModPipe::DatiRispostaPipe;
+        for (int k = 1; esito == E::Salvato; ++k) {
+            const EsitoTransazione r = ModBlck::InviaTramaEcu(richiesta);
+            if (r == EsitoTransazione::Fatta) {
+                if (!ModBlck::RichiestaEseguita()) esito = E::NonSalvato;
+                else t[sezione] = ModPipe::DatiRispostaPipe;
+                return;
+            }
+            if (r != EsitoTransazione::SenzaRisposta || NienteDaRichiedere()) esito = E::NonSalvato;
+            else if (k >= tentativi) esito = E::CentralinaMuta;
+        }
     };
+    auto ok = [&] { return esito == E::Salvato; };
     auto comando = [&](const std::string& sezione, uint8_t c, const std::string& dati = {}) {
         trama(sezione, CfgEcuTrama(c, dati));
     };
     auto blocco = [&](const std::string& sezione, size_t n) {
-        if (n >= TabellaBlocchi.size()) ok = false;
+        if (n >= TabellaBlocchi.size()) esito = E::NonSalvato;
         else trama(sezione, ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta));
     };
     auto memoria = [&](const std::string& sezione, size_t n) {
@@ -171,7 +186,7 @@ bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<b
     };
 
     const int32_t modo = ModPipe::ModoLinea;
-    ok = ModBlck::ImpostaModoLinea(2) == EsitoTransazione::Fatta;
+    if (ModBlck::ImpostaModoLinea(2) != EsitoTransazione::Fatta) esito = E::NonSalvato;
     comando(FCfg::SezioneFw, CMD_READ_MEM1);
     blocco("[BLK_1]", 1);
     blocco("[BLK_2]", 2);
@@ -187,15 +202,19 @@ bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<b
                                                       {"[COM_PGASX]", 9}, {"[COM_PBENX]", 17}, {"[COM_SMAG]", 13},
                                                       {"[EMULA_LAMBDA]", 11}, {"[OBD_DATA]", 12}, {"[OBD_DATA_DAT2]", 14}};
     for (const auto& [s, n] : blocchi) blocco(s, n);
-    if (ok) {
+    // The four tables read together; a lost reply (the link holding) asks for them again.
+    for (int k = 1; ok(); ++k) {
         std::string b, g, r, i;
-        ok = ModBlck::LeggiTabelleMappetta(b, g, r, i) == EsitoTransazione::Fatta;
-        if (ok) {
+        const EsitoTransazione letto = ModBlck::LeggiTabelleMappetta(b, g, r, i);
+        if (letto == EsitoTransazione::Fatta) {
             ModBlck::DatiGrezzi1B = t["[TBenz]"] = b;
             ModBlck::DatiGrezzi1C = t["[TGas]"] = g;
             ModBlck::DatiGrezzi20 = t["[TRisult]"] = r;
             ModBlck::DatiGrezzi1F = t["[TIsto]"] = i;
+            break;
         }
+        if (!ModPipe::EsitoIncerto(letto) || NienteDaRichiedere()) esito = E::NonSalvato;
+        else if (k >= tentativi) esito = E::CentralinaMuta;
     }
     blocco("[ERROR_ECU]", 4);
     blocco("[FREEZE_FRAME]", 10);
@@ -217,14 +236,21 @@ bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<b
     // block 18 is then read back with it, as the file carries it.
     if (FunzioneEstesaEcu.Confermata()) {
         // A name the ECU did not take stops the save: no file with the old name.
-        if (ok && scriviNome) ok = scriviNome();
+        if (ok() && scriviNome && !scriviNome()) esito = E::NonSalvato;
         blocco("[BLK_DINST]", 18);
     } else {
         memoria("[BLK_DINST]", 18);
     }
-    if (!ok || ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) != EsitoTransazione::Fatta) return false;
+    if (!ok()) return esito;
+    if (ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) != EsitoTransazione::Fatta) return E::NonSalvato;
     t["[BLK_3]"] = FCfg::NormalizzaBlocco3(t["[BLK_3]"]);
-    return FCfg::ScriviFileSicuro(percorso, FCfg::ComponiFile(FCfg::RigaInfo(), NotaConfigurazione, t, ConfigEstesa));
+    return FCfg::ScriviFileSicuro(percorso, FCfg::ComponiFile(FCfg::RigaInfo(), NotaConfigurazione, t, ConfigEstesa))
+               ? E::Salvato
+               : E::NonSalvato;
+}
+
+bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<bool()>& scriviNome) {
+    return SalvaConfigurazioneDaEcuEsito(percorso, 1, scriviNome) == EsitoSalvataggioEcu::Salvato;
 }
 
 bool CaricaConfigurazioneInEcu(const std::string& percorso) {

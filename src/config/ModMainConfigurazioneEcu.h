@@ -10,16 +10,27 @@
 
 namespace ModMain {
 
+// How a save of the ECU's configuration ended: the file written; not, because
+// a read brought no reply however often it was asked (the ECU stopped
+// answering); not, for any other reason.
+enum class EsitoSalvataggioEcu { Salvato, CentralinaMuta, NonSalvato };
+
 // Reads the whole ECU under link mode 2 (firmware record, blocks, maps,
 // threshold table, OBD-map tables, vectors) and only then writes the file
-// (safely: a failed write leaves a file of that name as it was). False at the
-// first failed or refused read, with no file written and the link left in
-// mode 2, or when the file cannot be written. A read counts as failed when
-// its reply is missing, damaged or not to its request, in any step.
+// (safely: a failed write leaves a file of that name as it was). Not saved at
+// the first failed or refused read, with no file written and the link left in
+// mode 2, or when the file cannot be written. A read whose reply is lost (none
+// came, or one not to its request) is asked `tentativi` times in all while
+// the link holds, so that a reply that came past the ECU's wait need cost no
+// save; a damaged reply packet, a refusal or a link lost fail it at once.
 // `scriviNome`, when given and the ECU holds block 18, writes the new name
 // and note into it after every other read succeeded and before block 18 is
 // read for the file: a save that a read refuses never leaves the new name,
 // and a name write that fails (false) ends the save with no file written.
+EsitoSalvataggioEcu SalvaConfigurazioneDaEcuEsito(const std::string& percorso, int tentativi,
+                                                 const std::function<bool()>& scriviNome = {});
+// The same, each read asked once (the connected save: a lost reply ends it,
+// the reconnect it asks for reads the ECU again), true when saved.
 bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<bool()>& scriviNome = {});
 // Writes the file's sections into the ECU for the request in RichiestaPendente
 // (9 parameters, 17 maps, 53 compensation tables, 18 everything with the

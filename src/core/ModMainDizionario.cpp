@@ -1,6 +1,5 @@
 #include "core/ModMainDizionario.h"
 
-#include "core/Applicazione.h"
 #include "platform/Charset.h"
 #include "platform/Dialoghi.h"
 
@@ -55,13 +54,13 @@ void AvvisaDizionarioIlleggibile(const std::string& percorso) {
     Piattaforma::MostraMessaggio(
         QStringLiteral("The dictionary could not be read (missing, damaged or too large): texts stay blank.\r\n") +
             QString::fromLocal8Bit(percorso.c_str()),
-        QString::fromLatin1(Applicazione::TitoloApplicazione), Piattaforma::IconaMessaggio::Critica,
+        {}, Piattaforma::IconaMessaggio::Critica,
         Piattaforma::PulsantiMessaggio::Ok);
 }
 
 void MostraVoce(int16_t n) {
     Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(TestoVoce(n), CharsetCorrente()),
-                                 QString::fromLatin1(Applicazione::TitoloApplicazione),
+                                 {},
                                  Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::Ok);
 }
 

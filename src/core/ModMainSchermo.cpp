@@ -153,6 +153,13 @@ QStringList TestiLingua(const std::vector<std::string>& testi) {
 
 QString VoceLingua(int16_t n) { return TestoLingua(TestoVoce(n)); }
 
+QString TitoloProdotto(bool primaLingua) {
+    if (!primaLingua) return VoceLingua(0);
+    return TestoLingua(Dizionario ? Dizionario->VoceDizionario(0, 0) : std::string());
+}
+
+QString TitoloFinestraPrincipale() { return FinestraPrincipale ? FinestraPrincipale->windowTitle() : QString(); }
+
 int16_t CercaSezione(const std::string& marcatore) {
     if (!Dizionario) return 0;
     const int16_t ultima = Dizionario->UboundVoci();

@@ -85,6 +85,13 @@ QString TestoLingua(const std::string& testo);
 QStringList TestiLingua(const std::vector<std::string>& testi);
 // Entry n of the current language, ready for the screen.
 QString VoceLingua(int16_t n);
+// The two titles a box may give of its own, where its page names one: the
+// product title (dictionary entry 0 of the current language, or with
+// `primaLingua` of language 0) and the main window's present caption (none
+// before the shell has loaded it). Every other box gives no title and carries
+// the program's one title (Piattaforma::ImpostaTitoloPredefinito).
+QString TitoloProdotto(bool primaLingua = false);
+QString TitoloFinestraPrincipale();
 // Number of the section marker `marcatore` ("[Frm_Logger]") among the entries
 // of language 0; the form's texts are entries k + 1, k + 2 ... When the marker
 // is missing k is UboundVoci + 1 (0 when there is no dictionary).

@@ -196,6 +196,8 @@ void GestioneOffline() {
     if (c != 0) {
         if (Tra(c, {REQ_LOAD_CONFIG_FILE, REQ_LOAD_CONFIG_COMP})) {
             ui.CaricaConfigurazioneInMemoria(c, ModMain::PercorsoCaricamento);
+            // The caption and the home page name the configuration now in memory.
+            ui.ImpostaTitolo(TitoloLineaPersa());
             ui.FRM_ZEBMenu_VisualizzaDatiCentralina(Blocco(0).UltimaRisposta, ModMain::FirmwareFile);
             ui.FRM_ZEBCommutazione_AggiornaSelezioni();
             ui.FRM_ZEBSensori_AggiornaSelezioni();

@@ -5,11 +5,11 @@
 #include <optional>
 #include <vector>
 
-#include "core/Applicazione.h"
 #include "core/ModBlckBlocchi.h"
 #include "core/ModBlckSetCom.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
+#include "core/ModMainSchermo.h"
 #include "core/ModMainPercorsi.h"
 #include "core/ModRetta.h"
 #include "engine/MDIFrmLetture.h"
@@ -57,7 +57,6 @@ namespace MDIFrm {
 
 namespace {
 
-constexpr int16_t VoceTitoloMessaggio = 0;
 constexpr int16_t VoceCom = 45;
 constexpr int16_t VoceUsb = 46;
 constexpr int16_t VoceRicerca = 48;
@@ -124,14 +123,14 @@ EsitoTransazione Invia(int32_t codice, const std::string& dati) {
 
 std::string Byte(int32_t v) { return std::string(1, static_cast<char>(v & 0xFF)); }
 
+// Titled with the product title, but for an identifier matched only by its
+// short tail key, whose box gives no title.
 void MessaggioNonRiconosciuta(bool conTitolo) {
     const QString testo = Piattaforma::TestoDaCharset(
         ModMain::TestoVoce(VoceNonRiconosciuta1) + "\r\n\r\n" + ModMain::TestoVoce(VoceNonRiconosciuta2),
         ModMain::CharsetCorrente());
-    const QString titolo = conTitolo
-                               ? Piattaforma::TestoDaCharset(ModMain::TestoVoce(VoceTitoloMessaggio), ModMain::CharsetCorrente())
-                               : QString::fromLatin1(Applicazione::TitoloApplicazione);
-    Piattaforma::MostraMessaggio(testo, titolo, Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::Ok);
+    Piattaforma::MostraMessaggio(testo, conTitolo ? ModMain::TitoloProdotto() : QString(),
+                                 Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::Ok);
 }
 
 // The search stops on a download the ECU keeps failing: the message names the
@@ -141,7 +140,7 @@ void MessaggioDownloadFallito(int32_t blocco) {
                                                      : ModMain::TestoVoce(VoceBloccoSenzaRisposta) + " " +
                                                            std::to_string(blocco) + ".";
     Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()),
-                                 Piattaforma::TestoDaCharset(ModMain::TestoVoce(VoceTitoloMessaggio), ModMain::CharsetCorrente()),
+                                 {},
                                  Piattaforma::IconaMessaggio::Esclamazione, Piattaforma::PulsantiMessaggio::Ok);
 }
 
@@ -154,7 +153,7 @@ void MessaggioLetturaIncompleta() {
     if (ModMain::FunzioneEstesaEcu.Valore() == CapacitaEcu::Ignota)
         testo += "\r\n\r\n" + ModMain::TestoVoce(VoceIdentitaIncompleta);
     Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()),
-                                 Piattaforma::TestoDaCharset(ModMain::TestoVoce(VoceTitoloMessaggio), ModMain::CharsetCorrente()),
+                                 {},
                                  Piattaforma::IconaMessaggio::Esclamazione, Piattaforma::PulsantiMessaggio::Ok);
 }
 

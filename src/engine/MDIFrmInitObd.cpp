@@ -7,7 +7,6 @@
 #include <exception>
 #include <vector>
 
-#include "core/Applicazione.h"
 #include "core/Conversioni.h"
 #include "core/ModBlckBlocchi.h"
 #include "core/ModBlckSetCom.h"
@@ -68,7 +67,7 @@ public:
             if (pid03Mancante_)
                 Piattaforma::MostraMessaggio(
                     Piattaforma::TestoDaCharset(ModMain::TestoVoce(VocePid03), ModMain::CharsetCorrente()),
-                    QString::fromLatin1(Applicazione::TitoloApplicazione));
+                    {});
             ModEvoObd::AnnullaInitObd = true;
         } else {
             f_.ColoreBack = Rosso;

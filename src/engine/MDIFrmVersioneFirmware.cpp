@@ -6,6 +6,7 @@
 #include "core/ModBlckSetCom.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
+#include "core/ModMainSchermo.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainConnessione.h"
 #include "engine/ServiziInterfaccia.h"
@@ -104,7 +105,7 @@ void VerificaVersioneFirmware(const std::string& infoFirmwareFile, const std::st
         const auto cs = ModMain::CharsetCorrente();
         Piattaforma::MostraMessaggio(
             Piattaforma::TestoDaCharset(ModMain::TestoVoce(39) + "\r\n" + ModMain::TestoVoce(40), cs),
-            Piattaforma::TestoDaCharset(ModMain::TestoVoce(0), cs), Piattaforma::IconaMessaggio::Critica,
+            ModMain::TitoloProdotto(), Piattaforma::IconaMessaggio::Critica,
             Piattaforma::PulsantiMessaggio::Ok);
         ModMain::UscitaRichiesta = 1;
         ModMain::FirmwareDaAggiornare = true;

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "core/Applicazione.h"
 #include "core/ModBlckBlocchi.h"
 #include "core/ModMainDizionario.h"
 #include "engine/ServiziInterfaccia.h"
@@ -104,7 +103,7 @@ void CalcolaSequenzaIniezione(int32_t& shift, bool anticipata) {
     if (ordine.empty()) {
         const std::string testo = MDIFrm::Interfaccia().FrmSeqInj_STR_IMPOSSIBILE();
         Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()),
-                                     QString::fromLatin1(Applicazione::TitoloApplicazione));
+                                     {});
         return;
     }
     std::vector<int32_t> risultato;

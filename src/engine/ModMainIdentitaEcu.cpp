@@ -62,32 +62,8 @@ std::string RispostaBlocco(size_t n) {
     return r.empty() ? "?" : ModGlobFunct::ConvertiTestoInHex(r);
 }
 
-} // namespace
-
-IdentitaEcu IdentitaCorrente(bool contenuti) {
-    IdentitaEcu id;
-    id.Parti["ID"] = RispostaBlocco(0);
-    id.Parti["ECU"] = RispostaBlocco(5);
-    if (!contenuti) return id;
-    // The contents are read from the ECU now: memory may hold an editor's
-    // page, its undo copy or a name taken from a file, none of them what the
-    // ECU holds. Memory is left as it is.
-    switch (FunzioneEstesaEcu.Valore()) {
-    case CapacitaEcu::Assente: // no name block, no name
-        id.Parti["NOME"] = "-";
-        break;
-    case CapacitaEcu::Ignota: // it may have one: not read
-        id.Parti["NOME"] = "?";
-        break;
-    case CapacitaEcu::Presente:
-        id.Parti["NOME"] = "?";
-        for (int k = 0; k < TentativiLettura && id.Parti["NOME"] == "?"; ++k) {
-            BloccoParametri nome = ModBlck::BloccoDefinito(18);
-            if (ModBlck::LeggiBloccoEcu(18, nome, true) == EsitoTransazione::Fatta && ModPipe::StatoRisposta == 1)
-                id.Parti["NOME"] = ModGlobFunct::ConvertiTestoInHex(nome.UltimaRisposta);
-        }
-        break;
-    }
+// The third map as the ECU holds it now, into `id`.
+IdentitaEcu LeggiMappa2(IdentitaEcu& id) {
     id.Parti["MAPPA2"] = "?";
     for (int k = 0; k < TentativiLettura && id.Parti["MAPPA2"] == "?"; ++k) {
         PaginaMappa terza{};
@@ -97,6 +73,45 @@ IdentitaEcu IdentitaCorrente(bool contenuti) {
         id.Parti["MAPPA2"] = ModGlobFunct::ConvertiTestoInHex(byte);
     }
     return id;
+}
+
+} // namespace
+
+IdentitaEcu IdentitaCorrente(bool contenuti, bool nomeDiNuovo) {
+    IdentitaEcu id;
+    id.Parti["ID"] = RispostaBlocco(0);
+    id.Parti["ECU"] = RispostaBlocco(5);
+    if (!contenuti) return id;
+    // The contents are read from the ECU now: memory may hold an editor's
+    // page, its undo copy or a name taken from a file, none of them what the
+    // ECU holds. Memory is left as it is.
+    // An ECU without the name block has none. One whose probe of it went
+    // unanswered at the connect is, when the caller asks, asked again here
+    // under the probe's rule (its reply with status 0: the block; refused: no
+    // block; none: not known), so that a line good again makes the ECU known
+    // without a connect; the capability itself stays as the connect left it.
+    switch (FunzioneEstesaEcu.Valore()) {
+    case CapacitaEcu::Assente:
+        id.Parti["NOME"] = "-";
+        break;
+    case CapacitaEcu::Ignota:
+    case CapacitaEcu::Presente: {
+        const bool sondaMuta = FunzioneEstesaEcu.Valore() == CapacitaEcu::Ignota;
+        id.Parti["NOME"] = "?";
+        if (sondaMuta && !nomeDiNuovo) break;
+        for (int k = 0; k < TentativiLettura && id.Parti["NOME"] == "?"; ++k) {
+            BloccoParametri nome = ModBlck::BloccoDefinito(18);
+            if (ModBlck::LeggiBloccoEcu(18, nome, true) != EsitoTransazione::Fatta || ModPipe::StatoRisposta != 1)
+                continue;
+            if (!sondaMuta || ModBlck::RichiestaEseguita())
+                id.Parti["NOME"] = ModGlobFunct::ConvertiTestoInHex(nome.UltimaRisposta);
+            else
+                id.Parti["NOME"] = "-";
+        }
+        break;
+    }
+    }
+    return LeggiMappa2(id);
 }
 
 std::optional<IdentitaEcu> IdentitaRiletta() {

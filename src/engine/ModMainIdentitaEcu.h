@@ -26,9 +26,13 @@ struct IdentitaEcu {
 // download read them; with `contenuti` also the name block and the third map,
 // read from the ECU now (a configuration load writes them, so its record
 // leaves them out), each read tried again when its reply is lost. A part that
-// could not be read is "?": the name too when the connect's probe of its
-// block was never answered; "-" for an ECU that answered it has no such block.
-IdentitaEcu IdentitaCorrente(bool contenuti);
+// could not be read is "?"; "-" for an ECU that answered it has no name
+// block. A name block whose probe the connect never got answered is "?"
+// too, unless `nomeDiNuovo` has it asked for here as the probe asks for it:
+// Start and its run do, on a link they hold (a reply lost there asks for no
+// reconnect); the connect's restore does not, so a name block that stays
+// silent never makes the connect start over.
+IdentitaEcu IdentitaCorrente(bool contenuti, bool nomeDiNuovo = false);
 // Every part read: an identity with a part not read tells nothing about which
 // ECU this is, neither that it is another nor that it is the same.
 bool IdentitaNota(const IdentitaEcu& identita);

@@ -7,7 +7,6 @@
 #include "core/ModMainDizionario.h"
 #include "core/ModMainLivelli.h"
 #include "core/ModMainSchermo.h"
-#include "core/Applicazione.h"
 #include "engine/ServiziInterfaccia.h"
 #include "link/ModMainStatoLinea.h"
 #include "platform/Dialoghi.h"
@@ -33,7 +32,7 @@ bool EscVersoHome(int32_t pagina) {
 
 void DomandaUscita() {
     const auto risposta = Piattaforma::MostraMessaggio(
-        VoceLingua(73), QString::fromLatin1(Applicazione::TitoloApplicazione), Piattaforma::IconaMessaggio::Nessuna,
+        VoceLingua(73), {}, Piattaforma::IconaMessaggio::Nessuna,
         Domande::Uscita);
     if (risposta == Piattaforma::RispostaMessaggio::Si && Tasti.RichiestaUscita) Tasti.RichiestaUscita();
 }

@@ -29,6 +29,7 @@
 #include "firmware/FirmwareConversioni.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
+#include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
 #include "platform/Dialoghi.h"
 
@@ -127,8 +128,33 @@ void Lampeggia(VistaProgrammazione& v, int32_t larghezza, int volte) {
     v.Barra(larghezza, true);
 }
 
-bool Salva(const std::string& percorso) {
-    return SalvaConfigurazione ? SalvaConfigurazione(percorso) : ModMain::SalvaConfigurazioneDaEcu(percorso);
+// Times in all a read before programming (block 5, the save's) is asked while
+// its reply is lost on its way: in the firmware state no reconnect follows a
+// lost reply, and a failed save costs the whole update.
+constexpr int TentativiLettura = 3;
+
+ModMain::EsitoSalvataggioEcu Salva(const std::string& percorso) {
+    return SalvaConfigurazione ? SalvaConfigurazione(percorso)
+                               : ModMain::SalvaConfigurazioneDaEcuEsito(percorso, TentativiLettura);
+}
+
+// Block 5's read that opens the sequence: true when it brought the ECU's
+// record; a reply lost on its way (a late one, under load) is asked for
+// again while the link holds, and `muta` tells one never answered.
+bool LeggiBlocco5(const std::string& richiesta, bool& muta) {
+    muta = false;
+    for (int k = 1;; ++k) {
+        std::string risposta;
+        const auto r = ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, richiesta, ModBlck::AttesaPipe, risposta);
+        const bool fatta = r == ModPipe::EsitoTransazione::Fatta;
+        if (fatta && ModBlck::RispostaDellaRichiesta(richiesta))
+            return ModPipe::StatoRisposta == 1 && ModBlck::RichiestaEseguita();
+        if (!fatta || ModMain::LineaPersa == 1 || ModMain::UscitaRichiesta == 1) return false;
+        if (k == TentativiLettura) {
+            muta = true;
+            return false;
+        }
+    }
 }
 
 bool Carica(const std::string& percorso) {
@@ -315,15 +341,19 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
     v.Barra(larghezza, true);
 
     // 3. 4. The ECU record and, within the same release, the configuration.
-    const bool letto = Transazione(PIPE_ECU_FRAME, ModGlobFunct::ConvertiHexInTesto(blocco5.TramaRichiesta),
-                                   ModBlck::AttesaPipe);
+    bool muta = false;
+    const bool letto = LeggiBlocco5(ModGlobFunct::ConvertiHexInTesto(blocco5.TramaRichiesta), muta);
     blocco5.UltimaRisposta = letto ? ModPipe::DatiRispostaPipe
                                    : ModGlobFunct::ConvertiHexInTesto(std::string(RispostaBlocco5Sostitutiva));
     ModBlck::DecodificaBlocco(blocco5.UltimaRisposta, blocco5);
-    if (!letto) return ESITO_LETTURA_CONFIGURAZIONE;
+    if (!letto) return muta ? ESITO_CENTRALINA_MUTA : ESITO_LETTURA_CONFIGURAZIONE;
     // This ECU's own copy (by its block-5 record): another ECU's update never replaces it.
     const std::string propria = PercorsoCopiaAggiornamento();
-    if (!cambio && !Salva(propria)) return ESITO_LETTURA_CONFIGURAZIONE;
+    if (!cambio) {
+        const ModMain::EsitoSalvataggioEcu salvato = Salva(propria);
+        if (salvato == ModMain::EsitoSalvataggioEcu::CentralinaMuta) return ESITO_CENTRALINA_MUTA;
+        if (salvato != ModMain::EsitoSalvataggioEcu::Salvato) return ESITO_LETTURA_CONFIGURAZIONE;
+    }
 
     // The configuration step 17 loads. After an update cut short, it goes by
     // that attempt's own record: the copy it saved goes back when it holds
@@ -431,6 +461,10 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
 }
 
 } // namespace
+
+bool FirmwareIncerto(int32_t esito) {
+    return esito >= ESITO_INGRESSO && esito != ESITO_RECORD_ECU && esito != ESITO_CENTRALINA_MUTA;
+}
 
 int32_t Programma(VistaProgrammazione& vista, int16_t p) {
     // The slot taken and emptied by the final load is told once the sequence has ended.
@@ -589,6 +623,7 @@ std::string MessaggioEsito(int32_t esito, int16_t p) {
     case ESITO_OK: return crlf + Voce(p, VoceFatto);
     case ESITO_IMMAGINE_NON_LETTA: return crlf + Voce(p, VoceNonFirmware) + crlf + Voce(p, VoceErroreLettura2);
     case ESITO_LETTURA_CONFIGURAZIONE:
+    case ESITO_CENTRALINA_MUTA:
     case ESITO_ATTESA_DOPO_RIAVVIO: return crlf + Voce(p, VoceErroreLettura1) + crlf + Voce(p, VoceErroreLettura2);
     case ESITO_RECORD_ECU: return crlf + Voce(p, VoceErroreRecord1) + crlf + Voce(p, VoceErroreRecord2);
     default: return crlf + Voce(p, VoceErroreProg1) + crlf + Voce(p, VoceErroreProg2);

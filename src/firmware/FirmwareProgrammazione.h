@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "config/ModMainConfigurazioneEcu.h"
+
 namespace FirmwareProgrammazione {
 
 // Result codes; the first failing step decides.
@@ -18,7 +20,14 @@ enum Esito : int32_t {
     ESITO_ATTESA_DOPO_SCRITTURA = 7,
     ESITO_ATTESA_DOPO_RIAVVIO = 9,
     ESITO_RECORD_ECU = 10,
+    // Before programming: a read of block 5 or of the save never answered,
+    // however often it was asked (the ECU stopped answering).
+    ESITO_CENTRALINA_MUTA = 11,
 };
+
+// From programming mode on the ECU may be in its boot loader with its flash
+// erased or partly written: the release it had no longer stands.
+bool FirmwareIncerto(int32_t esito);
 
 // What the reload step of the last run did beyond an update that was never
 // cut short: after one that was (the ECU answered from its boot loader), the
@@ -54,7 +63,7 @@ public:
 };
 
 // The configuration services around the update; tests replace them.
-inline bool (*SalvaConfigurazione)(const std::string& percorso) = nullptr;
+inline ModMain::EsitoSalvataggioEcu (*SalvaConfigurazione)(const std::string& percorso) = nullptr;
 inline bool (*CaricaConfigurazione)(const std::string& percorso) = nullptr;
 
 // Reference reply substituted for block 5 when it cannot be read.

@@ -38,6 +38,8 @@ enum : int16_t {
 };
 constexpr int16_t VoceImmaginePiuVecchia = 41;
 constexpr int16_t VoceSoloFirmwareProposto = 952;
+// The ECU stopped answering the reads before programming: nothing programmed, and how to try again.
+constexpr int16_t VoceCentralinaMuta = 1061;
 
 QLabel* Etichetta(QWidget* padre, const char* nome, QRgb colore, Qt::Alignment allineamento) {
     auto* l = new QLabel(padre);
@@ -67,7 +69,7 @@ public:
     void Barra(int32_t larghezza, bool visibile) override { f_.ImpostaBarra(larghezza, visibile); }
     int32_t LarghezzaEtichetta() override { return LarghezzaEtichettaBarra; }
     void AvvisoImmagineVuota(const std::string& testo) override {
-        Piattaforma::MostraMessaggio(ModMain::TestoLingua(testo), ModMain::VoceLingua(0),
+        Piattaforma::MostraMessaggio(ModMain::TestoLingua(testo), f_.windowTitle(),
                                      Piattaforma::IconaMessaggio::Esclamazione, Piattaforma::PulsantiMessaggio::Ok);
     }
 
@@ -307,7 +309,7 @@ void FrmFirmware::CmdSelect_Click() {
         // In the boot state the ECU names no family to match: say why nothing but its own image goes.
         QString testo = ModMain::VoceLingua(static_cast<int16_t>(OffsetLingua + VoceNonCompatibile));
         if (InBoot()) testo += QStringLiteral("\r\n") + ModMain::VoceLingua(VoceSoloFirmwareProposto);
-        Piattaforma::MostraMessaggio(testo, ModMain::VoceLingua(0), Piattaforma::IconaMessaggio::Nessuna,
+        Piattaforma::MostraMessaggio(testo, {}, Piattaforma::IconaMessaggio::Nessuna,
                                      Piattaforma::PulsantiMessaggio::Ok);
     }
     ModMain::FirmwareFile = ModMain::LeggiInfoFirmwareImmagine(ModMain::FileFirmwareScelto);
@@ -360,10 +362,11 @@ void FrmFirmware::CmdOk_Click() {
         ModMain::AggiornamentoFirmware = 2;
     } else {
         CmdCancel->Enabled(true);
-        // From programming mode on the ECU may be in its boot loader with its
-        // flash erased or partly written: the release it had no longer stands.
-        if (esito >= FirmwareProgrammazione::ESITO_INGRESSO && esito != FirmwareProgrammazione::ESITO_RECORD_ECU)
-            LblRelEcu_Val->setText(QStringLiteral("---"));
+        if (FirmwareProgrammazione::FirmwareIncerto(esito)) LblRelEcu_Val->setText(QStringLiteral("---"));
+        // The page's text tells the save failed; the box why, and the way on.
+        if (esito == FirmwareProgrammazione::ESITO_CENTRALINA_MUTA)
+            Piattaforma::MostraMessaggio(ModMain::VoceLingua(VoceCentralinaMuta), {},
+                                         Piattaforma::IconaMessaggio::Esclamazione, Piattaforma::PulsantiMessaggio::Ok);
     }
     operazioneInCorso_ = false;
 }

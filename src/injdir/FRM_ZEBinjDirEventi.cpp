@@ -10,6 +10,7 @@
 #include "core/Domande.h"
 #include "core/ModBlckBlocchi.h"
 #include "core/ModGlobFunct.h"
+#include "core/ModMainSchermo.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ServiziInterfaccia.h"
 #include "link/ModMainStatoLinea.h"
@@ -23,11 +24,6 @@ using namespace ModZebPagina;
 namespace R = InjDirRegole;
 
 namespace {
-
-QString InjTitolo() {
-    if (ModMain::FinestraPrincipale) return ModMain::FinestraPrincipale->windowTitle();
-    return {};
-}
 
 std::optional<double> InjScelta(const QComboBox* c) {
     if (c->currentIndex() < 0) return std::nullopt;
@@ -174,8 +170,9 @@ void FRM_ZEBinjDir::GrdQDL_DblClick() {
         GrdQDL->Col(1);
         GrdQDL->setFocus();
     };
-    const auto risposta = Piattaforma::MostraMessaggio(ModMain::TestoLingua(TestoConfermaGriglia), InjTitolo(),
-                                                       Piattaforma::IconaMessaggio::Domanda, Domande::RigaAnticipo);
+    const auto risposta =
+        Piattaforma::MostraMessaggio(ModMain::TestoLingua(TestoConfermaGriglia), ModMain::TitoloFinestraPrincipale(),
+                                     Piattaforma::IconaMessaggio::Domanda, Domande::RigaAnticipo);
     if (risposta != Piattaforma::RispostaMessaggio::Si) return cellaSola();
     const LimitiValore limiti{255, -255, 200, -200, 150, 0};
     if (ModMapEditor::ChiediValore(limiti, 2) == 0) return cellaSola();

@@ -14,7 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "core/Applicazione.h"
 #include "core/ModBlckFile.h"
 #include "core/ModMainDizionario.h"
 #include "link/ModMainPorte.h"
@@ -45,7 +44,7 @@ bool compagnoPerso = false;
 // would take this one's reply (or discard it as a stale one).
 bool transazioneInCorso = false;
 
-void Messaggio(const QString& testo, const QString& titolo = QString::fromLatin1(Applicazione::TitoloApplicazione),
+void Messaggio(const QString& testo, const QString& titolo = {},
                Piattaforma::IconaMessaggio icona = Piattaforma::IconaMessaggio::Nessuna) {
     Piattaforma::MostraMessaggio(testo, titolo, icona);
 }
@@ -101,7 +100,7 @@ bool ScriviTutto(const std::string& pacchetto, std::string& errore, bool& morto)
 }
 
 void MessaggioTempoScaduto() {
-    Messaggio(QStringLiteral("Error 007 - Time Out"), QString::fromLatin1(Applicazione::TitoloApplicazione),
+    Messaggio(QStringLiteral("Error 007 - Time Out"), {},
               Piattaforma::IconaMessaggio::Informazione);
 }
 

@@ -7,11 +7,11 @@
 #include <QtWidgets/QPushButton>
 
 #include "controls/FontComboRinviato.h"
-#include "core/Applicazione.h"
 #include "core/Domande.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainLivelli.h"
 #include "core/ModMainPercorsi.h"
+#include "core/ModMainSchermo.h"
 #include "engine/MDIFrmLetture.h"
 #include "engine/ModMainRichieste.h"
 #include "config/ModMainConfigurazioneEcu.h"
@@ -30,10 +30,6 @@ constexpr int ColonnaRpm = AssiModifica::ColonnaRpm;
 constexpr int RigaRiserva = 24; // column 0 has no point 23
 
 int Px(double twips) { return static_cast<int>(twips / 15.0 + 0.5); }
-
-QString TitoloPrincipale() {
-    return ModMain::FinestraPrincipale ? ModMain::FinestraPrincipale->windowTitle() : QString();
-}
 
 } // namespace FrmChangeAxis_
 
@@ -222,8 +218,7 @@ void SceltaPreset(FrmChangeAxis& f, const std::vector<QComboBox*>& liste, int k,
     std::array<int32_t, 12> posizioni{};
     for (size_t i = 0; i < 12; ++i) posizioni[i] = liste[i]->currentIndex();
     if (!AssiModifica::SceltaValida(posizioni, k)) {
-        Piattaforma::MostraMessaggio(ModMain::VoceLingua(static_cast<int16_t>(f.PrimaVoce + 12)),
-                                     QString::fromLatin1(Applicazione::TitoloApplicazione));
+        Piattaforma::MostraMessaggio(ModMain::VoceLingua(static_cast<int16_t>(f.PrimaVoce + 12)), {});
         f.CaricaComboAssi();
         return;
     }
@@ -258,7 +253,7 @@ bool FrmChangeAxis::ControllaAssi() {
     if (righe.empty()) return true;
     QString testo = ModMain::VoceLingua(static_cast<int16_t>(PrimaVoce + 12)) + QStringLiteral("\r\n\r\n");
     for (const auto& r : righe) testo += QString::fromStdString(r) + QStringLiteral("\r\n");
-    Piattaforma::MostraMessaggio(testo, QString::fromLatin1(Applicazione::TitoloApplicazione));
+    Piattaforma::MostraMessaggio(testo, {});
     return false;
 }
 
@@ -277,7 +272,8 @@ void FrmChangeAxis::CmdOk_Click() {
 }
 
 void FrmChangeAxis::CmdDefault_Click() {
-    if (Piattaforma::MostraMessaggio(ModMain::VoceLingua(static_cast<int16_t>(PrimaVoce + 11)), TitoloPrincipale(),
+    if (Piattaforma::MostraMessaggio(ModMain::VoceLingua(static_cast<int16_t>(PrimaVoce + 11)),
+                                     ModMain::TitoloFinestraPrincipale(),
                                      Piattaforma::IconaMessaggio::Domanda,
                                      Domande::AssiPredefiniti) != Piattaforma::RispostaMessaggio::Si)
         return;
@@ -292,7 +288,7 @@ void FrmChangeAxis::CmdAnnulla_Click() { reject(); }
 void FrmChangeAxis::AdattaScala(int32_t conta, int32_t colonna) {
     const QString domanda = ModMain::VoceLingua(static_cast<int16_t>(PrimaVoce + 9)) + MSFGAssi->TextMatrix(0, colonna) +
                             ModMain::VoceLingua(static_cast<int16_t>(PrimaVoce + 10));
-    if (Piattaforma::MostraMessaggio(domanda, TitoloPrincipale(), Piattaforma::IconaMessaggio::Domanda,
+    if (Piattaforma::MostraMessaggio(domanda, ModMain::TitoloFinestraPrincipale(), Piattaforma::IconaMessaggio::Domanda,
                                      Domande::ScalaAsse) != Piattaforma::RispostaMessaggio::Si)
         return;
     TestiGriglia t = ColoriMappa::LeggiTesti(MSFGAssi);

@@ -81,8 +81,7 @@ bool CalcolaVettoriAssi(std::array<uint8_t, 128>& vettoreRpm, std::array<uint8_t
                         AsseGiri& asseRpm, AsseTempi& asseTinj, bool daVettori) {
     const int32_t stato = ConvertiVettoriAssi(vettoreRpm, vettoreTinj, asseRpm, asseTinj, daVettori);
     if (stato == 0) return true;
-    const QString titolo = ModMain::FinestraPrincipale ? ModMain::FinestraPrincipale->windowTitle() : QString();
-    Piattaforma::MostraMessaggio(ModMain::VoceLingua(VoceRifiutoAssi(stato)), titolo,
+    Piattaforma::MostraMessaggio(ModMain::VoceLingua(VoceRifiutoAssi(stato)), ModMain::TitoloFinestraPrincipale(),
                                  Piattaforma::IconaMessaggio::Critica);
     return false;
 }

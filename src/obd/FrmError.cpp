@@ -10,7 +10,6 @@
 #include "controls/GrigliaDati.h"
 #include "controls/ModZebPagina.h"
 #include "controls/PulsanteGrafico.h"
-#include "core/Applicazione.h"
 #include "core/Conversioni.h"
 #include "core/ModBlckBlocchi.h"
 #include "core/ModMainCaricatori.h"
@@ -369,7 +368,7 @@ void FrmError::RichiediAggiornamentoErrori() {
                 ModMain::RichiediOperazione(REQ_CLEAR_ECU_ERRORS, true);
             } else {
                 Piattaforma::MostraMessaggio(ModMain::VoceLingua(VoceNonCancellabili),
-                                             QString::fromLatin1(Applicazione::TitoloApplicazione),
+                                             {},
                                              Piattaforma::IconaMessaggio::Critica, Piattaforma::PulsantiMessaggio::Ok);
             }
         });

@@ -517,8 +517,7 @@ void FrmMappetta::ApriFile() {
         if (verifica.Trovata && !verifica.Valida) {
             ModMain::ImpostaTag(CmdMappaOpen, QStringLiteral("0"));
             marcaApri_.Togli();
-            Piattaforma::MostraMessaggio(ModMain::VoceLingua(static_cast<int16_t>(PosizioneDizionario - 1 + VoceMappaNonValida)),
-                                         ModMain::VoceLingua(0));
+            Piattaforma::MostraMessaggio(ModMain::VoceLingua(static_cast<int16_t>(PosizioneDizionario - 1 + VoceMappaNonValida)), {});
             return;
         }
         fileInAttesa_ = percorso;

@@ -203,6 +203,7 @@ private:
     void AggiornaStatoObdInfo();
     // Handles the first pending control of the group; false when none is.
     bool GestisciCodici();
+    // Titled with the product title; the lock's refusal with language 0's.
     void MessaggioObd(const std::string& testo, bool titoloPrimaLingua = false);
 
     ModMain::ListeLivelli liste_;

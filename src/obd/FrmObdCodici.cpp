@@ -9,6 +9,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainLivelli.h"
+#include "core/ModMainSchermo.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckModifiche.h"
 #include "obd/FrmObd.h"
@@ -113,9 +114,7 @@ void FrmObd::CaricaLinguaCodici(int16_t m, int16_t u) {
 }
 
 void FrmObd::MessaggioObd(const std::string& testo, bool titoloPrimaLingua) {
-    const std::string titolo = titoloPrimaLingua && ModMain::Dizionario ? ModMain::Dizionario->VoceDizionario(0, 0)
-                                                                        : ModMain::TestoVoce(0);
-    Piattaforma::MostraMessaggio(ModMain::TestoLingua(testo), ModMain::TestoLingua(titolo));
+    Piattaforma::MostraMessaggio(ModMain::TestoLingua(testo), ModMain::TitoloProdotto(titoloPrimaLingua));
 }
 
 void FrmObd::CHK_AggiungiErrore_Click() {

@@ -135,8 +135,10 @@ void ImpostaFinestraPadre(QWidget* padre);
 // window that owns it.
 void NessunDialogoSu(QWidget* finestra);
 
-// The title of every message and input box whose caller gives none (the
-// program's title); until it is set, or when empty, the toolkit's own.
+// The title of every message and input box whose caller gives none: the one
+// place that decides the program's box title (only the boxes with fixed
+// titles of their own give one); until it is set, or when empty, the
+// toolkit's own.
 void ImpostaTitoloPredefinito(const QString& titolo);
 
 // The texts the real dialogs show of their own, beside the caller's.

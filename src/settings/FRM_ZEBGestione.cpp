@@ -9,7 +9,6 @@
 #include <QtWidgets/QLineEdit>
 
 #include "controls/PulsanteGrafico.h"
-#include "core/Applicazione.h"
 #include "core/Conversioni.h"
 #include "core/Domande.h"
 #include "core/ModBlckBlocchi.h"
@@ -660,7 +659,7 @@ void FRM_ZEBGestione::CmbTempoMortoGas_Click() {
     const std::string domanda = ModMain::TestoVoce(static_cast<int16_t>(PosizioneFrmParam + 26)) + "\r\n\r\n" +
                                 ModMain::TestoVoce(static_cast<int16_t>(PosizioneFrmParam + 27));
     const auto risposta = Piattaforma::MostraMessaggio(ModMain::TestoLingua(domanda),
-                                                       QString::fromLatin1(Applicazione::TitoloApplicazione),
+                                                       {},
                                                        Piattaforma::IconaMessaggio::Domanda,
                                                        Domande::TempoMortoGas);
     if (risposta != Piattaforma::RispostaMessaggio::Si) {

@@ -11,7 +11,6 @@
 
 #include "controls/ModZebPagina.h"
 #include "controls/PulsanteGrafico.h"
-#include "core/Applicazione.h"
 #include "core/Conversioni.h"
 #include "core/ModBlckBlocchi.h"
 #include "core/ModGlobFunct.h"
@@ -46,7 +45,7 @@ constexpr int32_t SeqBordo = 0xC0A0A0;
 void SeqPosto(QWidget* w, double x, double y, double l, double a) { Colloca(w, x, y + SeqBarra, l, a); }
 
 void SeqMessaggio(const QString& testo) {
-    Piattaforma::MostraMessaggio(testo, QString::fromLatin1(Applicazione::TitoloApplicazione));
+    Piattaforma::MostraMessaggio(testo, {});
 }
 
 PulsanteGrafico* SeqPulsante(QWidget* padre, const char* nome) {

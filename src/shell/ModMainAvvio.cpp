@@ -140,7 +140,8 @@ void ComunicaNomeProgramma() {
 
 void Main(const std::string& cartellaProgramma) {
     CartellaCompagno = cartellaProgramma;
-    // Every box that gives no title of its own, the first ones included.
+    // The one title of the program's boxes, the first ones included: no
+    // box but those with a fixed title of their own gives another.
     Piattaforma::ImpostaTitoloPredefinito(QString::fromLatin1(Applicazione::TitoloApplicazione));
 
     // 1. 2.

@@ -10,13 +10,13 @@
 #include "config/FrmSelezAlim.h"
 #include "controls/GrigliaDati.h"
 #include "controls/ModZebGriglia.h"
-#include "core/Applicazione.h"
 #include "core/Conversioni.h"
 #include "core/Domande.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainLivelli.h"
+#include "core/ModMainSchermo.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ServiziInterfaccia.h"
@@ -41,13 +41,10 @@ int32_t EventiValore(size_t blocco, size_t k) {
 
 bool EventiMotoreAcceso() { return (EventiValore(1, 37) & 0x01) != 0; }
 
-QString EventiTitolo() {
-    if (ModMain::FinestraPrincipale) return ModMain::FinestraPrincipale->windowTitle();
-    return QString::fromLatin1(Applicazione::TitoloApplicazione);
-}
-
-RispostaMessaggio EventiMessaggio(int16_t voce, IconaMessaggio icona, Piattaforma::Domanda domanda, bool conTitolo = true) {
-    return Piattaforma::MostraMessaggio(ModMain::VoceLingua(voce), conTitolo ? EventiTitolo() : QString(), icona, domanda);
+// `titolo`: none but for the boxes titled with the main window's caption.
+RispostaMessaggio EventiMessaggio(int16_t voce, IconaMessaggio icona, Piattaforma::Domanda domanda,
+                                  const QString& titolo = {}) {
+    return Piattaforma::MostraMessaggio(ModMain::VoceLingua(voce), titolo, icona, domanda);
 }
 
 int EventiDueStati(const QComboBox* c) { return c->currentIndex() == 0 ? 0 : 1; }
@@ -201,7 +198,7 @@ void FRM_ZEBCommutazione::cmb_spark_Click() {
 void FRM_ZEBCommutazione::CmbFiloRpm_Click() {
     if (!Guardie()) return;
     if (EventiMotoreAcceso() && (EventiValore(2, 0) == 3 || EventiValore(2, 1) == 3)) {
-        EventiMessaggio(16, IconaMessaggio::Critica, PulsantiMessaggio::Ok);
+        EventiMessaggio(16, IconaMessaggio::Critica, PulsantiMessaggio::Ok, ModMain::TitoloFinestraPrincipale());
         GuardiaCaricamento guardia(InCaricamento);
         RipristinaFiloRpm();
         return;
@@ -213,8 +210,7 @@ void FRM_ZEBCommutazione::cmbstartstop_Click() {
     if (!Guardie()) return;
     if ((EventiValore(19, 0) & 0x20) && ModMain::AbilitaNuovaObd.Confermata() && cmbstartstop->currentIndex() == 1 &&
         !ModMain::LivelloAut) {
-        Piattaforma::MostraMessaggio(ModMain::TestoLingua(TestoAvvisoStartStop),
-                                     ModMain::TestoLingua(ModMain::Dizionario ? ModMain::Dizionario->VoceDizionario(0, 0) : ""));
+        Piattaforma::MostraMessaggio(ModMain::TestoLingua(TestoAvvisoStartStop), ModMain::TitoloProdotto(true));
         return AggiornaSelezioni();
     }
     ModificaSingola(ModBlck::ModificheBlocco15, EventiDueStati(cmbstartstop), 5, 0x80);
@@ -236,7 +232,8 @@ void FRM_ZEBCommutazione::CmbTipoInj_Click() {
     // runs, and a connect meanwhile loads the page again with the ECU's values.
     const std::string tipo = CmbTipoInj->currentText().toStdString();
     if (EventiMotoreAcceso() &&
-        EventiMessaggio(25, IconaMessaggio::Nessuna, Domande::IniettoriMotoreAcceso) != RispostaMessaggio::Si)
+        EventiMessaggio(25, IconaMessaggio::Nessuna, Domande::IniettoriMotoreAcceso,
+                        ModMain::TitoloFinestraPrincipale()) != RispostaMessaggio::Si)
         return AggiornaSelezioni();
     // The lists are staged only once a definition is found, so nothing half-filled stays behind.
     const auto m = R::CercaIniettore(ModBlck::TipiIniettori, tipo);
@@ -249,7 +246,7 @@ void FRM_ZEBCommutazione::CmbTipoInj_Click() {
 void FRM_ZEBCommutazione::CmbNumCilindri_Click() {
     if (!Guardie()) return;
     if (EventiMotoreAcceso()) {
-        EventiMessaggio(17, IconaMessaggio::Critica, PulsantiMessaggio::Ok);
+        EventiMessaggio(17, IconaMessaggio::Critica, PulsantiMessaggio::Ok, ModMain::TitoloFinestraPrincipale());
         return AggiornaSelezioni();
     }
     const auto n = VoceScelta(CmbNumCilindri);
@@ -266,7 +263,7 @@ void FRM_ZEBCommutazione::CmbNumCilindri_Click() {
 void FRM_ZEBCommutazione::CmbConfSistema_Click() {
     if (!Guardie()) return;
     const int i = CmbConfSistema->currentIndex();
-    if (EventiMessaggio(61, IconaMessaggio::Nessuna, Domande::ConfigurazioneSistema, false) == RispostaMessaggio::Ok &&
+    if (EventiMessaggio(61, IconaMessaggio::Nessuna, Domande::ConfigurazioneSistema) == RispostaMessaggio::Ok &&
         i >= 0 && static_cast<size_t>(i) < ModMain::ConfigurazioniPredefinite.size()) {
         ModMain::PercorsoCaricamento = ModMain::ConfigurazioniPredefinite[static_cast<size_t>(i)].Percorso;
         if (ModGlobFunct::EsisteFile(ModMain::PercorsoCaricamento)) {
@@ -280,11 +277,11 @@ void FRM_ZEBCommutazione::CmbConfSistema_Click() {
 
 void FRM_ZEBCommutazione::CmbTipoAlim_Click() {
     if (!Guardie()) return;
-    const RispostaMessaggio alimentazione = EventiMessaggio(60, IconaMessaggio::Nessuna, Domande::TipoAlimentazione, false);
+    const RispostaMessaggio alimentazione = EventiMessaggio(60, IconaMessaggio::Nessuna, Domande::TipoAlimentazione);
     if (alimentazione == RispostaMessaggio::No)
         return Posta3({{EventiDueStati(CmbTipoAlim), 33, 0x20}}, REQ_WRITE_BLK3);
     if (alimentazione == RispostaMessaggio::Si &&
-        EventiMessaggio(61, IconaMessaggio::Nessuna, Domande::ConfigurazioneSistema, false) == RispostaMessaggio::Ok) {
+        EventiMessaggio(61, IconaMessaggio::Nessuna, Domande::ConfigurazioneSistema) == RispostaMessaggio::Ok) {
         // The fuel-system dialog leaves the factory file to load, or nothing.
         ModMain::MostraFrmSelezAlim();
         if (!ModMain::PercorsoCaricamento.empty()) {

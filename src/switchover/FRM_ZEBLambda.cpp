@@ -10,7 +10,6 @@
 #include <QtWidgets/QLineEdit>
 
 #include "controls/GrigliaDati.h"
-#include "core/Applicazione.h"
 #include "core/Conversioni.h"
 #include "core/ModBlckConfigScale.h"
 #include "core/ModGlobFunct.h"
@@ -481,7 +480,7 @@ void FRM_ZEBLambda::PostaEmulazione() { Posta(REQ_WRITE_LAMBDA_EMULATION); }
 void FRM_ZEBLambda::CmbAbilEmula_Click() {
     if (InCaricamento) return;
     if (LambdaValoreBlocco(2, 2).value_or(0) & 0x04) {
-        Piattaforma::MostraMessaggio(ModMain::VoceLingua(36), QString::fromLatin1(Applicazione::TitoloApplicazione));
+        Piattaforma::MostraMessaggio(ModMain::VoceLingua(36), {});
         return;
     }
     if (!SlotLibero()) return;

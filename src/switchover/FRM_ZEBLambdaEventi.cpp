@@ -7,7 +7,6 @@
 #include <QtWidgets/QLineEdit>
 
 #include "controls/GrigliaDati.h"
-#include "core/Applicazione.h"
 #include "core/Conversioni.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
@@ -198,7 +197,7 @@ void FRM_ZEBLambda::Soglia_KeyUp(int indice, int16_t KeyCode) {
     if (KeyCode != 13 || !SlotLibero()) return;
     const auto numero = NumeroVoce(t->text());
     if (t->text().isEmpty() || !numero) {
-        Piattaforma::MostraMessaggio(ModMain::VoceLingua(2), QString::fromLatin1(Applicazione::TitoloApplicazione));
+        Piattaforma::MostraMessaggio(ModMain::VoceLingua(2), {});
         t->setText(LambdaEventiTesto(ValoreSogliaMemorizzato));
         t->setCursorPosition(p > 0 ? p - 1 : 0);
         return;

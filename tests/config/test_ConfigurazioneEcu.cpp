@@ -198,6 +198,37 @@ TEST_F(ConfigEcu, GuastoInQualunqueLetturaNonLasciaFile) {
     EXPECT_EQ(SupportoTest::LeggiFile(Utente()), "old");
 }
 
+TEST_F(ConfigEcu, RispostaPersaRichiestaDiNuovoMaiOltreLaCentralinaMuta) {
+    using E = ModMain::EsitoSalvataggioEcu;
+    // One reply lost on its way, of a third map chunk or of an OBD table (read
+    // four together): asked for again, the file written whole; asked once
+    // (the connected save), the save ends.
+    const struct {
+        uint8_t comando;
+        size_t trame;
+    } casi[] = {{CMD_READ_MAPE, 46}, {CMD_READ_TRISULT, 48}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(int(c.comando));
+        SupportoTest::ScriviFile(Utente(), "old");
+        Manopola(15, c.comando);
+        EXPECT_EQ(ModMain::SalvaConfigurazioneDaEcuEsito(Utente(), 3), E::Salvato);
+        EXPECT_EQ(Trame(Giornale()).size(), c.trame);
+        EXPECT_EQ(Sezioni(Utente()).size(), 45u);
+        SupportoTest::ScriviFile(Utente(), "old");
+        Manopola(15, c.comando);
+        EXPECT_FALSE(ModMain::SalvaConfigurazioneDaEcu(Utente()));
+        EXPECT_EQ(SupportoTest::LeggiFile(Utente()), "old");
+        Giornale();
+    }
+    // The ECU silent: each read asked three times, then no file, told as the ECU's silence.
+    SupportoTest::ScriviFile(Utente(), "old");
+    Manopola(10, 1);
+    EXPECT_EQ(ModMain::SalvaConfigurazioneDaEcuEsito(Utente(), 3), E::CentralinaMuta);
+    EXPECT_EQ(Trame(Giornale()).size(), 3u);
+    EXPECT_EQ(SupportoTest::LeggiFile(Utente()), "old");
+    Manopola(10, 0);
+}
+
 TEST_F(ConfigEcu, SalvaCambiaCaricaRisalvaDaLoStessoFile) {
     const std::string a = base.File("Data/a.qdl"), b = base.File("Data/b.qdl");
     ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(a));

@@ -9,8 +9,13 @@
 #include <QtGui/QCursor>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
+#include <utility>
 
+#include "companion/CentralinaSuPty.h"
+#include "companion/RelayCorrotto.h"
+#include "core/ModMainDizionario.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainConnessione.h"
 #include "firmware/FrmFirmware.h"
@@ -23,6 +28,7 @@
 #include "shell/MDIFrmIstanze.h"
 #include "shell/FRM_ZEBMenuTop.h"
 #include "shell/ModMainAvvio.h"
+#include "support/ClicProva.h"
 #include "support/SupportoTest.h"
 #include "e2e/AvvioE2e.h"
 
@@ -118,4 +124,99 @@ TEST(AggiornamentoFirmware, DallaPaginaAperteDaSolaAlNuovoFirmware) {
     EXPECT_TRUE(AttendiFinche([f] { return !f->isVisible(); }, 5000));
     AvvioE2e::Chiudi();
     Piattaforma::ImpostaAcceleratoreOrologio(1.0);
+}
+
+// The update on a serial line, of a later build of the ECU's release, so that
+// the ECU's configuration is saved before programming. A reply to one read
+// of the save lost on its way (under load one comes past the ECU's wait) is
+// asked for again, and the update goes through with no box. The ECU falling
+// silent during the save: nothing is programmed, and a box says the ECU
+// stopped answering and how to try again, which works once it answers.
+TEST(AggiornamentoFirmware, SalvataggioPrimaDellaProgrammazioneSuLinea) {
+    constexpr int16_t VoceCentralinaMuta = 1061;
+    SupportoTest::CartellaBase base;
+    std::string radice;
+    base.Scrivi("lng/diz.con", "0\r\n");
+    AvvioE2e::PreparaLineaSeriale(base, radice);
+    ASSERT_FALSE(HasFatalFailure());
+    // A short image of the ECU's release built on `giorno`, read at the next connect.
+    auto immagine = [&base](uint8_t giorno) {
+        auto d = ImmagineFirmwareScrittura::ImmagineNuovoHw();
+        d.lunghezzaCodice = 130;
+        d.giorno = giorno;
+        base.Scrivi("bin/fw/QDLPower_NewHw.frh", ImmagineFirmwareScrittura::File(ImmagineFirmwareScrittura::Righe(d)));
+    };
+    immagine(0x15);
+    CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
+                        std::vector<std::string>{"Motore=fermo"});
+    RelayCorrotto relay(ecu.Dispositivo());
+    ASSERT_FALSE(relay.Dispositivo().empty());
+    AvvioE2e::ScriviCompagnoSeriale(base, relay.Dispositivo());
+    Piattaforma::ImpostaAcceleratoreOrologio(20.0);
+
+    MDIFrm::MDIForm* f = AvvioE2e::Avvia(base);
+    ASSERT_NE(f, nullptr);
+    f->resize(1024, 640);
+    f->show();
+    auto connessa = [] { return ModMain::StatoConnessione == STATO_CONNESSO && MDIFrm::Timer1Attivo == 0; };
+    ASSERT_TRUE(AttendiFinche(connessa, 60000));
+    MDIFrm::Finestra->SelezioneScheda(SCHEDA_FIRMWARE);
+    FrmFirmware* p = MDIFrm::IstanzaFrmFirmware;
+    ASSERT_NE(p, nullptr);
+    const int16_t P = p->OffsetLingua;
+    auto voce = [P](int16_t n) { return ModMain::TestoVoce(static_cast<int16_t>(P + n)); };
+    // Update, then Program with the ECU in firmware mode.
+    auto programma = [&] {
+        ASSERT_TRUE(AttendiFinche([p] { return p->CmdUpdate->Enabled(); }, 30000));
+        SupportoTest::Clic(p->CmdUpdate);
+        ASSERT_TRUE(AttendiFinche(
+            [p] { return ModMain::StatoConnessione == STATO_FIRMWARE && p->CmdOk->Enabled(); }, 30000));
+        Piattaforma::Copione::Azzera();
+        SupportoTest::Clic(p->CmdOk);
+    };
+
+    // The fourth chunk's reply of the third map lost; the first one's come
+    // past the ECU's wait, the line then owing that read.
+    uint8_t giorno = 0x15;
+    const std::pair<const char*, std::function<void()>> guasti[] = {
+        {"lost", [&relay] { relay.MutoUnaVolta(CMD_READ_MAPE, 3); }},
+        {"late", [&relay] { relay.RitardaUnaVolta(CMD_READ_MAPE, AvvioE2e::AttesaEcuLineaMs * 3 / 2); }},
+    };
+    for (const auto& [nome, guasto] : guasti) {
+        SCOPED_TRACE(nome);
+        guasto();
+        ASSERT_NO_FATAL_FAILURE(programma());
+        EXPECT_EQ(p->LblMsg->text().toStdString().substr(0, 2 + voce(21).size()), "\r\n" + voce(21));
+        EXPECT_EQ(ModMain::AggiornamentoFirmware, 2);
+        EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
+        // A later build still for the next update.
+        immagine(++giorno);
+        ASSERT_TRUE(AttendiFinche(connessa, 60000));
+    }
+
+    // The ECU falls silent after the third chunk: the save stops with the
+    // page's text and the box, nothing is programmed and the release stands.
+    const std::string release = p->LblRelEcu_Val->text().toStdString();
+    relay.SpegniDopo(CMD_READ_MAPE, 3);
+    ASSERT_NO_FATAL_FAILURE(programma());
+    EXPECT_EQ(p->LblMsg->text().toStdString(), "\r\n" + voce(15) + "\r\n" + voce(16));
+    const auto riquadri = Piattaforma::Copione::Messaggi();
+    ASSERT_EQ(riquadri.size(), 1u);
+    EXPECT_EQ(riquadri[0].testo.toStdString(), ModMain::TestoVoce(VoceCentralinaMuta));
+    EXPECT_EQ(riquadri[0].icona, Piattaforma::IconaMessaggio::Esclamazione);
+    EXPECT_NE(ModMain::AggiornamentoFirmware, 2);
+    EXPECT_TRUE(p->CmdCancel->Enabled());
+    EXPECT_EQ(p->LblRelEcu_Val->text().toStdString(), release);
+
+    // The box's advice, the ECU answering again: Cancel, Update and Program.
+    relay.spenta = false;
+    SupportoTest::Clic(p->CmdCancel);
+    ASSERT_TRUE(AttendiFinche(connessa, 60000));
+    ASSERT_NO_FATAL_FAILURE(programma());
+    EXPECT_EQ(p->LblMsg->text().toStdString().substr(0, 2 + voce(21).size()), "\r\n" + voce(21));
+    EXPECT_EQ(ModMain::AggiornamentoFirmware, 2);
+    EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
+    ASSERT_TRUE(AttendiFinche(connessa, 60000));
+
+    AvvioE2e::ChiudiLineaSeriale(f, radice);
 }

@@ -6,7 +6,7 @@
 //   it) and the slider shows what the ECU holds; a write the ECU refuses
 //   leaves the slider on the ECU's value.
 // - The export asked on A, its file dialog answered once B is found: no file,
-//   one box. Answered once A is found again with the same data: the file of
+//   one box, which says so. Answered once A is found again with the same data: the file of
 //   A's data, written once, no box.
 #include <QtCore/QDir>
 #include <QtWidgets/QPushButton>
@@ -168,6 +168,9 @@ TEST_F(SuLinea, CursoreNonScrittoTornaAlValoreDellaCentralina) {
 
 // ---- The archive page's export across a connect ----
 
+// "Not exported: ... No file was written."
+constexpr int16_t VoceEsportazioneNonScritta = 1060;
+
 class Esportazione : public SuLinea, public ::testing::WithParamInterface<bool> {};
 
 // Export pressed on A, its file dialog left open while the line is cut and an
@@ -199,9 +202,9 @@ TEST_P(Esportazione, SoloDeiDatiDellaCentralinaDiPrima) {
     Finisci();
     std::vector<std::string> mostrati;
     for (const auto& m : Piattaforma::Copione::Messaggi()) mostrati.push_back(m.testo.toStdString());
-    const std::string altraCentralina =
-        ModMain::VoceLingua(DueCentraline::VoceModificaAltraCentralina).toStdString();
-    EXPECT_EQ(mostrati, trovaB ? std::vector<std::string>{altraCentralina} : std::vector<std::string>{});
+    // Its own box, which says no file was written; not the one of a change not written into an ECU.
+    const std::string nonEsportata = ModMain::VoceLingua(VoceEsportazioneNonScritta).toStdString();
+    EXPECT_EQ(mostrati, trovaB ? std::vector<std::string>{nonEsportata} : std::vector<std::string>{});
     std::vector<std::string> scritti;
     for (const auto& f : std::filesystem::directory_iterator(cartella)) scritti.push_back(f.path().string());
     if (trovaB) {

@@ -6,6 +6,7 @@
 // around it; what B holds is read from B through the relay by a connect.
 #include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
 #include "config/FRM_ZEBLoadSave.h"
+#include "config/ModBlckNomeConfigurazione.h"
 #include "config/ModMainSalvataggio.h"
 #include "core/ModBlckBlocchi.h"
 #include "core/ModMainDizionario.h"
@@ -28,6 +30,7 @@
 #include "platform/Dialoghi.h"
 #include "settings/FRM_ZEBSensori.h"
 #include "shell/FRM_ZEBConnected.h"
+#include "shell/FRM_ZEBMenu.h"
 #include "shell/FRM_ZEBPortSearch.h"
 #include "shell/MDIFrm.h"
 #include "shell/MDIFrmIstanze.h"
@@ -165,6 +168,57 @@ TEST_P(FuoriLineaOrologi, TracciaApertaFuoriLineaNonCaricaLaSuaConfigurazioneInB
     Piattaforma::Copione::Azzera();
     Riconnetti();
     EXPECT_EQ(Differenze(semeB, Leggi()), "");
+}
+
+// A trace saved on A, A's configuration named "techA" beside it, opened on
+// the logger page while offline after B was connected: the pages take the
+// trace's configuration, and the caption and the home page name it, with its
+// note, never B's.
+TEST_F(FuoriLinea, TracciaApertaFuoriLineaMostraIlNomeDeiSuoiDati) {
+    Prepara(20.0);
+    ASSERT_NO_FATAL_FAILURE(AvviaSuA());
+    const std::string traccia = base.File("Data/techA.vfl");
+    base.Scrivi("Data/techA.vfl", ModOscillo::IntestazioneRegistrazione(0, "-", {}));
+    ModMain::NomeConfigurazione = "techA";
+    ModMain::NotaConfigurazione = "bench A";
+    ModBlck::ImpostaNomeConfigurazione(ModMain::NomeConfigurazione, ModMain::NotaConfigurazione);
+    ASSERT_TRUE(ModMain::RichiediSalvataggio(ModOscillo::ConfigurazioneTraccia(traccia), true));
+    Finisci();
+    ASSERT_TRUE(std::filesystem::exists(ModOscillo::ConfigurazioneTraccia(traccia)));
+    Metti(*ecuB);
+    Riconnetti();
+    const std::string nomeB = ModMain::NomeConfigurazione;
+    ASSERT_EQ(nomeB.find("techA"), std::string::npos);
+    ASSERT_NE(MDIFrm::Finestra->windowTitle().toStdString().find(nomeB), std::string::npos);
+
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_LOGGER));
+    ASSERT_NO_FATAL_FAILURE(VaiFuoriLinea());
+    Piattaforma::Copione::Azzera();
+    DaUtente([&traccia] {
+        Piattaforma::Copione::AccodaFile(QString::fromStdString(traccia));
+        SupportoTest::Clic(MDIFrm::IstanzaFrmLogger->CmdOpen);
+    });
+    ASSERT_TRUE(AttendiFinche(
+        [] {
+            return ModMain::ApriLoggerRichiesto == 0 && ModMain::RichiestaPendente == 0 &&
+                   ModMain::StatoConnessione == STATO_OFFLINE && MDIFrm::Timer1Attivo == 0;
+        },
+        60000));
+    ASSERT_EQ(ModOscillo::FileLogAperto, traccia);
+    EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty()) << TestiBox();
+    EXPECT_EQ(ModMain::NomeConfigurazione, "techA");
+    EXPECT_EQ(ModMain::NotaConfigurazione, "bench A");
+    const std::string titolo = MDIFrm::Finestra->windowTitle().toStdString();
+    EXPECT_NE(titolo.find("techA"), std::string::npos) << titolo;
+    if (!nomeB.empty()) EXPECT_EQ(titolo.find(nomeB), std::string::npos) << titolo;
+    DaUtente([] { MDIFrm::Finestra->SelezioneScheda(SCHEDA_HOME); });
+    Lascia(2);
+    const QLabel* casa = MDIFrm::IstanzaFRM_ZEBMenu->LblAmmore;
+    EXPECT_TRUE(casa->isVisible());
+    const std::string testoCasa = casa->text().toStdString();
+    EXPECT_NE(testoCasa.find("techA"), std::string::npos) << testoCasa;
+    EXPECT_NE(testoCasa.find("bench A"), std::string::npos) << testoCasa;
+    if (!nomeB.empty()) EXPECT_EQ(testoCasa.find(nomeB), std::string::npos) << testoCasa;
 }
 
 // The archive page's export, asked while offline: it reads memory and writes

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/FissaggioConnessione.h"
+#include "core/Applicazione.h"
 
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
@@ -33,7 +34,7 @@ void VerificaRispostaPropria(size_t n) {
 }
 
 // The ending of a rejected device: still searching, the exit asked for, and
-// the one unknown-device message with its title and no icon.
+// the one unknown-device message with the product title and no icon.
 void VerificaRifiuto() {
     EXPECT_EQ(ModMain::StatoConnessione, STATO_RICERCA);
     EXPECT_EQ(ModMain::UscitaRichiesta, 1);
@@ -470,7 +471,7 @@ TEST_F(Connessione, BloccoMaiRispostoFermaLaRicercaNominandolo) {
         const auto m = Piattaforma::Copione::Messaggi();
         ASSERT_EQ(m.size(), 1u);
         EXPECT_EQ(m[0].testo.toStdString(), Voce(825) + " " + std::to_string(c.blocco) + ".");
-        EXPECT_EQ(m[0].titolo.toStdString(), Voce(0));
+        EXPECT_EQ(m[0].titolo.toStdString(), Applicazione::TitoloApplicazione);
         EXPECT_LT(ui->messaggiRicerca.size(), 40u);
         EXPECT_TRUE(ui->Chiamato("MDIFrm.AbilitaDisabilitaForm(True)"));
         EXPECT_TRUE(ui->Chiamato("FRM_ZEBPortSearch.Mostra(False)"));

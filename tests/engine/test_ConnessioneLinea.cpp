@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/Applicazione.h"
 #include "engine/FissaggioLinea.h"
 
 #include <QtCore/QTimer>
@@ -209,14 +210,22 @@ TEST_F(ConnessioneSuLinea, SondaSenzaRispostaLasciaLaCapacitaIgnota) {
                                      : c.blocco == 19 ? ModMain::AbilitaNuovaObd
                                                       : ModMain::Mem10Disponibile;
         EXPECT_EQ(capacita.Valore(), c.sempre ? CapacitaEcu::Ignota : CapacitaEcu::Presente);
-        const ModMain::IdentitaEcu identita = ModMain::IdentitaCorrente(true);
-        EXPECT_EQ(ModMain::IdentitaNota(identita), !(c.sempre && c.blocco == 18));
-        EXPECT_NE(identita.Parti.at("NOME"), "-");
         std::vector<std::string> attesi;
         if (c.sempre)
             attesi.push_back(Voce(1034) + " " + std::to_string(c.blocco) + "." +
                              (c.blocco == 18 ? "\r\n\r\n" + Voce(1035) : std::string()));
         EXPECT_EQ(Messaggi(), attesi);
+        for (const auto& m : Piattaforma::Copione::Messaggi())
+            EXPECT_EQ(m.titolo.toStdString(), Applicazione::TitoloApplicazione) << "the boxes' one title";
+        // As the connect's restore takes it: the name block is not asked
+        // again, so that one that stays silent never starts the connect over.
+        EXPECT_EQ(ModMain::IdentitaNota(ModMain::IdentitaCorrente(true)), !(c.sempre && c.blocco == 18));
+        // As Start takes it, the line good again: the name block is asked for
+        // as its probe asks, and the ECU is known without a connect.
+        const ModMain::IdentitaEcu identita = ModMain::IdentitaCorrente(true, true);
+        EXPECT_TRUE(ModMain::IdentitaNota(identita));
+        EXPECT_NE(identita.Parti.at("NOME"), "-");
+        EXPECT_NE(identita.Parti.at("NOME"), "?");
     }
 }
 

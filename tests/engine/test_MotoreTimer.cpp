@@ -60,10 +60,12 @@ TEST_F(Tick, RiconnessioneSenzaCentralinaEPrimaPerditaCaricaLaConfigurazione) {
     EXPECT_EQ(ModMain::RipristinoTaratura, 0.0);
     EXPECT_EQ(ModPipe::ModoLinea, 2);
     const std::string titolo = Voce(0) + ModMain::VersioneProgramma;
-    ASSERT_EQ(ui->titoli.size(), 3u);
+    ASSERT_EQ(ui->titoli.size(), 4u);
     EXPECT_EQ(ui->titoli[0], titolo + "     Auto1");
-    // The caption is set before the first loss empties the name.
+    // The caption is set before the first loss empties the name, and again
+    // once the default configuration, which names nothing, is in memory.
     EXPECT_EQ(ui->titoli[2], titolo + " - [" + Voce(47) + "]      Auto1");
+    EXPECT_EQ(ui->titoli[3], titolo + " - [" + Voce(47) + "]      ");
     // Request 18 posted with the overlay and applied offline at once.
     EXPECT_EQ(ModMain::PrimoAvvio, 0);
     EXPECT_EQ(ModMain::PercorsoCaricamento, ModMain::PercorsoConfigDefault);

@@ -79,7 +79,7 @@ protected:
         salvataggioRiesce = true;
         FirmwareProgrammazione::SalvaConfigurazione = [](const std::string& p) {
             salvataggi.push_back({p, ModMain::RichiestaPendente});
-            return salvataggioRiesce;
+            return salvataggioRiesce ? ModMain::EsitoSalvataggioEcu::Salvato : ModMain::EsitoSalvataggioEcu::NonSalvato;
         };
         FirmwareProgrammazione::CaricaConfigurazione = [](const std::string& p) {
             caricamenti.push_back({p, ModMain::RichiestaPendente});

@@ -143,13 +143,23 @@ TEST_F(Programmazione, UnGuastoAOgniPasso) {
     VistaRegistrata v;
     EXPECT_EQ(FirmwareProgrammazione::Programma(v, P), 2);
     EXPECT_EQ(Giornale().size(), 1u); // the block-5 read only
-    // A block 5 that cannot be read: the substitute reply decoded, nothing saved.
+    // A block 5 whose reply is lost once: asked again, read, and the save follows.
     Prepara(Piccola());
     salvataggi.clear();
     Manopola(13, 1); // the ECU drops the next frame
     EXPECT_EQ(FirmwareProgrammazione::Programma(v, P), 2);
+    EXPECT_NE(Hex(TabellaBlocchi[5].UltimaRisposta), FirmwareProgrammazione::RispostaBlocco5Sostitutiva);
+    EXPECT_EQ(salvataggi.size(), 1u);
+    // A block 5 that the ECU never answers: the substitute reply decoded,
+    // nothing saved, and the ECU told silent.
+    Prepara(Piccola());
+    salvataggi.clear();
+    Manopola(10, 1);
+    EXPECT_EQ(FirmwareProgrammazione::Programma(v, P), FirmwareProgrammazione::ESITO_CENTRALINA_MUTA);
     EXPECT_EQ(Hex(TabellaBlocchi[5].UltimaRisposta), FirmwareProgrammazione::RispostaBlocco5Sostitutiva);
     EXPECT_TRUE(salvataggi.empty());
+    EXPECT_FALSE(FirmwareProgrammazione::FirmwareIncerto(FirmwareProgrammazione::ESITO_CENTRALINA_MUTA));
+    Manopola(10, 0);
 }
 
 TEST_F(Programmazione, ImmagineNonLettaOVuotaNonSiProgramma) {

@@ -2,6 +2,10 @@
 #include "maps/FissaggioMappe.h"
 #include "maps/ModBlckAssi.h"
 
+#include <QtWidgets/QWidget>
+
+#include "core/ModMainSchermo.h"
+
 namespace {
 
 class Assi : public FissaggioMappe {};
@@ -141,9 +145,15 @@ TEST_F(Assi, RifiutoMostraLaVoceCritica) {
     auto tinj = VettoreTinjRegolare();
     ModBlck::AsseGiri asseRpm{};
     ModBlck::AsseTempi asseTinj{};
+    // Titled with the main window's present caption.
+    QWidget principale;
+    principale.setWindowTitle(QStringLiteral("Caption of the main window"));
+    ModMain::FinestraPrincipale = &principale;
     EXPECT_FALSE(ModBlck::CalcolaVettoriAssi(rpm, tinj, asseRpm, asseTinj, true));
+    ModMain::FinestraPrincipale = nullptr;
     const auto m = Piattaforma::Copione::Messaggi();
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0].icona, Piattaforma::IconaMessaggio::Critica);
+    EXPECT_EQ(m[0].titolo, principale.windowTitle());
     for (int32_t s : {1, 2, 3, 4, 5}) EXPECT_EQ(ModBlck::VoceRifiutoAssi(s), s <= 4 ? 65 + s : 70);
 }

@@ -10,6 +10,8 @@
 
 #include "controls/GrigliaDati.h"
 #include "controls/PulsanteGrafico.h"
+#include "core/Applicazione.h"
+#include "core/ClsLingue.h"
 #include "core/ModBlckSetCom.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
@@ -568,6 +570,21 @@ TEST_F(PaginaObd, CodiciErroreEOpzioniSpia) {
     EXPECT_EQ(Messaggi()[1], "The code is already in the list.");
     EXPECT_EQ(Messaggi()[2], "Select the code to remove.");
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
+    // The lock refused while the ECU holds it locked and the authorised level is off.
+    V(15, 5) = 0x80;
+    f->chkbloccaOBD->setChecked(true);
+    f->Impostazione_Click(f->chkbloccaOBD);
+    tick();
+    EXPECT_EQ(ModMain::RichiestaPendente, 0);
+    ASSERT_EQ(Messaggi().size(), 4u);
+    EXPECT_EQ(f->RicaricaPagina, -1);
+    // The page's boxes carry the product title of their own: of the language
+    // shown, the lock's of language 0.
+    const auto riquadri = Piattaforma::Copione::Messaggi();
+    for (size_t k = 0; k < riquadri.size(); ++k)
+        EXPECT_EQ(riquadri[k].titolo.toStdString(), k < 3 ? Voce(0) : ModMain::Dizionario->VoceDizionario(0, 0)) << k;
+    EXPECT_NE(riquadri[0].titolo.toStdString(), Applicazione::TitoloApplicazione);
+    V(15, 5) = 0;
 
     // The one-shot MIL switch-off, then the periodic read of block 20.
     V(2, 2) = 0x04;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "core/Applicazione.h"
 #include "link/ModMainGenerazioneDati.h"
 #include "platform/Applicazione.h"
 #include "platform/Dialoghi.h"
@@ -226,6 +227,8 @@ int main(int argc, char** argv) {
     auto* sentinella = new Sentinella(comando);
     Piattaforma::Applicazione app(argc, argv);
     Piattaforma::Copione::Attiva(true);
+    // The boxes' one title, as the program's start sets it.
+    Piattaforma::ImpostaTitoloPredefinito(QString::fromLatin1(Applicazione::TitoloApplicazione));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new DialoghiCopiati);
     ::testing::UnitTest::GetInstance()->listeners().Append(new PilaSeparataIntegra);

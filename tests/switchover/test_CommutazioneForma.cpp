@@ -22,6 +22,7 @@
 #include "controls/CursoreScritto.h"
 #include "controls/GrigliaDati.h"
 #include "controls/PulsanteGrafico.h"
+#include "core/Applicazione.h"
 #include "core/ModMainLivelli.h"
 #include "core/ModMainPercorsi.h"
 #include "engine/ModMainOrigineDati.h"
@@ -210,6 +211,10 @@ TEST_F(CommutazioneForma, CilindriERifiuti) {
     EXPECT_EQ(ModBlck::TabellaCilindri[14], TabellaBlocchi[3].Valori[14]);
 
     // Engine running: the cylinder change and the rpm source are refused and put back.
+    // These boxes are titled with the main window's caption.
+    QWidget principale;
+    principale.setWindowTitle(QStringLiteral("Caption of the main window"));
+    ModMain::FinestraPrincipale = &principale;
     Imposta(1, 37, 1);
     Imposta(2, 0, 3);
     Vuota();
@@ -229,6 +234,10 @@ TEST_F(CommutazioneForma, CilindriERifiuti) {
     p.CmbTipoInj_Click();
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     EXPECT_EQ(p.CmbTipoInj->currentIndex(), 0);
+    const auto riquadri = Piattaforma::Copione::Messaggi();
+    ASSERT_EQ(riquadri.size(), 3u);
+    for (const auto& m : riquadri) EXPECT_EQ(m.titolo, principale.windowTitle()) << m.testo.toStdString();
+    ModMain::FinestraPrincipale = nullptr;
 }
 
 TEST_F(CommutazioneForma, TipoAlimentazioneConFileDiFabbrica) {
@@ -251,6 +260,10 @@ TEST_F(CommutazioneForma, TipoAlimentazioneConFileDiFabbrica) {
         Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Ok);
         p.CmbTipoAlim_Click();
         ModMain::EseguiFrmSelezAlim = nullptr;
+        // The two questions give no title: the program's one.
+        const auto domande = Piattaforma::Copione::Messaggi();
+        ASSERT_GE(domande.size(), 2u);
+        for (const auto& m : domande) EXPECT_EQ(m.titolo.toStdString(), Applicazione::TitoloApplicazione);
         if (carica) {
             EXPECT_EQ(ModMain::RichiestaPendente, REQ_LOAD_CONFIG_FILE);
             EXPECT_EQ(ModMain::PercorsoCaricamento, base.File("lng/01 Factory LPG.xsi"));
