@@ -11,6 +11,7 @@
 #include <QtWidgets/QTreeView>
 
 #include "platform/Dialoghi.h"
+#include "support/Lentezza.h"
 #include "support/UtenteDialoghi.h"
 
 using namespace Piattaforma;
@@ -526,7 +527,7 @@ TEST_F(DialoghiTest, ITestiDelToolkitNellaLinguaDelProgramma) {
                             return m->index(r, 2, vista->rootIndex()).data().toString();
                     return QString();
                 };
-                EXPECT_TRUE(QTest::qWaitFor([&] { return !(tipo = tipoCartella()).isEmpty(); }, 30000));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !(tipo = tipoCartella()).isEmpty(); }, Lentezza::LimiteMs()));
                 UtenteDialoghi::Premi(d, Qt::Key_Escape);
             });
             EXPECT_EQ(ScegliFileDaAprire({}, cartella.path(), QStringLiteral("View Files  (*.vfl)")), std::nullopt);
