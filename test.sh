@@ -5,7 +5,7 @@
 #
 # Most of the long tests' time is spent waiting on the companion, the line or
 # the clock, so they start as soon as they are built and the rest builds
-# beside them (see "Build cost" in the README):
+# beside them (see docs/testing.md):
 #   1. the end-to-end tests' executable and what it needs: libraries,
 #      program, companion (target test_e2e);
 #   2. the end-to-end tests start; beside them the other long tests'

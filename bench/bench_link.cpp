@@ -44,9 +44,9 @@ void TransazioniBlocco1(benchmark::State& stato) {
         tempi.clear();
         for (int i = 0; i < 1000; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
-            const int32_t esito = ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, lettura, 2'000'000, r);
+            const auto esito = ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, lettura, 2'000'000, r);
             tempi.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-            if (esito != 0 || ModPipe::DatiRispostaPipe.size() != 0x7E) {
+            if (esito != ModPipe::EsitoTransazione::Fatta || ModPipe::DatiRispostaPipe.size() != 0x7E) {
                 stato.SkipWithError("bad block-1 reply");
                 break;
             }
@@ -158,17 +158,18 @@ void TempoDiLinea(benchmark::State& stato) {
         const std::string lettura = ModGlobFunct::ConvertiHexInTesto(std::string("4102030C4C"));
         std::string r;
         if (!ModPipe::AvviaProcessoCom(cartella) ||
-            ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\x03'), 4'000'000, r) != 0 ||
+            ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\x03'), 4'000'000, r) !=
+                ModPipe::EsitoTransazione::Fatta ||
             ModPipe::StatoRisposta != 1) {
             stato.SkipWithError("serial port not opened");
         } else {
             for (auto _ : stato) {
                 for (int i = 0; i < 100; ++i) {
                     const auto t0 = std::chrono::steady_clock::now();
-                    const int32_t esito = ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, lettura, 4'000'000, r);
+                    const auto esito = ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, lettura, 4'000'000, r);
                     tempi.push_back(
                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-                    if (esito != 0 || ModPipe::DatiRispostaPipe.size() != 0x7E) {
+                    if (esito != ModPipe::EsitoTransazione::Fatta || ModPipe::DatiRispostaPipe.size() != 0x7E) {
                         stato.SkipWithError("bad block-1 reply");
                         break;
                     }

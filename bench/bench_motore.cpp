@@ -45,7 +45,7 @@ void PollingTempoReale(benchmark::State& stato) {
     std::string r;
     ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), 2'000'000, r);
     ModMain::StatoConnessione = STATO_CONNESSO;
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
 
     double cpu = 0.0, durata = 0.0;
     long tick = 0;

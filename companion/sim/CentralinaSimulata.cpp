@@ -226,12 +226,12 @@ CentralinaSimulata::CentralinaSimulata(const std::string& percorsoSetCom) {
     });
     // Block 5 is written into a pending copy and stored by its own command.
     Registra(CmdScriviBlocco5, [this](uint8_t c, const std::string& d) {
-        if (manopole.statoRifiuto != 0) return Risposta(c, manopole.statoRifiuto, "");
+        if (const uint8_t s = StatoScrittura(); s != 0) return Risposta(c, s, "");
         blocco5InSospeso_ = d;
         return Risposta(c, 0, "");
     });
     Registra(CmdMemorizzaBlocco5, [this](uint8_t c, const std::string&) {
-        if (manopole.statoRifiuto != 0) return Risposta(c, manopole.statoRifiuto, "");
+        if (const uint8_t s = StatoScrittura(); s != 0) return Risposta(c, s, "");
         if (blocchi_.size() > 5 && !blocco5InSospeso_.empty()) {
             const std::string d = blocco5InSospeso_;
             blocco5InSospeso_.clear();
@@ -240,13 +240,24 @@ CentralinaSimulata::CentralinaSimulata(const std::string& percorsoSetCom) {
         return Risposta(c, 0, "");
     });
     Registra(CmdCancellaErrori, [this](uint8_t c, const std::string&) {
-        if (manopole.statoRifiuto != 0) return Risposta(c, manopole.statoRifiuto, "");
+        if (const uint8_t s = StatoScrittura(); s != 0) return Risposta(c, s, "");
         if (blocchi_.size() > 4) std::fill(blocchi_[4].dati.begin(), blocchi_[4].dati.end(), '\0');
         return Risposta(c, 0, "");
     });
     RegistraTrasferimenti();
     RegistraFlash();
     RegistraErrori();
+}
+
+uint8_t CentralinaSimulata::StatoScrittura() {
+    if (manopole.statoRifiuto == 0) return 0;
+    if (manopole.scrittureAmmesse > 0) {
+        --manopole.scrittureAmmesse;
+        return 0;
+    }
+    const uint8_t stato = manopole.statoRifiuto;
+    if (manopole.scrittureRifiutate > 0 && --manopole.scrittureRifiutate == 0) manopole.statoRifiuto = 0;
+    return stato;
 }
 
 int32_t CentralinaSimulata::Valore(size_t n, size_t k) const {
@@ -337,7 +348,7 @@ std::string CentralinaSimulata::LeggiBlocco(size_t n) {
 }
 
 std::string CentralinaSimulata::ScriviBlocco(size_t n, uint8_t comando, const std::string& dati) {
-    if (manopole.statoRifiuto != 0) return Risposta(comando, manopole.statoRifiuto, "");
+    if (const uint8_t s = StatoScrittura(); s != 0) return Risposta(comando, s, "");
     // The write carries the parameters back to back, lowest byte first.
     BloccoSimulato& b = blocchi_[n];
     size_t i = 0;

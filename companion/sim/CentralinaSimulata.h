@@ -43,6 +43,10 @@ struct Manopole {
     int32_t risposteCorrotte = 0;  // next replies with a wrong check byte
     int32_t comandoPerso = -1;     // the next request with this command gets no reply
     uint8_t statoRifiuto = 0;      // status of block writes; 0 = carried out
+    // With a refusal status: this many writes carried out first, then this
+    // many refused (0: every one) before writes are carried out again.
+    int32_t scrittureAmmesse = 0;
+    int32_t scrittureRifiutate = 0;
     bool muta = false;             // the ECU does not answer at all
 };
 
@@ -68,6 +72,10 @@ public:
     // Reply frame: 42 01 L command status data XOR.
     static std::string Risposta(uint8_t comando, uint8_t stato, const std::string& dati);
     static uint8_t Xor(const std::string& byte);
+
+    // The status the next write is answered with (0: carried out), counting
+    // it against the refusal knobs.
+    uint8_t StatoScrittura();
 
     bool Caricata() const { return !blocchi_.empty(); }
     size_t NumeroBlocchi() const { return blocchi_.size(); }

@@ -6,7 +6,9 @@
 // VirUzo.ini's simulated mode (Motore=fermo, ObdDtc=0301, ...).
 // SIGUSR1 with a value (sigqueue) sets the status the ECU answers its writes
 // with from then on, as the companion's refusal knob does in simulated mode
-// (0: carried out).
+// (0: carried out): the low byte is the status; the next byte how many
+// writes are carried out first, the one after how many are then refused
+// before writes are carried out again (0: all).
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -25,10 +27,15 @@
 
 namespace {
 
-// Status of writes asked by the last SIGUSR1; applied before each reply.
-volatile sig_atomic_t StatoRifiuto = 0;
+// The refusal asked by the last SIGUSR1, and how many have come; a new one
+// is applied before the next reply.
+volatile sig_atomic_t Rifiuto = 0;
+volatile sig_atomic_t RifiutiRicevuti = 0;
 
-void RiceviRifiuto(int, siginfo_t* info, void*) { StatoRifiuto = info ? (info->si_value.sival_int & 0xFF) : 0; }
+void RiceviRifiuto(int, siginfo_t* info, void*) {
+    Rifiuto = info ? info->si_value.sival_int : 0;
+    RifiutiRicevuti = RifiutiRicevuti + 1;
+}
 
 std::string CartellaProgramma() {
     char buf[4096];
@@ -125,6 +132,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     std::string ricevuti;
+    sig_atomic_t rifiutiApplicati = 0;
     char buf[512];
     for (;;) {
         const ssize_t n = ::read(master, buf, sizeof buf);
@@ -135,7 +143,13 @@ int main(int argc, char** argv) {
             continue;
         }
         ricevuti.append(buf, static_cast<size_t>(n));
-        ecu.manopole.statoRifiuto = static_cast<uint8_t>(StatoRifiuto);
+        if (const sig_atomic_t ricevuti = RifiutiRicevuti; ricevuti != rifiutiApplicati) {
+            rifiutiApplicati = ricevuti;
+            const int v = Rifiuto;
+            ecu.manopole.statoRifiuto = static_cast<uint8_t>(v & 0xFF);
+            ecu.manopole.scrittureAmmesse = (v >> 8) & 0xFF;
+            ecu.manopole.scrittureRifiutate = (v >> 16) & 0xFF;
+        }
         for (std::string risposta; ecu.RispondiRicevuti(ricevuti, risposta);) {
             if (risposta.empty()) continue;
             if (ecu.manopole.ritardoMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ecu.manopole.ritardoMs));

@@ -73,7 +73,7 @@ void CentralinaSimulata::RegistraTrasferimenti() {
     };
     auto scrittura = [this](std::string& area) {
         return [this, &area](uint8_t c, const std::string& d) {
-            if (manopole.statoRifiuto != 0) return Risposta(c, manopole.statoRifiuto, "");
+            if (const uint8_t s = StatoScrittura(); s != 0) return Risposta(c, s, "");
             size_t o = 0, n = 0;
             if (!Intervallo(d, area.size(), o, n) || d.size() != 3 + n) return Risposta(c, StatoFuoriLimiti, "");
             area.replace(o, n, d.substr(3));
@@ -94,7 +94,7 @@ void CentralinaSimulata::RegistraTrasferimenti() {
 
     Registra(0x31, [risposta, &m](uint8_t c, const std::string&) { return risposta(c, m.soglie); });
     Registra(0x32, [this, &m](uint8_t c, const std::string& d) {
-        if (manopole.statoRifiuto != 0) return Risposta(c, manopole.statoRifiuto, "");
+        if (const uint8_t s = StatoScrittura(); s != 0) return Risposta(c, s, "");
         if (d.size() != m.soglie.size()) return Risposta(c, StatoFuoriLimiti, "");
         m.soglie = d;
         return Risposta(c, 0, "");
@@ -112,13 +112,13 @@ void CentralinaSimulata::RegistraTrasferimenti() {
         Registra(t.lettura, [risposta, dati](uint8_t c, const std::string&) { return risposta(c, *dati); });
         if (t.azzeramento >= 0)
             Registra(static_cast<uint8_t>(t.azzeramento), [this, dati](uint8_t c, const std::string&) {
-                if (manopole.statoRifiuto != 0) return Risposta(c, manopole.statoRifiuto, "");
+                if (const uint8_t s = StatoScrittura(); s != 0) return Risposta(c, s, "");
                 dati->replace(1, MemoriaTrasferimenti::CelleTabella, MemoriaTrasferimenti::CelleTabella, '\0');
                 return Risposta(c, 0, "");
             });
     }
     Registra(0x40, [this, &m](uint8_t c, const std::string& d) {
-        if (manopole.statoRifiuto != 0) return Risposta(c, manopole.statoRifiuto, "");
+        if (const uint8_t s = StatoScrittura(); s != 0) return Risposta(c, s, "");
         if (d.size() != MemoriaTrasferimenti::CelleTabella) return Risposta(c, StatoFuoriLimiti, "");
         m.tabRisultato.replace(1, MemoriaTrasferimenti::CelleTabella, d);
         return Risposta(c, 0, "");
@@ -128,7 +128,7 @@ void CentralinaSimulata::RegistraTrasferimenti() {
     // Start acquisition: the firing order of the cylinders goes into block 15
     // as zero-based channels (v78 = 0: found; the knob makes it fail with its code).
     Registra(0x5C, [this, &m](uint8_t c, const std::string& d) {
-        if (manopole.statoRifiuto != 0) return Risposta(c, manopole.statoRifiuto, "");
+        if (const uint8_t s = StatoScrittura(); s != 0) return Risposta(c, s, "");
         if (d.size() != 1) return Risposta(c, StatoFuoriLimiti, "");
         // The engine's order 1-3-4-2-5-7-8-6 keeping the channels it has.
         static constexpr int32_t ordine[8] = {0, 2, 3, 1, 4, 6, 7, 5};

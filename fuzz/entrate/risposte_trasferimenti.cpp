@@ -20,7 +20,7 @@ int EntrataRisposteTrasferimenti(const uint8_t* dati, size_t lunghezza) {
     for (const size_t quanti : {size_t{0}, size_t{16}, size_t{64}, size_t{90}, size_t{110}, size_t{112}, chiesti}) {
         std::string letti;
         // Data taken only from a reply that holds them and its check byte.
-        if (ModBlck::DatiRispostaValidi(quanti, letti) &&
+        if (ModBlck::DatiRisposta(quanti, letti) == ModPipe::EsitoTransazione::Fatta &&
             (letti.size() != quanti || r.size() < quanti + 6 || r.compare(5, quanti, letti) != 0))
             std::abort();
     }

@@ -34,6 +34,8 @@
 #include "platform/Charset.h"
 #include "platform/Dialoghi.h"
 
+using ModPipe::EsitoTransazione;
+
 namespace ModTaratura {
 
 void ScriviLog(const std::string& riga) {
@@ -47,7 +49,7 @@ namespace {
 void LeggiBloccoRipristino(size_t n) {
     if (n >= TabellaBlocchi.size()) return;
     BloccoParametri copia = TabellaBlocchi[n];
-    if (ModBlck::LeggiBloccoEcu(n, copia, true) == 0) TabellaBlocchi[n] = std::move(copia);
+    if (ModBlck::LeggiBloccoEcu(n, copia, true) == EsitoTransazione::Fatta) TabellaBlocchi[n] = std::move(copia);
 }
 
 bool ScriviCopiaTaratura(const BloccoParametri& copia, uint8_t comando) {
@@ -184,7 +186,7 @@ void PassoN(int32_t n, int32_t& codice) {
 // Item 4 of the run: the map views brought up to date after a complete run.
 int32_t AggiornaMappeDopoTaratura() {
     auto& ui = Interfaccia();
-    if (ModBlck::LeggiMappaEcu(ModMain::MappaPagina0, ModMain::MatSoglie) != 0) return ESITO_TRASFERIMENTO;
+    if (ModBlck::LeggiMappaEcu(ModMain::MappaPagina0, ModMain::MatSoglie) != EsitoTransazione::Fatta) return ESITO_TRASFERIMENTO;
     const uint8_t byte15 = ModMain::MatSoglie[15];
     if (byte15 & 4) {
         ModRetta::EstraiCurvaDaMappa(ModMain::MappaPagina0, ModRetta::CurvaCorrezione);
@@ -233,7 +235,7 @@ std::vector<ParteRipristino> PartiRipristino() {
                      [byte](std::map<std::string, std::string>& letto) {
                          ModBlck::VettoreGiri rpm{};
                          ModBlck::VettoreTempi tinj{};
-                         if (ModBlck::LeggiScriviVettori(rpm, tinj, 0) != 0) return false;
+                         if (ModBlck::LeggiScriviVettori(rpm, tinj, 0) != EsitoTransazione::Fatta) return false;
                          letto["VRPM"] = byte(rpm);
                          letto["VTINJ"] = byte(tinj);
                          return true;
@@ -243,7 +245,7 @@ std::vector<ParteRipristino> PartiRipristino() {
                      [byte](std::map<std::string, std::string>& letto) {
                          PaginaMappa pagina{};
                          TabellaSoglie soglie{};
-                         if (ModBlck::LeggiMappaEcu(pagina, soglie) != 0) return false;
+                         if (ModBlck::LeggiMappaEcu(pagina, soglie) != EsitoTransazione::Fatta) return false;
                          std::string mappa;
                          for (const auto& riga : pagina) mappa += byte(riga);
                          letto["MAPPA"] = mappa;
@@ -254,14 +256,14 @@ std::vector<ParteRipristino> PartiRipristino() {
     parti.push_back({{"T20"},
                      [](std::map<std::string, std::string>& letto) {
                          std::string benzina, gas, risultato, isto;
-                         if (ModBlck::LeggiTabelleMappetta(benzina, gas, risultato, isto) != 0) return false;
+                         if (ModBlck::LeggiTabelleMappetta(benzina, gas, risultato, isto) != EsitoTransazione::Fatta) return false;
                          letto["T20"] = risultato;
                          return true;
                      },
                      [] {
                          // The stored reply 42 01 7D 20 00, one byte, the 120 table bytes, XOR.
                          const std::string& r = CopiaTabella20Taratura;
-                         return r.size() >= 126 && ModBlck::ScriviComandoEcu(CMD_WRITE_TRISULT, r.substr(6, 120)) == 0 &&
+                         return r.size() >= 126 && ModBlck::ScriviComandoEcu(CMD_WRITE_TRISULT, r.substr(6, 120)) == EsitoTransazione::Fatta &&
                                 ModPipe::StatoRisposta == 1;
                      },
                      ModMain::TestoVoce(VoceParteTabella20), VoceNonRipristinataTabella20});
@@ -637,7 +639,7 @@ void RipristinaDatiTaratura(bool perNuovaTaratura) {
     };
     // Nothing can be written: the whole state of the run is still in the ECU.
     auto niente = [&] { return fine(ScriviCopie(false, true)); };
-    if (ModBlck::ImpostaModoLinea(2) != 0 || ModPipe::StatoRisposta != 1) return niente();
+    if (ModBlck::ImpostaModoLinea(2) != EsitoTransazione::Fatta || ModPipe::StatoRisposta != 1) return niente();
     if (!LeggiBloccoTaratura(2)) return niente();
     if (ValoreBlocco(2, 1) == 3) TabellaBlocchi[2].Valori[0] = 0;
     if (!ScriviBloccoTaratura(2, 0x10)) return niente();

@@ -10,6 +10,7 @@
 
 #include "core/ModBlckBlocchi.h"
 #include "engine/ModMainIdentitaEcu.h"
+#include "link/ModPipe.h"
 
 namespace MDIFrm {
 
@@ -111,9 +112,10 @@ void NotaScrittaTaratura(const std::vector<std::pair<std::string, std::string>>&
 // A part as a read of the run found it: noted in the record when it is
 // neither as before nor as the run left it (the ECU changed it itself).
 bool NotaLetturaTaratura(const std::string& chiave, const std::string& contenuto);
-// A closing clear `chiave` sent by `invia` (its pipe result): noted as sent
-// before, as done when answered with status 1, dropped when refused.
-int32_t AzzeramentoTaratura(const std::string& chiave, int32_t (*invia)());
+// A closing clear `chiave` sent by `invia`: noted as sent before, as done
+// when answered (Fatta) with status 1, dropped when refused. True when so
+// answered; false too when the record could not be written before it.
+bool AzzeramentoTaratura(const std::string& chiave, ModPipe::EsitoTransazione (*invia)());
 // The parts a restore compares: each group of `perTrama` units (what one
 // frame writes at once; 0: the whole part) as before the run, or as the run
 // left it or was writing it, or neither. A write cut off leaves each frame

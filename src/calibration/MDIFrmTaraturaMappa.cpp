@@ -21,6 +21,8 @@
 #include "maps/CarburazioneMappatura.h"
 #include "maps/ModMainMappe.h"
 
+using ModPipe::EsitoTransazione;
+
 namespace ModTaratura {
 
 // The working copy of the map form, kept until the next run.
@@ -49,7 +51,7 @@ bool MappaRilettura(size_t n) { return LeggiBloccoTaratura(n); }
 
 // The error memory's clear (0x14), noted in the record as the other clears.
 bool MappaAzzeraErrori() {
-    return AzzeramentoTaratura(AzzeramentoErrori, [] { return ModBlck::InviaComandoEcu(0x14); }) == 0 &&
+    return AzzeramentoTaratura(AzzeramentoErrori, [] { return ModBlck::InviaComandoEcu(0x14); }) &&
            ModPipe::StatoRisposta == 1;
 }
 
@@ -169,8 +171,8 @@ int32_t RiscriviMappaTaratura() {
 
 int32_t SalvaMappaTaratura() {
     MappaTarataScritta = false;
-    if (ModBlck::LeggiMappaEcu(CopiaMappaTaratura, CopiaSoglieTaratura) != 0 ||
-        ModBlck::LeggiScriviVettori(CopiaVettoreRpmTaratura, CopiaVettoreTinjTaratura, 0) != 0)
+    if (ModBlck::LeggiMappaEcu(CopiaMappaTaratura, CopiaSoglieTaratura) != EsitoTransazione::Fatta ||
+        ModBlck::LeggiScriviVettori(CopiaVettoreRpmTaratura, CopiaVettoreTinjTaratura, 0) != EsitoTransazione::Fatta)
         return ESITO_TRASFERIMENTO;
     CopiaRettaTaratura = ModRetta::RettaCorrezione;
     return ESITO_FATTO;
@@ -179,7 +181,7 @@ int32_t SalvaMappaTaratura() {
 bool RipristinaVettoriTaratura() {
     ModBlck::VettoreGiri rpm = CopiaVettoreRpmTaratura;
     ModBlck::VettoreTempi tinj = CopiaVettoreTinjTaratura;
-    if (ModBlck::LeggiScriviVettori(rpm, tinj, -1) != 0) return false;
+    if (ModBlck::LeggiScriviVettori(rpm, tinj, -1) != EsitoTransazione::Fatta) return false;
     ModBlck::VettoreRpm = rpm;
     ModBlck::VettoreTinj = tinj;
     MDIFrm::Interfaccia().CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
@@ -234,7 +236,7 @@ int32_t ScrittureFinaliTaratura() {
     // Table 20 as the ECU holds it, kept with the copies before it is cleared.
     std::string benzina = ModBlck::DatiGrezzi1B, gas = ModBlck::DatiGrezzi1C, isto = ModBlck::DatiGrezzi1F;
     std::string tabella20 = ModBlck::DatiGrezzi20;
-    if (ModBlck::LeggiTabelleMappetta(benzina, gas, tabella20, isto, false) != 0) return ESITO_TRASFERIMENTO;
+    if (ModBlck::LeggiTabelleMappetta(benzina, gas, tabella20, isto, false) != EsitoTransazione::Fatta) return ESITO_TRASFERIMENTO;
     CopiaTabella20Taratura = tabella20;
     ChiusuraIniziata = true;
     if (!ScriviRegistroTaratura()) {
@@ -246,11 +248,11 @@ int32_t ScrittureFinaliTaratura() {
     // names only what was cleared; table 20's zeros noted as a write.
     std::string azzerata = tabella20;
     if (azzerata.size() >= 126) azzerata.replace(6, 120, 120, '\0');
-    if (AzzeramentoTaratura(AzzeramentoTabellaGas, ModBlck::AzzeraTGas) != 0) return ESITO_TRASFERIMENTO;
+    if (!AzzeramentoTaratura(AzzeramentoTabellaGas, ModBlck::AzzeraTGas)) return ESITO_TRASFERIMENTO;
     if (!NotaScritturaTaratura({{"T20", azzerata}})) return ESITO_REGISTRO;
-    if (ModBlck::AzzeraTRisult() != 0) return ESITO_TRASFERIMENTO;
+    if (ModBlck::AzzeraTRisult() != EsitoTransazione::Fatta) return ESITO_TRASFERIMENTO;
     NotaScrittaTaratura({{"T20", azzerata}});
-    if (AzzeramentoTaratura(AzzeramentoIstogramma, ModBlck::AzzeraTIsto) != 0) return ESITO_TRASFERIMENTO;
+    if (!AzzeramentoTaratura(AzzeramentoIstogramma, ModBlck::AzzeraTIsto)) return ESITO_TRASFERIMENTO;
     if (!MappaAzzeraErrori()) return ESITO_TRASFERIMENTO;
     if (!LeggiBloccoTaratura(2)) return ESITO_TRASFERIMENTO;
     int32_t& opzioni = ValoreTaratura(2, 2);

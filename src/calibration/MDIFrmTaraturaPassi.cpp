@@ -18,6 +18,8 @@
 #include "maps/ModMainMappe.h"
 #include "link/ComandiPipe.h"
 
+using ModPipe::EsitoTransazione;
+
 namespace MDIFrm {
 
 using namespace ModTaratura;
@@ -140,7 +142,7 @@ void TaraturaRicalcolaTempoBlocco() {
 int32_t Passo2Corpo() {
     MostraAvanzamento();
     Vista().LblCalMsg(VoceTune(18));
-    if (ModBlck::ImpostaModoLinea(2) != 0 || ModPipe::StatoRisposta != 1) return ESITO_TRASFERIMENTO;
+    if (ModBlck::ImpostaModoLinea(2) != EsitoTransazione::Fatta || ModPipe::StatoRisposta != 1) return ESITO_TRASFERIMENTO;
     if (!LeggiBloccoTaratura(2)) return ESITO_TRASFERIMENTO;
     CopiaBlocco2Taratura = TabellaBlocchi[2];
     if (!LeggiBloccoTaratura(3)) return ESITO_TRASFERIMENTO;

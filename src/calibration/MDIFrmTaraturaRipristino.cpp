@@ -186,20 +186,20 @@ bool NotaLetturaTaratura(const std::string& chiave, const std::string& contenuto
     return RegistroInCorsa();
 }
 
-int32_t AzzeramentoTaratura(const std::string& chiave, int32_t (*invia)()) {
+bool AzzeramentoTaratura(const std::string& chiave, ModPipe::EsitoTransazione (*invia)()) {
     const auto prima = AzzeramentiTaratura.find(chiave);
     const bool eseguito = prima != AzzeramentiTaratura.end() && prima->second == StatoAzzeramento::Eseguito;
     if (CorsaTarataInAtto && !eseguito) {
         AzzeramentiTaratura[chiave] = StatoAzzeramento::Inviato;
-        if (!RegistroInCorsa()) return -1;
+        if (!RegistroInCorsa()) return false;
     }
-    const int32_t esito = invia();
+    const bool fatta = invia() == ModPipe::EsitoTransazione::Fatta;
     // Answered: cleared. Otherwise it stays "sent": it may have been.
-    if (eseguito || esito != 0 || ModPipe::StatoRisposta != 1) return esito;
+    if (eseguito || !fatta || ModPipe::StatoRisposta != 1) return fatta;
     AzzeramentiTaratura[chiave] = StatoAzzeramento::Eseguito;
     // A record left saying "sent" still tells the truth.
     if (CorsaTarataInAtto) ScriviRegistroTaratura();
-    return esito;
+    return true;
 }
 
 std::string PercorsoRegistroTaratura() { return PercorsoRegistro(IdentitaTaratura); }

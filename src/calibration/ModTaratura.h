@@ -12,6 +12,7 @@
 #include "core/PaginaMappa.h"
 #include "link/ModBlckVettori.h"
 #include "link/ModMappeDati.h"
+#include "link/ModPipe.h"
 
 class QDateTime;
 class QLocale;
@@ -91,11 +92,11 @@ enum CodiceEsitoTaratura : int32_t {
     ESITO_PRESSIONE_GAS = 8,
 };
 
-// A block read or write of the calibration is good only with pipe result 0
-// and reply status 1: a write that timed out (no reply frame, status not 1)
-// is a failure, not a success.
-constexpr bool TrasferimentoRiuscito(int32_t risultato, int32_t statoRisposta) {
-    return risultato == 0 && statoRisposta == 1;
+// A block read or write of the calibration is good only when its
+// transaction was done and the reply's link status is 1: a write that timed
+// out (no reply frame, status not 1) is a failure, not a success.
+constexpr bool TrasferimentoRiuscito(ModPipe::EsitoTransazione risultato, int32_t statoRisposta) {
+    return risultato == ModPipe::EsitoTransazione::Fatta && statoRisposta == 1;
 }
 
 // After a run that ends on a bad reply status, its blocks are written back

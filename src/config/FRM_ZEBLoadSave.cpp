@@ -38,6 +38,7 @@
 #include "platform/Charset.h"
 #include "platform/Dialoghi.h"
 #include "platform/PilaSeparata.h"
+#include "platform/TrovaFigli.h"
 
 using namespace ModZebPagina;
 namespace AR = ArchivioRegole;
@@ -193,7 +194,7 @@ FRM_ZEBLoadSave::FRM_ZEBLoadSave(QWidget* contenitore)
 FRM_ZEBLoadSave::~FRM_ZEBLoadSave() {
     // The controls outlive this part of the page: their signals (a focused
     // maker combo emits "activated" as the focus leaves it) must not reach it.
-    for (QObject* o : findChildren<QObject*>()) QObject::disconnect(o, nullptr, this, nullptr);
+    for (QObject* o : Piattaforma::TrovaFigli<QObject*>(this)) QObject::disconnect(o, nullptr, this, nullptr);
 }
 
 void FRM_ZEBLoadSave::CostruisciControlli() {
@@ -413,7 +414,7 @@ void FRM_ZEBLoadSave::CmdSave_Click() {
     try {
         Piattaforma::CediEventi();
         // Without block 18 in the ECU the note has nowhere to come from.
-        if (ModMain::FunzioneEstesaEcu == 0) ModMain::NotaConfigurazione.clear();
+        if (!ModMain::FunzioneEstesaEcu.Confermata()) ModMain::NotaConfigurazione.clear();
         ModalitaArchivio = 1;
         PreparaModalita();
     } catch (...) {

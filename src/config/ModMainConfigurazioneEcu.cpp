@@ -29,6 +29,8 @@
 #include "link/ModMappeDati.h"
 #include "link/ModPipe.h"
 
+using ModPipe::EsitoTransazione;
+
 namespace ModMain {
 
 namespace {
@@ -96,8 +98,8 @@ std::optional<std::map<std::string, std::string>> CfgEcuSezioni(const std::strin
 bool CfgEcuLeggiBloccoModo2(size_t n) {
     if (n >= TabellaBlocchi.size()) return false;
     const int32_t modo = ModPipe::ModoLinea;
-    if (ModBlck::ImpostaModoLinea(2) != 0) return false;
-    if (ModBlck::LeggiBloccoEcu(n, TabellaBlocchi[n], true) != 0) return false;
+    if (ModBlck::ImpostaModoLinea(2) != EsitoTransazione::Fatta) return false;
+    if (ModBlck::LeggiBloccoEcu(n, TabellaBlocchi[n], true) != EsitoTransazione::Fatta) return false;
     ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo));
     return true;
 }
@@ -107,8 +109,8 @@ bool CfgEcuScriviTabella(const char* sezione, uint8_t comando, size_t blocco) {
     if (!LeggiRigheFile(ModBlck::CercaConfigurazionePredefinita(), sezione, riga) || riga.empty()) return false;
     const auto trama = FCfg::TramaDaHex(riga);
     if (!trama || !CfgEcuTramaAttesa(sezione, *trama)) return false;
-    if (ModBlck::ScriviComandoEcu(comando, *FCfg::DatiTrama(*trama)) != 0) return false;
-    return blocco < TabellaBlocchi.size() && ModBlck::LeggiBloccoEcu(blocco, TabellaBlocchi[blocco], true) == 0;
+    if (ModBlck::ScriviComandoEcu(comando, *FCfg::DatiTrama(*trama)) != EsitoTransazione::Fatta) return false;
+    return blocco < TabellaBlocchi.size() && ModBlck::LeggiBloccoEcu(blocco, TabellaBlocchi[blocco], true) == EsitoTransazione::Fatta;
 }
 
 // One frame of the load.
@@ -126,8 +128,8 @@ bool CfgEcuInizia(const std::string& s, const char* radice) { return s.rfind(rad
 // that holds their blocks.
 bool CfgEcuInviata(const std::string& s, int32_t richiesta) {
     if ((CfgEcuInizia(s, "[ADAT_") || CfgEcuInizia(s, "[MAPE_")) && !ConfigEstesa) return false;
-    if (s == "[OBD_ERR]" && !AbilitaNuovaObd) return false;
-    if (s == "[BLK_DINST]" && FunzioneEstesaEcu == 0) return false;
+    if (s == "[OBD_ERR]" && !AbilitaNuovaObd.Confermata()) return false;
+    if (s == "[BLK_DINST]" && !FunzioneEstesaEcu.Confermata()) return false;
     if (richiesta == REQ_LOAD_CONFIG_FILE) return true;
     const bool mappe = s == "[BLK_5]" || CfgEcuInizia(s, "[MAP") || CfgEcuInizia(s, "[ADAT_") || CfgEcuInizia(s, "[VET_");
     if (richiesta == REQ_LOAD_CONFIG_MAPS) return mappe;
@@ -153,7 +155,7 @@ bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<b
     // ends the save: no file is written with another read's bytes in a section.
     auto trama = [&](const std::string& sezione, const std::string& richiesta) {
         if (!ok) return;
-        ok = ModBlck::InviaTramaEcu(richiesta) == 0 && ModBlck::RispostaDellaRichiesta(richiesta) &&
+        ok = ModBlck::InviaTramaEcu(richiesta) == EsitoTransazione::Fatta && ModBlck::RispostaDellaRichiesta(richiesta) &&
              ModBlck::RichiestaEseguita();
         if (ok) t[sezione] = ModPipe::DatiRispostaPipe;
     };
@@ -169,7 +171,7 @@ bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<b
     };
 
     const int32_t modo = ModPipe::ModoLinea;
-    ok = ModBlck::ImpostaModoLinea(2) == 0;
+    ok = ModBlck::ImpostaModoLinea(2) == EsitoTransazione::Fatta;
     comando(FCfg::SezioneFw, CMD_READ_MEM1);
     blocco("[BLK_1]", 1);
     blocco("[BLK_2]", 2);
@@ -187,7 +189,7 @@ bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<b
     for (const auto& [s, n] : blocchi) blocco(s, n);
     if (ok) {
         std::string b, g, r, i;
-        ok = ModBlck::LeggiTabelleMappetta(b, g, r, i) == 0;
+        ok = ModBlck::LeggiTabelleMappetta(b, g, r, i) == EsitoTransazione::Fatta;
         if (ok) {
             ModBlck::DatiGrezzi1B = t["[TBenz]"] = b;
             ModBlck::DatiGrezzi1C = t["[TGas]"] = g;
@@ -203,7 +205,7 @@ bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<b
     comando("[VET_TINJ_1]", CMD_READ_VET_TINJ, CfgEcuTesta(90, 90));
     blocco("[BLK_6]", 15);
     blocco("[BLK_8]", 16);
-    if (AbilitaNuovaObd) {
+    if (AbilitaNuovaObd.Confermata()) {
         blocco("[OBD_ERR]", 19);
         blocco("[OBD_INFO_ERR]", 20);
     } else {
@@ -213,14 +215,14 @@ bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<b
     // The new name goes into the ECU only once everything else has been read,
     // so that a save refused by a read leaves the ECU naming the file it had;
     // block 18 is then read back with it, as the file carries it.
-    if (FunzioneEstesaEcu != 0) {
+    if (FunzioneEstesaEcu.Confermata()) {
         // A name the ECU did not take stops the save: no file with the old name.
         if (ok && scriviNome) ok = scriviNome();
         blocco("[BLK_DINST]", 18);
     } else {
         memoria("[BLK_DINST]", 18);
     }
-    if (!ok || ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) != 0) return false;
+    if (!ok || ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) != EsitoTransazione::Fatta) return false;
     t["[BLK_3]"] = FCfg::NormalizzaBlocco3(t["[BLK_3]"]);
     return FCfg::ScriviFileSicuro(percorso, FCfg::ComponiFile(FCfg::RigaInfo(), NotaConfigurazione, t, ConfigEstesa));
 }
@@ -349,37 +351,37 @@ bool CaricaConfigurazioneInEcu(const std::string& percorso) {
     if (trame.count("[BLK_DINST]")) {
         // Kept in memory as block 18's reply when the ECU lacks the block; a
         // damaged frame, which no load refuses then, leaves the reply held.
-        if (FunzioneEstesaEcu == 0 && TabellaBlocchi.size() > 18 && CfgEcuTramaAttesa("[BLK_DINST]", trame["[BLK_DINST]"]))
+        if (!FunzioneEstesaEcu.Confermata() && TabellaBlocchi.size() > 18 && CfgEcuTramaAttesa("[BLK_DINST]", trame["[BLK_DINST]"]))
             TabellaBlocchi[18].UltimaRisposta = trame["[BLK_DINST]"];
     } else {
         ModBlck::ImpostaNomeConfigurazione(NomeConfigurazione, NotaConfigurazione);
     }
 
     const int32_t modo = ModPipe::ModoLinea;
-    bool ok = ModBlck::ImpostaModoLinea(2) == 0;
+    bool ok = ModBlck::ImpostaModoLinea(2) == EsitoTransazione::Fatta;
     // From the first write to the end, a record names the file for this ECU;
     // without it nothing is written (a box names the folder), and the line
     // and the switchover go back as at the end of a load.
     const bool scritta = ok && !invii.empty();
     if (scritta && !RegistraCaricamento(percorso)) {
-        if (ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) == 0 && commutazione) ModBlck::EseguiCommutazione();
+        if (ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) == EsitoTransazione::Fatta && commutazione) ModBlck::EseguiCommutazione();
         return false;
     }
     for (const auto& i : invii)
-        if (ok) ok = ModBlck::ScriviTramaEcu(i.trama) == 0;
+        if (ok) ok = ModBlck::ScriviTramaEcu(i.trama) == EsitoTransazione::Fatta;
     if (richiesta == REQ_LOAD_CONFIG_FILE) {
-        ok = ok && ModBlck::AzzeraTGas() == 0;
-        if (fabbrica) ok = ok && ModBlck::AzzeraTBenz() == 0;
-        ok = ok && ModBlck::AzzeraTIsto() == 0;
-        ok = ok && ModBlck::AzzeraTRisult() == 0;
-        ok = ok && ModBlck::ScriviComandoEcu(CMD_CLEAR_ERRORS) == 0;
+        ok = ok && ModBlck::AzzeraTGas() == EsitoTransazione::Fatta;
+        if (fabbrica) ok = ok && ModBlck::AzzeraTBenz() == EsitoTransazione::Fatta;
+        ok = ok && ModBlck::AzzeraTIsto() == EsitoTransazione::Fatta;
+        ok = ok && ModBlck::AzzeraTRisult() == EsitoTransazione::Fatta;
+        ok = ok && ModBlck::ScriviComandoEcu(CMD_CLEAR_ERRORS) == EsitoTransazione::Fatta;
         if (ok) ModGlobFunct::AttendiMicrosecondi(250'000);
-        ok = ok && TabellaBlocchi.size() > 4 && ModBlck::LeggiBloccoEcu(4, TabellaBlocchi[4], true) == 0;
+        ok = ok && TabellaBlocchi.size() > 4 && ModBlck::LeggiBloccoEcu(4, TabellaBlocchi[4], true) == EsitoTransazione::Fatta;
     }
-    ok = ok && ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(true)) == 0;
-    ok = ok && ModBlck::ScriviComandoEcu(CMD_STORE_BLK5) == 0;
-    ok = ok && ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(false)) == 0;
-    ok = ok && ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) == 0;
+    ok = ok && ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(true)) == EsitoTransazione::Fatta;
+    ok = ok && ModBlck::ScriviComandoEcu(CMD_STORE_BLK5) == EsitoTransazione::Fatta;
+    ok = ok && ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(false)) == EsitoTransazione::Fatta;
+    ok = ok && ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) == EsitoTransazione::Fatta;
     if (ok && commutazione) ModBlck::EseguiCommutazione();
     if (ok && scritta) RimuoviRegistroCaricamento();
     if (!ok && scritta) {
@@ -426,12 +428,12 @@ bool ScriviVettoriRpmTinj(const std::string& percorso,
     const auto parti = s ? CfgEcuVettori(*s, true) : std::nullopt;
     if (!parti) return false;
     if (primaDiScrivere && !primaDiScrivere((*parti)[0] + (*parti)[1], (*parti)[2] + (*parti)[3])) return false;
-    bool scritto = ModBlck::ScriviComandoEcu(CMD_WRITE_VET_RPM, CfgEcuTesta(0, 64) + (*parti)[0]) == 0;
-    scritto = scritto && ModBlck::ScriviComandoEcu(CMD_WRITE_VET_RPM, CfgEcuTesta(64, 64) + (*parti)[1]) == 0;
-    scritto = scritto && ModBlck::ScriviComandoEcu(CMD_WRITE_VET_TINJ, CfgEcuTesta(0, 90) + (*parti)[2]) == 0;
-    scritto = scritto && ModBlck::ScriviComandoEcu(CMD_WRITE_VET_TINJ, CfgEcuTesta(90, 90) + (*parti)[3]) == 0;
+    bool scritto = ModBlck::ScriviComandoEcu(CMD_WRITE_VET_RPM, CfgEcuTesta(0, 64) + (*parti)[0]) == EsitoTransazione::Fatta;
+    scritto = scritto && ModBlck::ScriviComandoEcu(CMD_WRITE_VET_RPM, CfgEcuTesta(64, 64) + (*parti)[1]) == EsitoTransazione::Fatta;
+    scritto = scritto && ModBlck::ScriviComandoEcu(CMD_WRITE_VET_TINJ, CfgEcuTesta(0, 90) + (*parti)[2]) == EsitoTransazione::Fatta;
+    scritto = scritto && ModBlck::ScriviComandoEcu(CMD_WRITE_VET_TINJ, CfgEcuTesta(90, 90) + (*parti)[3]) == EsitoTransazione::Fatta;
     // Memory follows the ECU whatever the writes gave.
-    const bool letto = ModBlck::LeggiScriviVettori(ModBlck::VettoreRpm, ModBlck::VettoreTinj, 0) == 0;
+    const bool letto = ModBlck::LeggiScriviVettori(ModBlck::VettoreRpm, ModBlck::VettoreTinj, 0) == EsitoTransazione::Fatta;
     MDIFrm::Interfaccia().CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, AsseRpmLavoro, AsseTinjLavoro, true);
     return scritto && letto;
 }

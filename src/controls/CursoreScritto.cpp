@@ -7,22 +7,16 @@
 #include <QtWidgets/QAbstractSlider>
 
 #include "controls/ModZebPagina.h"
+#include "engine/AvvisoSlot.h"
 #include "engine/ModMainRichieste.h"
-
-namespace {
-
-// How often a change waiting for the slot, or a request waiting for its end, is looked at (ms).
-constexpr int PassoGiroMs = 100;
-
-} // namespace
+#include "platform/TrovaFigli.h"
 
 CursoreScritto::CursoreScritto(QAbstractSlider* controllo, Regole regole)
     : QObject(controllo), controllo_(controllo), regole_(std::move(regole)), valoreProgramma_(controllo->value()) {
     setObjectName(QStringLiteral("CursoreScritto"));
     controllo_->setContextMenuPolicy(Qt::NoContextMenu);
     controllo_->installEventFilter(this);
-    giro_.setInterval(PassoGiroMs);
-    connect(&giro_, &QTimer::timeout, this, &CursoreScritto::Giro);
+    connect(&AvvisoSlot::Di(), &AvvisoSlot::Svuotato, this, &CursoreScritto::SlotSvuotato);
     // An action moves the thumb before the value follows it: one that leaves
     // the value where it is (an arrow at the end of the range) is no move. A
     // drag without tracking moves the thumb alone until it is let go.
@@ -34,7 +28,7 @@ CursoreScritto::CursoreScritto(QAbstractSlider* controllo, Regole regole)
 }
 
 CursoreScritto* CursoreScritto::Di(const QAbstractSlider* controllo) {
-    return controllo ? controllo->findChild<CursoreScritto*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return controllo ? Piattaforma::TrovaFiglio<CursoreScritto*>(controllo, QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 bool CursoreScritto::eventFilter(QObject* o, QEvent* e) {
@@ -80,9 +74,8 @@ void CursoreScritto::Muove() {
     mosso_ = true;
     // A change starts: it is one of the data the control shows now, and a
     // connect to other data before it settles drops it. A change still
-    // waiting whose mark a connect dropped goes with that mark.
-    if (marca_.Scartata()) inSospeso_ = false;
-    marca_.Segna();
+    // waiting whose mark a connect dropped went with that mark.
+    cambio_.Segna();
 }
 
 void CursoreScritto::ValoreCambiato() {
@@ -101,7 +94,7 @@ void CursoreScritto::FineGesto(bool rilascio) {
     if (controllo_->isSliderDown() && controllo_->sliderPosition() != controllo_->value()) {
         if (rilascio) return;
         mosso_ = false;
-        if (!inSospeso_) marca_.Togli();
+        if (!cambio_.InSospeso()) cambio_.Togli();
         return;
     }
     if (mosso_ || (rilascio && regole_.OgniRilascio)) Assesta();
@@ -109,54 +102,49 @@ void CursoreScritto::FineGesto(bool rilascio) {
 
 void CursoreScritto::Assesta() {
     mosso_ = false;
-    valore_ = controllo_->value();
-    // A release that moved nothing is a change of its own input's data.
-    if (!marca_.Segnata() && !marca_.Scartata()) marca_.Segna();
-    inSospeso_ = true;
+    // A release that moved nothing is a change of its own input's data; a
+    // mark a connect dropped stays dropped, and nothing is staged under it.
+    if (!cambio_.Segnata() && !cambio_.Scartata()) cambio_.Segna();
+    cambio_.Imposta(controllo_->value());
     Posta();
 }
 
 void CursoreScritto::Posta() {
     // A connect to another ECU's data dropped the mark and told it: nothing
     // of it is posted, and the control shows that ECU's value.
-    if (marca_.Scartata()) {
-        inSospeso_ = false;
-        marca_.Togli();
+    if (cambio_.Scartata()) {
+        cambio_.Togli();
         Ripristina();
         return;
     }
-    if (regole_.AttendeSlot && ModMain::RichiestaPendente != 0) {
-        giro_.start();
-        return;
-    }
-    inSospeso_ = false;
+    // Posted on the notice that the slot has emptied.
+    if (regole_.AttendeSlot && cambio_.InSospeso() && ModMain::RichiestaPendente != 0) return;
     // A page that disables the control while it stages moves the focus on:
     // the keys of the next step come back to the control.
     const bool fuoco = controllo_->hasFocus();
     bool scritto = false;
-    marca_.Posta([&] {
+    cambio_.Posta([&](int valore) {
         const ModZebPagina::GuardiaCaricamento scrittura(inScrittura_);
-        scritto = regole_.Scrivi && regole_.Scrivi(valore_);
+        scritto = regole_.Scrivi && regole_.Scrivi(valore);
     });
     if (fuoco && !controllo_->hasFocus() && controllo_->isEnabled() && controllo_->isVisible()) controllo_->setFocus();
     if (!scritto) {
         Ripristina();
         return;
     }
-    richiesta_ = ModMain::RichiestaPendente;
-    if (richiesta_ != 0) giro_.start();
+    richiesta_ = ModMain::RichiestaPendente.Occupazione();
 }
 
-void CursoreScritto::Giro() {
-    // A move under way settles into a change of its own, which replaces this one.
-    if (inSospeso_ && !mosso_) Posta();
+void CursoreScritto::SlotSvuotato() {
+    // A change waiting for the slot, or dropped by a connect meanwhile; a
+    // move under way settles into a change of its own, which replaces it.
+    if (!mosso_ && (cambio_.InSospeso() || cambio_.Scartata())) Posta();
     // The request has left the slot: written, failed or refused, memory
     // holds what the ECU holds.
-    if (!inSospeso_ && richiesta_ != 0 && ModMain::RichiestaPendente != richiesta_) {
+    if (richiesta_ != 0 && ModMain::RichiestaPendente.Occupazione() != richiesta_) {
         richiesta_ = 0;
         Ripristina();
     }
-    if (!inSospeso_ && richiesta_ == 0) giro_.stop();
 }
 
 void CursoreScritto::Ripristina() {

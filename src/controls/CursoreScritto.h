@@ -9,17 +9,18 @@
 // A change settles at the end of the gesture that made it: the last mouse
 // button or key let go on the control (a held key or arrow, a drag, writes
 // once), or at once when nothing is held (a wheel turn). The generation of
-// the data the control showed when the change started is kept in a mark, so
-// a change posted later (waiting for the slot) is posted as one of that
-// data, and one a connect to other data overtook is posted nowhere. Once the request it
-// posted has left the slot (carried out, failed or refused) the control is
-// set from what memory holds of the ECU, which every writer leaves as the
-// ECU's. Changes set by program (a page loading the control) write nothing.
+// the data the control showed when the change started is kept with the
+// value in one `ModificaInSospeso`, so a change posted later (waiting for the
+// slot) is posted as one of that data, and one a connect to other data
+// overtook is posted nowhere. Once the request it posted has left the slot
+// (carried out, failed or refused) the control is set from what memory holds
+// of the ECU, which every writer leaves as the ECU's. Both waits end on the
+// slot's notice (`AvvisoSlot`), never by looking at the slot. Changes set by
+// program (a page loading the control) write nothing.
 #include <functional>
 #include <optional>
 
 #include <QtCore/QObject>
-#include <QtCore/QTimer>
 
 #include "link/ModMainGenerazioneDati.h"
 
@@ -51,8 +52,9 @@ public:
     // The helper a control is built with, or nullptr.
     static CursoreScritto* Di(const QAbstractSlider* controllo);
 
-    // A change settled and not yet posted (waiting for the slot).
-    bool InSospeso() const { return inSospeso_; }
+    // A change settled and not yet posted (waiting for the slot), or one a
+    // connect dropped that the control has not yet put back.
+    bool InSospeso() const { return cambio_.InSospeso() || (cambio_.Scartata() && !mosso_); }
     // A change posted whose request is still in the slot.
     bool InAttesaEsito() const { return richiesta_ != 0; }
 
@@ -66,22 +68,22 @@ private:
     void FineGesto(bool rilascio);
     void Assesta();
     void Posta();
-    void Giro();
+    void SlotSvuotato();
     void Ripristina();
 
     QAbstractSlider* controllo_;
     Regole regole_;
-    QTimer giro_;
-    ModMain::MarcaModifica marca_;
+    // The value settled, with the generation of the input that moved it.
+    ModMain::ModificaInSospeso<int> cambio_;
     // A move of the user's since the last change settled.
     bool mosso_ = false;
     // A mouse button or a key held on the control.
     bool mouse_ = false, tasto_ = false;
-    bool inSospeso_ = false;
     // While the page stages a change: what it sets on the control is no load.
     bool inScrittura_ = false;
-    // The value settled; the last one the program set (a load, a return).
-    int valore_ = 0, valoreProgramma_ = 0;
-    // The request code posted, while it is in the slot.
-    int32_t richiesta_ = 0;
+    // The last value the program set (a load, a return).
+    int valoreProgramma_ = 0;
+    // The slot's filling (`SlotRichiesta::Occupazione`) with the request
+    // posted, while it is there.
+    uint64_t richiesta_ = 0;
 };

@@ -8,6 +8,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 
+#include "platform/TrovaFigli.h"
+
 namespace {
 
 const char* const ProprietaFontRinviato = "FontComboRinviato";
@@ -36,7 +38,7 @@ public:
             return false;
         }
         // Once the list exists a change costs little and goes through as usual.
-        if (c->isVisible() || c->findChild<QAbstractItemView*>()) return false;
+        if (c->isVisible() || Piattaforma::TrovaFiglio<QAbstractItemView*>(c)) return false;
         c->setProperty(ProprietaFontRinviato, true);
         return true;
     }

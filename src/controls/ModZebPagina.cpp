@@ -19,6 +19,7 @@
 #include "platform/Caratteri.h"
 #include "platform/DatiOggetto.h"
 #include "platform/Dialoghi.h"
+#include "platform/TrovaFigli.h"
 
 namespace ModZebPagina {
 
@@ -229,7 +230,7 @@ bool Proporzioni::Applica(QWidget* forma) {
     const double kx = forma->width() * 15.0 / larghezza_;
     const double ky = forma->height() * 15.0 / altezza_;
     fattore_ = static_cast<float>(kx);
-    for (QWidget* w : forma->findChildren<QWidget*>()) {
+    for (QWidget* w : Piattaforma::TrovaFigli<QWidget*>(forma)) {
         const QVariant punti = Piattaforma::LeggiDato(w, PaginaPunti);
         if (punti.isValid()) {
             const double nuovi = Conv::ArrotondaPari(punti.toDouble() * kx);

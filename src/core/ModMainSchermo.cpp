@@ -16,6 +16,7 @@
 #include "platform/Caratteri.h"
 #include "platform/Charset.h"
 #include "platform/DatiOggetto.h"
+#include "platform/TrovaFigli.h"
 
 namespace ModMain {
 
@@ -76,7 +77,7 @@ std::string ChiaveControllo(const QWidget* controllo) {
 std::vector<QWidget*> ControlliForma(const QWidget* forma) {
     std::vector<QWidget*> controlli;
     if (!forma) return controlli;
-    for (QWidget* w : forma->findChildren<QWidget*>()) {
+    for (QWidget* w : Piattaforma::TrovaFigli<QWidget*>(forma)) {
         const QString nome = w->objectName();
         if (nome.isEmpty() || nome.startsWith(QLatin1String("qt_"))) continue;
         controlli.push_back(w);

@@ -6,6 +6,7 @@
 #include "core/ModMainPercorsi.h"
 #include "core/ModMainSchermo.h"
 #include "core/ModRetta.h"
+#include "engine/AvvisoSlot.h"
 #include "engine/MDIFrmLetture.h"
 #include "engine/MDIFrmMem10.h"
 #include "engine/MDIFrmRichieste.h"
@@ -27,9 +28,7 @@
 #include "link/ModPipe.h"
 #include "platform/PilaSeparata.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
-#include <QtCore/QTimer>
 #include <QtWidgets/QWidget>
 #include <algorithm>
 #include <exception>
@@ -148,19 +147,22 @@ void AggiornaSchedaDopoModifiche(int32_t) {
         if (x.forma && x.forma->isVisible()) x.carica();
 }
 
+namespace {
+
+// A reload asked for and not yet made.
+bool ricaricaChiesta = false;
+
+} // namespace
+
 void RicaricaQuandoSlotLibero() {
-    // Looked at as often as the display tick runs.
-    static QPointer<QTimer> ricarica;
-    if (!ricarica) {
-        ricarica = new QTimer(QCoreApplication::instance());
-        ricarica->setInterval(100);
-        QObject::connect(ricarica, &QTimer::timeout, [] {
-            if (ModMain::RichiestaPendente != 0) return;
-            ricarica->stop();
+    static const QMetaObject::Connection avviso =
+        QObject::connect(&AvvisoSlot::Di(), &AvvisoSlot::Svuotato, &AvvisoSlot::Di(), [] {
+            if (!ricaricaChiesta || ModMain::RichiestaPendente != 0) return;
+            ricaricaChiesta = false;
             AggiornaSchedaDopoModifiche(ModMain::PaginaCorrente);
         });
-    }
-    ricarica->start();
+    ricaricaChiesta = true;
+    AvvisoSlot::AvvisaQuandoLibero();
 }
 
 void AzzeraDatiTempoReale() {
@@ -274,8 +276,7 @@ void GestioneOffline() {
             ApplicaOffline(16, ModBlck::ModificheBlocco16, 0x74);
         AzzeraDatiTempoReale();
         AbilitaTastiPaginaMappa(ModMain::PaginaCorrente);
-        ModMain::RichiestaPendente = 0;
-        ModMain::GenerazioneRichiesta = ModMain::GenerazioneNessuna;
+        ModMain::RichiestaPendente.Svuota();
     }
     if (ModMain::ApriLoggerRichiesto == 1) {
         if (!ModMain::ConfigurazioneLoggerInAttesa.empty()) {
@@ -463,8 +464,11 @@ void TickCaduto(std::exception_ptr e) {
     Timer1Attivo = 0;
 }
 
-// One tick with whatever it throws caught at its top.
+// One tick with whatever it throws caught at its top. The slot's emptying
+// is told once the tick has ended, so that nothing waiting for the slot posts
+// or reloads in the middle of the tick's work (a connect, the executor).
 void PassoTimer1Protetto() {
+    const AvvisoSlot::Trattieni avviso;
     try {
         PassoTimer1();
     } catch (...) {

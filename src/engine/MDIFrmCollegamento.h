@@ -42,9 +42,10 @@ bool RicaricaRegistrata(const QWidget* forma);
 // it) shows memory's values again, so that the page's next edit starts from
 // them; a page that is not shown loads them when it is shown.
 void AggiornaSchedaDopoModifiche(int32_t idScheda);
-// The pages shown loaded again from memory once the request slot is empty:
-// after a change that was refused (the slot taken, the ECU refusing it) or
-// whose write failed, memory holds what the ECU holds, and no control keeps
+// The pages shown loaded again from memory once the request slot is empty
+// (on the slot's notice, `AvvisoSlot`, posted now when it is empty): after a
+// change that was refused (the slot taken, the ECU refusing it) or whose
+// write failed, memory holds what the ECU holds, and no control keeps
 // showing the value that was not written.
 void RicaricaQuandoSlotLibero();
 

@@ -31,6 +31,8 @@
 #include "platform/Charset.h"
 #include "platform/Dialoghi.h"
 
+using ModPipe::EsitoTransazione;
+
 namespace ModMain {
 
 std::string PrimiN(const std::string& s, size_t k) { return s.substr(0, std::min(k, s.size())); }
@@ -41,8 +43,12 @@ std::string ChiaveCodaCorta(const std::string& s) { return PrimiN(UltimiN(s, 57)
 
 std::string ChiaveCoda(const std::string& s) { return ChiaveCodaCorta(s) + PrimiN(UltimiN(s, 15), 14); }
 
-bool SondaSenzaRisposta(int32_t blocco) {
-    return std::find(SondeSenzaRisposta.begin(), SondeSenzaRisposta.end(), blocco) != SondeSenzaRisposta.end();
+std::vector<int32_t> SondeSenzaRisposta() {
+    std::vector<int32_t> blocchi;
+    for (const auto& [blocco, capacita] :
+         {std::pair{18, FunzioneEstesaEcu}, std::pair{19, AbilitaNuovaObd}, std::pair{21, Mem10Disponibile}})
+        if (capacita.Valore() == CapacitaEcu::Ignota) blocchi.push_back(blocco);
+    return blocchi;
 }
 
 } // namespace ModMain
@@ -75,8 +81,6 @@ constexpr int16_t TentativiPerPorta = 3;
 constexpr int16_t TentativiSonda = 3;
 // The failed download step was no block read: a vector half, a table.
 constexpr int32_t NessunBlocco = -1;
-// Result of a download read that brought no reply to its request, as the transfers count it.
-constexpr int32_t RispostaMancante = 3;
 constexpr double PassoLampeggioUs = 100'000;
 // The pause before a step of the search or the download refused unsent is done again.
 constexpr double PausaDopoRifiutoUs = 50'000;
@@ -100,19 +104,20 @@ int32_t LeggiValoreBlocco(size_t blocco, size_t k) {
 // done again once the events have run a moment and the holder could go on;
 // only STOP, the exit or a lost link end the wait, with the refusal.
 template <typename Passo>
-int32_t FinoAllaLineaLibera(const Passo& passo) {
+EsitoTransazione FinoAllaLineaLibera(const Passo& passo) {
     for (;;) {
-        const int32_t r = passo();
-        if (r != ModPipe::TransazioneRifiutata || ModMain::LineaPersa == 1 || ModMain::UscitaRichiesta == 1) return r;
+        const EsitoTransazione r = passo();
+        if (r != EsitoTransazione::RifiutataNonInviata || ModMain::LineaPersa == 1 || ModMain::UscitaRichiesta == 1)
+            return r;
         ModGlobFunct::AttendiMicrosecondi(PausaDopoRifiutoUs);
     }
 }
 
-int32_t Invia(int32_t codice, const std::string& dati, std::string& pacchetto) {
+EsitoTransazione Invia(int32_t codice, const std::string& dati, std::string& pacchetto) {
     return FinoAllaLineaLibera([&] { return ModPipe::InviaComandoPipe(codice, dati, ModBlck::AttesaPipe, pacchetto); });
 }
 
-int32_t Invia(int32_t codice, const std::string& dati) {
+EsitoTransazione Invia(int32_t codice, const std::string& dati) {
     std::string pacchetto;
     return Invia(codice, dati, pacchetto);
 }
@@ -144,9 +149,10 @@ void MessaggioDownloadFallito(int32_t blocco) {
 // was asked: which blocks, and, for block 18, that its identity is not known.
 void MessaggioLetturaIncompleta() {
     std::string blocchi;
-    for (const int32_t n : ModMain::SondeSenzaRisposta) blocchi += (blocchi.empty() ? " " : ", ") + std::to_string(n);
+    for (const int32_t n : ModMain::SondeSenzaRisposta()) blocchi += (blocchi.empty() ? " " : ", ") + std::to_string(n);
     std::string testo = ModMain::TestoVoce(VoceLetturaIncompleta) + blocchi + ".";
-    if (ModMain::SondaSenzaRisposta(18)) testo += "\r\n\r\n" + ModMain::TestoVoce(VoceIdentitaIncompleta);
+    if (ModMain::FunzioneEstesaEcu.Valore() == CapacitaEcu::Ignota)
+        testo += "\r\n\r\n" + ModMain::TestoVoce(VoceIdentitaIncompleta);
     Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()),
                                  Piattaforma::TestoDaCharset(ModMain::TestoVoce(VoceTitoloMessaggio), ModMain::CharsetCorrente()),
                                  Piattaforma::IconaMessaggio::Esclamazione, Piattaforma::PulsantiMessaggio::Ok);
@@ -211,14 +217,15 @@ namespace {
 // answer, or a late reply to another request came) fails the download, so
 // that no block is decoded from nothing or from another block's reply; a
 // capability probe (`sonda`) judges its reply itself.
-void LeggiBloccoDownload(size_t n, int32_t& esito, std::array<std::string, 22>& risposte, bool sonda = false) {
-    if (esito != 0 || n >= TabellaBlocchi.size() || n >= risposte.size()) return;
+void LeggiBloccoDownload(size_t n, EsitoTransazione& esito, std::array<std::string, 22>& risposte,
+                         bool sonda = false) {
+    if (esito != EsitoTransazione::Fatta || n >= TabellaBlocchi.size() || n >= risposte.size()) return;
     std::string pacchetto;
     const std::string richiesta = ModGlobFunct::ConvertiHexInTesto(BloccoTabella(n).TramaRichiesta);
     esito = Invia(PIPE_ECU_FRAME, richiesta, pacchetto);
-    if (esito != 0) return;
+    if (esito != EsitoTransazione::Fatta) return;
     if (!sonda && !ModBlck::RispostaDellaRichiesta(richiesta)) {
-        esito = RispostaMancante;
+        esito = EsitoTransazione::SenzaRisposta;
         return;
     }
     risposte[n] = ModPipe::DatiRispostaPipe;
@@ -319,12 +326,11 @@ struct LetturaFallita {
 // the link connected. A map, table or vectors whose read failed are zeros in
 // memory, and `ModMain::NonLette` tells they were not read. On a failure
 // `fallita` names the read that failed.
-int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazione, int32_t numeroCom,
-                          LetturaFallita& fallita) {
+EsitoTransazione ScaricaCentralina(EsitoTransazione esito, const std::string& rispostaIdentificazione,
+                                   int32_t numeroCom, LetturaFallita& fallita) {
     auto& ui = Interfaccia();
     std::array<std::string, 22> risposte;
     fallita = {};
-    ModMain::SondeSenzaRisposta.clear();
     auto bloccoFallito = [&](size_t n) {
         fallita.blocco = static_cast<int32_t>(n);
         fallita.richiesta = ModGlobFunct::ConvertiHexInTesto(BloccoTabella(n).TramaRichiesta);
@@ -335,9 +341,9 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
         fallita.richiesta = ModBlck::ScambiFalliti != scambiPrima ? ModBlck::UltimaRichiestaFallita : std::string();
     };
     auto leggi = [&](size_t n) {
-        if (esito != 0) return;
+        if (esito != EsitoTransazione::Fatta) return;
         LeggiBloccoDownload(n, esito, risposte);
-        if (esito != 0) bloccoFallito(n);
+        if (esito != EsitoTransazione::Fatta) bloccoFallito(n);
     };
     // A map, the table or the vectors whose read fails (the vectors: the ECU
     // refused them or answered short) are recorded as not read and take
@@ -348,7 +354,7 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
     ModBlck::VettoreGiri vettore1{};
     ModBlck::VettoreTempi vettore2{};
 
-    if (esito == 0) {
+    if (esito == EsitoTransazione::Fatta) {
         // From here memory takes this ECU's data: the generation moves first.
         ModMain::AvanzaGenerazione();
         const std::string& r = rispostaIdentificazione;
@@ -359,85 +365,87 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
     // A map the ECU did not give is not read; one refused unsent is read
     // once the line is free, and ends the download only with STOP or the exit.
     auto mappa = [&](const auto& lettura) {
-        const int32_t r = FinoAllaLineaLibera(lettura);
-        if (r == ModPipe::TransazioneRifiutata) esito = r;
-        return r == 0;
+        const EsitoTransazione r = FinoAllaLineaLibera(lettura);
+        if (r == EsitoTransazione::RifiutataNonInviata) esito = r;
+        return r == EsitoTransazione::Fatta;
     };
-    if (esito == 0) soglieLette = mappa([&] { return ModBlck::LeggiMappaEcu(mappa0, soglie, &mappa0Letta); });
-    if (esito == 0) adatLetta = mappa([&] { return ModBlck::LeggiMappaAdat(mappaAdat); });
-    if (esito == 0) mapeLetta = mappa([&] { return ModBlck::LeggiMappaMape(mappaMape); });
+    if (esito == EsitoTransazione::Fatta) soglieLette = mappa([&] { return ModBlck::LeggiMappaEcu(mappa0, soglie, &mappa0Letta); });
+    if (esito == EsitoTransazione::Fatta) adatLetta = mappa([&] { return ModBlck::LeggiMappaAdat(mappaAdat); });
+    if (esito == EsitoTransazione::Fatta) mapeLetta = mappa([&] { return ModBlck::LeggiMappaMape(mappaMape); });
     for (size_t n : {11, 12, 14, 15, 16, 4, 10}) leggi(n);
     bool vettoriLetti = false;
     std::array<bool, 4> tabelleLette{};
-    if (esito == 0) {
-        bool rifiutata = false;
+    if (esito == EsitoTransazione::Fatta) {
         const uint32_t scambi = ModBlck::ScambiFalliti;
-        const int32_t r =
-            FinoAllaLineaLibera([&] { return ModBlck::LeggiScriviVettori(vettore1, vettore2, 0, &rifiutata); });
-        if (r != 0 && !rifiutata) {
+        const EsitoTransazione r =
+            FinoAllaLineaLibera([&] { return ModBlck::LeggiScriviVettori(vettore1, vettore2, 0); });
+        // Vectors the ECU refused or sent short are not read; any other failure ends the download.
+        if (r != EsitoTransazione::Fatta && r != EsitoTransazione::RifiutataDallaCentralina &&
+            r != EsitoTransazione::RispostaCorta) {
             esito = r;
             trasferimentoFallito(scambi);
         }
-        vettoriLetti = r == 0;
+        vettoriLetti = r == EsitoTransazione::Fatta;
     }
-    if (esito == 0) {
+    if (esito == EsitoTransazione::Fatta) {
         const uint32_t scambi = ModBlck::ScambiFalliti;
         esito = FinoAllaLineaLibera([&] {
             return ModBlck::LeggiTabelleMappetta(ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20,
                                                  ModBlck::DatiGrezzi1F, true, &tabelleLette);
         });
-        if (esito != 0) trasferimentoFallito(scambi);
+        if (esito != EsitoTransazione::Fatta) trasferimentoFallito(scambi);
     }
 
-    // Capability probes: the flag is set when the ECU answers its request
-    // with result 0 and the expected command, and stays clear when it answers
-    // otherwise. A probe the ECU did not answer (no reply, a damaged one, a
-    // late one to another request) says nothing of the block: it is asked
-    // again, the port opened again first when the ECU fell silent; one never
-    // answered leaves the capability unknown (`SondeSenzaRisposta`), its flag
-    // clear, and is told once the connect ends.
-    auto sonda = [&](size_t blocco, uint8_t comandoAtteso) {
+    // Capability probes: present when the ECU answers its request with
+    // result 0 and the expected command, absent when it answers otherwise. A
+    // probe the ECU did not answer (no reply, a damaged one, a late one to
+    // another request) says nothing of the block: it is asked again, the port
+    // opened again first when the ECU fell silent; one never answered leaves
+    // the capability unknown, told once the connect ends. A failed download
+    // leaves it absent.
+    auto sonda = [&](size_t blocco, uint8_t comandoAtteso) -> CapacitaEcu {
         const std::string richiesta = ModGlobFunct::ConvertiHexInTesto(BloccoTabella(blocco).TramaRichiesta);
         for (int16_t tentativo = 0; tentativo < TentativiSonda; ++tentativo) {
             LeggiBloccoDownload(blocco, esito, risposte, true);
-            if (esito != 0) {
+            if (esito != EsitoTransazione::Fatta) {
                 bloccoFallito(blocco);
-                return false;
+                return CapacitaEcu::Assente;
             }
             std::vector<uint8_t> b;
             ModGlobFunct::ConvertiTestoInByte(ModPipe::DatiRispostaPipe, b);
             if (ModPipe::StatoRisposta == 0) {
                 // The ECU fell silent: the port is opened again before the probe is.
                 esito = Invia(PIPE_OPEN_PORT, Byte(numeroCom));
-                if (esito != 0) {
+                if (esito != EsitoTransazione::Fatta) {
                     bloccoFallito(blocco);
-                    return false;
+                    return CapacitaEcu::Assente;
                 }
                 continue;
             }
             if (!ModBlck::RispostaDellaRichiesta(richiesta)) continue;
-            return b.size() > 4 && b[4] == 0 && b[3] == comandoAtteso;
+            const bool presente = b.size() > 4 && b[4] == 0 && b[3] == comandoAtteso;
+            return presente ? CapacitaEcu::Presente : CapacitaEcu::Assente;
         }
-        ModMain::SondeSenzaRisposta.push_back(static_cast<int32_t>(blocco));
-        return false;
+        return CapacitaEcu::Ignota;
     };
-    ModMain::FunzioneEstesaEcu = 0;
-    if (esito == 0 && sonda(18, 0x51)) ModMain::FunzioneEstesaEcu = -1;
-    ModMain::AbilitaNuovaObd = false;
-    if (esito == 0) ModMain::AbilitaNuovaObd = sonda(19, 0x9B);
-    if (esito == 0 && ModMain::AbilitaNuovaObd) leggi(20);
-    ModMain::Mem10Disponibile = false;
-    if (esito == 0) ModMain::Mem10Disponibile = sonda(21, 0x9E);
-    if (esito == 0 && ModMain::Mem10Disponibile) leggi(21);
-    if (esito != 0) return esito;
+    // A block never answered for is neither read nor decoded.
+    ModMain::FunzioneEstesaEcu = CapacitaEcu::Assente;
+    if (esito == EsitoTransazione::Fatta) ModMain::FunzioneEstesaEcu = sonda(18, 0x51);
+    ModMain::AbilitaNuovaObd = CapacitaEcu::Assente;
+    if (esito == EsitoTransazione::Fatta) ModMain::AbilitaNuovaObd = sonda(19, 0x9B);
+    if (esito == EsitoTransazione::Fatta && ModMain::AbilitaNuovaObd.Confermata()) leggi(20);
+    ModMain::Mem10Disponibile = CapacitaEcu::Assente;
+    if (esito == EsitoTransazione::Fatta) ModMain::Mem10Disponibile = sonda(21, 0x9E);
+    if (esito == EsitoTransazione::Fatta && ModMain::Mem10Disponibile.Confermata()) leggi(21);
+    if (esito != EsitoTransazione::Fatta) return esito;
 
     for (size_t n : {1, 2, 3, 5, 6, 7, 8, 9, 17, 13, 11, 12, 14}) DecodificaDownload(n, risposte);
-    if (ModMain::FunzioneEstesaEcu != 0) DecodificaDownload(18, risposte);
-    if (ModMain::AbilitaNuovaObd) {
+    if (ModMain::FunzioneEstesaEcu.Confermata()) DecodificaDownload(18, risposte);
+    if (ModMain::AbilitaNuovaObd.Confermata()) {
         DecodificaDownload(19, risposte);
         DecodificaDownload(20, risposte);
     }
-    if (ModMain::Mem10Disponibile) DecodificaDownload(21, risposte);
+    if (ModMain::Mem10Disponibile.Confermata()) DecodificaDownload(21, risposte);
     Interfaccia().LeggiNomeConfigurazione(ModMain::NomeConfigurazione, ModMain::NotaConfigurazione);
     ModBlck::TempoBlocco = ModBlck::CalcolaFattoreGiriTempo(LeggiValoreBlocco(3, 1), LeggiValoreBlocco(3, 0));
     if (ModMain::AggiornaPassoCarico) ModMain::AggiornaPassoCarico();
@@ -497,7 +505,7 @@ int32_t ScaricaCentralina(int32_t esito, const std::string& rispostaIdentificazi
     ui.MDIForm_Resize();
     ui.FRM_ZEBCommutazione_RiempiCmbSwtch();
     ui.FRM_ZEBCommutazione_AggiornaSelezioni();
-    return 0;
+    return EsitoTransazione::Fatta;
 }
 
 // The search from the remembered port, until an ECU is recognised or a flag
@@ -546,7 +554,7 @@ size_t CercaCentralina(ServiziInterfaccia& ui) {
 
         Invia(PIPE_PROBE_LIST, sonde);
         std::string pacchetto;
-        int32_t esito = Invia(PIPE_OPEN_PORT, Byte(com), pacchetto);
+        EsitoTransazione esito = Invia(PIPE_OPEN_PORT, Byte(com), pacchetto);
 
         bool parziale = false;
         size_t indice = 0;
@@ -581,23 +589,24 @@ size_t CercaCentralina(ServiziInterfaccia& ui) {
         }
         if (ModMain::LineaPersa == 1 || ModMain::UscitaRichiesta == 1) break;
 
-        if (esito == 0 && ModPipe::StatoRisposta == 1) {
+        if (esito == EsitoTransazione::Fatta && ModPipe::StatoRisposta == 1) {
             // Answered but not recognised at once: reset the port and ask for the identification.
             ui.FRM_ZEBPortSearch_ImpostaMessaggio(ModMain::TestoVoce(VoceRipristinoPorta));
             esito = Invia(PIPE_RESET_PORT, Byte(0), pacchetto);
             ModGlobFunct::AttendiMicrosecondi(PausaRipristinoUs);
             const std::string identificazione = ModGlobFunct::ConvertiHexInTesto(BloccoTabella(0).TramaRichiesta);
-            if (esito == 0) esito = Invia(PIPE_ECU_FRAME, identificazione, pacchetto);
-            if (esito == 4) break; // time-out: the pipe layer raised the link-lost and exit flags
+            if (esito == EsitoTransazione::Fatta) esito = Invia(PIPE_ECU_FRAME, identificazione, pacchetto);
+            // Timed out: the pipe layer raised the link-lost and exit flags.
+            if (esito == EsitoTransazione::Scaduta) break;
             // Refused unsent only once STOP or the exit was asked.
-            if (esito == ModPipe::TransazioneRifiutata) continue;
+            if (esito == EsitoTransazione::RifiutataNonInviata) continue;
             // A garbled reply, or one the line lost or damaged, says nothing about
             // the device: only a well-formed one names the ECU. A garbled one is
             // asked for again a few times in a row; a device that never gives a
             // well-formed one is not recognised. A lost one (no reply at all) is
             // a port that did not answer this time, never an unknown device.
-            const bool identificata = esito == 0 && ModBlck::RispostaDellaRichiesta(identificazione);
-            const bool persa = esito == 0 && !identificata && ModPipe::StatoRisposta == 0;
+            const bool identificata = esito == EsitoTransazione::Fatta && ModBlck::RispostaDellaRichiesta(identificazione);
+            const bool persa = esito == EsitoTransazione::Fatta && !identificata && ModPipe::StatoRisposta == 0;
             if (!identificata && !persa) {
                 if (ModMain::LineaPersa == 1 || ++identificazioniMancate < TentativiPerPorta) continue;
                 MessaggioNonRiconosciuta(true);
@@ -613,7 +622,7 @@ size_t CercaCentralina(ServiziInterfaccia& ui) {
                 }
                 ModMain::FirmwareFile = ModMain::LeggiInfoFirmwareImmagine(ModMain::FileFirmwareScelto);
                 LetturaFallita fallita;
-                if (ScaricaCentralina(esito, ModPipe::DatiRispostaPipe, com, fallita) == 0) break;
+                if (ScaricaCentralina(esito, ModPipe::DatiRispostaPipe, com, fallita) == EsitoTransazione::Fatta) break;
                 if (ModMain::LineaPersa == 1 || ModMain::UscitaRichiesta == 1) continue;
                 // A read lost once is done again with the whole download; a
                 // read the ECU never answers stops the search as STOP would.
@@ -702,7 +711,7 @@ void ConnettiCentralina() {
     if (candidato) ui.FRM_ZEBConnected_ImpostaIndicePorta(static_cast<int32_t>(*candidato));
     ui.AbilitaDisabilitaForm(true);
     ui.ImpostaPuntatoreAttesa(false);
-    if (ModMain::StatoConnessione == STATO_CONNESSO && !ModMain::SondeSenzaRisposta.empty() &&
+    if (ModMain::StatoConnessione == STATO_CONNESSO && !ModMain::SondeSenzaRisposta().empty() &&
         !ModMain::ProgrammaInChiusura())
         MessaggioLetturaIncompleta();
 }

@@ -114,9 +114,9 @@ private:
     // error, or, refused unsent while another operation held the line, that.
     void Transazione(int32_t codice, const std::string& dati) {
         std::string r;
-        const int32_t esito = ModPipe::InviaComandoPipe(codice, dati, ModBlck::AttesaPipe, r);
-        if (esito == ModPipe::TransazioneRifiutata) Fine(EsitoLineaOccupata);
-        if (esito != 0) Fine(1);
+        const ModPipe::EsitoTransazione esito = ModPipe::InviaComandoPipe(codice, dati, ModBlck::AttesaPipe, r);
+        if (esito == ModPipe::EsitoTransazione::RifiutataNonInviata) Fine(EsitoLineaOccupata);
+        if (esito != ModPipe::EsitoTransazione::Fatta) Fine(1);
     }
 
     void Trasmetti(const std::string& trama) { Transazione(PIPE_ECU_FRAME, trama); }

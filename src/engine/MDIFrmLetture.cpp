@@ -10,6 +10,8 @@
 #include "link/ModMappeDati.h"
 #include "link/ModPipe.h"
 
+using ModPipe::EsitoTransazione;
+
 namespace MDIFrm {
 
 namespace {
@@ -39,21 +41,23 @@ void MostraMappa(int k) {
 }
 
 // Reads map page k (0 with the threshold table) and takes what came of the
-// parts memory did not hold from the ECU. True when everything was read.
-bool LeggiMappaDallaEcu(int k) {
+// parts memory did not hold from the ECU. Fatta when everything was read.
+EsitoTransazione LeggiMappaDallaEcu(int k) {
     auto& nonLette = ModMain::NonLette;
     PaginaMappa pagina{};
-    bool paginaLetta = false, letta = false;
+    bool paginaLetta = false;
+    EsitoTransazione esito = EsitoTransazione::Fatta;
     if (k == 0) {
         TabellaSoglie soglie{};
-        letta = ModBlck::LeggiMappaEcu(pagina, soglie, &paginaLetta) == 0;
+        esito = ModBlck::LeggiMappaEcu(pagina, soglie, &paginaLetta);
         // A table read before may carry an edit waiting to be written: only an unread one is replaced.
-        if (letta && nonLette.Soglie) {
+        if (esito == EsitoTransazione::Fatta && nonLette.Soglie) {
             ModMain::MatSoglie = ModMain::MatSoglieModificata = ModMain::MappaTaratura = soglie;
             nonLette.Soglie = false;
         }
     } else {
-        letta = paginaLetta = (k == 1 ? ModBlck::LeggiMappaAdat(pagina) : ModBlck::LeggiMappaMape(pagina)) == 0;
+        esito = k == 1 ? ModBlck::LeggiMappaAdat(pagina) : ModBlck::LeggiMappaMape(pagina);
+        paginaLetta = esito == EsitoTransazione::Fatta;
     }
     if (paginaLetta && nonLette.Mappa[static_cast<size_t>(k)]) {
         ModBlck::CopiaMappa(pagina, ModMain::PaginaMappaK(k));
@@ -62,7 +66,7 @@ bool LeggiMappaDallaEcu(int k) {
         nonLette.Mappa[static_cast<size_t>(k)] = false;
         MostraMappa(k);
     }
-    return letta;
+    return esito;
 }
 
 // The breakpoint vectors read, the working axes made from them and shown in
@@ -70,7 +74,7 @@ bool LeggiMappaDallaEcu(int k) {
 void LeggiVettoriDallaEcu() {
     ModBlck::VettoreGiri giri{};
     ModBlck::VettoreTempi tempi{};
-    if (ModBlck::LeggiScriviVettori(giri, tempi, 0) != 0) return;
+    if (ModBlck::LeggiScriviVettori(giri, tempi, 0) != EsitoTransazione::Fatta) return;
     ModBlck::VettoreRpm = giri;
     ModBlck::VettoreTinj = tempi;
     ModMain::NonLette.Vettori = false;
@@ -95,11 +99,11 @@ int16_t VoceParteNonLetta(int k, bool soglie) {
 
 bool MappaLetta(int k, bool soglie) {
     if (VoceParteNonLetta(k, soglie) == 0) return true;
-    const uint32_t rifiutate = ModPipe::TransazioniRifiutate;
-    LeggiMappaDallaEcu(soglie ? 0 : k);
+    const EsitoTransazione esito = LeggiMappaDallaEcu(soglie ? 0 : k);
     const int16_t voce = VoceParteNonLetta(k, soglie);
     // A read refused unsent (another operation held the line) is told as that.
-    if (voce != 0) ModMain::MostraVoce(ModPipe::TransazioniRifiutate != rifiutate ? ModMain::VoceLineaOccupata : voce);
+    if (voce != 0)
+        ModMain::MostraVoce(esito == EsitoTransazione::RifiutataNonInviata ? ModMain::VoceLineaOccupata : voce);
     return voce == 0;
 }
 

@@ -158,7 +158,7 @@ void LoggaMEM10Al(double adessoUs, std::span<const uint8_t> vettoreRpm, std::spa
 }
 
 void ChiudiLogMem10() {
-    if (ModMain::Mem10Disponibile && NumeroFileMem10 != -1) FileMem10.close();
+    if (ModMain::Mem10Disponibile.Confermata() && NumeroFileMem10 != -1) FileMem10.close();
 }
 
 } // namespace MDIFrm

@@ -7,12 +7,14 @@
 #include <fstream>
 #include <span>
 
+#include "engine/CapacitaEcu.h"
+
 namespace ModMain {
 
 // MEM10 logging chosen by the user on the home page.
 inline bool LogMem10Richiesto = false;
-// The ECU offers MEM10 (found by the connect procedure).
-inline bool Mem10Disponibile = false;
+// The ECU offers MEM10, block 21 (found by the connect procedure).
+inline CapacitaEcu Mem10Disponibile;
 
 } // namespace ModMain
 

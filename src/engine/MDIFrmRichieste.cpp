@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/MDIFrmScritture.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckComandi.h"
 #include "link/ModBlckDatiLive.h"
 #include "link/ModBlckMappe.h"
@@ -32,6 +34,8 @@
 #include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
 
+using ModPipe::EsitoTransazione;
+
 namespace MDIFrm {
 
 namespace {
@@ -42,10 +46,42 @@ constexpr int16_t VoceBlocco = 9;
 constexpr int16_t VoceNomeSenzaFile = 880;
 constexpr int16_t VoceNomeEFileNonScritti = 888;
 constexpr int16_t VoceModificaSoglieNonInviata = 871;
-constexpr int32_t TimeoutPipe = 4;
+
+// What the box says of a change whose later frame failed: the frames written
+// before it put back, or not all of them.
+constexpr int16_t VoceAssiRipristinati = 1048;
+constexpr int16_t VoceAssiMisti = 1049;
+constexpr int16_t VoceMappaRipristinata = 1050;
+constexpr int16_t VoceMappaMista = 1051;
+constexpr int16_t VoceModificaRipristinata = 1052;
+constexpr int16_t VoceModificaMista = 1053;
 
 // Transactions refused before the step now ending began (`ModPipe::TransazioniRifiutate`).
 uint32_t rifiutatePrimaDelPasso = 0;
+// The request being carried out, and whether its change has been told as
+// failed: a request is one change, told once.
+int32_t codiceInCorso = 0;
+bool cambioDetto = false;
+
+// The box of a change cut after some of its frames went out, by what the ECU holds.
+int16_t VoceCambioInterrotto(ModBlck::EsitoCambio esito) {
+    const bool misto = esito == ModBlck::EsitoCambio::Misto;
+    switch (codiceInCorso) {
+    case REQ_WRITE_MAP_AXES: return misto ? VoceAssiMisti : VoceAssiRipristinati;
+    case REQ_WRITE_MAP0:
+    case REQ_WRITE_MAP1:
+    case REQ_WRITE_MAP2:
+    case REQ_WRITE_MAP0_LINE:
+    case REQ_WRITE_MAP0_RESET_ACQ: return misto ? VoceMappaMista : VoceMappaRipristinata;
+    default: return misto ? VoceModificaMista : VoceModificaRipristinata;
+    }
+}
+
+// Whether the request's change was cut after some of its frames went out.
+bool CambioTagliato() {
+    const ModBlck::CambioInTrame* c = ModBlck::CambioInTrame::Attuale();
+    return c && (c->Esito() == ModBlck::EsitoCambio::Ripristinato || c->Esito() == ModBlck::EsitoCambio::Misto);
+}
 
 // A step marked to show its text when it fails, unless it has told the user
 // itself; returns whether it succeeded. A step that failed on a transaction
@@ -56,16 +92,32 @@ bool Passo(bool riuscito, int16_t voce = VoceFallimento) {
                            ModPipe::TransazioniRifiutate;
     if (riuscito) return true;
     ModMain::UltimaRichiestaRiuscita = false;
+    // The request's change ends at its first failed step: the frames its
+    // earlier steps wrote are written back and read back, and nothing more
+    // of it is sent.
+    ModBlck::TramaDelCambioFallita();
     // The page that made the change shows what the ECU holds again.
     MDIFrm::RicaricaQuandoSlotLibero();
     // A change refused for its origin is told once, after the row.
     if (ModMain::ModificaFuoriOrigine) return false;
+    // One box for the change: the steps it skipped add none.
+    if (std::exchange(cambioDetto, true)) {
+        ModMain::FallimentoSpiegato = false;
+        return false;
+    }
+    if (CambioTagliato()) {
+        // What the ECU now holds is what the technician must know, whatever
+        // the failed step told.
+        ModMain::FallimentoSpiegato = false;
+        ModMain::MostraVoce(VoceCambioInterrotto(ModBlck::CambioInTrame::Attuale()->Esito()));
+        return false;
+    }
     if (rifiutata && (voce == VoceFallimento || voce == VoceBlocco || voce == VoceMappa)) voce = ModMain::VoceLineaOccupata;
     if (!std::exchange(ModMain::FallimentoSpiegato, false)) ModMain::MostraVoce(voce);
     return false;
 }
-// The same for callees that return a result code (0 = success).
-bool PassoCodice(int32_t esito) { return Passo(esito == 0); }
+// The same for callees that give what their transactions ended with.
+bool PassoCodice(EsitoTransazione esito) { return Passo(esito == EsitoTransazione::Fatta); }
 
 // Map page k (0 also for the threshold table, `soglie`) holds what the ECU
 // holds before a write carries it; otherwise the step is refused, named.
@@ -97,9 +149,18 @@ void LeggiTabelle() {
         ModMain::NonLette.Tabelle = {};
 }
 
+// After a map write cut part way, the page is what the ECU holds (the chunks
+// written were put back and read again), not the edit: the chunks after the
+// failing one never went out. A write of which nothing went out keeps the
+// edit for the next write to carry.
+bool MappaScritta(int k, bool scritta) {
+    if (!scritta && CambioTagliato()) ModMain::PaginaMappaK(k) = ModMain::PaginaEcuK(k);
+    return scritta;
+}
+
 bool ScriviMappa0(int16_t forza) {
-    return Letta(0) && Passo(ModBlck::ScriviMappaEcu(ModMain::MappaPagina0, ModMain::PaginaEcu0, ModMain::MatSoglie,
-                                                     ModMain::MappaTaratura, forza));
+    return Letta(0) && Passo(MappaScritta(0, ModBlck::ScriviMappaEcu(ModMain::MappaPagina0, ModMain::PaginaEcu0,
+                                                                     ModMain::MatSoglie, ModMain::MappaTaratura, forza)));
 }
 
 int32_t Valore(size_t blocco, size_t k) {
@@ -112,14 +173,9 @@ void ModoLinea(uint8_t modo) {
     ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, static_cast<char>(modo)), ModBlck::AttesaPipe, risposta);
 }
 
-void LeggiBlocco3() {
-    std::string risposta;
-    if (ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi.at(3).TramaRichiesta),
-                                  ModBlck::AttesaPipe, risposta) != 0)
-        return;
-    TabellaBlocchi.at(3).UltimaRisposta = ModPipe::DatiRispostaPipe;
-    ModBlck::DecodificaBlocco(TabellaBlocchi.at(3).UltimaRisposta, TabellaBlocchi.at(3));
-}
+// Only a reply to block 3's own request becomes block 3: an ECU that did not
+// answer, or a late reply to another request, leaves it as it was.
+void LeggiBlocco3() { ModBlck::LeggiBloccoEcu(3, TabellaBlocchi.at(3), true); }
 
 // Map form and carburetion view of map page k after a map write or read.
 void RicaricaMappa(int k) {
@@ -149,6 +205,14 @@ void ScriviOpzioni() {
 // Map editor or carburetion view of a map page, by the option bit the ECU answered.
 void SelezionaEditor(uint8_t bit, int32_t editor, int32_t carburazione) {
     Interfaccia().SelezioneScheda((ModMain::ByteVisteMappe() & bit) == 0 ? editor : carburazione);
+}
+
+// Requests whose writes are not put back when a later step fails: a
+// configuration load keeps its own record of what it wrote; a save sends one
+// frame (the name) and its box tells what a failed file leaves in the ECU.
+bool SenzaRipristino(int32_t codice) {
+    return codice == REQ_LOAD_CONFIG_PARAMS || codice == REQ_LOAD_CONFIG_MAPS || codice == REQ_LOAD_CONFIG_FILE ||
+           codice == REQ_LOAD_CONFIG_COMP || codice == REQ_SAVE_CONFIG_FILE;
 }
 
 void CaricaConfigurazione() {
@@ -279,12 +343,21 @@ bool EseguiRiga(int32_t codice) {
             Passo(false, VoceVettoriNonLetti);
         } else if (ui.CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
                                          ModMain::AsseTinjLavoro, false)) {
-            const int32_t r = ModBlck::LeggiScriviVettori(ModBlck::VettoreRpm, ModBlck::VettoreTinj, -1);
-            // Refused unsent (another operation held the line): told as that;
-            // the axes edited stay for the write to be asked again.
-            if (r == TimeoutPipe || r == ModPipe::TransazioneRifiutata)
-                ModMain::MostraVoce(r == TimeoutPipe ? VoceBlocco : ModMain::VoceLineaOccupata);
-            else
+            const EsitoTransazione r = ModBlck::LeggiScriviVettori(ModBlck::VettoreRpm, ModBlck::VettoreTinj, -1);
+            const bool inviata = CambioTagliato();
+            const bool nonInviata = r == EsitoTransazione::RifiutataNonInviata && !inviata;
+            // Refused unsent before any half went out (another operation held
+            // the line): told as that; the axes edited stay for the write to
+            // be asked again. Any other failure leaves the vectors and the
+            // axes as the ECU holds them: as read back after what was written
+            // was put back, or as they were.
+            if (r != EsitoTransazione::Fatta && !nonInviata) {
+                ModBlck::VettoreRpm = ModBlck::VettoreRpmEcu;
+                ModBlck::VettoreTinj = ModBlck::VettoreTinjEcu;
+            }
+            if (r != EsitoTransazione::Fatta)
+                Passo(false, r == EsitoTransazione::RifiutataNonInviata ? ModMain::VoceLineaOccupata : VoceBlocco);
+            if (!nonInviata && !ModMain::NonLette.Vettori)
                 ui.CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
                                       ModMain::AsseTinjLavoro, true);
         }
@@ -351,7 +424,7 @@ bool EseguiRiga(int32_t codice) {
         ui.FrmObd_AggiornaSelezioniObd();
         break;
     case REQ_LOAD_RESULT_TABLE:
-        PassoCodice(LeggiMappeVcmRpmDafileEScarica(ModBlck::DatiGrezzi20, ModMain::PercorsoCaricamento));
+        Passo(LeggiMappeVcmRpmDafileEScarica(ModBlck::DatiGrezzi20, ModMain::PercorsoCaricamento));
         ui.FrmObd_AggiornaSelezioniObd();
         break;
     case REQ_WRITE_BANK_OPTIONS:
@@ -425,7 +498,7 @@ bool EseguiRiga(int32_t codice) {
         if (Passo(ModBlck::InviaComandoAttesaLunga(CMD_START_ACQUISITION, 4, ModBlck::EsitoRichiesta))) {
             ModBlck::CalcolaSequenzaIniezione(ModMain::PhaseShifterCorrente, true);
             // Chained: the next tick writes block 15 as an ordinary request.
-            ModMain::RichiestaPendente = REQ_WRITE_BLK15;
+            ModMain::RichiestaPendente.Imposta(REQ_WRITE_BLK15, ModMain::GenerazioneDellaRichiesta());
             return false;
         }
         break;
@@ -453,22 +526,24 @@ bool EseguiRiga(int32_t codice) {
         }
         break;
     case REQ_WRITE_MAP2:
-        if (Letta(2)) Passo(ModBlck::ScriviMappaMape(ModMain::MappaPagina2, ModMain::PaginaEcu2), VoceMappa);
+        if (Letta(2))
+            Passo(MappaScritta(2, ModBlck::ScriviMappaMape(ModMain::MappaPagina2, ModMain::PaginaEcu2)), VoceMappa);
         RicaricaMappa(2);
         break;
     case REQ_WRITE_MAP1:
-        if (Letta(1)) Passo(ModBlck::ScriviMappaAdat(ModMain::MappaPagina1, ModMain::PaginaEcu1), VoceMappa);
+        if (Letta(1))
+            Passo(MappaScritta(1, ModBlck::ScriviMappaAdat(ModMain::MappaPagina1, ModMain::PaginaEcu1)), VoceMappa);
         RicaricaMappa(1);
         break;
     case REQ_WRITE_BLK19:
-        if (ModMain::AbilitaNuovaObd) Passo(ScriviBlocco19());
+        if (ModMain::AbilitaNuovaObd.Confermata()) Passo(ScriviBlocco19());
         break;
     case REQ_READ_OBD_INFO_ERROR:
-        if (ModMain::AbilitaNuovaObd) Passo(LeggiOBDInfoError());
+        if (ModMain::AbilitaNuovaObd.Confermata()) Passo(LeggiOBDInfoError());
         break;
     case REQ_WRITE_BLK12_BLK19:
         Passo(ScriviBlocco12());
-        if (ModMain::AbilitaNuovaObd) Passo(ScriviBlocco19());
+        if (ModMain::AbilitaNuovaObd.Confermata()) Passo(ScriviBlocco19());
         break;
     case REQ_ACQUIRE_INJ_SEQUENCE_DI:
         if (Passo(ModBlck::InviaComandoAttesaLunga(CMD_START_ACQUISITION, 4, ModBlck::EsitoRichiesta))) {
@@ -506,6 +581,13 @@ void EseguiRichiesta() {
     ModMain::FallimentoSpiegato = false;
     ModMain::ModificaFuoriOrigine = false;
     rifiutatePrimaDelPasso = ModPipe::TransazioniRifiutate;
+    codiceInCorso = codice;
+    cambioDetto = false;
+    // The request is one change for the technician, however many frames it
+    // sends: the first that fails ends it, and what went out before is put
+    // back.
+    std::optional<ModBlck::CambioInTrame> cambio;
+    if (!SenzaRipristino(codice)) cambio.emplace();
     // The request runs on the data it was asked on: a change asked on the
     // data of another generation, or with none, is refused before anything
     // is sent, and every writer it reaches refuses it too. A request that
@@ -534,8 +616,7 @@ void EseguiRichiesta() {
     }
     if (codice == REQ_SAVE_CONFIG_FILE) ModMain::ConcludiSalvataggio();
     if (svuota) {
-        ModMain::RichiestaPendente = 0;
-        ModMain::GenerazioneRichiesta = ModMain::GenerazioneNessuna;
+        ModMain::RichiestaPendente.Svuota();
     }
 }
 

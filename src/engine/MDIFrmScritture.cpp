@@ -2,11 +2,14 @@
 
 #include <cctype>
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "core/ModBlckBlocchi.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "engine/ServiziInterfaccia.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckDatiLive.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckModifiche.h"
@@ -18,11 +21,10 @@
 #include "link/ModMappeDati.h"
 #include "link/ModPipe.h"
 
+using ModPipe::EsitoTransazione;
+
 namespace MDIFrm {
 namespace {
-
-// Result of a step that failed without a transaction code of its own.
-constexpr int32_t EsitoFallito = 4;
 
 bool Esadecimale(const std::string& s) {
     for (const char c : s)
@@ -69,73 +71,91 @@ bool ScriviBlocco5(const std::string& trama) {
         ModBlck::ImpostaModoLinea(modo);
         return false;
     };
-    if (ModBlck::ImpostaModoLinea(2) != 0) return guasto();
-    if (ModBlck::ScriviTramaEcu(trama) != 0) return guasto();
+    if (ModBlck::ImpostaModoLinea(2) != EsitoTransazione::Fatta) return guasto();
+    if (ModBlck::ScriviTramaEcu(trama) != EsitoTransazione::Fatta) return guasto();
     attesaLunga = true;
-    if (ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(true)) != 0) return guasto();
-    if (ModBlck::ScriviComandoEcu(CMD_STORE_BLK5) != 0) return guasto();
-    if (ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(false)) != 0) return guasto();
+    if (ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(true)) != EsitoTransazione::Fatta) return guasto();
+    if (ModBlck::ScriviComandoEcu(CMD_STORE_BLK5) != EsitoTransazione::Fatta) return guasto();
+    if (ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(false)) != EsitoTransazione::Fatta) return guasto();
     attesaLunga = false;
     // 41 02 L 2C data XOR: the data the ECU must give back.
     const std::string dati = trama.size() > 5 ? trama.substr(4, trama.size() - 5) : std::string();
-    if (ModBlck::RileggiBloccoScritto(5, dati) != 0) return guasto();
-    if (ModBlck::ImpostaModoLinea(modo) != 0) return guasto();
+    if (ModBlck::RileggiBloccoScritto(5, dati) != EsitoTransazione::Fatta) return guasto();
+    if (ModBlck::ImpostaModoLinea(modo) != EsitoTransazione::Fatta) return guasto();
     return true;
 }
 
-int32_t LeggiBlocco10() {
-    if (TabellaBlocchi.size() < 11) return EsitoFallito;
+EsitoTransazione LeggiBlocco10() {
+    if (TabellaBlocchi.size() < 11) return EsitoTransazione::SenzaRisposta;
     return ModBlck::LeggiBloccoEcu(10, TabellaBlocchi[10], true);
 }
 
 bool LeggiOBDInfoError() {
     if (TabellaBlocchi.size() < 21) return false;
     BloccoParametri copia = TabellaBlocchi[20];
-    if (ModBlck::LeggiBloccoEcu(20, copia, true) != 0) return false;
+    if (ModBlck::LeggiBloccoEcu(20, copia, true) != EsitoTransazione::Fatta) return false;
     if (!copia.Valori.empty() && (copia.Valori[0] & 8) == 8) TabellaBlocchi[20] = copia;
     return true;
 }
 
-int32_t LeggiMappeVcmRpmDafileEScarica(const std::string& /*tabella*/, const std::string& percorso) {
-    if (!std::ifstream(percorso, std::ios::binary).is_open()) return EsitoFallito;
+bool LeggiMappeVcmRpmDafileEScarica(const std::string& /*tabella*/, const std::string& percorso) {
+    if (!std::ifstream(percorso, std::ios::binary).is_open()) return false;
     std::string riga;
-    if (!ModMain::LeggiRigheFile(percorso, "[TRisult]", riga) || riga.empty()) return 0;
+    if (!ModMain::LeggiRigheFile(percorso, "[TRisult]", riga) || riga.empty()) return true;
 
     // The line is a whole stored CMD_READ_TRISULT reply: 42 01 7D 20 00, one
     // byte, the 120 table bytes, XOR. Check it before anything reaches the ECU.
     constexpr size_t DatiRisposta = 121;
     const std::string risposta = Esadecimale(riga) ? ModGlobFunct::ConvertiHexInTesto(riga) : std::string();
-    if (!ModBlck::TramaRispostaAttesa(risposta, CMD_READ_TRISULT, DatiRisposta)) return EsitoFallito;
+    if (!ModBlck::TramaRispostaAttesa(risposta, CMD_READ_TRISULT, DatiRisposta)) return false;
     const std::string tabella = risposta.substr(6, DatiRisposta - 1);
 
     const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
-    auto fine = [modo](int32_t esito) {
+    auto fine = [modo](bool riuscita) {
         ModBlck::ImpostaModoLinea(modo);
-        return esito;
+        return riuscita;
     };
-    int32_t r = ModBlck::ImpostaModoLinea(2);
-    if (r != 0) return fine(r);
+    if (ModBlck::ImpostaModoLinea(2) != EsitoTransazione::Fatta) return fine(false);
     // Adaptation on, static map off: bit 3 set, bit 5 cleared in block 2 value 2.
     ModBlck::ModificheBlocco2 = {{1, 2, 0x08}, {0, 2, 0x20}};
-    if (!ScriviBlocco2()) return fine(EsitoFallito);
-    if ((r = ModBlck::AzzeraTGas()) != 0) return fine(r);
-    if ((r = ModBlck::ScriviComandoEcu(CMD_WRITE_TRISULT, tabella)) != 0) return fine(r);
-    return fine(ModBlck::AzzeraTIsto());
+    if (!ScriviBlocco2() || ModBlck::AzzeraTGas() != EsitoTransazione::Fatta) return fine(false);
+    // The result table as the ECU held it (its last read, a whole reply) is
+    // what a failure later in the change writes back.
+    std::function<bool()> ripristina;
+    if (ModBlck::TramaRispostaAttesa(ModBlck::DatiGrezzi20, CMD_READ_TRISULT, DatiRisposta))
+        ripristina = [prima = ModBlck::DatiGrezzi20.substr(6, DatiRisposta - 1)] {
+            return ModBlck::ScriviComandoEcu(CMD_WRITE_TRISULT, prima) == EsitoTransazione::Fatta;
+        };
+    auto rileggi = [] {
+        return ModBlck::LeggiTabelleMappetta(ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20,
+                                             ModBlck::DatiGrezzi1F) == EsitoTransazione::Fatta;
+    };
+    const std::string trama = ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama, CMD_WRITE_TRISULT, tabella);
+    if (const EsitoTransazione r = ModBlck::ScriviTramaEcu(trama); r != EsitoTransazione::Fatta) {
+        ModBlck::TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, "tabella risultato", rileggi);
+        return fine(false);
+    }
+    ModBlck::TramaDelCambioScritta(ripristina, "tabella risultato", rileggi);
+    return fine(ModBlck::AzzeraTIsto() == EsitoTransazione::Fatta);
 }
 
 bool LeggiAdattativa() {
     PaginaMappa locale{};
-    if (ModBlck::LeggiMappaAdat(locale) != 0) return false;
+    if (ModBlck::LeggiMappaAdat(locale) != EsitoTransazione::Fatta) return false;
     ModBlck::CopiaMappa(locale, ModMain::MappaPagina1);
     ModMain::PaginaEcu1 = locale;
     ModMain::NonLette.Mappa[1] = false;
     return true;
 }
 
-int32_t InviaComandoCustom(std::string& testo) {
+EsitoTransazione InviaComandoCustom(std::string& testo) {
     const std::string byte = ModGlobFunct::ConvertiHexInTesto(static_cast<const std::string&>(testo));
-    const int32_t r = ModBlck::InviaTramaEcu(byte);
-    testo = r == 0 ? ModGlobFunct::ConvertiTestoInHex(ModPipe::DatiRispostaPipe) : std::string(" ** ERROR ** ");
+    const EsitoTransazione r = ModBlck::InviaTramaEcu(byte);
+    // A frame typed by hand may get no reply of its own (the ECU ignores it)
+    // or another command's: whatever the companion brought back is shown.
+    const bool riportata = r == EsitoTransazione::Fatta ||
+                           (r == EsitoTransazione::SenzaRisposta && ModPipe::CodiceRispostaPipe == PIPE_ECU_FRAME);
+    testo = riportata ? ModGlobFunct::ConvertiTestoInHex(ModPipe::DatiRispostaPipe) : std::string(" ** ERROR ** ");
     return r;
 }
 

@@ -3,6 +3,7 @@
 // executor calls on the link timer's tick. Each family writer reads its block,
 // applies its pending list, writes it, reads it back and empties the list
 // only on success; the link mode found at the start is sent back on every path.
+#include "link/ModPipe.h"
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,21 +22,21 @@ bool ScriviBlocco19();
 // Sends the given CMD_WRITE_BLK5 frame, stores it with CMD_STORE_BLK5 under
 // the long ECU wait and reads block 5 back.
 bool ScriviBlocco5(const std::string& trama);
-// 0 or the transaction's code.
-int32_t LeggiBlocco10();
+// Fatta or what the read ended with.
+ModPipe::EsitoTransazione LeggiBlocco10();
 // Reads block 20 and commits it only when its value 0 has bit 3 set.
 bool LeggiOBDInfoError();
 // Writes the "[TRisult]" line of the configuration file at `percorso` into the
-// ECU. `tabella` is not read. 0 = done or nothing to send; otherwise the
-// failing code (4 when the file cannot be read, the line is not a valid table
-// or the block-2 write fails).
-int32_t LeggiMappeVcmRpmDafileEScarica(const std::string& tabella, const std::string& percorso);
+// ECU. `tabella` is not read. True when done or nothing to send; false when
+// the file cannot be read, the line is not a valid table or a write fails.
+bool LeggiMappeVcmRpmDafileEScarica(const std::string& tabella, const std::string& percorso);
 
 // Reads the ECU's adaptive map into MappaPagina1; false leaves it unchanged.
 bool LeggiAdattativa();
-// Sends the hex frame in `testo` as it is; `testo` becomes the reply in hex
-// or " ** ERROR ** ". Returns the transaction's code.
-int32_t InviaComandoCustom(std::string& testo);
+// Sends the hex frame in `testo` as it is; `testo` becomes what came back in
+// hex (empty when the ECU ignored the frame), or " ** ERROR ** " when the
+// transaction failed. Gives what the transaction ended with.
+ModPipe::EsitoTransazione InviaComandoCustom(std::string& testo);
 
 // FRM_ZEBSensori.CaricaSoglieLivello, registered by the settings pages; the
 // block-3 writer calls it on the sensors page.

@@ -7,6 +7,8 @@
 #include "link/ModBlckTransazioni.h"
 #include "link/ModPipe.h"
 
+using ModPipe::EsitoTransazione;
+
 namespace MDIFrm {
 
 namespace {
@@ -29,7 +31,7 @@ bool InviaStreaming(bool avvia) {
     dati += static_cast<char>(BloccoObd);
     dati += static_cast<char>(avvia ? 1 : 0);
     std::string risposta;
-    return ModPipe::InviaComandoPipe(PIPE_STREAM_BLOCK, dati, ModBlck::AttesaPipe, risposta) == 0;
+    return ModPipe::InviaComandoPipe(PIPE_STREAM_BLOCK, dati, ModBlck::AttesaPipe, risposta) == EsitoTransazione::Fatta;
 }
 
 } // namespace
@@ -38,9 +40,9 @@ bool LeggiBloccoTempoReale(size_t n) {
     if (n >= TabellaBlocchi.size()) return false;
     std::string risposta;
     const std::string richiesta = ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta);
-    const int32_t r = ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, richiesta, ModBlck::AttesaPipe, risposta);
+    const EsitoTransazione r = ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, richiesta, ModBlck::AttesaPipe, risposta);
     // A failed read keeps the block's last reply: nothing empty or foreign is stored, decoded or logged.
-    if (r != 0 || !ModBlck::RispostaDellaRichiesta(richiesta)) return false;
+    if (r != EsitoTransazione::Fatta || !ModBlck::RispostaDellaRichiesta(richiesta)) return false;
     // The decoder may run page hooks; the table is not resized meanwhile.
     TabellaBlocchi[n].UltimaRisposta = ModPipe::DatiRispostaPipe;
     ModBlck::DecodificaBlocco(TabellaBlocchi[n].UltimaRisposta, TabellaBlocchi[n]);
@@ -50,7 +52,7 @@ bool LeggiBloccoTempoReale(size_t n) {
 void LeggiTempoReale() {
     if (LeggiBloccoTempoReale(BloccoLive)) {
         const std::string& risposta = TabellaBlocchi[BloccoLive].UltimaRisposta;
-        if (UltimaRispostaMem1 != risposta && ModMain::LogMem10Richiesto && ModMain::Mem10Disponibile &&
+        if (UltimaRispostaMem1 != risposta && ModMain::LogMem10Richiesto && ModMain::Mem10Disponibile.Confermata() &&
             (ValoreTempoReale(BloccoLive, 44) & BitMem10Pronto) != 0) {
             // Taken before the read, so a failed read is not retried on the same reply.
             UltimaRispostaMem1 = risposta;

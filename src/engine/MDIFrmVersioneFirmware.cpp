@@ -14,6 +14,8 @@
 #include "platform/Charset.h"
 #include "platform/Dialoghi.h"
 
+using ModPipe::EsitoTransazione;
+
 namespace ModMain {
 
 namespace {
@@ -54,7 +56,7 @@ bool PreparaAggiornamentoEcu() {
     try {
         if ((ValoreBlocco1(37) & 0x01) == 0 && ValoreBlocco1(32) <= 0) {
             std::string risposta;
-            return ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, '\x02'), ModBlck::AttesaPipe, risposta) == 0;
+            return ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, '\x02'), ModBlck::AttesaPipe, risposta) == EsitoTransazione::Fatta;
         }
         MDIFrm::Interfaccia().FrmFirmware_MostraMessaggio(TestoVoce(38));
         return false;

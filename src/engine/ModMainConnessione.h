@@ -11,12 +11,10 @@
 namespace ModMain {
 
 // The optional blocks (18, 19, 21) whose capability probe the last download
-// asked again and again without getting a reply: whether the ECU holds them
-// is not known. Their flags stay clear, so nothing reads or writes them, and
-// with block 18's which ECU this is is not known either (`IdentitaCorrente`
-// gives its name part as not read). Empty when every probe was answered.
-inline std::vector<int32_t> SondeSenzaRisposta;
-bool SondaSenzaRisposta(int32_t blocco);
+// asked again and again without getting a reply: their capabilities
+// (`FunzioneEstesaEcu`, `AbilitaNuovaObd`, `Mem10Disponibile`) are unknown.
+// Empty when every probe was answered.
+std::vector<int32_t> SondeSenzaRisposta();
 
 // Hardware variant of the recognised ECU: 0 new, 1 old.
 inline int32_t VarianteHardware = 0;

@@ -24,6 +24,8 @@
 #include "link/ModPipe.h"
 #include "platform/Dialoghi.h"
 
+using ModPipe::EsitoTransazione;
+
 namespace ModMain {
 
 namespace {
@@ -70,21 +72,26 @@ IdentitaEcu IdentitaCorrente(bool contenuti) {
     // The contents are read from the ECU now: memory may hold an editor's
     // page, its undo copy or a name taken from a file, none of them what the
     // ECU holds. Memory is left as it is.
-    // An ECU without the name block has none; one whose probe of it went
-    // unanswered may have one: not read.
-    id.Parti["NOME"] = SondaSenzaRisposta(18) ? "?" : "-";
-    if (FunzioneEstesaEcu != 0) {
+    switch (FunzioneEstesaEcu.Valore()) {
+    case CapacitaEcu::Assente: // no name block, no name
+        id.Parti["NOME"] = "-";
+        break;
+    case CapacitaEcu::Ignota: // it may have one: not read
+        id.Parti["NOME"] = "?";
+        break;
+    case CapacitaEcu::Presente:
         id.Parti["NOME"] = "?";
         for (int k = 0; k < TentativiLettura && id.Parti["NOME"] == "?"; ++k) {
             BloccoParametri nome = ModBlck::BloccoDefinito(18);
-            if (ModBlck::LeggiBloccoEcu(18, nome, true) == 0 && ModPipe::StatoRisposta == 1)
+            if (ModBlck::LeggiBloccoEcu(18, nome, true) == EsitoTransazione::Fatta && ModPipe::StatoRisposta == 1)
                 id.Parti["NOME"] = ModGlobFunct::ConvertiTestoInHex(nome.UltimaRisposta);
         }
+        break;
     }
     id.Parti["MAPPA2"] = "?";
     for (int k = 0; k < TentativiLettura && id.Parti["MAPPA2"] == "?"; ++k) {
         PaginaMappa terza{};
-        if (ModBlck::LeggiMappaMape(terza) != 0) continue;
+        if (ModBlck::LeggiMappaMape(terza) != EsitoTransazione::Fatta) continue;
         std::string byte;
         for (const auto& riga : terza) byte.append(riga.begin(), riga.end());
         id.Parti["MAPPA2"] = ModGlobFunct::ConvertiTestoInHex(byte);
@@ -97,7 +104,7 @@ std::optional<IdentitaEcu> IdentitaRiletta() {
     for (const auto& [chiave, n] : {std::pair<const char*, size_t>{"ID", 0}, {"ECU", 5}}) {
         if (n >= TabellaBlocchi.size()) return std::nullopt;
         BloccoParametri copia = TabellaBlocchi[n];
-        if (ModBlck::LeggiBloccoEcu(n, copia, true) != 0 || copia.UltimaRisposta.empty()) return std::nullopt;
+        if (ModBlck::LeggiBloccoEcu(n, copia, true) != EsitoTransazione::Fatta || copia.UltimaRisposta.empty()) return std::nullopt;
         // Block 0 as the connect keeps it: a boot loader's whole frame, else its data bytes.
         std::string& r = copia.UltimaRisposta;
         if (n == 0 && !FirmaBoot(r)) r = r.size() > 6 ? r.substr(5, r.size() - 6) : std::string();

@@ -16,6 +16,8 @@
 #include "link/ModBlckTransazioni.h"
 #include "link/ModMainStatoLinea.h"
 
+using ModPipe::EsitoTransazione;
+
 namespace ModMain {
 
 namespace {
@@ -107,8 +109,8 @@ Scartate ScartaModificheAltre(bool (*resta)(int32_t)) {
     const int32_t c = RichiestaPendente;
     if (c != 0 && !RichiestaSenzaModifiche(c) && GenerazioneDellaRichiesta() != GenerazioneDati &&
         !(resta && resta(c))) {
-        const uint32_t generazione = std::exchange(GenerazioneRichiesta, GenerazioneNessuna);
-        RichiestaPendente = 0;
+        const uint32_t generazione = GenerazioneDellaRichiesta();
+        RichiestaPendente.Svuota();
         s.generazione = s.generazione ? DaDire(*s.generazione, generazione) : generazione;
         s.salvataggio = c == REQ_SAVE_CONFIG_FILE;
     }
@@ -129,8 +131,7 @@ void AnnullaTracciaInAttesa() {
     ApriLoggerRichiesto = 0;
     ConfigurazioneLoggerInAttesa.clear();
     if (RichiestaPendente == REQ_LOAD_CONFIG_FILE && PercorsoCaricamento == ConfigurazioneLogger) {
-        RichiestaPendente = 0;
-        GenerazioneRichiesta = GenerazioneNessuna;
+        RichiestaPendente.Svuota();
         PercorsoCaricamento.clear();
     }
     ConfigurazioneLogger.clear();
@@ -192,7 +193,7 @@ void RegistraConnessioneInterrotta(const ImprontaDati& prima) {
 void AzzeraOrigine() {
     AzzeraGenerazione();
     ModBlck::GenerazioneRegistrazione = GenerazioneDati;
-    GenerazioneRichiesta = GenerazioneNessuna;
+    RichiestaPendente.Svuota();
     MarcaModifica::TogliTutte();
     ContestoDati contesto(GenerazioneDati);
     ScartaPreparati();
@@ -212,7 +213,7 @@ void RifiutaModifica(uint32_t generazione) {
     if (StatoConnessione == STATO_ESECUZIONE && !NonLette.Vettori) {
         ModBlck::VettoreGiri giri{};
         ModBlck::VettoreTempi tempi{};
-        if (ModBlck::LeggiScriviVettori(giri, tempi, 0) == 0) {
+        if (ModBlck::LeggiScriviVettori(giri, tempi, 0) == EsitoTransazione::Fatta) {
             ModBlck::VettoreRpm = giri;
             ModBlck::VettoreTinj = tempi;
         }

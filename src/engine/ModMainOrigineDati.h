@@ -11,6 +11,7 @@
 
 #include "core/PaginaMappa.h"
 #include "engine/ModMainIdentitaEcu.h"
+#include "engine/ModMainRichieste.h"
 #include "link/ModBlckVettori.h"
 #include "link/ModMainGenerazioneDati.h"
 #include "link/ModMappeDati.h"
@@ -39,12 +40,10 @@ ImprontaDati ImprontaMemoria();
 // byte for byte, and no part unread on either side.
 bool StessiDati(const ImprontaDati& prima, const ImprontaDati& dopo);
 
-// The generation of the request waiting in the slot, set with it by the
+// The generation the request in the slot was asked on, set with it by the
 // poster; `GenerazioneNessuna` (a slot filled with no context) is no
 // generation: a change asked so is refused, never taken as the current one.
-inline uint32_t GenerazioneRichiesta = GenerazioneNessuna;
-// The generation the request in the slot was asked on.
-inline uint32_t GenerazioneDellaRichiesta() { return GenerazioneRichiesta; }
+inline uint32_t GenerazioneDellaRichiesta() { return RichiestaPendente.Generazione(); }
 
 // Called where a download begins to put an ECU's data into memory (every
 // change of memory's ECU data a connect makes passes there): the generation

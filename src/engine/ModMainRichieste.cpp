@@ -1,5 +1,6 @@
 #include "engine/ModMainRichieste.h"
 
+#include "engine/AvvisoSlot.h"
 #include "engine/ModMainOrigineDati.h"
 #include "engine/ServiziInterfaccia.h"
 
@@ -15,9 +16,14 @@ void RichiediOperazione(int32_t codice, bool mostraAttesa) {
     if (mostraAttesa) MDIFrm::Interfaccia().FrmUpdate_AvviaTimer();
 }
 
-void ImpostaRichiesta(int32_t codice) {
-    RichiestaPendente = codice;
-    GenerazioneRichiesta = GenerazioneInCorso();
+void ImpostaRichiesta(int32_t codice) { RichiestaPendente.Imposta(codice, GenerazioneInCorso()); }
+
+void SlotRichiesta::Imposta(int32_t codice, uint32_t generazione) {
+    const bool svuotato = codice == 0 && codice_ != 0;
+    codice_ = codice;
+    generazione_ = codice == 0 ? GenerazioneNessuna : generazione;
+    occupazione_ = codice == 0 ? 0 : ++ultimaOccupazione_;
+    if (svuotato) AvvisoSlot::Svuotato_();
 }
 
 bool RichiediSalvataggio(const std::string& percorso, bool conNome) {

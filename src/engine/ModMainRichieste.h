@@ -8,6 +8,9 @@
 #include <functional>
 #include <string>
 
+#include "engine/CapacitaEcu.h"
+#include "link/ModMainGenerazioneDati.h"
+
 // Request codes held in RichiestaPendente. The executor serves exactly these;
 // every other non-zero value (1, 3, 26, 42-47, 50, above 76, negative) is
 // treated as a failure. Each code says what it is where it is defined:
@@ -102,10 +105,36 @@ constexpr bool RichiestaSenzaModifiche(int32_t codice) {
     return false;
 }
 
-// The mailbox: 0 = empty, otherwise the code of the one request waiting or
-// being carried out. A few screens store a code here directly; pages read it
-// and refuse edits while it is not 0.
-inline int32_t RichiestaPendente = 0;
+// The mailbox: empty (code 0), or the code of the one request waiting or
+// being carried out, with the generation of the data it was asked on. Pages
+// read it as a code and refuse edits while it is not 0. `Imposta` is its one
+// setter: an emptying is told from there (`AvvisoSlot`), so that what waits
+// for the slot is told instead of looking at it.
+class SlotRichiesta {
+public:
+    SlotRichiesta() = default;
+    SlotRichiesta(const SlotRichiesta&) = delete;
+    SlotRichiesta& operator=(const SlotRichiesta&) = delete;
+
+    operator int32_t() const { return codice_; }
+    int32_t Codice() const { return codice_; }
+    // The generation the request was asked on; `GenerazioneNessuna` while
+    // the slot is empty or was filled with no context.
+    uint32_t Generazione() const { return generazione_; }
+    // Which filling of the slot this is, 0 while it is empty: a poster tells
+    // its own request from a later one with the same code.
+    uint64_t Occupazione() const { return occupazione_; }
+
+    // Stores `codice` asked on `generazione`; 0 empties the slot.
+    void Imposta(int32_t codice, uint32_t generazione);
+    void Svuota() { Imposta(0, GenerazioneNessuna); }
+
+private:
+    int32_t codice_ = 0;
+    uint32_t generazione_ = GenerazioneNessuna;
+    uint64_t occupazione_ = 0, ultimaOccupazione_ = 0;
+};
+inline SlotRichiesta RichiestaPendente;
 
 // Stores `codice` when the slot is empty (a post into an occupied slot is
 // dropped without notice; posting 0 leaves it empty) and, with `mostraAttesa`,
@@ -169,7 +198,7 @@ inline bool UltimaRichiestaRiuscita = true;
 inline bool FallimentoSpiegato = false;
 
 // Capabilities found by the connect procedure.
-inline int16_t FunzioneEstesaEcu = 0;      // not 0: block 18 (configuration name) exists
-inline bool AbilitaNuovaObd = false;       // blocks 19 and 20 exist
+inline CapacitaEcu FunzioneEstesaEcu;      // block 18 (configuration name)
+inline CapacitaEcu AbilitaNuovaObd;        // blocks 19 and 20
 
 } // namespace ModMain

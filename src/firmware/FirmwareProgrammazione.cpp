@@ -16,6 +16,7 @@
 #include "core/ModMainDizionario.h"
 #include "core/ModMainPercorsi.h"
 #include "core/ModMainSchermo.h"
+#include "engine/AvvisoSlot.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainConnessione.h"
@@ -30,6 +31,8 @@
 #include "link/ModBlckTransazioni.h"
 #include "link/ModPipe.h"
 #include "platform/Dialoghi.h"
+
+using ModPipe::EsitoTransazione;
 
 namespace FirmwareProgrammazione {
 
@@ -84,7 +87,7 @@ void MostraInformazione(int16_t n, const std::string& file) {
 // status is its refusal and the step was not carried out.
 bool Transazione(int32_t codice, const std::string& dati, int32_t attesa) {
     std::string risposta;
-    if (ModPipe::InviaComandoPipe(codice, dati, attesa, risposta) != 0 || ModPipe::StatoRisposta != 1) return false;
+    if (ModPipe::InviaComandoPipe(codice, dati, attesa, risposta) != EsitoTransazione::Fatta || ModPipe::StatoRisposta != 1) return false;
     return codice != PIPE_ECU_FRAME || ModBlck::RichiestaEseguita();
 }
 
@@ -291,7 +294,7 @@ bool CaricaConfigurazioneFinale(const std::string& copia) {
     if (copia.empty() && !ModGlobFunct::EsisteFile(percorso)) return true;
     ModMain::ImpostaRichiesta(REQ_LOAD_CONFIG_FILE);
     const bool caricata = Carica(percorso);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     return caricata;
 }
 
@@ -430,6 +433,8 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
 } // namespace
 
 int32_t Programma(VistaProgrammazione& vista, int16_t p) {
+    // The slot taken and emptied by the final load is told once the sequence has ended.
+    const AvvisoSlot::Trattieni avviso;
     ModMain::ProgrammazioneFirmwareInCorso = true;
     const int32_t esito = Sequenza(vista, p);
     ModMain::ProgrammazioneFirmwareInCorso = false;

@@ -1,9 +1,13 @@
 #include "link/ModBlckComandi.h"
 
+#include <functional>
+#include <string>
+
 #include "core/ModBlckBlocchi.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainPercorsi.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
@@ -12,6 +16,8 @@
 
 namespace ModBlck {
 namespace {
+
+using Esito = EsitoTransazione;
 
 constexpr double MezzoSecondoUs = 500'000;
 constexpr double PausaSondaUs = 250'000;
@@ -33,17 +39,32 @@ void Imposta(BloccoParametri& b, int64_t k, int32_t v) {
 }
 
 // Reads a block with its plain read command (no data) into a copy.
-int32_t LeggiCopia(uint8_t comando, BloccoParametri& copia) {
-    const int32_t r = InviaComandoEcu(comando);
-    if (r == 0) DecodificaBlocco(ModPipe::DatiRispostaPipe, copia);
+Esito LeggiCopia(uint8_t comando, BloccoParametri& copia) {
+    const Esito r = InviaComandoEcu(comando);
+    if (r == Esito::Fatta) DecodificaBlocco(ModPipe::DatiRispostaPipe, copia);
     return r;
 }
 
-// Sends a prepared frame, then reads its block back into the table.
+// Sends a prepared frame, then reads its block back into the table. One
+// frame of the change being made: what it overwrote is the block as its last
+// reply holds it (the page may have changed the values in memory already).
 bool InviaEdAggiorna(const std::string& trama, size_t blocco) {
-    if (ScriviTramaEcu(trama) != 0) return false;
-    if (blocco >= TabellaBlocchi.size()) return false;
-    return LeggiBloccoEcu(blocco, TabellaBlocchi[blocco], true) == 0;
+    if (blocco >= TabellaBlocchi.size() || trama.size() < 4) return false;
+    std::function<bool()> ripristina;
+    if (const std::string& ultima = TabellaBlocchi[blocco].UltimaRisposta; !ultima.empty())
+        ripristina = [blocco, ultima, comando = static_cast<uint8_t>(trama[3])] {
+            BloccoParametri b = TabellaBlocchi[blocco];
+            DecodificaBlocco(ultima, b);
+            return ScriviBloccoEcu(b, comando) == Esito::Fatta;
+        };
+    auto rileggi = [blocco] { return LeggiBloccoEcu(blocco, TabellaBlocchi[blocco], true) == Esito::Fatta; };
+    const std::string parte = "blocco " + std::to_string(blocco);
+    if (const Esito r = ScriviTramaEcu(trama); r != Esito::Fatta) {
+        TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, parte, rileggi);
+        return false;
+    }
+    TramaDelCambioScritta(ripristina, parte, rileggi);
+    return LeggiBloccoEcu(blocco, TabellaBlocchi[blocco], true) == Esito::Fatta;
 }
 
 } // namespace
@@ -57,8 +78,8 @@ bool EseguiCommutazione() {
         ImpostaModoLinea(modo);
         return esito;
     };
-    if (ImpostaModoLinea(2) != 0) return fine(false);
-    if (LeggiCopia(CMD_READ_BLK2, b2) != 0 || LeggiCopia(CMD_READ_BLK3, b3) != 0) return fine(false);
+    if (ImpostaModoLinea(2) != Esito::Fatta) return fine(false);
+    if (LeggiCopia(CMD_READ_BLK2, b2) != Esito::Fatta || LeggiCopia(CMD_READ_BLK3, b3) != Esito::Fatta) return fine(false);
 
     const int32_t v0 = Valore(b2, 0), v1 = Valore(b2, 1);
     const int32_t obiettivo = ((v0 == 0 && v1 == 0) || (v0 == 3 && v1 == 0 && Valore(b3, 16) == 1)) ? 3 : 0;
@@ -66,24 +87,24 @@ bool EseguiCommutazione() {
     const int32_t bitRicordato = Valore(b2, 2) & 1;
     if (bitRicordato == 0) {
         Imposta(b2, 2, Valore(b2, 2) ^ 1);
-        if (ScriviBloccoEcu(b2, CMD_WRITE_BLK2) != 0) return fine(false);
+        if (ScriviBloccoEcu(b2, CMD_WRITE_BLK2) != Esito::Fatta) return fine(false);
     }
     ModGlobFunct::AttendiMicrosecondi(MezzoSecondoUs);
-    if (LeggiCopia(CMD_READ_BLK2, b2) != 0 || LeggiCopia(CMD_READ_BLK3, b3) != 0) return fine(false);
+    if (LeggiCopia(CMD_READ_BLK2, b2) != Esito::Fatta || LeggiCopia(CMD_READ_BLK3, b3) != Esito::Fatta) return fine(false);
     Imposta(b2, 0, obiettivo);
-    if (ScriviBloccoEcu(b2, CMD_WRITE_BLK2) != 0) return fine(false);
+    if (ScriviBloccoEcu(b2, CMD_WRITE_BLK2) != Esito::Fatta) return fine(false);
     ModGlobFunct::AttendiMicrosecondi(MezzoSecondoUs);
     if ((Valore(b2, 2) & 1) == bitRicordato) return fine(true);
 
     // The switch-command flag is ours: wait for the ECU to report the target, then lower it.
     for (int i = 0; i < SondeCommutazione; ++i) {
         ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
-        if (LeggiCopia(CMD_READ_BLK2, b2) != 0) return fine(false);
+        if (LeggiCopia(CMD_READ_BLK2, b2) != Esito::Fatta) return fine(false);
         if (Valore(b2, 1) == obiettivo) break;
     }
     ModGlobFunct::AttendiMicrosecondi(MezzoSecondoUs);
     Imposta(b2, 2, Valore(b2, 2) ^ 1);
-    if (ScriviBloccoEcu(b2, CMD_WRITE_BLK2) != 0) return fine(false);
+    if (ScriviBloccoEcu(b2, CMD_WRITE_BLK2) != Esito::Fatta) return fine(false);
     return fine(true);
 }
 
@@ -103,8 +124,8 @@ bool ScriviSelezioneCilindri() {
         ImpostaModoLinea(modo);
         return esito;
     };
-    if (ImpostaModoLinea(2) != 0) return fine(false);
-    if (LeggiCopia(CMD_READ_BLK2, b2) != 0 || LeggiCopia(CMD_READ_BLK3, w) != 0) return fine(false);
+    if (ImpostaModoLinea(2) != Esito::Fatta) return fine(false);
+    if (LeggiCopia(CMD_READ_BLK2, b2) != Esito::Fatta || LeggiCopia(CMD_READ_BLK3, w) != Esito::Fatta) return fine(false);
     const BloccoParametri r = w;
 
     if (tipo == 2) {
@@ -123,7 +144,7 @@ bool ScriviSelezioneCilindri() {
     // State of injector n: block-3 value 16 - n.
     auto s = [&](int64_t n) { return Valore(w, 16 - n); };
     auto imposta = [&](int64_t n, int32_t stato) { Imposta(w, 16 - n, stato); };
-    auto scrivi = [&] { return ScriviBloccoEcu(w, CMD_WRITE_BLK3) == 0; };
+    auto scrivi = [&] { return ScriviBloccoEcu(w, CMD_WRITE_BLK3) == Esito::Fatta; };
     const int32_t precedente = Valore(r, 16 - v);
 
     if (Valore(b2, 1) == 3) {
@@ -141,7 +162,7 @@ bool ScriviSelezioneCilindri() {
                 if (!scrivi()) return fine(false);
                 for (int i = 0; i < LettureStatoIniettore; ++i) {
                     ModGlobFunct::AttendiMicrosecondi(PausaIniettoreUs);
-                    if (LeggiCopia(CMD_READ_BLK3, w) != 0) return fine(false);
+                    if (LeggiCopia(CMD_READ_BLK3, w) != Esito::Fatta) return fine(false);
                     if (s(v) == StatoConfermato) break;
                 }
             } else if (precedente == 4) {
@@ -183,7 +204,7 @@ bool ScriviSelezioneCilindri() {
     CambioConfigIniettori.Tipo = 0;
     CambioConfigIniettori.Modo = -1;
     ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
-    if (LeggiCopia(CMD_READ_BLK3, w) != 0) return fine(false);
+    if (LeggiCopia(CMD_READ_BLK3, w) != Esito::Fatta) return fine(false);
     w.UltimaRisposta = ModPipe::DatiRispostaPipe;
     TabellaBlocchi[3] = w;
     return fine(true);
@@ -192,11 +213,11 @@ bool ScriviSelezioneCilindri() {
 bool CancellaErroriEcu() {
     if (TabellaBlocchi.size() < 5) return false;
     const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
-    if (ImpostaModoLinea(2) != 0) return false;
-    if (ScriviComandoEcu(CMD_CLEAR_ERRORS) != 0) return false;
+    if (ImpostaModoLinea(2) != Esito::Fatta) return false;
+    if (ScriviComandoEcu(CMD_CLEAR_ERRORS) != Esito::Fatta) return false;
     ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
-    if (LeggiBloccoEcu(4, TabellaBlocchi[4], true) != 0) return false;
-    return ImpostaModoLinea(modo) == 0;
+    if (LeggiBloccoEcu(4, TabellaBlocchi[4], true) != Esito::Fatta) return false;
+    return ImpostaModoLinea(modo) == Esito::Fatta;
 }
 
 bool ScriviTabellaTemperatura() { return InviaEdAggiorna(FrameTabellaTemp, 6); }
@@ -221,21 +242,21 @@ void ApplicaMascheraCilindri() {
     if (c >= 1 && c <= 7) banchi &= static_cast<uint8_t>((1u << c) - 1);
 }
 
-bool InviaComando69() { return InviaComandoEcu(CMD_69) == 0; }
+bool InviaComando69() { return InviaComandoEcu(CMD_69) == Esito::Fatta; }
 
 bool InviaComandoAttesaLunga(uint8_t comando, uint8_t dato, std::string& risposta) {
     if (TabellaBlocchi.size() < 16) return false;
     const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
-    if (ImpostaModoLinea(2) != 0) return false;
+    if (ImpostaModoLinea(2) != Esito::Fatta) return false;
     auto guasto = [&] {
-        if (ImpostaAttesaEcu(AttesaEcuMs(false)) == 0) ImpostaModoLinea(modo);
+        if (ImpostaAttesaEcu(AttesaEcuMs(false)) == Esito::Fatta) ImpostaModoLinea(modo);
         return false;
     };
-    if (ImpostaAttesaEcu(AttesaEcuMs(true)) != 0) return guasto();
-    if (InviaComandoEcu(comando, std::string(1, static_cast<char>(dato))) != 0) return guasto();
+    if (ImpostaAttesaEcu(AttesaEcuMs(true)) != Esito::Fatta) return guasto();
+    if (InviaComandoEcu(comando, std::string(1, static_cast<char>(dato))) != Esito::Fatta) return guasto();
     risposta = ModPipe::DatiRispostaPipe;
-    if (ImpostaAttesaEcu(AttesaEcuMs(false)) != 0) return guasto();
-    if (LeggiBloccoEcu(15, TabellaBlocchi[15], true) != 0) return guasto();
+    if (ImpostaAttesaEcu(AttesaEcuMs(false)) != Esito::Fatta) return guasto();
+    if (LeggiBloccoEcu(15, TabellaBlocchi[15], true) != Esito::Fatta) return guasto();
     ModificheBlocco15 = ListaVuota();
     ImpostaModoLinea(modo);
     return true;

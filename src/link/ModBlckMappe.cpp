@@ -1,5 +1,6 @@
 #include "link/ModBlckMappe.h"
 
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModPipe.h"
@@ -7,14 +8,13 @@
 namespace ModBlck {
 namespace {
 
+using Esito = EsitoTransazione;
+
 struct Pezzo {
     int offset;
     int quanti;
 };
 constexpr Pezzo Pezzi[5] = {{0, 110}, {110, 110}, {220, 110}, {330, 110}, {440, 112}};
-
-// A reply that is refused or shorter than what it must carry counts as a bad reply.
-constexpr int32_t RispostaIncompleta = 3;
 
 std::string TestaPezzo(const Pezzo& p) {
     std::string d;
@@ -30,13 +30,12 @@ std::string TramaScrittura(uint8_t comando, const std::string& immagine, const P
 }
 
 // Reads one chunk and appends its bytes to `immagine`.
-int32_t LeggiPezzo(uint8_t comando, const Pezzo& p, std::string& immagine) {
-    const int32_t r = InviaComandoEcu(comando, TestaPezzo(p));
-    if (r != 0) return r;
+Esito LeggiPezzo(uint8_t comando, const Pezzo& p, std::string& immagine) {
+    if (const Esito r = InviaComandoEcu(comando, TestaPezzo(p)); r != Esito::Fatta) return r;
     std::string dati;
-    if (!DatiRispostaValidi(static_cast<size_t>(p.quanti), dati)) return RispostaIncompleta;
+    if (const Esito r = DatiRisposta(static_cast<size_t>(p.quanti), dati); r != Esito::Fatta) return r;
     immagine += dati;
-    return 0;
+    return Esito::Fatta;
 }
 
 std::string TestoTabella(const TabellaSoglie& t) { return std::string(t.begin(), t.end()); }
@@ -45,33 +44,85 @@ void TabellaDaTesto(const std::string& s, TabellaSoglie& t) {
     for (size_t k = 0; k < t.size(); ++k) t[k] = static_cast<uint8_t>(s[k]);
 }
 
-int32_t LeggiSoglie(std::string& dati) {
-    const int32_t r = InviaComandoEcu(CMD_READ_SOGLIE);
-    if (r != 0) return r;
-    return DatiRispostaValidi(16, dati) ? 0 : RispostaIncompleta;
+// What the ECU holds of the threshold table: its last read (a write's
+// read-back included). A change cut part way writes the table back from it.
+std::string SoglieEcu;
+
+Esito LeggiSoglie(std::string& dati) {
+    if (const Esito r = InviaComandoEcu(CMD_READ_SOGLIE); r != Esito::Fatta) return r;
+    const Esito r = DatiRisposta(16, dati);
+    if (r == Esito::Fatta) SoglieEcu = dati;
+    return r;
 }
 
-int32_t LeggiPagina(uint8_t comando, PaginaMappa& pagina, TabellaSoglie* tabella, bool* paginaLetta = nullptr) {
+// The table read again after a change cut part way, into the copy in use
+// and the pages' edit copy; when the read fails it counts as unread, so
+// nothing writes it before it is read.
+bool RileggiSoglie() {
+    std::string soglie;
+    if (LeggiSoglie(soglie) != Esito::Fatta) {
+        ModMain::NonLette.Soglie = true;
+        return false;
+    }
+    TabellaDaTesto(soglie, ModMain::MatSoglie);
+    ModMain::MatSoglieModificata = ModMain::MatSoglie;
+    return true;
+}
+
+// A threshold-table frame of the change being made, sent: on success it is
+// recorded with the frame that writes back the table the ECU held.
+Esito ScriviSoglieNelCambio(const std::string& trama) {
+    const std::string prima = SoglieEcu;
+    auto ripristina = [prima] {
+        return prima.size() == 16 && ScriviComandoEcu(CMD_WRITE_SOGLIE, prima) == Esito::Fatta;
+    };
+    auto rileggi = [] { return RileggiSoglie(); };
+    const Esito r = ScriviTramaEcu(trama);
+    if (r == Esito::Fatta)
+        TramaDelCambioScritta(ripristina, "soglie", rileggi);
+    else
+        TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, "soglie", rileggi);
+    return r;
+}
+
+Esito LeggiPagina(uint8_t comando, PaginaMappa& pagina, TabellaSoglie* tabella, bool* paginaLetta = nullptr) {
     const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
     if (paginaLetta) *paginaLetta = false;
-    int32_t r = ImpostaModoLinea(2);
-    if (r != 0) return r;
+    Esito r = ImpostaModoLinea(2);
+    if (r != Esito::Fatta) return r;
     std::string immagine;
     for (const Pezzo& p : Pezzi)
-        if ((r = LeggiPezzo(comando, p, immagine)) != 0) return r;
+        if ((r = LeggiPezzo(comando, p, immagine)) != Esito::Fatta) return r;
     if (paginaLetta) {
         MappaDaImmagine(immagine, pagina);
         *paginaLetta = true;
     }
     std::string soglie;
-    if (tabella && (r = LeggiSoglie(soglie)) != 0) return r;
-    if ((r = ImpostaModoLinea(modo)) != 0) return r;
+    if (tabella && (r = LeggiSoglie(soglie)) != Esito::Fatta) return r;
+    if ((r = ImpostaModoLinea(modo)) != Esito::Fatta) return r;
     MappaDaImmagine(immagine, pagina);
     if (tabella) TabellaDaTesto(soglie, *tabella);
-    return 0;
+    return Esito::Fatta;
 }
 
-bool ScriviPagina(uint8_t comandoScrittura, uint8_t comandoLettura, PaginaMappa& pagina,
+// Chunk `p` of map page k read again after a change cut part way, into the
+// page and into what the ECU holds of it; when the read fails the page counts
+// as unread, so nothing writes it before it is read.
+bool RileggiPezzo(int k, uint8_t comandoLettura, const Pezzo& p) {
+    std::string dati;
+    if (LeggiPezzo(comandoLettura, p, dati) != Esito::Fatta) {
+        ModMain::NonLette.Mappa[static_cast<size_t>(k)] = true;
+        return false;
+    }
+    for (PaginaMappa* m : {&ModMain::PaginaEcuK(k), &ModMain::PaginaMappaK(k)}) {
+        std::string immagine = ImmagineMappa(*m);
+        immagine.replace(static_cast<size_t>(p.offset), static_cast<size_t>(p.quanti), dati);
+        MappaDaImmagine(immagine, *m);
+    }
+    return true;
+}
+
+bool ScriviPagina(int k, uint8_t comandoScrittura, uint8_t comandoLettura, PaginaMappa& pagina,
                   const PaginaMappa& precedente, TabellaSoglie* tabella, const TabellaSoglie* tabellaPrecedente,
                   bool forza) {
     const std::string nuova = ImmagineMappa(pagina);
@@ -88,34 +139,46 @@ bool ScriviPagina(uint8_t comandoScrittura, uint8_t comandoLettura, PaginaMappa&
         ImpostaModoLinea(modo);
         return esito;
     };
-    if (ImpostaModoLinea(2) != 0) return fine();
+    if (ImpostaModoLinea(2) != Esito::Fatta) return fine();
 
+    // Each chunk and the table are frames of the change being made: a
+    // chunk's frame overwrote the same chunk of what the ECU holds of the page.
+    const std::string ecu = ImmagineMappa(ModMain::PaginaEcuK(k));
     bool scritto[5] = {};
     for (size_t i = 0; i < 5; ++i) {
         const std::string trama = TramaScrittura(comandoScrittura, nuova, Pezzi[i]);
         if (!forza && trama == TramaScrittura(comandoScrittura, vecchia, Pezzi[i])) continue;
         scritto[i] = true;
-        if (ScriviTramaEcu(trama) != 0) return fine();
+        const std::string ripristino = TramaScrittura(comandoScrittura, ecu, Pezzi[i]);
+        auto ripristina = [ripristino] { return ScriviTramaEcu(ripristino) == Esito::Fatta; };
+        const Pezzo p = Pezzi[i];
+        auto rileggi = [k, comandoLettura, p] { return RileggiPezzo(k, comandoLettura, p); };
+        const std::string parte = "mappa " + std::to_string(k) + " pezzo " + std::to_string(i);
+        if (const Esito r = ScriviTramaEcu(trama); r != Esito::Fatta) {
+            TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, parte, rileggi);
+            return fine();
+        }
+        TramaDelCambioScritta(ripristina, parte, rileggi);
     }
     bool tabellaScritta = false;
     if (tabella) {
         const std::string trama = CostruisciTrama(InizioTrama, DirezioneTrama, CMD_WRITE_SOGLIE, tabNuova);
         if (forza || trama != CostruisciTrama(InizioTrama, DirezioneTrama, CMD_WRITE_SOGLIE, tabVecchia)) {
             tabellaScritta = true;
-            if (ScriviTramaEcu(trama) != 0) return fine();
+            if (ScriviSoglieNelCambio(trama) != Esito::Fatta) return fine();
         }
     }
 
     std::string verifica;
     for (size_t i = 0; i < 5; ++i) {
         if (scritto[i]) {
-            if (LeggiPezzo(comandoLettura, Pezzi[i], verifica) != 0) return fine();
+            if (LeggiPezzo(comandoLettura, Pezzi[i], verifica) != Esito::Fatta) return fine();
         } else {
             verifica += vecchia.substr(static_cast<size_t>(Pezzi[i].offset), static_cast<size_t>(Pezzi[i].quanti));
         }
     }
     std::string soglie;
-    if (tabellaScritta && LeggiSoglie(soglie) != 0) return fine();
+    if (tabellaScritta && LeggiSoglie(soglie) != Esito::Fatta) return fine();
 
     MappaDaImmagine(verifica, pagina);
     if (tabellaScritta) TabellaDaTesto(soglie, *tabella);
@@ -142,36 +205,37 @@ void MappaDaImmagine(const std::string& immagine, PaginaMappa& pagina) {
         CellaMappa(pagina, n) = static_cast<uint8_t>(immagine[static_cast<size_t>(n)]);
 }
 
-int32_t LeggiMappaEcu(PaginaMappa& pagina, TabellaSoglie& tabella, bool* paginaLetta) {
+Esito LeggiMappaEcu(PaginaMappa& pagina, TabellaSoglie& tabella, bool* paginaLetta) {
     return LeggiPagina(CMD_READ_MAP, pagina, &tabella, paginaLetta);
 }
-int32_t LeggiMappaAdat(PaginaMappa& pagina) { return LeggiPagina(CMD_READ_ADAT, pagina, nullptr); }
-int32_t LeggiMappaMape(PaginaMappa& pagina) { return LeggiPagina(CMD_READ_MAPE, pagina, nullptr); }
+Esito LeggiMappaAdat(PaginaMappa& pagina) { return LeggiPagina(CMD_READ_ADAT, pagina, nullptr); }
+Esito LeggiMappaMape(PaginaMappa& pagina) { return LeggiPagina(CMD_READ_MAPE, pagina, nullptr); }
 
 bool ScriviMappaEcu(PaginaMappa& pagina, const PaginaMappa& precedente, TabellaSoglie& tabella,
                     const TabellaSoglie& tabellaPrecedente, int16_t forza) {
     return Confermata(0, pagina,
-                      ScriviPagina(CMD_WRITE_MAP, CMD_READ_MAP, pagina, precedente, &tabella, &tabellaPrecedente, forza != 0));
+                      ScriviPagina(0, CMD_WRITE_MAP, CMD_READ_MAP, pagina, precedente, &tabella, &tabellaPrecedente, forza != 0));
 }
 
 bool ScriviMappaAdat(PaginaMappa& pagina, const PaginaMappa& precedente) {
-    return Confermata(1, pagina, ScriviPagina(CMD_WRITE_ADAT, CMD_READ_ADAT, pagina, precedente, nullptr, nullptr, false));
+    return Confermata(1, pagina, ScriviPagina(1, CMD_WRITE_ADAT, CMD_READ_ADAT, pagina, precedente, nullptr, nullptr, false));
 }
 
 bool ScriviMappaMape(PaginaMappa& pagina, const PaginaMappa& precedente) {
-    return Confermata(2, pagina, ScriviPagina(CMD_WRITE_MAPE, CMD_READ_MAPE, pagina, precedente, nullptr, nullptr, false));
+    return Confermata(2, pagina, ScriviPagina(2, CMD_WRITE_MAPE, CMD_READ_MAPE, pagina, precedente, nullptr, nullptr, false));
 }
 
 bool ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia) {
     std::string soglie;
-    const bool scritta = ScriviComandoEcu(CMD_WRITE_SOGLIE, TestoTabella(tabella)) == 0;
+    const bool scritta = ScriviSoglieNelCambio(CostruisciTrama(InizioTrama, DirezioneTrama, CMD_WRITE_SOGLIE,
+                                                               TestoTabella(tabella))) == Esito::Fatta;
     // A failed write (refused, unanswered, or not read back) leaves in memory
     // what the ECU holds, read again: an edit made in place before the write
     // is not carried by a later one. When even that read fails the table
     // counts as unread, so nothing writes it before it is read.
-    bool letta = LeggiSoglie(soglie) == 0;
+    bool letta = LeggiSoglie(soglie) == Esito::Fatta;
     // A read-back that failed is tried once more: the write may be in the ECU.
-    if (!letta && scritta) letta = LeggiSoglie(soglie) == 0;
+    if (!letta && scritta) letta = LeggiSoglie(soglie) == Esito::Fatta;
     if (!letta) {
         ModMain::NonLette.Soglie = true;
         return false;

@@ -3,23 +3,26 @@
 // travels as its 552-byte image in five chunks (110, 110, 110, 110, 112 bytes
 // at offsets 0, 110, 220, 330, 440); the writers send only the chunks that
 // differ from the previous copy and then take those chunks from the ECU's
-// read-back. Results: the readers give 0 or the failing code (1-3 bad reply,
-// 4 time-out or send failure); the writers give true when every step worked.
+// read-back. Results: the readers give Fatta or what the first transaction
+// that failed ended with; the writers give true when every step worked.
 #include <cstdint>
 #include <string>
 
 #include "core/PaginaMappa.h"
 #include "link/ModMappeDati.h"
+#include "link/ModPipe.h"
 
 namespace ModBlck {
+
+using EsitoTransazione = ModPipe::EsitoTransazione;
 
 // Main map and threshold table. On failure the page and the table keep their
 // contents and the link mode stays 2; but when `paginaLetta` is given it tells
 // whether the page's five chunks came whole, and the page then holds them
 // even if the table's read after them failed.
-int32_t LeggiMappaEcu(PaginaMappa& pagina, TabellaSoglie& tabella, bool* paginaLetta = nullptr);
-int32_t LeggiMappaAdat(PaginaMappa& pagina);
-int32_t LeggiMappaMape(PaginaMappa& pagina);
+EsitoTransazione LeggiMappaEcu(PaginaMappa& pagina, TabellaSoglie& tabella, bool* paginaLetta = nullptr);
+EsitoTransazione LeggiMappaAdat(PaginaMappa& pagina);
+EsitoTransazione LeggiMappaMape(PaginaMappa& pagina);
 
 // `pagina` is sent against `precedente` and, on success, overwritten with the
 // read-back, which becomes what the ECU holds of that map

@@ -2,22 +2,27 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "core/Conversioni.h"
 #include "core/ModBlckSetCom.h"
 #include "core/ModGlobFunct.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModPipe.h"
 
 namespace ModBlck {
 
-int32_t InviaTramaEcu(const std::string& trama) {
+using Esito = EsitoTransazione;
+
+Esito InviaTramaEcu(const std::string& trama) {
     std::string risposta;
-    const int32_t r = ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, trama, AttesaPipe, risposta);
+    Esito r = ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, trama, AttesaPipe, risposta);
     // Refused, nothing was sent: no exchange failed, and the last reply is an earlier one's.
-    if (r == ModPipe::TransazioneRifiutata) return r;
-    if (r != 0 || !RispostaDellaRichiesta(trama)) {
+    if (r == Esito::RifiutataNonInviata) return r;
+    if (r == Esito::Fatta && !RispostaDellaRichiesta(trama)) r = Esito::SenzaRisposta;
+    if (r != Esito::Fatta) {
         ++ScambiFalliti;
         UltimaRichiestaFallita = trama;
         LineaInPasso = false;
@@ -25,16 +30,16 @@ int32_t InviaTramaEcu(const std::string& trama) {
     return r;
 }
 
-int32_t InviaComandoEcu(uint8_t comando, const std::string& dati) {
+Esito InviaComandoEcu(uint8_t comando, const std::string& dati) {
     return InviaTramaEcu(CostruisciTrama(InizioTrama, DirezioneTrama, comando, dati));
 }
 
-int32_t ImpostaModoLinea(uint8_t modo) {
+Esito ImpostaModoLinea(uint8_t modo) {
     std::string risposta;
     return ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, static_cast<char>(modo)), AttesaPipe, risposta);
 }
 
-int32_t ImpostaAttesaEcu(int64_t ms) {
+Esito ImpostaAttesaEcu(int64_t ms) {
     const int64_t w = std::clamp<int64_t>(ms, 0, 0xFFFF);
     std::string dati;
     dati += static_cast<char>(w & 0xFF);
@@ -51,14 +56,15 @@ int64_t AttesaEcuMs(bool lunga) {
     return static_cast<int64_t>(Conv::ArrotondaPari(ms));
 }
 
-bool DatiRispostaValidi(size_t quanti, std::string& dati) {
+Esito DatiRisposta(size_t quanti, std::string& dati) {
     const std::string& r = ModPipe::DatiRispostaPipe;
     // 42 01 L command status data... XOR: the data begin at index 5.
-    if (r.size() < 5 || static_cast<uint8_t>(r[4]) != 0) return false;
+    if (r.size() < 5) return Esito::SenzaRisposta;
+    if (static_cast<uint8_t>(r[4]) != 0) return Esito::RifiutataDallaCentralina;
     // The data bytes and the check byte after them must all be there.
-    if (r.size() < quanti + 6) return false;
+    if (r.size() < quanti + 6) return Esito::RispostaCorta;
     dati = r.substr(5, quanti);
-    return true;
+    return Esito::Fatta;
 }
 
 bool TramaRispostaPresente() {
@@ -71,19 +77,22 @@ bool RichiestaEseguita() {
     return TramaRispostaPresente() && ModPipe::DatiRispostaPipe[4] == 0;
 }
 
-int32_t ScriviTramaEcu(const std::string& trama) {
+Esito ScriviTramaEcu(const std::string& trama) {
     // A change made on another ECU's data (or on this one's before memory
-    // was read again) never reaches the ECU: a refused write.
+    // was read again) never reaches the ECU.
     if (!ModMain::OrigineAttuale()) {
         ModMain::ModificaFuoriOrigine = true;
-        return 3;
+        return Esito::RifiutataFuoriOrigine;
     }
-    const int32_t r = InviaTramaEcu(trama);
-    if (r != 0) return r;
-    return RichiestaEseguita() ? 0 : 3;
+    // A change one frame of which failed sends nothing more but what writes
+    // back its frames already written: refused, unsent.
+    if (CambioInterrotto()) return Esito::RifiutataNonInviata;
+    const Esito r = InviaTramaEcu(trama);
+    if (r != Esito::Fatta) return r;
+    return RichiestaEseguita() ? Esito::Fatta : Esito::RifiutataDallaCentralina;
 }
 
-int32_t ScriviComandoEcu(uint8_t comando, const std::string& dati) {
+Esito ScriviComandoEcu(uint8_t comando, const std::string& dati) {
     return ScriviTramaEcu(CostruisciTrama(InizioTrama, DirezioneTrama, comando, dati));
 }
 
@@ -94,18 +103,17 @@ bool RispostaDellaRichiesta(const std::string& richiesta) {
     return b(0) == 0x42 && b(1) == 0x01 && b(2) + 2u == r.size() && r[3] == richiesta[3] && CalcolaXor(r) == 0;
 }
 
-int32_t LeggiBloccoEcu(size_t n, BloccoParametri& blocco, bool memorizza) {
-    if (n >= TabellaBlocchi.size()) return 4;
+Esito LeggiBloccoEcu(size_t n, BloccoParametri& blocco, bool memorizza) {
+    if (n >= TabellaBlocchi.size()) return Esito::SenzaRisposta;
     const std::string richiesta = ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta);
-    const int32_t r = InviaTramaEcu(richiesta);
-    if (r != 0) return r;
     // An ECU that did not answer leaves no frame, and a late reply to an
-    // earlier request is another block's: storing or decoding either would
-    // report a read (and a write's read-back) that never happened.
-    if (!RispostaDellaRichiesta(richiesta)) return 3;
+    // earlier request is another block's (SenzaRisposta): storing or decoding
+    // either would report a read (and a write's read-back) that never happened.
+    const Esito r = InviaTramaEcu(richiesta);
+    if (r != Esito::Fatta) return r;
     if (memorizza) blocco.UltimaRisposta = ModPipe::DatiRispostaPipe;
     DecodificaBlocco(ModPipe::DatiRispostaPipe, blocco);
-    return 0;
+    return Esito::Fatta;
 }
 
 namespace {
@@ -254,19 +262,19 @@ bool RisposteConcordi(size_t n, const std::string& prima, const std::string& dop
     return true;
 }
 
-int32_t LeggiBloccoPerScrittura(size_t n, BloccoParametri& blocco) {
+Esito LeggiBloccoPerScrittura(size_t n, BloccoParametri& blocco) {
     std::string precedente;
     for (int lettura = 0; lettura < 3; ++lettura) {
         const bool inPasso = LineaInPasso;
-        const int32_t r = LeggiBloccoEcu(n, blocco, false);
-        if (r != 0) return r;
+        const Esito r = LeggiBloccoEcu(n, blocco, false);
+        if (r != Esito::Fatta) return r;
         if (inPasso || (lettura > 0 && RisposteConcordi(n, precedente, ModPipe::DatiRispostaPipe))) {
             LineaInPasso = true;
-            return 0;
+            return Esito::Fatta;
         }
         precedente = ModPipe::DatiRispostaPipe;
     }
-    return 3;
+    return Esito::SenzaRisposta;
 }
 
 // Checking the read-back is a deliberate addition: the write procedure as
@@ -305,20 +313,20 @@ bool RiletturaConforme(size_t n, const std::string& dati, const std::string& ris
 bool RileggiDopoScritturaIncerta(size_t n) {
     if (n >= TabellaBlocchi.size()) return false;
     BloccoParametri riletto = TabellaBlocchi[n];
-    if (LeggiBloccoPerScrittura(n, riletto) != 0) return false;
+    if (LeggiBloccoPerScrittura(n, riletto) != Esito::Fatta) return false;
     TabellaBlocchi[n].Valori = riletto.Valori;
     return true;
 }
 
-int32_t RileggiBloccoScritto(size_t n, const std::string& dati) {
-    if (n >= TabellaBlocchi.size()) return 4;
+Esito RileggiBloccoScritto(size_t n, const std::string& dati) {
+    if (n >= TabellaBlocchi.size()) return Esito::SenzaRisposta;
     BloccoParametri riletto = TabellaBlocchi[n];
-    const int32_t r = LeggiBloccoEcu(n, riletto, true);
-    if (r != 0) return r;
+    const Esito r = LeggiBloccoEcu(n, riletto, true);
+    if (r != Esito::Fatta) return r;
     LineaInPasso = RiletturaConforme(n, dati, riletto.UltimaRisposta);
-    if (!LineaInPasso) return 3;
+    if (!LineaInPasso) return Esito::SenzaRisposta;
     TabellaBlocchi[n] = riletto;
-    return 0;
+    return Esito::Fatta;
 }
 
 bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, uint8_t comando, bool indiciStretti) {
@@ -333,18 +341,29 @@ bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, uint8_t comando, b
     // The mode is restored on every way out; a restore that fails is a
     // failure, and is tried once more.
     auto fine = [modo](bool riuscita) {
-        if (riuscita && ImpostaModoLinea(modo) == 0) return true;
+        if (riuscita && ImpostaModoLinea(modo) == Esito::Fatta) return true;
         ImpostaModoLinea(modo);
         return false;
     };
-    if (n >= TabellaBlocchi.size() || ImpostaModoLinea(2) != 0) return fine(false);
+    // A change one frame of which failed writes no more of it.
+    if (CambioInterrotto()) return false;
+    if (n >= TabellaBlocchi.size() || ImpostaModoLinea(2) != Esito::Fatta) return fine(false);
     BloccoParametri& blocco = TabellaBlocchi[n];
-    if (LeggiBloccoPerScrittura(n, blocco) != 0) return fine(false);
+    if (LeggiBloccoPerScrittura(n, blocco) != Esito::Fatta) return fine(false);
     // The values read are the ECU's: memory goes back to them when the write
-    // fails, or to a new read when its outcome is not known.
+    // fails, or to a new read when its outcome is not known; and so does the
+    // ECU when a later frame of the same change fails.
     const std::vector<int32_t> letti = blocco.Valori;
+    auto ripristina = [n, letti, comando] {
+        BloccoParametri b = TabellaBlocchi[n];
+        b.Valori = letti;
+        return ScriviBloccoEcu(b, comando) == Esito::Fatta;
+    };
+    const std::string parte = "blocco " + std::to_string(n);
+    auto rileggi = [n] { return RileggiDopoScritturaIncerta(n); };
     auto guasto = [&](bool incerta) {
         blocco.Valori = letti;
+        TramaDelCambioFallita(incerta, ripristina, parte, rileggi);
         if (incerta) ScritturaForseInEcu = !RileggiDopoScritturaIncerta(n);
         return fine(false);
     };
@@ -353,16 +372,16 @@ bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, uint8_t comando, b
     CodificaBlocco(dati, blocco);
     const std::string trama = CostruisciTrama(InizioTrama, DirezioneTrama, comando, dati);
     // Refused, by the ECU or before it was sent, the ECU kept what was read;
-    // with no answer the write may or may not have reached it.
-    if (const int32_t r = ScriviTramaEcu(trama); r != 0)
-        return guasto(r != ModPipe::TransazioneRifiutata && !RispostaDellaRichiesta(trama));
-    if (RileggiBloccoScritto(n, dati) != 0) return guasto(true);
+    // with no answer to it the write may or may not have reached it.
+    if (const Esito r = ScriviTramaEcu(trama); r != Esito::Fatta) return guasto(ModPipe::EsitoIncerto(r));
+    if (RileggiBloccoScritto(n, dati) != Esito::Fatta) return guasto(true);
+    TramaDelCambioScritta(ripristina, parte, rileggi);
     if (!fine(true)) return false;
     lista = ListaVuota();
     return true;
 }
 
-int32_t ScriviBloccoEcu(const BloccoParametri& blocco, uint8_t comando) {
+Esito ScriviBloccoEcu(const BloccoParametri& blocco, uint8_t comando) {
     std::string dati;
     CodificaBlocco(dati, blocco);
     return ScriviComandoEcu(comando, dati);

@@ -1,15 +1,18 @@
 #pragma once
 // The small steps every transfer is made of: one ECU frame through the
-// companion, the link mode, the ECU wait, a block read. Each returns the pipe
-// transaction's code (0 = done; 1-3 bad reply; 4 time-out or send failure;
-// ModPipe::TransazioneRifiutata: not sent, another transaction held the pipe).
+// companion, the link mode, the ECU wait, a block read. Each gives what its
+// transaction ended with (`ModPipe::EsitoTransazione`), or the first of its
+// transactions that did not end `Fatta`.
 #include <cstdint>
 #include <string>
 
 #include "core/ModBlckBlocchi.h"
 #include "link/ModBlckModifiche.h"
+#include "link/ModPipe.h"
 
 namespace ModBlck {
+
+using EsitoTransazione = ModPipe::EsitoTransazione;
 
 // ECU exchanges (through InviaTramaEcu) whose reply was missing, damaged or
 // not to their request's command; a procedure that may rely on no doubtful
@@ -24,46 +27,56 @@ inline std::string UltimaRichiestaFallita;
 inline bool LineaInPasso = true;
 
 // Sends a whole frame with PIPE_ECU_FRAME and the time-out AttesaPipe; the
-// ECU's reply frame is left in ModPipe::DatiRispostaPipe. A refused
-// transaction counts as no failed exchange.
-int32_t InviaTramaEcu(const std::string& trama);
+// ECU's reply frame is left in ModPipe::DatiRispostaPipe. Fatta when a
+// well-formed reply to this request came back, whatever its status (the
+// ECU's answer, which the writers and the reads that need data judge:
+// `RichiestaEseguita`, `DatiRisposta`); SenzaRisposta when the companion
+// answered with none (`RispostaDellaRichiesta`). A transaction refused
+// unsent counts as no failed exchange.
+EsitoTransazione InviaTramaEcu(const std::string& trama);
 // The same with the frame 0x41 0x02 `comando` `dati`.
-int32_t InviaComandoEcu(uint8_t comando, const std::string& dati = {});
+EsitoTransazione InviaComandoEcu(uint8_t comando, const std::string& dati = {});
 // PIPE_SET_MODE with one byte.
-int32_t ImpostaModoLinea(uint8_t modo);
+EsitoTransazione ImpostaModoLinea(uint8_t modo);
 // PIPE_SET_ECU_WAIT: milliseconds as low byte, next byte, 0, 0. The companion
 // takes 16 bits, so a longer wait is sent as 65,535 ms rather than wrapped.
-int32_t ImpostaAttesaEcu(int64_t ms);
+EsitoTransazione ImpostaAttesaEcu(int64_t ms);
 // The normal ECU wait (AttesaGlobale / 1000) or the long one (x MoltiplicatoreAttesa),
 // in ms, rounded half to even.
 int64_t AttesaEcuMs(bool lunga);
 
-// The data of the last ECU reply (from position 6) when its status is 0 and it
-// carries at least `quanti` data bytes; the first `quanti` go to `dati`.
-bool DatiRispostaValidi(size_t quanti, std::string& dati);
+// The data of the last ECU reply (from position 6): Fatta when its status is
+// 0 and it carries at least `quanti` data bytes (the first `quanti` go to
+// `dati`); RifiutataDallaCentralina for another status, RispostaCorta for
+// fewer bytes, SenzaRisposta with no reply frame at all.
+EsitoTransazione DatiRisposta(size_t quanti, std::string& dati);
 
 // True when the last ECU exchange brought back a reply frame.
 bool TramaRispostaPresente();
 // True when the last ECU reply is a frame whose status byte is 0: the ECU
 // carried the request out. Any other status is the ECU's refusal.
 bool RichiestaEseguita();
-// A write: sends the frame like InviaTramaEcu, and gives 3 unless the ECU
-// answered with status 0, so that a refused write is never taken as done.
-int32_t ScriviTramaEcu(const std::string& trama);
+// A write: sends the frame like InviaTramaEcu, and gives
+// RifiutataDallaCentralina when the ECU answered it with a status other than
+// 0, so that a refused write is never taken as done. A change made on other
+// data than memory's is not sent (RifiutataFuoriOrigine).
+EsitoTransazione ScriviTramaEcu(const std::string& trama);
 // The same with the frame 0x41 0x02 `comando` `dati`.
-int32_t ScriviComandoEcu(uint8_t comando, const std::string& dati = {});
+EsitoTransazione ScriviComandoEcu(uint8_t comando, const std::string& dati = {});
 // True when the last ECU exchange brought back a well-formed reply frame
 // (42 01, length byte, XOR) to this request frame's command: no reply, a
 // damaged one, or a late reply to an earlier request is no reply to this one.
 bool RispostaDellaRichiesta(const std::string& richiesta);
 
-// Sends block n's request frame (3 when the ECU sent no reply to it back). With `memorizza` the reply becomes the block's
-// last reply; the reply is decoded into `blocco` either way.
-int32_t LeggiBloccoEcu(size_t n, BloccoParametri& blocco, bool memorizza);
+// Sends block n's request frame (SenzaRisposta when the ECU sent no reply to
+// it back, or SetCom.ini defines no block n). With `memorizza` the reply
+// becomes the block's last reply; the reply is decoded into `blocco` either way.
+EsitoTransazione LeggiBloccoEcu(size_t n, BloccoParametri& blocco, bool memorizza);
 // The read a write is built on: block n decoded into `blocco`, not stored.
 // While the line is not known in step the block is read again until two
-// replies in a row agree (at most three reads; 3 when none do).
-int32_t LeggiBloccoPerScrittura(size_t n, BloccoParametri& blocco);
+// replies in a row agree (at most three reads; SenzaRisposta when none do:
+// late replies, none of them known to answer this read).
+EsitoTransazione LeggiBloccoPerScrittura(size_t n, BloccoParametri& blocco);
 // Whether two replies to block n's read, `prima` then `dopo`, hold the same
 // block, leaving aside the values the ECU keeps up itself (reported states,
 // counters, live values, acquisition results) and the check byte that covers
@@ -74,9 +87,10 @@ bool RisposteConcordi(size_t n, const std::string& prima, const std::string& dop
 // state written as 2 may come back as 3).
 bool RiletturaConforme(size_t n, const std::string& dati, const std::string& risposta);
 // The read-back after a write of `dati` to block n: on a reply that holds
-// them it becomes block n's last reply and values (0); a reply that does not
-// changes nothing and gives 3, as a failed write.
-int32_t RileggiBloccoScritto(size_t n, const std::string& dati);
+// them it becomes block n's last reply and values (Fatta); a reply that does
+// not changes nothing and gives SenzaRisposta (a late reply, or the write not
+// taken: its outcome is not known).
+EsitoTransazione RileggiBloccoScritto(size_t n, const std::string& dati);
 // After a block write whose outcome is not known (no answer to it, or a
 // read-back that does not hold it): block n read again the way a write's own
 // read is (`LeggiBloccoPerScrittura`), its values taken into memory when the
@@ -96,8 +110,7 @@ inline bool ScritturaForseInEcu = false;
 // is a fault (nothing written) instead of being skipped. The list is emptied
 // on success and kept on a failure.
 bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, uint8_t comando, bool indiciStretti = false);
-// Encodes `blocco` and sends it with `comando` (3 when the ECU sent no frame
-// back or refused the write).
-int32_t ScriviBloccoEcu(const BloccoParametri& blocco, uint8_t comando);
+// Encodes `blocco` and sends it with `comando`, as ScriviComandoEcu.
+EsitoTransazione ScriviBloccoEcu(const BloccoParametri& blocco, uint8_t comando);
 
 } // namespace ModBlck

@@ -1,16 +1,15 @@
 #include "link/ModBlckVettori.h"
 
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
+#include "link/ModMappeDati.h"
 #include "link/ModPipe.h"
 
 namespace ModBlck {
 namespace {
 
-constexpr int32_t TabellaRifiutata = 3;
-// A table read that brought no reply to its request: a failed transfer, as a
-// time-out is, and never taken for a refusal.
-constexpr int32_t SenzaRisposta = 4;
+using Esito = EsitoTransazione;
 
 std::string TestaMeta(size_t offset, size_t quanti) {
     std::string d;
@@ -20,97 +19,108 @@ std::string TestaMeta(size_t offset, size_t quanti) {
     return d;
 }
 
-// A failed step's result: a transaction refused because another held the
-// pipe (nothing sent) stays a refusal; any other failure is 4.
-int32_t Fallimento(int32_t r) { return r == ModPipe::TransazioneRifiutata ? r : 4; }
+// Both vectors read again after a write cut part way, into memory and into
+// what the ECU holds of them; when the read fails they count as unread, so
+// nothing writes them before they are read again.
+bool RileggiVettori() {
+    VettoreGiri giri{};
+    VettoreTempi tempi{};
+    if (LeggiScriviVettori(giri, tempi, 0) != Esito::Fatta) {
+        ModMain::NonLette.Vettori = true;
+        return false;
+    }
+    VettoreRpm = giri;
+    VettoreTinj = tempi;
+    return true;
+}
 
-// Both halves of a vector; the result of the first frame that fails, 0 when none does.
+// Both halves of a vector; what the first frame that fails ended with, Fatta
+// when none does. Each half is one frame of the change: what it overwrote is
+// the same half of `ecu`, the vector as the ECU holds it.
 template <size_t N>
-int32_t ScriviVettore(uint8_t comando, const std::array<uint8_t, N>& v) {
+Esito ScriviVettore(uint8_t comando, const std::array<uint8_t, N>& v, const std::array<uint8_t, N>& ecu) {
     const std::string byte(v.begin(), v.end());
-    constexpr size_t meta = N / 2;
-    for (size_t offset : {size_t{0}, meta})
-        if (const int32_t r = ScriviComandoEcu(comando, TestaMeta(offset, meta) + byte.substr(offset, meta)); r != 0)
-            return r;
-    return 0;
-}
-
-// Fallita: the transaction failed or brought no reply to its request;
-// Rifiutata: the ECU refused the half or sent it short; NonInviata: refused
-// unsent, another transaction held the pipe.
-enum class EsitoLettura { Letta, Fallita, Rifiutata, NonInviata };
-
-// The last exchange brought a well-formed reply to this command: an ECU that
-// did not answer, or a late reply to another request, refused nothing.
-bool RispostaAlComando(uint8_t comando, const std::string& dati = {}) {
-    return RispostaDellaRichiesta(CostruisciTrama(InizioTrama, DirezioneTrama, comando, dati));
-}
-
-template <size_t N>
-EsitoLettura LeggiVettore(uint8_t comando, std::string& letti) {
+    const std::string prima(ecu.begin(), ecu.end());
     constexpr size_t meta = N / 2;
     for (size_t offset : {size_t{0}, meta}) {
-        if (const int32_t r = InviaComandoEcu(comando, TestaMeta(offset, meta)); r != 0)
-            return r == ModPipe::TransazioneRifiutata ? EsitoLettura::NonInviata : EsitoLettura::Fallita;
-        if (!RispostaAlComando(comando, TestaMeta(offset, meta))) return EsitoLettura::Fallita;
+        const std::string vecchia = TestaMeta(offset, meta) + prima.substr(offset, meta);
+        auto ripristina = [comando, vecchia] { return ScriviComandoEcu(comando, vecchia) == Esito::Fatta; };
+        const std::string trama = CostruisciTrama(InizioTrama, DirezioneTrama, comando,
+                                                  TestaMeta(offset, meta) + byte.substr(offset, meta));
+        if (const Esito r = ScriviTramaEcu(trama); r != Esito::Fatta) {
+            // Unanswered, it may be in the ECU.
+            TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, "vettori", RileggiVettori);
+            return r;
+        }
+        TramaDelCambioScritta(ripristina, "vettori", RileggiVettori);
+    }
+    return Esito::Fatta;
+}
+
+// Both halves of a vector appended to `letti`: a half the ECU refused or sent
+// short gives RifiutataDallaCentralina or RispostaCorta.
+template <size_t N>
+Esito LeggiVettore(uint8_t comando, std::string& letti) {
+    constexpr size_t meta = N / 2;
+    for (size_t offset : {size_t{0}, meta}) {
+        if (const Esito r = InviaComandoEcu(comando, TestaMeta(offset, meta)); r != Esito::Fatta) return r;
         std::string dati;
-        if (!DatiRispostaValidi(meta, dati)) return EsitoLettura::Rifiutata;
+        if (const Esito r = DatiRisposta(meta, dati); r != Esito::Fatta) return r;
         letti += dati;
     }
-    return EsitoLettura::Letta;
+    return Esito::Fatta;
 }
 
-int32_t LeggiTabella(uint8_t comando, std::string& risposta) {
-    const int32_t r = InviaComandoEcu(comando);
-    if (r != 0) return r;
-    if (!RispostaAlComando(comando)) return SenzaRisposta;
+Esito LeggiTabella(uint8_t comando, std::string& risposta) {
+    if (const Esito r = InviaComandoEcu(comando); r != Esito::Fatta) return r;
     std::string dati;
     // A refused reply is no table: the raw copies are saved into configuration files.
-    if (!DatiRispostaValidi(0, dati)) return TabellaRifiutata;
+    if (const Esito r = DatiRisposta(0, dati); r != Esito::Fatta) return r;
     risposta = ModPipe::DatiRispostaPipe;
-    return 0;
+    return Esito::Fatta;
 }
 
-int32_t Azzera(uint8_t comando, const std::string& dati, std::string& copia) {
-    const int32_t r = ScriviComandoEcu(comando, dati);
-    if (r == 0) copia.clear();
+Esito Azzera(uint8_t comando, const std::string& dati, std::string& copia) {
+    const Esito r = ScriviComandoEcu(comando, dati);
+    if (r == Esito::Fatta) copia.clear();
     return r;
 }
 
 } // namespace
 
-int32_t LeggiScriviVettori(VettoreGiri& rpm, VettoreTempi& tinj, int16_t scrivi, bool* rifiutata) {
+Esito LeggiScriviVettori(VettoreGiri& rpm, VettoreTempi& tinj, int16_t scrivi) {
     const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
-    int32_t esito = 0;
-    if (rifiutata) *rifiutata = false;
-    if (const int32_t r = ImpostaModoLinea(2); r != 0) {
-        // Reported as a failure: no vector went out or came in.
-        esito = Fallimento(r);
-    } else if (scrivi == -1) {
-        int32_t r = ScriviVettore(CMD_WRITE_VET_RPM, rpm);
-        if (r == 0) r = ScriviVettore(CMD_WRITE_VET_TINJ, tinj);
-        if (r != 0) esito = Fallimento(r);
-    } else {
+    // A failure of the mode change is the result: no vector went out or came in.
+    Esito esito = ImpostaModoLinea(2);
+    if (esito == Esito::Fatta && scrivi == -1) {
+        const VettoreGiri rpmEcu = VettoreRpmEcu;
+        const VettoreTempi tinjEcu = VettoreTinjEcu;
+        esito = ScriviVettore(CMD_WRITE_VET_RPM, rpm, rpmEcu);
+        if (esito == Esito::Fatta) esito = ScriviVettore(CMD_WRITE_VET_TINJ, tinj, tinjEcu);
+        if (esito == Esito::Fatta) {
+            VettoreRpmEcu = rpm;
+            VettoreTinjEcu = tinj;
+        }
+    } else if (esito == Esito::Fatta) {
         std::string giri, tempi;
-        EsitoLettura e = LeggiVettore<128>(CMD_READ_VET_RPM, giri);
-        if (e == EsitoLettura::Letta) e = LeggiVettore<180>(CMD_READ_VET_TINJ, tempi);
-        if (e == EsitoLettura::Letta) {
+        esito = LeggiVettore<128>(CMD_READ_VET_RPM, giri);
+        if (esito == Esito::Fatta) esito = LeggiVettore<180>(CMD_READ_VET_TINJ, tempi);
+        if (esito == Esito::Fatta) {
             for (size_t i = 0; i < rpm.size(); ++i) rpm[i] = static_cast<uint8_t>(giri[i]);
             for (size_t i = 0; i < tinj.size(); ++i) tinj[i] = static_cast<uint8_t>(tempi[i]);
-        } else {
-            esito = e == EsitoLettura::NonInviata ? ModPipe::TransazioneRifiutata : 4;
-            if (rifiutata) *rifiutata = e == EsitoLettura::Rifiutata;
+            VettoreRpmEcu = rpm;
+            VettoreTinjEcu = tinj;
         }
     }
     ImpostaModoLinea(modo);
     return esito;
 }
 
-int32_t LeggiTabelleMappetta(std::string& benzina, std::string& gas, std::string& risultato, std::string& isto,
-                             bool tieniRifiutate, std::array<bool, 4>* lette) {
+Esito LeggiTabelleMappetta(std::string& benzina, std::string& gas, std::string& risultato, std::string& isto,
+                           bool tieniRifiutate, std::array<bool, 4>* lette) {
     const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
-    int32_t r = ImpostaModoLinea(2);
-    if (r != 0) return r;
+    Esito r = ImpostaModoLinea(2);
+    if (r != Esito::Fatta) return r;
     std::string* uscite[4] = {&benzina, &gas, &risultato, &isto};
     std::string t[4];
     bool letta[4] = {};
@@ -118,21 +128,20 @@ int32_t LeggiTabelleMappetta(std::string& benzina, std::string& gas, std::string
     for (size_t i = 0; i < 4; ++i) {
         r = LeggiTabella(comandi[i], t[i]);
         // A transaction that worked but brought no table: the previous copy stays.
-        const bool rifiutata = r == TabellaRifiutata && ModPipe::CodiceRispostaPipe == PIPE_ECU_FRAME;
-        if (r != 0 && !(tieniRifiutate && rifiutata)) return r;
-        letta[i] = r == 0;
+        if (r != Esito::Fatta && !(tieniRifiutate && r == Esito::RifiutataDallaCentralina)) return r;
+        letta[i] = r == Esito::Fatta;
     }
-    if ((r = ImpostaModoLinea(modo)) != 0) return r;
+    if ((r = ImpostaModoLinea(modo)) != Esito::Fatta) return r;
     for (size_t i = 0; i < 4; ++i)
         if (letta[i]) *uscite[i] = t[i];
     if (lette)
         for (size_t i = 0; i < 4; ++i) (*lette)[i] = letta[i];
-    return 0;
+    return Esito::Fatta;
 }
 
-int32_t AzzeraTIsto() { return Azzera(CMD_RESET_TISTO, {}, DatiGrezzi1F); }
-int32_t AzzeraTBenz() { return Azzera(CMD_RESET_TBENZ, {}, DatiGrezzi1B); }
-int32_t AzzeraTGas() { return Azzera(CMD_RESET_TGAS, {}, DatiGrezzi1C); }
-int32_t AzzeraTRisult() { return Azzera(CMD_WRITE_TRISULT, std::string(120, '\0'), DatiGrezzi20); }
+Esito AzzeraTIsto() { return Azzera(CMD_RESET_TISTO, {}, DatiGrezzi1F); }
+Esito AzzeraTBenz() { return Azzera(CMD_RESET_TBENZ, {}, DatiGrezzi1B); }
+Esito AzzeraTGas() { return Azzera(CMD_RESET_TGAS, {}, DatiGrezzi1C); }
+Esito AzzeraTRisult() { return Azzera(CMD_WRITE_TRISULT, std::string(120, '\0'), DatiGrezzi20); }
 
 } // namespace ModBlck

@@ -9,6 +9,7 @@
 // mark a connect dropped) is refused the same way: an absence is never taken
 // for the current data.
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -43,12 +44,13 @@ inline uint32_t NuovaGenerazione() {
     return UltimaGenerazione;
 }
 // The generation of the data the code now running acts on: set around each
-// event a control receives, whatever its kind (the stamp of the page or window
+// input a control receives, whatever its kind (the stamp of the page or window
 // the control lies in, else the current generation), around the link's own
 // work (`GenerazioneMemoria`), around the request being carried out, and
 // around the posting of a change made earlier (its own generation); put back
 // at the scope's end. `GenerazioneNessuna` (no context: the display tick, a
-// timer, a queued call, code a test calls directly) writes nothing.
+// timer, a queued call, to a control too, code a test calls directly) writes
+// nothing.
 inline uint32_t GenerazioneContesto = GenerazioneNessuna;
 // The link tick's work and the user's events run on two stacks, beside each
 // other: each keeps its own context, so neither runs under the other's.
@@ -161,6 +163,77 @@ private:
         return marche;
     }
     uint32_t generazione_ = GenerazioneNessuna;
+};
+
+// A change's value staged with its mark (`MarcaModifica`), posted later as
+// one: the value is held only under a set mark, so neither a value without
+// its mark nor a mark without its value is ever posted. A connect that drops
+// the mark drops the value with it (it is seen no more, and the next input
+// starts from none). The input marks the change (`Segna`: at once, or when it
+// begins, before its value is known) and stages the value under the mark
+// (`Imposta`, or fills it in place through `Prepara`); `Posta` hands the
+// value to the poster under the mark's generation and takes both off.
+template <class T>
+class ModificaInSospeso {
+public:
+    // Marks the change with the input's generation. A value staged under the
+    // mark still set stays (the input goes on with the same change); one
+    // whose mark a connect dropped, or that was never marked, goes.
+    void Segna() {
+        const bool stessa = marca_.Segnata();
+        marca_.Segna();
+        if (!stessa || !marca_.Segnata()) valore_.reset();
+    }
+    // Stages `valore` under the mark; false, holding nothing, while the mark
+    // is not set.
+    bool Imposta(T valore) {
+        if (!marca_.Segnata()) {
+            valore_.reset();
+            return false;
+        }
+        valore_ = std::move(valore);
+        return true;
+    }
+    // The value to fill in place: the one staged, or a new one; nullptr while
+    // the mark is not set.
+    T* Prepara() {
+        if (!marca_.Segnata()) {
+            valore_.reset();
+            return nullptr;
+        }
+        if (!valore_) valore_.emplace();
+        return &*valore_;
+    }
+    // The value staged, while its mark holds; nullptr otherwise.
+    const T* Valore() const { return InSospeso() ? &*valore_ : nullptr; }
+
+    // A value staged under a set mark: a change waiting to be posted.
+    bool InSospeso() const { return marca_.Segnata() && valore_.has_value(); }
+    // The mark set (a value staged or not yet).
+    bool Segnata() const { return marca_.Segnata(); }
+    // The mark dropped by a connect since it was set.
+    bool Scartata() const { return marca_.Scartata(); }
+    // Mark and value taken off.
+    void Togli() {
+        marca_.Togli();
+        valore_.reset();
+    }
+
+    // Takes mark and value off and, when both were there, runs
+    // `posta(value)` under the mark's generation. Whether it ran.
+    template <class F>
+    bool Posta(F&& posta) {
+        std::optional<T> valore = std::exchange(valore_, std::nullopt);
+        if (!valore) {
+            marca_.Togli();
+            return false;
+        }
+        return marca_.Posta([&] { std::forward<F>(posta)(std::move(*valore)); });
+    }
+
+private:
+    MarcaModifica marca_;
+    std::optional<T> valore_;
 };
 
 // The state of a program that has read no ECU: generation 1, no refusal (the

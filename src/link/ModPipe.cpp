@@ -229,25 +229,25 @@ void TerminaProcessoCom() {
 
 int32_t PidProcessoCom() { return static_cast<int32_t>(pidCompagno); }
 
-int32_t WritePipe(int32_t codice, uint8_t h1, uint8_t h2, uint8_t h3, uint8_t h4, uint8_t h5,
-                  const std::string& dati) {
+EsitoTransazione WritePipe(int32_t codice, uint8_t h1, uint8_t h2, uint8_t h3, uint8_t h4, uint8_t h5,
+                           const std::string& dati) {
     std::string errore;
     bool morto = false;
-    if (ScriviPacchetto(codice, h1, h2, h3, h4, h5, dati, errore, morto)) return 0;
+    if (ScriviPacchetto(codice, h1, h2, h3, h4, h5, dati, errore, morto)) return EsitoTransazione::Fatta;
     Messaggio(QStringLiteral("WritePipe_Err: ") + QString::fromLocal8Bit(errore.c_str()));
-    return 4;
+    return EsitoTransazione::Scaduta;
 }
 
-int32_t InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesaUs, std::string& risposta) {
+EsitoTransazione InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesaUs, std::string& risposta) {
     risposta.clear();
     if (transazioneInCorso) {
         ++TransazioniRifiutate;
-        return TransazioneRifiutata;
+        return EsitoTransazione::RifiutataNonInviata;
     }
     // Already reported: the link-loss and exit path runs without a box per tick.
     if (compagnoPerso) {
         AlzaFlagTempoScaduto();
-        return 4;
+        return EsitoTransazione::Scaduta;
     }
     // No companion running (it could not be started, or has been ended): no
     // reply can come, which is the time-out, reported once. A packet that
@@ -256,7 +256,7 @@ int32_t InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesa
         MessaggioTempoScaduto();
         compagnoPerso = true;
         AlzaFlagTempoScaduto();
-        return 4;
+        return EsitoTransazione::Scaduta;
     }
     // Held from the write until the reply has come or the wait has ended;
     // the boxes after it hold the link no more.
@@ -280,7 +280,7 @@ int32_t InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesa
             Messaggio(QStringLiteral("Error 008 - Pipe send error "), QStringLiteral("Comunication error"),
                       Piattaforma::IconaMessaggio::Critica);
         }
-        return 4;
+        return EsitoTransazione::Scaduta;
     }
 
     // The companion answers in real time, however fast the program's clock
@@ -326,18 +326,21 @@ int32_t InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesa
         // The reply pipe hung up: the companion ended during the transaction.
         if (chiusa) SegnaCompagnoPerso();
         AlzaFlagTempoScaduto();
-        return 4;
+        return EsitoTransazione::Scaduta;
     }
 
-    const int32_t esito = AnalizzaRispostaPipe(letto, CodiceRispostaPipe, DatiRispostaPipe);
-    if (esito != 0)
+    const int32_t controllo = AnalizzaRispostaPipe(letto, CodiceRispostaPipe, DatiRispostaPipe);
+    if (controllo != 0)
         Messaggio(QStringLiteral("Error 006 - Comunication error"), QStringLiteral("Comunication  error"),
                   Piattaforma::IconaMessaggio::Critica);
     const int32_t s = ModMain::StatoConnessione;
     if (StatoRisposta != 1 && s != STATO_RICERCA && s != STATO_OFFLINE && s != STATO_FIRMWARE && s != STATO_TARATURA)
         ModMain::RiconnessioneRichiesta = 1;
     risposta = letto;
-    return esito;
+    // Checks 1 and 2 (length, code) leave no reply to read; check 3 a reply
+    // without the bytes its code carries.
+    if (controllo == 0) return EsitoTransazione::Fatta;
+    return controllo == 3 ? EsitoTransazione::RispostaCorta : EsitoTransazione::SenzaRisposta;
 }
 
 int32_t AnalizzaRispostaPipe(const std::string& risposta, int32_t& codice, std::string& dati) {

@@ -32,27 +32,58 @@ void TerminaProcessoCom();
 // Process id of the running companion, 0 when none.
 int32_t PidProcessoCom();
 
-// Writes one request packet. 0 = written, 4 = failed ("WritePipe_Err: " box).
-int32_t WritePipe(int32_t codice, uint8_t h1, uint8_t h2, uint8_t h3, uint8_t h4, uint8_t h5,
-                  const std::string& dati);
+// What one transaction ends with. Every step built on transactions gives the
+// result of the first one that did not end `Fatta`, unchanged, so that the
+// caller that chooses what to tell the user chooses from what happened.
+enum class EsitoTransazione : uint8_t {
+    // Answered: the pipe's reply passed its checks and, for an ECU frame, it
+    // is a well-formed reply to this request (status 0 where a step checks it).
+    Fatta,
+    // The ECU answered this request with a status other than 0.
+    RifiutataDallaCentralina,
+    // Refused at once because another transaction held the pipe: nothing was
+    // sent, no exchange failed, nothing about the line or the ECU follows.
+    RifiutataNonInviata,
+    // A change made on other data than memory holds (or with none): refused
+    // before anything was sent (`ModMain::ModificaFuoriOrigine` is raised).
+    RifiutataFuoriOrigine,
+    // Not sent, or no reply from the companion within the wait (a companion
+    // gone included): the link-lost flags are raised.
+    Scaduta,
+    // The companion answered, but with no well-formed reply to this request:
+    // a damaged packet, the ECU silent, or a late reply to an earlier request.
+    SenzaRisposta,
+    // The reply to this request carries fewer bytes than the request asks for.
+    RispostaCorta,
+};
 
-// One transaction begun, on either stack, while another waits for its reply:
-// refused at once, nothing sent, no box, and the flags and the last reply's
-// values left alone. No exchange took place, so none failed: the caller's
-// step is not done, and nothing about the line or the ECU follows from it.
-constexpr int32_t TransazioneRifiutata = 5;
-// Transactions refused so far: a procedure that folds its steps into one
-// outcome tells a refusal among them from a failed exchange by this count.
+// A transaction that may have reached the ECU with no word of it: not sent
+// or not answered within the wait, or answered with no reply to this request.
+inline bool EsitoIncerto(EsitoTransazione r) {
+    return r == EsitoTransazione::Scaduta || r == EsitoTransazione::SenzaRisposta;
+}
+
+// Writes one request packet: Fatta, or Scaduta when it could not be written
+// ("WritePipe_Err: " box).
+EsitoTransazione WritePipe(int32_t codice, uint8_t h1, uint8_t h2, uint8_t h3, uint8_t h4, uint8_t h5,
+                           const std::string& dati);
+
+// Transactions refused so far because another held the pipe
+// (`RifiutataNonInviata`): a procedure that folds its steps into one outcome
+// tells a refusal among them from a failed exchange by this count.
 inline uint32_t TransazioniRifiutate = 0;
 
-// One transaction. 0 = good reply; 1-3 = the reply failed a check; 4 = not
-// sent, or no reply within `attesaUs` microseconds; TransazioneRifiutata.
-// `risposta` receives the whole reply packet (empty after 4 and 5). A
-// time-out, or a companion not running, leaves `StatoRisposta` 0: no reply,
-// no link. A companion found dead (its pipe broken or hung up) is reported by
-// one box; until it is started again every transaction fails as a time-out
-// without a box.
-int32_t InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesaUs, std::string& risposta);
+// One transaction: Fatta; SenzaRisposta for a reply packet whose length or
+// code is wrong, RispostaCorta for one without what its code carries (checks
+// 1, 2 and 3 of AnalizzaRispostaPipe); Scaduta when not sent, or with no
+// reply within `attesaUs` microseconds; RifiutataNonInviata. `risposta`
+// receives the whole reply packet (empty after Scaduta and
+// RifiutataNonInviata). A time-out, or a companion not running, leaves
+// `StatoRisposta` 0: no reply, no link. A companion found dead (its pipe
+// broken or hung up) is reported by one box; until it is started again every
+// transaction ends Scaduta without a box. A refusal shows no box and leaves
+// the flags and the last reply's values alone.
+EsitoTransazione InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesaUs, std::string& risposta);
 
 // Checks and splits one reply packet: 0 good, 1 length wrong, 2 code above 17,
 // 3 payload wrong for its code. Takes the status bytes when the length is right.

@@ -52,28 +52,30 @@ bool TagUno(const QWidget* w) { return w && ModMain::LeggiTag(w) == QStringLiter
 void ImpostaTag(QWidget* w, bool uno) {
     if (!w) return;
     ModMain::ImpostaTag(w, uno ? QStringLiteral("1") : QStringLiteral("0"));
-    if (MarcaControllo* m = MarcaControllo::Di(w); m && !uno) m->marca.Togli();
+    if (MarcaControllo* m = MarcaControllo::Di(w); m && !uno) m->modifica.Togli();
 }
 
-void Arma(QWidget* w) {
+void Arma(QWidget* w, int32_t valore) {
     if (!w) return;
     ModMain::ImpostaTag(w, QStringLiteral("1"));
-    MarcaControllo::DiOCrea(w).marca.Segna();
+    auto& modifica = MarcaControllo::DiOCrea(w).modifica;
+    modifica.Segna();
+    modifica.Imposta(valore);
 }
 
 bool Armato(QWidget* w) {
     if (!TagUno(w)) return false;
     const MarcaControllo* m = MarcaControllo::Di(w);
-    if (m && m->marca.Segnata()) return true;
+    if (m && m->modifica.InSospeso()) return true;
     // Dropped by a connect to other data (which told it): disarmed.
     ImpostaTag(w, false);
     return false;
 }
 
-bool PostaArmato(QWidget* w, const std::function<void()>& posta) {
+bool PostaArmato(QWidget* w, const std::function<void(int32_t valore)>& posta) {
     if (!Armato(w)) return false;
     ModMain::ImpostaTag(w, QStringLiteral("0"));
-    MarcaControllo::Di(w)->marca.Posta(posta);
+    MarcaControllo::Di(w)->modifica.Posta(posta);
     return true;
 }
 
@@ -132,11 +134,11 @@ std::vector<std::string> VociCombo(const QComboBox* combo) {
 }
 
 void GestisciComboOpzione(QComboBox* combo, int32_t& ultimo, int32_t valoreEcu, int32_t indiceEcu,
-                          const std::function<std::optional<int32_t>()>& scelto,
+                          const std::function<std::optional<int32_t>(int indice)>& scelto,
                           const std::function<void(int32_t)>& prepara, int32_t richiesta, int16_t& muto) {
     // A combo with no valid choice stages nothing: the mark just goes.
-    if (ModMain::RichiestaPendente == 0 && PostaArmato(combo, [&] {
-            if (const auto v = scelto()) {
+    if (ModMain::RichiestaPendente == 0 && PostaArmato(combo, [&](int32_t indice) {
+            if (const auto v = scelto(indice)) {
                 prepara(*v);
                 ModMain::RichiediOperazione(richiesta, true);
             }
@@ -168,9 +170,9 @@ void GestisciVista(QWidget* interruttore, int32_t mappa, bool scelta, const std:
             muto = 0;
         }
     } else if (ModMain::RichiestaPendente == 0) {
-        PostaArmato(interruttore, [&] {
+        PostaArmato(interruttore, [&](int32_t scelta) {
             ModMain::MatSoglieModificata = ModMain::MatSoglie;
-            ModMain::MatSoglieModificata[15] = OpzioniMappa::Byte15ConVista(ModMain::MatSoglie[15], mappa, scelta);
+            ModMain::MatSoglieModificata[15] = OpzioniMappa::Byte15ConVista(ModMain::MatSoglie[15], mappa, scelta != 0);
             const int32_t richiesta =
                 mappa == 1 ? REQ_SELECT_MAP1_EDITOR : mappa == 2 ? REQ_SELECT_MAP2_EDITOR : REQ_SELECT_MAP0_EDITOR;
             ModMain::RichiediOperazione(richiesta, true);
@@ -182,7 +184,7 @@ void GestisciMoltiplicatore(QComboBox* combo, int32_t& ultimo, const std::vector
     const int32_t molt = ValoreBlocco(15, 88);
     GestisciComboOpzione(
         combo, ultimo, molt, OpzioniMappa::IndiceMoltiplicatore(valori, combo->count(), molt),
-        [combo, &valori] { return OpzioniMappa::MoltiplicatoreScelto(valori, combo->currentIndex()); },
+        [&valori](int indice) { return OpzioniMappa::MoltiplicatoreScelto(valori, indice); },
         [](int32_t v) { ModBlck::ModificheBlocco15 = {ModificaPendente{v, 88, 0}}; }, REQ_WRITE_BLK15, muto);
 }
 
@@ -190,9 +192,9 @@ void GestisciPercentuale(QComboBox* combo, int32_t& ultimo, size_t k, int16_t& m
     const int32_t v = ValoreBlocco(16, k);
     GestisciComboOpzione(
         combo, ultimo, v, OpzioniMappa::IndicePercentuale(VociCombo(combo), v),
-        [combo] {
-            if (combo->currentIndex() < 0) return std::optional<int32_t>();
-            return OpzioniMappa::PercentualeScelta(combo->currentText().toStdString());
+        [combo](int indice) {
+            if (indice < 0 || indice >= combo->count()) return std::optional<int32_t>();
+            return OpzioniMappa::PercentualeScelta(combo->itemText(indice).toStdString());
         },
         [k](int32_t valore) { ModBlck::ModificheBlocco16 = {ModificaPendente{valore, static_cast<int32_t>(k), 0}}; },
         REQ_WRITE_BLK16, muto);

@@ -41,14 +41,16 @@ bool TagUno(const QWidget* w);
 // The control's Tag; set to "0" it also takes off the control's mark.
 void ImpostaTag(QWidget* w, bool uno);
 // An option control's change, posted later by the refresh tick: its Tag set
-// and its mark (`ModMain::MarcaModifica`) taken with the input's generation.
-void Arma(QWidget* w);
+// and the value the user chose (`valore`: a list's index, a switch's state)
+// staged under a mark taken with the input's generation (`MarcaControllo`).
+void Arma(QWidget* w, int32_t valore);
 // Whether the control's change still waits: armed and its mark not dropped
 // by a connect to other data (a dropped one, told by that connect, disarms it).
 bool Armato(QWidget* w);
-// Posts the control's armed change: its Tag and mark taken off, `posta` run
-// in its input's generation. False when it is not armed.
-bool PostaArmato(QWidget* w, const std::function<void()>& posta);
+// Posts the control's armed change: its Tag, mark and value taken off,
+// `posta` given the value chosen and run in its input's generation. False
+// when it is not armed.
+bool PostaArmato(QWidget* w, const std::function<void(int32_t valore)>& posta);
 // Every control's Tag back to "0"; true when one of them was "1".
 bool ScartaSegni(std::initializer_list<QWidget*> controlli);
 
@@ -69,12 +71,13 @@ void AllineaCombo(QComboBox* combo, int32_t& ultimo, int32_t valore, int32_t ind
 std::vector<std::string> VociCombo(const QComboBox* combo);
 
 // One pending option combo on a refresh tick: with its Tag "1" and the slot
-// free, `prepara` gets the chosen value (nothing valid: nothing staged, the
-// mark cleared) and the request is posted; otherwise the combo is kept in step,
+// free, `prepara` gets the value `scelto` gives for the index the user chose
+// (nothing valid: nothing staged, the mark cleared) and the request is
+// posted; otherwise the combo is kept in step,
 // and with the slot free and nothing of its own waiting it shows the ECU's
 // value again (a pick whose write was refused or failed, or staged nothing).
 void GestisciComboOpzione(QComboBox* combo, int32_t& ultimo, int32_t valoreEcu, int32_t indiceEcu,
-                          const std::function<std::optional<int32_t>()>& scelto,
+                          const std::function<std::optional<int32_t>(int indice)>& scelto,
                           const std::function<void(int32_t)>& prepara, int32_t richiesta, int16_t& muto);
 
 // Block value, 0 when the block or the value is missing.
@@ -82,8 +85,9 @@ int32_t ValoreBlocco(size_t blocco, size_t k);
 
 // The refresh tick's part both editors share. The view switch of map
 // `mappa`: with its Tag "1" and the slot free, the threshold byte 15 with the
-// view `scelta` is staged and the map's editor selection posted; otherwise
-// the switch follows the ECU through `imposta` with `muto` set.
+// view the user chose is staged and the map's editor selection posted;
+// otherwise the switch (now showing `scelta`) follows the ECU through
+// `imposta` with `muto` set.
 void GestisciVista(QWidget* interruttore, int32_t mappa, bool scelta, const std::function<void(bool)>& imposta,
                    int16_t& muto);
 // The multiplier combo (block 15, value 88) and a second-bank percentage combo

@@ -18,6 +18,7 @@
 #include "maps/EditorMappa.h"
 #include "maps/MappeOperazioni.h"
 #include "platform/Dialoghi.h"
+#include "platform/TrovaFigli.h"
 
 namespace FRM_ZEBCarburazione_ {
 
@@ -136,7 +137,7 @@ FRM_ZEBCarburazione::FRM_ZEBCarburazione(QWidget* contenitore) : QWidget(conteni
     ChkSIM->Mode(1);
     ChkSIM->setGeometry(8, 228, 144, 28);
     connect(ChkSIM, &PulsanteGrafico::Click, this, [this] {
-        if (!BloccaEventiOpzioni) EditorMappa::Arma(ChkSIM);
+        if (!BloccaEventiOpzioni) EditorMappa::Arma(ChkSIM, ChkSIM->Value());
     });
     lblpercsec = NuovaEtichetta(this, "lblpercsec");
     lblpercsec->setGeometry(10, 266, 140, 18);
@@ -150,7 +151,7 @@ FRM_ZEBCarburazione::FRM_ZEBCarburazione(QWidget* contenitore) : QWidget(conteni
     cmbmultiplier->setGeometry(10, 340, 140, 22);
     for (QComboBox* c : {cmbpercsec, cmbmultiplier})
         connect(c, &QComboBox::currentIndexChanged, this, [this, c] {
-            if (!BloccaEventiOpzioni) EditorMappa::Arma(c);
+            if (!BloccaEventiOpzioni) EditorMappa::Arma(c, c->currentIndex());
         });
 
     GrdSmall = new GrigliaDati(this);
@@ -171,7 +172,7 @@ FRM_ZEBCarburazione::FRM_ZEBCarburazione(QWidget* contenitore) : QWidget(conteni
     ChkSpiana->setObjectName(QStringLiteral("ChkSpiana"));
     ChkSpiana->setGeometry(506, 434, 130, 20);
     connect(ChkSpiana, &QCheckBox::stateChanged, this, [this] {
-        if (!BloccaEventiOpzioni) EditorMappa::Arma(ChkSpiana);
+        if (!BloccaEventiOpzioni) EditorMappa::Arma(ChkSpiana, ChkSpiana->isChecked());
     });
     ChkGradiente = new QCheckBox(this);
     ChkGradiente->setObjectName(QStringLiteral("ChkGradiente"));
@@ -188,7 +189,7 @@ FRM_ZEBCarburazione::FRM_ZEBCarburazione(QWidget* contenitore) : QWidget(conteni
         m->BackColor(0xFF);
     }
     // Design geometry of every control, from which each resize scales.
-    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QWidget* w : Piattaforma::TrovaFigli<QWidget*>(this, QString(), Qt::FindDirectChildrenOnly))
         progetto_[w] = {w->geometry(), w->font().pointSizeF()};
     // After a refused change or an offline edit the page shows memory's values again.
     MDIFrm::RegistraRicarica(this, [this] {

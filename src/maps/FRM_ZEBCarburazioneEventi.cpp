@@ -165,8 +165,8 @@ void FRM_ZEBCarburazione::AggiornaCursMappaSmall() {
             BloccaEventiOpzioni = 0;
         }
     } else if (ModMain::RichiestaPendente == 0) {
-        EditorMappa::PostaArmato(ChkSpiana, [this] {
-            ModBlck::ModificheBlocco15 = {ModificaPendente{ChkSpiana->isChecked() ? 1 : 0, 5, 0x40}};
+        EditorMappa::PostaArmato(ChkSpiana, [](int32_t spiana) {
+            ModBlck::ModificheBlocco15 = {ModificaPendente{spiana != 0 ? 1 : 0, 5, 0x40}};
             ModMain::RichiediOperazione(REQ_WRITE_BLK15, true);
         });
     }

@@ -101,7 +101,7 @@ FrmMatrix::FrmMatrix(QWidget* contenitore) : QWidget(contenitore) {
         c->setGeometry(XOpzioni, yc, LarghezzaOpzioni, 22);
         yc += 26;
         connect(c, &QComboBox::currentIndexChanged, this, [this, c] {
-            if (!BloccaEventiOpzioni) EditorMappa::Arma(c);
+            if (!BloccaEventiOpzioni) EditorMappa::Arma(c, c->currentIndex());
         });
     }
     labmultiplier = Etichetta(this, QStringLiteral("labmultiplier"));
@@ -110,7 +110,7 @@ FrmMatrix::FrmMatrix(QWidget* contenitore) : QWidget(contenitore) {
     cmbmultiplier->setObjectName(QStringLiteral("cmbmultiplier"));
     cmbmultiplier->setGeometry(XOpzioni, YColonna + 116, LarghezzaOpzioni, 22);
     connect(cmbmultiplier, &QComboBox::currentIndexChanged, this, [this] {
-        if (!BloccaEventiOpzioni) EditorMappa::Arma(cmbmultiplier);
+        if (!BloccaEventiOpzioni) EditorMappa::Arma(cmbmultiplier, cmbmultiplier->currentIndex());
     });
 
     ChkSIM = new QCheckBox(this);
@@ -118,7 +118,7 @@ FrmMatrix::FrmMatrix(QWidget* contenitore) : QWidget(contenitore) {
     ChkSIM->setPalette(p);
     ChkSIM->setGeometry(Margine, YColonna + 146, LarghezzaPulsante + 6 + LarghezzaOpzioni, 20);
     connect(ChkSIM, &QCheckBox::stateChanged, this, [this] {
-        if (!BloccaEventiOpzioni) EditorMappa::Arma(ChkSIM);
+        if (!BloccaEventiOpzioni) EditorMappa::Arma(ChkSIM, ChkSIM->isChecked());
     });
     ChkRefresh = new QCheckBox(this);
     ChkRefresh->setObjectName(QStringLiteral("ChkRefresh"));

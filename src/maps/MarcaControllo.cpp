@@ -1,9 +1,11 @@
 #include "maps/MarcaControllo.h"
 
+#include "platform/TrovaFigli.h"
+
 MarcaControllo::MarcaControllo(QObject* controllo) : QObject(controllo) {}
 
 MarcaControllo* MarcaControllo::Di(const QObject* controllo) {
-    return controllo ? controllo->findChild<MarcaControllo*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return controllo ? Piattaforma::TrovaFiglio<MarcaControllo*>(controllo, QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 MarcaControllo& MarcaControllo::DiOCrea(QObject* controllo) {

@@ -1,7 +1,8 @@
 #pragma once
-// The mark of an option control's change (`ModMain::MarcaModifica`), held by
-// the control itself as a child object: it lives and goes with the control,
-// and the control finds it among its children by its type.
+// An option control's change waiting to be posted: the value the user chose
+// (a list's index, a switch's state) with its mark (`ModMain::ModificaInSospeso`),
+// held by the control itself as a child object: it lives and goes with the
+// control, and the control finds it among its children by its type.
 #include <QtCore/QObject>
 
 #include "link/ModMainGenerazioneDati.h"
@@ -15,7 +16,7 @@ public:
     // The control's mark, made the first time.
     static MarcaControllo& DiOCrea(QObject* controllo);
 
-    ModMain::MarcaModifica marca;
+    ModMain::ModificaInSospeso<int32_t> modifica;
 
 private:
     explicit MarcaControllo(QObject* controllo);

@@ -480,17 +480,18 @@ void FrmMappetta::Timer1_Timer() {
         ModMain::ImpostaTag(CmdMappaSave, QStringLiteral("0"));
         salvataggioInAttesa_.clear();
     }
-    int32_t& slot = ModMain::RichiestaPendente;
+    auto& slot = ModMain::RichiestaPendente;
     if (slot != 0) {
-        if (slot == REQ_MAP_DIALOG_BUSY) slot = 0;
+        if (slot == REQ_MAP_DIALOG_BUSY) slot.Svuota();
         return;
     }
-    slot = REQ_MAP_DIALOG_BUSY;
+    // Taken for this page's own steps: a mark that carries no change.
+    slot.Imposta(REQ_MAP_DIALOG_BUSY, ModMain::GenerazioneNessuna);
     auto pendente = [](const QWidget* b) { return ModMain::LeggiTag(b) == QStringLiteral("1"); };
     if (pendente(CmdMappaOpen)) ApriFile();
     else if (pendente(CmdMappaReset)) AzzeraTabelle();
     else if (pendente(CmdMappaSave) || !salvataggioInAttesa_.empty()) SalvaFile();
-    if (slot == REQ_MAP_DIALOG_BUSY) slot = 0;
+    if (slot == REQ_MAP_DIALOG_BUSY) slot.Svuota();
 }
 
 void FrmMappetta::ApriFile() {
@@ -556,7 +557,7 @@ void FrmMappetta::SalvaFile() {
     }
     // A request posted while the dialog was open keeps the save waiting.
     if (!SlotLibero()) return;
-    if (ModMain::RichiestaPendente == REQ_MAP_DIALOG_BUSY) ModMain::RichiestaPendente = 0;
+    if (ModMain::RichiestaPendente == REQ_MAP_DIALOG_BUSY) ModMain::RichiestaPendente.Svuota();
     const std::string percorso = std::exchange(salvataggioInAttesa_, std::string());
     marcaSalva_.Posta([&] { ModMain::RichiediSalvataggio(percorso, false); });
     const std::string voce0 = ModMain::TestoVoce(0);

@@ -141,7 +141,7 @@ void FrmObd::CMD_StatusOBDInfo_Click() {
 }
 
 bool FrmObd::GestisciCodici() {
-    const bool nuova = ModMain::AbilitaNuovaObd;
+    const bool nuova = ModMain::AbilitaNuovaObd.Confermata();
     if (Invia(chkbloccaOBD, [&] {
             const bool spuntata = chkbloccaOBD->isChecked();
             if ((ValoreCodiciObd(15, 5) & 0x80) && spuntata && ModMain::LivelloAut == 0) {
@@ -235,7 +235,7 @@ bool FrmObd::GestisciCodici() {
 
 void FrmObd::AggiornaVisualizzazioneNew() {
     CaricamentoPagina = -1;
-    const bool nuova = ModMain::AbilitaNuovaObd;
+    const bool nuova = ModMain::AbilitaNuovaObd.Confermata();
     for (QWidget* w : std::initializer_list<QWidget*>{CHK_AggiungiErrore, TXT_Errore, LST_Selettivo, CHK_TogliErrore,
                                                       CHK_SpegniSpiaKeyOff, CHK_SpegniSpiaKeyOn, chkbloccaOBD})
         w->setEnabled(nuova);
@@ -258,8 +258,8 @@ void FrmObd::AggiornaVisualizzazioneNew() {
 }
 
 void FrmObd::AggiornaOpzioniSpia() {
-    const auto o = CE::CalcolaOpzioniSpia(ModMain::AbilitaNuovaObd, ValoreCodiciObd(12, 25), ValoreCodiciObd(12, 84),
-                                          ValoreCodiciObd(19, 0));
+    const auto o = CE::CalcolaOpzioniSpia(ModMain::AbilitaNuovaObd.Confermata(), ValoreCodiciObd(12, 25),
+                                          ValoreCodiciObd(12, 84), ValoreCodiciObd(19, 0));
     CHK_AbilitaCancellazioneSelettiva->setEnabled(o.SelettivaAbilitata);
     CHK_AbilitaCancellazioneSelettiva->setChecked(o.SelettivaSpuntata);
     CHK_SpegniSpiaPermanente->setEnabled(o.PermanenteAbilitata);
@@ -267,7 +267,7 @@ void FrmObd::AggiornaOpzioniSpia() {
 }
 
 void FrmObd::AggiornaStatoObdInfo() {
-    const bool nuova = ModMain::AbilitaNuovaObd;
+    const bool nuova = ModMain::AbilitaNuovaObd.Confermata();
     const auto i = CE::CalcolaIndicatore(nuova, ValoreCodiciObd(2, 1), ValoreCodiciObd(2, 2), ValoreCodiciObd(12, 0),
                                          ValoreCodiciObd(19, 0), ValoriBloccoObd(20));
     const std::string testo = CE::TestoIndicatore(i, testiIndicatore_);

@@ -9,6 +9,7 @@
 #include "core/Conversioni.h"
 #include "platform/Caratteri.h"
 #include "platform/DatiOggetto.h"
+#include "platform/TrovaFigli.h"
 
 namespace LayoutPagina {
 
@@ -43,7 +44,7 @@ void Disponi(QWidget* forma, const QSize& progetto, double puntiFissi) {
     if (progetto.width() <= 0 || progetto.height() <= 0 || forma->width() <= 0 || forma->height() <= 0) return;
     const double wr = FattoreLarghezza(forma, progetto);
     const double hr = static_cast<double>(forma->height()) / progetto.height();
-    for (QWidget* w : forma->findChildren<QWidget*>()) {
+    for (QWidget* w : Piattaforma::TrovaFigli<QWidget*>(forma)) {
         const QVariant p = Piattaforma::LeggiDato(w, ProprietaPosto);
         if (!p.isValid()) continue;
         const double punti = Piattaforma::LeggiDato(w, ProprietaPunti).toDouble();

@@ -20,4 +20,16 @@ public:
 using Avvolgimento = bool (*)(Applicazione& app, QObject* destinatario, QEvent* evento);
 inline Avvolgimento AttornoAllEvento = nullptr;
 
+// Whether an event carries code other code posted to its receiver: a queued
+// call (a queued signal, a queued `QMetaObject::invokeMethod`,
+// `QTimer::singleShot(0, receiver, ...)`) or a deferred delete. Every other
+// event a control receives comes from the window system or from what the
+// toolkit makes of its input: a key, a click, the Return an open list takes
+// inside a shortcut check, a held arrow's or an animated click's own timer
+// event, a focus change that ends an edit. (The program's own timers are
+// `QTimer` objects, never timers started on a control.)
+inline bool PostataDaCodice(const QEvent* e) {
+    return e->type() == QEvent::MetaCall || e->type() == QEvent::DeferredDelete;
+}
+
 } // namespace Piattaforma

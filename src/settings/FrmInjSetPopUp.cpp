@@ -30,6 +30,7 @@
 #include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
 #include "platform/Caratteri.h"
+#include "platform/TrovaFigli.h"
 
 using namespace ModZebPagina;
 
@@ -283,7 +284,7 @@ void FrmInjSetPopUp::Form_Resize() {
     }
     FrmPilotaggioInj->move(IniettoriPixel(225), IniettoriPixel(225 + Barra));
     PosizionaIndicatoreBanco();
-    for (QWidget* w : findChildren<QWidget*>()) {
+    for (QWidget* w : Piattaforma::TrovaFigli<QWidget*>(this)) {
         if (w == LblTitolo || w == CmdChiudi || w->parent() == FrmPilotaggioInj || w == FrmPilotaggioInj) continue;
         QFont f = w->font();
         f.setPointSize(punti);

@@ -12,6 +12,7 @@
 #include "core/Conversioni.h"
 #include "platform/Caratteri.h"
 #include "platform/DatiOggetto.h"
+#include "platform/TrovaFigli.h"
 
 namespace Casa {
 
@@ -143,7 +144,7 @@ void RidimensionaForma(QWidget* forma, int32_t& larghezzaPrecedente, int32_t& al
 
 void ScalaControlli(QWidget* forma, double rx, double ry, float fattoreFont, bool comboTieneAltezza) {
     if (!forma || !std::isfinite(rx) || !std::isfinite(ry) || rx <= 0 || ry <= 0) return;
-    for (QWidget* w : forma->findChildren<QWidget*>()) {
+    for (QWidget* w : Piattaforma::TrovaFigli<QWidget*>(forma)) {
         const double punti = PuntiFont(w);
         if (punti > 0) {
             const double nuovi = Conv::ArrotondaPari(punti * static_cast<double>(fattoreFont));

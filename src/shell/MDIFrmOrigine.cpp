@@ -28,19 +28,18 @@ void Timbra(QWidget* w, uint32_t generazione) {
     timbri.insert(w, generazione);
 }
 
-// Every event delivered to a control runs with the stamp of the form or
-// window the control lies in (the current generation outside any: the main
-// window and its bars show memory's data as it is), put back when its
-// delivery ends: a change takes its generation from the place it was made,
-// whatever event carried it (a key, a click, the Return an open list takes
-// inside a shortcut check, a held arrow's or a button's own timer). An event
-// to any other object (a timer, a queued call, the event loop's own) runs
-// with no context, even inside a wait an input or the link opened: it is no
-// part of what runs around it, and what it posts carries the mark of the
-// input that made the change, or nothing is written.
+// Every event a control receives but a posted one runs with the stamp of the
+// form or window the control lies in (the current generation outside any:
+// the main window and its bars show memory's data as it is), put back when
+// its delivery ends: a change takes its generation from the place it was
+// made, whatever input carried it. A queued call or a deferred delete to a
+// control, and every event to any other object (a timer, the event loop's
+// own), runs with no context, even inside a wait an input or the link
+// opened: it is no part of what runs around it, and what it posts carries
+// the mark of the input that made the change, or nothing is written.
 bool NelLuogoDellEvento(Piattaforma::Applicazione& app, QObject* o, QEvent* e) {
     uint32_t generazione = ModMain::GenerazioneNessuna;
-    if (o->isWidgetType()) {
+    if (o->isWidgetType() && !Piattaforma::PostataDaCodice(e)) {
         const uint32_t timbro = TimbroDi(o);
         generazione = timbro != ModMain::GenerazioneNessuna ? timbro : ModMain::GenerazioneDati;
     }

@@ -1,9 +1,10 @@
 #pragma once
 // The stamp of the data a page or a window holds: the generation of memory's
-// data (`link/ModMainGenerazioneDati.h`) when it was loaded. Each event a
+// data (`link/ModMainGenerazioneDati.h`) when it was loaded. Each input a
 // control receives, whatever its kind, runs with the stamp of what the control
 // lies in, so that a change made there carries the data it was made on; no
-// page needs to do anything for it.
+// page needs to do anything for it. Code posted to a control (a queued call)
+// runs with none.
 #include <QtCore/QObject>
 #include <cstdint>
 
@@ -26,7 +27,8 @@ uint32_t TimbroDi(const QObject* o);
 // Installed on the application by the main window's load: a window the
 // program shows is stamped (a pop-up with its control's stamp), and each event
 // a control receives runs with the stamp of the form or window it lies in,
-// put back at the event's end; an event to any other object runs with none.
+// put back at the event's end; a queued call or a deferred delete to a
+// control, and an event to any other object, runs with none.
 class FiltroOrigine : public QObject {
 public:
     explicit FiltroOrigine(QObject* genitore);

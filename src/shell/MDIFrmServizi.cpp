@@ -21,6 +21,7 @@
 #include "injdir/FrmWizard.h"
 #include "obd/FrmInitObd.h"
 #include "platform/Charset.h"
+#include "platform/TrovaFigli.h"
 #include "shell/MDIFrm.h"
 #include "shell/MDIFrmForme.h"
 
@@ -296,7 +297,7 @@ bool ServiziShell::LeggiErroriEcu() { return ModMain::LeggiErroriEcu(); }
 // its name, so this layer needs nothing else of that page.
 int32_t ServiziShell::FRM_ZEBCommutazione_IndiceConfSistema() {
     if (!IstanzaFRM_ZEBCommutazione) return -1;
-    const auto* c = IstanzaFRM_ZEBCommutazione->findChild<QComboBox*>(QStringLiteral("CmbConfSistema"));
+    const auto* c = Piattaforma::TrovaFiglio<QComboBox*>(IstanzaFRM_ZEBCommutazione, QStringLiteral("CmbConfSistema"));
     return c ? c->currentIndex() : -1;
 }
 

@@ -154,7 +154,7 @@ void Main(const std::string& cartellaProgramma) {
     LivelloAut = 0;
     MDIFrm::RiavviaB10 = false;
     VarianteHardware = 0;
-    FunzioneEstesaEcu = -1;
+    FunzioneEstesaEcu = CapacitaEcu::Presente;
     SalvataggioRichiesto = false;
     CodiceOperatoreAccettato = 0;
     MDIFrm::NumeroFileMem10 = -1;
@@ -168,7 +168,7 @@ void Main(const std::string& cartellaProgramma) {
     ComandoCustom.clear();
     RispostaCustom.clear();
     IndiceVoceDizionario = 0;
-    Mem10Disponibile = false;
+    Mem10Disponibile = CapacitaEcu::Assente;
     LogMem10Richiesto = false;
     MDIFrm::UltimoValoreMem10 = -1;
     ConfigEstesa = -1;

@@ -102,10 +102,9 @@ public:
 
     bool InCaricamento = false;
     bool TastoInRipetizione = false;
-    // Table cells changed by the user and not yet posted: value index -> value,
-    // all of the generation `MarcaTabella` holds.
-    std::map<int32_t, int32_t> TabellaInSospeso;
-    ModMain::MarcaModifica MarcaTabella;
+    // Table cells changed by the user and not yet posted (value index ->
+    // value), all of the generation of the input that changed them.
+    ModMain::ModificaInSospeso<std::map<int32_t, int32_t>> TabellaInSospeso;
     // The value entry opened on a cell, until it is answered.
     ModMain::MarcaModifica MarcaValoreCella;
     std::string TestoAvvisoStartStop;

@@ -211,7 +211,7 @@ void FRM_ZEBCommutazione::CmbFiloRpm_Click() {
 
 void FRM_ZEBCommutazione::cmbstartstop_Click() {
     if (!Guardie()) return;
-    if ((EventiValore(19, 0) & 0x20) && ModMain::AbilitaNuovaObd && cmbstartstop->currentIndex() == 1 &&
+    if ((EventiValore(19, 0) & 0x20) && ModMain::AbilitaNuovaObd.Confermata() && cmbstartstop->currentIndex() == 1 &&
         !ModMain::LivelloAut) {
         Piattaforma::MostraMessaggio(ModMain::TestoLingua(TestoAvvisoStartStop),
                                      ModMain::TestoLingua(ModMain::Dizionario ? ModMain::Dizionario->VoceDizionario(0, 0) : ""));
@@ -367,7 +367,7 @@ bool FRM_ZEBCommutazione::SldBadBit_Scrivi(int32_t valore) {
 }
 
 void FRM_ZEBCommutazione::RealTimeMonitor() {
-    if (!TabellaInSospeso.empty() && !TastoInRipetizione) PostaTabella();
+    if (TabellaInSospeso.InSospeso() && !TastoInRipetizione) PostaTabella();
 }
 
 // ---- Temperature-sensor grid
@@ -396,10 +396,7 @@ void FRM_ZEBCommutazione::GrdTemp_KeyDown(int16_t KeyCode, int16_t Shift) {
 
 // The cells staged from now on are of the data the input acts on; cells
 // still staged under a mark a connect dropped were refused then, and go.
-void FRM_ZEBCommutazione::MarcaCelle() {
-    if (!MarcaTabella.Segnata()) TabellaInSospeso.clear();
-    MarcaTabella.Segna();
-}
+void FRM_ZEBCommutazione::MarcaCelle() { TabellaInSospeso.Segna(); }
 
 // False when the page went during the loop.
 bool FRM_ZEBCommutazione::RegolaCella(int16_t KeyCode, int16_t Shift) {
@@ -410,13 +407,14 @@ bool FRM_ZEBCommutazione::RegolaCella(int16_t KeyCode, int16_t Shift) {
     while (io && TastoInRipetizione) {
         // A connect to another ECU during the hold: the grid shows that ECU's
         // table now, and the steps made are refused.
-        if (!MarcaTabella.Segnata()) {
+        auto* celle = TabellaInSospeso.Prepara();
+        if (!celle) {
             TastoInRipetizione = false;
             break;
         }
         v = R::Passo(riga, v, KeyCode, Shift);
         GrdTemp->TextMatrix(riga, colonna, QString::number(v));
-        TabellaInSospeso[R::IndiceCella(riga, colonna)] = R::ValoreCella(riga, v);
+        (*celle)[R::IndiceCella(riga, colonna)] = R::ValoreCella(riga, v);
         ModGlobFunct::AttendiMicrosecondi(150000);
     }
     return io;
@@ -440,8 +438,10 @@ void FRM_ZEBCommutazione::GrdTemp_KeyUp(int16_t KeyCode, int16_t) {
         const auto v = R::ValoreDialogo(riga, cella, ModMain::OperazioneInserita, ModMain::ValoreInserito);
         if (!v) return;
         MarcaCelle();
+        auto* celle = TabellaInSospeso.Prepara();
+        if (!celle) return;
         GrdTemp->TextMatrix(riga, colonna, QString::number(*v));
-        TabellaInSospeso[R::IndiceCella(riga, colonna)] = R::ValoreCella(riga, *v);
+        (*celle)[R::IndiceCella(riga, colonna)] = R::ValoreCella(riga, *v);
         ScriviTabella();
     });
 }
@@ -452,13 +452,11 @@ void FRM_ZEBCommutazione::ScriviTabella() {
 }
 
 void FRM_ZEBCommutazione::PostaTabella() {
-    if (!MarcaTabella.Segnata()) TabellaInSospeso.clear();
-    if (TabellaInSospeso.empty() || !SlotLibero() || TabellaBlocchi.size() <= 6) return;
+    if (!TabellaInSospeso.InSospeso() || !SlotLibero() || TabellaBlocchi.size() <= 6) return;
     // Block 6 as the ECU holds it, with only the cells the user changed, sent
     // as a change of the data they were changed on.
-    MarcaTabella.Posta([this] {
-        ModBlck::FrameTabellaTemp = R::TramaTabella(TabellaBlocchi[6], TabellaInSospeso);
-        TabellaInSospeso.clear();
+    TabellaInSospeso.Posta([this](const std::map<int32_t, int32_t>& celle) {
+        ModBlck::FrameTabellaTemp = R::TramaTabella(TabellaBlocchi[6], celle);
         Posta(REQ_WRITE_TEMP_TABLE);
     });
 }

@@ -208,8 +208,8 @@ protected:
             EXPECT_TRUE(LeggiBlocco(n)) << n;
             *valori = TabellaBlocchi[n].Valori;
         }
-        EXPECT_EQ(ModBlck::LeggiMappaEcu(s.mappa, s.soglie), 0);
-        EXPECT_EQ(ModBlck::LeggiScriviVettori(s.rpm, s.tinj, 0), 0);
+        EXPECT_EQ(ModBlck::LeggiMappaEcu(s.mappa, s.soglie), ModPipe::EsitoTransazione::Fatta);
+        EXPECT_EQ(ModBlck::LeggiScriviVettori(s.rpm, s.tinj, 0), ModPipe::EsitoTransazione::Fatta);
         return s;
     }
     // Block 2 values 0 and 1 (the fuel state) left out: a run ends on petrol.

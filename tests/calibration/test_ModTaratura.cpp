@@ -186,13 +186,18 @@ TEST(CorrezioneTaratura, PassoLimiteECorrezioneIniziale) {
 }
 
 TEST(CorrezioneTaratura, TrasferimentoBuonoSoloConRisultato0EStato1) {
+    using E = ModPipe::EsitoTransazione;
     struct Caso {
-        int32_t risultato, stato;
+        E risultato;
+        int32_t stato;
         bool buono;
     };
-    // A write that timed out (no reply frame: result 3, link status not 1) fails.
-    for (const Caso c : {Caso{0, 1, true}, Caso{3, 0, false}, Caso{3, 2, false}, Caso{4, 1, false}, Caso{0, 0, false}})
-        EXPECT_EQ(ModTaratura::TrasferimentoRiuscito(c.risultato, c.stato), c.buono) << c.risultato << " " << c.stato;
+    // A write that timed out (no reply frame, link status not 1) fails.
+    for (const Caso c : {Caso{E::Fatta, 1, true}, Caso{E::SenzaRisposta, 0, false},
+                         Caso{E::RifiutataDallaCentralina, 2, false}, Caso{E::Scaduta, 1, false},
+                         Caso{E::Fatta, 0, false}})
+        EXPECT_EQ(ModTaratura::TrasferimentoRiuscito(c.risultato, c.stato), c.buono)
+            << static_cast<int>(c.risultato) << " " << c.stato;
 }
 
 TEST(CorrezioneTaratura, RipristinoDifferitoSoloDopoUnaCorsaFallita) {

@@ -306,7 +306,7 @@ TEST_F(CorsaTaratura, VettoriDelFileDiFabbricaScrittiERiletti) {
     EXPECT_FALSE(vista.Mostrato(VoceTune(17))) << vista.messaggi.back();
     ModBlck::VettoreGiri rpm{};
     ModBlck::VettoreTempi tinj{};
-    ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, 0), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, 0), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(rpm, VettoreRpmFabbrica());
     EXPECT_EQ(tinj, VettoreTinjFabbrica());
     EXPECT_EQ(ModBlck::VettoreRpm, VettoreRpmFabbrica());
@@ -333,7 +333,7 @@ TEST_F(CorsaTaratura, VettoriDelFileDiFabbricaScrittiERiletti) {
     MDIFrm::EseguiTaratura();
     EXPECT_FALSE(vista.Mostrato(VoceTune(17))) << vista.messaggi.back();
     EXPECT_TRUE(Messaggi().empty());
-    ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, 0), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, 0), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(rpm, VettoreRpmFabbrica());
     EXPECT_EQ(tinj, VettoreTinjFabbrica());
 }
@@ -567,14 +567,14 @@ TEST_F(CorsaTaratura, RiscritturaDopoUnaMappaNonLettaLeggePrima) {
                 byte15.push_back(ModMain::SogliaLetta(15));
         };
         if (c.persaAncora) relay.MutoUnaVolta(CMD_READ_SOGLIE);
-        ASSERT_EQ(Invia(0xE1, ""), 0); // the companion's journal emptied
+        ASSERT_EQ(Invia(0xE1, ""), ModPipe::EsitoTransazione::Fatta); // the companion's journal emptied
         EXPECT_TRUE(EseguiConLimite());
-        ASSERT_EQ(Invia(0xE1, ""), 0);
+        ASSERT_EQ(Invia(0xE1, ""), ModPipe::EsitoTransazione::Fatta);
         const auto giornale = DividiGiornale(ModPipe::DatiRispostaPipe);
 
         PaginaMappa mappaEcu{};
         TabellaSoglie soglieEcu{};
-        ASSERT_EQ(ModBlck::LeggiMappaEcu(mappaEcu, soglieEcu), 0);
+        ASSERT_EQ(ModBlck::LeggiMappaEcu(mappaEcu, soglieEcu), ModPipe::EsitoTransazione::Fatta);
         EXPECT_EQ(soglieEcu, propria);
         if (c.persaAncora) {
             EXPECT_EQ(ModTaratura::PassoTaratura, 1);

@@ -124,10 +124,10 @@ protected:
     Fotografia Fotografa() {
         Fotografia f;
         f.stato = LeggiStatoEcu();
-        EXPECT_EQ(ModBlck::LeggiMappaAdat(f.adat), 0);
-        EXPECT_EQ(ModBlck::LeggiMappaMape(f.mape), 0);
+        EXPECT_EQ(ModBlck::LeggiMappaAdat(f.adat), ModPipe::EsitoTransazione::Fatta);
+        EXPECT_EQ(ModBlck::LeggiMappaMape(f.mape), ModPipe::EsitoTransazione::Fatta);
         std::string b, g, i;
-        EXPECT_EQ(ModBlck::LeggiTabelleMappetta(b, g, f.risultato, i), 0);
+        EXPECT_EQ(ModBlck::LeggiTabelleMappetta(b, g, f.risultato, i), ModPipe::EsitoTransazione::Fatta);
         return f;
     }
     // Bytes of `dopo` that differ from `prima` in the maps, table, vectors and
@@ -171,7 +171,7 @@ protected:
         ModBlck::VettoreTempi tinj{};
         for (size_t i = 0; i < rpm.size(); ++i) rpm[i] = static_cast<uint8_t>(std::min<size_t>((i + seme) / 5, 23));
         for (size_t i = 0; i < tinj.size(); ++i) tinj[i] = static_cast<uint8_t>(std::min<size_t>((i + seme) / 7, 22));
-        ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, -1), 0);
+        ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, -1), ModPipe::EsitoTransazione::Fatta);
     }
 
     // One run on the connected ECU; `alMessaggio` plays the line.
@@ -216,7 +216,7 @@ protected:
             if (ModPipe::AvviaProcessoCom(base.File("bin"))) compagno = ModPipe::PidProcessoCom();
             if (::write(tubo[1], &compagno, sizeof compagno) != sizeof compagno || compagno == 0) ::_exit(2);
             std::string r;
-            if (ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, r) != 0) ::_exit(3);
+            if (ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, r) != ModPipe::EsitoTransazione::Fatta) ::_exit(3);
             lavoro();
             // Ended before the ECU went silent: how far the run got, for the
             // failure below (the relay's counts live in the parent).
@@ -348,10 +348,10 @@ protected:
         BloccoParametri b3 = TabellaBlocchi[3];
         ASSERT_GT(b3.Valori.size(), 6u);
         b3.Valori[6] = prima.blocco3[6] == b3.Valori[6] + 17 ? b3.Valori[6] + 18 : b3.Valori[6] + 17;
-        ASSERT_EQ(ModBlck::ScriviBloccoEcu(b3, CMD_WRITE_BLK3), 0);
+        ASSERT_EQ(ModBlck::ScriviBloccoEcu(b3, CMD_WRITE_BLK3), ModPipe::EsitoTransazione::Fatta);
         PaginaMappa ora{};
         TabellaSoglie soglie{};
-        ASSERT_EQ(ModBlck::LeggiMappaEcu(ora, soglie), 0);
+        ASSERT_EQ(ModBlck::LeggiMappaEcu(ora, soglie), ModPipe::EsitoTransazione::Fatta);
         PaginaMappa nuova = ora;
         for (size_t k = 0; k < ColonnePaginaMappa; ++k) nuova[0][k] = Altro(prima.mappa[0][k], ora[0][k]);
         TabellaSoglie stesse = soglie;
@@ -1163,7 +1163,7 @@ TEST_F(RipristinoSuLinea, GemelleDiverseSoloDoveScriveLaCorsa) {
     ASSERT_TRUE(LeggiBlocco(3));
     BloccoParametri b3 = TabellaBlocchi[3];
     b3.Valori[k] = corsaA[k];
-    ASSERT_EQ(ModBlck::ScriviBloccoEcu(b3, CMD_WRITE_BLK3), 0);
+    ASSERT_EQ(ModBlck::ScriviBloccoEcu(b3, CMD_WRITE_BLK3), ModPipe::EsitoTransazione::Fatta);
     const Fotografia primaB = Fotografa();
     ASSERT_NE(primaB.stato.blocco3, primaA.stato.blocco3);
     ASSERT_NE(primaB.stato.blocco3, corsaA);
@@ -1345,7 +1345,7 @@ TEST_F(RipristinoDopoUccisione, SondaDelNomeSenzaRisposta) {
     Piattaforma::Copione::Azzera();
     Riconnessione();
     EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(1034) + " 18.\r\n\r\n" + Voce(1035)});
-    EXPECT_EQ(ModMain::FunzioneEstesaEcu, 0);
+    EXPECT_EQ(ModMain::FunzioneEstesaEcu.Valore(), CapacitaEcu::Ignota);
     EXPECT_EQ(Leggi(registro.string()), testo);
     Piattaforma::Copione::Azzera();
     Calibra([](const std::string&) {});
@@ -1359,7 +1359,7 @@ TEST_F(RipristinoDopoUccisione, SondaDelNomeSenzaRisposta) {
 
     relay.MutoUnaVolta(LetturaBlocco18);
     RiconnessioneCheRipristina(prima);
-    EXPECT_EQ(ModMain::FunzioneEstesaEcu, -1);
+    EXPECT_EQ(ModMain::FunzioneEstesaEcu.Valore(), CapacitaEcu::Presente);
 }
 
 // Killed at step 6, another tool changed block 3 and map 0, and the

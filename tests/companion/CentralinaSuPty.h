@@ -58,9 +58,11 @@ public:
     // out): a refusal of the ECU's own, which keeps what it held. The signal
     // is pending before this returns, so the ECU takes it before it answers
     // any frame sent after.
-    void RifiutaScritture(uint8_t stato) {
+    // With `ammesse`, that many writes are carried out first; with `volte`,
+    // only that many are refused, then writes are carried out again.
+    void RifiutaScritture(uint8_t stato, uint8_t ammesse = 0, uint8_t volte = 0) {
         sigval v{};
-        v.sival_int = stato;
+        v.sival_int = stato | ammesse << 8 | volte << 16;
         if (pid_ > 0) ::sigqueue(pid_, SIGUSR1, v);
     }
 

@@ -39,11 +39,12 @@ protected:
 
     // `attesa` < 0: the fixture's time-out (real time, as every pipe wait),
     // `attesaPipe`.
-    int32_t Invia(int32_t codice, const std::string& dati, int32_t attesa = -1) {
+    ModPipe::EsitoTransazione Invia(int32_t codice, const std::string& dati, int32_t attesa = -1) {
         std::string r;
         return Invia(codice, dati, r, attesa);
     }
-    int32_t Invia(int32_t codice, const std::string& dati, std::string& risposta, int32_t attesa = -1) {
+    ModPipe::EsitoTransazione Invia(int32_t codice, const std::string& dati, std::string& risposta,
+                                    int32_t attesa = -1) {
         if (attesa < 0) attesa = attesaPipe;
         return ModPipe::InviaComandoPipe(codice, dati, attesa, risposta);
     }
@@ -54,7 +55,7 @@ protected:
     void Manopola(uint8_t id, int32_t valore) {
         std::string d(1, static_cast<char>(id));
         for (int i = 0; i < 4; ++i) d += static_cast<char>((static_cast<uint32_t>(valore) >> (8 * i)) & 0xFF);
-        ASSERT_EQ(Invia(0xE0, d), 0);
+        ASSERT_EQ(Invia(0xE0, d), ModPipe::EsitoTransazione::Fatta);
     }
     // The companion's knob that sends every reply packet this many ms late.
     static constexpr uint8_t ManopolaRitardoPipeMs = 1;
@@ -77,17 +78,17 @@ protected:
             // Past the transaction held open: the release has no reply.
             std::string d(5, '\0');
             d[0] = static_cast<char>(ManopolaRilascia);
-            EXPECT_EQ(ModPipe::WritePipe(0xE0, 0, 0, 0, 0, 0, d), 0);
+            EXPECT_EQ(ModPipe::WritePipe(0xE0, 0, 0, 0, 0, 0, d), ModPipe::EsitoTransazione::Fatta);
         });
         avvio.start(0);
         // A packet the companion takes no action on: the port stays as it is.
-        EXPECT_EQ(Invia(PIPE_HOST_NAME, ""), 0);
+        EXPECT_EQ(Invia(PIPE_HOST_NAME, ""), ModPipe::EsitoTransazione::Fatta);
         EXPECT_TRUE(fatto);
     }
     // Reads block n through the companion (pipe wait `attesa` us, -1: `Attesa`);
     // true when a reply frame came.
     bool LeggiBlocco(size_t n, int32_t attesa = -1) {
-        if (Invia(PIPE_ECU_FRAME, ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta), attesa) != 0)
+        if (Invia(PIPE_ECU_FRAME, ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta), attesa) != ModPipe::EsitoTransazione::Fatta)
             return false;
         if (ModPipe::DatiRispostaPipe.empty()) return false;
         TabellaBlocchi[n].UltimaRisposta = ModPipe::DatiRispostaPipe;
@@ -98,7 +99,7 @@ protected:
     int32_t ScriviBlocco(size_t n, uint8_t comando) {
         std::string dati;
         ModBlck::CodificaBlocco(dati, TabellaBlocchi[n]);
-        if (Invia(PIPE_ECU_FRAME, ModBlck::CostruisciTrama(0x41, 0x02, comando, dati)) != 0) return -1;
+        if (Invia(PIPE_ECU_FRAME, ModBlck::CostruisciTrama(0x41, 0x02, comando, dati)) != ModPipe::EsitoTransazione::Fatta) return -1;
         const std::string& r = ModPipe::DatiRispostaPipe;
         if (r.size() < 6 || static_cast<uint8_t>(r[3]) != comando) return -1;
         return static_cast<uint8_t>(r[4]);

@@ -30,7 +30,7 @@ protected:
         base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=" + std::to_string(baud) + "\nAttesaEcuMs=" + std::to_string(attesaMs) +
                                           "\nCOM3=" + relay_->Dispositivo() + "\n");
         if (!ModPipe::AvviaProcessoCom(base.File("bin"))) return nullptr;
-        if (Invia(PIPE_OPEN_PORT, std::string(1, '\x03')) != 0 || ModPipe::StatoRisposta != 1) return nullptr;
+        if (Invia(PIPE_OPEN_PORT, std::string(1, '\x03')) != ModPipe::EsitoTransazione::Fatta || ModPipe::StatoRisposta != 1) return nullptr;
         return relay_.get();
     }
     void TearDown() override {

@@ -43,9 +43,9 @@ protected:
         Piattaforma::ImpostaAcceleratoreOrologio(Accelerazione);
         ModBlck::AttesaPipe = AtteseLinea::EcuMs * 1000;
         Avvia();
-        ASSERT_EQ(Invia(PIPE_INIT, std::string(1, '\0')), 0);
-        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
-        ASSERT_EQ(Invia(PIPE_SET_MODE, std::string(1, static_cast<char>(ModoIniziale))), 0);
+        ASSERT_EQ(Invia(PIPE_INIT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
+        ASSERT_EQ(Invia(PIPE_SET_MODE, std::string(1, static_cast<char>(ModoIniziale))), ModPipe::EsitoTransazione::Fatta);
         ASSERT_EQ(ModPipe::ModoLinea, ModoIniziale);
         Giornale();
     }
@@ -80,7 +80,7 @@ protected:
 
     // The request packets received since the last call.
     std::vector<PacchettoRicevuto> Giornale() {
-        EXPECT_EQ(Invia(0xE1, ""), 0);
+        EXPECT_EQ(Invia(0xE1, ""), ModPipe::EsitoTransazione::Fatta);
         return DividiGiornale(ModPipe::DatiRispostaPipe);
     }
     // Only the ECU frames of a journal.

@@ -26,14 +26,14 @@ TEST_F(CompagnoSeriale, TransazioniAttraversoLaLineaSeriale) {
     Avvia();
 
     std::string pacchetto;
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x05'), pacchetto), 0);
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x05'), pacchetto), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(ModPipe::StatoRisposta, 1);
     EXPECT_EQ(ModPipe::PortaTrovata, 5);
     ASSERT_GE(ModBlck::ElencoFirmwareAltri.size(), 1u);
     EXPECT_EQ(pacchetto.substr(8), ModBlck::ElencoFirmwareAltri[0]);
 
     // The ECU wait the program sets: 300 ms.
-    ASSERT_EQ(Invia(PIPE_SET_ECU_WAIT, std::string("\x2C\x01\x00\x00", 4)), 0);
+    ASSERT_EQ(Invia(PIPE_SET_ECU_WAIT, std::string("\x2C\x01\x00\x00", 4)), ModPipe::EsitoTransazione::Fatta);
     ASSERT_TRUE(LeggiBlocco(1));
     EXPECT_EQ(ModGlobFunct::ConvertiTestoInHex(TabellaBlocchi[1].UltimaRisposta.substr(0, 5)), "42017C0C00");
     EXPECT_EQ(ModBlck::CalcolaXor(TabellaBlocchi[1].UltimaRisposta), 0);
@@ -49,11 +49,11 @@ TEST_F(CompagnoSeriale, TransazioniAttraversoLaLineaSeriale) {
 
     // A COM number whose device is missing: the port does not answer.
     std::string r;
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x06'), r), 0);
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x06'), r), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(ModPipe::StatoRisposta, 0);
     EXPECT_EQ(r.size(), 8u);
     // Nothing open: an ECU frame gets a reply without a frame and status 0.
-    EXPECT_EQ(Invia(PIPE_ECU_FRAME, ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[1].TramaRichiesta)), 0);
+    EXPECT_EQ(Invia(PIPE_ECU_FRAME, ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[1].TramaRichiesta)), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(ModPipe::DatiRispostaPipe, "");
     EXPECT_EQ(ModMain::RiconnessioneRichiesta, 1);
     EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
@@ -73,7 +73,7 @@ TEST_F(CompagnoSeriale, ScenarioDallaRigaDiComando) {
         ASSERT_FALSE(ecu.Dispositivo().empty());
         base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nAttesaEcuMs=500\nCOM0=" + ecu.Dispositivo() + "\n");
         Avvia();
-        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x00')), 0);
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x00')), ModPipe::EsitoTransazione::Fatta);
         ASSERT_EQ(ModPipe::StatoRisposta, 1);
         ASSERT_TRUE(LeggiBlocco(1));
         ASSERT_TRUE(LeggiBlocco(2));
@@ -95,10 +95,10 @@ TEST_F(CompagnoSeriale, CentralinaCheNonRisponde) {
     base.Scrivi("bin/VirUzo.ini",
                 "Modo=seriale\nAttesaEcuMs=" + std::to_string(AtteseLinea::EcuMs) + "\nCOM2=" + ecu.Dispositivo() + "\n");
     Avvia();
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x02')), 0);
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x02')), ModPipe::EsitoTransazione::Fatta);
     ASSERT_EQ(ModPipe::StatoRisposta, 1);
     // A frame with a wrong check byte is ignored by the ECU.
-    EXPECT_EQ(Invia(PIPE_ECU_FRAME, std::string("\x41\x02\x03\x0C\x00", 5)), 0);
+    EXPECT_EQ(Invia(PIPE_ECU_FRAME, std::string("\x41\x02\x03\x0C\x00", 5)), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(ModPipe::StatoRisposta, 0);
     EXPECT_EQ(ModPipe::DatiRispostaPipe, "");
     // The next good frame is answered again.
@@ -137,7 +137,7 @@ TEST_F(CompagnoSeriale, SetComFinoAlLimiteDelProgramma) {
         if (!c.letto) continue;
         base.Scrivi("bin/VirUzo.ini", "Modo=simulata\n");
         Avvia();
-        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
         EXPECT_EQ(ModPipe::StatoRisposta, 1);
         EXPECT_TRUE(LeggiBlocco(1));
     }
@@ -190,7 +190,8 @@ TEST_F(CompagnoSeriale, VirUzoIniIlleggibileNonScegliePoiLaSimulata) {
         ModPipe::StatoRisposta = 0;
         Avvia();
         std::string r;
-        EXPECT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0'), r), c.voce ? 4 : 0);
+        EXPECT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0'), r),
+                  c.voce ? ModPipe::EsitoTransazione::Scaduta : ModPipe::EsitoTransazione::Fatta);
         EXPECT_EQ(ModPipe::StatoRisposta, 0);
         EXPECT_EQ(ModMain::UscitaRichiesta, c.voce ? 1 : 0);
         const auto m = Piattaforma::Copione::Messaggi();

@@ -44,8 +44,8 @@ bool AttendiByteDalCompagno() {
 TEST_F(CompagnoSimulato, ConnessioneLetturaEScrittura) {
     Avvia();
     std::string pacchetto;
-    EXPECT_EQ(Invia(PIPE_INIT, std::string(1, '\0')), 0);
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0'), pacchetto), 0);
+    EXPECT_EQ(Invia(PIPE_INIT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0'), pacchetto), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(ModPipe::StatoRisposta, 1);
     // The open reply carries the ECU's identification frame, the one SetCom.ini lists.
     ASSERT_GE(ModBlck::ElencoFirmwareAltri.size(), 1u);
@@ -74,16 +74,16 @@ TEST_F(CompagnoSimulato, ConnessioneLetturaEScrittura) {
     EXPECT_EQ(TabellaBlocchi[2].Valori[6], -250);
 
     // Streaming of block 12 and the link mode come back in the replies.
-    ASSERT_EQ(Invia(PIPE_STREAM_BLOCK, std::string("\x0C\x01", 2)), 0);
+    ASSERT_EQ(Invia(PIPE_STREAM_BLOCK, std::string("\x0C\x01", 2)), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(ModPipe::DatiRispostaPipe, std::string("\x0C\x01", 2));
-    ASSERT_EQ(Invia(PIPE_SET_MODE, std::string(1, '\x02')), 0);
+    ASSERT_EQ(Invia(PIPE_SET_MODE, std::string(1, '\x02')), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(ModPipe::ModoLinea, 2);
     EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
 }
 
 TEST_F(CompagnoSimulato, RispostaInDuePezzi) {
     Avvia();
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
     Manopola(PacchettiSpezzati, 1);
     ASSERT_TRUE(LeggiBlocco(1));
     EXPECT_EQ(TabellaBlocchi[1].UltimaRisposta.size(), 0x7Cu + 2);
@@ -96,12 +96,12 @@ TEST_F(CompagnoSimulato, RispostaInDuePezzi) {
 // see the first in time.
 TEST_F(CompagnoSimulato, ByteRimastiDaUnaTransazioneScaduta) {
     Avvia();
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
     Manopola(RitardoPipeMs, 1000);
     auto trama = [](size_t n) { return ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta); };
-    EXPECT_EQ(Invia(PIPE_ECU_FRAME, trama(2), 40'000), 4);
+    EXPECT_EQ(Invia(PIPE_ECU_FRAME, trama(2), 40'000), ModPipe::EsitoTransazione::Scaduta);
     ASSERT_TRUE(AttendiByteDalCompagno()) << "the late block-2 reply never came";
-    ASSERT_EQ(Invia(PIPE_ECU_FRAME, trama(1), 10'000'000), 0);
+    ASSERT_EQ(Invia(PIPE_ECU_FRAME, trama(1), 10'000'000), ModPipe::EsitoTransazione::Fatta);
     ASSERT_GT(ModPipe::DatiRispostaPipe.size(), 3u);
     EXPECT_EQ(static_cast<uint8_t>(ModPipe::DatiRispostaPipe[3]), CMD_READ_LIVE);
     Manopola(RitardoPipeMs, 0);
@@ -113,7 +113,7 @@ TEST_F(CompagnoSimulato, TempoScadutoAlzaLeFlag) {
     ModMain::RiconnessioneRichiesta = 1;
     ModPipe::DatiRispostaPipe = "prima";
     std::string r = "x";
-    EXPECT_EQ(Invia(PIPE_INIT, std::string(1, '\0'), r, 80'000), 4);
+    EXPECT_EQ(Invia(PIPE_INIT, std::string(1, '\0'), r, 80'000), ModPipe::EsitoTransazione::Scaduta);
     EXPECT_EQ(r, "");
     EXPECT_EQ(ModPipe::DatiRispostaPipe, "prima");
     EXPECT_EQ(ModMain::LineaPersa, 1);
@@ -129,7 +129,7 @@ TEST_F(CompagnoSimulato, RispostaDiLunghezzaErrata) {
     Avvia();
     Manopola(LunghezzaErrata, 1);
     std::string r;
-    EXPECT_EQ(Invia(PIPE_SET_MODE, std::string(1, '\x02'), r, 200'000), 1);
+    EXPECT_EQ(Invia(PIPE_SET_MODE, std::string(1, '\x02'), r, 200'000), ModPipe::EsitoTransazione::SenzaRisposta);
     EXPECT_EQ(ModPipe::CodiceRispostaPipe, -1);
     EXPECT_EQ(ModPipe::DatiRispostaPipe, "");
     const auto m = Piattaforma::Copione::Messaggi();
@@ -138,7 +138,7 @@ TEST_F(CompagnoSimulato, RispostaDiLunghezzaErrata) {
     EXPECT_EQ(m[0].titolo, "Comunication  error");
     EXPECT_EQ(m[0].icona, Piattaforma::IconaMessaggio::Critica);
     // The next transaction is clean again.
-    EXPECT_EQ(Invia(PIPE_SET_MODE, std::string(1, '\x02')), 0);
+    EXPECT_EQ(Invia(PIPE_SET_MODE, std::string(1, '\x02')), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(ModPipe::ModoLinea, 2);
 }
 
@@ -146,7 +146,7 @@ TEST_F(CompagnoSimulato, RispostaDiLunghezzaErrata) {
 // reconnect only in the connected, executing and exiting states.
 TEST_F(CompagnoSimulato, StatoRispostaZeroPerOgniStatoDiLinea) {
     Avvia();
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
     Manopola(EcuMuta, 1);
     struct Caso {
         int32_t stato;
@@ -157,7 +157,7 @@ TEST_F(CompagnoSimulato, StatoRispostaZeroPerOgniStatoDiLinea) {
         SCOPED_TRACE(c.stato);
         ModMain::StatoConnessione = c.stato;
         AzzeraFlag();
-        EXPECT_EQ(Invia(PIPE_ECU_FRAME, ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[1].TramaRichiesta)), 0);
+        EXPECT_EQ(Invia(PIPE_ECU_FRAME, ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[1].TramaRichiesta)), ModPipe::EsitoTransazione::Fatta);
         EXPECT_EQ(ModPipe::StatoRisposta, 0);
         EXPECT_EQ(ModPipe::DatiRispostaPipe, "");
         EXPECT_EQ(ModMain::RiconnessioneRichiesta, c.riconnessione);
@@ -168,7 +168,7 @@ TEST_F(CompagnoSimulato, StatoRispostaZeroPerOgniStatoDiLinea) {
 
 TEST_F(CompagnoSimulato, ScritturaRifiutata) {
     Avvia();
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
     ASSERT_TRUE(LeggiBlocco(2));
     const int32_t prima = TabellaBlocchi[2].Valori[3];
     Manopola(EcuRifiuto, 0xFE);
@@ -181,7 +181,7 @@ TEST_F(CompagnoSimulato, ScritturaRifiutata) {
 TEST_F(CompagnoSimulato, PortaSenzaCentralina) {
     Avvia();
     std::string r;
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x07'), r), 0);
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x07'), r), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(ModPipe::StatoRisposta, 0);
     EXPECT_EQ(r.size(), 8u);
 }
@@ -189,13 +189,13 @@ TEST_F(CompagnoSimulato, PortaSenzaCentralina) {
 // Once the companion has quit, a transaction fails at once, as a time-out.
 TEST_F(CompagnoSimulato, CompagnoTerminato) {
     Avvia();
-    EXPECT_EQ(Invia(PIPE_QUIT, ""), 0);
+    EXPECT_EQ(Invia(PIPE_QUIT, ""), ModPipe::EsitoTransazione::Fatta);
     ModGlobFunct::AttendiMicrosecondi(100'000);
     const double t0 = ModGlobFunct::LeggiMicrosecondi();
     // Long before the wait is over: half a wait this long leaves a loaded
     // machine all the room it needs, and a failure that waited still misses it.
     constexpr int32_t AttesaUs = 60'000'000;
-    EXPECT_EQ(Invia(PIPE_INIT, std::string(1, '\0'), AttesaUs), 4);
+    EXPECT_EQ(Invia(PIPE_INIT, std::string(1, '\0'), AttesaUs), ModPipe::EsitoTransazione::Scaduta);
     EXPECT_LT(ModGlobFunct::LeggiMicrosecondi() - t0, AttesaUs / 2.0);
     EXPECT_EQ(ModMain::LineaPersa, 1);
     EXPECT_EQ(ModMain::UscitaRichiesta, 1);

@@ -243,7 +243,7 @@ protected:
     // The companion's ECU wait; the pipe wait follows it.
     void AttesaEcu(int32_t ms) {
         const std::string d{static_cast<char>(ms & 0xFF), static_cast<char>((ms >> 8) & 0xFF), '\0', '\0'};
-        ASSERT_EQ(Invia(PIPE_SET_ECU_WAIT, d), 0);
+        ASSERT_EQ(Invia(PIPE_SET_ECU_WAIT, d), ModPipe::EsitoTransazione::Fatta);
         attesaPipe = std::max(Attesa, AttesaPipePer(ms));
     }
 
@@ -318,7 +318,7 @@ TEST_F(LineaGuasta, RispostaInRitardoNonFinisceNellaLetturaDopo) {
     for (const auto& l : letture) {
         SCOPED_TRACE(l.blocco);
         const std::string richiesta = Hex(TabellaBlocchi[l.blocco].TramaRichiesta);
-        ASSERT_EQ(Invia(PIPE_ECU_FRAME, richiesta), 0);
+        ASSERT_EQ(Invia(PIPE_ECU_FRAME, richiesta), ModPipe::EsitoTransazione::Fatta);
         const std::string& r = ModPipe::DatiRispostaPipe;
         EXPECT_EQ(ModPipe::StatoRisposta, l.risposta ? 1 : 0);
         if (!l.risposta) {
@@ -355,7 +355,7 @@ protected:
     // Writes chunk k with its contents; true when the ECU took it.
     bool ScriviPezzo(int k) {
         const std::string testa = lettura[k].substr(4, 3);
-        return Invia(PIPE_ECU_FRAME, ModBlck::CostruisciTrama(0x41, 0x02, CMD_WRITE_MAP, testa + pezzo[k])) == 0 &&
+        return Invia(PIPE_ECU_FRAME, ModBlck::CostruisciTrama(0x41, 0x02, CMD_WRITE_MAP, testa + pezzo[k])) == ModPipe::EsitoTransazione::Fatta &&
                ModPipe::DatiRispostaPipe.size() >= 5 && ModPipe::DatiRispostaPipe[4] == '\0';
     }
     // Reads chunk k; true when it came, with its own contents checked (a
@@ -363,7 +363,7 @@ protected:
     // the pipe time-out, the fixture's when < 0.
     bool LeggiPezzo(int k, int32_t attesaPipe = -1) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(Invia(PIPE_ECU_FRAME, lettura[k], attesaPipe), 0);
+        EXPECT_EQ(Invia(PIPE_ECU_FRAME, lettura[k], attesaPipe), ModPipe::EsitoTransazione::Fatta);
         const std::string& r = ModPipe::DatiRispostaPipe;
         if (r.empty()) return false;
         EXPECT_EQ(r.size(), 116u);
@@ -378,7 +378,7 @@ protected:
     // `Dove` a well-formed frame like that reply with other data: that frame,
     // empty when the reply was not one or the chunk did not take it.
     std::string TramaNelPezzo(const std::string& richiesta, std::string& propria) {
-        if (Invia(PIPE_ECU_FRAME, richiesta) != 0) return {};
+        if (Invia(PIPE_ECU_FRAME, richiesta) != ModPipe::EsitoTransazione::Fatta) return {};
         propria = ModPipe::DatiRispostaPipe;
         if (propria.size() < 6 || propria.size() > pezzo[0].size() - Dove) return {};
         std::string interna = propria.substr(0, 5) + std::string(propria.size() - 6, '\x5A');
@@ -447,7 +447,7 @@ TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaTardivaNonRispondeAllaLetturaDopo)
         if (c.spezzata) relay.SpezzaUnaVolta(CMD_READ_MAP, 5 + Dove - 4);
         else relay.RitardaUnaVolta(CMD_READ_MAP, static_cast<int32_t>(c.attese * AttesaCorta));
         EXPECT_FALSE(LeggiPezzo(0));
-        ASSERT_EQ(Invia(PIPE_ECU_FRAME, blocco6), 0);
+        ASSERT_EQ(Invia(PIPE_ECU_FRAME, blocco6), ModPipe::EsitoTransazione::Fatta);
         const std::string& r = ModPipe::DatiRispostaPipe;
         EXPECT_NE(r, interna);
         if (!r.empty()) {
@@ -471,7 +471,7 @@ TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaSpezzataDallaRiaperturaNonIdentifi
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
     std::string aperta;
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), aperta), 0);
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), aperta), ModPipe::EsitoTransazione::Fatta);
     std::string propria;
     const std::string interna = TramaNelPezzo(Hex("4102032161"), propria);
     ASSERT_FALSE(interna.empty());
@@ -479,7 +479,7 @@ TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaSpezzataDallaRiaperturaNonIdentifi
     relay.SpezzaUnaVolta(CMD_READ_MAP, 5 + Dove - 4);
     EXPECT_FALSE(LeggiPezzo(0));
     std::string r;
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), r), 0);
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), r), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(r.find(interna), std::string::npos);
     EXPECT_EQ(r, aperta);
     AttesaEcu(AttesaLunga);
@@ -506,7 +506,7 @@ TEST_F(PezziDiMappa, RispostaMoltoInRitardoNonRispondeMaiAUnAltroPezzo) {
         EXPECT_FALSE(LeggiPezzo(1));
         // Every probe the reads send goes unanswered: the replies queue behind the late one.
         for (int volta = 0; volta < (ComandiSonda + 1) / LineaSeriale::SondeMassime; ++volta) LeggiPezzo(0);
-        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), 0);
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), ModPipe::EsitoTransazione::Fatta);
         AttesaEcu(attese * AttesaBreve);
         LeggiPezzo(0, 10'000'000);
         // A wait that leaves a loaded machine room: a reply ends it as soon as it is whole.
@@ -580,7 +580,7 @@ TEST_F(LineaGuasta, LAttesaDellaCentralinaContaDallaFineDellaRichiesta) {
     for (const auto& c : casi) {
         SCOPED_TRACE(c.trattenutaMs);
         relay.RitardaUnaVolta(CMD_WRITE_MAP, c.trattenutaMs);
-        ASSERT_EQ(Invia(PIPE_ECU_FRAME, scrittura), 0);
+        ASSERT_EQ(Invia(PIPE_ECU_FRAME, scrittura), ModPipe::EsitoTransazione::Fatta);
         EXPECT_EQ(ModPipe::StatoRisposta, c.risposta ? 1 : 0);
         if (c.risposta) {
             ASSERT_GE(ModPipe::DatiRispostaPipe.size(), 6u);
@@ -608,7 +608,7 @@ TEST_F(LineaGuasta, RichiestaLungaSuLineaLentaNonPassaIlTempoDelProgramma) {
         SCOPED_TRACE(c.dati);
         const std::string trama = ModBlck::CostruisciTrama(0x41, 0x02, c.comando, std::string(c.dati, '\x05'));
         ASSERT_FALSE(trama.empty());
-        EXPECT_GE(Durata([&] { EXPECT_EQ(Invia(PIPE_ECU_FRAME, trama, tempoDelProgrammaUs), 0); }), AttesaLunga);
+        EXPECT_GE(Durata([&] { EXPECT_EQ(Invia(PIPE_ECU_FRAME, trama, tempoDelProgrammaUs), ModPipe::EsitoTransazione::Fatta); }), AttesaLunga);
         EXPECT_EQ(ModPipe::StatoRisposta, 0);
     }
 }
@@ -771,7 +771,7 @@ TEST_F(LineaGuasta, PortaCheNonSiApreOStaccataCostaLAttesaDellaCentralina) {
     // A missing device: every open is as slow as a silent ECU, never a spin.
     for (int volta = 0; volta < 2; ++volta) {
         std::string r;
-        EXPECT_GE(Durata([&] { ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x04'), r), 0); }), AttesaCorta);
+        EXPECT_GE(Durata([&] { ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x04'), r), ModPipe::EsitoTransazione::Fatta); }), AttesaCorta);
         EXPECT_EQ(ModPipe::StatoRisposta, 0);
         EXPECT_EQ(r.size(), 8u);
     }
@@ -780,7 +780,7 @@ TEST_F(LineaGuasta, PortaCheNonSiApreOStaccataCostaLAttesaDellaCentralina) {
 
     // Connected, then the adapter is pulled: no reply, each exchange the whole wait.
     AttesaEcu(AttesaLunga);
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), 0);
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), ModPipe::EsitoTransazione::Fatta);
     ASSERT_EQ(ModPipe::StatoRisposta, 1);
     ASSERT_TRUE(LeggiLive());
     AttesaEcu(AttesaCorta);
@@ -789,7 +789,7 @@ TEST_F(LineaGuasta, PortaCheNonSiApreOStaccataCostaLAttesaDellaCentralina) {
         EXPECT_GE(Durata([&] { EXPECT_FALSE(LeggiLive()); }), AttesaCorta);
         EXPECT_EQ(ModPipe::StatoRisposta, 0);
     }
-    EXPECT_GE(Durata([&] { ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), 0); }), AttesaCorta);
+    EXPECT_GE(Durata([&] { ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), ModPipe::EsitoTransazione::Fatta); }), AttesaCorta);
     EXPECT_EQ(ModPipe::StatoRisposta, 0);
 }
 

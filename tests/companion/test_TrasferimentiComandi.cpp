@@ -81,6 +81,24 @@ TEST_F(TrasferimentiComandi, CommutazioneSenzaRispostaEFlagGiaAlzata) {
     EXPECT_EQ(UltimoModo(Giornale()), ModoIniziale);
 }
 
+// A read the ECU left unanswered is no read: the switchover decides on
+// nothing and writes nothing; a command with no reply is not done.
+TEST_F(TrasferimentiComandi, SenzaRispostaNonEFatta) {
+    ValoreEcu(2, 0, 0);
+    ValoreEcu(2, 1, 0);
+    ValoreEcu(2, 2, 0);
+    Giornale();
+    Manopola(13, 1); // the next ECU frame goes unanswered
+    EXPECT_FALSE(ModBlck::EseguiCommutazione());
+    const auto g = Giornale();
+    EXPECT_EQ(Conta(g, CMD_WRITE_BLK2), 0u);
+    EXPECT_EQ(UltimoModo(g), ModoIniziale);
+    EXPECT_EQ(ValoreLetto(2, 0), 0);
+    Manopola(13, 1);
+    EXPECT_FALSE(ModBlck::InviaComando69());
+    EXPECT_TRUE(ModBlck::InviaComando69());
+}
+
 TEST_F(TrasferimentiComandi, SequenzaStatiIniettore) {
     // Injector 0 (block-3 value 16) off, the car on gas: states 1 and 2, then the ECU reports 3.
     ValoreEcu(2, 1, 3);
@@ -307,7 +325,7 @@ TEST_F(TrasferimentiComandi, ScrittureRifiutateFalliscono) {
     EXPECT_EQ(trame[1].Comando(), CMD_READ_SOGLIE);
     PaginaMappa p{};
     TabellaSoglie ecu{};
-    ASSERT_EQ(ModBlck::LeggiMappaEcu(p, ecu), 0);
+    ASSERT_EQ(ModBlck::LeggiMappaEcu(p, ecu), ModPipe::EsitoTransazione::Fatta);
     EXPECT_NE(ecu[0], 0x21);
     EXPECT_EQ(t, ecu);
     EXPECT_EQ(copia, ecu);

@@ -3,6 +3,7 @@
 
 #include "ClienteTrasferimenti.h"
 #include "ConfigurazioneSimulata.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTrame.h"
 #include "link/TestiHex.h"
@@ -25,7 +26,7 @@ class TrasferimentiMappe : public ClienteTrasferimenti {
 protected:
     // Reads the ECU's main page and table without the functions under test.
     void LeggiEcu(PaginaMappa& p, TabellaSoglie& t) {
-        ASSERT_EQ(ModBlck::LeggiMappaEcu(p, t), 0);
+        ASSERT_EQ(ModBlck::LeggiMappaEcu(p, t), ModPipe::EsitoTransazione::Fatta);
         Giornale();
     }
 };
@@ -33,7 +34,7 @@ protected:
 TEST_F(TrasferimentiMappe, LetturaInCinquePezziEModoRipristinato) {
     PaginaMappa p{};
     TabellaSoglie t{};
-    ASSERT_EQ(ModBlck::LeggiMappaEcu(p, t), 0);
+    ASSERT_EQ(ModBlck::LeggiMappaEcu(p, t), ModPipe::EsitoTransazione::Fatta);
     const auto g = Giornale();
     EXPECT_EQ(Modi(g), (std::vector<int>{2, ModoIniziale}));
     const auto trame = Trame(g);
@@ -52,8 +53,8 @@ TEST_F(TrasferimentiMappe, LetturaInCinquePezziEModoRipristinato) {
 
     // The other two pages are their own.
     PaginaMappa a{}, e{};
-    ASSERT_EQ(ModBlck::LeggiMappaAdat(a), 0);
-    ASSERT_EQ(ModBlck::LeggiMappaMape(e), 0);
+    ASSERT_EQ(ModBlck::LeggiMappaAdat(a), ModPipe::EsitoTransazione::Fatta);
+    ASSERT_EQ(ModBlck::LeggiMappaMape(e), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(Conta(Giornale(), CMD_READ_ADAT), 5u);
     EXPECT_NE(a, p);
     EXPECT_NE(e, a);
@@ -66,12 +67,13 @@ TEST_F(TrasferimentiMappe, LetturaIncompletaNonRiempieNiente) {
         const char* nome;
         uint8_t manopola; // 20 short, 21 refused, 5 failed transaction after n packets
         int32_t valore;
-        int32_t esito;
+        ModPipe::EsitoTransazione esito;
     } casi[] = {
-        {"primo pezzo corto", 20, 1, 3},
-        {"pezzo rifiutato", 21, 1, 3},
-        {"tabella fallita", 5, 6, 1}, // set mode, five chunks, then the table read
-        {"terzo pezzo fallito", 5, 3, 1},
+        {"primo pezzo corto", 20, 1, ModPipe::EsitoTransazione::RispostaCorta},
+        {"pezzo rifiutato", 21, 1, ModPipe::EsitoTransazione::RifiutataDallaCentralina},
+        // set mode, five chunks, then the table read: its reply packet damaged
+        {"tabella fallita", 5, 6, ModPipe::EsitoTransazione::SenzaRisposta},
+        {"terzo pezzo fallito", 5, 3, ModPipe::EsitoTransazione::SenzaRisposta},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -86,7 +88,7 @@ TEST_F(TrasferimentiMappe, LetturaIncompletaNonRiempieNiente) {
         EXPECT_EQ(UltimoModo(Giornale()), 2);
         Manopola(20, 0);
         Manopola(21, 0);
-        ASSERT_EQ(Invia(PIPE_SET_MODE, std::string(1, static_cast<char>(ModoIniziale))), 0);
+        ASSERT_EQ(Invia(PIPE_SET_MODE, std::string(1, static_cast<char>(ModoIniziale))), ModPipe::EsitoTransazione::Fatta);
         Giornale();
     }
 }
@@ -174,9 +176,9 @@ TEST_F(TrasferimentiMappe, PezzoRifiutatoEUnaScritturaFallita) {
         TabellaSoglie tab{};
         LeggiEcu(ecu, tab);
         if (c.pagina == 1) {
-            ASSERT_EQ(ModBlck::LeggiMappaAdat(ecu), 0);
+            ASSERT_EQ(ModBlck::LeggiMappaAdat(ecu), ModPipe::EsitoTransazione::Fatta);
         } else if (c.pagina == 2) {
-            ASSERT_EQ(ModBlck::LeggiMappaMape(ecu), 0);
+            ASSERT_EQ(ModBlck::LeggiMappaMape(ecu), ModPipe::EsitoTransazione::Fatta);
         }
         Giornale();
         PaginaMappa nuova = ecu;
@@ -192,10 +194,10 @@ TEST_F(TrasferimentiMappe, PezzoRifiutatoEUnaScritturaFallita) {
         auto paginaEcu = [&] {
             PaginaMappa p{};
             TabellaSoglie s{};
-            const int32_t r = c.pagina == 0   ? ModBlck::LeggiMappaEcu(p, s)
-                              : c.pagina == 1 ? ModBlck::LeggiMappaAdat(p)
-                                              : ModBlck::LeggiMappaMape(p);
-            EXPECT_EQ(r, 0);
+            const auto r = c.pagina == 0   ? ModBlck::LeggiMappaEcu(p, s)
+                           : c.pagina == 1 ? ModBlck::LeggiMappaAdat(p)
+                                           : ModBlck::LeggiMappaMape(p);
+            EXPECT_EQ(r, ModPipe::EsitoTransazione::Fatta);
             Giornale();
             return std::make_pair(p, s);
         };
@@ -252,9 +254,38 @@ TEST_F(TrasferimentiMappe, GuastoSulTerzoPezzo) {
         ASSERT_EQ(CellaMappa(riletta, n), n < 330 ? CellaMappa(nuova, n) : CellaMappa(ecu, n)) << n;
 }
 
+// The same write as one change for the technician (a request makes one):
+// what the first chunks wrote is written back and read again.
+TEST_F(TrasferimentiMappe, GuastoSulTerzoPezzoDelCambioRiportaIndietroIPrimi) {
+    PaginaMappa ecu{};
+    TabellaSoglie tab{};
+    LeggiEcu(ecu, tab);
+    ModMain::PaginaEcu0 = ecu;
+    const PaginaMappa nuova = Pagina(40);
+    PaginaMappa p = nuova;
+    TabellaSoglie t = tab;
+    GuastoDopo(3); // set mode, chunk 1, chunk 2, then chunk 3's reply damaged
+    {
+        const ModBlck::CambioInTrame cambio;
+        EXPECT_FALSE(ModBlck::ScriviMappaEcu(p, ecu, t, tab, 0));
+        EXPECT_EQ(cambio.Esito(), ModBlck::EsitoCambio::Ripristinato);
+    }
+    const auto g = Giornale();
+    // Chunk 3 (the ECU took it, only its reply was damaged), 2 and 1 written
+    // back as the ECU held them, then read again.
+    EXPECT_EQ(Conta(g, CMD_WRITE_MAP), 6u);
+    EXPECT_EQ(Conta(g, CMD_READ_MAP), 3u);
+    EXPECT_EQ(Modi(g), (std::vector<int>{2, ModoIniziale}));
+    EXPECT_EQ(p, nuova);
+    EXPECT_EQ(ModMain::PaginaEcu0, ecu);
+    PaginaMappa riletta{};
+    LeggiEcu(riletta, tab);
+    EXPECT_EQ(riletta, ecu);
+}
+
 TEST_F(TrasferimentiMappe, RiletturaCortaNonSovrascrive) {
     PaginaMappa ecu{};
-    ASSERT_EQ(ModBlck::LeggiMappaAdat(ecu), 0);
+    ASSERT_EQ(ModBlck::LeggiMappaAdat(ecu), ModPipe::EsitoTransazione::Fatta);
     Giornale();
     PaginaMappa p = ecu;
     p[3][3] ^= 0xFF;
@@ -269,12 +300,12 @@ TEST_F(TrasferimentiMappe, RiletturaCortaNonSovrascrive) {
 
 TEST_F(TrasferimentiMappe, TerzaPaginaETabellaSoglie) {
     PaginaMappa vecchia{};
-    ASSERT_EQ(ModBlck::LeggiMappaMape(vecchia), 0);
+    ASSERT_EQ(ModBlck::LeggiMappaMape(vecchia), ModPipe::EsitoTransazione::Fatta);
     PaginaMappa p = Pagina(77);
     ASSERT_TRUE(ModBlck::ScriviMappaMape(p, vecchia));
     EXPECT_EQ(p, Pagina(77));
     PaginaMappa riletta{};
-    ASSERT_EQ(ModBlck::LeggiMappaMape(riletta), 0);
+    ASSERT_EQ(ModBlck::LeggiMappaMape(riletta), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(riletta, Pagina(77));
     Giornale();
 

@@ -4,7 +4,9 @@
 
 #include "ClienteTrasferimenti.h"
 #include "ConfigurazioneSimulata.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckVettori.h"
+#include "link/ModBlckTrame.h"
 
 namespace TrasferimentiVettoriProva {
 
@@ -19,7 +21,7 @@ using TrasferimentiVettori = ClienteTrasferimenti;
 TEST_F(TrasferimentiVettori, LetturaEScritturaInMeta) {
     ModBlck::VettoreGiri rpm{};
     ModBlck::VettoreTempi tinj{};
-    ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, 0), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, 0), ModPipe::EsitoTransazione::Fatta);
     auto g = Giornale();
     EXPECT_EQ(Modi(g), (std::vector<int>{2, ModoIniziale}));
     auto t = Trame(g);
@@ -37,7 +39,7 @@ TEST_F(TrasferimentiVettori, LetturaEScritturaInMeta) {
 
     for (size_t i = 0; i < rpm.size(); ++i) rpm[i] = static_cast<uint8_t>(i);
     for (size_t i = 0; i < tinj.size(); ++i) tinj[i] = static_cast<uint8_t>(200 - i);
-    ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, -1), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, -1), ModPipe::EsitoTransazione::Fatta);
     t = Trame(Giornale());
     ASSERT_EQ(t.size(), 4u);
     const uint8_t comandi[4] = {CMD_WRITE_VET_RPM, CMD_WRITE_VET_RPM, CMD_WRITE_VET_TINJ, CMD_WRITE_VET_TINJ};
@@ -51,24 +53,27 @@ TEST_F(TrasferimentiVettori, LetturaEScritturaInMeta) {
     EXPECT_EQ(static_cast<uint8_t>(t[3].DatiTrama()[3]), 200 - 90);
     ModBlck::VettoreGiri r2{};
     ModBlck::VettoreTempi t2{};
-    ASSERT_EQ(ModBlck::LeggiScriviVettori(r2, t2, 1), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(r2, t2, 1), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(r2, rpm);
     EXPECT_EQ(t2, tinj);
 }
 
-// Every failure is 4 (the failed first link-mode change included) and the saved mode goes back.
-TEST_F(TrasferimentiVettori, GuastiDanno4) {
+// Every failure gives what its transaction ended with (the failed first
+// link-mode change included) and the saved mode goes back.
+TEST_F(TrasferimentiVettori, OgniGuastoDaIlSuoEsito) {
+    using E = ModPipe::EsitoTransazione;
     struct Caso {
         const char* nome;
         int16_t scrivi;
         uint8_t manopola;
         int32_t valore;
         size_t trame; // ECU frames sent
+        E esito;
     } casi[] = {
-        {"modo iniziale fallito", -1, 5, 0, 0},
-        {"seconda meta rpm in scrittura", -1, 5, 2, 2},
-        {"meta corta in lettura", 0, 20, 1, 1},
-        {"meta rifiutata in lettura", 0, 21, 1, 1},
+        {"modo iniziale fallito", -1, 5, 0, 0, E::SenzaRisposta},
+        {"seconda meta rpm in scrittura", -1, 5, 2, 2, E::SenzaRisposta},
+        {"meta corta in lettura", 0, 20, 1, 1, E::RispostaCorta},
+        {"meta rifiutata in lettura", 0, 21, 1, 1, E::RifiutataDallaCentralina},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -77,7 +82,7 @@ TEST_F(TrasferimentiVettori, GuastiDanno4) {
         ModBlck::VettoreTempi tinj{};
         tinj.fill(0x44);
         Manopola(c.manopola, c.valore);
-        EXPECT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, c.scrivi), 4);
+        EXPECT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, c.scrivi), c.esito);
         const auto g = Giornale();
         EXPECT_EQ(Trame(g).size(), c.trame);
         EXPECT_EQ(UltimoModo(g), ModoIniziale);
@@ -86,6 +91,45 @@ TEST_F(TrasferimentiVettori, GuastiDanno4) {
         Manopola(20, 0);
         Manopola(21, 0);
     }
+}
+
+// Inside one change for the technician, a write cut at its third frame (the
+// first injection-time half, whose reply comes damaged: it may be in the ECU)
+// writes back that half and both rpm halves from the vectors as last read,
+// newest first, then reads both again: the ECU and memory hold the vectors
+// as before.
+TEST_F(TrasferimentiVettori, ScritturaTagliataNelCambioRiportaIndietro) {
+    ModBlck::VettoreGiri ecuRpm{};
+    ModBlck::VettoreTempi ecuTinj{};
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), ModPipe::EsitoTransazione::Fatta);
+    Giornale();
+    ModBlck::VettoreGiri rpm{};
+    ModBlck::VettoreTempi tinj{};
+    for (size_t i = 0; i < rpm.size(); ++i) rpm[i] = static_cast<uint8_t>(i / 6);
+    for (size_t i = 0; i < tinj.size(); ++i) tinj[i] = static_cast<uint8_t>(i / 9);
+    GuastoDopo(3); // the mode, both rpm halves, then the first injection-time half
+    {
+        const ModBlck::CambioInTrame cambio;
+        EXPECT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, -1), ModPipe::EsitoTransazione::SenzaRisposta);
+        EXPECT_EQ(cambio.Esito(), ModBlck::EsitoCambio::Ripristinato);
+    }
+    const auto t = Trame(Giornale());
+    const uint8_t comandi[] = {CMD_WRITE_VET_RPM, CMD_WRITE_VET_RPM, CMD_WRITE_VET_TINJ, CMD_WRITE_VET_TINJ,
+                               CMD_WRITE_VET_RPM, CMD_WRITE_VET_RPM, CMD_READ_VET_RPM,   CMD_READ_VET_RPM,
+                               CMD_READ_VET_TINJ, CMD_READ_VET_TINJ};
+    ASSERT_EQ(t.size(), std::size(comandi));
+    for (size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t[i].Comando(), comandi[i]) << i;
+    // Written back: the injection-time half at 0, then rpm at 64 and at 0, as the ECU held them.
+    EXPECT_EQ(t[3].DatiTrama().substr(3), std::string(ecuTinj.begin(), ecuTinj.begin() + 90));
+    EXPECT_EQ(t[4].DatiTrama().substr(0, 3), Testa(64, 64));
+    EXPECT_EQ(t[5].DatiTrama().substr(3), std::string(ecuRpm.begin(), ecuRpm.begin() + 64));
+    EXPECT_EQ(ModBlck::VettoreRpm, ecuRpm);
+    EXPECT_EQ(ModBlck::VettoreTinj, ecuTinj);
+    ModBlck::VettoreGiri r2{};
+    ModBlck::VettoreTempi t2{};
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(r2, t2, 0), ModPipe::EsitoTransazione::Fatta);
+    EXPECT_EQ(r2, ecuRpm);
+    EXPECT_EQ(t2, ecuTinj);
 }
 
 // A transaction refused unsent because another held the pipe is neither a
@@ -100,17 +144,18 @@ TEST_F(TrasferimentiVettori, LineaOccupataRestaUnRifiuto) {
     tinj.fill(0x44);
     std::string t[4] = {"b", "g", "r", "i"};
     std::array<bool, 4> lette{true, true, true, true};
-    int32_t scrittura = -1, lettura = -1, tabelle = -1, tabelleDownload = -1;
+    auto scrittura = ModPipe::EsitoTransazione::Fatta, lettura = scrittura, tabelle = scrittura,
+         tabelleDownload = scrittura;
     ConLineaOccupata([&] {
         scrittura = ModBlck::LeggiScriviVettori(rpm, tinj, -1);
         lettura = ModBlck::LeggiScriviVettori(rpm, tinj, 0);
         tabelle = ModBlck::LeggiTabelleMappetta(t[0], t[1], t[2], t[3]);
         tabelleDownload = ModBlck::LeggiTabelleMappetta(t[0], t[1], t[2], t[3], true, &lette);
     });
-    EXPECT_EQ(scrittura, ModPipe::TransazioneRifiutata);
-    EXPECT_EQ(lettura, ModPipe::TransazioneRifiutata);
-    EXPECT_EQ(tabelle, ModPipe::TransazioneRifiutata);
-    EXPECT_EQ(tabelleDownload, ModPipe::TransazioneRifiutata);
+    EXPECT_EQ(scrittura, ModPipe::EsitoTransazione::RifiutataNonInviata);
+    EXPECT_EQ(lettura, ModPipe::EsitoTransazione::RifiutataNonInviata);
+    EXPECT_EQ(tabelle, ModPipe::EsitoTransazione::RifiutataNonInviata);
+    EXPECT_EQ(tabelleDownload, ModPipe::EsitoTransazione::RifiutataNonInviata);
     EXPECT_EQ(rpm[0], 0x33);
     EXPECT_EQ(tinj[179], 0x44);
     EXPECT_EQ(t[0] + t[1] + t[2] + t[3], "bgri");
@@ -125,7 +170,7 @@ TEST_F(TrasferimentiVettori, LineaOccupataRestaUnRifiuto) {
 TEST_F(TrasferimentiVettori, MetaRifiutataEUnaScritturaFallita) {
     ModBlck::VettoreGiri ecuRpm{};
     ModBlck::VettoreTempi ecuTinj{};
-    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), ModPipe::EsitoTransazione::Fatta);
     ModBlck::VettoreGiri rpm{};
     ModBlck::VettoreTempi tinj{};
     for (size_t i = 0; i < rpm.size(); ++i) rpm[i] = static_cast<uint8_t>(ecuRpm[i] ^ 0x0F);
@@ -134,14 +179,14 @@ TEST_F(TrasferimentiVettori, MetaRifiutataEUnaScritturaFallita) {
     auto vettoriEcu = [this] {
         ModBlck::VettoreGiri r{};
         ModBlck::VettoreTempi t{};
-        EXPECT_EQ(ModBlck::LeggiScriviVettori(r, t, 0), 0);
+        EXPECT_EQ(ModBlck::LeggiScriviVettori(r, t, 0), ModPipe::EsitoTransazione::Fatta);
         Giornale();
         return std::make_pair(r, t);
     };
 
     Manopola(11, 0xFB);
     for (int volta = 0; volta < 2; ++volta) {
-        EXPECT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, -1), 4);
+        EXPECT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, -1), ModPipe::EsitoTransazione::RifiutataDallaCentralina);
         const auto g = Giornale();
         EXPECT_EQ(Modi(g), (std::vector<int>{2, ModoIniziale}));
         const auto t = Trame(g);
@@ -154,14 +199,14 @@ TEST_F(TrasferimentiVettori, MetaRifiutataEUnaScritturaFallita) {
     }
 
     Manopola(11, 0);
-    ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, -1), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, -1), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(Trame(Giornale()).size(), 4u);
     EXPECT_EQ(vettoriEcu(), std::make_pair(rpm, tinj));
 }
 
 TEST_F(TrasferimentiVettori, QuattroTabelleSoloInsieme) {
     std::string b = "b", g = "g", r = "r", i = "i";
-    ASSERT_EQ(ModBlck::LeggiTabelleMappetta(b, g, r, i), 0);
+    ASSERT_EQ(ModBlck::LeggiTabelleMappetta(b, g, r, i), ModPipe::EsitoTransazione::Fatta);
     auto giornale = Giornale();
     EXPECT_EQ(Modi(giornale), (std::vector<int>{2, ModoIniziale}));
     auto t = Trame(giornale);
@@ -181,19 +226,19 @@ TEST_F(TrasferimentiVettori, QuattroTabelleSoloInsieme) {
     // A failure on the third table leaves all four copies as they were.
     std::string b2 = "b", g2 = "g", r2 = "r", i2 = "i";
     GuastoDopo(3); // set mode, petrol, gas, then the result table fails
-    EXPECT_NE(ModBlck::LeggiTabelleMappetta(b2, g2, r2, i2), 0);
+    EXPECT_NE(ModBlck::LeggiTabelleMappetta(b2, g2, r2, i2), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(b2 + g2 + r2 + i2, "bgri");
     EXPECT_EQ(UltimoModo(Giornale()), 2);
-    ASSERT_EQ(Invia(PIPE_SET_MODE, std::string(1, static_cast<char>(ModoIniziale))), 0);
+    ASSERT_EQ(Invia(PIPE_SET_MODE, std::string(1, static_cast<char>(ModoIniziale))), ModPipe::EsitoTransazione::Fatta);
     Manopola(21, 1); // a refused table is no table either
-    EXPECT_EQ(ModBlck::LeggiTabelleMappetta(b2, g2, r2, i2), 3);
+    EXPECT_EQ(ModBlck::LeggiTabelleMappetta(b2, g2, r2, i2), ModPipe::EsitoTransazione::RifiutataDallaCentralina);
     EXPECT_EQ(b2 + g2 + r2 + i2, "bgri");
 }
 
 // Each reset clears its own table in the ECU and empties its raw copy.
 TEST_F(TrasferimentiVettori, OgniAzzeramentoSvuotaLaSuaTabella) {
     struct Caso {
-        int32_t (*azzera)();
+        ModPipe::EsitoTransazione (*azzera)();
         std::string* copia;
         size_t indice; // petrol, gas, result, histogram
         uint8_t comando;
@@ -206,10 +251,10 @@ TEST_F(TrasferimentiVettori, OgniAzzeramentoSvuotaLaSuaTabella) {
     for (const auto& c : casi) {
         SCOPED_TRACE(c.indice);
         std::string t[4];
-        ASSERT_EQ(ModBlck::LeggiTabelleMappetta(t[0], t[1], t[2], t[3]), 0);
+        ASSERT_EQ(ModBlck::LeggiTabelleMappetta(t[0], t[1], t[2], t[3]), ModPipe::EsitoTransazione::Fatta);
         Giornale();
         *c.copia = "vecchia";
-        ASSERT_EQ(c.azzera(), 0);
+        ASSERT_EQ(c.azzera(), ModPipe::EsitoTransazione::Fatta);
         EXPECT_TRUE(c.copia->empty());
         const auto g = Giornale();
         EXPECT_TRUE(Modi(g).empty());
@@ -217,7 +262,7 @@ TEST_F(TrasferimentiVettori, OgniAzzeramentoSvuotaLaSuaTabella) {
         EXPECT_EQ(Trame(g)[0].Comando(), c.comando);
         EXPECT_EQ(Trame(g)[0].DatiTrama(), c.comando == CMD_WRITE_TRISULT ? std::string(120, '\0') : std::string());
         std::string dopo[4];
-        ASSERT_EQ(ModBlck::LeggiTabelleMappetta(dopo[0], dopo[1], dopo[2], dopo[3]), 0);
+        ASSERT_EQ(ModBlck::LeggiTabelleMappetta(dopo[0], dopo[1], dopo[2], dopo[3]), ModPipe::EsitoTransazione::Fatta);
         for (size_t k = 0; k < 4; ++k) {
             const bool vuota = dopo[k].substr(6, 120) == std::string(120, '\0');
             EXPECT_EQ(vuota, k == c.indice || t[k].substr(6, 120) == std::string(120, '\0')) << k;
@@ -226,13 +271,13 @@ TEST_F(TrasferimentiVettori, OgniAzzeramentoSvuotaLaSuaTabella) {
     // A failed reset keeps the copy.
     ModBlck::DatiGrezzi1F = "vecchia";
     GuastoDopo(0);
-    EXPECT_NE(ModBlck::AzzeraTIsto(), 0);
+    EXPECT_NE(ModBlck::AzzeraTIsto(), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(ModBlck::DatiGrezzi1F, "vecchia");
     // So does a reset the ECU refuses.
     Manopola(11, 0xFB);
     for (const auto& c : casi) {
         *c.copia = "vecchia";
-        EXPECT_NE(c.azzera(), 0) << c.indice;
+        EXPECT_EQ(c.azzera(), ModPipe::EsitoTransazione::RifiutataDallaCentralina) << c.indice;
         EXPECT_EQ(*c.copia, "vecchia");
     }
     Manopola(11, 0);

@@ -58,7 +58,7 @@ protected:
         dizionarioPrima_ = ModMain::Dizionario;
         righe_ = ModMain::RigheConfigScale;
         ModGlobFunct::SeparatoreDecimale = ".";
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::LivelloExp = ModMain::LivelloSup = 1;
         ModMain::LivelloAut = 0;
         ModBlck::TabellaCompensazioneSel = 0;
@@ -91,7 +91,7 @@ protected:
         ModGlobFunct::SeparatoreDecimale = separatore_;
         ModMain::Dizionario = dizionarioPrima_;
         ModMain::RigheConfigScale = righe_;
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::LivelloExp = ModMain::LivelloSup = ModMain::LivelloAut = 0;
         ModBlck::TabellaCompensazioneSel = 0;
         ModMain::UltimoIndiceAcq = -1;
@@ -116,7 +116,7 @@ protected:
             EXPECT_EQ(static_cast<uint8_t>(r[4]), 0) << "the ECU refused the write of table " << k;
             Rileggi(blocchi[k]);
         }
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
     }
     static void Tasto(QWidget* w, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier, bool ripetuto = false) {
         QKeyEvent giu(QEvent::KeyPress, k, m, QString(), ripetuto);
@@ -222,8 +222,8 @@ TEST_F(CompensaForma, TastoTenutoFinitoSenzaInputPortaLaGenerazioneDelTasto) {
     perdiFuoco();
     EXPECT_FALSE(pagina->TastoPremuto);
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_COMP_TABLES);
-    EXPECT_EQ(ModMain::GenerazioneRichiesta, ModMain::GenerazioneDati);
-    ModMain::RichiestaPendente = 0;
+    EXPECT_EQ(ModMain::GenerazioneDellaRichiesta(), ModMain::GenerazioneDati);
+    ModMain::RichiestaPendente.Svuota();
     g->TextMatrix(1, 3, prima);
 
     premi();
@@ -313,7 +313,7 @@ TEST_F(CompensaForma, ConLaRichiestaOccupataNienteCambiaEIlControlloTorna) {
     SupportoTest::PortaConTasti(pagina->HSC_Correzione, correzioneSmag == 5 ? 6 : 5);
     EXPECT_EQ(pagina->HSC_Correzione->value(), correzioneSmag);
     // A held "+" whose write finds the slot taken at the release puts the cell back.
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     GrigliaDati* g = pagina->Grd[3];
     g->Row(1);
     g->Col(2);
@@ -492,7 +492,7 @@ TEST_F(CompensaForma, TastiPiuEMenoDiOgniTastiera) {
     };
     GrigliaDati* g = pagina->Grd[0];
     for (const Caso& c : casi) {
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         g->TextMatrix(1, 2, QStringLiteral("50"));
         g->Row(1);
         g->Col(2);
@@ -569,7 +569,7 @@ TEST_F(CompensaForma, CentraturaConLaRichiestaOccupataSuonaIlRifiuto) {
     EXPECT_EQ(Suoni(200, 750), 1);
     EXPECT_EQ(Suoni(600, 100), 0);
     EXPECT_EQ(g->TextMatrix(1, 1), correzione);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     SupportoTest::Clic(centra);
     EXPECT_EQ(Suoni(600, 100), 1);
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_COMP_TABLES);

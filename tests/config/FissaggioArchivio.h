@@ -54,11 +54,11 @@ public:
         dizionario_.LoadDizionario();
         dizionario_.IdLingua(0);
         ModMain::Dizionario = &dizionario_;
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::SalvataggioRichiesto = false;
         ModMain::PercorsoSalvataggio.clear();
         ModMain::PercorsoCaricamento.clear();
-        ModMain::FunzioneEstesaEcu = 0;
+        ModMain::FunzioneEstesaEcu = CapacitaEcu::Assente;
         ModMain::TastoXPremuto = 0;
         ModMain::VersioneProgramma = " 1.75.10";
         Piattaforma::Copione::Attiva();
@@ -87,7 +87,7 @@ private:
     int32_t richiesta_ = ModMain::RichiestaPendente;
     bool salvataggio_ = ModMain::SalvataggioRichiesto;
     std::string salva_ = ModMain::PercorsoSalvataggio, carica_ = ModMain::PercorsoCaricamento;
-    int16_t estesa_ = ModMain::FunzioneEstesaEcu;
+    CapacitaEcu estesa_ = ModMain::FunzioneEstesaEcu;
     int32_t tastoX_ = ModMain::TastoXPremuto;
     std::string versione_ = ModMain::VersioneProgramma;
     std::string nome_ = ModMain::NomeConfigurazione, nota_ = ModMain::NotaConfigurazione;

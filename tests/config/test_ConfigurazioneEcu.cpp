@@ -31,8 +31,8 @@ protected:
         ModMain::ImpostaPercorsi(base.Percorso());
         ModMain::PercorsoBase = base.Percorso();
         ModMain::ElencaConfigurazioniPredefinite(ModMain::ConfigurazioniPredefinite);
-        ModMain::FunzioneEstesaEcu = -1;
-        ModMain::AbilitaNuovaObd = true;
+        ModMain::FunzioneEstesaEcu = CapacitaEcu::Presente;
+        ModMain::AbilitaNuovaObd = CapacitaEcu::Presente;
         Piattaforma::Copione::Attiva();
         // What the connect procedure leaves: the blocks as the ECU holds them.
         for (size_t n : {2u, 3u, 5u, 15u}) ASSERT_TRUE(LeggiBlocco(n));
@@ -46,7 +46,7 @@ protected:
         ModMain::FunzioneEstesaEcu = estesa_;
         ModMain::ConfigEstesa = configEstesa_;
         ModMain::AbilitaNuovaObd = obd_;
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::NomeConfigurazione = nome_;
         ModMain::NotaConfigurazione = nota_;
         ClienteTrasferimenti::TearDown();
@@ -58,7 +58,7 @@ protected:
     bool Carica(int32_t richiesta, const std::string& percorso) {
         ModMain::ImpostaRichiesta(richiesta);
         const bool ok = ModMain::CaricaConfigurazioneInEcu(percorso);
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         return ok;
     }
     // Command bytes of the ECU frames of a journal.
@@ -148,7 +148,7 @@ protected:
     }
     std::pair<ModBlck::VettoreGiri, ModBlck::VettoreTempi> VettoriEcu() {
         std::pair<ModBlck::VettoreGiri, ModBlck::VettoreTempi> v{};
-        EXPECT_EQ(ModBlck::LeggiScriviVettori(v.first, v.second, 0), 0);
+        EXPECT_EQ(ModBlck::LeggiScriviVettori(v.first, v.second, 0), ModPipe::EsitoTransazione::Fatta);
         return v;
     }
     std::string Utente() const { return base.File("Data/utente.qdl"); }
@@ -157,8 +157,9 @@ protected:
 private:
     std::string base_, nome_ = ModMain::NomeConfigurazione, nota_ = ModMain::NotaConfigurazione;
     std::vector<ConfigurazionePredefinita> predefinite_ = ModMain::ConfigurazioniPredefinite;
-    int16_t estesa_ = ModMain::FunzioneEstesaEcu, configEstesa_ = ModMain::ConfigEstesa;
-    bool obd_ = ModMain::AbilitaNuovaObd;
+    CapacitaEcu estesa_ = ModMain::FunzioneEstesaEcu;
+    int16_t configEstesa_ = ModMain::ConfigEstesa;
+    CapacitaEcu obd_ = ModMain::AbilitaNuovaObd;
 };
 
 TEST_F(ConfigEcu, SalvataggioLeggeTuttoEScriveIlFile) {
@@ -174,8 +175,8 @@ TEST_F(ConfigEcu, SalvataggioLeggeTuttoEScriveIlFile) {
     EXPECT_EQ(s.at("[BLK_DINST]").substr(0, 10), "42017C5100");
 
     // Without the capabilities blocks 18, 19 and 20 come from memory, unread.
-    ModMain::FunzioneEstesaEcu = 0;
-    ModMain::AbilitaNuovaObd = false;
+    ModMain::FunzioneEstesaEcu = CapacitaEcu::Assente;
+    ModMain::AbilitaNuovaObd = CapacitaEcu::Assente;
     TabellaBlocchi[18].UltimaRisposta = FCfg::Trama(0x7C, 0x51, std::string(120, 'M'));
     ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(Utente()));
     EXPECT_EQ(Trame(Giornale()).size(), 42u);
@@ -202,9 +203,9 @@ TEST_F(ConfigEcu, SalvaCambiaCaricaRisalvaDaLoStessoFile) {
     ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(a));
     // The ECU changes: a block-3 value, map cells, block 18 and a vector.
     ValoreEcu(3, 39, 777);
-    ASSERT_EQ(ModBlck::InviaComandoEcu(CMD_WRITE_MAP, std::string("\x00\x00\x03\x01\x02\x03", 6)), 0);
-    ASSERT_EQ(ModBlck::InviaComandoEcu(CMD_WRITE_BLK18, std::string(120, 'Z')), 0);
-    ASSERT_EQ(ModBlck::InviaComandoEcu(CMD_WRITE_VET_TINJ, std::string("\x5A\x00\x01\x07", 4)), 0);
+    ASSERT_EQ(ModBlck::InviaComandoEcu(CMD_WRITE_MAP, std::string("\x00\x00\x03\x01\x02\x03", 6)), ModPipe::EsitoTransazione::Fatta);
+    ASSERT_EQ(ModBlck::InviaComandoEcu(CMD_WRITE_BLK18, std::string(120, 'Z')), ModPipe::EsitoTransazione::Fatta);
+    ASSERT_EQ(ModBlck::InviaComandoEcu(CMD_WRITE_VET_TINJ, std::string("\x5A\x00\x01\x07", 4)), ModPipe::EsitoTransazione::Fatta);
     ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(b));
     ASSERT_NE(Sezioni(a), Sezioni(b));
 
@@ -247,8 +248,8 @@ TEST_F(ConfigEcu, SequenzaPerRichiestaTipoECapacita) {
     for (const auto& c : casi) {
         SCOPED_TRACE(std::to_string(c.richiesta) + (c.fabbrica ? " factory" : " user") + (c.estesa ? " 18" : "") +
                      (c.obd ? " obd" : ""));
-        ModMain::FunzioneEstesaEcu = c.estesa ? -1 : 0;
-        ModMain::AbilitaNuovaObd = c.obd;
+        ModMain::FunzioneEstesaEcu = c.estesa ? CapacitaEcu::Presente : CapacitaEcu::Assente;
+        ModMain::AbilitaNuovaObd = c.obd ? CapacitaEcu::Presente : CapacitaEcu::Assente;
         std::vector<uint8_t> parametri = parametriTesta;
         parametri.insert(parametri.end(), {0x3D, 0x7D, 0x7B, 0x7F, 0x81, 0x5E, 0x42});
         if (c.obd) parametri.push_back(0x9C);
@@ -408,11 +409,11 @@ TEST_F(ConfigEcu, TramaAlterataRifiutataPrimaDiOgniTraffico) {
                          {40, -1, false}, {ultimo, -1, false}};
     for (const auto& c : tabella) {
         SupportoTest::ScriviFile(tun, ConRiga(buono, "[TRisult]", altera("[TRisult]", c.byte, c.valore, c.ripara)));
-        EXPECT_NE(MDIFrm::LeggiMappeVcmRpmDafileEScarica("", tun), 0) << c.byte;
+        EXPECT_FALSE(MDIFrm::LeggiMappeVcmRpmDafileEScarica("", tun)) << c.byte;
         EXPECT_TRUE(Giornale().empty()) << c.byte;
     }
     SupportoTest::ScriviFile(tun, buono);
-    EXPECT_EQ(MDIFrm::LeggiMappeVcmRpmDafileEScarica("", tun), 0);
+    EXPECT_TRUE(MDIFrm::LeggiMappeVcmRpmDafileEScarica("", tun));
     EXPECT_EQ(Conta(Giornale(), CMD_WRITE_TRISULT), 1u);
 }
 
@@ -493,7 +494,7 @@ TEST_F(ConfigEcu, SoloLeTrameInviateControllate) {
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        ModMain::AbilitaNuovaObd = c.obd;
+        ModMain::AbilitaNuovaObd = c.obd ? CapacitaEcu::Presente : CapacitaEcu::Assente;
         ModMain::ConfigEstesa = c.estesa ? -1 : 0;
         SupportoTest::ScriviFile(Utente(), c.testo);
         Giornale();
@@ -529,7 +530,7 @@ TEST_F(ConfigEcu, BloccoNomeGuastoControllatoSoloSeInviato) {
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(std::to_string(c.estesa) + " " + std::to_string(c.richiesta));
-        ModMain::FunzioneEstesaEcu = c.estesa;
+        ModMain::FunzioneEstesaEcu = c.estesa != 0 ? CapacitaEcu::Presente : CapacitaEcu::Assente;
         TabellaBlocchi[18].UltimaRisposta = memoria;
         Giornale();
         EXPECT_EQ(Carica(c.richiesta, Utente()), c.carica);
@@ -638,7 +639,7 @@ TEST_F(ConfigEcu, CommutazioneFallitaNonCambiaNulla) {
     } const casi[] = {{senzaNome, -1}, {Utente(), 0}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.percorso + " " + std::to_string(c.estesa));
-        ModMain::FunzioneEstesaEcu = c.estesa;
+        ModMain::FunzioneEstesaEcu = c.estesa != 0 ? CapacitaEcu::Presente : CapacitaEcu::Assente;
         TabellaBlocchi[2].Valori[1] = 3;
         ModMain::NomeConfigurazione = "  before  ";
         ModBlck::ModificheBlocco18.clear();
@@ -764,7 +765,7 @@ TEST_F(ConfigEcu, VettoriInCentralinaSoloDaTrameIntere) {
 TEST_F(ConfigEcu, ScrittureRifiutateNonRisultanoFatte) {
     ModBlck::VettoreGiri ecuRpm{};
     ModBlck::VettoreTempi ecuTinj{};
-    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), ModPipe::EsitoTransazione::Fatta);
     // Blocks 8 and 9 (two compensation tables) as the ECU holds them.
     auto tabelleEcu = [this] {
         EXPECT_TRUE(LeggiBlocco(8));
@@ -792,7 +793,7 @@ TEST_F(ConfigEcu, ScrittureRifiutateNonRisultanoFatte) {
         EXPECT_EQ(tabelleEcu(), tabelle);
         ModBlck::VettoreGiri rpm{};
         ModBlck::VettoreTempi tinj{};
-        ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, 0), 0);
+        ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, 0), ModPipe::EsitoTransazione::Fatta);
         Giornale();
         EXPECT_EQ(rpm, ecuRpm);
         EXPECT_EQ(tinj, ecuTinj);
@@ -811,7 +812,7 @@ TEST_F(ConfigEcu, CancellazioneErroriRifiutataFallisceIlCaricamento) {
     base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=1500\nCOM3=" + relay.Dispositivo() + "\n");
     ModBlck::AttesaPipe = 3'000'000;
     Avvia();
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), 0);
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), ModPipe::EsitoTransazione::Fatta);
     ASSERT_EQ(ModPipe::StatoRisposta, 1);
     for (size_t n : {2u, 3u, 5u, 15u}) ASSERT_TRUE(LeggiBlocco(n));
     ModMain::ConfigEstesa = false;

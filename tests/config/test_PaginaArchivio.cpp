@@ -26,6 +26,7 @@
 #include "engine/MDIFrmCollegamento.h"
 #include "engine/MDIFrmRichieste.h"
 #include "platform/Charset.h"
+#include "platform/TrovaFigli.h"
 #include "support/AtteseLinea.h"
 #include "support/ClicProva.h"
 #include "support/TastiProva.h"
@@ -171,7 +172,7 @@ TEST_F(PaginaArchivio, AperturaCaricaIlFileInMemoria) {
     ModalitaSalva();
     Compila("FIAT", "Punto", "4", "", "note");
     pagina->CmdOk_Click();
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     const auto salvato = TabellaBlocchi;
     RiempiMemoria(9);
     ASSERT_NE(TabellaBlocchi[3].Valori, salvato[3].Valori);
@@ -209,7 +210,7 @@ TEST_F(PaginaArchivio, AperturaCaricaIlFileInMemoria) {
     EXPECT_EQ(Archivio::Messaggi(), (std::vector<std::string>{M(3)}));
     EXPECT_EQ(ModMain::PercorsoSalvataggio, Archivio("FIAT_Punto_4_.qdl"));
     EXPECT_FALSE(fs::exists(Archivio("FIAT_Punto_4_.qdl.qdl")));
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
 
     // OK with nothing selected posts nothing and ends open mode.
     ModalitaApri();
@@ -292,7 +293,7 @@ TEST_F(PaginaArchivio, AperturaDiceCioCheIlFileNonPorta) {
 
 // Browsing: the name and note change only after a file was chosen.
 TEST_F(PaginaArchivio, SfogliaAnnullatoTieneNomeENota) {
-    ModMain::FunzioneEstesaEcu = -1;
+    ModMain::FunzioneEstesaEcu = CapacitaEcu::Presente;
     ModMain::NomeConfigurazione = "AUDI_A4__";
     ModMain::NotaConfigurazione = "kept";
     ModalitaSalva();
@@ -313,7 +314,7 @@ TEST_F(PaginaArchivio, SfogliaAnnullatoTieneNomeENota) {
     EXPECT_EQ(Conv::Trim(ModMain::NotaConfigurazione), "");
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
     EXPECT_FALSE(pagina->CmdSave->Value());
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
 
     // So does a name with dots of its own, and the open list shows it.
     ModalitaSalva();
@@ -321,7 +322,7 @@ TEST_F(PaginaArchivio, SfogliaAnnullatoTieneNomeENota) {
     pagina->CmdCerca_Click();
     EXPECT_TRUE(fs::exists(Archivio("FIAT_Punto-1.2_4_x.qdl")));
     EXPECT_FALSE(fs::exists(Archivio("FIAT_Punto-1.2_4_x")));
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
 
     ModalitaApri();
     EXPECT_TRUE(Elenco().contains("altro.qdl"));
@@ -527,7 +528,7 @@ TEST_F(PaginaArchivio, DisposizioneSenzaTagli) {
         pagina->CaricaLingua();
         for (const QSize s : {QSize(1000, 425), QSize(1377, 685)}) {
             pagina->resize(s);
-            for (QWidget* w : pagina->findChildren<QWidget*>()) {
+            for (QWidget* w : Piattaforma::TrovaFigli<QWidget*>(pagina.get())) {
                 if (w->objectName().isEmpty() || w->objectName().startsWith("qt_") || !w->parentWidget()) continue;
                 EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry())) << w->objectName().toStdString();
             }
@@ -835,7 +836,7 @@ protected:
     void SetUp() override {
         ClienteTrasferimenti::SetUp();
         stato_ = std::make_unique<StatoArchivio>(base.Percorso());
-        ModMain::FunzioneEstesaEcu = -1;
+        ModMain::FunzioneEstesaEcu = CapacitaEcu::Presente;
         ModMain::StatoConnessione = STATO_CONNESSO;
         for (size_t n : {2u, 3u, 5u, 15u, 18u}) ASSERT_TRUE(LeggiBlocco(n)) << n;
         lista18_ = ModBlck::ModificheBlocco18;
@@ -861,7 +862,7 @@ protected:
         base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(AtteseLinea::Imposta()) +
                                           "\nCOM3=" + relay_->Dispositivo() + "\n");
         if (!ModPipe::AvviaProcessoCom(base.File("bin"))) return nullptr;
-        if (Invia(PIPE_OPEN_PORT, std::string(1, '\x03')) != 0 || ModPipe::StatoRisposta != 1) return nullptr;
+        if (Invia(PIPE_OPEN_PORT, std::string(1, '\x03')) != ModPipe::EsitoTransazione::Fatta || ModPipe::StatoRisposta != 1) return nullptr;
         for (size_t n : {2u, 3u, 5u, 15u, 18u})
             if (!LeggiBlocco(n)) return nullptr;
         return relay_.get();

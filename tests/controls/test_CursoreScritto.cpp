@@ -5,6 +5,7 @@
 // generation, as the main window's stamps do.
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
 #include <functional>
@@ -14,22 +15,25 @@
 
 #include "AttesaEventi.h"
 #include "controls/CursoreScritto.h"
+#include "engine/AvvisoSlot.h"
 #include "engine/ModMainOrigineDati.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModMainGenerazioneDati.h"
+#include "link/ModMainStatoLinea.h"
 #include "platform/Applicazione.h"
 #include "support/CursoreProva.h"
+#include "support/Ripristino.h"
 #include "support/TastiProva.h"
 
 namespace {
 
 using AttesaEventi::AttendiFinche;
 
-// The generation every event to a widget runs with, as the main window's
+// The generation every input to a widget runs with, as the main window's
 // stamp of the form a control lies in gives it.
 uint32_t timbro = ModMain::GenerazioneNessuna;
 bool NelLuogo(Piattaforma::Applicazione& app, QObject* o, QEvent* e) {
-    const ModMain::ContestoDati contesto(o->isWidgetType() ? timbro : ModMain::GenerazioneNessuna);
+    const ModMain::ContestoDati contesto(o->isWidgetType() && !Piattaforma::PostataDaCodice(e) ? timbro : ModMain::GenerazioneNessuna);
     return app.Consegna(o, e);
 }
 
@@ -43,13 +47,13 @@ class CursoreScrittoProva : public ::testing::Test {
 protected:
     void SetUp() override {
         ModMain::AzzeraOrigine();
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         timbro = ModMain::GenerazioneDati;
         Piattaforma::AttornoAllEvento = &NelLuogo;
     }
     void TearDown() override {
         Piattaforma::AttornoAllEvento = nullptr;
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::AzzeraOrigine();
     }
 
@@ -77,7 +81,7 @@ protected:
     // The request the control posted carried out: the ECU holds `valore`.
     void Eseguita(std::optional<int> valore) {
         ecu_ = valore;
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
     }
 
     std::unique_ptr<QWidget> finestra_;
@@ -195,7 +199,7 @@ TEST_F(CursoreScrittoProva, InAttesaDelloSlot) {
     ecu_ = 8;
     c->setValue(8);
     const uint32_t generazione = ModMain::GenerazioneDati;
-    ModMain::RichiestaPendente = REQ_READ_BLK3;
+    ModMain::ImpostaRichiesta(REQ_READ_BLK3);
     SupportoTest::Ruota(c, 1);
     SupportoTest::Batti(c, Qt::Key_Right);
     const int mosso = c->value();
@@ -204,7 +208,7 @@ TEST_F(CursoreScrittoProva, InAttesaDelloSlot) {
     EXPECT_TRUE(CursoreScritto::Di(c)->InSospeso());
     // A reload before the slot is free does not change what is written.
     c->setValue(8);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ASSERT_TRUE(AttendiFinche([&] { return !scritture_.empty(); }, 5000));
     ASSERT_EQ(scritture_.size(), 1u);
     EXPECT_EQ(scritture_[0].valore, mosso);
@@ -224,17 +228,78 @@ TEST_F(CursoreScrittoProva, InAttesaDelloSlot) {
 
     // Waiting when another ECU is found: nothing posted, its value shown.
     scritture_.clear();
-    ModMain::RichiestaPendente = REQ_READ_BLK3;
+    ModMain::ImpostaRichiesta(REQ_READ_BLK3);
     SupportoTest::Batti(c, Qt::Key_Home);
     ASSERT_TRUE(CursoreScritto::Di(c)->InSospeso());
     ++ModMain::GenerazioneDati;
     ModMain::MarcaModifica::ScartaDiAltreGenerazioni();
     ecu_ = 12;
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ASSERT_TRUE(AttendiFinche([&] { return !CursoreScritto::Di(c)->InSospeso(); }, 5000));
     EXPECT_TRUE(scritture_.empty());
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     EXPECT_EQ(c->value(), 12);
+}
+
+// A change waiting for the slot is written on the slot's notice that it has
+// emptied, in the first round of posted events after it (no timer runs it):
+// not while the slot is taken, not inside the code that empties it, not when
+// the slot, emptied, was taken again before the notice ran, nor while the
+// link holds the notice back (its tick). The control waits for its request's
+// end the same way. While the program ends nothing is written.
+TEST_F(CursoreScrittoProva, ScrittaAlloSvuotarsiDelloSlot) {
+    auto* c = Costruisci<QSlider>(1, 15, 1, true);
+    ecu_ = 8;
+    c->setValue(8);
+    const auto* cursore = CursoreScritto::Di(c);
+    const auto ronda = [] { QCoreApplication::sendPostedEvents(); };
+    const uint32_t generazione = ModMain::GenerazioneDati;
+    ModMain::ImpostaRichiesta(REQ_READ_BLK3);
+    SupportoTest::Batti(c, Qt::Key_Right);
+    ASSERT_EQ(c->value(), 9);
+    ronda();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(scritture_.empty());
+
+    // Emptied and taken again before the notice ran: still waiting.
+    ModMain::RichiestaPendente.Svuota();
+    EXPECT_TRUE(scritture_.empty());
+    ModMain::ImpostaRichiesta(REQ_READ_BLK10);
+    ronda();
+    EXPECT_TRUE(scritture_.empty());
+    EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_BLK10);
+    EXPECT_TRUE(cursore->InSospeso());
+
+    // Emptied while the link holds the notice back: written once it lets go.
+    {
+        const AvvisoSlot::Trattieni tick;
+        ModMain::RichiestaPendente.Svuota();
+        ronda();
+        EXPECT_TRUE(scritture_.empty());
+    }
+    EXPECT_TRUE(scritture_.empty());
+    ronda();
+    ASSERT_EQ(scritture_.size(), 1u);
+    EXPECT_EQ(scritture_[0].valore, 9);
+    EXPECT_EQ(scritture_[0].generazione, generazione);
+    EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
+
+    // Its request carried out (the ECU kept 7): shown once the notice runs.
+    ecu_ = 7;
+    ModMain::RichiestaPendente.Svuota();
+    EXPECT_TRUE(cursore->InAttesaEsito());
+    EXPECT_EQ(c->value(), 9);
+    ronda();
+    EXPECT_FALSE(cursore->InAttesaEsito());
+    EXPECT_EQ(c->value(), 7);
+
+    const SupportoTest::Ripristino uscita(ModMain::UscitaRichiesta);
+    ModMain::ImpostaRichiesta(REQ_READ_BLK3);
+    SupportoTest::Batti(c, Qt::Key_Right);
+    ModMain::UscitaRichiesta = 1;
+    ModMain::RichiestaPendente.Svuota();
+    ronda();
+    EXPECT_EQ(scritture_.size(), 1u);
 }
 
 // A move started on one ECU's data and let go after a connect found other

@@ -9,9 +9,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "platform/TrovaFigli.h"
+
 namespace {
 
-bool HaLista(const QComboBox& c) { return c.findChild<QAbstractItemView*>() != nullptr; }
+bool HaLista(const QComboBox& c) { return Piattaforma::TrovaFiglio<QAbstractItemView*>(&c) != nullptr; }
 
 class FontComboRinviatoTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // the pages' drawn buttons.
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include "core/ClsLingue.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "support/SupportoTest.h"
 
@@ -104,9 +106,39 @@ TEST(ModZebPagina, GuardiaEModifiche) {
     EXPECT_FALSE(ByteValido(256));
     EXPECT_FALSE(ByteValido(-1));
     const int32_t slot = ModMain::RichiestaPendente;
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     EXPECT_TRUE(SlotLibero());
     ModMain::ImpostaRichiesta(slot);
+}
+
+// A change refused for a taken slot has the pages shown loaded again from
+// memory once the slot is empty: on the slot's notice, in the first round of
+// posted events after the slot emptied (not inside the code that emptied it,
+// and no timer looks for it), once. Asked with the slot empty, in the next
+// round.
+TEST(ModZebPagina, RicaricaAlloSvuotarsiDelloSlot) {
+    QWidget pagina;
+    int ricariche = 0;
+    MDIFrm::RegistraRicarica(&pagina, [&ricariche] { ++ricariche; });
+    pagina.show();
+    const auto ronda = [] { QCoreApplication::sendPostedEvents(); };
+    ModMain::ImpostaRichiesta(REQ_READ_BLK3);
+    EXPECT_FALSE(SlotLiberoPerModifica());
+    ronda();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ricariche, 0);
+    ModMain::RichiestaPendente.Svuota();
+    EXPECT_EQ(ricariche, 0);
+    ronda();
+    EXPECT_EQ(ricariche, 1);
+    ModMain::ImpostaRichiesta(REQ_READ_BLK3);
+    ModMain::RichiestaPendente.Svuota();
+    ronda();
+    EXPECT_EQ(ricariche, 1);
+    MDIFrm::RicaricaQuandoSlotLibero();
+    EXPECT_EQ(ricariche, 1);
+    ronda();
+    EXPECT_EQ(ricariche, 2);
 }
 
 TEST(ModZebPagina, ProporzioniDalProgetto) {

@@ -28,6 +28,7 @@
 #include "platform/DatiOggetto.h"
 #include "platform/Dialoghi.h"
 #include "platform/Orologio.h"
+#include "platform/TrovaFigli.h"
 #include "support/SupportoTest.h"
 #include "../../tools/codifica/CodificaTesto.h"
 
@@ -99,8 +100,8 @@ TEST_F(LivelliTest, ListePerTagEAzzeramentoDeiTipiGiusti) {
     EXPECT_EQ(ModMain::LeggiTag(etichettaSup), "Sup");
     EXPECT_EQ(ModMain::LeggiTag(etichettaExp), "exp ");
     EXPECT_EQ(ModMain::LeggiTag(altro), "XYZ");
-    EXPECT_EQ(ModMain::NomeControllo(forma.findChild<QLabel*>("LblArr1")), "LblArr");
-    EXPECT_EQ(ModMain::IndiceControllo(forma.findChild<QLabel*>("LblArr1")), 1);
+    EXPECT_EQ(ModMain::NomeControllo(Piattaforma::TrovaFiglio<QLabel*>(&forma, "LblArr1")), "LblArr");
+    EXPECT_EQ(ModMain::IndiceControllo(Piattaforma::TrovaFiglio<QLabel*>(&forma, "LblArr1")), 1);
     EXPECT_EQ(ModMain::IndiceControllo(etichettaExp), -1);
 }
 

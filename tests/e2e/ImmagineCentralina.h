@@ -67,8 +67,8 @@ inline Immagine LeggiSuLinea(bool& ok) {
     const auto fine = Orologio::now() + std::chrono::minutes(1);
     const int32_t modo = ModPipe::ModoLinea;
     ok = true;
-    auto finche = [&](const std::function<int32_t()>& lettura) {
-        while (ok && lettura() != 0)
+    auto finche = [&](const std::function<ModPipe::EsitoTransazione()>& lettura) {
+        while (ok && lettura() != ModPipe::EsitoTransazione::Fatta)
             if (Orologio::now() >= fine) ok = false;
     };
     Immagine i;

@@ -238,7 +238,7 @@ TEST_F(Fissaggio, CellaRimastaDiANonVaInB) {
     ModMain::RichiediOperazione(REQ_READ_BLK3, false);
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_READ_BLK3);
     passo(3);
-    ASSERT_FALSE(p->TabellaInSospeso.empty());
+    ASSERT_TRUE(p->TabellaInSospeso.InSospeso());
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_READ_BLK3);
     // B found with the slot taken; the user's next step comes before the
     // display tick's next pass (a race a user can win: it is held here).

@@ -20,6 +20,7 @@
 #include "maps/ModBlckAssi.h"
 #include "obd/FrmObd.h"
 #include "platform/Dialoghi.h"
+#include "platform/TrovaFigli.h"
 #include "shell/MDIFrm.h"
 #include "shell/MDIFrmIstanze.h"
 #include "shell/ModMainAvvio.h"
@@ -104,7 +105,7 @@ TEST(AvvioConnesso, LeListeMostranoIValoriDellaCentralinaSimulata) {
         EXPECT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && MDIFrm::Timer1Attivo == 0; }, 10000))
             << pagina.nome;
         f->Timer2_Timer();
-        for (QComboBox* c : f->findChildren<QComboBox*>()) {
+        for (QComboBox* c : Piattaforma::TrovaFigli<QComboBox*>(f)) {
             if (!c->isVisible() || c->isEditable() || c->count() == 0 || c->objectName().isEmpty()) continue;
             EXPECT_GE(c->currentIndex(), 0) << pagina.nome << ": " << c->objectName().toStdString() << " blank";
         }

@@ -263,7 +263,8 @@ struct Programma {
         for (int prova = 0; prova < 50; ++prova) {
             std::string risposta;
             if (!AttendiFinche(&Inattivo, Lentezza::LimiteMs())) break;
-            if (ModPipe::InviaComandoPipe(0xE1, "", Lentezza::AttesaPipeUs, risposta) != 0) continue;
+            if (ModPipe::InviaComandoPipe(0xE1, "", Lentezza::AttesaPipeUs, risposta) != ModPipe::EsitoTransazione::Fatta)
+                continue;
             for (const auto& p : DividiGiornale(ModPipe::DatiRispostaPipe))
                 if (p.codice == PIPE_ECU_FRAME && ComandiScrittura().count(p.Comando()))
                     s.push_back(p.dati);

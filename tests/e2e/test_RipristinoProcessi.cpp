@@ -362,16 +362,16 @@ ImmagineEcu LeggiEcu(const SupportoTest::CartellaBase& base) {
     ImmagineEcu i;
     EXPECT_TRUE(ModPipe::AvviaProcessoCom(base.File("bin")));
     std::string risposta;
-    EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, risposta), 0);
+    EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, risposta), ModPipe::EsitoTransazione::Fatta);
     for (const size_t n : {3, 9, 15}) {
         BloccoParametri b = TabellaBlocchi.at(n);
-        EXPECT_EQ(ModBlck::LeggiBloccoEcu(n, b, false), 0) << n;
+        EXPECT_EQ(ModBlck::LeggiBloccoEcu(n, b, false), ModPipe::EsitoTransazione::Fatta) << n;
         i.blocchi[n] = b.Valori;
     }
-    EXPECT_EQ(ModBlck::LeggiMappaEcu(i.mappe[0], i.soglie), 0);
-    EXPECT_EQ(ModBlck::LeggiMappaAdat(i.mappe[1]), 0);
-    EXPECT_EQ(ModBlck::LeggiMappaMape(i.mappe[2]), 0);
-    EXPECT_EQ(ModBlck::LeggiScriviVettori(i.rpm, i.tinj, 0), 0);
+    EXPECT_EQ(ModBlck::LeggiMappaEcu(i.mappe[0], i.soglie), ModPipe::EsitoTransazione::Fatta);
+    EXPECT_EQ(ModBlck::LeggiMappaAdat(i.mappe[1]), ModPipe::EsitoTransazione::Fatta);
+    EXPECT_EQ(ModBlck::LeggiMappaMape(i.mappe[2]), ModPipe::EsitoTransazione::Fatta);
+    EXPECT_EQ(ModBlck::LeggiScriviVettori(i.rpm, i.tinj, 0), ModPipe::EsitoTransazione::Fatta);
     ModPipe::TerminaProcessoCom();
     return i;
 }

@@ -83,7 +83,7 @@ protected:
     void AvviaCaso(const std::string& caso, int32_t com = 0) {
         base.Scrivi("bin/VirUzo.ini", "Modo=simulata\r\nComSimulata=" + std::to_string(com) + "\r\n" + caso);
         Avvia();
-        ASSERT_EQ(Invia(0xE1, ""), 0) << "the companion did not start";
+        ASSERT_EQ(Invia(0xE1, ""), ModPipe::EsitoTransazione::Fatta) << "the companion did not start";
     }
     // A built-in serial port present on this machine (COM k + 1).
     void PortaSeriale(int k) {
@@ -101,7 +101,7 @@ protected:
     }
     // Request packets the companion received since the last call.
     std::vector<PacchettoInviato> Giornale() {
-        EXPECT_EQ(Invia(0xE1, ""), 0);
+        EXPECT_EQ(Invia(0xE1, ""), ModPipe::EsitoTransazione::Fatta);
         return DividiGiornale(ModPipe::DatiRispostaPipe);
     }
     // COM numbers of the PIPE_OPEN_PORT requests among these packets.

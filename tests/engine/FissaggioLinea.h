@@ -52,7 +52,7 @@ protected:
 
     // The ECU's threshold table, written over the line: a table of the test's own.
     void ScriviSoglieEcu(TabellaSoglie tabella) {
-        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
         const TabellaSoglie scritta = tabella;
         TabellaSoglie letta{};
         ASSERT_TRUE(ModBlck::ScriviTabellaSoglie(tabella, letta));
@@ -60,8 +60,8 @@ protected:
     }
     // The ECU's breakpoint vectors, written over the line.
     void ScriviVettoriEcu(ModBlck::VettoreGiri giri, ModBlck::VettoreTempi tempi) {
-        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
-        ASSERT_EQ(ModBlck::LeggiScriviVettori(giri, tempi, -1), 0);
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
+        ASSERT_EQ(ModBlck::LeggiScriviVettori(giri, tempi, -1), ModPipe::EsitoTransazione::Fatta);
     }
     // A connect from memory as it stands, the page `scheda` shown.
     void ConnettiSuPagina(int32_t scheda) {

@@ -48,7 +48,7 @@ protected:
     }
     // The engine's state as at start-up, the link connected and idle.
     static void Azzera() {
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::AvvioTaratura = 0;
         ModMain::AggiornamentoFirmware = 0;
         ModMain::PrimoAvvio = 0;
@@ -59,14 +59,14 @@ protected:
         ModMain::FirmaHardware = {};
         ModMain::PaginaCorrente = 24;
         ModMain::LogMem10Richiesto = false;
-        ModMain::Mem10Disponibile = false;
+        ModMain::Mem10Disponibile = CapacitaEcu::Assente;
         ModMain::SalvataggioRichiesto = false;
         ModMain::PercorsoSalvataggio.clear();
         ModMain::PercorsoCaricamento.clear();
         ModMain::ComandoCustom.clear();
         ModMain::RispostaCustom.clear();
-        ModMain::FunzioneEstesaEcu = 0;
-        ModMain::AbilitaNuovaObd = false;
+        ModMain::FunzioneEstesaEcu = CapacitaEcu::Assente;
+        ModMain::AbilitaNuovaObd = CapacitaEcu::Assente;
         MDIFrm::Timer1Attivo = 0;
         MDIFrm::ContatoreCicli = 0;
         MDIFrm::UltimaRispostaMem1.clear();
@@ -95,7 +95,7 @@ protected:
     void Connetti() {
         Avvia();
         std::string porta(1, '\x00');
-        ASSERT_EQ(Invia(PIPE_OPEN_PORT, porta), 0);
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, porta), ModPipe::EsitoTransazione::Fatta);
         ASSERT_EQ(ModPipe::StatoRisposta, 1) << "the simulated ECU did not answer on its port";
     }
     // Texts of the message boxes shown so far.

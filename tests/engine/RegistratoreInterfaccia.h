@@ -147,11 +147,14 @@ public:
 
     // A call whose record equals this throws, as a page member failing at run time would.
     std::string lanciaSu;
+    // Runs at every call, with its record (a page member that lets events run).
+    std::function<void(const std::string&)> allaChiamata;
 
 private:
     void Annota(std::string c) {
         chiamate.push_back(c);
         if (!lanciaSu.empty() && c == lanciaSu) throw std::runtime_error("page member failed: " + c);
+        if (allaChiamata) allaChiamata(c);
     }
     void Reg(const char* nome, int64_t v) { Annota(std::string(nome) + "(" + std::to_string(v) + ")"); }
     void RegB(const char* nome, bool v) { Annota(std::string(nome) + (v ? "(True)" : "(False)")); }

@@ -9,6 +9,8 @@
 
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
+#include "config/MDIFrmCaricamentoMemoria.h"
+#include "config/ModMainConfigurazioneEcu.h"
 #include "link/ModBlckMappe.h"
 
 namespace {
@@ -71,9 +73,9 @@ TEST_F(Connessione, CentralinaNormaleDiOgniVarianteScaricataEDecodificata) {
         EXPECT_EQ(static_cast<uint8_t>(id[0]), c.versione);
         EXPECT_EQ(static_cast<uint8_t>(id[1]), c.revisione);
         // Capabilities of this ECU, and the blocks they guard decoded.
-        EXPECT_EQ(ModMain::FunzioneEstesaEcu, -1);
-        EXPECT_TRUE(ModMain::AbilitaNuovaObd);
-        EXPECT_TRUE(ModMain::Mem10Disponibile);
+        EXPECT_EQ(ModMain::FunzioneEstesaEcu.Valore(), CapacitaEcu::Presente);
+        EXPECT_EQ(ModMain::AbilitaNuovaObd.Valore(), CapacitaEcu::Presente);
+        EXPECT_EQ(ModMain::Mem10Disponibile.Valore(), CapacitaEcu::Presente);
         EXPECT_EQ(Valore(20, 1), 2);
         EXPECT_EQ(Valore(20, 2), 0x0301);
         EXPECT_EQ(Valore(20, 3), 0x0420);
@@ -86,7 +88,7 @@ TEST_F(Connessione, CentralinaNormaleDiOgniVarianteScaricataEDecodificata) {
         // The maps in memory are the ECU's.
         PaginaMappa mappa{};
         TabellaSoglie soglie{};
-        ASSERT_EQ(ModBlck::LeggiMappaEcu(mappa, soglie), 0);
+        ASSERT_EQ(ModBlck::LeggiMappaEcu(mappa, soglie), ModPipe::EsitoTransazione::Fatta);
         EXPECT_EQ(ModBlck::ImmagineMappa(ModMain::MappaPagina0), ModBlck::ImmagineMappa(mappa));
         EXPECT_EQ(ModMain::MatSoglie, soglie);
 
@@ -262,7 +264,7 @@ TEST_F(Connessione, MappaNonLettaNonTieneNullaDiPrima) {
     EXPECT_TRUE(ModMain::NonLette.Soglie);
     // The other maps were read and copied.
     PaginaMappa adat{};
-    ASSERT_EQ(ModBlck::LeggiMappaAdat(adat), 0);
+    ASSERT_EQ(ModBlck::LeggiMappaAdat(adat), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(ModBlck::ImmagineMappa(ModMain::MappaPagina1), ModBlck::ImmagineMappa(adat));
     // Every page is the reference of its next write and has nothing to undo.
     EXPECT_EQ(ModMain::UndoPagina1, ModMain::MappaPagina1);
@@ -603,13 +605,55 @@ TEST_F(Connessione, RichiestaPostaDuranteLaRicercaSoloPerLaStessaCentralina) {
         EXPECT_EQ(salvataggioFinito, c.codice == REQ_SAVE_CONFIG_FILE && !c.stessa);
         EXPECT_EQ(ModMain::PercorsoSalvataggio.empty(), !(c.codice == REQ_SAVE_CONFIG_FILE && c.stessa));
         EXPECT_EQ(ModMain::SalvataggioRichiesto, c.codice == REQ_SAVE_CONFIG_FILE && c.stessa);
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::ConcludiSalvataggio();
         ModMain::GenerazioneDati = ModMain::GenerazioneSenzaCentralina;
         ModBlck::ModificheBlocco3 = ModBlck::ListaVuota();
         ModBlck::FrameTabellaTemp.clear();
         ui->Azzera();
     }
+}
+
+// Memory's data before any connect stand for no ECU, even when they equal
+// those of the ECU the first connect finds (a configuration saved from it and
+// loaded while offline): that connect never keeps their generation, so a
+// change made on them offline, for memory alone (the slot's, a staged list,
+// a mark), is refused there with one box and never reaches the ECU.
+TEST_F(Connessione, LaPrimaConnessioneNonTieneLaGenerazioneSenzaCentralina) {
+    AvviaCaso("");
+    MDIFrm::ConnettiCentralina();
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    const std::string file = base.File("Data/centralina.cfg");
+    ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(file));
+    const ModMain::ImprontaDati letti = ModMain::ImprontaMemoria();
+    ModPipe::TerminaProcessoCom();
+
+    // The program started again: no ECU read, that file loaded offline.
+    ModMain::AzzeraOrigine();
+    ModMain::StatoConnessione = STATO_OFFLINE;
+    MDIFrm::CaricaConfigurazioneInMemoria(REQ_LOAD_CONFIG_FILE, file);
+    ASSERT_EQ(ModMain::GenerazioneDati, ModMain::GenerazioneSenzaCentralina);
+    ASSERT_TRUE(ModMain::StessiDati(letti, ModMain::ImprontaMemoria()));
+    ModMain::MarcaModifica marca;
+    {
+        const ModMain::ContestoDati input(ModMain::GenerazioneDati);
+        ModBlck::ModificheBlocco3 = {{1, 33, 0x40}};
+        ModMain::RichiediOperazione(REQ_WRITE_BLK3, true);
+        marca.Segna();
+    }
+    ASSERT_EQ(ModMain::GenerazioneDellaRichiesta(), ModMain::GenerazioneSenzaCentralina);
+    ASSERT_TRUE(marca.Segnata());
+
+    AvviaCaso("");
+    Piattaforma::Copione::Azzera();
+    ModMain::StatoConnessione = STATO_RICERCA;
+    MDIFrm::ConnettiCentralina();
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    EXPECT_NE(ModMain::GenerazioneDati, ModMain::GenerazioneSenzaCentralina);
+    EXPECT_EQ(ModMain::RichiestaPendente, 0);
+    EXPECT_EQ(ModBlck::ModificheBlocco3[0].IndiceValore, -1);
+    EXPECT_TRUE(marca.Scartata());
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(955)});
 }
 
 // A boot-loader ECU found is an ECU found too: a change posted while the

@@ -84,7 +84,7 @@ TEST_F(ConnessioneSuLinea, VettoriETabelleSenzaRispostaFallisconoIlDownload) {
         // The vectors the map axes come from are the ECU's.
         ModBlck::VettoreGiri giri{};
         ModBlck::VettoreTempi tempi{};
-        ASSERT_EQ(ModBlck::LeggiScriviVettori(giri, tempi, 0), 0);
+        ASSERT_EQ(ModBlck::LeggiScriviVettori(giri, tempi, 0), ModPipe::EsitoTransazione::Fatta);
         EXPECT_NE(giri, ModBlck::VettoreGiri{});
         EXPECT_EQ(ModBlck::VettoreRpm, giri);
         EXPECT_EQ(ModBlck::VettoreTinj, tempi);
@@ -115,7 +115,7 @@ TEST_F(ConnessioneSuLinea, OgniMetaDiVettoreEOgniTabellaUnaLetturaASe) {
     ModBlck::VettoreTempi tempi{};
     for (size_t i = 0; i < giri.size(); ++i) giri[i] = static_cast<uint8_t>(3 + i / 6);
     for (size_t i = 0; i < tempi.size(); ++i) tempi[i] = static_cast<uint8_t>(1 + i / 8);
-    ASSERT_EQ(ModBlck::LeggiScriviVettori(giri, tempi, -1), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(giri, tempi, -1), ModPipe::EsitoTransazione::Fatta);
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         size_t download = 0;
@@ -183,8 +183,8 @@ TEST_F(ConnessioneSuLinea, IdentificazionePersaNonRendeLaCentralinaSconosciuta) 
 }
 
 // A capability probe's reply lost: the probe is asked again and the ECU is
-// read as it is. A probe never answered is no absent capability: its flag
-// stays clear (nothing reads or writes the block), the connect ends connected
+// read as it is. A probe never answered is no absent capability: it is
+// unknown (nothing reads or writes the block), the connect ends connected
 // and says the ECU could not be read whole, naming the block; with the name
 // block, which ECU this is is not known either, never "no name".
 TEST_F(ConnessioneSuLinea, SondaSenzaRispostaLasciaLaCapacitaIgnota) {
@@ -205,10 +205,10 @@ TEST_F(ConnessioneSuLinea, SondaSenzaRispostaLasciaLaCapacitaIgnota) {
         Riconnetti();
         relay().comandoMuto = -1;
         ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-        const bool presente = c.blocco == 18 ? ModMain::FunzioneEstesaEcu != 0
-                              : c.blocco == 19 ? ModMain::AbilitaNuovaObd
-                                               : ModMain::Mem10Disponibile;
-        EXPECT_EQ(presente, !c.sempre);
+        const CapacitaEcu capacita = c.blocco == 18   ? ModMain::FunzioneEstesaEcu
+                                     : c.blocco == 19 ? ModMain::AbilitaNuovaObd
+                                                      : ModMain::Mem10Disponibile;
+        EXPECT_EQ(capacita.Valore(), c.sempre ? CapacitaEcu::Ignota : CapacitaEcu::Presente);
         const ModMain::IdentitaEcu identita = ModMain::IdentitaCorrente(true);
         EXPECT_EQ(ModMain::IdentitaNota(identita), !(c.sempre && c.blocco == 18));
         EXPECT_NE(identita.Parti.at("NOME"), "-");
@@ -229,13 +229,14 @@ TEST_F(ConnessioneSuLinea, PassoRifiutatoRifattoALineaLibera) {
     const std::string lettura = ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[3].TramaRichiesta);
     // The other operation's read is answered 300 ms late (within the ECU wait).
     relay().RitardaUnaVolta(ComandoBlocco(3), 300);
-    int32_t esitoAltra = -1;
+    auto esitoAltra = ModPipe::EsitoTransazione::RifiutataNonInviata;
     bool presa = false;
     // On the other stack, as soon as the search gives the line up; gone with this scope.
     QTimer altra;
     altra.setSingleShot(true);
     QObject::connect(&altra, &QTimer::timeout, [&] {
-        while ((esitoAltra = ModBlck::InviaTramaEcu(lettura)) == ModPipe::TransazioneRifiutata) Piattaforma::CediEventi();
+        while ((esitoAltra = ModBlck::InviaTramaEcu(lettura)) == ModPipe::EsitoTransazione::RifiutataNonInviata)
+            Piattaforma::CediEventi();
     });
     ui->alMessaggioRicerca = [&](const std::string& m) {
         if (m == Voce(49) && !presa) {
@@ -246,7 +247,7 @@ TEST_F(ConnessioneSuLinea, PassoRifiutatoRifattoALineaLibera) {
     };
     const uint32_t rifiutate = ModPipe::TransazioniRifiutate;
     Riconnetti();
-    EXPECT_EQ(esitoAltra, 0);
+    EXPECT_EQ(esitoAltra, ModPipe::EsitoTransazione::Fatta);
     EXPECT_GT(ModPipe::TransazioniRifiutate, rifiutate);
     EXPECT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
     EXPECT_EQ(std::count(ui->messaggiRicerca.begin(), ui->messaggiRicerca.end(), Voce(49)), 1);
@@ -266,7 +267,7 @@ TEST_F(ConnessioneSuLinea, TabellaSoglieNonLettaNonVieneScritta) {
     const TabellaSoglie propria = {0x3C, 0x10, 0x0B, 0x11, 0x01, 0x03, 0x10, 0x18,
                                    0x28, 0x1E, 0x05, 0x04, 0x02, 0x02, 0x0F, 0x0C};
     TabellaSoglie scritta = propria, copia{};
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
     ASSERT_TRUE(ModBlck::ScriviTabellaSoglie(scritta, copia));
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -276,7 +277,7 @@ TEST_F(ConnessioneSuLinea, TabellaSoglieNonLettaNonVieneScritta) {
         ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
         PaginaMappa p{};
         TabellaSoglie prima{};
-        ASSERT_EQ(ModBlck::LeggiMappaEcu(p, prima), 0);
+        ASSERT_EQ(ModBlck::LeggiMappaEcu(p, prima), ModPipe::EsitoTransazione::Fatta);
         ASSERT_EQ(prima, propria);
         if (c.sempre) relay().comandoMuto = CMD_READ_SOGLIE;
 
@@ -288,7 +289,7 @@ TEST_F(ConnessioneSuLinea, TabellaSoglieNonLettaNonVieneScritta) {
 
         relay().comandoMuto = -1;
         TabellaSoglie ecu{};
-        ASSERT_EQ(ModBlck::LeggiMappaEcu(p, ecu), 0);
+        ASSERT_EQ(ModBlck::LeggiMappaEcu(p, ecu), ModPipe::EsitoTransazione::Fatta);
         EXPECT_EQ(ecu, prima);
         if (c.sempre) {
             EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(843)});
@@ -306,7 +307,7 @@ TEST_F(ConnessioneSuLinea, TabellaSoglieNonLettaNonVieneScritta) {
 // changes in the ECU.
 TEST_F(ConnessioneSuLinea, OgniScritturaDiMappaOTabellaNonLettaRifiutata) {
     // Maps and a table of the ECU's own.
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
     std::array<PaginaMappa, 3> proprie{};
     for (size_t k = 0; k < 3; ++k)
         for (size_t r = 0; r < RighePaginaMappa; ++r)
@@ -324,13 +325,13 @@ TEST_F(ConnessioneSuLinea, OgniScritturaDiMappaOTabellaNonLettaRifiutata) {
     }
     auto ecu = [](int k, PaginaMappa& p, TabellaSoglie& t) {
         PaginaMappa p0{};
-        ASSERT_EQ(ModBlck::LeggiMappaEcu(p0, t), 0);
+        ASSERT_EQ(ModBlck::LeggiMappaEcu(p0, t), ModPipe::EsitoTransazione::Fatta);
         p = p0;
         if (k == 1) {
-            ASSERT_EQ(ModBlck::LeggiMappaAdat(p), 0);
+            ASSERT_EQ(ModBlck::LeggiMappaAdat(p), ModPipe::EsitoTransazione::Fatta);
         }
         if (k == 2) {
-            ASSERT_EQ(ModBlck::LeggiMappaMape(p), 0);
+            ASSERT_EQ(ModBlck::LeggiMappaMape(p), ModPipe::EsitoTransazione::Fatta);
         }
     };
     struct Caso {

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <functional>
 
+#include <QtCore/QCoreApplication>
+#include <QtWidgets/QWidget>
+
 #include "engine/MDIFrmRichieste.h"
 #include "link/ModBlckDatiLive.h"
 #include "link/ModBlckVettori.h"
@@ -243,10 +246,13 @@ TEST_F(Richieste, SalvataggioConUnoScambioGuastoRifiutato) {
     EXPECT_NE(SupportoTest::LeggiFile(percorso), "old");
 }
 
-TEST_F(Richieste, PassoFallitoNonFermaIPassiSeguenti) {
+TEST_F(Richieste, PassoFallitoFermaIlCambio) {
     // The companion loses the block-3 writer's first packet (a time-out): the
-    // option table and block 2 are still written, the failure text shown once
-    // after the transport's own box, and the link flags left for the next tick.
+    // request is one change, so the option table and block 2 are not written
+    // after it (block 3 is written back as read, since its write may have
+    // gone in); the failure text is shown once after the transport's own box,
+    // and the link flags are left for the next tick.
+    const int32_t prima = ValoreEcu(2, 3);
     const int32_t nuovo = (Valore(2, 3) + 3) & 0xFF;
     ModBlck::ModificheBlocco2 = {ModificaPendente{nuovo, 3, 0}};
     ModMain::PaginaCorrente = 7;
@@ -259,7 +265,8 @@ TEST_F(Richieste, PassoFallitoNonFermaIPassiSeguenti) {
     EXPECT_EQ(testi.back(), Voce(29));
     EXPECT_EQ(ModMain::LineaPersa, 1);
     EXPECT_EQ(ModMain::UscitaRichiesta, 1);
-    EXPECT_EQ(ValoreEcu(2, 3), nuovo);
+    EXPECT_EQ(ValoreEcu(2, 3), prima);
+    EXPECT_EQ(ModBlck::ModificheBlocco2.size(), 1u) << "the staged change waits";
     EXPECT_EQ(ui->Aggiornamenti(), (std::vector<std::string>{"FrmObd.AggiornaSelezioniObd", "FrmObd.AggiornaVisualizzazioni"}));
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     AzzeraFlag();
@@ -290,6 +297,42 @@ TEST_F(Richieste, ScritturaRifiutataMostraIlFallimento) {
     EXPECT_EQ(ModBlck::ModificheBlocco2[0].IndiceValore, -1);
 }
 
+// A write the ECU refused: the pages shown are loaded again from memory once
+// the slot is empty, on the slot's notice, which runs once the link tick that
+// carried the request out has ended: neither inside the executor nor in a
+// round of events the tick lets run after the slot emptied (a page called
+// there), and no timer looks for it. Asked once, it reloads once.
+TEST_F(Richieste, RifiutoRicaricaLePagineDopoIlTick) {
+    QWidget pagina;
+    std::vector<int32_t> ricariche; // the tick's flag at each reload
+    MDIFrm::RegistraRicarica(&pagina, [&ricariche] { ricariche.push_back(MDIFrm::Timer1Attivo); });
+    pagina.show();
+    ModBlck::ModificheBlocco2 = {ModificaPendente{(ValoreEcu(2, 3) + 3) & 0xFF, 3, 0}};
+    Manopola(11, 0xFB);
+    bool rondaNelTick = false;
+    ui->allaChiamata = [&rondaNelTick](const std::string& c) {
+        if (c != "MDIFrm.ImpostaPuntatoreAttesa(False)" || ModMain::RichiestaPendente != 0) return;
+        rondaNelTick = true;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
+    Piattaforma::Copione::Azzera();
+    ModMain::ImpostaRichiesta(REQ_WRITE_BLK2);
+    MDIFrm::Timer1_Timer();
+    ui->allaChiamata = nullptr;
+    Manopola(11, 0);
+    EXPECT_EQ(Messaggi(), Testi({29}));
+    EXPECT_EQ(ModMain::RichiestaPendente, 0);
+    EXPECT_TRUE(rondaNelTick);
+    EXPECT_TRUE(ricariche.empty());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(ricariche, std::vector<int32_t>{0});
+    ModMain::ImpostaRichiesta(REQ_READ_BLK3);
+    ModMain::RichiestaPendente.Svuota();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(ricariche.size(), 1u);
+}
+
 // Requests run while another operation holds the line: every transaction they
 // begin is refused unsent. The axes write, a block write and a map write whose
 // map must be read first each say so in their own box (never the time-out's
@@ -308,12 +351,12 @@ TEST_F(Richieste, LineaOccupataDettaComeTale) {
     ui->testoChiudiObd = Voce(34);
     ModBlck::VettoreGiri ecuRpm{};
     ModBlck::VettoreTempi ecuTinj{};
-    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), ModPipe::EsitoTransazione::Fatta);
     const int32_t prima = ValoreEcu(2, 3);
     const int32_t nuovo = (prima + 3) & 0xFF;
     SupportoTest::Ripristino nonLette(ModMain::NonLette);
     PaginaMappa adattativa{};
-    ASSERT_EQ(ModBlck::LeggiMappaAdat(adattativa), 0);
+    ASSERT_EQ(ModBlck::LeggiMappaAdat(adattativa), ModPipe::EsitoTransazione::Fatta);
     // The adaptive map's write first reads the map this connection did not read.
     for (const int32_t codice : {REQ_WRITE_MAP_AXES, REQ_WRITE_BLK2, REQ_WRITE_MAP1}) {
         SCOPED_TRACE(codice);
@@ -326,11 +369,11 @@ TEST_F(Richieste, LineaOccupataDettaComeTale) {
         EXPECT_EQ(ModMain::RichiestaPendente, 0);
         ModBlck::VettoreGiri rpm{};
         ModBlck::VettoreTempi tinj{};
-        ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, 0), 0);
+        ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, 0), ModPipe::EsitoTransazione::Fatta);
         EXPECT_EQ(rpm, ecuRpm);
         EXPECT_EQ(ValoreEcu(2, 3), prima);
         PaginaMappa mappa{};
-        ASSERT_EQ(ModBlck::LeggiMappaAdat(mappa), 0);
+        ASSERT_EQ(ModBlck::LeggiMappaAdat(mappa), ModPipe::EsitoTransazione::Fatta);
         EXPECT_EQ(mappa, adattativa);
     }
     ASSERT_EQ(ModBlck::ModificheBlocco2.size(), 1u);
@@ -358,13 +401,13 @@ TEST_F(Richieste, AssiNonCrescentiNonVengonoScritti) {
     // sent, the ECU keeps its vectors, the six grids still reload their axes.
     ModBlck::VettoreGiri ecuRpm{};
     ModBlck::VettoreTempi ecuTinj{};
-    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), ModPipe::EsitoTransazione::Fatta);
     ModBlck::VettoreRpm.fill(0x5A);
     ModBlck::VettoreTinj.fill(0xA5);
     Esegui(REQ_WRITE_MAP_AXES);
     ModBlck::VettoreGiri dopoRpm{};
     ModBlck::VettoreTempi dopoTinj{};
-    ASSERT_EQ(ModBlck::LeggiScriviVettori(dopoRpm, dopoTinj, 0), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(dopoRpm, dopoTinj, 0), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(dopoRpm, ecuRpm);
     EXPECT_EQ(dopoTinj, ecuTinj);
     EXPECT_EQ(ModBlck::VettoreRpm[0], 0x5A);
@@ -393,6 +436,18 @@ TEST_F(Richieste, ErroreInUnPassoAvvisaUnaVoltaESvuota) {
     EXPECT_EQ(Messaggi(), Testi({29}));
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     EXPECT_EQ(ModBlck::ModificheBlocco3[0].IndiceValore, 4);
+}
+
+// Block 3 takes only a reply to its own read: one the ECU left unanswered
+// leaves the block as it was.
+TEST_F(Richieste, Blocco3SenzaRispostaRestaComEra) {
+    const BloccoParametri prima = TabellaBlocchi[3];
+    ASSERT_FALSE(prima.UltimaRisposta.empty());
+    Manopola(13, 1); // the next ECU frame goes unanswered
+    Esegui(REQ_READ_BLK3);
+    EXPECT_EQ(TabellaBlocchi[3].UltimaRisposta, prima.UltimaRisposta);
+    EXPECT_EQ(TabellaBlocchi[3].Valori, prima.Valori);
+    EXPECT_EQ(ModMain::RichiestaPendente, 0);
 }
 
 TEST_F(Richieste, AcquisizioneConcatenaLaScritturaDelBlocco15) {

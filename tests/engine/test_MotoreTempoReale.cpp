@@ -65,7 +65,7 @@ TEST_F(Polling, StreamingDelBlocco12) {
 
 TEST_F(Polling, Mem10SpentoNonLeggeIlBlocco21) {
     ModMain::LogMem10Richiesto = false;
-    ModMain::Mem10Disponibile = true;
+    ModMain::Mem10Disponibile = CapacitaEcu::Presente;
     TabellaBlocchi[21].UltimaRisposta.clear();
     for (int c = 0; c < 3; ++c) MDIFrm::LeggiTempoReale();
     EXPECT_TRUE(TabellaBlocchi[21].UltimaRisposta.empty());

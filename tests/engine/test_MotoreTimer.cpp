@@ -87,7 +87,7 @@ TEST_F(Tick, RiconnessioneSenzaCentralinaEPrimaPerditaCaricaLaConfigurazione) {
 
 TEST_F(Tick, UscitaConRichiestaInAttesaNonLaEsegue) {
     Connetti();
-    ModMain::Mem10Disponibile = true;
+    ModMain::Mem10Disponibile = CapacitaEcu::Presente;
     TabellaBlocchi[21].Valori[0] = 1;
     MDIFrm::LoggaMEM10Al(1e6, {}, {});
     ASSERT_TRUE(MDIFrm::FileMem10.is_open());
@@ -102,7 +102,7 @@ TEST_F(Tick, UscitaConRichiestaInAttesaNonLaEsegue) {
     EXPECT_FALSE(MDIFrm::FileMem10.is_open());
     // The companion was told to quit: no further transaction succeeds.
     std::string r;
-    EXPECT_NE(ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, '\x01'), 300'000, r), 0);
+    EXPECT_NE(ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, '\x01'), 300'000, r), ModPipe::EsitoTransazione::Fatta);
     Piattaforma::Copione::Azzera();
 }
 
@@ -186,7 +186,7 @@ TEST_F(Tick, CasellaUnica) {
     ModMain::RichiediOperazione(REQ_WRITE_BLK3, true);
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK2);
     EXPECT_FALSE(ui->Chiamato("FrmUpdate.Timer1"));
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ModMain::RichiediOperazione(0, true);
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     ModMain::RichiediOperazione(REQ_WRITE_BLK3, true);

@@ -11,7 +11,7 @@ class ScritturaEmulazione : public ClienteTrasferimenti {
 protected:
     int32_t ValoreLettoEmula(size_t k) {
         BloccoParametri b = TabellaBlocchi[11];
-        EXPECT_EQ(ModBlck::LeggiBloccoEcu(11, b, false), 0);
+        EXPECT_EQ(ModBlck::LeggiBloccoEcu(11, b, false), ModPipe::EsitoTransazione::Fatta);
         Giornale();
         return b.Valori[k];
     }
@@ -86,7 +86,7 @@ TEST_F(ScritturaEmulazione, GuastiLascianoListaEValori) {
         ASSERT_EQ(ModBlck::ModificheBlocco11.size(), 1u);
         EXPECT_EQ(ModBlck::ModificheBlocco11[0].IndiceValore, 64);
         EXPECT_EQ(TabellaBlocchi[11].Valori[64] == 3000, c.valoriNuovi);
-        ASSERT_EQ(Invia(PIPE_SET_MODE, std::string(1, static_cast<char>(ModoIniziale))), 0);
+        ASSERT_EQ(Invia(PIPE_SET_MODE, std::string(1, static_cast<char>(ModoIniziale))), ModPipe::EsitoTransazione::Fatta);
         Giornale();
     }
 }

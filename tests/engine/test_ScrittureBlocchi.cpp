@@ -52,7 +52,7 @@ protected:
     }
     int32_t ValoreLetto(size_t n, size_t k) {
         BloccoParametri b = TabellaBlocchi[n];
-        EXPECT_EQ(ModBlck::LeggiBloccoEcu(n, b, false), 0);
+        EXPECT_EQ(ModBlck::LeggiBloccoEcu(n, b, false), ModPipe::EsitoTransazione::Fatta);
         Giornale();
         return b.Valori[k];
     }
@@ -95,7 +95,8 @@ TEST_F(ScrittureBlocchi, FamigliaLeggeApplicaScriveERilegge) {
 TEST_F(ScrittureBlocchi, ScritturaRifiutataTieneLaLista) {
     // The refusal as the ECU sends it: 42 01 04, the command, its status, XOR.
     Manopola(11, 0xFB);
-    EXPECT_EQ(ModBlck::ScriviBloccoEcu(TabellaBlocchi[2], CMD_WRITE_BLK2), 3);
+    EXPECT_EQ(ModBlck::ScriviBloccoEcu(TabellaBlocchi[2], CMD_WRITE_BLK2),
+              ModPipe::EsitoTransazione::RifiutataDallaCentralina);
     EXPECT_EQ(ModPipe::DatiRispostaPipe, Byte("42010410FBAC"));
     Giornale();
 
@@ -201,7 +202,7 @@ TEST_F(ScrittureBlocchi, GuastiLascianoLaLista) {
         if (c.dopo < 4) {
             EXPECT_EQ(TabellaBlocchi[12].UltimaRisposta, risposta);
         }
-        ASSERT_EQ(Invia(PIPE_SET_MODE, std::string(1, static_cast<char>(ModoIniziale))), 0);
+        ASSERT_EQ(Invia(PIPE_SET_MODE, std::string(1, static_cast<char>(ModoIniziale))), ModPipe::EsitoTransazione::Fatta);
         Giornale();
     }
 }
@@ -304,7 +305,7 @@ TEST_F(ScrittureBlocchi, Blocco5ConAttesaLunga) {
 
 TEST_F(ScrittureBlocchi, LettureBlocchi10E20) {
     TabellaBlocchi[10].UltimaRisposta.clear();
-    EXPECT_EQ(MDIFrm::LeggiBlocco10(), 0);
+    EXPECT_EQ(MDIFrm::LeggiBlocco10(), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(TabellaBlocchi[10].UltimaRisposta.substr(0, 4), std::string("\x42\x01\x14\x46", 4));
     EXPECT_TRUE(Modi(Giornale()).empty());
 
@@ -337,7 +338,7 @@ TEST_F(ScrittureBlocchi, TabellaRisultatoDaFile) {
     ValoreEcu(2, 2, 0x20);
     Giornale();
     const std::string percorso = File("[FW]\r\n00\r\n[TRisult]\r\n" + riga + "\r\n[TIsto]\r\n00\r\n");
-    ASSERT_EQ(MDIFrm::LeggiMappeVcmRpmDafileEScarica("ignorata", percorso), 0);
+    ASSERT_TRUE(MDIFrm::LeggiMappeVcmRpmDafileEScarica("ignorata", percorso));
     const auto g = Giornale();
     const auto t = Trame(g);
     std::vector<uint8_t> comandi;
@@ -349,7 +350,7 @@ TEST_F(ScrittureBlocchi, TabellaRisultatoDaFile) {
     EXPECT_EQ(Modi(g), (std::vector<int>{2, 2, 2, ModoIniziale}));
     EXPECT_EQ(ValoreLetto(2, 2), 0x08);
     std::string b, gs, r, i;
-    ASSERT_EQ(ModBlck::LeggiTabelleMappetta(b, gs, r, i), 0);
+    ASSERT_EQ(ModBlck::LeggiTabelleMappetta(b, gs, r, i), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(r.substr(6, 120), tabella);
     EXPECT_EQ(gs.substr(6, 120), std::string(120, '\0'));
     Giornale();
@@ -357,27 +358,27 @@ TEST_F(ScrittureBlocchi, TabellaRisultatoDaFile) {
     struct Caso {
         const char* nome;
         std::string contenuto; // empty: no file
-        int32_t esito;
+        bool riuscita;
     } casi[] = {
-        {"senza sezione", "[FW]\r\n00\r\n", 0},
-        {"sezione ultima riga", "[FW]\r\n[TRisult]", 0},
-        {"riga corta", "[TRisult]\r\n42017D2000\r\n", 4},
-        {"riga non esadecimale", "[TRisult]\r\n" + riga.substr(0, 100) + "ZZ" + riga.substr(102) + "\r\n", 4},
-        {"lunghezza diversa da 7D", "[TRisult]\r\n4201" + std::string("7C") + riga.substr(6) + "\r\n", 4},
-        {"riga con un byte in piu", "[TRisult]\r\n" + riga + "00\r\n", 4},
-        {"file mancante", "", 4},
+        {"senza sezione", "[FW]\r\n00\r\n", true},
+        {"sezione ultima riga", "[FW]\r\n[TRisult]", true},
+        {"riga corta", "[TRisult]\r\n42017D2000\r\n", false},
+        {"riga non esadecimale", "[TRisult]\r\n" + riga.substr(0, 100) + "ZZ" + riga.substr(102) + "\r\n", false},
+        {"lunghezza diversa da 7D", "[TRisult]\r\n4201" + std::string("7C") + riga.substr(6) + "\r\n", false},
+        {"riga con un byte in piu", "[TRisult]\r\n" + riga + "00\r\n", false},
+        {"file mancante", "", false},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         const std::string p = c.contenuto.empty() ? base.File("Data/manca.xsi") : File(c.contenuto);
-        EXPECT_EQ(MDIFrm::LeggiMappeVcmRpmDafileEScarica("", p), c.esito);
+        EXPECT_EQ(MDIFrm::LeggiMappeVcmRpmDafileEScarica("", p), c.riuscita);
         EXPECT_TRUE(Giornale().empty());
     }
 
-    // The block-2 write fails: 4, no reset, the two staged entries stay.
+    // The block-2 write fails: no reset, the two staged entries stay.
     File("[TRisult]\r\n" + riga + "\r\n");
     GuastoDopo(3); // the two mode changes, the block-2 read, then its write fails
-    EXPECT_EQ(MDIFrm::LeggiMappeVcmRpmDafileEScarica("", percorso), 4);
+    EXPECT_FALSE(MDIFrm::LeggiMappeVcmRpmDafileEScarica("", percorso));
     const auto g2 = Giornale();
     EXPECT_EQ(Conta(g2, CMD_RESET_TGAS), 0u);
     ASSERT_FALSE(Modi(g2).empty());
@@ -390,7 +391,7 @@ TEST_F(ScrittureBlocchi, TabellaRisultatoDaFile) {
     ValoreEcu(2, 2, 0x20);
     Giornale();
     Manopola(11, 0xFB);
-    EXPECT_EQ(MDIFrm::LeggiMappeVcmRpmDafileEScarica("", percorso), 4);
+    EXPECT_FALSE(MDIFrm::LeggiMappeVcmRpmDafileEScarica("", percorso));
     Manopola(11, 0);
     const auto g3 = Giornale();
     EXPECT_EQ(Conta(g3, CMD_RESET_TGAS), 0u);
@@ -404,7 +405,7 @@ TEST_F(ScrittureBlocchi, AdattativaEComandoLibero) {
     ModMain::MappaPagina1 = PaginaMappa{};
     ASSERT_TRUE(MDIFrm::LeggiAdattativa());
     PaginaMappa ecu{};
-    ASSERT_EQ(ModBlck::LeggiMappaAdat(ecu), 0);
+    ASSERT_EQ(ModBlck::LeggiMappaAdat(ecu), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(ModMain::MappaPagina1, ecu);
     Giornale();
     // Failing in the third chunk: false, page 1 unchanged, the mode left at 2.
@@ -415,7 +416,7 @@ TEST_F(ScrittureBlocchi, AdattativaEComandoLibero) {
     EXPECT_EQ(Modi(Giornale()).back(), 2);
 
     std::string testo = "4102032161";
-    EXPECT_EQ(MDIFrm::InviaComandoCustom(testo), 0);
+    EXPECT_EQ(MDIFrm::InviaComandoCustom(testo), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(testo.substr(0, 4), "4201");
     EXPECT_EQ(testo, ModGlobFunct::ConvertiTestoInHex(ModBlck::ElencoFirmwareAltri[0]));
     const auto t = Trame(Giornale());
@@ -423,11 +424,11 @@ TEST_F(ScrittureBlocchi, AdattativaEComandoLibero) {
     EXPECT_EQ(t[0].dati, Byte("4102032161"));
     // Not hex: the empty payload goes out unchanged; the ECU ignores it.
     testo = "41 02 03";
-    EXPECT_EQ(MDIFrm::InviaComandoCustom(testo), 0);
+    EXPECT_EQ(MDIFrm::InviaComandoCustom(testo), ModPipe::EsitoTransazione::SenzaRisposta);
     EXPECT_EQ(testo, "");
     GuastoDopo(0);
     testo = "4102032161";
-    EXPECT_NE(MDIFrm::InviaComandoCustom(testo), 0);
+    EXPECT_NE(MDIFrm::InviaComandoCustom(testo), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(testo, " ** ERROR ** ");
 }
 
@@ -475,7 +476,7 @@ TEST_F(ScrittureBlocchi, GliScrittoriRifiutanoUnaGenerazionePrecedenteONessuna) 
              BloccoParametri b = TabellaBlocchi[2];
              b.Valori[3] = nuovo;
              ModMain::ContestoDati contesto(allora);
-             return ModBlck::ScriviBloccoEcu(b, CMD_WRITE_BLK2) == 0;
+             return ModBlck::ScriviBloccoEcu(b, CMD_WRITE_BLK2) == ModPipe::EsitoTransazione::Fatta;
          }},
     };
     const SupportoTest::Ripristino ripristino(ModBlck::ModificheBlocco11);

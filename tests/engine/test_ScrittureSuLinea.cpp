@@ -26,7 +26,7 @@ protected:
     // Value k of block n as the ECU holds it now.
     int32_t ValoreEcu(size_t n, size_t k) {
         BloccoParametri b = TabellaBlocchi[n];
-        EXPECT_EQ(ModBlck::LeggiBloccoEcu(n, b, false), 0);
+        EXPECT_EQ(ModBlck::LeggiBloccoEcu(n, b, false), ModPipe::EsitoTransazione::Fatta);
         return b.Valori[k];
     }
 
@@ -116,7 +116,7 @@ protected:
         ASSERT_EQ(ScriviBlocco(n, comando), 0);
     }
     void Collega() {
-        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x00')), 0);
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x00')), ModPipe::EsitoTransazione::Fatta);
         ASSERT_EQ(ModPipe::StatoRisposta, 1);
         // OBD on, the car's ECU chosen by an earlier OBD start; the ECU's own
         // count behind the adaptation hours, its counter of block 16.

@@ -130,7 +130,7 @@ protected:
     }
     // The simulated ECU's identification record, as it answers now.
     std::string IdentificazioneEcu() {
-        if (Invia(PIPE_ECU_FRAME, ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[0].TramaRichiesta)) != 0) return {};
+        if (Invia(PIPE_ECU_FRAME, ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[0].TramaRichiesta)) != ModPipe::EsitoTransazione::Fatta) return {};
         const std::string& r = ModPipe::DatiRispostaPipe;
         return r.size() > 6 ? r.substr(5, r.size() - 6) : std::string();
     }

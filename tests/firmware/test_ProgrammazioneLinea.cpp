@@ -291,7 +291,7 @@ protected:
             const int32_t compagno = ModPipe::PidProcessoCom();
             if (::write(tubo[1], &compagno, sizeof compagno) != sizeof compagno) ::_exit(3);
             std::string r;
-            if (ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, r) != 0 ||
+            if (ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, r) != ModPipe::EsitoTransazione::Fatta ||
                 ModPipe::StatoRisposta != 1)
                 ::_exit(4);
             ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, '\2'), ModBlck::AttesaPipe, r);
@@ -344,9 +344,9 @@ protected:
     // The ECU record `dati` (block 5's data bytes) written and stored in the ECU.
     void ScriviRecordEcu(const std::string& dati) {
         ASSERT_EQ(Invia(PIPE_ECU_FRAME, ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama,
-                                                                  CMD_WRITE_BLK5, dati)), 0);
+                                                                  CMD_WRITE_BLK5, dati)), ModPipe::EsitoTransazione::Fatta);
         ASSERT_EQ(Invia(PIPE_ECU_FRAME, ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama,
-                                                                  CMD_STORE_BLK5, "")), 0);
+                                                                  CMD_STORE_BLK5, "")), ModPipe::EsitoTransazione::Fatta);
     }
 };
 

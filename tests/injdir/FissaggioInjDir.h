@@ -55,7 +55,7 @@ protected:
     // list applied, written to the simulated ECU, read back.
     void Scrivi(size_t n, ListaModifiche& lista, uint8_t comando) {
         SupportoTest::ScriviBloccoSimulato(*ecu_, n, lista, comando);
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         LeggiCentralina();
     }
 

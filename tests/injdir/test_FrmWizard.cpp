@@ -90,7 +90,7 @@ TEST_F(Wizard, CentoUnCampioniPoiSiScriveIByte) {
     ModMain::ImpostaRichiesta(13);
     w_->TMR_Wizard_Proc();
     EXPECT_EQ(ModMain::MatSoglieModificata[11], 0);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     w_->TMR_Wizard_Proc();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_OPTIONS);
     EXPECT_EQ(ModMain::MatSoglieModificata[11], 4);
@@ -123,7 +123,7 @@ TEST_F(Wizard, SiPremutoSuANonScriveInB) {
             ++ModMain::GenerazioneDati;
             EXPECT_NE(ModMain::MarcaModifica::ScartaDiAltreGenerazioni(), 0u) << "the connect tells it";
         }
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         {
             const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
             w_->TMR_Wizard_Proc();
@@ -135,7 +135,7 @@ TEST_F(Wizard, SiPremutoSuANonScriveInB) {
             EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_OPTIONS);
             EXPECT_EQ(ModMain::GenerazioneDellaRichiesta(), ModMain::GenerazioneDati);
         }
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ++ModMain::GenerazioneDati;
         EXPECT_EQ(ModMain::MarcaModifica::ScartaDiAltreGenerazioni(), 0u) << "a mark left behind";
     }
@@ -154,7 +154,7 @@ TEST_F(Wizard, NoAzzeraIByteFasciaAltaFallisce) {
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_OPTIONS);
 
     // The highest band of either index is refused; only exit ends it.
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     w_->PassoWizard = 150;
     carico_ = 14;
     w_->CMD_Si_Click();

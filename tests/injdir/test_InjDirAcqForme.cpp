@@ -74,7 +74,7 @@ protected:
             break;
         default: break;
         }
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
     }
     ListaModifiche lista15_;
     std::pair<ModBlck::VettoreGiri, ModBlck::VettoreTempi> vettori_;
@@ -97,7 +97,7 @@ TEST_F(InjDirAcq, Passo1SequenzaPoiAnticipo) {
     ModMain::ImpostaRichiesta(13);
     p.GestioneRichieste();
     EXPECT_EQ(ModMain::RichiestaPendente, 13);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     p.GestioneRichieste();
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_ACQUIRE_INJ_SEQUENCE_DI);
     ASSERT_EQ(ModBlck::ModificheBlocco16.size(), 1u);
@@ -248,12 +248,12 @@ TEST_F(InjDirAcq, Passo3RigheCalcoloEBit) {
     EXPECT_EQ(ModMain::AsseTinjLavoro[22], 82);
 
     // A calculation whose table write failed records no bit.
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     p.GestioneRichieste(); // redraw
     p.CMD_AcqBenz_Man_Calcola_Click();
     p.GestioneRichieste();
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_COMP_TABLES);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     p.GestioneRichieste(); // redraw
     ModMain::UltimaRichiestaRiuscita = false;
     ModBlck::ModificheBlocco16 = ModBlck::ListaVuota();
@@ -314,7 +314,7 @@ TEST_F(InjDirAcq, Passo3AzzeramentoRiportaGliAssiAncheSenzaTabella) {
     p.CMD_ResetPresBen_Click();
     p.GestioneRichieste();
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_LOAD_PETROL_PRESS_TABLE);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ModMain::UltimaRichiestaRiuscita = false;
     p.GestioneRichieste(); // redraw
     p.GestioneRichieste();
@@ -377,7 +377,7 @@ TEST_F(InjDirAcq, Passo4PressioneGasCentrataEScritta) {
     p.CMD_Downloader_Click();
     p.GestioneRichieste();
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_COMP_TABLES);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ModMain::UltimaRichiestaRiuscita = false;
     ModBlck::ModificheBlocco16 = ModBlck::ListaVuota();
     p.GestioneRichieste();
@@ -452,7 +452,7 @@ TEST_F(InjDirAcq, Passi3E4SulMotoreSimulato) {
     // The injection-time axis up to the largest time in the grid (5 ms at 3500 rpm) plus 0.5 ms, in 128 us units.
     EXPECT_NEAR(ModMain::AsseTinjLavoro[22], 43, 1);
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES) << p.LAB_AcqBenz_Auto_Istruzioni->text().toStdString();
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     p.GestioneRichieste(); // redraw with the completion message
     EXPECT_TRUE(p.LAB_AcqBenz_Auto_Istruzioni->text().endsWith(QString::fromStdString(Voce("[Start_InjDirTune]", 13))))
         << p.LAB_AcqBenz_Auto_Istruzioni->text().toStdString();
@@ -496,7 +496,7 @@ std::vector<std::pair<int32_t, bool>> TickFinoAllaFine(const std::function<void(
         }
         if (ModMain::RichiestaPendente == 0) continue;
         posti.emplace_back(ModMain::RichiestaPendente, ModMain::GenerazioneDellaRichiesta() == ModMain::GenerazioneDati);
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::UltimaRichiestaRiuscita = true;
     }
     return posti;
@@ -541,7 +541,7 @@ TEST_F(InjDirAcq, UnPulsantePremutoSuANonScriveInB) {
                 ++ModMain::GenerazioneDati;
                 EXPECT_NE(ModMain::MarcaModifica::ScartaDiAltreGenerazioni(), 0u) << "the connect tells it";
             }
-            ModMain::RichiestaPendente = 0;
+            ModMain::RichiestaPendente.Svuota();
             const auto posti = TickFinoAllaFine(c.tick);
             if (trovaB) {
                 EXPECT_TRUE(posti.empty());

@@ -148,7 +148,7 @@ TEST_F(InjDirForma, OgniSceltaUnaModificaEUnaRichiesta) {
         {p.cmbPIDLambda, 0, {0, 24, 0}, REQ_WRITE_BLK12},
     };
     for (const auto& c : casi) {
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModBlck::ModificheBlocco12 = ModBlck::ModificheBlocco16 = ModBlck::ListaVuota();
         Scegli(c.c, c.voce);
         const std::string dove = c.c->objectName().toStdString() + " item " + std::to_string(c.voce);
@@ -156,12 +156,12 @@ TEST_F(InjDirForma, OgniSceltaUnaModificaEUnaRichiesta) {
         Uguale(c.richiesta == REQ_WRITE_BLK12 ? ModBlck::ModificheBlocco12 : ModBlck::ModificheBlocco16, {c.attesa}, dove);
     }
     // The counter reset.
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     emit p.cmdContrIDCounter->Click();
     Uguale(ModBlck::ModificheBlocco16, {{0, 8, 0}}, "counter");
     EXPECT_EQ(p.txtContrIDCounter->text(), QStringLiteral(" - - "));
     // A pick written through to the simulated ECU.
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     Scegli(p.cmbGradiAnticipo, 42);
     Scrivi(16, ModBlck::ModificheBlocco16, CMD_WRITE_BLK16);
     EXPECT_EQ(ecu_->Valore(16, 14), 42);
@@ -175,7 +175,7 @@ TEST_F(InjDirForma, MaxOutGasMillesimiInteri) {
     Scrivi(16, ModBlck::ModificheBlocco16, CMD_WRITE_BLK16);
     pagina_->AggiornaSelezioni();
     EXPECT_EQ(pagina_->CMB_max_OutGas->currentIndex(), 1);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     Scegli(pagina_->CMB_max_OutGas, 2);
     Uguale(ModBlck::ModificheBlocco16, {{3500, 23, 0}}, "3.5");
 }
@@ -190,7 +190,7 @@ TEST_F(InjDirForma, GuardieELeVociNonNumeriche) {
     Uguale(ModBlck::ModificheBlocco16, {{7, 3, 0}}, "slot taken");
     // The list shows the block's value again, not the pick that was not posted.
     EXPECT_EQ(pagina_->CmbSogliaTrigger->currentIndex(), mostrata);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     pagina_->InCaricamento = true;
     Scegli(pagina_->CmbSogliaTrigger, 1);
     pagina_->InCaricamento = false;
@@ -245,7 +245,7 @@ TEST_F(InjDirForma, TabellaAnticipoSlotOccupatoELostFocus) {
     EXPECT_TRUE(ListaVuota(ModBlck::ModificheBlocco12));
     // A repeat that ends on focus loss with the slot taken meanwhile: the
     // grid returns to block 12 and nothing is staged.
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     int passi = 0;
     auto c = QObject::connect(g->model(), &QAbstractItemModel::dataChanged, g, [&] {
         if (++passi == 2) {

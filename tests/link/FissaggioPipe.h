@@ -7,6 +7,7 @@
 #include "link/ModMainGenerazioneDati.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
+#include "support/StampaEsito.h"
 #include "platform/Dialoghi.h"
 
 class FissaggioPipe : public ::testing::Test {

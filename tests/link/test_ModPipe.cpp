@@ -136,7 +136,7 @@ TEST_F(AnalisiRisposta, ScritturaFallitaFiniscePrimaDelTempoELasciaIFlag) {
         std::string risposta = "x";
         const double t0 = ModGlobFunct::LeggiMicrosecondi();
         EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, std::string(c.datiLunghi, '\0'), Lentezza::AttesaPipeUs, risposta),
-                  4);
+                  ModPipe::EsitoTransazione::Scaduta);
         // Over before the reply's wait: it never waited for one.
         EXPECT_LT(ModGlobFunct::LeggiMicrosecondi() - t0, static_cast<double>(Lentezza::AttesaPipeUs));
         EXPECT_EQ(risposta, "");
@@ -169,10 +169,10 @@ TEST_F(AnalisiRisposta, LAttesaDelCompagnoNonCorreConLOrologioVeloce) {
     Piattaforma::ImpostaAcceleratoreOrologio(1000.0);
     const auto t0 = std::chrono::steady_clock::now();
     std::string r;
-    const int32_t esito = ModPipe::InviaComandoPipe(PIPE_INIT, std::string(1, '\0'), AttesaUs, r);
+    const auto esito = ModPipe::InviaComandoPipe(PIPE_INIT, std::string(1, '\0'), AttesaUs, r);
     const auto durata = std::chrono::steady_clock::now() - t0;
     Piattaforma::ImpostaAcceleratoreOrologio(1.0);
-    EXPECT_EQ(esito, 4);
+    EXPECT_EQ(esito, ModPipe::EsitoTransazione::Scaduta);
     EXPECT_GE(std::chrono::duration_cast<std::chrono::microseconds>(durata).count(), AttesaUs);
     EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), 1u);
     ModPipe::TerminaProcessoCom();
@@ -195,7 +195,8 @@ TEST_F(AnalisiRisposta, ProgrammaMancanteDaErrore005EPoiTempoScaduto) {
         ModMain::LineaPersa = 0;
         ModMain::UscitaRichiesta = 0;
         std::string risposta = "x";
-        EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), 1'000'000, risposta), 4);
+        EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), 1'000'000, risposta),
+                  ModPipe::EsitoTransazione::Scaduta);
         EXPECT_EQ(risposta, "");
         EXPECT_EQ(ModMain::LineaPersa, 1);
         EXPECT_EQ(ModMain::UscitaRichiesta, 1);
@@ -208,6 +209,37 @@ TEST_F(AnalisiRisposta, ProgrammaMancanteDaErrore005EPoiTempoScaduto) {
         } else {
             EXPECT_TRUE(m.empty());
         }
+    }
+}
+
+// A reply that fails its checks ends the transaction as no reply (length or
+// code wrong) or as a short one (without what its code carries).
+TEST_F(AnalisiRisposta, EsitoDaiControlliDellaRisposta) {
+    using E = ModPipe::EsitoTransazione;
+    struct Caso {
+        const char* nome;
+        const char* risposta; // printf's octal escapes
+        E esito;
+    } casi[] = {
+        {"codice 4 con il suo byte", "\\000\\011\\004\\001\\000\\002\\000\\000\\002", E::Fatta},
+        {"codice 4 senza il suo byte", "\\000\\010\\004\\001\\000\\002\\000\\000", E::RispostaCorta},
+        {"lunghezza sotto l'intestazione", "\\000\\007\\004\\001\\000\\002\\000\\000", E::SenzaRisposta},
+        {"codice 18", "\\000\\010\\022\\001\\000\\002\\000\\000", E::SenzaRisposta},
+    };
+    ModMain::StatoConnessione = STATO_CONNESSO;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        SupportoTest::CartellaBase cartella(false);
+        cartella.Scrivi("VirUzo", std::string("#!/bin/sh\n"
+                                              "dd bs=8 count=1 iflag=fullblock status=none > /dev/null\n"
+                                              "printf '") +
+                                      c.risposta + "'\nexec cat > /dev/null\n");
+        std::filesystem::permissions(cartella.File("VirUzo"), std::filesystem::perms::owner_all);
+        ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.Percorso()));
+        std::string r;
+        EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, '\x02'), 5'000'000, r), c.esito);
+        ModPipe::TerminaProcessoCom();
+        AzzeraFlag();
     }
 }
 
@@ -228,7 +260,7 @@ TEST_F(AnalisiRisposta, UnaTransazioneAllaVoltaDaQualunquePila) {
     ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.Percorso()));
     const std::string attesa = Byte("0008010100020000");
     struct Esito {
-        int32_t codice = -1;
+        ModPipe::EsitoTransazione codice = ModPipe::EsitoTransazione::Scaduta;
         std::string risposta = "x";
     };
     auto invia = [](Esito& e) { e.codice = ModPipe::InviaComandoPipe(PIPE_INIT, {}, 5'000'000, e.risposta); };
@@ -257,7 +289,7 @@ TEST_F(AnalisiRisposta, UnaTransazioneAllaVoltaDaQualunquePila) {
         AzzeraFlag();
         Esito prima, dopo;
         bool iniziata = false;
-        int32_t trama = -1;
+        auto trama = ModPipe::EsitoTransazione::Scaduta;
         ModBlck::LineaInPasso = true;
         const uint32_t scambiFalliti = ModBlck::ScambiFalliti;
         c.esegui([&] { invia(prima); },
@@ -270,12 +302,12 @@ TEST_F(AnalisiRisposta, UnaTransazioneAllaVoltaDaQualunquePila) {
         EXPECT_TRUE(iniziata);
         // Refused with a code of its own, not as a time-out: no exchange
         // failed, and the line is as much in step as it was.
-        EXPECT_EQ(dopo.codice, ModPipe::TransazioneRifiutata);
+        EXPECT_EQ(dopo.codice, ModPipe::EsitoTransazione::RifiutataNonInviata);
         EXPECT_EQ(dopo.risposta, "");
-        EXPECT_EQ(trama, ModPipe::TransazioneRifiutata);
+        EXPECT_EQ(trama, ModPipe::EsitoTransazione::RifiutataNonInviata);
         EXPECT_EQ(ModBlck::ScambiFalliti, scambiFalliti);
         EXPECT_TRUE(ModBlck::LineaInPasso);
-        EXPECT_EQ(prima.codice, 0);
+        EXPECT_EQ(prima.codice, ModPipe::EsitoTransazione::Fatta);
         EXPECT_EQ(prima.risposta, attesa);
         EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
         EXPECT_EQ(ModMain::LineaPersa, 0);
@@ -285,7 +317,7 @@ TEST_F(AnalisiRisposta, UnaTransazioneAllaVoltaDaQualunquePila) {
     // Each transaction after them has its own reply, none left over.
     Esito ancora;
     invia(ancora);
-    EXPECT_EQ(ancora.codice, 0);
+    EXPECT_EQ(ancora.codice, ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(ancora.risposta, attesa);
     ++accettate;
     ModPipe::TerminaProcessoCom();
@@ -312,23 +344,23 @@ TEST_F(AnalisiRisposta, NessunaRispostaNonLasciaIlCollegamentoBuono) {
 
     AzzeraFlag();
     ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.Percorso()));
-    ASSERT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, {}, 5'000'000, r), 0);
+    ASSERT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, {}, 5'000'000, r), ModPipe::EsitoTransazione::Fatta);
     ASSERT_EQ(ModPipe::StatoRisposta, 1);
     const int pid = ModPipe::PidProcessoCom();
     ::kill(pid, SIGKILL);
     ASSERT_TRUE(SupportoTest::AttendiFineProcesso(pid));
-    EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, {}, 5'000'000, r), 4);
+    EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, {}, 5'000'000, r), ModPipe::EsitoTransazione::Scaduta);
     EXPECT_EQ(ModPipe::StatoRisposta, 0) << "companion killed";
     // Already known to be gone: the same, without a box.
     ModPipe::StatoRisposta = 1;
-    EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, {}, 5'000'000, r), 4);
+    EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, {}, 5'000'000, r), ModPipe::EsitoTransazione::Scaduta);
     EXPECT_EQ(ModPipe::StatoRisposta, 0) << "companion gone";
     EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), 1u);
 
     AzzeraFlag();
     ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.File("muto")));
     ModPipe::StatoRisposta = 1;
-    EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, {}, 20'000, r), 4);
+    EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, {}, 20'000, r), ModPipe::EsitoTransazione::Scaduta);
     EXPECT_EQ(ModPipe::StatoRisposta, 0) << "companion silent";
     ModPipe::TerminaProcessoCom();
 }

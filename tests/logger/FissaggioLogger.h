@@ -74,7 +74,7 @@ protected:
         ModBlck::LeggiSetCom(cartella.File("bin/SetCom.ini"));
         ModBlck::InstallaPassiTipo();
         ModMain::ImpostaPercorsi(cartella.Percorso());
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::LineaPersa = 0;
         ModMain::ApriLoggerRichiesto = 0;
         ModMain::ConfigurazioneLoggerInAttesa.clear();
@@ -102,7 +102,7 @@ protected:
         ModMain::ImpostaPercorsi(base_);
         ModOscillo::CanaliOscilloscopio = canali_;
         ModMain::StatoConnessione = stato_;
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::LineaPersa = 0;
         ModMain::ApriLoggerRichiesto = 0;
         ModMain::ConfigurazioneLoggerInAttesa.clear();

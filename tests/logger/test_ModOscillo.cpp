@@ -495,7 +495,7 @@ TEST_F(ModOscilloTest, TracciaSenzaConfigurazioneTogliendoQuellaPrecedente) {
             EXPECT_EQ(ModMain::RichiestaPendente, 0);
         }
         if (m == Modo::Chiusura) MDIFrm::ChiusuraMotore(false);
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         EXPECT_EQ(SupportoTest::LeggiFile(traccia), "nuova");
         EXPECT_FALSE(std::filesystem::exists(traccia + ".qdl"));
     }

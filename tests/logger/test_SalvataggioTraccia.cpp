@@ -120,7 +120,7 @@ protected:
     // The page's open of the trace, with the box it shows, if any.
     std::vector<std::string> Apri() {
         Piattaforma::Copione::Azzera();
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::ApriLoggerRichiesto = 0;
         ModMain::PercorsoCaricamento.clear();
         Piattaforma::Copione::AccodaFile(QString::fromStdString(traccia));
@@ -167,7 +167,7 @@ protected:
             manda(&compagno, sizeof compagno);
             if (linea != Linea::Offline) {
                 std::string r;
-                if (ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, r) != 0 ||
+                if (ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, r) != ModPipe::EsitoTransazione::Fatta ||
                     ModPipe::StatoRisposta != 1)
                     ::_exit(3);
                 // The ECU carries this recording's mark, through the page writers' request.
@@ -308,7 +308,7 @@ protected:
             }
             if (fatto && t != nuova) ++conto.perse;
             EXPECT_FALSE(fatto && t != nuova) << "the saved recording is gone";
-            ModMain::RichiestaPendente = 0;
+            ModMain::RichiestaPendente.Svuota();
         }
         std::printf("%s: %d kills; previous pair %d, new pair %d, new trace without configuration %d, "
                     "no trace (no previous pair, save not done) %d; recordings lost %d\n",
@@ -383,7 +383,7 @@ TEST_F(SalvataggioTraccia, RifiutoDellaCentralinaDiceCheLaTracciaStaSenzaConfigu
     const std::string archivio = base.File("Data/archivio.qdl");
     SupportoTest::ScriviFile(archivio, "old");
     Piattaforma::Copione::Azzera();
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ModMain::PercorsoSalvataggio = archivio;
     Manopola(21, 1);
     ModMain::RichiediOperazione(REQ_SAVE_CONFIG_FILE, false);
@@ -404,7 +404,7 @@ TEST_F(SalvataggioTraccia, ConfigurazioneSenzaTracciaSiSostituisceSoloDopoLaDoma
             const bool si = risposta == Piattaforma::RispostaMessaggio::Si;
             SCOPED_TRACE(testing::Message() << (connesso ? "connected, " : "offline, ") << (si ? "Yes" : "No"));
             ModMain::StatoConnessione = connesso ? STATO_CONNESSO : STATO_OFFLINE;
-            ModMain::RichiestaPendente = 0;
+            ModMain::RichiestaPendente.Svuota();
             fs::remove(sola);
             SupportoTest::ScriviFile(suaConfigurazione, ConfigurazioneNumero(5));
             SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, TracciaNumero(8));
@@ -430,7 +430,7 @@ TEST_F(SalvataggioTraccia, ConfigurazioneSenzaTracciaSiSostituisceSoloDopoLaDoma
                 EXPECT_NE(NumeroConfigurazione(suaConfigurazione), 5);
             }
         }
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
 }
 
 // A trace saved while a timed read of another window holds the request slot:
@@ -474,7 +474,7 @@ TEST_F(SalvataggioTraccia, LaConfigurazioneAttendeLoSlotOccupato) {
     EXPECT_LT(ModGlobFunct::LeggiMicrosecondi() - inizio, ModOscillo::AttesaSlotConfigurazioneUs);
     EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModOscillo::VoceTracciaSenzaSlot)});
     EXPECT_EQ(NumeroTraccia(traccia, {10}), 10);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
 }
 
 // While the save waits for the slot the page takes no input: a recording
@@ -503,7 +503,7 @@ TEST_F(SalvataggioTraccia, DuranteLAttesaDelloSlotLaPaginaNonRisponde) {
     EXPECT_TRUE(Messaggi().empty());
     for (QWidget* w : {static_cast<QWidget*>(pagina->CmdOpen), static_cast<QWidget*>(pagina->OptRun[0])})
         EXPECT_TRUE(w->isEnabled());
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
 }
 
 // The program's exit while the save waits for the slot: the exit unloads the
@@ -534,7 +534,7 @@ TEST_F(SalvataggioTraccia, UscitaDuranteLAttesaDelloSlot) {
     EXPECT_TRUE(Messaggi().empty());
     EXPECT_EQ(NumeroTraccia(traccia, {8}), 8);
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_ACQ_TABLES);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ModMain::StatoConnessione = STATO_CONNESSO;
     pagina = std::make_unique<FrmLogger>();
     pagina->Form_Load();

@@ -62,7 +62,7 @@ protected:
         for (size_t n : {1u, 2u, 3u, 15u, 16u}) ASSERT_TRUE(LeggiBlocco(n)) << n;
         for (int k = 0; k < 3; ++k) ASSERT_TRUE(LeggiPaginaEcu(k, ModMain::PaginaMappaK(k)));
         for (int k = 0; k < 3; ++k) ModMain::AllineaUndoPagina(k);
-        ASSERT_EQ(ModBlck::LeggiScriviVettori(ModBlck::VettoreRpm, ModBlck::VettoreTinj, 0), 0);
+        ASSERT_EQ(ModBlck::LeggiScriviVettori(ModBlck::VettoreRpm, ModBlck::VettoreTinj, 0), ModPipe::EsitoTransazione::Fatta);
         ASSERT_TRUE(ModBlck::CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
                                                 ModMain::AsseTinjLavoro, true));
         ui.reset();
@@ -83,7 +83,7 @@ protected:
         }
         // The threshold table as the ECU holds it (the loads set two bytes of their own).
         PaginaMappa p{};
-        ASSERT_EQ(ModBlck::LeggiMappaEcu(p, ModMain::MatSoglie), 0);
+        ASSERT_EQ(ModBlck::LeggiMappaEcu(p, ModMain::MatSoglie), ModPipe::EsitoTransazione::Fatta);
         ModMain::MappaTaratura = ModMain::MatSoglie;
         Piattaforma::Copione::Azzera();
     }
@@ -97,9 +97,9 @@ protected:
     // Page k as the simulated ECU holds it.
     static bool LeggiPaginaEcu(int k, PaginaMappa& p) {
         TabellaSoglie soglie{};
-        if (k == 0) return ModBlck::LeggiMappaEcu(p, soglie) == 0;
-        if (k == 1) return ModBlck::LeggiMappaAdat(p) == 0;
-        return ModBlck::LeggiMappaMape(p) == 0;
+        if (k == 0) return ModBlck::LeggiMappaEcu(p, soglie) == ModPipe::EsitoTransazione::Fatta;
+        if (k == 1) return ModBlck::LeggiMappaAdat(p) == ModPipe::EsitoTransazione::Fatta;
+        return ModBlck::LeggiMappaMape(p) == ModPipe::EsitoTransazione::Fatta;
     }
     PaginaMappa PaginaEcu(int k) {
         PaginaMappa p{};

@@ -16,6 +16,7 @@
 #include "link/ModMappeDati.h"
 #include "platform/Dialoghi.h"
 #include "support/Ripristino.h"
+#include "support/SlotSalvato.h"
 
 // The module state the map code changes, saved at construction and put back
 // at destruction.
@@ -26,9 +27,10 @@ class StatoMappeSalvato {
         ModMain::PaginaEcu2, ModMain::UndoDisponibile0,
         ModMain::UndoDisponibile1, ModMain::UndoDisponibile2, ModMain::MatSoglie, ModMain::MatSoglieModificata,
         ModMain::MappaTaratura, ModMain::AsseRpmLavoro, ModMain::AsseTinjLavoro, ModBlck::VettoreRpm,
-        ModBlck::VettoreTinj, TabellaBlocchi, ModBlck::SensoriLivello, ModMain::UnitaRpm, ModMain::RichiestaPendente,
+        ModBlck::VettoreTinj, TabellaBlocchi, ModBlck::SensoriLivello, ModMain::UnitaRpm,
         ModMain::PaginaCorrente, ModMain::StatoConnessione, ModMain::RigheConfigScale, ModMain::LivelloSup,
         ModMain::LivelloAut};
+    SupportoTest::SlotSalvato slot_;
 };
 
 class FissaggioMappe : public ::testing::Test {

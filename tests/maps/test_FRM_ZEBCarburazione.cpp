@@ -145,7 +145,7 @@ TEST_F(VistaRidotta, IncollaEdErroreDiLettura) {
     ModMain::ImpostaRichiesta(22);
     Rilascia(f.GrdSmall, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(f.GrdSmall->TextMatrix(11, 12).toInt(), ModMain::MappaPagina0[20][22]);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     Rilascia(f.GrdSmall, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(ModMain::UndoDisponibile0, 1);
     EseguiPendente();
@@ -176,7 +176,7 @@ TEST_F(VistaRidotta, ResetDelleMappeDallaConfigurazioneScelta) {
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_LOAD_CONFIG_MAPS);
     EXPECT_EQ(ModMain::PercorsoCaricamento, base.File("lng/Fabbrica.xsi"));
     ModMapEditor::ConfigurazioneSistemaScelta = nullptr;
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ModMain::PercorsoCaricamento.clear();
 }
 

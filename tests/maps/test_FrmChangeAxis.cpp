@@ -58,7 +58,7 @@ TEST_F(EditorAssi, OkScriveIVettoriNuovi) {
     EseguiPendente();
     ModBlck::VettoreGiri ecuRpm{};
     ModBlck::VettoreTempi ecuTinj{};
-    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(ecuRpm, vettore);
     // The six editors' captions follow: the last rpm caption of the full editor is 6976 / 10.
     EXPECT_EQ(editor[0]->GrdInj->TextMatrix(0, 24), QStringLiteral("698"));
@@ -66,16 +66,17 @@ TEST_F(EditorAssi, OkScriveIVettoriNuovi) {
 
 TEST_F(EditorAssi, VettoriRifiutatiNonRisultanoScritti) {
     // The ECU refuses the vector write: the failure text, the ECU keeps its
-    // vectors; once it accepts, OK again writes the new ones.
+    // vectors and memory and the editors show them; once it accepts, the
+    // same edit made again writes the new ones.
     ModMain::LivelloSup = -1;
     editor[0]->CambiaTipoGriglia(SCHEDA_MAPPA);
     ModBlck::VettoreGiri ecuRpm{};
     ModBlck::VettoreTempi ecuTinj{};
-    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), 0);
+    ASSERT_EQ(ModBlck::LeggiScriviVettori(ecuRpm, ecuTinj, 0), ModPipe::EsitoTransazione::Fatta);
     auto vettoriEcu = [] {
         ModBlck::VettoreGiri r{};
         ModBlck::VettoreTempi t{};
-        EXPECT_EQ(ModBlck::LeggiScriviVettori(r, t, 0), 0);
+        EXPECT_EQ(ModBlck::LeggiScriviVettori(r, t, 0), ModPipe::EsitoTransazione::Fatta);
         return std::make_pair(r, t);
     };
     ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) {
@@ -90,9 +91,9 @@ TEST_F(EditorAssi, VettoriRifiutatiNonRisultanoScritti) {
     EseguiPendente();
     EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(9)});
     EXPECT_EQ(vettoriEcu(), std::make_pair(ecuRpm, ecuTinj));
+    EXPECT_EQ(ModBlck::VettoreRpm, ecuRpm);
 
     Manopola(11, 0);
-    ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) { d.CmdOk_Click(); };
     editor[0]->CmdChgAxis_Click();
     Piattaforma::Copione::Azzera();
     EseguiPendente();
@@ -125,7 +126,7 @@ TEST_F(EditorAssi, AnnullaRipristinaTutto) {
     ModMain::ImpostaRichiesta(22);
     editor[0]->CmdChgAxis_Click();
     EXPECT_FALSE(aperto);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
 }
 
 TEST_F(EditorAssi, PresetFuoriOrdineRifiutato) {

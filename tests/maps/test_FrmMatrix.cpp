@@ -7,6 +7,7 @@
 #include "link/ModBlckModifiche.h"
 #include "maps/EditorMappa.h"
 #include "maps/MarcaControllo.h"
+#include "platform/TrovaFigli.h"
 
 namespace {
 
@@ -244,14 +245,14 @@ TEST_F(EditorCompleto, OpzioniInAttesaDiventanoRichieste) {
     f.AggiornaCursMappa();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_SELECT_MAP0_EDITOR);
     EXPECT_EQ(ModMain::MatSoglieModificata[15] & 0x08, 0x08);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
 
     // A percentage chosen while a request waits: staged once the slot is free.
     ModMain::ImpostaRichiesta(22);
     f.cmbpercsec3->setCurrentIndex(2);
     f.AggiornaCursMappa();
     EXPECT_EQ(ModMain::RichiestaPendente, 22);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f.AggiornaCursMappa();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK16);
     ASSERT_EQ(ModBlck::ModificheBlocco16.size(), 1u);
@@ -282,6 +283,29 @@ TEST_F(EditorCompleto, OpzioniInAttesaDiventanoRichieste) {
     EXPECT_TRUE(f1.LAB_Tick->isVisible());
 }
 
+// A pick that waits for the slot is posted as the user made it: the refresh
+// tick meanwhile keeps the list in step with the ECU, whose value changed
+// (the list shows it), and what is written is still the pick.
+TEST_F(EditorCompleto, SceltaInAttesaPostataComeFatta) {
+    FrmMatrix& f = Mostra(0);
+    f.RiempiCmbSwtch({"[SECONDAINJ]", "0|10|20", "[MOLTIPLICATORE]", "1|2", "one|two"});
+    ModMain::LivelloSup = -1;
+    f.AggiornaCursMappa();
+    ModMain::ImpostaRichiesta(22);
+    f.cmbpercsec3->setCurrentIndex(2);
+    TabellaBlocchi[16].Valori[27] = 10;
+    f.AggiornaCursMappa();
+    EXPECT_EQ(f.cmbpercsec3->currentIndex(), 1);
+    EXPECT_TRUE(EditorMappa::Armato(f.cmbpercsec3));
+    ModMain::RichiestaPendente.Svuota();
+    ModBlck::ModificheBlocco16 = ModBlck::ListaVuota();
+    f.AggiornaCursMappa();
+    EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK16);
+    ASSERT_EQ(ModBlck::ModificheBlocco16.size(), 1u);
+    EXPECT_EQ(ModBlck::ModificheBlocco16[0].IndiceValore, 27);
+    EXPECT_EQ(ModBlck::ModificheBlocco16[0].Valore, 20);
+}
+
 // A pick in an option list marks the list itself: a connect that finds other
 // data drops the mark (the connect tells it), and the list is armed no more.
 // Each list holds one mark of its own, whatever other children it has (its
@@ -296,7 +320,7 @@ TEST_F(EditorCompleto, SegnoDelleListeCadeConUnaConnessioneAdAltriDati) {
         c->showPopup();
         c->hidePopup();
         c->setCurrentIndex(0);
-        EXPECT_EQ(c->findChildren<MarcaControllo*>().size(), 1u);
+        EXPECT_EQ(Piattaforma::TrovaFigli<MarcaControllo*>(c).size(), 1u);
     }
     ++ModMain::GenerazioneDati;
     EXPECT_NE(ModMain::MarcaModifica::ScartaDiAltreGenerazioni(), 0u);

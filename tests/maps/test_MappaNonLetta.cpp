@@ -47,14 +47,14 @@ protected:
 
     // The ECU's main map and threshold table, read over the line as they are now.
     void LeggiEcu(PaginaMappa& p, TabellaSoglie& t) {
-        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
-        ASSERT_EQ(ModBlck::LeggiMappaEcu(p, t), 0);
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
+        ASSERT_EQ(ModBlck::LeggiMappaEcu(p, t), ModPipe::EsitoTransazione::Fatta);
     }
     // The ECU's breakpoint vectors over the line, as they are now.
     std::pair<ModBlck::VettoreGiri, ModBlck::VettoreTempi> VettoriEcu() {
         std::pair<ModBlck::VettoreGiri, ModBlck::VettoreTempi> v{};
-        EXPECT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
-        EXPECT_EQ(ModBlck::LeggiScriviVettori(v.first, v.second, 0), 0);
+        EXPECT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
+        EXPECT_EQ(ModBlck::LeggiScriviVettori(v.first, v.second, 0), ModPipe::EsitoTransazione::Fatta);
         return v;
     }
     // A main map and threshold table of the ECU's own, unlike what it starts with.
@@ -181,7 +181,7 @@ TEST_F(MappaNonLettaSuLinea, GliEditoriRifiutanoDaSoliLaMappaNonLetta) {
         EXPECT_EQ(ModMain::RichiestaPendente, 0);
         EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(840)});
         EXPECT_EQ(ModMain::MappaPagina0, prima);
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
     }
 }
 

@@ -70,7 +70,7 @@ protected:
     void EseguiPendente() {
         ASSERT_NE(ModMain::RichiestaPendente, 0);
         SupportoTest::EseguiRichiestaInAttesa();
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
     }
     std::string Cella(int r, int c) const { return f->GrdErr->TextMatrix(r, c).toStdString(); }
     int32_t ValoreEcu(size_t n, size_t k) {
@@ -117,9 +117,9 @@ TEST_F(PaginaErrori, CancellazioneSenzaMotoreAvvisaENonChiede) {
     f->CmdErrInjCanc_Click();
     f->RichiediAggiornamentoErrori();
     EXPECT_TRUE(Messaggi().empty());
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->RichiediAggiornamentoErrori(); // posts the timed read first
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->RichiediAggiornamentoErrori();
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     ASSERT_EQ(Messaggi().size(), 1u);
@@ -142,10 +142,10 @@ TEST_F(PaginaErrori, OpzioniDelBlocco15) {
     f->RichiediAggiornamentoErrori(); // nothing posted while busy
     f->GrdErr_Click(4, 8);
     f->GrdErr_Click(4, 8);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->RichiediAggiornamentoErrori(); // timed read goes first
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_ERRORS);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->RichiediAggiornamentoErrori();
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK15);
     ASSERT_EQ(ModBlck::ModificheBlocco15.size(), 1u);
@@ -175,7 +175,7 @@ TEST_F(PaginaErrori, AzzeramentoOreGasSulDisplayTick) {
     ModMain::ImpostaRichiesta(REQ_READ_ERRORS);
     f->CmdTGas_Click(); // busy: ignored
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_ERRORS);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
 
     Invia(0xE1, ""); // empty the journal
     f->CmdTGas_Click();
@@ -185,7 +185,7 @@ TEST_F(PaginaErrori, AzzeramentoOreGasSulDisplayTick) {
     EXPECT_EQ(ModBlck::ModificheBlocco2[0].IndiceValore, 3);
     EseguiPendente();
     // The block-2 write carried 65535 in value 3 (data bytes 3-4).
-    ASSERT_EQ(Invia(0xE1, ""), 0);
+    ASSERT_EQ(Invia(0xE1, ""), ModPipe::EsitoTransazione::Fatta);
     bool scritto = false;
     for (const auto& p : DividiGiornale(ModPipe::DatiRispostaPipe))
         if (p.Comando() == 0x10) {
@@ -224,7 +224,7 @@ TEST_F(PaginaErrori, IntervalloERiavvioDelServizio) {
     f->CmbService_Click();
     EXPECT_EQ(f->CmbService->currentIndex(), 3);
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_ERRORS);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
 
     f->CmbServiceLOW->setCurrentIndex(0); // reminder off
     f->CmbServiceLOW_Click();

@@ -30,6 +30,7 @@
 #include "obd/FrmObd.h"
 #include "obd/ObdCodiciErrore.h"
 #include "obd/ObdConversioni.h"
+#include "platform/TrovaFigli.h"
 #include "support/ClicProva.h"
 #include "support/TastiProva.h"
 #include "support/RichiestaProva.h"
@@ -115,7 +116,7 @@ protected:
         } else {
             ASSERT_NO_FATAL_FAILURE(AvviaCaso(""));
         }
-        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x00')), 0);
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x00')), ModPipe::EsitoTransazione::Fatta);
         struct Semina {
             size_t n;
             uint8_t comando;
@@ -223,10 +224,10 @@ TEST_F(PaginaObd, ComandiDelCollegamento) {
         c.azione();
         f->AggiornaVisualizzazione(); // slot busy: stays pending
         EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_ERRORS);
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         f->AggiornaVisualizzazione();
         EXPECT_EQ(ModMain::RichiestaPendente, c.richiesta);
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         f->AggiornaVisualizzazione(); // handled once
         EXPECT_EQ(ModMain::RichiestaPendente, 0);
     }
@@ -241,7 +242,7 @@ TEST_F(PaginaObd, ComandiDelCollegamento) {
     f->AggiornaVisualizzazione();
     EXPECT_EQ(VociLista(ModBlck::ModificheBlocco2), (Voci{{1, 2, 0x04}, {0, 2, 0x20}, {1, 2, 0x08}}));
     EXPECT_EQ(VociLista(ModBlck::ModificheBlocco3)[2], (std::array<int32_t, 3>{1, 49, 0x01}));
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->AggiornaVisualizzazione();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_OBD_SETTINGS);
 }
@@ -259,7 +260,7 @@ TEST_F(PaginaObd, ModoSceltoASlotOccupatoResisteAlRinfresco) {
     // The engine refreshes the page after its request, from the unchanged blocks.
     f->AggiornaSelezioniObd();
     EXPECT_EQ(f->CmbAbilObd->currentIndex(), 1);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->AggiornaVisualizzazione();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_OBD_SETTINGS);
     EXPECT_EQ(VociLista(ModBlck::ModificheBlocco2), (Voci{{1, 2, 0x04}, {0, 2, 0x20}, {1, 2, 0x08}}));
@@ -299,7 +300,7 @@ TEST_F(PaginaObd, ScelteDiDueGenerazioniOgnunaNellaPropria) {
     };
     for (const Atteso& a : attesi) {
         SCOPED_TRACE(a.richiesta);
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         (f.get()->*a.tick)();
         ASSERT_EQ(ModMain::RichiestaPendente, a.richiesta);
         EXPECT_EQ(ModMain::GenerazioneDellaRichiesta(), a.generazione);
@@ -359,7 +360,7 @@ TEST_F(PaginaObd, ImpostazioniScritteUnaPerTick) {
         c.verifica();
         EXPECT_EQ(f->RicaricaPagina, -1);
         // The next free tick reloads the page instead of handling anything.
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         f->AggiornaVisualizzazioni();
         EXPECT_EQ(f->RicaricaPagina, 0);
         EXPECT_EQ(ModMain::RichiestaPendente, 0);
@@ -372,12 +373,12 @@ TEST_F(PaginaObd, ImpostazioniScritteUnaPerTick) {
     Scegli(f->CmbMiDiff, 2);
     f->AggiornaVisualizzazioni();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->AggiornaVisualizzazioni(); // reload; its refresh posts the due acquisition read
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_ACQ_TABLES);
     EXPECT_EQ(f->CmbTempAdat->currentIndex(), 2);
     EXPECT_EQ(f->RicaricaPagina, 0); // a read does not reload the page
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->ProssimaLetturaTabelle = ModGlobFunct::LeggiMicrosecondi() + 1e12; // the sped-up clock must not bring it due again
     f->AggiornaVisualizzazioni();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK14);
@@ -486,14 +487,14 @@ TEST_F(PaginaObd, ValoriViviECorrezione) {
 
 TEST_F(PaginaObd, RunAvviaObdEMostraIValoriDellAuto) {
     ASSERT_NO_FATAL_FAILURE(Collega("ObdProtocollo=6\r\n"));
-    ModMain::RichiestaPendente = 0; // the page's periodic read posted while the page was reselected
+    ModMain::RichiestaPendente.Svuota(); // the page's periodic read posted while the page was reselected
     TabellaBlocchi[12].Valori[1] = 6;
     f->AggiornaSelezioniObd();
     f->CmdRunObd_Click();
     f->AggiornaVisualizzazione();
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_START_OBD);
     SupportoTest::EseguiRichiestaInAttesa();
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     EXPECT_EQ(f->CmbAbilObd->currentIndex(), 3);
     // A few polling cycles bring block 12 with the car's values.
     for (int i = 0; i < 12; ++i) MDIFrm::LeggiTempoReale();
@@ -504,19 +505,19 @@ TEST_F(PaginaObd, RunAvviaObdEMostraIValoriDellAuto) {
     EXPECT_FALSE(f->CmdStopObd->isHidden());
 
     // Stop switches OBD off in the ECU (once the periodic table read, if it came due, is out of the slot).
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->CmdStopObd_Click();
     f->AggiornaVisualizzazione();
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_OBD_SETTINGS);
     SupportoTest::EseguiRichiestaInAttesa();
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ASSERT_TRUE(LeggiBlocco(2));
     EXPECT_EQ(Valore(2, 2) & 0x2C, 0);
     EXPECT_EQ(f->CmbAbilObd->currentIndex(), 0);
 }
 
 TEST_F(PaginaObd, CodiciErroreEOpzioniSpia) {
-    ModMain::AbilitaNuovaObd = true;
+    ModMain::AbilitaNuovaObd = CapacitaEcu::Presente;
     V(12, 84) = 0x80;
     V(12, 25) = 0;
     V(19, 0) = 0x01;
@@ -530,7 +531,7 @@ TEST_F(PaginaObd, CodiciErroreEOpzioniSpia) {
     EXPECT_TRUE(f->CHK_SpegniSpiaPermanente->isEnabled());
 
     auto tick = [&] {
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         f->RicaricaPagina = 0;
         f->ProssimaLetturaTabelle = ModGlobFunct::LeggiMicrosecondi() + 1e12;
         f->ProssimaLetturaInfo = ModGlobFunct::LeggiMicrosecondi() + 1e12;
@@ -576,7 +577,7 @@ TEST_F(PaginaObd, CodiciErroreEOpzioniSpia) {
     tick();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK2);
     EXPECT_EQ(VociLista(ModBlck::ModificheBlocco2), (Voci{{0x40, 2, 0x40}}));
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->RicaricaPagina = 0;
     f->ProssimaLetturaInfo = 0;
     f->AggiornaVisualizzazioni();
@@ -593,7 +594,7 @@ TEST_F(PaginaObd, CodiciErroreEOpzioniSpia) {
     EXPECT_EQ(f->ColoreStatusOBDInfo(), ObdCodiciErrore::Ciano);
     EXPECT_EQ(f->TagStatusOBDInfo(), "Trouble codes, MIL switched off:\r\nP0420\r\n");
     EXPECT_TRUE(f->CMD_StatusOBDInfo->isEnabled());
-    ModMain::AbilitaNuovaObd = false;
+    ModMain::AbilitaNuovaObd = CapacitaEcu::Assente;
     f->AggiornaVisualizzazione();
     EXPECT_EQ(f->ColoreStatusOBDInfo(), ObdCodiciErrore::Grigio);
     EXPECT_FALSE(f->CMD_StatusOBDInfo->isEnabled());
@@ -639,11 +640,11 @@ TEST_F(PaginaObd, AiutoSoglie) {
 
 TEST_F(PaginaObd, MappaObdCaricataNellaCentralina) {
     ASSERT_NO_FATAL_FAILURE(Collega("ObdProtocollo=6\r\n"));
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ModMain::CartellaArchivio = base.File("Data");
     auto esegui = [&] {
         SupportoTest::EseguiRichiestaInAttesa();
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
     };
     f->CmdMappetta_Click();
     FrmMappetta* m = FrmMappetta::Istanza();
@@ -702,14 +703,14 @@ TEST_F(PaginaObd, MappaObdCaricataNellaCentralina) {
 
 TEST_F(PaginaObd, OpzioniSpiaECodiciDellAutoNellaCentralina) {
     ASSERT_NO_FATAL_FAILURE(Collega("ObdProtocollo=6\r\nObdDtc=0301,0420\r\n"));
-    ASSERT_TRUE(ModMain::AbilitaNuovaObd);
+    ASSERT_TRUE(ModMain::AbilitaNuovaObd.Confermata());
     auto esegui = [&](int32_t atteso) {
         ASSERT_EQ(ModMain::RichiestaPendente, atteso);
         SupportoTest::EseguiRichiestaInAttesa();
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
     };
     // OBD on, with a car ECU chosen.
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     TabellaBlocchi[12].Valori[1] = 6;
     ModMain::ImpostaRichiesta(REQ_START_OBD);
     esegui(REQ_START_OBD);
@@ -820,7 +821,7 @@ TEST_F(PaginaObd, SceltePendentiTutteNellaCentralina) {
         c.scelte();
         f->AggiornaVisualizzazione();
         ASSERT_EQ(ModMain::RichiestaPendente, REQ_READ_ERRORS);
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         // The display ticks, each request carried out by the engine, until nothing is pending.
         std::vector<int32_t> eseguite;
         for (int giro = 0; giro < 10; ++giro) {
@@ -828,7 +829,7 @@ TEST_F(PaginaObd, SceltePendentiTutteNellaCentralina) {
             if (ModMain::RichiestaPendente == 0) break;
             eseguite.push_back(ModMain::RichiestaPendente);
             SupportoTest::EseguiRichiestaInAttesa();
-            ModMain::RichiestaPendente = 0;
+            ModMain::RichiestaPendente.Svuota();
         }
         EXPECT_EQ(eseguite, c.richieste);
         c.verifica();
@@ -956,7 +957,7 @@ TEST_F(PaginaObd, IndicatoreELampadaDelGruppoSpia) {
                 EXPECT_LE(g.center().y(), c.bottom());
                 const int testo = c.left() + keyOn->sizeHint().width();
                 EXPECT_GT(g.left(), testo);
-                for (const QWidget* w : lampada->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                for (const QWidget* w : Piattaforma::TrovaFigli<QWidget*>(lampada->parentWidget(), Qt::FindDirectChildrenOnly)) {
                     if (w != lampada && w->isVisible()) {
                         EXPECT_FALSE(w->geometry().intersects(g)) << w->objectName().toStdString();
                     }
@@ -971,12 +972,12 @@ TEST_F(PaginaObd, IndicatoreELampadaDelGruppoSpia) {
 
 TEST_F(PaginaObd, CodiceAggiuntoETolteNellaCentralina) {
     ASSERT_NO_FATAL_FAILURE(Collega("ObdProtocollo=6\r\nObdDtc=0301\r\n"));
-    ASSERT_TRUE(ModMain::AbilitaNuovaObd);
-    ModMain::RichiestaPendente = 0;
+    ASSERT_TRUE(ModMain::AbilitaNuovaObd.Confermata());
+    ModMain::RichiestaPendente.Svuota();
     auto esegui = [&] {
         ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK19);
         SupportoTest::EseguiRichiestaInAttesa();
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ASSERT_TRUE(LeggiBlocco(19));
         f->AggiornaVisualizzazioneNew();
     };
@@ -1043,7 +1044,7 @@ TEST_F(PaginaObd, Fotografie) {
                 f->AzzeraRiferimenti();
                 f->AggiornaSelezioniObd();
                 f->AggiornaVisualizzazioni();
-                ModMain::RichiestaPendente = 0;
+                ModMain::RichiestaPendente.Svuota();
                 f->AggiornaParametriObd();
                 QCoreApplication::processEvents();
                 f->grab().save(QString::fromUtf8(cartella) +
@@ -1109,7 +1110,7 @@ TEST_F(PaginaObdSuLinea, ParametriAvanzatiDaTabellaNonLettaSenzaValore) {
     EXPECT_TRUE(f->ShpPuntoMediaObd->isHidden());
 
     // The table read (as a map page's opening reads it): the ECU's values.
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ASSERT_TRUE(MDIFrm::MappaLetta(0));
     f->AggiornaVisualizzazioni();
     f->AggiornaVisualizzazione();

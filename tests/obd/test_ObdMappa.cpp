@@ -128,7 +128,7 @@ protected:
         for (auto& b : TabellaBlocchi) b.Valori.assign(100, 0);
         dizionario_ = ModMain::Dizionario;
         SupportoTest::CaricaDizionario(lingue_, base_.File("lng/diz.diz"), base_.File("lng/diz.con"));
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::MatSoglieModificata = {};
         ModMain::AsseRpmLavoro = {};
         ModBlck::DatiGrezzi20.clear();
@@ -146,7 +146,7 @@ protected:
         f.reset();
         TabellaBlocchi = tabella_;
         ModMain::Dizionario = dizionario_;
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::MappettaAperta = 0;
         ModMain::UnitaRpm = 0;
         ModMain::MatSoglieModificata = {};
@@ -184,10 +184,10 @@ TEST_F(FinestraMappetta, TabellaCursoreEBarre) {
     EXPECT_EQ(f->GrdMappetta->Row(), 5);
     EXPECT_EQ(f->GrdMappetta->Col(), 4);
     EXPECT_EQ(f->GrdMappetta->CellBackColor(5, 4), 0x00FFFF);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->AggiornaVariabiliMappettaSatellite();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_ACQ_TABLES);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->AggiornaVariabiliMappettaSatellite(); // not again within 2 s
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
 
@@ -261,7 +261,7 @@ TEST_F(FinestraMappetta, InviiDelBlocco14) {
     EXPECT_TRUE(f->AggiornoParametriLenti);
 
     // A box that is not a whole number: refused with a message, nothing sent.
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->AggiornamentoMappetta(); // the reload after the write
     f->TXT_Jumper[5]->setText(QStringLiteral("1e9x"));
     f->CHK_Jumper_Click();
@@ -298,7 +298,7 @@ TEST_F(FinestraMappetta, IlTimerDuranteIlDialogoNonNeApreUnAltro) {
                                         ModGlobFunct::ConvertiTestoInHex(RispostaTRisult({1, 2})) + "\r\n");
     for (const bool salva : {false, true}) {
         Piattaforma::Copione::Azzera();
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         int aperte = 0;
         Piattaforma::Copione::ImpostaFinestraAperta([this, &aperte] {
             if (aperte++ == 0)
@@ -331,10 +331,10 @@ TEST_F(FinestraMappetta, ComandiFile) {
     EXPECT_EQ(ModMain::PercorsoCaricamento, buona);
     f->Timer1_Timer(); // the slot is taken: nothing
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_LOAD_RESULT_TABLE);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->Timer1_Timer();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_RESET_GAS_ACQ);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->Timer1_Timer(); // nothing pending: the hold is given back
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
 
@@ -354,19 +354,19 @@ TEST_F(FinestraMappetta, ComandiFile) {
     f->Timer1_Timer();
     FrmMappetta::DopoDialogo = nullptr;
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->Timer1_Timer();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_LOAD_RESULT_TABLE);
     EXPECT_EQ(Piattaforma::Copione::Eventi().size(), 4u); // no second dialog
 
     // The same for a save: deferred, not dropped, and a save that took the
     // slot meanwhile (a trace's) keeps its own file.
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->CmdMappaSave_Click();
     Piattaforma::Copione::AccodaFile(QString::fromStdString(base_.File("Data/nuova.tun")));
     const std::string traccia = base_.File("Data/run1.vfl.qdl");
     FrmMappetta::DopoDialogo = [&traccia] {
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::RichiediSalvataggio(traccia, false);
     };
     f->Timer1_Timer();
@@ -374,13 +374,13 @@ TEST_F(FinestraMappetta, ComandiFile) {
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
     EXPECT_EQ(ModMain::PercorsoSalvataggio, traccia);
     ModMain::ConcludiSalvataggio(); // that save ended
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->Timer1_Timer();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
     EXPECT_EQ(ModMain::PercorsoSalvataggio, base_.File("Data/nuova.tun"));
 
     // Offline the window saves the configuration in memory itself.
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     const int32_t stato = ModMain::StatoConnessione;
     ModMain::StatoConnessione = STATO_OFFLINE;
     f->CmdMappaSave_Click();
@@ -390,7 +390,7 @@ TEST_F(FinestraMappetta, ComandiFile) {
     EXPECT_TRUE(std::filesystem::exists(base_.File("Data/fuori.tun")));
 
     // A cancelled dialog posts nothing.
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->CmdMappaSave_Click();
     Piattaforma::Copione::AccodaFile(std::nullopt);
     f->Timer1_Timer();

@@ -11,6 +11,7 @@
 #include <QtWidgets/QTreeView>
 
 #include "platform/Dialoghi.h"
+#include "platform/TrovaFigli.h"
 #include "support/Lentezza.h"
 #include "support/UtenteDialoghi.h"
 
@@ -514,11 +515,11 @@ TEST_F(DialoghiTest, ITestiDelToolkitNellaLinguaDelProgramma) {
             UtenteDialoghi utente;
             utente.Aggiungi([&](QDialog* d) {
                 lista = UtenteDialoghi::Leggi(d);
-                auto* pulsante = d->findChild<QToolButton*>(QStringLiteral("detailModeButton"));
+                auto* pulsante = Piattaforma::TrovaFiglio<QToolButton*>(d, QStringLiteral("detailModeButton"));
                 if (pulsante) QTest::mouseClick(pulsante, Qt::LeftButton);
                 dettagli = UtenteDialoghi::Leggi(d);
                 // The types come from the toolkit's own thread, once it has read the folder.
-                auto* vista = d->findChild<QTreeView*>();
+                auto* vista = Piattaforma::TrovaFiglio<QTreeView*>(d);
                 const auto tipoCartella = [&] {
                     if (!vista || !vista->isVisible()) return QString();
                     const QAbstractItemModel* m = vista->model();

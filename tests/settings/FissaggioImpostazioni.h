@@ -41,7 +41,7 @@ protected:
         ModMain::MatSoglie = {};
         ModMain::MatSoglieModificata = {};
         for (auto* l : Liste()) *l = ModBlck::ListaVuota();
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::PhaseShifterCorrente = 1;
         ModMain::SceltaSeqInj = 3;
         ModMain::LivelloExp = ModMain::LivelloSup = ModMain::LivelloAut = 0;
@@ -63,7 +63,7 @@ protected:
         for (size_t i = 0; i < l.size(); ++i) *l[i] = liste_[i];
         ModMain::RigheConfigScale = righe_;
         ModMain::Dizionario = dizionarioPrima_;
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::PhaseShifterCorrente = 1;
         ModMain::SceltaSeqInj = 3;
         ModMain::LivelloExp = ModMain::LivelloSup = ModMain::LivelloAut = 0;

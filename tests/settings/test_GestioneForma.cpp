@@ -193,7 +193,7 @@ TEST_F(Gestione, ModificheDelleSoglie) {
     };
     for (const auto& c : casi) {
         ModMain::MatSoglie[3] = 17;
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         f->VerificaIsteresiPendente.Togli();
         Scegli(f.get()->*c.combo, c.voce);
         (f.get()->*c.gestore)();
@@ -204,7 +204,7 @@ TEST_F(Gestione, ModificheDelleSoglie) {
     }
     // 2.5 ms in steps of 256 us: 9.77 truncated.
     Righe({"[cmbTempoInjBen]", "2500", "2500"});
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     Scegli(f->cmbTempoInjBenQDL, "2.5");
     f->cmbTempoInjBenQDL_Click();
     EXPECT_EQ(ModMain::MatSoglieModificata[9], 9);
@@ -225,7 +225,7 @@ TEST_F(Gestione, IntervalloDeiGiriMinimi) {
         int bip;
     };
     for (const Caso& c : {Caso{"1600", 34, 1}, Caso{"1700", 34, 0}, Caso{"2000", 40, 0}}) {
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         Piattaforma::Copione::Azzera();
         Scegli(f->cmbGiriA, c.voce);
         f->cmbGiriA_Click();
@@ -271,7 +271,7 @@ TEST_F(Gestione, GruppiDiOpzioni) {
     EXPECT_EQ(f->optionHigh[2]->Caption(), "");
     EXPECT_TRUE(f->VerificaIsteresiPendente.Segnata());
 
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->VerificaIsteresiPendente.Togli();
     f->optionLow_Click(1);
     EXPECT_EQ(ModMain::MatSoglieModificata[15], 0x9F);
@@ -304,7 +304,7 @@ TEST_F(Gestione, ModificheDeiBlocchi) {
         {[&] { f->cmbContrIDCicli->setCurrentIndex(2); f->cmbContrIDCicli_Click(); }, &ModBlck::ModificheBlocco16, {9, 7, 0}, REQ_WRITE_BLK16},
     };
     for (const auto& c : casi) {
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         *c.lista = {{5, 5, 5}, {6, 6, 6}}; // whatever it held goes
         c.scegli();
         ASSERT_EQ(c.lista->size(), 1u);
@@ -379,7 +379,7 @@ TEST_F(Gestione, VerificaDifferitaDellIsteresi) {
         ModMain::ImpostaRichiesta(REQ_WRITE_OPTIONS);
         f->AggiornaStatoEcu_FrmParam();
         EXPECT_TRUE(f->VerificaIsteresiPendente.Segnata());
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         f->AggiornaStatoEcu_FrmParam();
         EXPECT_FALSE(f->VerificaIsteresiPendente.Segnata());
         if (c.atteso) {

@@ -113,18 +113,18 @@ TEST_F(InjSet, CollegamentiEOffset) {
     Lista({{12, 23, 0}, {12, 21, 0}});
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
 
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     SupportoTest::PortaConTasti(f->HScrTime[0], -5); // row 0 is not linked
     Lista({{-5, 24, 0}});
 
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ModMain::MatSoglie[14] = 0;
     Cilindri(4);
     f->CmdDefaultTime_Click(0);
     Lista({{0, 24, 0}});
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
 
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->ChkBank[2]->setChecked(true);
     f->ChkBank_Click(2);
     EXPECT_EQ(ModMain::MatSoglie[14], 0x04);
@@ -144,7 +144,7 @@ TEST_F(InjSet, FrecciaTenutaUnaScritturaETornaSeNonScritta) {
     ASSERT_GE(b->value(), 7);
     Lista({{b->value(), 23, 0}});
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
-    ModMain::RichiestaPendente = 0; // carried out, the block still holding 4
+    ModMain::RichiestaPendente.Svuota(); // carried out, the block still holding 4
     EXPECT_TRUE(AttesaEventi::AttendiFinche([b] { return b->value() == 4; }, 5000)) << b->value();
 }
 
@@ -156,7 +156,7 @@ TEST_F(InjSet, OffsetScartatoTornaAlValoreSalvato) {
     SupportoTest::PortaConTasti(f->HScrTime[1], 20); // dropped: the slot is taken
     EXPECT_TRUE(ListaVuota(ModBlck::ModificheBlocco3));
     EXPECT_EQ(f->HScrTime[1]->value(), 4); // and the bar shows what the ECU holds
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->AggiornaSelezioni(false); // the block still holds 4
     EXPECT_EQ(f->HScrTime[1]->value(), 4);
     // A value the bar cannot hold: the bar stays, the number shows it.
@@ -179,7 +179,7 @@ TEST_F(InjSet, CambioModalita) {
                          {5, 1, 0, 0, -1, 0}};
     for (const auto& c : casi) {
         ModBlck::CambioConfigIniettori = {};
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         Imposta(3, 16 - static_cast<size_t>(c.riga), c.stato);
         f->CmbSelecT[static_cast<size_t>(c.riga)]->setCurrentIndex(c.voce);
         f->CmbSelecT_Click(c.riga);
@@ -202,7 +202,7 @@ TEST_F(InjSet, CambioModalita) {
     EXPECT_EQ(f->CmbSelecT[2]->currentIndex(), 0);
     // State 4 keeps the item shown.
     Imposta(3, 14, 4);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->AggiornaSelezioni(false);
     EXPECT_EQ(f->CmbSelecT[2]->currentIndex(), 0);
     Imposta(3, 14, 0);

@@ -62,7 +62,7 @@ TEST_F(InjSetSimulata, RiletturaOgniDueSecondi) {
     ModMain::ImpostaRichiesta(REQ_WRITE_BLK3); // slot taken: waits
     f.RichiediAggiornamentoBlocco3();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f.RichiediAggiornamentoBlocco3();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_BLK3);
 }

@@ -170,7 +170,7 @@ TEST_F(Sensori, ModificheDeiBlocchi) {
          {{1, 25, 0}, {0, 26, 0}, {40, 27, 0}, {180, 28, 0}, {330, 29, 0}, {480, 30, 0}, {640, 31, 0}, {900, 32, 0}}, REQ_WRITE_BLK3},
     };
     for (const auto& c : casi) {
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         *c.lista = {{5, 5, 5}, {6, 6, 6}, {7, 7, 7}};
         c.scegli();
         Lista(*c.lista, c.attesa);
@@ -269,7 +269,7 @@ TEST_F(Sensori, FrecciaTenutaUnaScritturaETornaSeNonScritta) {
     ASSERT_GE(b->value(), 403);
     Lista(ModBlck::ModificheBlocco3, {{b->value(), 29, 0}});
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
-    ModMain::RichiestaPendente = 0; // carried out, the block still holding 400
+    ModMain::RichiestaPendente.Svuota(); // carried out, the block still holding 400
     EXPECT_TRUE(AttesaEventi::AttendiFinche([b] { return b->value() == 400; }, 5000)) << b->value();
 }
 
@@ -309,7 +309,7 @@ TEST_F(Sensori, TaraturaDallaLettura) {
     };
     Livello(1, 0x00, {100, 200, 300, 400});
     for (const auto& c : casi) {
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         for (size_t i = 0; i < 6; ++i) Imposta(3, 27 + i, c.valori[i]);
         Imposta(1, 41, c.lettura);
         c.massimo ? f->CmdMassimo_Click() : f->CmdMinimo_Click();
@@ -318,7 +318,7 @@ TEST_F(Sensori, TaraturaDallaLettura) {
         Lista(ModBlck::ModificheBlocco3, attesa);
         EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
     }
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     f->CmdLevDef_Click();
     Lista(ModBlck::ModificheBlocco3, {{40, 27, 0}, {180, 28, 0}, {330, 29, 0}, {480, 30, 0}, {640, 31, 0}, {900, 32, 0}});
 }

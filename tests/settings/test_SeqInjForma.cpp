@@ -141,7 +141,7 @@ TEST_F(SeqInj, ControlliPrimaDellAcquisizione) {
     };
     for (const auto& c : casi) {
         Piattaforma::Copione::Azzera();
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::MatSoglie = {};
         ModMain::LivelloSup = 0;
         TabellaBlocchi[2].Valori.assign(12, 0);
@@ -186,7 +186,7 @@ TEST_F(SeqInj, RipristinoEModificaAMano) {
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK15);
 
     // By hand: two channels on one output warn, and the edit is written all the same.
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ModMain::LivelloSup = 1;
     Piattaforma::Copione::Azzera();
     f->AggiornaSelezioni(true);

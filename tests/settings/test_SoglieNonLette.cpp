@@ -59,8 +59,8 @@ protected:
     TabellaSoglie SoglieEcu() {
         PaginaMappa pagina{};
         TabellaSoglie t{};
-        EXPECT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), 0);
-        EXPECT_EQ(ModBlck::LeggiMappaEcu(pagina, t), 0);
+        EXPECT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
+        EXPECT_EQ(ModBlck::LeggiMappaEcu(pagina, t), ModPipe::EsitoTransazione::Fatta);
         return t;
     }
 

@@ -20,6 +20,7 @@
 #include "shell/MDIFrmForme.h"
 #include "support/DizionarioProva.h"
 #include "support/Ripristino.h"
+#include "support/SlotSalvato.h"
 #include "support/SupportoTest.h"
 
 // A loaded main window of the given size with its timers stopped: the tests tick by hand.
@@ -50,7 +51,8 @@ class FissaggioShell : public ::testing::Test {
 protected:
     void SetUp() override {
         salvato_.emplace(TabellaBlocchi, ModMain::StatoConnessione, ModMain::UscitaRichiesta, ModMain::PaginaCorrente,
-                         ModMain::RiconnessioneRichiesta, ModMain::RichiestaPendente, ModMain::RigheConfigScale);
+                         ModMain::RiconnessioneRichiesta, ModMain::RigheConfigScale);
+        slot_.emplace();
         // Settings lines loaded, as the start-up loads them before the main window.
         ModMain::RigheConfigScale = {"[x]", "1|2"};
         Piattaforma::Copione::Azzera();
@@ -59,7 +61,7 @@ protected:
         for (auto& b : TabellaBlocchi) b.Valori.assign(60, 0);
         ModMain::StatoConnessione = STATO_CONNESSO;
         ModMain::UscitaRichiesta = 0;
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::LivelloExp = ModMain::LivelloSup = ModMain::LivelloAut = 0;
         ModMain::MappettaAperta = 0;
         f = FinestraSenzaTimer(1280, 800);
@@ -69,6 +71,7 @@ protected:
         MDIFrm::TracciaChiamata = nullptr;
         f.reset();
         salvato_.reset();
+        slot_.reset();
         ModMain::LivelloExp = ModMain::LivelloSup = ModMain::LivelloAut = 0;
         ModMain::MappettaAperta = 0;
         Piattaforma::Copione::Azzera();
@@ -87,4 +90,5 @@ protected:
 
 private:
     std::optional<SupportoTest::Ripristino> salvato_;
+    std::optional<SupportoTest::SlotSalvato> slot_;
 };

@@ -64,7 +64,7 @@ void TitoliDelProgramma(const std::vector<Piattaforma::Copione::Evento>& m) {
 // The request packets the companion received since the last call.
 std::vector<PacchettoRicevuto> Giornale() {
     std::string risposta;
-    EXPECT_EQ(ModPipe::InviaComandoPipe(0xE1, "", 2000000, risposta), 0);
+    EXPECT_EQ(ModPipe::InviaComandoPipe(0xE1, "", 2000000, risposta), ModPipe::EsitoTransazione::Fatta);
     return DividiGiornale(ModPipe::DatiRispostaPipe);
 }
 
@@ -145,7 +145,7 @@ TEST_F(AvvioTest, ValoriDiPartenzaPercorsiEPrimiPacchetti) {
     EXPECT_EQ(ModMain::VersioneProgramma, " 1.75.10 - 31/07/2018");
     EXPECT_EQ(ModMain::LivelloExp, 0);
     EXPECT_EQ(ModMain::CodiceOperatoreAccettato, 0);
-    EXPECT_EQ(ModMain::FunzioneEstesaEcu, -1);
+    EXPECT_EQ(ModMain::FunzioneEstesaEcu.Valore(), CapacitaEcu::Presente);
     EXPECT_EQ(ModMain::SceltaSeqInj, 7); // 3 at start, then the sequence popup's load reads ConfigScale.ini
     EXPECT_EQ(ModMain::ConfigEstesa, -1);
     EXPECT_EQ(ModMain::PassiCompensazione, (std::array<int32_t, 5>{4, 4, 4, 4, 1}));
@@ -187,7 +187,7 @@ TEST_F(AvvioTest, SetComMancanteOCortoNonFermaNeLaPartenzaNeIlTimer) {
         EXPECT_EQ(ModBlck::MoltiplicatoreAttesa, ModBlck::MoltiplicatoreAttesaPredefinito);
         // The first transaction waits its time: the companion answers.
         std::string r;
-        EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, '\x02'), ModBlck::AttesaPipe, r), 0);
+        EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, '\x02'), ModBlck::AttesaPipe, r), ModPipe::EsitoTransazione::Fatta);
 
         // The first link loss (with the first-start load of the default configuration), then exit.
         ModMain::RiconnessioneRichiesta = 0;

@@ -256,7 +256,7 @@ TEST_F(CasaForme, CampiDelRecordAccettanoRifiutanoEScrivono) {
 
     // A value the record cannot hold (46 cylinders would come back as 8): the
     // beep, nothing posted, the field still edited.
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ModMain::FrameMenuCustom.clear();
     Piattaforma::Copione::Azzera();
     TabellaBlocchi[5].Tipo = 5; // the ECU record's type, as SetCom.ini gives it

@@ -38,7 +38,7 @@ protected:
                          ModMain::PaginaCorrente, ModMain::Dizionario);
         Piattaforma::Copione::Azzera();
         ModMain::UscitaRichiesta = 0;
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::StatoConnessione = STATO_CONNESSO;
 
         ModBlck::LeggiSetCom(base_.File("bin/SetCom.ini"));
@@ -56,7 +56,7 @@ protected:
         ecu_.reset();
         salvato_.reset();
         ModMain::UscitaRichiesta = 0;
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         Piattaforma::Copione::Azzera();
     }
 

@@ -36,7 +36,7 @@ TEST_F(Attesa, RichiestaConAttesaAvviaIlTimerSenzaNo) {
     ASSERT_TRUE(u->isHidden());
     ModMain::RichiediOperazione(REQ_WRITE_BLK2, false);
     EXPECT_FALSE(u->Timer1->isActive());
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ModMain::RichiediOperazione(REQ_WRITE_BLK2, true);
     EXPECT_TRUE(u->Timer1->isActive());
     // A post into a busy slot neither stores nor restarts anything.
@@ -60,7 +60,7 @@ TEST_F(Attesa, LampeggiaFinoA250msDopoLaFineDellaRichiesta) {
     EXPECT_LE(u->IstanteChiusura, ora + 250000);
 
     // The request is done: the overlay stays until the deadline passes.
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     u->Timer1_Timer();
     EXPECT_FALSE(u->isHidden());
     EXPECT_TRUE(u->Timer1->isActive());
@@ -73,7 +73,7 @@ TEST_F(Attesa, LampeggiaFinoA250msDopoLaFineDellaRichiesta) {
 
 TEST_F(Attesa, RichiestaGiaFinitaAlPrimoTickMostraENascondeSubito) {
     ModMain::RichiediOperazione(REQ_WRITE_BLK2, true);
-    ModMain::RichiestaPendente = 0; // carried out before the overlay's first tick
+    ModMain::RichiestaPendente.Svuota(); // carried out before the overlay's first tick
     u->Timer1_Timer();
     EXPECT_TRUE(u->isHidden());
     EXPECT_FALSE(u->Timer1->isActive());

@@ -24,6 +24,7 @@
 #include "logger/FrmLogger.h"
 #include "platform/Dialoghi.h"
 #include "platform/Orologio.h"
+#include "platform/TrovaFigli.h"
 #include "shell/MDIFrm.h"
 #include "shell/MDIFrmForme.h"
 #include "support/BlocchiSimulati.h"
@@ -42,7 +43,7 @@ protected:
         dizionario_ = ModMain::Dizionario;
         Piattaforma::Copione::Attiva(true);
         ModMain::UscitaRichiesta = 0;
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::StatoConnessione = STATO_CONNESSO;
         ModMain::ImpostaPercorsi(cartella_.Percorso());
         ModBlck::LeggiSetCom(cartella_.File("bin/SetCom.ini"));
@@ -61,7 +62,7 @@ protected:
         ModMain::BloccoAppoggio = appoggio_;
         ModMain::ImpostaPercorsi(base_);
         ModMain::Dizionario = dizionario_;
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModMain::PaginaCorrente = 24;
         Piattaforma::ImpostaAcceleratoreOrologio(1);
         Piattaforma::Copione::Attiva(true); // scripted, as every test starts
@@ -84,7 +85,7 @@ protected:
     // Every visible control of the page lies inside it; the readout column ends left of the chart.
     void VerificaDisposizione(FrmLogger* p) {
         const QRect pagina = p->rect();
-        for (QWidget* w : p->findChildren<QWidget*>()) {
+        for (QWidget* w : Piattaforma::TrovaFigli<QWidget*>(p)) {
             if (!w->isVisibleTo(p) || w->parentWidget() != p) continue;
             EXPECT_TRUE(pagina.contains(w->geometry())) << w->objectName().toStdString();
         }
@@ -162,7 +163,7 @@ TEST_F(LoggerPagina, SweepDalVivoPoiPagineAlleDueMisureENelleDueLingue) {
         // Request 8 ends unserved (the ECU here is not behind the link): the trace takes its name alone.
         ASSERT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
         ModMain::ConcludiSalvataggio();
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         EXPECT_TRUE(std::filesystem::exists(cartella_.File(std::string("Data/") + m.nome + ".vfl")));
         f.reset();
     }

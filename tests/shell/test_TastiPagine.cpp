@@ -40,6 +40,7 @@
 #include "logger/FrmLogger.h"
 #include "maps/FrmChangeAxis.h"
 #include "engine/ModMainTasti.h"
+#include "platform/TrovaFigli.h"
 #include "settings/FrmInjSetPopUp.h"
 #include "shell/FRM_ZEBLanguage.h"
 #include "support/Lentezza.h"
@@ -76,7 +77,7 @@ QWidget* FormaDi(QWidget* w) {
 
 // The first control of that kind the user can reach on the form.
 QWidget* Primo(QWidget* forma, const Tipo& tipo) {
-    for (QWidget* w : forma->findChildren<QWidget*>())
+    for (QWidget* w : Piattaforma::TrovaFigli<QWidget*>(forma))
         if (tipo.e(w) && w->isVisible() && w->isEnabled() && FormaDi(w) == forma) return w;
     return nullptr;
 }
@@ -460,7 +461,7 @@ TEST_F(TastiPagine, UnPopupApertoTieneLaTastiera) {
         ASSERT_TRUE(c.popup->isVisible()) << c.pagina;
         QWidget* primo = f->focusWidget();
         ASSERT_TRUE(c.popup->isAncestorOf(primo)) << c.pagina;
-        auto* segno = c.popup->findChild<QWidget*>(QStringLiteral("SegnoFuoco"));
+        auto* segno = Piattaforma::TrovaFiglio<QWidget*>(c.popup, QStringLiteral("SegnoFuoco"));
         EXPECT_NE(segno, nullptr) << c.pagina;
         // Round the popup's controls and back to the first, both ways: the
         // focus never leaves it, and a frame shows where it is.
@@ -635,7 +636,7 @@ TEST_F(TastiPagine, IDialoghiSiApronoSullaFinestraPrincipale) {
     std::vector<Visto> visti;
     const auto guarda = [&](QDialog* d) {
         Visto v{d->parentWidget(), d->frameGeometry().center(), {}};
-        for (QAbstractButton* b : d->findChildren<QAbstractButton*>())
+        for (QAbstractButton* b : Piattaforma::TrovaFigli<QAbstractButton*>(d))
             if (b->isVisible()) v.pulsanti << b->text().remove(QLatin1Char('&'));
         v.pulsanti.sort();
         visti.push_back(v);
@@ -716,8 +717,8 @@ bool AttivaDialogo(QWidget* d) {
 // listing comes in the background): the name editor the list opens on it,
 // once it holds the keyboard.
 QLineEdit* NuovaCartella(QDialog* d) {
-    auto* lista = d->findChild<QListView*>(QStringLiteral("listView"));
-    auto* nuova = d->findChild<QAbstractButton*>(QStringLiteral("newFolderButton"));
+    auto* lista = Piattaforma::TrovaFiglio<QListView*>(d, QStringLiteral("listView"));
+    auto* nuova = Piattaforma::TrovaFiglio<QAbstractButton*>(d, QStringLiteral("newFolderButton"));
     if (!lista || !nuova ||
         !QTest::qWaitFor([lista] { return lista->model() && lista->model()->rowCount(lista->rootIndex()) > 0; },
                           Lentezza::LimiteMs()))
@@ -725,7 +726,7 @@ QLineEdit* NuovaCartella(QDialog* d) {
     QTest::mouseClick(nuova, Qt::LeftButton);
     QLineEdit* editor = nullptr;
     const bool aperto = QTest::qWaitFor([&] {
-        editor = lista ? lista->findChild<QLineEdit*>() : nullptr;
+        editor = lista ? Piattaforma::TrovaFiglio<QLineEdit*>(lista) : nullptr;
         return editor && editor->hasFocus();
     }, 5000);
     return aperto ? editor : nullptr;
@@ -759,8 +760,8 @@ TEST_F(TastiPagine, LeDomandeDelleFinestreDiFileNellaLinguaScelta) {
         UtenteDialoghi utente;
         utente.Aggiungi([&](QDialog* d) {
             ASSERT_TRUE(AttivaDialogo(d));
-            auto* lista = d->findChild<QListView*>(QStringLiteral("listView"));
-            auto* modello = d->findChild<QFileSystemModel*>();
+            auto* lista = Piattaforma::TrovaFiglio<QListView*>(d, QStringLiteral("listView"));
+            auto* modello = Piattaforma::TrovaFiglio<QFileSystemModel*>(d);
             ASSERT_TRUE(lista && modello);
             // A folder made, its name left as the dialog gives it.
             QLineEdit* editor = NuovaCartella(d);

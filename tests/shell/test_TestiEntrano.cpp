@@ -22,6 +22,7 @@
 #include "core/ModMainDizionario.h"
 #include "platform/Caratteri.h"
 #include "platform/Charset.h"
+#include "platform/TrovaFigli.h"
 #include "shell/CasaControlli.h"
 #include "shell/FRM_ZEBDashBoard.h"
 #include "shell/FRM_ZEBLanguage.h"
@@ -286,7 +287,7 @@ TEST_F(TestiEntrano, OgniPaginaInteraAlleDueMisure) {
             QCoreApplication::processEvents();
             const std::string dove = std::string(pagina.nome) + ", " + Dove(lingua, m);
             std::vector<QWidget*> mostrati;
-            for (QWidget* w : f->findChildren<QWidget*>())
+            for (QWidget* w : Piattaforma::TrovaFigli<QWidget*>(f.get()))
                 if (w->isVisible() && ControlloDellaPagina(w)) mostrati.push_back(w);
             for (QWidget* w : mostrati) {
                 // Inside its container, and so inside the page and the window.

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "platform/TrovaFigli.h"
+
 namespace PagineProva {
 
 struct Lingua {
@@ -34,7 +36,7 @@ inline void Sfondo(QWidget& area) {
 // is wide enough for its text (one pixel of slack); `dove` names the case.
 template <class F>
 void EtichetteEntrano(QWidget* pagina, F controlla, const std::string& dove) {
-    for (QLabel* e : pagina->findChildren<QLabel*>())
+    for (QLabel* e : Piattaforma::TrovaFigli<QLabel*>(pagina))
         if (e->isVisible() && !e->text().isEmpty() && controlla(e)) {
             EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()), e->width() + 1)
                 << e->objectName().toStdString() << " " << dove;

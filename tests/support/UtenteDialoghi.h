@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/Dialoghi.h"
+#include "platform/TrovaFigli.h"
 
 namespace SupportoTest {
 
@@ -85,22 +86,22 @@ public:
         Facciata f;
         f.titolo = d->windowTitle();
         const auto senzaMnemonico = [](QString t) { return t.remove(QLatin1Char('&')); };
-        for (auto* l : d->findChildren<QLabel*>())
+        for (auto* l : Piattaforma::TrovaFigli<QLabel*>(d))
             if (l->isVisible() && !l->text().isEmpty()) f.etichette << senzaMnemonico(l->text());
-        for (auto* b : d->findChildren<QPushButton*>())
+        for (auto* b : Piattaforma::TrovaFigli<QPushButton*>(d))
             if (b->isVisible() && !b->text().isEmpty()) f.pulsanti << senzaMnemonico(b->text());
-        for (auto* h : d->findChildren<QHeaderView*>())
+        for (auto* h : Piattaforma::TrovaFigli<QHeaderView*>(d))
             if (h->isVisible() && h->model())
                 for (int i = 0; i < h->count(); ++i)
                     if (!h->isSectionHidden(i)) f.intestazioni << h->model()->headerData(i, h->orientation()).toString();
-        for (auto* v : d->findChildren<QAbstractItemView*>()) {
+        for (auto* v : Piattaforma::TrovaFigli<QAbstractItemView*>(d)) {
             if (!v->isVisible() || !v->model() || qobject_cast<QHeaderView*>(v)) continue;
             for (int r = 0; r < v->model()->rowCount(v->rootIndex()); ++r)
                 f.voci << v->model()->index(r, 0, v->rootIndex()).data().toString();
         }
-        for (auto* a : d->findChildren<QAction*>(Qt::FindDirectChildrenOnly))
+        for (auto* a : Piattaforma::TrovaFigli<QAction*>(d, Qt::FindDirectChildrenOnly))
             if (!a->text().isEmpty()) f.menu << senzaMnemonico(a->text());
-        for (auto* b : d->findChildren<QToolButton*>())
+        for (auto* b : Piattaforma::TrovaFigli<QToolButton*>(d))
             if (b->isVisible() && !b->toolTip().isEmpty()) f.suggerimenti << b->toolTip();
         f.etichette.sort();
         f.pulsanti.sort();

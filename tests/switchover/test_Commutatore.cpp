@@ -105,7 +105,7 @@ TEST_F(CommutatoreForma, PressioniEImmagine) {
     // Shift: the option bit of block 15 value 5; the keys go back to the carburetion grid on page 27 only.
     int fuoco = 0;
     FrmCommutatore::FuocoCarburazione0 = [&] { ++fuoco; };
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ModMain::PaginaCorrente = SCHEDA_CARBURAZIONE;
     v.ImgLogoS_MouseDown(1);
     EXPECT_EQ(ModMain::RichiestaPendente, 54);
@@ -120,7 +120,7 @@ TEST_F(CommutatoreForma, PressioniEImmagine) {
     EXPECT_EQ(fuoco, 1);
     EXPECT_FALSE(v.Premuto);
     // A block 1 too short to read the run flag: no changeover, no error.
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ModMain::PaginaCorrente = 48;
     TabellaBlocchi[1].Valori.resize(20);
     v.ImgLogoS_MouseDown(0);

@@ -39,7 +39,7 @@ using F = FissaggioCommutazione;
 class CommutazioneForma : public FissaggioCommutazione {
 protected:
     static void Vuota() {
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         for (auto* l : Liste()) *l = ModBlck::ListaVuota();
     }
     static void Uguale(const ListaModifiche& l, std::vector<std::array<int32_t, 3>> attese, const char* dove) {
@@ -381,7 +381,7 @@ TEST_F(CommutazioneForma, SliderScrittoASlotLibero) {
     EXPECT_TRUE(ListaVuota(ModBlck::ModificheBlocco3));
     EXPECT_EQ(ModMain::RichiestaPendente, 21);
     ASSERT_TRUE(CursoreScritto::Di(p.SldBadBit)->InSospeso());
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ASSERT_TRUE(AttesaEventi::AttendiFinche([] { return ModMain::RichiestaPendente != 0; }, 5000));
     Uguale(ModBlck::ModificheBlocco3, {{10, 47, 0}}, "bad bit");
     EXPECT_EQ(ModMain::RichiestaPendente, 7);
@@ -420,11 +420,11 @@ TEST_F(CommutazioneForma, TastoTenutoFinisceSenzaFuocoEAttendeLoSlot) {
     EXPECT_EQ(p.GrdTemp->TextMatrix(0, 8), QStringLiteral("115"));
     // The slot was taken: the write waits for it instead of being lost.
     EXPECT_EQ(ModMain::RichiestaPendente, 21);
-    EXPECT_FALSE(p.TabellaInSospeso.empty());
-    ModMain::RichiestaPendente = 0;
+    EXPECT_TRUE(p.TabellaInSospeso.InSospeso());
+    ModMain::RichiestaPendente.Svuota();
     p.RealTimeMonitor();
     EXPECT_EQ(ModMain::RichiestaPendente, 14);
-    EXPECT_TRUE(p.TabellaInSospeso.empty());
+    EXPECT_FALSE(p.TabellaInSospeso.InSospeso());
     ecu_->Rispondi(ModBlck::FrameTabellaTemp);
     EXPECT_EQ(ecu_->Valore(6, 14), 115);
 }
@@ -439,33 +439,33 @@ TEST_F(CommutazioneForma, ScrittureInAttesaDiUnaCentralinaLasciataNonPostate) {
         SCOPED_TRACE(altra ? "another ECU" : "the same data");
         Vuota();
         const uint32_t generazione = ModMain::GenerazioneDati;
-        ModMain::RichiestaPendente = 21;
+        ModMain::ImpostaRichiesta(21);
         p.GrdTemp->Row(0);
         p.GrdTemp->Col(8);
         TieniTasto(Qt::Key_Minus, Qt::NoModifier, 1);
         SupportoTest::PortaConTasti(p.SldBadBit, 12);
-        ASSERT_FALSE(p.TabellaInSospeso.empty());
+        ASSERT_TRUE(p.TabellaInSospeso.InSospeso());
         ASSERT_TRUE(CursoreScritto::Di(p.SldBadBit)->InSospeso());
         if (altra) {
             ++ModMain::GenerazioneDati;
             ModMain::MarcaModifica::ScartaDiAltreGenerazioni();
         }
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         auto* cursore = CursoreScritto::Di(p.SldBadBit);
         if (altra) {
             p.RealTimeMonitor();
             ASSERT_TRUE(AttesaEventi::AttendiFinche([&] { return !cursore->InSospeso(); }, 5000));
             EXPECT_EQ(ModMain::RichiestaPendente, 0);
             EXPECT_TRUE(ListaVuota(ModBlck::ModificheBlocco3));
-            EXPECT_TRUE(p.TabellaInSospeso.empty());
+            EXPECT_FALSE(p.TabellaInSospeso.InSospeso());
         } else {
             ASSERT_TRUE(AttesaEventi::AttendiFinche([] { return ModMain::RichiestaPendente != 0; }, 5000));
             EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
-            EXPECT_EQ(ModMain::GenerazioneRichiesta, generazione);
-            ModMain::RichiestaPendente = 0;
+            EXPECT_EQ(ModMain::GenerazioneDellaRichiesta(), generazione);
+            ModMain::RichiestaPendente.Svuota();
             p.RealTimeMonitor();
             EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_TEMP_TABLE);
-            EXPECT_EQ(ModMain::GenerazioneRichiesta, generazione);
+            EXPECT_EQ(ModMain::GenerazioneDellaRichiesta(), generazione);
         }
         ModMain::AzzeraOrigine();
     }

@@ -34,7 +34,7 @@ protected:
         lambda_->resize(1001, 425);
         lambda_->Form_Load();
         lambda_->AggiornaSelezioni();
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModBlck::ModificheBlocco11 = ModBlck::ListaVuota();
     }
     void TearDown() override {
@@ -76,7 +76,7 @@ protected:
         ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_LAMBDA_EMULATION);
         SupportoTest::ScriviBloccoSimulato(*ecu_, 11, ModBlck::ModificheBlocco11, CMD_WRITE_BLK11);
         ASSERT_TRUE(SupportoTest::LeggiBloccoSimulato(*ecu_, TabellaBlocchi.at(11)));
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         lambda_->AggiornaSelezioni();
     }
     std::unique_ptr<FRM_ZEBLambda> lambda_;
@@ -113,7 +113,7 @@ TEST_F(LambdaForma, ModificheDeiCombo) {
     auto& p = *lambda_;
     auto prova = [&](auto azione, ListaModifiche* lista, int32_t valore, int32_t indice, int32_t maschera, int32_t codice,
                      const char* nome) {
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         *lista = ModBlck::ListaVuota();
         azione();
         ASSERT_EQ(lista->size(), 1u) << nome;
@@ -131,7 +131,7 @@ TEST_F(LambdaForma, ModificheDeiCombo) {
           "emulation off");
     // OBD on: the switch is refused with a message, nothing staged.
     Imposta(2, 2, 0x14);
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ModBlck::ModificheBlocco2 = ModBlck::ListaVuota();
     p.CmbAbilEmula_Click();
     EXPECT_TRUE(ListaVuota(ModBlck::ModificheBlocco2));
@@ -170,7 +170,7 @@ TEST_F(LambdaForma, PresetNotoEIgnoto) {
     EXPECT_EQ(ModBlck::ModificheBlocco3[0].IndiceValore, 38);
     EXPECT_EQ(ModBlck::ModificheBlocco11.size(), 52u);
     // A list position that no preset carries: nothing staged, the page shows the stored preset again.
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ModBlck::ModificheBlocco3 = ModBlck::ListaVuota();
     ModBlck::ModificheBlocco11 = ModBlck::ListaVuota();
     p.CmbSondaSel->addItem(QStringLiteral("extra"));
@@ -251,7 +251,7 @@ TEST_F(LambdaForma, SoglieConLaRegolaDellaCoppia) {
     EXPECT_EQ(ModMain::RichiestaPendente, 40);
     EXPECT_EQ(p.TxtEmulLevAltoAnte->text(), QStringLiteral("0.45"));
     // Empty text: a message, the remembered value back, nothing staged.
-    ModMain::RichiestaPendente = 0;
+    ModMain::RichiestaPendente.Svuota();
     ModBlck::ModificheBlocco11 = ModBlck::ListaVuota();
     p.Soglia_GotFocus(3);
     p.TxtEmulLevBassoPost->setText(QString());
@@ -285,7 +285,7 @@ TEST_F(LambdaForma, SogliaOltreIlByteSiFermaA255) {
     } casi[] = {{"6", 255, "4.99"}, {"255", 255, "4.99"}, {"4.9", 250, "4.9"}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.scritto);
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModBlck::ModificheBlocco11 = ModBlck::ListaVuota();
         QFocusEvent dentro(QEvent::FocusIn);
         QApplication::sendEvent(t, &dentro);
@@ -395,7 +395,7 @@ TEST_F(LambdaForma, AssiGialloSoloLaCorrente) {
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         const bool rpm = c.g == p.GrdRpm;
-        ModMain::RichiestaPendente = 0;
+        ModMain::RichiestaPendente.Svuota();
         ModBlck::ModificheBlocco11 = ModBlck::ListaVuota();
         p.AggiornaSelezioni();
         SupportoTest::ClicCella(c.g, rpm ? 0 : c.cella, rpm ? c.cella : 0);

@@ -1,0 +1,195 @@
+// A change the ECU takes in several frames, cut after each of them: the
+// program on a serial line, the simulated ECU refusing the write of frame k
+// (status FD) and carrying out every other. The ECU then holds what it held
+// before (the frames written were written back), the page shows what the ECU
+// holds, and one box says so. With the writing back refused too, the ECU
+// holds part of the change, the page shows that part, and the box says the
+// change must be made again. The axes' Default (two vectors in two halves),
+// a map edit that reaches every transfer chunk, and the switchover
+// temperature (block 3, then the gas-pressure compensation table).
+#include <QtWidgets/QComboBox>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "controls/GrigliaDati.h"
+#include "controls/PulsanteGrafico.h"
+#include "maps/FrmChangeAxis.h"
+#include "maps/FrmMatrix.h"
+#include "shell/MDIFrmIstanze.h"
+#include "support/ClicProva.h"
+#include "switchover/FRM_ZEBCommutazione.h"
+#include "e2e/DueCentraline.h"
+#include "e2e/SceltaLista.h"
+
+namespace ScritturaTagliataProva {
+
+using AvvioE2e::AttendiFinche;
+using ImmagineCentralina::Differenze;
+using ImmagineCentralina::Immagine;
+
+constexpr int16_t VoceScritturaFallita = 9;
+constexpr int16_t VoceFallimento = 29;
+
+struct Cambio {
+    const char* nome;
+    int32_t scheda;
+    int trame;
+    // The change, made as the technician makes it.
+    std::function<void(MDIFrm::MDIForm*)> fai;
+    // What the page shows of the data the change touches.
+    std::function<std::string()> mostrato;
+    // The box when the first frame is refused, after a later one, and when
+    // the writing back is refused too.
+    int16_t voceNonScritto, voceRipristinato, voceMisto;
+    // Whether the page keeps an edit of which nothing went out (for the next write to carry it).
+    bool tieneLaModificaNonInviata;
+    // With the writing back refused from frame 2 on (frame `trameMiste`
+    // refused): the ECU holds the part frames before it wrote, and only that.
+    int trameMiste;
+    std::function<bool(const Immagine& prima, const Immagine& dopo)> soloLaParteScritta;
+};
+
+std::string Intestazioni() {
+    GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
+    std::string s;
+    for (int c = 1; c <= 24; ++c) s += g->TextMatrix(0, c).toStdString() + " ";
+    s += "/ ";
+    for (int r = 1; r <= 23; ++r) s += g->TextMatrix(r, 0).toStdString() + " ";
+    return s;
+}
+
+std::string PrimaRiga() {
+    GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
+    std::string s;
+    for (int c = 1; c <= 24; ++c) s += g->TextMatrix(1, c).toStdString() + " ";
+    return s;
+}
+
+void Clic(QWidget* w) {
+    const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+    SupportoTest::Clic(w);
+}
+
+std::vector<Cambio> Cambi() {
+    return {
+        {"AssiPredefiniti", SCHEDA_MAPPA, 4,
+         [](MDIFrm::MDIForm*) {
+             ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) { d.CmdDefault_Click(); };
+             Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
+             Clic(MDIFrm::IstanzaFrmMatrix0->CmdChgAxis);
+             ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
+         },
+         Intestazioni, VoceScritturaFallita, 1048, 1049, false, 3,
+         [](const Immagine& prima, const Immagine& dopo) { return dopo.rpm != prima.rpm && dopo.tinj == prima.tinj; }},
+        {"MappaInCinquePezzi", SCHEDA_MAPPA, 5,
+         [](MDIFrm::MDIForm*) {
+             // The first row, every column: a cell in each of the five chunks.
+             GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
+             g->Row(1);
+             g->Col(1);
+             g->RowSel(1);
+             g->ColSel(24);
+             Clic(MDIFrm::IstanzaFrmMatrix0->CmdUp);
+             ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
+         },
+         PrimaRiga, VoceFallimento, 1050, 1051, true, 2,
+         [](const Immagine& prima, const Immagine& dopo) {
+             // Chunk 1 (columns 0-4 of the first row) written, the rest as before.
+             for (size_t c = 0; c < 24; ++c)
+                 if ((dopo.mappe[0][0][c] != prima.mappe[0][0][c]) != (c < 5)) return false;
+             return dopo.mappe[1] == prima.mappe[1];
+         }},
+        {"TemperaturaDiCommutazione", SCHEDA_COMMUTAZIONE, 2,
+         [](MDIFrm::MDIForm* f) {
+             QComboBox* c = MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp;
+             ASSERT_TRUE(c->isVisible() && c->isEnabled());
+             ASSERT_TRUE(SceltaLista::Scegli(f, c, SceltaLista::Modo::Freccia,
+                                             SceltaLista::PassoVerso(c, c->currentIndex())));
+         },
+         [] { return MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp->currentText().toStdString(); },
+         VoceFallimento, 1052, 1053, false, 2,
+         [](const Immagine& prima, const Immagine& dopo) {
+             return dopo.blocchi.at(3).at(2) != prima.blocchi.at(3).at(2) && dopo.blocchi.at(9) == prima.blocchi.at(9);
+         }},
+    };
+}
+
+class ScritturaTagliata : public ::testing::TestWithParam<int>, public DueCentraline::Banco {
+protected:
+    void SetUp() override { Prepara(1.0); }
+    void TearDown() override {
+        ModMapEditor::EseguiEditorAssi = nullptr;
+        if (ecuB) ecuB->RifiutaScritture(0);
+        Chiudi();
+    }
+    void Mostra(int32_t scheda) {
+        ModMain::LivelloSup = -1;
+        ModMain::LivelloExp = -1;
+        MDIFrm::Finestra->SelezioneScheda(scheda);
+        Lascia(4);
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+        Lascia(2);
+        Piattaforma::Copione::Azzera();
+    }
+    // The change made with the write of frame `k` refused: once (`volte` 1)
+    // or, with 0, every write from it on, the writing back included.
+    void Taglia(const Cambio& c, int k, uint8_t volte) {
+        ecuB->RifiutaScritture(0xFD, static_cast<uint8_t>(k - 1), volte);
+        c.fai(f);
+        Piattaforma::Copione::Azzera();
+        Finisci();
+        ecuB->RifiutaScritture(0);
+    }
+    static std::vector<std::string> Box() {
+        std::vector<std::string> t;
+        for (const auto& m : Piattaforma::Copione::Messaggi()) t.push_back(m.testo.toStdString());
+        return t;
+    }
+    static std::vector<std::string> Voce(int16_t v) { return {ModMain::VoceLingua(v).toStdString()}; }
+};
+
+TEST_P(ScritturaTagliata, LaCentralinaTieneIlPrimaOUnaParteDetta) {
+    const Cambio c = Cambi().at(static_cast<size_t>(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(c.scheda));
+    const Immagine prima = SuLinea();
+    if (c.scheda == SCHEDA_MAPPA) {
+        for (size_t col = 0; col < 24; ++col) ASSERT_LT(prima.mappe[0][0][col], 250) << col;
+    }
+    const std::string mostratoPrima = c.mostrato();
+
+    // Frame k refused, k = 2..n, then k = 1: the ECU as before, the page as the ECU.
+    std::vector<int> tagli;
+    for (int k = 2; k <= c.trame; ++k) tagli.push_back(k);
+    tagli.push_back(1);
+    for (const int k : tagli) {
+        SCOPED_TRACE("frame " + std::to_string(k) + " refused");
+        ASSERT_NO_FATAL_FAILURE(Taglia(c, k, 1));
+        EXPECT_EQ(Box(), Voce(k == 1 ? c.voceNonScritto : c.voceRipristinato));
+        EXPECT_EQ(Differenze(prima, SuLinea()), "");
+        if (k > 1 || !c.tieneLaModificaNonInviata) EXPECT_EQ(c.mostrato(), mostratoPrima);
+        else EXPECT_NE(c.mostrato(), mostratoPrima) << "the edit waits for the next write";
+    }
+
+    // The writing back refused too: part of the change stays, the page shows it, the box says it.
+    SCOPED_TRACE("frame " + std::to_string(c.trameMiste) + " and the writing back refused");
+    ASSERT_NO_FATAL_FAILURE(Taglia(c, c.trameMiste, 0));
+    EXPECT_EQ(Box(), Voce(c.voceMisto));
+    const Immagine mista = SuLinea();
+    EXPECT_TRUE(c.soloLaParteScritta(prima, mista)) << Differenze(prima, mista);
+    const std::string mostratoMisto = c.mostrato();
+    EXPECT_NE(mostratoMisto, mostratoPrima);
+    // What a connect reads of the ECU is what the page showed.
+    Riconnetti();
+    ASSERT_NO_FATAL_FAILURE(Mostra(c.scheda));
+    EXPECT_EQ(c.mostrato(), mostratoMisto);
+}
+
+INSTANTIATE_TEST_SUITE_P(UnaCentralina, ScritturaTagliata, ::testing::Range(0, static_cast<int>(Cambi().size())),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(Cambi().at(static_cast<size_t>(i.param)).nome);
+                         });
+
+} // namespace ScritturaTagliataProva
