@@ -39,6 +39,8 @@ enum : uint8_t {
     MANOPOLA_ERRATA_DOPO = 5,       // after this many good reply packets, one with a wrong length
     MANOPOLA_PERDI_CODICE = 6,      // the next request with this pipe code gets no reply packet
     MANOPOLA_PERSO_DOPO = 7,        // after this many good reply packets, one is not sent
+    MANOPOLA_TRATTIENI = 8,         // the next reply packet is held until a release packet comes
+    MANOPOLA_RILASCIA = 9,          // the release: sends the held reply; it gets no reply of its own
     MANOPOLA_ECU_MUTA = 10,         // the simulated ECU does not answer
     MANOPOLA_ECU_RIFIUTO = 11,      // status byte of the simulated ECU's block writes
     MANOPOLA_ECU_CORROTTE = 12,     // next ECU replies with a wrong check byte
@@ -239,6 +241,7 @@ private:
         case MANOPOLA_ERRATA_DOPO: errataDopo_ = v; break;
         case MANOPOLA_PERDI_CODICE: perdiCodice_ = v; break;
         case MANOPOLA_PERSO_DOPO: persoDopo_ = v; break;
+        case MANOPOLA_TRATTIENI: trattieni_ = v != 0; break;
         default:
             if (!ecu_) return;
             if (ecu_->ImpostaManopolaTrasferimenti(static_cast<uint8_t>(dati[0]), v)) return;
@@ -286,6 +289,10 @@ private:
         r += dati;
         if (lunghezzaErrata) std::swap(r[0], r[1]);
         if (manopole) Dormi(ritardoPipeMs_);
+        if (manopole && trattieni_) {
+            trattieni_ = false;
+            AttendiRilascio();
+        }
         if (perso) return;
         if (spezzato && r.size() > 1) {
             const size_t meta = r.size() / 2;
@@ -295,6 +302,16 @@ private:
         } else {
             ScriviTutto(r.data(), r.size()); // one write: one piece
         }
+    }
+
+    // Reads request packets until the release knob comes (a test's way to
+    // keep a transaction open until it has done what it does meanwhile);
+    // anything else read in between is dropped, as the program sends nothing
+    // while its transaction waits.
+    static void AttendiRilascio() {
+        while (const auto r = LeggiRichiestaPipe(LeggiEsatti))
+            if (r->codice == PIPE_MANOPOLA && !r->dati.empty() && static_cast<uint8_t>(r->dati[0]) == MANOPOLA_RILASCIA)
+                return;
     }
 
     ImpostazioniVirUzo imp_;
@@ -308,6 +325,7 @@ private:
     bool streamingObd_ = false;
     bool pronto_ = false;
     int32_t ritardoPipeMs_ = 0;
+    bool trattieni_ = false;
     int32_t pacchettiPersi_ = 0;
     int32_t pacchettiSpezzati_ = 0;
     int32_t lunghezzeErrate_ = 0;

@@ -59,12 +59,15 @@ protected:
     }
     // The companion's knob that sends every reply packet this many ms late.
     static constexpr uint8_t ManopolaRitardoPipeMs = 1;
-    // `lavoro` run as an event of another transaction's wait for its reply
-    // (which the companion sends `ritardoMs` late): every transaction it
+    // The companion's knobs that hold the next reply packet until the release
+    // packet comes, and release it.
+    static constexpr uint8_t ManopolaTrattieni = 8, ManopolaRilascia = 9;
+    // `lavoro` run as an event of another transaction's wait for its reply,
+    // which the companion holds until `lavoro` is over: every transaction it
     // begins finds the pipe taken and is refused unsent, as one begun on
     // either stack while the other waits.
-    void ConLineaOccupata(const std::function<void()>& lavoro, int32_t ritardoMs = 200) {
-        Manopola(ManopolaRitardoPipeMs, ritardoMs);
+    void ConLineaOccupata(const std::function<void()>& lavoro) {
+        Manopola(ManopolaTrattieni, 1);
         bool fatto = false;
         // Gone with this scope: it never fires after the wait.
         QTimer avvio;
@@ -72,11 +75,14 @@ protected:
         QObject::connect(&avvio, &QTimer::timeout, [&] {
             lavoro();
             fatto = true;
+            // Past the transaction held open: the release has no reply.
+            std::string d(5, '\0');
+            d[0] = static_cast<char>(ManopolaRilascia);
+            EXPECT_EQ(ModPipe::WritePipe(0xE0, 0, 0, 0, 0, 0, d), ModPipe::EsitoTransazione::Fatta);
         });
         avvio.start(0);
         // A packet the companion takes no action on: the port stays as it is.
         EXPECT_EQ(Invia(PIPE_HOST_NAME, ""), ModPipe::EsitoTransazione::Fatta);
-        Manopola(ManopolaRitardoPipeMs, 0);
         EXPECT_TRUE(fatto);
     }
     // Reads block n through the companion (pipe wait `attesa` us, -1: `Attesa`);

@@ -7,6 +7,7 @@
 #include "ClienteCompagno.h"
 #include "LetturaLimitata.h"
 #include "core/ModBlckFile.h"
+#include "support/Lentezza.h"
 #include "support/AtteseLinea.h"
 #include "support/DizionarioProva.h"
 #include "support/Ripristino.h"
@@ -238,7 +239,7 @@ TEST_F(CompagnoSeriale, CentralinaDaSolaNonSopravviveAChiLaAvvia) {
     // Its output ends when it does; one that starts prints its terminal and goes on.
     std::string letto;
     bool finita = false;
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto limite = std::chrono::steady_clock::now() + Lentezza::Limite();
     while (!finita && std::chrono::steady_clock::now() < limite) {
         pollfd p{uscita[0], POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0) continue;

@@ -16,6 +16,7 @@
 #include "ClienteCompagno.h"
 #include "ClienteSuRelay.h"
 #include "LineaSeriale.h"
+#include "support/Lentezza.h"
 #include "support/AtteseLinea.h"
 
 namespace test_LineaSeriale {
@@ -682,7 +683,7 @@ TEST_P(LineaAlPasso, DiNuovoInPassoPocoDopoIlRitorno) {
         const std::string scrittura =
             ModBlck::CostruisciTrama(0x41, 0x02, CMD_WRITE_MAP, Hex("00006E") + std::string(110, '\x05'));
         std::thread invio([&] { Invia(PIPE_ECU_FRAME, scrittura); });
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto limite = std::chrono::steady_clock::now() + Lentezza::Limite();
         while (relay.RichiesteInViaggio() == 0 && std::chrono::steady_clock::now() < limite)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_GT(relay.RichiesteInViaggio(), 0);

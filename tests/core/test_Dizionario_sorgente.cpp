@@ -6,6 +6,8 @@
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/Lentezza.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -39,7 +41,7 @@ Esito EseguiGendiz(const std::string& sorgente, const std::string& uscita)
 {
     QProcess p;
     p.start(QString::fromStdString(Gendiz), {QString::fromStdString(sorgente), QString::fromStdString(uscita)});
-    if (!p.waitForFinished(20000))
+    if (!p.waitForFinished(Lentezza::LimiteMs()))
         return {};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardError().toStdString()};
 }

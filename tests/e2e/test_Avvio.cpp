@@ -14,18 +14,19 @@ TEST(Avvio, CaricaLaCartellaBaseSpedita) {
     QProcess p;
     p.setWorkingDirectory(QString::fromStdString(base.File("bin")));
     p.start(QString::fromStdString(base.File("bin/mondaro")), {});
-    ASSERT_TRUE(p.waitForStarted(5000 * Lentezza::Fattore));
+    ASSERT_TRUE(p.waitForStarted(Lentezza::LimiteMs()));
     // The window runs until it is closed: read what it loaded, then stop it.
     std::string out;
     QElapsedTimer t;
     t.start();
-    while (out.find("current language") == std::string::npos && t.elapsed() < 20000 * Lentezza::Fattore) {
+    while (out.find("current language") == std::string::npos && p.state() == QProcess::Running &&
+           t.elapsed() < Lentezza::LimiteMs()) {
         p.waitForReadyRead(200);
         out += p.readAllStandardOutput().toStdString();
     }
     EXPECT_EQ(p.state(), QProcess::Running) << out;
     p.terminate();
-    ASSERT_TRUE(p.waitForFinished(10000 * Lentezza::Fattore));
+    ASSERT_TRUE(p.waitForFinished(Lentezza::LimiteMs()));
     EXPECT_NE(out.find("Base folder: " + base.Percorso()), std::string::npos) << out;
     EXPECT_NE(out.find("SetCom.ini: 22 blocks"), std::string::npos) << out;
     EXPECT_NE(out.find("Dictionary: 2 languages"), std::string::npos) << out;

@@ -48,6 +48,7 @@
 #include "shell/MDIFrmIstanze.h"
 #include "shell/ModMainAvvio.h"
 #include "support/ClicProva.h"
+#include "support/Lentezza.h"
 #include "support/SupportoTest.h"
 #include "switchover/FRM_ZEBCommutazione.h"
 #include "switchover/FRM_ZEBLambda.h"
@@ -256,7 +257,9 @@ class Chiusura : public ::testing::TestWithParam<Caso> {};
 TEST_P(Chiusura, FinisceConZeroSenzaProcessiNeFileCambiati) {
     SupportoTest::CartellaBase base;
     base.Scrivi("lng/diz.con", "0\r\n");
-    constexpr int64_t AttesaPipeMs = 120'000;
+    // A pipe wait no run sits out: a program that waited for it at its end
+    // would go silent until the test ends it.
+    const int64_t AttesaPipeMs = int64_t{Lentezza::SecondiSenzaProgressi()} * 3000;
     AvvioE2e::ImpostaSetCom(base, "[AttesaPipe_usec]", AttesaPipeMs * 1000);
     const auto prima = Contenuto(base.Percorso());
 
@@ -271,33 +274,39 @@ TEST_P(Chiusura, FinisceConZeroSenzaProcessiNeFileCambiati) {
     p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     p.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--gtest_filter=ChiusuraProgramma.InUnProcessoSuo")});
-    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForStarted(Lentezza::LimiteMs()));
 
     // Up to the end, however long a loaded machine takes to start, connect
     // and open the place: the program's lines are passed on as they come, so
-    // that a run ended from outside shows how far it got. Once the end is
-    // given, a program still there when the pipe wait is over is ended.
+    // that a run ended from outside shows how far it got. A program silent
+    // for a hang's bound (one sitting out the pipe wait) is ended.
     QByteArray uscita;
-    QElapsedTimer dallaFine;
+    bool fineData = false, ucciso = false;
+    QElapsedTimer silenzio;
+    silenzio.start();
     while (p.state() != QProcess::NotRunning) {
         p.waitForReadyRead(20);
         const QByteArray nuova = p.readAll();
         std::fwrite(nuova.constData(), 1, static_cast<size_t>(nuova.size()), stdout);
         std::fflush(stdout);
         uscita += nuova;
-        if (!dallaFine.isValid() && uscita.contains("FINE\n")) dallaFine.start();
-        if (dallaFine.isValid() && dallaFine.elapsed() > AttesaPipeMs) {
+        if (!nuova.isEmpty()) {
+            silenzio.restart();
+            SupportoTest::Progresso();
+        }
+        fineData = fineData || uscita.contains("FINE\n");
+        if (silenzio.elapsed() > Lentezza::LimiteMs()) {
+            ucciso = true;
             p.kill();
-            p.waitForFinished(5000);
+            p.waitForFinished(Lentezza::LimiteMs());
         }
     }
     uscita += p.readAll();
-    const qint64 durata = dallaFine.isValid() ? dallaFine.elapsed() : -1;
     const std::string testo = uscita.toStdString();
-    ASSERT_TRUE(dallaFine.isValid()) << "the place never stood open\n" << testo;
+    ASSERT_TRUE(fineData) << "the place never stood open\n" << testo;
+    EXPECT_FALSE(ucciso) << "the program never ended by itself\n" << testo;
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << testo;
     EXPECT_EQ(p.exitCode(), 0) << testo;
-    EXPECT_LT(durata, AttesaPipeMs / 2) << testo;
 
     const size_t k = testo.find("COMPAGNO ");
     ASSERT_NE(k, std::string::npos) << testo;

@@ -134,7 +134,7 @@ void Tieni(Qt::Key k, int n, Qt::KeyboardModifiers m = Qt::NoModifier) {
     });
     tastiera.start(40);
     Premi(k, m);
-    EXPECT_TRUE(AttendiFinche([&] { return rilasciato; }, 60000));
+    EXPECT_TRUE(AttendiFinche([&] { return rilasciato; }, Lentezza::LimiteMs()));
 }
 // Typed text, one key a character.
 void Scrivi(const QString& testo) {
@@ -249,21 +249,22 @@ struct Programma {
     // `n` display ticks more (the pages' deferred work runs in them).
     void Lascia(int n) {
         const int inizio = tick;
-        EXPECT_TRUE(AttendiFinche([&] { return tick - inizio >= n; }, 60000)) << n << " display ticks";
+        EXPECT_TRUE(AttendiFinche([&] { return tick - inizio >= n; }, Lentezza::LimiteMs())) << n << " display ticks";
     }
     // The link idle, then `n` display ticks, then idle again.
     void Quiete(int n = 6) {
-        ASSERT_TRUE(AttendiFinche(&Inattivo, 60000));
+        ASSERT_TRUE(AttendiFinche(&Inattivo, Lentezza::LimiteMs()));
         Lascia(n);
-        ASSERT_TRUE(AttendiFinche(&Inattivo, 60000));
+        ASSERT_TRUE(AttendiFinche(&Inattivo, Lentezza::LimiteMs()));
     }
     // The write frames the companion passed on to the ECU since the last call.
     std::vector<std::string> Scritture() {
         std::vector<std::string> s;
         for (int prova = 0; prova < 50; ++prova) {
             std::string risposta;
-            if (!AttendiFinche(&Inattivo, 60000)) break;
-            if (ModPipe::InviaComandoPipe(0xE1, "", 2000000, risposta) != ModPipe::EsitoTransazione::Fatta) continue;
+            if (!AttendiFinche(&Inattivo, Lentezza::LimiteMs())) break;
+            if (ModPipe::InviaComandoPipe(0xE1, "", Lentezza::AttesaPipeUs, risposta) != ModPipe::EsitoTransazione::Fatta)
+                continue;
             for (const auto& p : DividiGiornale(ModPipe::DatiRispostaPipe))
                 if (p.codice == PIPE_ECU_FRAME && ComandiScrittura().count(p.Comando()))
                     s.push_back(p.dati);
@@ -373,7 +374,7 @@ void Esegui(const Cella& c, QWidget* w, const std::function<bool()>& durante = {
     });
     regia.start(10);
     c.inizia(w);
-    EXPECT_TRUE(AttendiFinche([&] { return finita; }, 120000)) << "the wait never stood";
+    EXPECT_TRUE(AttendiFinche([&] { return finita; }, Lentezza::LimiteMs())) << "the wait never stood";
 }
 
 // ---- The ways of input, by control kind
@@ -536,7 +537,7 @@ void FrecciaTenutaMouse(QWidget* w) {
     const int da = s->sliderPosition();
     Sopra(s, p);
     QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, p);
-    EXPECT_TRUE(AttendiFinche([&] { return std::abs(s->sliderPosition() - da) >= 4; }, 60000))
+    EXPECT_TRUE(AttendiFinche([&] { return std::abs(s->sliderPosition() - da) >= 4; }, Lentezza::LimiteMs()))
         << "the held arrow stepped " << std::abs(s->sliderPosition() - da) << " times";
     QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, p);
 }
@@ -756,7 +757,7 @@ std::vector<Cella> Celle() {
         },
         [livello, topNuovo] {
             livello();
-            EXPECT_TRUE(AttendiFinche(topNuovo, 60000)) << "the live level reading never gave another top";
+            EXPECT_TRUE(AttendiFinche(topNuovo, Lentezza::LimiteMs())) << "the live level reading never gave another top";
         },
         // The top is taken from the reading at the press, which on a loaded
         // machine can have gone back to the one the top held came from: the
@@ -957,7 +958,7 @@ void ProvaCella(Programma& p, Box& box, const Cella& c) {
     EXPECT_TRUE(box.testi.empty()) << box.Elenco();
     // What the ECU holds, read again: the page loaded from it shows the same.
     ModMain::RiconnessioneRichiesta = 1;
-    ASSERT_TRUE(AttendiFinche(&Inattivo, 60000));
+    ASSERT_TRUE(AttendiFinche(&Inattivo, Lentezza::LimiteMs()));
     MostraDiNuovo(p, c);
     const QString letto = c.mostrato(controllo ? controllo.data() : c.bersaglio());
     EXPECT_EQ(letto, dopo) << "the screen showed what the ECU does not hold";
@@ -988,6 +989,11 @@ void ProvaCellaRiconnessa(Programma& p, DueCentraline::Banco& banco, Box& box, c
         return ModMain::RiconnessioneRichiesta == 0 && DueCentraline::Banco::Connesso();
     });
     p.Quiete();
+    // The refusal may come last, after the display ticks: an option list is
+    // brought back to what the ECU holds on the first display tick with the
+    // request slot free, and until then shows the item picked.
+    p.Lascia(1);
+    ASSERT_TRUE(AttendiFinche(&Inattivo, Lentezza::LimiteMs()));
     const auto scritte = p.Scritture();
     const int n = static_cast<int>(scritte.size());
     const int altra = box.Quanti(VoceAltraCentralina);

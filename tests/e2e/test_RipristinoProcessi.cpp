@@ -53,6 +53,7 @@
 #include "shell/ModMainAvvio.h"
 #include "support/ClicProva.h"
 #include "support/Ripristino.h"
+#include "support/Lentezza.h"
 #include "support/SupportoTest.h"
 #include "support/TaraturaBreve.h"
 #include "e2e/AvvioE2e.h"
@@ -214,14 +215,14 @@ Avvio Esegui(const SupportoTest::CartellaBase& base, const std::string& ruolo,
     // A run of this test ended from outside (ctest's time-out) ends the start too.
     p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RipristinoProgramma.InUnProcessoSuo")});
-    EXPECT_TRUE(p.waitForStarted(10000));
+    EXPECT_TRUE(p.waitForStarted(Lentezza::LimiteMs()));
     // A start that never ends (a box that never comes) is ended far beyond
     // a start, a connection and a restore. Its lines are passed on as they
     // come, so that a run ended from outside shows how far it got.
     Annota("---- start: " + ruolo);
     QByteArray uscita;
-    QElapsedTimer t;
-    t.start();
+    QElapsedTimer silenzio;
+    silenzio.start();
     bool ucciso = false, scaduto = false;
     while (p.state() != QProcess::NotRunning) {
         p.waitForReadyRead(20);
@@ -229,17 +230,21 @@ Avvio Esegui(const SupportoTest::CartellaBase& base, const std::string& ruolo,
         std::fwrite(nuova.constData(), 1, static_cast<size_t>(nuova.size()), stdout);
         std::fflush(stdout);
         uscita += nuova;
-        scaduto = t.elapsed() > 60000;
+        if (!nuova.isEmpty()) {
+            silenzio.restart();
+            SupportoTest::Progresso();
+        }
+        scaduto = silenzio.elapsed() > Lentezza::LimiteMs();
         if (scaduto || (uccidi && uccidi())) {
             ucciso = true;
             p.kill();
-            p.waitForFinished(5000);
+            p.waitForFinished(Lentezza::LimiteMs());
         }
     }
     uscita += p.readAll();
     Avvio a;
     a.testo = uscita.toStdString() + "\n(start \"" + ruolo + "\": " +
-              (scaduto     ? std::string("killed after 60 s, it never ended by itself")
+              (scaduto     ? std::string("killed after a hang's bound in silence, it never ended by itself")
                : ucciso    ? std::string("killed by the case")
                            : "ended with status " + std::to_string(p.exitCode()) +
                                  (p.exitStatus() == QProcess::NormalExit ? "" : " (crashed)")) +

@@ -12,6 +12,7 @@
 
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
+#include "support/Lentezza.h"
 
 class FissaggioLinea : public FissaggioConnessione {
 protected:
@@ -40,14 +41,10 @@ protected:
         if (attese_) std::tie(ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa) = *attese_;
     }
     // The ECU wait on the line, the companion's until the program sets one and
-    // the program's after that (long: x `moltiplicatoreLinea`). The relay and
-    // the simulated ECU behind it answer in real time as processes of their
-    // own, and on a loaded machine a reply may take several times the shipped
-    // wait (150 ms): 500 ms leaves a loaded 2-core machine room, so that the
-    // only replies missing are those a test takes away (each of those costs
-    // the wait). The pipe wait (0: 2 s above the long ECU wait) keeps the
+    // the program's after that (long: x `moltiplicatoreLinea`): the shared
+    // one. The pipe wait (0: 2 s above the long ECU wait) keeps the
     // companion's answer within it.
-    int32_t attesaEcuLineaMs = 500, moltiplicatoreLinea = 3, attesaPipeLineaMs = 0;
+    int32_t attesaEcuLineaMs = Lentezza::AttesaEcuLineaMs, moltiplicatoreLinea = 3, attesaPipeLineaMs = 0;
     // The companion's line speed; a fixture pacing the relay sets the same.
     int32_t baudLinea = 115200;
     RelayCorrotto& relay() { return *relay_; }

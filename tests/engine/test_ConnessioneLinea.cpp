@@ -398,8 +398,8 @@ namespace {
 // The ECU switched off while the search runs, then on again: a normal ECU, one
 // in its boot loader, one that never answers one probe read and one whose
 // block-5 (and block-6) replies always come late (1.5 and 2 ECU waits, after
-// 10 s or 60 s off) are each found, at the shipped speed and ECU wait,
-// within a few seconds of coming back, by the search that was running and by a
+// 10 s or 60 s off) are each found, at the shipped speed,
+// within a few exchanges of coming back, by the search that was running and by a
 // new one the user starts after pressing STOP, also when it was connected
 // before it went off.
 struct CasoSpenta {
@@ -417,9 +417,8 @@ class CentralinaSpentaEAccesa : public FissaggioLinea, public testing::WithParam
 protected:
     void SetUp() override {
         FissaggioConnessione::SetUp();
-        // The shipped ECU waits (as the base folder's SetCom.ini gives them):
-        // the search never sets one of its own.
-        attesaEcuLineaMs = ModBlck::AttesaGlobale / 1000;
+        // The shared ECU wait (one a loaded machine meets) with the shipped
+        // multiplier for the long one; the search keeps the wait it finds.
         moltiplicatoreLinea = ModBlck::MoltiplicatoreAttesa;
         // The shipped speed, both ways paced and the replies a byte at a time, as on a real line.
         baudLinea = 19200;
@@ -471,40 +470,45 @@ TEST_P(CentralinaSpentaEAccesa, TrovataPocoDopoLaRiaccensione) {
     const auto spentaAlle = Orologio::now();
     // Port messages shown with the ECU off: each open of its port goes unanswered.
     constexpr size_t Spenta = 16;
-    // Never found: the search is stopped this long after the ECU came back.
-    constexpr auto Limite = std::chrono::seconds(40 * Lentezza::Fattore);
-    Orologio::time_point accesa{};
-    bool finita = false; // the time off is over
-    auto accendi = [&] {
+    // Never found: the search is stopped after this many port messages since
+    // the ECU came back.
+    constexpr size_t Fermata = 40;
+    // Found within this many: the port answers to the first opens after it
+    // comes back (one to six in every case here, the download's failure
+    // included); a probe in vain that holds up the others runs on to the stop.
+    constexpr size_t Pochi = 10;
+    size_t accesaA = 0; // port messages shown when it came back
+    bool accesa = false, finita = false; // finita: the time off is over
+    auto accendi = [&](size_t n) {
         relay().spenta = false;
-        accesa = Orologio::now();
+        accesa = true;
+        accesaA = n;
     };
     Cerca([&](size_t n) {
         if (!finita && (c.secondiSpenta > 0 ? Orologio::now() - spentaAlle >= std::chrono::seconds(c.secondiSpenta)
                                             : n == Spenta)) {
             finita = true;
             if (c.nuovaRicerca) ModMain::LineaPersa = 1;
-            else accendi();
-        } else if (finita && Orologio::now() - accesa > Limite) {
+            else accendi(n);
+        } else if (accesa && n - accesaA >= Fermata) {
             fermata = true;
             ModMain::LineaPersa = 1;
         }
     });
     if (c.nuovaRicerca) {
         ASSERT_FALSE(Trovata());
-        accendi();
-        Cerca([&](size_t) {
-            if (Orologio::now() - accesa > Limite) { fermata = true; ModMain::LineaPersa = 1; }
+        accendi(0);
+        Cerca([&](size_t n) {
+            if (n >= Fermata) {
+                fermata = true;
+                ModMain::LineaPersa = 1;
+            }
         });
     }
-    const double secondi = std::chrono::duration<double>(Orologio::now() - accesa).count();
-    EXPECT_TRUE(Trovata()) << "not found within " << secondi << " s of coming back";
-    // Found within a few exchanges, whatever the time off: at this speed and
-    // ECU wait under 5 s (replies that come late) and 10 s on an idle
-    // machine, the download included. The bounds leave a loaded machine
-    // room (and a slower build its factor); a search the time off holds up
-    // runs on to the stop, 40 s after the ECU came back.
-    EXPECT_LT(secondi, (c.inRitardo.empty() ? 20.0 : 12.0) * Lentezza::Fattore);
+    const size_t dopo = ui->messaggiRicerca.size() - accesaA;
+    EXPECT_TRUE(Trovata()) << "not found within " << dopo << " port messages of coming back";
+    // Found within a few exchanges of coming back, whatever the time off.
+    EXPECT_LE(dopo, Pochi) << "port messages since it came back";
     // A normal ECU whose block 5 always comes late is reached: its download fails on that block.
     if (!c.inRitardo.empty() && c.scenario.empty()) {
         EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(825) + " 5."});

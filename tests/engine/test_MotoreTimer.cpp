@@ -17,6 +17,7 @@
 #include "engine/MDIFrmCollegamento.h"
 #include "engine/MDIFrmScritture.h"
 #include "link/DevLister.h"
+#include "support/Lentezza.h"
 #include "support/SupportoTest.h"
 
 namespace {
@@ -168,7 +169,7 @@ TEST_F(Tick, OgniPilaTieneIlSuoContestoDiDati) {
         const ModMain::ContestoDati utente(vecchia);
         QElapsedTimer t;
         t.start();
-        while (MDIFrm::Timer1Attivo == 1 && t.elapsed() < 30000) ModGlobFunct::AttendiMicrosecondi(1000);
+        while (MDIFrm::Timer1Attivo == 1 && t.elapsed() < Lentezza::LimiteMs()) ModGlobFunct::AttendiMicrosecondi(1000);
         contestoUtente = ModMain::GenerazioneInCorso();
     }
     EXPECT_EQ(MDIFrm::Timer1Attivo, 0);

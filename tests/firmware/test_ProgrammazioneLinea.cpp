@@ -40,14 +40,14 @@ std::string TestoEtichetta(const QLabel* l) { return l->text().toStdString(); }
 
 class ProgrammazioneSuLinea : public FissaggioProgrammazioneSu<FissaggioLinea> {
 protected:
-    // On the line the ECU wait is 1 s, not the 250 ms the page's fixture
-    // sets, with a long one of twice that and a pipe wait of 4 s: room on any
-    // machine, so that the only replies missing are those a test takes away.
+    // On the line the ECU wait is twice the shared line wait, not the 250 ms
+    // the page's fixture sets, with a long one of twice that and the pipe wait
+    // 2 s above the long one: room on any machine, so that the only replies
+    // missing are those a test takes away.
     void SetUp() override {
         FissaggioProgrammazioneSu<FissaggioLinea>::SetUp();
-        attesaEcuLineaMs = 1000;
+        attesaEcuLineaMs = 2 * Lentezza::AttesaEcuLineaMs;
         moltiplicatoreLinea = 2;
-        attesaPipeLineaMs = 4000;
     }
     // A new ECU playing `scenario` with the engine stopped, connected by the
     // link timer, the small image chosen, the page shown and, with

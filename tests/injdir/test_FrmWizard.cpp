@@ -17,6 +17,7 @@
 #include "engine/ModMainRichieste.h"
 #include "injdir/FrmWizard.h"
 #include "platform/Dialoghi.h"
+#include "support/Lentezza.h"
 #include "support/UtenteDialoghi.h"
 
 namespace {
@@ -215,7 +216,7 @@ TEST_F(Wizard, UnAvvisoSopraLaProceduraNonCadeConLei) {
     Piattaforma::ImpostaFinestraPadre(nullptr);
     EXPECT_TRUE(proprietarioProcedura);
     EXPECT_TRUE(apertoDopo);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w_.isNull(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w_.isNull(); }, Lentezza::LimiteMs()));
 }
 
 TEST_F(Wizard, Immagini) {

@@ -8,6 +8,7 @@
 #include "link/ModBlckTransazioni.h"
 #include "platform/Orologio.h"
 #include "platform/PilaSeparata.h"
+#include "support/Lentezza.h"
 #include "support/SupportoTest.h"
 
 #include <QtCore/QTimer>
@@ -134,9 +135,10 @@ TEST_F(AnalisiRisposta, ScritturaFallitaFiniscePrimaDelTempoELasciaIFlag) {
         ModPipe::StatoRisposta = 1;
         std::string risposta = "x";
         const double t0 = ModGlobFunct::LeggiMicrosecondi();
-        EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, std::string(c.datiLunghi, '\0'), 60'000'000, risposta),
+        EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, std::string(c.datiLunghi, '\0'), Lentezza::AttesaPipeUs, risposta),
                   ModPipe::EsitoTransazione::Scaduta);
-        EXPECT_LT(ModGlobFunct::LeggiMicrosecondi() - t0, 10'000'000.0);
+        // Over before the reply's wait: it never waited for one.
+        EXPECT_LT(ModGlobFunct::LeggiMicrosecondi() - t0, static_cast<double>(Lentezza::AttesaPipeUs));
         EXPECT_EQ(risposta, "");
         EXPECT_EQ(ModPipe::DatiRispostaPipe, "prima");
         EXPECT_EQ(ModPipe::StatoRisposta, 1);

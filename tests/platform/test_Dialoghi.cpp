@@ -12,6 +12,7 @@
 
 #include "platform/Dialoghi.h"
 #include "platform/TrovaFigli.h"
+#include "support/Lentezza.h"
 #include "support/UtenteDialoghi.h"
 
 using namespace Piattaforma;
@@ -527,7 +528,7 @@ TEST_F(DialoghiTest, ITestiDelToolkitNellaLinguaDelProgramma) {
                             return m->index(r, 2, vista->rootIndex()).data().toString();
                     return QString();
                 };
-                EXPECT_TRUE(QTest::qWaitFor([&] { return !(tipo = tipoCartella()).isEmpty(); }, 30000));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !(tipo = tipoCartella()).isEmpty(); }, Lentezza::LimiteMs()));
                 UtenteDialoghi::Premi(d, Qt::Key_Escape);
             });
             EXPECT_EQ(ScegliFileDaAprire({}, cartella.path(), QStringLiteral("View Files  (*.vfl)")), std::nullopt);

@@ -47,6 +47,7 @@
 #include "shell/MDIFrmIstanze.h"
 #include "shell/ModMainAvvio.h"
 #include "support/GiornaleCompagno.h"
+#include "support/Lentezza.h"
 #include "support/SupportoTest.h"
 #include "support/TastiProva.h"
 #include "support/UtenteDialoghi.h"
@@ -541,7 +542,7 @@ TEST_F(AvvioTest, CompagniRimastiTerminatiUnoAUno) {
     QProcess a, b, estraneo;
     for (QProcess* p : {&a, &b}) p->start(QString::fromStdString(cartella.File("bin/VirUzo")), {"30"});
     estraneo.start(QString::fromStdString(cartella.File("altro/VirUzo")), {"30"});
-    for (QProcess* p : {&a, &b, &estraneo}) ASSERT_TRUE(p->waitForStarted(5000));
+    for (QProcess* p : {&a, &b, &estraneo}) ASSERT_TRUE(p->waitForStarted(Lentezza::LimiteMs()));
 
     ModMain::CartellaCompagno = cartella.File("bin");
     EXPECT_TRUE(ModMain::ProcessoComAttivo());
@@ -551,18 +552,20 @@ TEST_F(AvvioTest, CompagniRimastiTerminatiUnoAUno) {
     const double atteso = ModGlobFunct::LeggiMicrosecondi() - t0;
     EXPECT_GE(atteso, 6000000.0); // 3 s after each of the two
     for (QProcess* p : {&a, &b}) {
-        p->waitForFinished(2000);
+        p->waitForFinished(Lentezza::LimiteMs());
         EXPECT_EQ(p->state(), QProcess::NotRunning);
     }
     EXPECT_EQ(estraneo.state(), QProcess::Running);
     EXPECT_FALSE(ModMain::ProcessoComAttivo());
 
-    // Nothing left: no wait at all. The clock runs at its real pace here, so
-    // that a look through /proc on a loaded machine cannot pass for a wait.
-    Piattaforma::ImpostaAcceleratoreOrologio(1.0);
+    // Nothing left: no wait at all. The clock all but stands here, so that a
+    // look through /proc however slow moves it by nothing like a wait (which
+    // would stand for ages: a hang, reported as such).
+    Piattaforma::ImpostaAcceleratoreOrologio(1e-6);
     t0 = ModGlobFunct::LeggiMicrosecondi();
     ModMain::ChiudiProcessoCom();
-    EXPECT_LT(ModGlobFunct::LeggiMicrosecondi() - t0, 3000000.0);
+    EXPECT_LT(ModGlobFunct::LeggiMicrosecondi() - t0, 1000.0);
+    Piattaforma::ImpostaAcceleratoreOrologio(1.0);
     estraneo.kill();
-    estraneo.waitForFinished(2000);
+    estraneo.waitForFinished(Lentezza::LimiteMs());
 }

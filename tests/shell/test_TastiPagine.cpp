@@ -43,6 +43,7 @@
 #include "platform/TrovaFigli.h"
 #include "settings/FrmInjSetPopUp.h"
 #include "shell/FRM_ZEBLanguage.h"
+#include "support/Lentezza.h"
 #include "support/ClicProva.h"
 #include "support/DizionarioProva.h"
 #include "support/SupportoTest.h"
@@ -125,7 +126,7 @@ public:
 
 // Waits until no key release is held back by the filter.
 bool ConsegnatiITrattenuti() {
-    return QTest::qWaitFor([] { return !AnteprimaTasti::RilascioTrattenuto(); }, 5000);
+    return QTest::qWaitFor([] { return !AnteprimaTasti::RilascioTrattenuto(); }, Lentezza::LimiteMs());
 }
 
 // The key filter reading repeats as under the X11 backend, for one scope.
@@ -719,7 +720,8 @@ QLineEdit* NuovaCartella(QDialog* d) {
     auto* lista = Piattaforma::TrovaFiglio<QListView*>(d, QStringLiteral("listView"));
     auto* nuova = Piattaforma::TrovaFiglio<QAbstractButton*>(d, QStringLiteral("newFolderButton"));
     if (!lista || !nuova ||
-        !QTest::qWaitFor([lista] { return lista->model() && lista->model()->rowCount(lista->rootIndex()) > 0; }, 5000))
+        !QTest::qWaitFor([lista] { return lista->model() && lista->model()->rowCount(lista->rootIndex()) > 0; },
+                          Lentezza::LimiteMs()))
         return nullptr;
     QTest::mouseClick(nuova, Qt::LeftButton);
     QLineEdit* editor = nullptr;

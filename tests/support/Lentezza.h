@@ -41,4 +41,11 @@ inline constexpr int32_t AttesaPipeUs = 60'000'000 * Fattore;
 // still arrive within it on a loaded machine.
 inline constexpr int32_t AttesaPipePersaUs = 2'000'000 * Fattore;
 
+// The ECU wait of a test over a real serial line (a pseudo-terminal, a relay
+// and the standalone simulated ECU, each a process of its own), ms. Those
+// answer in real time, and on a loaded machine a reply may take several
+// times the shipped wait (150 ms): this one a loaded machine meets, so that
+// the only replies missing are those a test takes away (each costs it).
+inline constexpr int32_t AttesaEcuLineaMs = 500 * Fattore;
+
 } // namespace Lentezza
