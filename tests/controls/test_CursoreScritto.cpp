@@ -24,6 +24,7 @@
 #include "support/CursoreProva.h"
 #include "support/Ripristino.h"
 #include "support/TastiProva.h"
+#include "support/Lentezza.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST_F(CursoreScrittoProva, OgniMossaUnaScrittura) {
         // Written: the control keeps the value once the request has gone.
         const int scritto = c->value();
         Eseguita(scritto);
-        ASSERT_TRUE(AttendiFinche([&] { return !CursoreScritto::Di(c)->InAttesaEsito(); }, 5000));
+        ASSERT_TRUE(AttendiFinche([&] { return !CursoreScritto::Di(c)->InAttesaEsito(); }, Lentezza::LimiteMs()));
         EXPECT_EQ(c->value(), scritto);
     }
 }
@@ -180,7 +181,7 @@ TEST_F(CursoreScrittoProva, NonScrittaTornaAlValoreDellaCentralina) {
     EXPECT_NE(c->value(), 50);
     EXPECT_EQ(scritture_.back().valore, c->value());
     Eseguita(50);
-    ASSERT_TRUE(AttendiFinche([&] { return c->value() == 50; }, 5000));
+    ASSERT_TRUE(AttendiFinche([&] { return c->value() == 50; }, Lentezza::LimiteMs()));
 
     // What the ECU holds not known: back to what the program set last.
     ecu_.reset();
@@ -209,14 +210,14 @@ TEST_F(CursoreScrittoProva, InAttesaDelloSlot) {
     // A reload before the slot is free does not change what is written.
     c->setValue(8);
     ModMain::RichiestaPendente.Svuota();
-    ASSERT_TRUE(AttendiFinche([&] { return !scritture_.empty(); }, 5000));
+    ASSERT_TRUE(AttendiFinche([&] { return !scritture_.empty(); }, Lentezza::LimiteMs()));
     ASSERT_EQ(scritture_.size(), 1u);
     EXPECT_EQ(scritture_[0].valore, mosso);
     EXPECT_EQ(scritture_[0].generazione, generazione);
 
     // Every release writes, moved or not: a click on the thumb.
     Eseguita(mosso);
-    ASSERT_TRUE(AttendiFinche([&] { return !CursoreScritto::Di(c)->InAttesaEsito(); }, 5000));
+    ASSERT_TRUE(AttendiFinche([&] { return !CursoreScritto::Di(c)->InAttesaEsito(); }, Lentezza::LimiteMs()));
     c->setValue(mosso);
     scritture_.clear();
     const QPointF pollice = SupportoTest::ParteCursore(c, QStyle::SC_SliderHandle).center();
@@ -235,7 +236,7 @@ TEST_F(CursoreScrittoProva, InAttesaDelloSlot) {
     ModMain::MarcaModifica::ScartaDiAltreGenerazioni();
     ecu_ = 12;
     ModMain::RichiestaPendente.Svuota();
-    ASSERT_TRUE(AttendiFinche([&] { return !CursoreScritto::Di(c)->InSospeso(); }, 5000));
+    ASSERT_TRUE(AttendiFinche([&] { return !CursoreScritto::Di(c)->InSospeso(); }, Lentezza::LimiteMs()));
     EXPECT_TRUE(scritture_.empty());
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     EXPECT_EQ(c->value(), 12);

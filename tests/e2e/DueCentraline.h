@@ -30,6 +30,7 @@
 #include "support/SupportoTest.h"
 #include "e2e/AvvioE2e.h"
 #include "e2e/ImmagineCentralina.h"
+#include "support/Lentezza.h"
 
 namespace DueCentraline {
 
@@ -77,7 +78,7 @@ public:
     // A connect asked as the connected panel's image does, to the ECU on the line.
     void Riconnetti() {
         ModMain::RiconnessioneRichiesta = 1;
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, 60000));
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, Lentezza::LimiteMs()));
     }
     // What the ECU on the line holds, read through the relay while the
     // program's link is held idle: once the slot is empty and no tick runs,
@@ -100,7 +101,7 @@ public:
     // come, however slowly this machine runs them.
     void Lascia(int n) {
         const int inizio = tick;
-        EXPECT_TRUE(AttendiFinche([&] { return tick - inizio >= n; }, 60000)) << n << " display ticks";
+        EXPECT_TRUE(AttendiFinche([&] { return tick - inizio >= n; }, Lentezza::LimiteMs())) << n << " display ticks";
     }
     // How many boxes with entry `voce`'s text were shown.
     static int BoxNonInviata(int16_t voce = VoceModificaAltraCentralina) {
@@ -120,14 +121,14 @@ public:
     void Mostra(int32_t scheda) {
         MDIFrm::Finestra->SelezioneScheda(scheda);
         Lascia(4);
-        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 60000));
+        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, Lentezza::LimiteMs()));
         Piattaforma::Copione::Azzera();
     }
     // Until the slot is empty and the link idle, and `n` display ticks more.
     void Finisci(int n = 15) {
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs()));
         Lascia(n);
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs()));
     }
 
     // The program started on the base folder, its window shown, connected to
@@ -138,7 +139,7 @@ public:
         f->resize(1024, 640);
         f->show();
         QObject::connect(f->Timer2, &QTimer::timeout, f, [this] { ++tick; });
-        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 60000));
+        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, Lentezza::LimiteMs()));
     }
     // The program on B first (`prepara` may change B then), B read whole
     // through the relay into `semeB`, then A connected and read whole into
@@ -163,7 +164,7 @@ public:
         w = FrmMappetta::Istanza();
         w->show();
         Lascia(4);
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs()));
         Piattaforma::Copione::Azzera();
     }
 
@@ -207,7 +208,7 @@ public:
         });
         utente.start(20);
         relay->muto = true;
-        ASSERT_TRUE(AttendiFinche([&] { return fase == 2 && Connesso(); }, 120000)) << "phase " << fase;
+        ASSERT_TRUE(AttendiFinche([&] { return fase == 2 && Connesso(); }, Lentezza::LimiteMs())) << "phase " << fase;
     }
 
     // Once the value dialog is shown the line goes dead and `trovata` comes

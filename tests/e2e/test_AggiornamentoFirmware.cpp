@@ -31,6 +31,7 @@
 #include "support/ClicProva.h"
 #include "support/SupportoTest.h"
 #include "e2e/AvvioE2e.h"
+#include "support/Lentezza.h"
 
 using AvvioE2e::AttendiFinche;
 
@@ -81,7 +82,7 @@ TEST(AggiornamentoFirmware, DallaPaginaAperteDaSolaAlNuovoFirmware) {
     f->resize(1024, 640);
     f->show();
 
-    EXPECT_TRUE(AttendiFinche([] { return ModMain::PaginaCorrente == SCHEDA_FIRMWARE; }, 20000));
+    EXPECT_TRUE(AttendiFinche([] { return ModMain::PaginaCorrente == SCHEDA_FIRMWARE; }, Lentezza::LimiteMs()));
     FrmFirmware* p = MDIFrm::IstanzaFrmFirmware;
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(p->isVisible());
@@ -89,7 +90,7 @@ TEST(AggiornamentoFirmware, DallaPaginaAperteDaSolaAlNuovoFirmware) {
     EXPECT_FALSE(MDIFrm::IstanzaFRM_ZEBMenuTop->isEnabled());
 
     ClicColPuntatore(p->CmdUpdate);
-    EXPECT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_FIRMWARE; }, 5000));
+    EXPECT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_FIRMWARE; }, Lentezza::LimiteMs()));
     ASSERT_TRUE(p->CmdOk->Enabled());
     ClicColPuntatore(p->CmdOk);
     EXPECT_EQ(ModMain::AggiornamentoFirmware, 2);
@@ -98,8 +99,7 @@ TEST(AggiornamentoFirmware, DallaPaginaAperteDaSolaAlNuovoFirmware) {
         [] {
             return ModMain::StatoConnessione == STATO_CONNESSO && !TabellaBlocchi.empty() &&
                    ModMain::LeggiRevisioneFw(TabellaBlocchi[0].UltimaRisposta) == 3 && !ModMain::FirmwareDaAggiornare;
-        },
-        20000));
+        }, Lentezza::LimiteMs()));
     EXPECT_TRUE(MDIFrm::IstanzaFRM_ZEBMenuTop->isEnabled());
     EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
 
@@ -121,7 +121,7 @@ TEST(AggiornamentoFirmware, DallaPaginaAperteDaSolaAlNuovoFirmware) {
     }
 
     EXPECT_FALSE(f->close());
-    EXPECT_TRUE(AttendiFinche([f] { return !f->isVisible(); }, 5000));
+    EXPECT_TRUE(AttendiFinche([f] { return !f->isVisible(); }, Lentezza::LimiteMs()));
     AvvioE2e::Chiudi();
     Piattaforma::ImpostaAcceleratoreOrologio(1.0);
 }
@@ -159,7 +159,7 @@ TEST(AggiornamentoFirmware, SalvataggioPrimaDellaProgrammazioneSuLinea) {
     f->resize(1024, 640);
     f->show();
     auto connessa = [] { return ModMain::StatoConnessione == STATO_CONNESSO && MDIFrm::Timer1Attivo == 0; };
-    ASSERT_TRUE(AttendiFinche(connessa, 60000));
+    ASSERT_TRUE(AttendiFinche(connessa, Lentezza::LimiteMs()));
     MDIFrm::Finestra->SelezioneScheda(SCHEDA_FIRMWARE);
     FrmFirmware* p = MDIFrm::IstanzaFrmFirmware;
     ASSERT_NE(p, nullptr);
@@ -167,10 +167,10 @@ TEST(AggiornamentoFirmware, SalvataggioPrimaDellaProgrammazioneSuLinea) {
     auto voce = [P](int16_t n) { return ModMain::TestoVoce(static_cast<int16_t>(P + n)); };
     // Update, then Program with the ECU in firmware mode.
     auto programma = [&] {
-        ASSERT_TRUE(AttendiFinche([p] { return p->CmdUpdate->Enabled(); }, 30000));
+        ASSERT_TRUE(AttendiFinche([p] { return p->CmdUpdate->Enabled(); }, Lentezza::LimiteMs()));
         SupportoTest::Clic(p->CmdUpdate);
         ASSERT_TRUE(AttendiFinche(
-            [p] { return ModMain::StatoConnessione == STATO_FIRMWARE && p->CmdOk->Enabled(); }, 30000));
+            [p] { return ModMain::StatoConnessione == STATO_FIRMWARE && p->CmdOk->Enabled(); }, Lentezza::LimiteMs()));
         Piattaforma::Copione::Azzera();
         SupportoTest::Clic(p->CmdOk);
     };
@@ -191,7 +191,7 @@ TEST(AggiornamentoFirmware, SalvataggioPrimaDellaProgrammazioneSuLinea) {
         EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
         // A later build still for the next update.
         immagine(++giorno);
-        ASSERT_TRUE(AttendiFinche(connessa, 60000));
+        ASSERT_TRUE(AttendiFinche(connessa, Lentezza::LimiteMs()));
     }
 
     // The ECU falls silent after the third chunk: the save stops with the
@@ -211,12 +211,12 @@ TEST(AggiornamentoFirmware, SalvataggioPrimaDellaProgrammazioneSuLinea) {
     // The box's advice, the ECU answering again: Cancel, Update and Program.
     relay.spenta = false;
     SupportoTest::Clic(p->CmdCancel);
-    ASSERT_TRUE(AttendiFinche(connessa, 60000));
+    ASSERT_TRUE(AttendiFinche(connessa, Lentezza::LimiteMs()));
     ASSERT_NO_FATAL_FAILURE(programma());
     EXPECT_EQ(p->LblMsg->text().toStdString().substr(0, 2 + voce(21).size()), "\r\n" + voce(21));
     EXPECT_EQ(ModMain::AggiornamentoFirmware, 2);
     EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
-    ASSERT_TRUE(AttendiFinche(connessa, 60000));
+    ASSERT_TRUE(AttendiFinche(connessa, Lentezza::LimiteMs()));
 
     AvvioE2e::ChiudiLineaSeriale(f, radice);
 }

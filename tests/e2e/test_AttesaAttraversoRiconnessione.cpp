@@ -49,6 +49,7 @@
 #include "e2e/AvvioE2e.h"
 #include "e2e/DueCentraline.h"
 #include "e2e/ImmagineCentralina.h"
+#include "support/Lentezza.h"
 
 namespace AttesaAttraversoRiconnessione {
 
@@ -86,7 +87,7 @@ protected:
     void Mostra(int32_t scheda) {
         MDIFrm::Finestra->SelezioneScheda(scheda);
         Lascia(4);
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs()));
         Piattaforma::Copione::Azzera();
     }
 
@@ -234,7 +235,7 @@ TEST_F(Fissaggio, CellaRimastaDiANonVaInB) {
     // The line cut: while the program searches, a read takes the slot and
     // the cell stepped on A stays staged.
     relay->muto = true;
-    ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_RICERCA; }, 60000));
+    ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_RICERCA; }, Lentezza::LimiteMs()));
     ModMain::RichiediOperazione(REQ_READ_BLK3, false);
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_READ_BLK3);
     passo(3);
@@ -245,7 +246,7 @@ TEST_F(Fissaggio, CellaRimastaDiANonVaInB) {
     f->Timer2->stop();
     relay->CambiaCentralina(ecuB->Dispositivo());
     relay->muto = false;
-    ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 120000));
+    ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs()));
     passo(5);
     f->Timer2->start();
     Finisci();
@@ -292,7 +293,7 @@ TEST_P(Mappetta, DialogoFileRispostoDopoLaConnessione) {
     });
     Piattaforma::Copione::AccodaFile(QString::fromStdString(c.salva ? salvata : caricata));
     SupportoTest::Clic(c.salva ? w->CmdMappaSave : w->CmdMappaOpen);
-    ASSERT_TRUE(AttendiFinche([&] { return trovata; }, 120000));
+    ASSERT_TRUE(AttendiFinche([&] { return trovata; }, Lentezza::LimiteMs()));
     Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
     Finisci();
     // One dialog for one press: the window's timer, running while its dialog

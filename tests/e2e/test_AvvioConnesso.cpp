@@ -29,6 +29,7 @@
 #include "support/SupportoTest.h"
 #include "e2e/AvvioE2e.h"
 #include "ConfigurazioneSimulata.h"
+#include "support/Lentezza.h"
 
 using AvvioE2e::AttendiFinche;
 using AvvioE2e::Vivo;
@@ -44,7 +45,7 @@ TEST(AvvioConnesso, SiConnetteAllaCentralinaSimulataEChiudeInOrdine) {
     f->resize(1280, 800);
     f->show();
 
-    EXPECT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, 20000))
+    EXPECT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, Lentezza::LimiteMs()))
         << ModMain::StatoConnessione;
     // The caption in the language chosen earlier (Italian, language 1).
     EXPECT_EQ(ModMain::Dizionario->IdLingua(), 1);
@@ -68,8 +69,8 @@ TEST(AvvioConnesso, SiConnetteAllaCentralinaSimulataEChiudeInOrdine) {
     // The close box only raises the exit flag; the link timer unloads the window.
     EXPECT_FALSE(f->close());
     EXPECT_EQ(ModMain::UscitaRichiesta, 1);
-    EXPECT_TRUE(AttendiFinche([f] { return !f->isVisible(); }, 5000));
-    EXPECT_TRUE(AttendiFinche([pid] { return !Vivo(pid); }, 5000));
+    EXPECT_TRUE(AttendiFinche([f] { return !f->isVisible(); }, Lentezza::LimiteMs()));
+    EXPECT_TRUE(AttendiFinche([pid] { return !Vivo(pid); }, Lentezza::LimiteMs()));
 
     AvvioE2e::Chiudi();
 }
@@ -84,7 +85,7 @@ TEST(AvvioConnesso, LeListeMostranoIValoriDellaCentralinaSimulata) {
     ASSERT_NE(f, nullptr);
     f->resize(1280, 800);
     f->show();
-    ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, 20000));
+    ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, Lentezza::LimiteMs()));
     const SupportoTest::Ripristino livelli{ModMain::LivelloExp, ModMain::LivelloSup};
     ModMain::LivelloExp = ModMain::LivelloSup = -1;
     const struct {
@@ -102,7 +103,7 @@ TEST(AvvioConnesso, LeListeMostranoIValoriDellaCentralinaSimulata) {
         // (the slot empty and the tick that ran them over), and another
         // tick: the page shows the ECU's values.
         f->Timer2_Timer();
-        EXPECT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && MDIFrm::Timer1Attivo == 0; }, 10000))
+        EXPECT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && MDIFrm::Timer1Attivo == 0; }, Lentezza::LimiteMs()))
             << pagina.nome;
         f->Timer2_Timer();
         for (QComboBox* c : Piattaforma::TrovaFigli<QComboBox*>(f)) {

@@ -25,6 +25,7 @@
 #include "shell/ModMainAvvio.h"
 #include "support/SupportoTest.h"
 #include "e2e/AvvioE2e.h"
+#include "support/Lentezza.h"
 
 using AvvioE2e::AttendiFinche;
 
@@ -57,8 +58,7 @@ TEST(AvvioSenzaCentralina, VaFuoriLineaEMostraIlFilePredefinito) {
         [] {
             return ModMain::StatoConnessione == STATO_OFFLINE && ModMain::RichiestaPendente == 0 &&
                    MDIFrm::Timer1Attivo == 0;
-        },
-        20000))
+        }, Lentezza::LimiteMs()))
         << ModMain::StatoConnessione << " " << ModMain::RichiestaPendente;
     stop.stop();
     EXPECT_TRUE(premuto);
@@ -78,6 +78,6 @@ TEST(AvvioSenzaCentralina, VaFuoriLineaEMostraIlFilePredefinito) {
         << MDIFrm::IstanzaFRM_ZEBMenu->LblInfo->text().toStdString();
 
     EXPECT_FALSE(f->close());
-    EXPECT_TRUE(AttendiFinche([f] { return !f->isVisible(); }, 5000));
+    EXPECT_TRUE(AttendiFinche([f] { return !f->isVisible(); }, Lentezza::LimiteMs()));
     AvvioE2e::Chiudi();
 }

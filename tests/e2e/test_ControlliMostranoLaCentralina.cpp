@@ -24,6 +24,7 @@
 #include "switchover/FRM_ZEBCommutazione.h"
 #include "e2e/DueCentraline.h"
 #include "e2e/SceltaLista.h"
+#include "support/Lentezza.h"
 
 namespace ControlliMostranoLaCentralinaProva {
 
@@ -61,7 +62,7 @@ protected:
             const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
             SupportoTest::Clic(MDIFrm::IstanzaFRM_ZEBGestione->CMDAdvanced);
         }
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs()));
         Lascia(2);
         Piattaforma::Copione::Azzera();
     }
@@ -206,7 +207,7 @@ TEST_P(DomandaAttraversoRiconnessione, LaSceltaScrittaUnaVoltaSullaStessaCentral
     });
     Piattaforma::Copione::AccodaRisposta(l.risposta);
     ASSERT_TRUE(SceltaLista::Scegli(f, c, SceltaLista::Modo::ListaAperta, passo));
-    ASSERT_TRUE(AttendiFinche([&] { return trovata; }, 120000));
+    ASSERT_TRUE(AttendiFinche([&] { return trovata; }, Lentezza::LimiteMs()));
     Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
     EXPECT_EQ(sottoLaDomanda.toStdString(), c->itemText(da).toStdString()) << "the page was loaded again under the question";
     Finisci();

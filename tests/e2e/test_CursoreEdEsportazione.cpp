@@ -33,6 +33,7 @@
 #include "support/TastiProva.h"
 #include "switchover/FRM_ZEBCommutazione.h"
 #include "e2e/DueCentraline.h"
+#include "support/Lentezza.h"
 
 namespace CursoreEdEsportazione {
 
@@ -48,7 +49,7 @@ protected:
         ModMain::LivelloExp = -1;
         MDIFrm::Finestra->SelezioneScheda(SCHEDA_COMMUTAZIONE);
         Lascia(4);
-        EXPECT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+        EXPECT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs()));
         Piattaforma::Copione::Azzera();
         QSlider* s = MDIFrm::IstanzaFRM_ZEBCommutazione->SldBadBit;
         EXPECT_TRUE(s->isVisible());
@@ -61,8 +62,7 @@ protected:
                 const CursoreScritto* c = CursoreScritto::Di(s);
                 return (!c || (!c->InSospeso() && !c->InAttesaEsito())) && ModMain::RichiestaPendente == 0 &&
                        Connesso();
-            },
-            60000));
+            }, Lentezza::LimiteMs()));
         Finisci(2);
     }
     // Block 3 word 47 as the ECU holds it: read through the relay.
@@ -180,7 +180,7 @@ TEST_P(Esportazione, SoloDeiDatiDellaCentralinaDiPrima) {
     ASSERT_NO_FATAL_FAILURE(AvviaSuA());
     MDIFrm::Finestra->SelezioneScheda(SCHEDA_ARCHIVIO);
     Lascia(4);
-    ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+    ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs()));
     Piattaforma::Copione::Azzera();
     FRM_ZEBLoadSave* p = MDIFrm::IstanzaFRM_ZEBLoadSave;
     // Ctrl+Shift+Alt+X shows the button.

@@ -15,6 +15,7 @@
 #include "shell/MDIFrmIstanze.h"
 #include "e2e/DueCentraline.h"
 #include "e2e/SceltaLista.h"
+#include "support/Lentezza.h"
 
 namespace ListeOpzioniMappaProva {
 
@@ -54,7 +55,7 @@ protected:
         ModMain::LivelloSup = -1;
         MDIFrm::Finestra->SelezioneScheda(scheda);
         Lascia(4);
-        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 60000));
+        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, Lentezza::LimiteMs()));
         Piattaforma::Copione::Azzera();
     }
 };

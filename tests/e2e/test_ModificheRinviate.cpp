@@ -53,6 +53,7 @@
 #include "e2e/AvvioE2e.h"
 #include "e2e/DueCentraline.h"
 #include "e2e/ImmagineCentralina.h"
+#include "support/Lentezza.h"
 
 namespace ModificheRinviateProva {
 
@@ -236,7 +237,7 @@ TEST_P(MappettaDialogoAperto, LaSceltaValeSoloPerLaCentralinaDiPrima) {
     // dead line would show its own failure.
     w->ProssimaLetturaTabelle = 1e18;
     SupportoTest::Clic(caso.salva ? w->CmdMappaSave : w->CmdMappaOpen);
-    ASSERT_TRUE(AttendiFinche([&] { return dialogoAperto; }, 60000));
+    ASSERT_TRUE(AttendiFinche([&] { return dialogoAperto; }, Lentezza::LimiteMs()));
     ASSERT_TRUE(ricercaFinita);
     Finisci();
     Piattaforma::Copione::ImpostaFinestraAperta({});
@@ -306,7 +307,7 @@ TEST_P(StessaCentralina, ValoreConfermatoDuranteLaRicercaScrittoUnaVolta) {
                         return true;
                     },
                     0, "5");
-    ASSERT_TRUE(AttendiFinche([&] { return fase == 4 && Connesso(); }, 120000)) << "phase " << fase;
+    ASSERT_TRUE(AttendiFinche([&] { return fase == 4 && Connesso(); }, Lentezza::LimiteMs())) << "phase " << fase;
     linea.stop();
     Finisci();
     EXPECT_EQ(BoxNonInviata(), 0) << TestiBox();
@@ -423,7 +424,7 @@ TEST_P(CompensazioneRifiutata, LaGrigliaMostraBELaModificaSeguenteEUna) {
         ModBlck::FrameComTGasX = Compensa::TramaTabella(0, TabellaBlocchi[8], ConPiu(TabellaBlocchi[8].Valori, 3));
         ModBlck::TabellaCompensazioneSel = 0;
         ModMain::RichiediOperazione(REQ_WRITE_COMP_TABLES, false);
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs()));
         Riconnetti();
     }));
     ASSERT_TRUE(SoloBlocco8(Differenze(semeA, semeB))) << Differenze(semeA, semeB);

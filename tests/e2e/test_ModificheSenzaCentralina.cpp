@@ -56,6 +56,7 @@
 #include "e2e/AvvioE2e.h"
 #include "e2e/DueCentraline.h"
 #include "e2e/ImmagineCentralina.h"
+#include "support/Lentezza.h"
 
 using AvvioE2e::AttendiFinche;
 
@@ -142,7 +143,7 @@ public:
     void Esegui(const Caso& c, CentralinaSuPty& trovata) {
         MDIFrm::Finestra->SelezioneScheda(c.scheda);
         Lascia(4);
-        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 30000));
+        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, Lentezza::LimiteMs()));
         Piattaforma::Copione::Azzera();
         // The user waits a while before the ECU comes: the change waits where
         // it waits.
@@ -216,7 +217,7 @@ public:
     void Mostra(int32_t scheda) {
         MDIFrm::Finestra->SelezioneScheda(scheda);
         Lascia(4);
-        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 30000));
+        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, Lentezza::LimiteMs()));
         Piattaforma::Copione::Azzera();
     }
 
@@ -233,7 +234,7 @@ public:
     // Request `codice`, staged already, carried out on the ECU connected.
     void Scrivi(int32_t codice) {
         ModMain::RichiediOperazione(codice, false);
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 30000));
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs()));
     }
 
     // Enter on map 0's cell (3, 3): the value dialog opens.
@@ -271,7 +272,7 @@ public:
             const Immagine prima = Leggi();
             m.fai(n);
             if (m.cambia) {
-                EXPECT_TRUE(AttendiFinche([&prima] { return Differenze(prima, Leggi()) != ""; }, 30000))
+                EXPECT_TRUE(AttendiFinche([&prima] { return Differenze(prima, Leggi()) != ""; }, Lentezza::LimiteMs()))
                     << "never written";
                 Finisci(4);
             } else {

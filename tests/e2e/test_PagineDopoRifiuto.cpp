@@ -36,6 +36,7 @@
 #include "support/TastiProva.h"
 #include "e2e/DueCentraline.h"
 #include "e2e/SceltaLista.h"
+#include "support/Lentezza.h"
 
 namespace PagineDopoRifiutoProva {
 
@@ -54,17 +55,17 @@ protected:
         ModMain::LivelloExp = -1;
         MDIFrm::Finestra->SelezioneScheda(scheda);
         Lascia(4);
-        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, 60000));
+        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, Lentezza::LimiteMs()));
         Piattaforma::Copione::Azzera();
     }
 
     // The line goes dead and B comes on it; back once the program is connected to B.
     void TrovaB() {
         relay->muto = true;
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_RICERCA; }, 60000));
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_RICERCA; }, Lentezza::LimiteMs()));
         relay->CambiaCentralina(ecuB->Dispositivo());
         relay->muto = false;
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, 120000));
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, Lentezza::LimiteMs()));
     }
 
     // A left click on cell (r, c) of a grid.
@@ -359,11 +360,11 @@ TEST_F(MappaScrittaPoiInterruzione, LaStessaCentralinaTieneLaSceltaInAttesa) {
     QComboBox* c = f0->cmbmultiplier;
     ASSERT_TRUE(SceltaLista::Apri(f, c));
     relay->muto = true;
-    ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_RICERCA; }, 60000));
+    ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_RICERCA; }, Lentezza::LimiteMs()));
     SceltaLista::ScegliNellaLista(SceltaLista::PassoVerso(c, c->currentIndex()));
-    ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == REQ_WRITE_BLK15; }, 60000));
+    ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == REQ_WRITE_BLK15; }, Lentezza::LimiteMs()));
     relay->muto = false;
-    ASSERT_TRUE(AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, 120000));
+    ASSERT_TRUE(AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, Lentezza::LimiteMs()));
     Finisci();
     EXPECT_EQ(BoxNonInviata(), 0);
     Riconnetti();

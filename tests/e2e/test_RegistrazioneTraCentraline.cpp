@@ -32,6 +32,7 @@
 #include "e2e/AvvioE2e.h"
 #include "e2e/DueCentraline.h"
 #include "e2e/ImmagineCentralina.h"
+#include "support/Lentezza.h"
 
 namespace RegistrazioneTraCentralineProva {
 
@@ -105,7 +106,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_LOGGER));
         DaUtente([] { SupportoTest::Clic(MDIFrm::IstanzaFrmLogger->OptRun[0]); });
         ASSERT_EQ(ModBlck::StatoRegistrazione, 1);
-        ASSERT_TRUE(AttendiFinche([] { return ModBlck::IndiceAnello >= 5; }, 60000));
+        ASSERT_TRUE(AttendiFinche([] { return ModBlck::IndiceAnello >= 5; }, Lentezza::LimiteMs()));
     }
     // The save button, `traccia` chosen in its dialog.
     static void SalvaCome(const std::string& traccia) {
@@ -124,7 +125,7 @@ TEST_F(RegistrazioneTraCentraline, UnaConnessioneAdUnAltraCentralinaLaChiude) {
     // A's samples: all there are once the program searches (nothing is read then).
     size_t diA = 0;
     Ricerca(*ecuB, [&diA] { diA = Campioni(ModMain::PercorsoLoggerTmp); });
-    ASSERT_TRUE(AttendiFinche([] { return BoxNonInviata(VoceRegistrazioneAltriDati) == 1; }, 60000));
+    ASSERT_TRUE(AttendiFinche([] { return BoxNonInviata(VoceRegistrazioneAltriDati) == 1; }, Lentezza::LimiteMs()));
     EXPECT_EQ(ModBlck::StatoRegistrazione, 2);
     auto* pagina = MDIFrm::IstanzaFrmLogger;
     EXPECT_TRUE(pagina->OptRun[1]->isChecked());
@@ -156,7 +157,7 @@ TEST_F(RegistrazioneTraCentraline, LaStessaCentralinaRitrovataLaLasciaContinuare
     ASSERT_NO_FATAL_FAILURE(RegistraSuA());
     Ricerca(*ecuA);
     const size_t prima = Campioni(ModMain::PercorsoLoggerTmp);
-    ASSERT_TRUE(AttendiFinche([&] { return Campioni(ModMain::PercorsoLoggerTmp) >= prima + 5; }, 60000));
+    ASSERT_TRUE(AttendiFinche([&] { return Campioni(ModMain::PercorsoLoggerTmp) >= prima + 5; }, Lentezza::LimiteMs()));
     EXPECT_EQ(ModBlck::StatoRegistrazione, 1);
     EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
 

@@ -40,6 +40,7 @@
 #include "e2e/AvvioE2e.h"
 #include "e2e/DueCentraline.h"
 #include "e2e/ImmagineCentralina.h"
+#include "support/Lentezza.h"
 
 namespace RichiesteFuoriLineaProva {
 
@@ -88,12 +89,11 @@ protected:
             [] {
                 return ModMain::StatoConnessione == STATO_OFFLINE && MDIFrm::Timer1Attivo == 0 &&
                        ModMain::RichiestaPendente == 0;
-            },
-            60000));
+            }, Lentezza::LimiteMs()));
     }
     // Until the reconnect the icon asked has connected and the slot is empty.
     void AttendiConnessione() {
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, 60000));
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, Lentezza::LimiteMs()));
         Finisci();
     }
 };
@@ -202,8 +202,7 @@ TEST_F(FuoriLinea, TracciaApertaFuoriLineaMostraIlNomeDeiSuoiDati) {
         [] {
             return ModMain::ApriLoggerRichiesto == 0 && ModMain::RichiestaPendente == 0 &&
                    ModMain::StatoConnessione == STATO_OFFLINE && MDIFrm::Timer1Attivo == 0;
-        },
-        60000));
+        }, Lentezza::LimiteMs()));
     ASSERT_EQ(ModOscillo::FileLogAperto, traccia);
     EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty()) << TestiBox();
     EXPECT_EQ(ModMain::NomeConfigurazione, "techA");
@@ -285,7 +284,7 @@ TEST_F(FuoriLinea, RicercaFermataDuranteIlDownloadNonLasciaValereLeModificheDiA)
     });
     utente.start(20);
     relay->muto = true;
-    ASSERT_TRUE(AttendiFinche([&] { return fase == 3 && ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, 120000))
+    ASSERT_TRUE(AttendiFinche([&] { return fase == 3 && ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, Lentezza::LimiteMs()))
         << "phase " << fase;
     utente.stop();
     // Back on the page the setting waited for.

@@ -31,6 +31,7 @@
 #include "support/TaraturaBreve.h"
 #include "core/ModMainDizionario.h"
 #include "e2e/AvvioE2e.h"
+#include "support/Lentezza.h"
 
 namespace RipristinoAvvio {
 
@@ -52,7 +53,7 @@ TEST(RipristinoAvvio, CompagnoUccisoAlPasso5PoiDueAvvii) {
     ASSERT_NE(f, nullptr);
     f->resize(1024, 640);
     f->show();
-    ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, 30000));
+    ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, Lentezza::LimiteMs()));
     bool ucciso = false;
     QTimer operatore;
     QObject::connect(&operatore, &QTimer::timeout, [&] {
@@ -67,7 +68,7 @@ TEST(RipristinoAvvio, CompagnoUccisoAlPasso5PoiDueAvvii) {
     ModTaratura::StopTaratura = 0;
     ModTaratura::PassoTaratura = 0;
     ModMain::AvvioTaratura = 1;
-    EXPECT_TRUE(AttendiFinche([f] { return !f->isVisible(); }, 120000));
+    EXPECT_TRUE(AttendiFinche([f] { return !f->isVisible(); }, Lentezza::LimiteMs()));
     operatore.stop();
     ASSERT_TRUE(ucciso);
     const auto primo = Piattaforma::Copione::Messaggi();
@@ -115,7 +116,7 @@ TEST(RipristinoAvvio, CompagnoUccisoAlPasso5PoiDueAvvii) {
     if (!f) return {};
     f->resize(1024, 640);
     f->show();
-    EXPECT_TRUE(AttendiFinche([&] { return ModMain::StatoConnessione == STATO_CONNESSO && !visti.empty(); }, 60000));
+    EXPECT_TRUE(AttendiFinche([&] { return ModMain::StatoConnessione == STATO_CONNESSO && !visti.empty(); }, Lentezza::LimiteMs()));
     osserva.stop();
     f->close();
     AttendiFinche([f] { return !f->isVisible(); }, 5000);

@@ -22,6 +22,7 @@
 #include "switchover/FRM_ZEBCommutazione.h"
 #include "e2e/DueCentraline.h"
 #include "e2e/SceltaLista.h"
+#include "support/Lentezza.h"
 
 namespace ScritturaTagliataProva {
 
@@ -129,7 +130,7 @@ protected:
         ModMain::LivelloExp = -1;
         MDIFrm::Finestra->SelezioneScheda(scheda);
         Lascia(4);
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs()));
         Lascia(2);
         Piattaforma::Copione::Azzera();
     }

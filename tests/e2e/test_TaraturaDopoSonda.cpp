@@ -28,6 +28,7 @@
 #include "support/SupportoTest.h"
 #include "support/TaraturaBreve.h"
 #include "e2e/AvvioE2e.h"
+#include "support/Lentezza.h"
 
 namespace TaraturaDopoSonda {
 
@@ -64,7 +65,7 @@ TEST(TaraturaDopoSonda, AvvioDiNuovoALineaBuonaAvviaLaTaratura) {
     ASSERT_NE(f, nullptr);
     f->resize(1024, 640);
     f->show();
-    ASSERT_TRUE(AttendiFinche(&Fermo, 60000));
+    ASSERT_TRUE(AttendiFinche(&Fermo, Lentezza::LimiteMs()));
     const auto connessione = Piattaforma::Copione::Messaggi();
     ASSERT_EQ(connessione.size(), 1u);
     EXPECT_EQ(connessione[0].testo.toStdString(), ModMain::TestoVoce(VoceLetturaIncompleta) + " 18.\r\n\r\n" +
@@ -76,7 +77,7 @@ TEST(TaraturaDopoSonda, AvvioDiNuovoALineaBuonaAvviaLaTaratura) {
     ASSERT_NE(pagina, nullptr);
     // Still silent: no run, and the page says why and what to do.
     SupportoTest::Clic(pagina->CmdCalStart);
-    ASSERT_TRUE(AttendiFinche(&Fermo, 60000));
+    ASSERT_TRUE(AttendiFinche(&Fermo, Lentezza::LimiteMs()));
     EXPECT_EQ(ModTaratura::PassoTaratura, 0);
     const std::string rifiuto = ModMain::TestoVoce(ModTaratura::VoceIdentitaNonLetta);
     EXPECT_EQ(pagina->LblCalMsg_->text().toStdString().rfind(rifiuto, 0), 0u) << pagina->LblCalMsg_->text().toStdString();
@@ -85,18 +86,18 @@ TEST(TaraturaDopoSonda, AvvioDiNuovoALineaBuonaAvviaLaTaratura) {
     relay.comandoMuto = -1;
     SupportoTest::Clic(pagina->CmdCalStart);
     // The run starts: step 1 asks for the injector type.
-    ASSERT_TRUE(AttendiFinche([pagina] { return ModTaratura::PassoTaratura == 1 && pagina->CmdCalOk->Enabled(); }, 60000))
+    ASSERT_TRUE(AttendiFinche([pagina] { return ModTaratura::PassoTaratura == 1 && pagina->CmdCalOk->Enabled(); }, Lentezza::LimiteMs()))
         << pagina->LblCalMsg_->text().toStdString();
     EXPECT_EQ(ModMain::FunzioneEstesaEcu.Valore(), CapacitaEcu::Ignota) << "no connect came between";
     SupportoTest::Clic(pagina->CmdCalOk);
     // Past step 2, which takes the ECU's identity for the run's record.
-    ASSERT_TRUE(AttendiFinche([] { return ModTaratura::PassoTaratura >= 3; }, 60000))
+    ASSERT_TRUE(AttendiFinche([] { return ModTaratura::PassoTaratura >= 3; }, Lentezza::LimiteMs()))
         << pagina->LblCalMsg_->text().toStdString();
     EXPECT_TRUE(ModMain::IdentitaNota(ModTaratura::IdentitaTaratura));
     EXPECT_NE(ModTaratura::IdentitaTaratura.Parti.at("NOME"), "-");
     // Cancelled: the run ends and gives back what it wrote.
     ModTaratura::StopTaratura = -1;
-    EXPECT_TRUE(AttendiFinche(&Fermo, 120000))
+    EXPECT_TRUE(AttendiFinche(&Fermo, Lentezza::LimiteMs()))
         << "state " << ModMain::StatoConnessione << ", tick " << MDIFrm::Timer1Attivo << ", start "
         << int(ModMain::AvvioTaratura) << ", step " << ModTaratura::PassoTaratura << ": "
         << pagina->LblCalMsg_->text().toStdString();

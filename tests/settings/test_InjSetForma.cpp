@@ -18,6 +18,7 @@
 #include "settings/FrmInjSetPopUp.h"
 #include "support/CursoreProva.h"
 #include "support/TastiProva.h"
+#include "support/Lentezza.h"
 
 #include <algorithm>
 #include <array>
@@ -145,7 +146,7 @@ TEST_F(InjSet, FrecciaTenutaUnaScritturaETornaSeNonScritta) {
     Lista({{b->value(), 23, 0}});
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
     ModMain::RichiestaPendente.Svuota(); // carried out, the block still holding 4
-    EXPECT_TRUE(AttesaEventi::AttendiFinche([b] { return b->value() == 4; }, 5000)) << b->value();
+    EXPECT_TRUE(AttesaEventi::AttendiFinche([b] { return b->value() == 4; }, Lentezza::LimiteMs())) << b->value();
 }
 
 TEST_F(InjSet, OffsetScartatoTornaAlValoreSalvato) {

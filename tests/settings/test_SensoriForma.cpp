@@ -15,6 +15,7 @@
 #include "settings/FRM_ZEBSensori.h"
 #include "settings/SensoriRegole.h"
 #include "support/CursoreProva.h"
+#include "support/Lentezza.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ TEST_F(Sensori, FrecciaTenutaUnaScritturaETornaSeNonScritta) {
     Lista(ModBlck::ModificheBlocco3, {{b->value(), 29, 0}});
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
     ModMain::RichiestaPendente.Svuota(); // carried out, the block still holding 400
-    EXPECT_TRUE(AttesaEventi::AttendiFinche([b] { return b->value() == 400; }, 5000)) << b->value();
+    EXPECT_TRUE(AttesaEventi::AttendiFinche([b] { return b->value() == 400; }, Lentezza::LimiteMs())) << b->value();
 }
 
 TEST_F(Sensori, TipoSconosciutoNonScriveNulla) {

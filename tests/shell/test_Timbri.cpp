@@ -20,6 +20,7 @@
 #include "link/ModMainGenerazioneDati.h"
 #include "platform/Applicazione.h"
 #include "shell/MDIFrmOrigine.h"
+#include "support/Lentezza.h"
 
 // A namespace of its own: the test sources are compiled together.
 namespace TimbriProva {
@@ -80,7 +81,7 @@ protected:
             visto = Visto{ModMain::GenerazioneContesto,
                           consegne.empty() ? Consegna{nullptr, QEvent::None} : consegne.back()};
         });
-        EXPECT_TRUE(AttesaEventi::AttendiFinche([&] { return visto.has_value(); }, 10000));
+        EXPECT_TRUE(AttesaEventi::AttendiFinche([&] { return visto.has_value(); }, Lentezza::LimiteMs()));
         return visto.value_or(Visto{ModMain::GenerazioneMemoria, {nullptr, QEvent::None}});
     }
 

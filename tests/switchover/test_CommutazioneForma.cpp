@@ -32,6 +32,7 @@
 #include "support/TastiProva.h"
 #include "support/PagineProva.h"
 #include "support/SupportoTest.h"
+#include "support/Lentezza.h"
 
 namespace {
 
@@ -395,7 +396,7 @@ TEST_F(CommutazioneForma, SliderScrittoASlotLibero) {
     EXPECT_EQ(ModMain::RichiestaPendente, 21);
     ASSERT_TRUE(CursoreScritto::Di(p.SldBadBit)->InSospeso());
     ModMain::RichiestaPendente.Svuota();
-    ASSERT_TRUE(AttesaEventi::AttendiFinche([] { return ModMain::RichiestaPendente != 0; }, 5000));
+    ASSERT_TRUE(AttesaEventi::AttendiFinche([] { return ModMain::RichiestaPendente != 0; }, Lentezza::LimiteMs()));
     Uguale(ModBlck::ModificheBlocco3, {{10, 47, 0}}, "bad bit");
     EXPECT_EQ(ModMain::RichiestaPendente, 7);
     EXPECT_FALSE(CursoreScritto::Di(p.SldBadBit)->InSospeso());
@@ -467,12 +468,12 @@ TEST_F(CommutazioneForma, ScrittureInAttesaDiUnaCentralinaLasciataNonPostate) {
         auto* cursore = CursoreScritto::Di(p.SldBadBit);
         if (altra) {
             p.RealTimeMonitor();
-            ASSERT_TRUE(AttesaEventi::AttendiFinche([&] { return !cursore->InSospeso(); }, 5000));
+            ASSERT_TRUE(AttesaEventi::AttendiFinche([&] { return !cursore->InSospeso(); }, Lentezza::LimiteMs()));
             EXPECT_EQ(ModMain::RichiestaPendente, 0);
             EXPECT_TRUE(ListaVuota(ModBlck::ModificheBlocco3));
             EXPECT_FALSE(p.TabellaInSospeso.InSospeso());
         } else {
-            ASSERT_TRUE(AttesaEventi::AttendiFinche([] { return ModMain::RichiestaPendente != 0; }, 5000));
+            ASSERT_TRUE(AttesaEventi::AttendiFinche([] { return ModMain::RichiestaPendente != 0; }, Lentezza::LimiteMs()));
             EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK3);
             EXPECT_EQ(ModMain::GenerazioneDellaRichiesta(), generazione);
             ModMain::RichiestaPendente.Svuota();
