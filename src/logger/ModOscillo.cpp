@@ -392,8 +392,9 @@ bool Collegata() {
 // it (a page's timed read keeps it for a moment). The slot is looked at only
 // once its notice has come, after the round of events that brought it (taken
 // again meanwhile, the next notice is waited for); the link state and the
-// bound give no notice and are looked at after each round. False when the slot stays taken for longer than any such request
-// lasts, or the link goes offline, or the program ends.
+// bound give no notice and are looked at after each round. False when the
+// slot stays taken for longer than any such request lasts, or the link goes
+// offline, or the program ends.
 // No wait while a tick of the link timer runs: a save run inside it (a click
 // handled while a box of the tick's own is open) sits above the tick's
 // executor, which empties the slot only once the save has returned, and the
