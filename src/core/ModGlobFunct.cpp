@@ -65,14 +65,17 @@ char SeparatoreCarattere() { return SeparatoreDecimale.empty() ? '.' : Separator
 
 double LeggiMicrosecondi() { return Piattaforma::MicrosecondiMonotoni(); }
 
-void AttendiMicrosecondi(double us) {
+void AttendiMicrosecondi(double us) { AttendiMicrosecondi(us, nullptr); }
+
+bool AttendiMicrosecondi(double us, const std::function<bool()>& finito) {
     const double inizio = LeggiMicrosecondi();
     // A NaN or negative request waits for one pass only.
     const double obiettivo = inizio + (us > 0.0 ? us : 0.0);
     for (;;) {
         Piattaforma::CediEventi();
+        if (finito && finito()) return true;
         const double adesso = LeggiMicrosecondi();
-        if (adesso >= obiettivo) return;
+        if (adesso >= obiettivo) return false;
         Piattaforma::PausaBreve(obiettivo - adesso);
     }
 }

@@ -4,6 +4,7 @@
 // box for trapped errors, status lamps, centring and the grid clipboard text.
 #include <QtCore/QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ inline RecordVersioneSistema VersioneSistema;
 double LeggiMicrosecondi();
 // Runs queued events until `us` microseconds have passed (at least one pass).
 void AttendiMicrosecondi(double us);
+// The same wait, ended by the first round of events after which `finito`
+// holds: true then, false once `us` have passed without it.
+bool AttendiMicrosecondi(double us, const std::function<bool()>& finito);
 
 bool EsisteFile(const std::string& percorso);
 bool EsisteCartella(const std::string& percorso);

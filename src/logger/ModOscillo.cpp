@@ -2,6 +2,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
+#include <QtCore/QScopeGuard>
 
 #include <algorithm>
 #include <array>
@@ -21,7 +22,9 @@
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainPercorsi.h"
 #include "config/ModMainSalvataggio.h"
+#include "engine/AvvisoSlot.h"
 #include "engine/ModMainCollegamento.h"
+#include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModMainStatoLinea.h"
 
@@ -381,22 +384,34 @@ namespace {
 // Whether the ECU may still be asked for the configuration: not offline, and
 // the program not on its way out (its exit runs in the wait's ticks).
 bool Collegata() {
-    return ModMain::StatoConnessione != STATO_OFFLINE && ModMain::StatoConnessione != STATO_USCITA;
+    return ModMain::StatoConnessione != STATO_OFFLINE && ModMain::StatoConnessione != STATO_USCITA &&
+           !ModMain::ProgrammaInChiusura();
 }
 
 // The slot free for request 8, waited for while a request of its own holds
-// it (a page's timed read keeps it for a moment); false when it stays taken
-// for longer than any such request lasts, or the link goes offline, or the
-// program exits. A save run inside a tick of the link timer (a click handled
-// during one of its exchanges) does not wait: the slot cannot free before
-// that tick returns, and the wait would only hold its exchange up.
+// it (a page's timed read keeps it for a moment). The slot is looked at only
+// once its notice has come, after the round of events that brought it (taken
+// again meanwhile, the next notice is waited for); the link state and the
+// bound give no notice and are looked at after each round. False when the
+// slot stays taken for longer than any such request lasts, or the link goes
+// offline, or the program ends.
+// No wait while a tick of the link timer runs: a save run inside it (a click
+// handled while a box of the tick's own is open) sits above the tick's
+// executor, which empties the slot only once the save has returned, and the
+// tick holds the notice back until it ends; such a wait could only run to its
+// bound, holding the tick's exchange up.
 bool AttendiSlotLibero() {
-    const double fine = ModGlobFunct::LeggiMicrosecondi() + AttesaSlotConfigurazioneUs;
-    while (ModMain::RichiestaPendente != 0) {
-        if (!Collegata() || MDIFrm::Timer1Attivo == 1 || ModGlobFunct::LeggiMicrosecondi() >= fine) return false;
-        ModGlobFunct::AttendiMicrosecondi(10'000);
-    }
-    return Collegata();
+    if (ModMain::RichiestaPendente == 0) return Collegata();
+    if (MDIFrm::Timer1Attivo == 1) return false;
+    bool avvisato = false, libero = false;
+    const QMetaObject::Connection avviso =
+        QObject::connect(&AvvisoSlot::Di(), &AvvisoSlot::Svuotato, [&avvisato] { avvisato = true; });
+    const auto staccato = qScopeGuard([&avviso] { QObject::disconnect(avviso); });
+    ModGlobFunct::AttendiMicrosecondi(AttesaSlotConfigurazioneUs, [&] {
+        if (std::exchange(avvisato, false)) libero = ModMain::RichiestaPendente == 0;
+        return libero || !Collegata();
+    });
+    return libero && Collegata();
 }
 
 // Whether memory still holds the data the recording's samples came from.

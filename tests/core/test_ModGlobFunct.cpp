@@ -125,6 +125,25 @@ TEST_F(ModGlobFunctTest, AttesaNonFinisceMaiPrima) {
     EXPECT_GE(LeggiMicrosecondi() - inizio, 3000000.0);
 }
 
+// A wait with an end: over after the round of events in which its end came,
+// before anything that round posted runs, on a clock that stands; at its
+// bound (the clock moved by an event) without it, false.
+TEST_F(ModGlobFunctTest, AttesaConFineFinisceAlGiroDellaFine) {
+    Piattaforma::ImpostaAcceleratoreOrologio(1e-9);
+    bool fine = false, dopo = false;
+    int controlli = 0;
+    QTimer::singleShot(0, [&] {
+        fine = true;
+        QTimer::singleShot(0, [&] { dopo = true; });
+    });
+    EXPECT_TRUE(AttendiMicrosecondi(1'000'000, [&] { return ++controlli, fine; }));
+    EXPECT_FALSE(dopo);
+    EXPECT_GE(controlli, 1);
+
+    QTimer::singleShot(0, [] { Piattaforma::AvanzaOrologio(1'000'000); });
+    EXPECT_FALSE(AttendiMicrosecondi(1'000'000, [] { return false; }));
+}
+
 // A wait of a negative or undefined length runs one pass of events and
 // returns. Each runs in a child process, which a wait still running after a
 // thousand passes ends with a failure instead of hanging the suite.

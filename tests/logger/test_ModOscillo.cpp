@@ -9,7 +9,10 @@
 #include "FissaggioLogger.h"
 #include "engine/FissaggioMotore.h"
 #include "core/ModBlckFile.h"
+#include "AttesaEventi.h"
+#include "engine/AvvisoSlot.h"
 #include "engine/MDIFrmCollegamento.h"
+#include "platform/Orologio.h"
 #include "platform/PilaSeparata.h"
 #include "support/RichiestaProva.h"
 
@@ -498,6 +501,128 @@ TEST_F(ModOscilloTest, TracciaSenzaConfigurazioneTogliendoQuellaPrecedente) {
         ModMain::RichiestaPendente.Svuota();
         EXPECT_EQ(SupportoTest::LeggiFile(traccia), "nuova");
         EXPECT_FALSE(std::filesystem::exists(traccia + ".qdl"));
+    }
+}
+
+namespace {
+
+// A connected save while another request holds the slot, on a clock that
+// stands: nothing but events can end its wait.
+class AttesaSlotTest : public ModOscilloTest {
+protected:
+    void SetUp() override {
+        ModOscilloTest::SetUp();
+        acceleratore_ = Piattaforma::AcceleratoreOrologio();
+        Piattaforma::ImpostaAcceleratoreOrologio(1e-9);
+        SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, "nuova");
+        ModMain::ImpostaRichiesta(REQ_READ_ACQ_TABLES);
+    }
+    void TearDown() override {
+        for (const QMetaObject::Connection& c : ascolti_) QObject::disconnect(c);
+        Piattaforma::ImpostaAcceleratoreOrologio(acceleratore_);
+        ModMain::UscitaRichiesta = 0;
+        ModOscilloTest::TearDown();
+    }
+    // `azione` run from the next round of events.
+    static void Posta(std::function<void()> azione) {
+        QMetaObject::invokeMethod(qApp, std::move(azione), Qt::QueuedConnection);
+    }
+    // `azione` run at each notice that the slot emptied, while the test lasts.
+    void AllAvviso(std::function<void()> azione) {
+        ascolti_.push_back(QObject::connect(&AvvisoSlot::Di(), &AvvisoSlot::Svuotato, std::move(azione)));
+    }
+
+    const std::string traccia = cartella.File("Data/attesa.vfl");
+
+private:
+    double acceleratore_ = 1.0;
+    std::vector<QMetaObject::Connection> ascolti_;
+};
+
+} // namespace
+
+// Request 8 is asked as the slot's notice that it emptied comes: in the round
+// of events after it, before anything that round posted runs; never while the
+// slot is taken, also when another request takes it again in the notice's
+// own round (the next notice is waited for).
+TEST_F(AttesaSlotTest, LaConfigurazioneSiChiedeAllAvvisoDelloSlotSvuotato) {
+    std::vector<int32_t> slotVisto; // at each step below, in its order
+    bool finita = false;
+    int avvisi = 0;
+    AllAvviso([&] {
+        if (++avvisi == 1) {
+            // Another page's read posted in the notice's round.
+            ModMain::ImpostaRichiesta(REQ_READ_ACQ_TABLES);
+            Posta([&] {
+                slotVisto.push_back(ModMain::RichiestaPendente);
+                ModMain::RichiestaPendente.Svuota();
+            });
+            return;
+        }
+        Posta([&] {
+            slotVisto.push_back(ModMain::RichiestaPendente);
+            // Time moves only now, and less than the bound: a wait that looked
+            // at the slot on a clock goes on from here.
+            if (!finita) Piattaforma::AvanzaOrologio(AttesaSlotConfigurazioneUs / 2);
+        });
+    });
+    Posta([&] {
+        slotVisto.push_back(ModMain::RichiestaPendente);
+        ModMain::RichiestaPendente.Svuota();
+    });
+    bool senzaSlot = true;
+    ASSERT_TRUE(SalvaTraccia(traccia, {}, &senzaSlot));
+    finita = true;
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
+    EXPECT_FALSE(senzaSlot);
+    EXPECT_EQ(TracciaInAttesa, traccia);
+    EXPECT_EQ(ModMain::PercorsoSalvataggio, ConfigurazioneTraccia(traccia));
+    ASSERT_TRUE(AttesaEventi::AttendiFinche([&] { return slotVisto.size() == 3; }, 10000));
+    EXPECT_EQ(slotVisto, (std::vector<int32_t>{REQ_READ_ACQ_TABLES, REQ_READ_ACQ_TABLES, REQ_SAVE_CONFIG_FILE}));
+    EXPECT_EQ(avvisi, 2);
+    EXPECT_EQ(SupportoTest::LeggiFile(traccia), "nuova");
+}
+
+// The wait's other ends, with the slot never emptied: the bound (not before
+// it) gives the save without its configuration and says the slot stayed
+// taken; the link going offline, the program's exit and its end stop the wait
+// at once and ask nothing, with no word of the slot. The trace is saved in
+// each case.
+TEST_F(AttesaSlotTest, SenzaAvvisoLAttesaFinisceAlLimiteOAllaCadutaDelCollegamento) {
+    struct Caso {
+        const char* nome;
+        std::function<void()> evento;
+        bool attesaOltre, senzaSlot;
+    };
+    const Caso casi[] = {
+        {"bound", [] { Piattaforma::AvanzaOrologio(AttesaSlotConfigurazioneUs - 1000); }, true, true},
+        {"offline", [] { ModMain::StatoConnessione = STATO_OFFLINE; }, false, false},
+        {"exit", [] { ModMain::StatoConnessione = STATO_USCITA; }, false, false},
+        {"program's end", [] { ModMain::UscitaRichiesta = 1; }, false, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ModMain::StatoConnessione = STATO_CONNESSO;
+        ModMain::UscitaRichiesta = 0;
+        std::filesystem::remove(traccia);
+        bool finita = false, attesaOltre = false;
+        Posta([&] {
+            c.evento();
+            Posta([&] {
+                if (finita) return;
+                attesaOltre = true;
+                Piattaforma::AvanzaOrologio(AttesaSlotConfigurazioneUs);
+            });
+        });
+        bool senzaSlot = !c.senzaSlot;
+        ASSERT_TRUE(SalvaTraccia(traccia, {}, &senzaSlot));
+        finita = true;
+        ModGlobFunct::AttendiMicrosecondi(0);
+        EXPECT_EQ(attesaOltre, c.attesaOltre);
+        EXPECT_EQ(senzaSlot, c.senzaSlot);
+        EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_ACQ_TABLES);
+        EXPECT_TRUE(TracciaInAttesa.empty());
+        EXPECT_EQ(SupportoTest::LeggiFile(traccia), "nuova");
     }
 }
 
