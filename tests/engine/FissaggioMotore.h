@@ -49,6 +49,8 @@ protected:
     // The engine's state as at start-up, the link connected and idle.
     static void Azzera() {
         ModMain::RichiestaPendente.Svuota();
+        // No exit asked: while the program ends the slot's notice is not given.
+        ModMain::UscitaRichiesta = 0;
         ModMain::AvvioTaratura = 0;
         ModMain::AggiornamentoFirmware = 0;
         ModMain::PrimoAvvio = 0;

@@ -320,13 +320,15 @@ TEST_F(Richieste, RifiutoRicaricaLePagineDopoIlTick) {
     ModMain::ImpostaRichiesta(REQ_WRITE_BLK2);
     MDIFrm::Timer1_Timer();
     ui->allaChiamata = nullptr;
-    Manopola(11, 0);
+    // Nothing here may run events before the checks (the knob's exchange
+    // with the companion does): the notice is due in the next round.
     EXPECT_EQ(Messaggi(), Testi({29}));
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     EXPECT_TRUE(rondaNelTick);
     EXPECT_TRUE(ricariche.empty());
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(ricariche, std::vector<int32_t>{0});
+    Manopola(11, 0);
     ModMain::ImpostaRichiesta(REQ_READ_BLK3);
     ModMain::RichiestaPendente.Svuota();
     QCoreApplication::sendPostedEvents();
