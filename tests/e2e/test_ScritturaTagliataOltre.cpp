@@ -123,6 +123,74 @@ TEST_F(ScritturaTagliataOltre, PrimaTramaEseguitaSenzaRisposta) {
     }
 }
 
+// The axes left mixed (the first injection-time half refused, and every
+// writing back), then the box's advice followed: the axes written again. The
+// ECU then holds the new axes whole, as the maps show, and no box comes.
+TEST_F(ScritturaTagliataOltre, AssiMistiScrittiDiNuovo) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    auto predefiniti = [] {
+        const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+        ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) { d.CmdDefault_Click(); };
+        Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
+        SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdChgAxis);
+        ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
+    };
+    ecuB->RifiutaScritture(0xFD, 2, 0);
+    ASSERT_NO_FATAL_FAILURE(predefiniti());
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuB->RifiutaScritture(0);
+    ASSERT_EQ(Box(), Voce(1049));
+    const Immagine mista = SuLinea();
+
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(predefiniti());
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_TRUE(Box().empty());
+    const Immagine dopo = SuLinea();
+    EXPECT_EQ(dopo.rpm, mista.rpm) << "the rpm vector was already written";
+    EXPECT_NE(dopo.tinj, mista.tinj) << "the injection-time vector now written";
+    EXPECT_EQ(dopo.rpm, ModBlck::VettoreRpm);
+    EXPECT_EQ(dopo.tinj, ModBlck::VettoreTinj);
+    const std::string mostrato = Intestazioni();
+    Riconnetti();
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    EXPECT_EQ(Intestazioni(), mostrato);
+}
+
+// The axes' Default with the first injection-time half refused, and the
+// reply to the last writing back (the first rpm half) lost on the line while
+// the ECU carried it out: the ECU holds the axes it held before, whole, and
+// the maps show them, yet the box says the axes are mixed and part of the new
+// ones could not be put back. The part written back is read back whatever
+// its answer, so what the ECU holds is known; the box should say that.
+// Disabled: the change's result is taken from the writing back's answers
+// alone (`CambioInTrame::Fallita`), not from what the reading back found.
+TEST_F(ScritturaTagliataOltre, DISABLED_RipristinoSenzaRispostaNonDettoMisto) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    const std::string mostratoPrima = Intestazioni();
+    // Frames 1 and 2 (the rpm halves) carried out, frame 3 refused, then
+    // the writing back of frame 2 and of frame 1, whose reply is lost.
+    ecuB->RifiutaScritture(0xFD, 2, 1);
+    relay->MutoUnaVolta(CMD_WRITE_VET_RPM, 3);
+    {
+        const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+        ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) { d.CmdDefault_Click(); };
+        Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
+        SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdChgAxis);
+    }
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_EQ(Differenze(prima, SuLinea()), "");
+    EXPECT_EQ(Intestazioni(), mostratoPrima);
+    EXPECT_EQ(Box(), Voce(1048));
+}
+
 // A change the ECU takes in `trame` frames, cut at frame k (k = 2..n, then 1)
 // with the writing back carried out: the ECU holds what it held before (save
 // what `ignora` clears for good), the page shows it, and one box says so;
