@@ -595,6 +595,7 @@ void EseguiRichiesta() {
     const bool lettura = ModMain::RichiestaSenzaModifiche(codice);
     const bool fuoriOrigine = generazione != ModMain::GenerazioneDati && !lettura;
     ModMain::ContestoDati contesto(lettura ? ModMain::GenerazioneNessuna : generazione);
+    bool errore = false;
     try {
         if (fuoriOrigine) {
             ModMain::ModificaFuoriOrigine = true;
@@ -603,9 +604,20 @@ void EseguiRichiesta() {
             svuota = EseguiRiga(codice);
         }
     } catch (...) {
-        // An error no step handled ends the request; the user is told once
-        // instead of losing the action without notice.
-        ModMain::MostraVoce(VoceFallimento);
+        errore = true;
+    }
+    if (errore) {
+        // An error no step handled ends the request, and with it the change:
+        // what its frames wrote is put back as after a failed frame. The user
+        // is told once instead of losing the action without notice.
+        ModBlck::TramaDelCambioFallita();
+        if (!CambioTagliato()) {
+            ModMain::MostraVoce(VoceFallimento);
+        } else {
+            MDIFrm::RicaricaQuandoSlotLibero();
+            if (!std::exchange(cambioDetto, true))
+                ModMain::MostraVoce(VoceCambioInterrotto(ModBlck::CambioInTrame::Attuale()->Esito()));
+        }
         ModMain::UltimaRichiestaRiuscita = false;
         svuota = true;
     }

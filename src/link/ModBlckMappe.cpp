@@ -1,5 +1,7 @@
 #include "link/ModBlckMappe.h"
 
+#include <algorithm>
+
 #include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
@@ -144,10 +146,15 @@ bool ScriviPagina(int k, uint8_t comandoScrittura, uint8_t comandoLettura, Pagin
     // Each chunk and the table are frames of the change being made: a
     // chunk's frame overwrote the same chunk of what the ECU holds of the page.
     const std::string ecu = ImmagineMappa(ModMain::PaginaEcuK(k));
+    bool daScrivere[5] = {};
+    for (size_t i = 0; i < 5; ++i)
+        daScrivere[i] = forza || TramaScrittura(comandoScrittura, nuova, Pezzi[i]) !=
+                                     TramaScrittura(comandoScrittura, vecchia, Pezzi[i]);
+    const bool tabellaDaScrivere = tabella && (forza || tabNuova != tabVecchia);
     bool scritto[5] = {};
     for (size_t i = 0; i < 5; ++i) {
         const std::string trama = TramaScrittura(comandoScrittura, nuova, Pezzi[i]);
-        if (!forza && trama == TramaScrittura(comandoScrittura, vecchia, Pezzi[i])) continue;
+        if (!daScrivere[i]) continue;
         scritto[i] = true;
         const std::string ripristino = TramaScrittura(comandoScrittura, ecu, Pezzi[i]);
         auto ripristina = [ripristino] { return ScriviTramaEcu(ripristino) == Esito::Fatta; };
@@ -155,7 +162,17 @@ bool ScriviPagina(int k, uint8_t comandoScrittura, uint8_t comandoLettura, Pagin
         auto rileggi = [k, comandoLettura, p] { return RileggiPezzo(k, comandoLettura, p); };
         const std::string parte = "mappa " + std::to_string(k) + " pezzo " + std::to_string(i);
         if (const Esito r = ScriviTramaEcu(trama); r != Esito::Fatta) {
-            TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, parte, rileggi);
+            // Unanswered, it may be in the ECU. With more frames of this
+            // page to follow it is written back even as the change's first,
+            // so that no chunk stays in the ECU without the rest.
+            const bool seguono = std::find(daScrivere + i + 1, daScrivere + 5, true) != daScrivere + 5 ||
+                                 tabellaDaScrivere;
+            if (ModPipe::EsitoIncerto(r) && seguono) {
+                TramaDelCambioScritta(ripristina, parte, rileggi);
+                TramaDelCambioFallita();
+            } else {
+                TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, parte, rileggi);
+            }
             return fine();
         }
         TramaDelCambioScritta(ripristina, parte, rileggi);
@@ -163,7 +180,7 @@ bool ScriviPagina(int k, uint8_t comandoScrittura, uint8_t comandoLettura, Pagin
     bool tabellaScritta = false;
     if (tabella) {
         const std::string trama = CostruisciTrama(InizioTrama, DirezioneTrama, CMD_WRITE_SOGLIE, tabNuova);
-        if (forza || trama != CostruisciTrama(InizioTrama, DirezioneTrama, CMD_WRITE_SOGLIE, tabVecchia)) {
+        if (tabellaDaScrivere) {
             tabellaScritta = true;
             if (ScriviSoglieNelCambio(trama) != Esito::Fatta) return fine();
         }

@@ -48,8 +48,11 @@ Esito ScriviVettore(uint8_t comando, const std::array<uint8_t, N>& v, const std:
         const std::string trama = CostruisciTrama(InizioTrama, DirezioneTrama, comando,
                                                   TestaMeta(offset, meta) + byte.substr(offset, meta));
         if (const Esito r = ScriviTramaEcu(trama); r != Esito::Fatta) {
-            // Unanswered, it may be in the ECU.
-            TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, "vettori", RileggiVettori);
+            // Unanswered, it may be in the ECU. Never the whole change (two
+            // vectors in two halves each), it is written back even as the
+            // change's first frame, so that no half stays in the ECU alone.
+            if (ModPipe::EsitoIncerto(r)) TramaDelCambioScritta(ripristina, "vettori", RileggiVettori);
+            TramaDelCambioFallita();
             return r;
         }
         TramaDelCambioScritta(ripristina, "vettori", RileggiVettori);

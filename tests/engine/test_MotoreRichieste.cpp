@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QWidget>
@@ -333,6 +334,29 @@ TEST_F(Richieste, RifiutoRicaricaLePagineDopoIlTick) {
     ModMain::RichiestaPendente.Svuota();
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(ricariche.size(), 1u);
+}
+
+// A step that throws after a frame of the change went out (the OBD page's
+// refresh once block 3 is written, before block 14): the request ends with
+// one box, and block 3 is written back as after a failed frame; the ECU and
+// memory hold it as before, and the box says so.
+TEST_F(Richieste, ErroreDopoUnaTramaRiportaIndietroIlCambio) {
+    const int32_t prima = ValoreEcu(3, 34);
+    const int32_t pagina = ModMain::PaginaCorrente;
+    ModMain::PaginaCorrente = SCHEDA_OBD;
+    ModBlck::ModificheBlocco3 = {ModificaPendente{(prima + 1) & 0xFF, 34, 0}};
+    ModBlck::ModificheBlocco14 = {ModificaPendente{1, 2, 0}};
+    ui->allaChiamata = [](const std::string& c) {
+        if (c == "FrmObd.AggiornaSelezioniObd") throw std::runtime_error("page refresh");
+    };
+    Esegui(REQ_WRITE_BLK3_BLK14);
+    ui->allaChiamata = nullptr;
+    ModMain::PaginaCorrente = pagina;
+    EXPECT_EQ(ValoreEcu(3, 34), prima);
+    EXPECT_EQ(TabellaBlocchi[3].Valori.at(34), prima);
+    EXPECT_EQ(Messaggi(), Testi({1052}));
+    EXPECT_FALSE(ModMain::UltimaRichiestaRiuscita);
+    EXPECT_EQ(ModMain::RichiestaPendente, 0);
 }
 
 // Requests run while another operation holds the line: every transaction they

@@ -1,0 +1,304 @@
+// Changes of several frames cut part way, beyond the axes, a map page and the
+// switchover temperature: a lambda probe picked from its list (block 3, the
+// emulation block, maybe block 2), a result table loaded from a file (block
+// 2, the gas table's reset, the table, the histogram's reset), and a first
+// frame the ECU carried out with its reply lost on the line. Each on a serial
+// line, the simulated ECU refusing or the relay swallowing what the case says.
+#include <QtWidgets/QComboBox>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "core/ModGlobFunct.h"
+#include "controls/GrigliaDati.h"
+#include "maps/FrmChangeAxis.h"
+#include "maps/FrmMatrix.h"
+#include "obd/FrmMappetta.h"
+#include "shell/MDIFrmIstanze.h"
+#include "support/ClicProva.h"
+#include "switchover/FRM_ZEBLambda.h"
+#include "e2e/DueCentraline.h"
+#include "e2e/SceltaLista.h"
+
+namespace ScritturaTagliataOltreProva {
+
+using AvvioE2e::AttendiFinche;
+using ImmagineCentralina::Differenze;
+using ImmagineCentralina::Immagine;
+
+class ScritturaTagliataOltre : public ::testing::Test, public DueCentraline::Banco {
+public:
+    void SetUp() override { Prepara(1.0); }
+    void TearDown() override {
+        ModMapEditor::EseguiEditorAssi = nullptr;
+        if (ecuB) ecuB->RifiutaScritture(0);
+        Chiudi();
+    }
+    void Mostra(int32_t scheda) {
+        ModMain::LivelloSup = -1;
+        ModMain::LivelloExp = -1;
+        MDIFrm::Finestra->SelezioneScheda(scheda);
+        Lascia(4);
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+        Lascia(2);
+        Piattaforma::Copione::Azzera();
+    }
+    static std::vector<std::string> Box() {
+        std::vector<std::string> t;
+        for (const auto& m : Piattaforma::Copione::Messaggi()) t.push_back(m.testo.toStdString());
+        return t;
+    }
+    static std::vector<std::string> Voce(int16_t v) { return {ModMain::VoceLingua(v).toStdString()}; }
+};
+
+std::string Intestazioni() {
+    GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
+    std::string s;
+    for (int c = 1; c <= 24; ++c) s += g->TextMatrix(0, c).toStdString() + " ";
+    s += "/ ";
+    for (int r = 1; r <= 23; ++r) s += g->TextMatrix(r, 0).toStdString() + " ";
+    return s;
+}
+
+std::string PrimaRiga() {
+    GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
+    std::string s;
+    for (int c = 1; c <= 24; ++c) s += g->TextMatrix(1, c).toStdString() + " ";
+    return s;
+}
+
+// The first frame of a change of several frames carried out by the ECU, its
+// reply lost on the line: the axes' Default (the first rpm half) and a map
+// edit across every chunk (the first chunk). What it may have written is put
+// back with the rest of the change: the ECU holds what it held before, the
+// page shows it, and the box says so. Told as a plain failed write, the ECU
+// kept the half or chunk alone.
+TEST_F(ScritturaTagliataOltre, PrimaTramaEseguitaSenzaRisposta) {
+    struct Caso {
+        const char* nome;
+        uint8_t comando;
+        std::function<void()> fai;
+        std::function<std::string()> mostrato;
+        int16_t voce;
+    } const casi[] = {
+        {"axes", CMD_WRITE_VET_RPM,
+         [] {
+             ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) { d.CmdDefault_Click(); };
+             Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
+             SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdChgAxis);
+             ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
+         },
+         Intestazioni, 1048},
+        {"map", CMD_WRITE_MAP,
+         [] {
+             GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
+             g->Row(1);
+             g->Col(1);
+             g->RowSel(1);
+             g->ColSel(24);
+             SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdUp);
+             ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
+         },
+         PrimaRiga, 1050},
+    };
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const Immagine prima = SuLinea();
+        const std::string mostratoPrima = c.mostrato();
+        relay->MutoUnaVolta(c.comando);
+        {
+            const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+            ASSERT_NO_FATAL_FAILURE(c.fai());
+        }
+        Piattaforma::Copione::Azzera();
+        ASSERT_NO_FATAL_FAILURE(Finisci());
+        EXPECT_EQ(Differenze(prima, SuLinea()), "");
+        EXPECT_EQ(Box(), Voce(c.voce));
+        EXPECT_EQ(c.mostrato(), mostratoPrima);
+        ModMapEditor::EseguiEditorAssi = nullptr;
+        Piattaforma::Copione::Azzera();
+    }
+}
+
+// The axes left mixed (the first injection-time half refused, and every
+// writing back), then the box's advice followed: the axes written again. The
+// ECU then holds the new axes whole, as the maps show, and no box comes.
+TEST_F(ScritturaTagliataOltre, AssiMistiScrittiDiNuovo) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    auto predefiniti = [] {
+        const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+        ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) { d.CmdDefault_Click(); };
+        Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
+        SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdChgAxis);
+        ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
+    };
+    ecuB->RifiutaScritture(0xFD, 2, 0);
+    ASSERT_NO_FATAL_FAILURE(predefiniti());
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuB->RifiutaScritture(0);
+    ASSERT_EQ(Box(), Voce(1049));
+    const Immagine mista = SuLinea();
+
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(predefiniti());
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_TRUE(Box().empty());
+    const Immagine dopo = SuLinea();
+    EXPECT_EQ(dopo.rpm, mista.rpm) << "the rpm vector was already written";
+    EXPECT_NE(dopo.tinj, mista.tinj) << "the injection-time vector now written";
+    EXPECT_EQ(dopo.rpm, ModBlck::VettoreRpm);
+    EXPECT_EQ(dopo.tinj, ModBlck::VettoreTinj);
+    const std::string mostrato = Intestazioni();
+    Riconnetti();
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    EXPECT_EQ(Intestazioni(), mostrato);
+}
+
+// The axes' Default with the first injection-time half refused, and the
+// reply to the last writing back (the first rpm half) lost on the line while
+// the ECU carried it out: the ECU holds the axes it held before, whole, and
+// the maps show them, yet the box says the axes are mixed and part of the new
+// ones could not be put back. The part written back is read back whatever
+// its answer, so what the ECU holds is known; the box should say that.
+// Disabled: the change's result is taken from the writing back's answers
+// alone (`CambioInTrame::Fallita`), not from what the reading back found.
+TEST_F(ScritturaTagliataOltre, DISABLED_RipristinoSenzaRispostaNonDettoMisto) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    const std::string mostratoPrima = Intestazioni();
+    // Frames 1 and 2 (the rpm halves) carried out, frame 3 refused, then
+    // the writing back of frame 2 and of frame 1, whose reply is lost.
+    ecuB->RifiutaScritture(0xFD, 2, 1);
+    relay->MutoUnaVolta(CMD_WRITE_VET_RPM, 3);
+    {
+        const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+        ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) { d.CmdDefault_Click(); };
+        Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
+        SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdChgAxis);
+    }
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_EQ(Differenze(prima, SuLinea()), "");
+    EXPECT_EQ(Intestazioni(), mostratoPrima);
+    EXPECT_EQ(Box(), Voce(1048));
+}
+
+// A change the ECU takes in `trame` frames, cut at frame k (k = 2..n, then 1)
+// with the writing back carried out: the ECU holds what it held before (save
+// what `ignora` clears for good), the page shows it, and one box says so;
+// then cut at frame `trameMiste` with the writing back refused: the ECU holds
+// the part written, the box says that.
+struct Cambio {
+    const char* nome;
+    int trame;
+    std::function<void(ScritturaTagliataOltre&)> apri;
+    std::function<void(ScritturaTagliataOltre&)> fai;
+    std::function<std::string()> mostrato;
+    int16_t voceNonScritto;
+    int trameMiste;
+    std::function<void(Immagine&)> ignora;
+};
+
+std::string PrimaRigaMappetta() {
+    GrigliaDati* g = FrmMappetta::Istanza()->GrdMappetta;
+    std::string s;
+    for (int c = 1; c < g->Cols(); ++c) s += g->TextMatrix(1, c).toStdString() + " ";
+    return s;
+}
+
+std::vector<Cambio> Cambi() {
+    return {
+        {"SondaLambda", 2, [](ScritturaTagliataOltre& t) { t.Mostra(SCHEDA_LAMBDA); },
+         [](ScritturaTagliataOltre& t) {
+             QComboBox* c = MDIFrm::IstanzaFRM_ZEBLambda->CmbSondaSel;
+             ASSERT_TRUE(c->isVisible() && c->isEnabled());
+             // Never the first position: that one writes block 2 too.
+             ASSERT_TRUE(SceltaLista::Scegli(t.f, c, SceltaLista::Modo::Freccia,
+                                             SceltaLista::PassoVerso(c, c->currentIndex(), 0)));
+             ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_LAMBDA_PROBE);
+         },
+         [] { return MDIFrm::IstanzaFRM_ZEBLambda->CmbSondaSel->currentText().toStdString(); }, 29, 2,
+         [](Immagine&) {}},
+        {"TabellaRisultato", 4,
+         [](ScritturaTagliataOltre& t) {
+             FrmMappetta* w = nullptr;
+             t.ApriMappetta(w);
+         },
+         [](ScritturaTagliataOltre& t) {
+             // The table the ECU holds with every cell one more, as a stored reply.
+             std::string r = ModBlck::DatiGrezzi20;
+             ASSERT_EQ(r.size(), 127u);
+             for (size_t k = 6; k < 126; ++k) r[k] = static_cast<char>(static_cast<uint8_t>(r[k]) + 1);
+             uint8_t x = 0;
+             for (size_t k = 0; k < 126; ++k) x ^= static_cast<uint8_t>(r[k]);
+             r[126] = static_cast<char>(x);
+             const std::string file = t.base.File("Data/risultato.tun");
+             SupportoTest::ScriviFile(file, "[TRisult]\r\n" + ModGlobFunct::ConvertiTestoInHex(r) + "\r\n");
+             {
+                 const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+                 Piattaforma::Copione::AccodaFile(QString::fromStdString(file));
+                 SupportoTest::Clic(FrmMappetta::Istanza()->CmdMappaOpen);
+             }
+             ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == REQ_LOAD_RESULT_TABLE; }, 60000));
+         },
+         PrimaRigaMappetta, 29, 4,
+         // The gas table's reset cannot be undone.
+         [](Immagine& i) { i.tabelle[1].clear(); }},
+    };
+}
+
+class CambioTagliato : public ScritturaTagliataOltre, public ::testing::WithParamInterface<int> {
+protected:
+    void Taglia(const Cambio& c, int k, uint8_t volte) {
+        ecuB->RifiutaScritture(0xFD, static_cast<uint8_t>(k - 1), volte);
+        c.fai(*this);
+        Piattaforma::Copione::Azzera();
+        Finisci();
+        ecuB->RifiutaScritture(0);
+    }
+};
+
+TEST_P(CambioTagliato, LaCentralinaTieneIlPrimaOUnaParteDetta) {
+    const Cambio c = Cambi().at(static_cast<size_t>(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(c.apri(*this));
+    Immagine prima = SuLinea();
+    c.ignora(prima);
+    const std::string mostratoPrima = c.mostrato();
+
+    std::vector<int> tagli;
+    for (int k = 2; k <= c.trame; ++k) tagli.push_back(k);
+    tagli.push_back(1);
+    for (const int k : tagli) {
+        SCOPED_TRACE("frame " + std::to_string(k) + " refused");
+        ASSERT_NO_FATAL_FAILURE(Taglia(c, k, 1));
+        EXPECT_EQ(Box(), Voce(k == 1 ? c.voceNonScritto : 1052));
+        Immagine dopo = SuLinea();
+        c.ignora(dopo);
+        EXPECT_EQ(Differenze(prima, dopo), "");
+        EXPECT_EQ(c.mostrato(), mostratoPrima);
+    }
+
+    SCOPED_TRACE("frame " + std::to_string(c.trameMiste) + " and the writing back refused");
+    ASSERT_NO_FATAL_FAILURE(Taglia(c, c.trameMiste, 0));
+    EXPECT_EQ(Box(), Voce(1053));
+    Immagine mista = SuLinea();
+    c.ignora(mista);
+    EXPECT_NE(Differenze(prima, mista), "");
+    EXPECT_NE(c.mostrato(), mostratoPrima);
+}
+
+INSTANTIATE_TEST_SUITE_P(UnaCentralina, CambioTagliato, ::testing::Range(0, static_cast<int>(Cambi().size())),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(Cambi().at(static_cast<size_t>(i.param)).nome);
+                         });
+
+} // namespace ScritturaTagliataOltreProva
