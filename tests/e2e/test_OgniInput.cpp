@@ -251,10 +251,15 @@ struct Programma {
         const int inizio = tick;
         EXPECT_TRUE(AttendiFinche([&] { return tick - inizio >= n; }, Lentezza::LimiteMs())) << n << " display ticks";
     }
-    // The link idle, then `n` display ticks, then idle again.
+    // Idle, `n` display ticks, idle again, then one display tick more with the
+    // slot free: a control shows what memory holds only on a display tick
+    // after the request that wrote it has ended, which on a loaded machine
+    // may be the last of the `n`.
     void Quiete(int n = 6) {
         ASSERT_TRUE(AttendiFinche(&Inattivo, Lentezza::LimiteMs()));
         Lascia(n);
+        ASSERT_TRUE(AttendiFinche(&Inattivo, Lentezza::LimiteMs()));
+        Lascia(1);
         ASSERT_TRUE(AttendiFinche(&Inattivo, Lentezza::LimiteMs()));
     }
     // The write frames the companion passed on to the ECU since the last call.
