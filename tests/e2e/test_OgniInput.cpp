@@ -949,6 +949,9 @@ void ProvaCella(Programma& p, Box& box, const Cella& c) {
     const QString prima = c.mostrato(w);
     Esegui(c, w);
     p.Quiete();
+    // A change that switches the page (a map's view) shows on its control a
+    // display tick later on a loaded machine: waited for, not assumed.
+    if (c.cambia) AttendiFinche([&] { return !controllo || c.mostrato(controllo.data()) != prima; }, Lentezza::LimiteMs());
     const QString dopo = c.mostrato(w);
     const auto scritte = p.Scritture();
     const int n = static_cast<int>(scritte.size());

@@ -474,9 +474,10 @@ TEST_P(CentralinaSpentaEAccesa, TrovataPocoDopoLaRiaccensione) {
     // the ECU came back.
     constexpr size_t Fermata = 40;
     // Found within this many: the port answers to the first opens after it
-    // comes back (one to six in every case here, the download's failure
-    // included); a probe in vain that holds up the others runs on to the stop.
-    constexpr size_t Pochi = 10;
+    // comes back (one to six in every case here on an idle machine, eleven
+    // seen under load, the download's failure included); a probe in vain that
+    // holds up the others runs on to the stop.
+    constexpr size_t Pochi = 20;
     size_t accesaA = 0; // port messages shown when it came back
     bool accesa = false, finita = false; // finita: the time off is over
     auto accendi = [&](size_t n) {
