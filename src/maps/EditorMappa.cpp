@@ -163,6 +163,10 @@ void GestisciVista(QWidget* interruttore, int32_t mappa, bool scelta, const std:
                    int16_t& muto) {
     const uint8_t bit = MappeOperazioni::BitVista(mappa);
     if (!Armato(interruttore)) {
+        // While a request waits or runs (the switch's own write among them)
+        // memory holds the view from before it: the switch keeps what it
+        // shows until the slot empties and memory holds what the ECU does.
+        if (ModMain::RichiestaPendente != 0) return;
         const bool ridotta = (ModMain::ByteVisteMappe() & bit) != 0;
         if (scelta != ridotta) {
             muto = -1;

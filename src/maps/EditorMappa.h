@@ -86,8 +86,8 @@ int32_t ValoreBlocco(size_t blocco, size_t k);
 // The refresh tick's part both editors share. The view switch of map
 // `mappa`: with its Tag "1" and the slot free, the threshold byte 15 with the
 // view the user chose is staged and the map's editor selection posted;
-// otherwise the switch (now showing `scelta`) follows the ECU through
-// `imposta` with `muto` set.
+// otherwise, with the slot empty, the switch (now showing `scelta`) follows
+// the ECU through `imposta` with `muto` set.
 void GestisciVista(QWidget* interruttore, int32_t mappa, bool scelta, const std::function<void(bool)>& imposta,
                    int16_t& muto);
 // The multiplier combo (block 15, value 88) and a second-bank percentage combo

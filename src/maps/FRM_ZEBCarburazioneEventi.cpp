@@ -158,8 +158,9 @@ void FRM_ZEBCarburazione::AggiornaCursMappaSmall() {
     EditorMappa::GestisciVista(ChkSIM, MTX, ChkSIM->Value(), [this](bool v) { ChkSIM->Value(v); }, BloccaEventiOpzioni);
 
     if (!EditorMappa::Armato(ChkSpiana)) {
+        // As the view switch: it follows memory only with the slot empty.
         const bool spiana = (EditorMappa::ValoreBlocco(15, 5) & 0x40) != 0;
-        if (ChkSpiana->isChecked() != spiana) {
+        if (ModMain::RichiestaPendente == 0 && ChkSpiana->isChecked() != spiana) {
             BloccaEventiOpzioni = -1;
             ChkSpiana->setChecked(spiana);
             BloccaEventiOpzioni = 0;

@@ -175,11 +175,18 @@ TEST(AggiornamentoFirmware, SalvataggioPrimaDellaProgrammazioneSuLinea) {
         SupportoTest::Clic(p->CmdOk);
     };
 
-    // The fourth chunk's reply of the third map lost; the first one's come
-    // past the ECU's wait, the line then owing that read.
+    // The fourth chunk's reply of the third map lost, once and twice in a
+    // row; the first one's come past the ECU's wait, the line then owing
+    // that read.
     uint8_t giorno = 0x15;
     const std::pair<const char*, std::function<void()>> guasti[] = {
         {"lost", [&relay] { relay.MutoUnaVolta(CMD_READ_MAPE, 3); }},
+        // The read asked again lost too: the last of its tries is answered.
+        {"lost twice",
+         [&relay] {
+             relay.MutoUnaVolta(CMD_READ_MAPE, 3);
+             relay.MutoUnaVolta(CMD_READ_MAPE, 3);
+         }},
         {"late", [&relay] { relay.RitardaUnaVolta(CMD_READ_MAPE, AvvioE2e::AttesaEcuLineaMs * 3 / 2); }},
     };
     for (const auto& [nome, guasto] : guasti) {

@@ -2,7 +2,11 @@
 // percentages) on an ECU behind a serial line. A pick made from the keyboard
 // in the open list, with an arrow on the closed list or with the mouse wheel
 // is written once, with no box, and the ECU then holds it; a pick whose write
-// the ECU refuses is told once and the list shows the ECU's value again.
+// the ECU refuses is told once and the list shows the ECU's value again. The
+// view switch shows the view being written while its write is slow.
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <functional>
 #include <gtest/gtest.h>
@@ -112,5 +116,51 @@ INSTANTIATE_TEST_SUITE_P(DueCentraline, ListeOpzioniMappa, ::testing::Range(0, s
                          [](const ::testing::TestParamInfo<int>& i) {
                              return std::string(Liste().at(static_cast<size_t>(i.param)).nome);
                          });
+
+// The full editor's view switch pressed while its write is slow on the line
+// (the threshold table's reply late past several display ticks): the switch
+// never shows the view it had while the new one is being written, and shows
+// the new one once it is written, whatever page the write then shows (turned
+// on, the coarse view, where the editor's page no longer ticks); the ECU
+// holds it.
+class InterruttoreVista : public ::testing::Test, public DueCentraline::Banco {
+protected:
+    void SetUp() override { Prepara(1.0); }
+    void TearDown() override { Chiudi(); }
+};
+
+TEST_F(InterruttoreVista, MaiLaVistaDiPrimaMentreLaNuovaVieneScritta) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ModMain::LivelloSup = -1;
+    ModMain::LivelloExp = -1;
+    auto ridotta = [](const Immagine& i) { return (i.soglie[15] & 0x08) != 0; };
+    QCheckBox* b = MDIFrm::IstanzaFrmMatrix0->ChkSIM;
+    // Both ways: whichever view the ECU holds first, then back.
+    for (int volta = 0; volta < 2; ++volta) {
+        ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+        Lascia(2);
+        ASSERT_TRUE(b->isVisible() && b->isEnabled());
+        const bool prima = b->isChecked();
+        SCOPED_TRACE(prima ? "turned off" : "turned on");
+        ASSERT_EQ(ridotta(SuLinea()), prima);
+        int indietro = 0;
+        const QMetaObject::Connection k = QObject::connect(
+            b, &QAbstractButton::toggled, [&indietro, prima](bool acceso) { indietro += acceso == prima; });
+        relay->RitardaUnaVolta(CMD_WRITE_SOGLIE, 500);
+        {
+            // Space on the focused switch, as on a person's keyboard.
+            const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+            b->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(b, Qt::Key_Space);
+        }
+        ASSERT_EQ(b->isChecked(), !prima);
+        ASSERT_NO_FATAL_FAILURE(Finisci());
+        QObject::disconnect(k);
+        EXPECT_EQ(indietro, 0) << "shown as before while the new view was being written";
+        EXPECT_EQ(b->isChecked(), !prima);
+        EXPECT_EQ(ridotta(SuLinea()), !prima);
+        EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty()) << TestiBox();
+    }
+}
 
 } // namespace ListeOpzioniMappaProva

@@ -3,6 +3,8 @@
 // reset, the live bars and the smoothing switch.
 #include "maps/FissaggioEditor.h"
 
+#include <functional>
+
 #include <QtWidgets/QProgressBar>
 
 #include "core/ModMainPercorsi.h"
@@ -231,6 +233,39 @@ TEST_F(VistaRidotta, InterruttoreSpianaEVista) {
     ModMain::MatSoglie[15] = 0;
     f.AggiornaCursMappaSmall();
     EXPECT_FALSE(f.ChkSIM->Value());
+}
+
+// Either switch while its write waits in the slot keeps the choice: memory
+// still holds the value from before the write. Refused (the slot empty,
+// memory as before), it shows memory's value again.
+TEST_F(VistaRidotta, InterruttoriTengonoLaSceltaMentreLaScritturaAttende) {
+    FRM_ZEBCarburazione& f = Mostra(0);
+    struct Caso {
+        const char* nome;
+        std::function<bool()> acceso;
+        std::function<void()> cambia;
+        int32_t richiesta;
+    } casi[] = {
+        {"view", [&f] { return f.ChkSIM->Value(); }, [&f] { SupportoTest::Clic(f.ChkSIM); }, REQ_SELECT_MAP0_EDITOR},
+        {"smoothing", [&f] { return f.ChkSpiana->isChecked(); }, [&f] { f.ChkSpiana->setChecked(true); },
+         REQ_WRITE_BLK15},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Spiana(false);
+        ModMain::MatSoglie[15] = 0;
+        f.AggiornaCursMappaSmall();
+        ASSERT_FALSE(c.acceso());
+        c.cambia();
+        ASSERT_TRUE(c.acceso());
+        f.AggiornaCursMappaSmall();
+        ASSERT_EQ(ModMain::RichiestaPendente, c.richiesta);
+        f.AggiornaCursMappaSmall();
+        EXPECT_TRUE(c.acceso()) << "shown off while on was being written";
+        ModMain::RichiestaPendente.Svuota();
+        f.AggiornaCursMappaSmall();
+        EXPECT_FALSE(c.acceso());
+    }
 }
 
 TEST_F(VistaRidotta, GradienteEColorePiatto) {

@@ -230,6 +230,24 @@ TEST_F(EditorCompleto, ReplayDeiFotogrammi) {
     MDIFrm::RiavviaB10 = false;
 }
 
+// The view switch while its write waits in the slot: memory still holds the
+// view from before it, and the switch goes on showing the choice. Refused
+// (the slot empty, memory as before), it shows memory's view again.
+TEST_F(EditorCompleto, InterruttoreVistaTieneLaSceltaMentreLaScritturaAttende) {
+    FrmMatrix& f = Mostra(0);
+    ModMain::MatSoglie[15] = 0;
+    f.AggiornaCursMappa();
+    ASSERT_FALSE(f.ChkSIM->isChecked());
+    f.ChkSIM->setChecked(true);
+    f.AggiornaCursMappa();
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_SELECT_MAP0_EDITOR);
+    f.AggiornaCursMappa();
+    EXPECT_TRUE(f.ChkSIM->isChecked()) << "shown off while on was being written";
+    ModMain::RichiestaPendente.Svuota();
+    f.AggiornaCursMappa();
+    EXPECT_FALSE(f.ChkSIM->isChecked());
+}
+
 TEST_F(EditorCompleto, OpzioniInAttesaDiventanoRichieste) {
     FrmMatrix& f = Mostra(0);
     f.RiempiCmbSwtch({"[SECONDAINJ]", "0|10|20|x", "[MOLTIPLICATORE]", "1|2", "one|two|four"});

@@ -1,0 +1,194 @@
+// A change of several frames cut by the line rather than by the ECU: the
+// adapter pulled between two frames and plugged back once the program has
+// given up on the change; and the main map's write that carries the
+// threshold table as its last frame, refused after each frame. The program
+// on a serial line behind a relay, the simulated ECU refusing what the case
+// says.
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "controls/GrigliaDati.h"
+#include "link/ModBlckTrame.h"
+#include "maps/FrmChangeAxis.h"
+#include "maps/FrmMatrix.h"
+#include "shell/MDIFrmIstanze.h"
+#include "support/ClicProva.h"
+#include "e2e/DueCentraline.h"
+#include "support/Lentezza.h"
+
+namespace CambioTagliatoDallaLineaProva {
+
+using AvvioE2e::AttendiFinche;
+using ImmagineCentralina::Differenze;
+using ImmagineCentralina::Immagine;
+
+class CambioTagliatoDallaLinea : public ::testing::Test, public DueCentraline::Banco {
+protected:
+    void SetUp() override { Prepara(1.0); }
+    void TearDown() override {
+        ModMapEditor::EseguiEditorAssi = nullptr;
+        if (relay) relay->spenta = false;
+        if (ecuB) ecuB->RifiutaScritture(0);
+        Chiudi();
+    }
+    void MostraMappa() {
+        ModMain::LivelloSup = -1;
+        ModMain::LivelloExp = -1;
+        ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs()));
+        Lascia(2);
+        Piattaforma::Copione::Azzera();
+    }
+    static std::vector<std::string> Box() {
+        std::vector<std::string> t;
+        for (const auto& m : Piattaforma::Copione::Messaggi()) t.push_back(m.testo.toStdString());
+        return t;
+    }
+    static std::string Voce(int16_t v) { return ModMain::VoceLingua(v).toStdString(); }
+};
+
+std::string Intestazioni() {
+    GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
+    std::string s;
+    for (int c = 1; c <= 24; ++c) s += g->TextMatrix(0, c).toStdString() + " ";
+    s += "/ ";
+    for (int r = 1; r <= 23; ++r) s += g->TextMatrix(r, 0).toStdString() + " ";
+    return s;
+}
+
+std::string PrimaRiga() {
+    GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
+    std::string s;
+    for (int c = 1; c <= 24; ++c) s += g->TextMatrix(1, c).toStdString() + " ";
+    return s;
+}
+
+// The axes' Default, answered Yes.
+void AssiPredefiniti() {
+    const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+    ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) { d.CmdDefault_Click(); };
+    Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
+    SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdChgAxis);
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
+}
+
+// One step up on the first row of the main map, every column: a cell in each of the five chunks.
+void PrimaRigaSu() {
+    const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+    GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
+    g->Row(1);
+    g->Col(1);
+    g->RowSel(1);
+    g->ColSel(24);
+    SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdUp);
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
+}
+
+// The adapter pulled right after the change's first frames were answered,
+// plugged back once the program has given the change up: the connect that
+// follows reads what the ECU holds, part of the change; the page shows that,
+// and a box says the ECU holds part of it and what to do.
+TEST_F(CambioTagliatoDallaLinea, AdattatoreStaccatoTraLeTrame) {
+    struct Caso {
+        const char* nome;
+        uint8_t comando;
+        int32_t risposte;
+        std::function<void()> fai;
+        std::function<std::string()> mostrato;
+        int16_t voceMisto;
+        // The ECU holds the frames answered before the line went, and only those.
+        std::function<bool(const Immagine& prima, const Immagine& dopo)> soloLaParteScritta;
+    } const casi[] = {
+        {"axes, after the rpm vector", CMD_WRITE_VET_RPM, 2, &AssiPredefiniti, &Intestazioni, 1049,
+         [](const Immagine& prima, const Immagine& dopo) { return dopo.rpm != prima.rpm && dopo.tinj == prima.tinj; }},
+        {"map, after its first chunk", CMD_WRITE_MAP, 1, &PrimaRigaSu, &PrimaRiga, 1051,
+         [](const Immagine& prima, const Immagine& dopo) {
+             for (size_t c = 0; c < 24; ++c)
+                 if ((dopo.mappe[0][0][c] != prima.mappe[0][0][c]) != (c < 5)) return false;
+             return true;
+         }},
+    };
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(MostraMappa());
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const Immagine prima = SuLinea();
+        const std::string mostratoPrima = c.mostrato();
+        relay->SpegniDopo(c.comando, c.risposte);
+        ASSERT_NO_FATAL_FAILURE(c.fai());
+        Piattaforma::Copione::Azzera();
+        // The program gives the change up (its slot empties) or searches for the ECU.
+        ASSERT_TRUE(AttendiFinche(
+            [] { return ModMain::RichiestaPendente == 0 || ModMain::StatoConnessione == STATO_RICERCA; },
+            Lentezza::LimiteMs()));
+        relay->spenta = false;
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); },
+                                  Lentezza::LimiteMs()));
+        ASSERT_NO_FATAL_FAILURE(Finisci());
+        const std::vector<std::string> box = Box();
+        const Immagine mista = SuLinea();
+        EXPECT_TRUE(c.soloLaParteScritta(prima, mista)) << Differenze(prima, mista);
+        ASSERT_NO_FATAL_FAILURE(MostraMappa());
+        const std::string mostrato = c.mostrato();
+        EXPECT_NE(mostrato, mostratoPrima);
+        int misti = 0;
+        std::string elenco;
+        for (const std::string& b : box) {
+            misti += b == Voce(c.voceMisto);
+            elenco += b + "\n";
+        }
+        EXPECT_EQ(misti, 1) << elenco;
+        // What the next connect reads is what the page showed.
+        Riconnetti();
+        ASSERT_NO_FATAL_FAILURE(MostraMappa());
+        EXPECT_EQ(c.mostrato(), mostrato);
+        ModMapEditor::EseguiEditorAssi = nullptr;
+    }
+}
+
+// The main map's first row raised across its five chunks while memory's
+// threshold table differs from the ECU's (the line-correction flag of byte
+// 15, as the correction line's write sets it): the write sends the five
+// chunks, then the table. Refused at frame k (k = 2..6, then 1): the ECU
+// holds what it held before, table included, the page shows it, one box
+// says so. The table refused with every writing back: the ECU holds the five
+// chunks and its old table, and the box says the map is mixed.
+TEST_F(CambioTagliatoDallaLinea, MappaConLaTabellaDelleSoglie) {
+    constexpr int16_t VoceFallimento = 29;
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(MostraMappa());
+    const Immagine prima = SuLinea();
+    for (size_t col = 0; col < 24; ++col) ASSERT_LT(prima.mappe[0][0][col], 250) << col;
+    const std::string mostratoPrima = PrimaRiga();
+    auto fai = [&](int k, uint8_t volte) {
+        ecuB->RifiutaScritture(0xFD, static_cast<uint8_t>(k - 1), volte);
+        ModMain::MatSoglie[15] = static_cast<uint8_t>(prima.soglie[15] ^ 0x04);
+        ASSERT_NE(ModMain::MatSoglie, ModMain::MappaTaratura);
+        ASSERT_NO_FATAL_FAILURE(PrimaRigaSu());
+        Piattaforma::Copione::Azzera();
+        ASSERT_NO_FATAL_FAILURE(Finisci());
+        ecuB->RifiutaScritture(0);
+    };
+    for (const int k : {2, 3, 4, 5, 6, 1}) {
+        SCOPED_TRACE("frame " + std::to_string(k) + " refused");
+        ASSERT_NO_FATAL_FAILURE(fai(k, 1));
+        EXPECT_EQ(Box(), std::vector<std::string>{Voce(k == 1 ? VoceFallimento : 1050)});
+        EXPECT_EQ(Differenze(prima, SuLinea()), "");
+        if (k > 1) EXPECT_EQ(PrimaRiga(), mostratoPrima);
+    }
+    SCOPED_TRACE("the table and every writing back refused");
+    ASSERT_NO_FATAL_FAILURE(fai(6, 0));
+    EXPECT_EQ(Box(), std::vector<std::string>{Voce(1051)});
+    const Immagine mista = SuLinea();
+    for (size_t c = 0; c < 24; ++c) EXPECT_NE(mista.mappe[0][0][c], prima.mappe[0][0][c]) << c;
+    EXPECT_EQ(mista.soglie, prima.soglie);
+    const std::string mostrato = PrimaRiga();
+    EXPECT_NE(mostrato, mostratoPrima);
+    Riconnetti();
+    ASSERT_NO_FATAL_FAILURE(MostraMappa());
+    EXPECT_EQ(PrimaRiga(), mostrato);
+}
+
+} // namespace CambioTagliatoDallaLineaProva
