@@ -35,7 +35,7 @@ bool AttendiByteDalCompagno() {
             (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY)
             continue;
         pollfd p{fd, POLLIN, 0};
-        return ::poll(&p, 1, 60'000) == 1;
+        return ::poll(&p, 1, Lentezza::LimiteMs()) == 1;
     }
     return false;
 }
