@@ -23,6 +23,8 @@
 #include "link/ModBlckTransazioni.h"
 #include "link/ModBlckVettori.h"
 #include "link/ModMappeDati.h"
+#include "support/AtteseLinea.h"
+#include "support/Lentezza.h"
 #include "support/TaraturaBreve.h"
 #include "platform/Orologio.h"
 
@@ -144,13 +146,10 @@ protected:
     // the shipped ECU wait (150 ms): the line's ECU wait leaves them room on any
     // machine, so that the only replies missing are those a test takes away.
     // The pipe wait stays above the long ECU wait.
-    static constexpr int32_t AttesaEcuLineaMs = 1000;
     void CompagnoSuLinea(const std::string& dispositivo) {
         ModPipe::TerminaProcessoCom();
-        ModBlck::AttesaGlobale = AttesaEcuLineaMs * 1000;
-        ModBlck::MoltiplicatoreAttesa = 3;
-        ModBlck::AttesaPipe = static_cast<int32_t>((ModBlck::AttesaEcuMs(true) + 2000) * 1000);
-        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(AttesaEcuLineaMs) +
+        const int64_t attesaEcuMs = AtteseLinea::Imposta();
+        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(attesaEcuMs) +
                                           "\nCOM0=" + dispositivo + "\n");
         Connetti();
     }
@@ -165,12 +164,12 @@ protected:
         TBenzMin = TBenzMax = TGasCil = 0;
     }
     // One run from the link state the link timer gives it; a run that never
-    // ends is stopped after two minutes. True when it ended on its own.
+    // ends is stopped at the shared bound. True when it ended on its own.
     static bool EseguiConLimite() {
         QTimer limite;
         limite.setSingleShot(true);
         QObject::connect(&limite, &QTimer::timeout, [] { ModTaratura::StopTaratura = -1; });
-        limite.start(120'000);
+        limite.start(Lentezza::Limite());
         ModMain::StatoConnessione = STATO_TARATURA;
         MDIFrm::EseguiTaratura();
         return limite.isActive();

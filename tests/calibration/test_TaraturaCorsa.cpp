@@ -487,7 +487,7 @@ TEST_F(CorsaTaratura, ImpostazioniDiFabbricaControLaCentralinaSuLinea) {
     QTimer limite;
     limite.setSingleShot(true);
     QObject::connect(&limite, &QTimer::timeout, [] { ModTaratura::StopTaratura = -1; });
-    limite.start(120'000);
+    limite.start(Lentezza::Limite());
     MDIFrm::EseguiTaratura();
 
     EXPECT_TRUE(limite.isActive()) << "the run was stopped at " << (vista.passi.empty() ? "" : vista.passi.back())

@@ -231,11 +231,12 @@ protected:
         int32_t compagno = 0;
         const bool avviato = ::read(tubo[0], &compagno, sizeof compagno) == sizeof compagno;
         ::close(tubo[0]);
-        const auto fine = std::chrono::steady_clock::now() + std::chrono::minutes(3);
         int stato = 0;
-        while (avviato && relay.Passate(comando) < prima + n && std::chrono::steady_clock::now() < fine &&
-               ::waitpid(figlio, &stato, WNOHANG) == 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // Each reply passed is progress; a child that gets none for the shared
+        // bound is taken as stuck.
+        SupportoTest::FinoAProgresso(
+            [&] { return relay.Passate(comando); },
+            [&] { return avviato && relay.Passate(comando) < prima + n && ::waitpid(figlio, &stato, WNOHANG) == 0; });
         const bool ucciso = ::kill(figlio, SIGKILL) == 0;
         ::waitpid(figlio, &stato, 0);
         if (compagno > 0 && !SupportoTest::AttendiFineProcesso(compagno)) {

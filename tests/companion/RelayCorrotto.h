@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -22,6 +23,7 @@
 #include <utility>
 
 #include "link/ModBlckTrame.h"
+#include "support/Lentezza.h"
 
 // Noise that holds no well-formed reply frame (the same for the same seed).
 // With `seguito`, the frame that follows it: no start in the noise reaches
@@ -393,16 +395,23 @@ private:
         }
         return t;
     }
-    static void ScriviTutto(int fd, const std::string& s) {
+    // Writes the whole of `s`. A reader that takes nothing for a while is a
+    // process slowed by the machine's load: it is waited for up to the shared
+    // bound, or until the relay ends; a line that fails (its other end
+    // closed) takes nothing more.
+    void ScriviTutto(int fd, const std::string& s) {
         size_t fatto = 0;
-        while (fatto < s.size()) {
+        const auto limite = std::chrono::steady_clock::now() + Lentezza::Limite();
+        while (fatto < s.size() && !fine_) {
             const ssize_t w = ::write(fd, s.data() + fatto, s.size() - fatto);
             if (w > 0) {
                 fatto += static_cast<size_t>(w);
-            } else {
-                pollfd q{fd, POLLOUT, 0};
-                if (::poll(&q, 1, 1000) <= 0) return;
+                continue;
             }
+            if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
+            if (std::chrono::steady_clock::now() > limite) return;
+            pollfd q{fd, POLLOUT, 0};
+            ::poll(&q, 1, 20);
         }
     }
 

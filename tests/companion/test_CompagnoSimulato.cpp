@@ -35,7 +35,7 @@ bool AttendiByteDalCompagno() {
             (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY)
             continue;
         pollfd p{fd, POLLIN, 0};
-        return ::poll(&p, 1, 60'000) == 1;
+        return ::poll(&p, 1, Lentezza::LimiteMs()) == 1;
     }
     return false;
 }
@@ -189,12 +189,13 @@ TEST_F(CompagnoSimulato, PortaSenzaCentralina) {
 // Once the companion has quit, a transaction fails at once, as a time-out.
 TEST_F(CompagnoSimulato, CompagnoTerminato) {
     Avvia();
+    const int32_t pid = ModPipe::PidProcessoCom();
     EXPECT_EQ(Invia(PIPE_QUIT, ""), ModPipe::EsitoTransazione::Fatta);
-    ModGlobFunct::AttendiMicrosecondi(100'000);
+    ASSERT_TRUE(SupportoTest::AttendiFineProcesso(pid)) << "the companion did not quit";
     const double t0 = ModGlobFunct::LeggiMicrosecondi();
     // Long before the wait is over: half a wait this long leaves a loaded
     // machine all the room it needs, and a failure that waited still misses it.
-    constexpr int32_t AttesaUs = 60'000'000;
+    constexpr int32_t AttesaUs = Lentezza::AttesaPipeUs;
     EXPECT_EQ(Invia(PIPE_INIT, std::string(1, '\0'), AttesaUs), ModPipe::EsitoTransazione::Scaduta);
     EXPECT_LT(ModGlobFunct::LeggiMicrosecondi() - t0, AttesaUs / 2.0);
     EXPECT_EQ(ModMain::LineaPersa, 1);

@@ -840,8 +840,9 @@ TEST_F(ConfigEcu, CancellazioneErroriRifiutataFallisceIlCaricamento) {
     ASSERT_FALSE(ecu.Dispositivo().empty());
     RelayCorrotto relay(ecu.Dispositivo());
     ASSERT_FALSE(relay.Dispositivo().empty());
-    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=1500\nCOM3=" + relay.Dispositivo() + "\n");
-    ModBlck::AttesaPipe = 3'000'000;
+    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(3 * Lentezza::AttesaEcuLineaMs) +
+                                      "\nCOM3=" + relay.Dispositivo() + "\n");
+    ModBlck::AttesaPipe = Lentezza::AttesaPipeUs;
     Avvia();
     ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), ModPipe::EsitoTransazione::Fatta);
     ASSERT_EQ(ModPipe::StatoRisposta, 1);

@@ -1,6 +1,7 @@
 // The drawn button on the offscreen platform: input, hover, and pixels.
 #include "controls/ModZebPulsante.h"
 #include "controls/PulsanteGrafico.h"
+#include "support/Lentezza.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QImage>
@@ -461,7 +462,7 @@ TEST_F(PulsanteWidget, SpostatoNonLasciaTracceSulloSchermo) {
     marcatore->BackColor(0x0000FF);
     marcatore->Caption(QStringLiteral("123"));
     finestra.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&finestra));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&finestra, Lentezza::LimiteMs()));
     QScreen* schermo = finestra.screen();
     int tracce = 0;
     for (int passo = 1; passo <= 8; ++passo) {

@@ -29,6 +29,7 @@
 #include "platform/Dialoghi.h"
 #include "platform/Orologio.h"
 #include "platform/TrovaFigli.h"
+#include "support/Lentezza.h"
 #include "support/SupportoTest.h"
 #include "../../tools/codifica/CodificaTesto.h"
 
@@ -404,7 +405,7 @@ TEST_F(CodiceOperatoreTest, LaRispostaDigitataArrivaNelCampo) {
     principale.resize(400, 300);
     principale.show();
     principale.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&principale));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&principale, Lentezza::LimiteMs()));
     ModMain::FinestraPrincipale = &principale;
     // A window manager may refuse the keyboard to a window hidden and shown
     // again while it asks for it: the screen must open in one showing.

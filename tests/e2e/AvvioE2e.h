@@ -105,7 +105,7 @@ inline void Chiudi() {
 inline void ChiudiLineaSeriale(QWidget* f, const std::string& radice) {
     if (f && f->isVisible()) {
         f->close();
-        AttendiFinche([f] { return !f->isVisible(); }, 5000);
+        AttendiFinche([f] { return !f->isVisible(); }, Lentezza::LimiteMs());
     }
     Chiudi();
     Piattaforma::ImpostaAcceleratoreOrologio(1.0);

@@ -86,7 +86,8 @@ public:
     // (`ImmagineCentralina::LeggiSuLinea`), and the tick given back.
     ImmagineCentralina::Immagine SuLinea() {
         ImmagineCentralina::Immagine i;
-        const bool libera = AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000);
+        const bool libera =
+            AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs());
         EXPECT_TRUE(libera) << "the link never came idle";
         if (!libera) return i;
         MDIFrm::Timer1Attivo = 1;
@@ -177,10 +178,10 @@ public:
         Piattaforma::Copione::ImpostaFinestraAperta([this, &trovata] {
             if (std::exchange(dialogoAperto, true)) return;
             relay->muto = true;
-            if (!AttendiFinche([] { return ModMain::StatoConnessione == STATO_RICERCA; }, 60000)) return;
+            if (!AttendiFinche([] { return ModMain::StatoConnessione == STATO_RICERCA; }, Lentezza::LimiteMs())) return;
             relay->CambiaCentralina(trovata.Dispositivo());
             relay->muto = false;
-            ricercaFinita = AttendiFinche([] { return Connesso(); }, 120000);
+            ricercaFinita = AttendiFinche([] { return Connesso(); }, Lentezza::LimiteMs());
         });
     }
 

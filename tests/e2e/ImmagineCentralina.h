@@ -18,6 +18,7 @@
 #include "link/ModBlckVettori.h"
 #include "link/ModMappeDati.h"
 #include "link/ModPipe.h"
+#include "support/Lentezza.h"
 
 namespace ImmagineCentralina {
 
@@ -61,15 +62,16 @@ inline Immagine Leggi() {
 // made again until it works, so a reply lost on a loaded machine is never
 // taken for a value. The caller keeps every other transaction off the line
 // (the program closed, or its link tick held with the slot empty). `ok` is
-// false when a part still failed after a minute.
+// false when no read came through for the shared bound.
 inline Immagine LeggiSuLinea(bool& ok) {
     using Orologio = std::chrono::steady_clock;
-    const auto fine = Orologio::now() + std::chrono::minutes(1);
+    auto fine = Orologio::now() + Lentezza::Limite();
     const int32_t modo = ModPipe::ModoLinea;
     ok = true;
     auto finche = [&](const std::function<ModPipe::EsitoTransazione()>& lettura) {
         while (ok && lettura() != ModPipe::EsitoTransazione::Fatta)
             if (Orologio::now() >= fine) ok = false;
+        fine = Orologio::now() + Lentezza::Limite();
     };
     Immagine i;
     for (size_t n : BlocchiImmagine) {

@@ -110,7 +110,7 @@ TEST(AggiornamentoFirmware, DallaPaginaAperteDaSolaAlNuovoFirmware) {
     ASSERT_FALSE(p->CmdCancel->Enabled());
     // The pixels only tell once the hover timer has let the button go; the
     // program is closed below either way.
-    const bool lasciato = AttendiFinche([p] { return !p->CmdOk->TimerHoverAttivo(); }, 10000);
+    const bool lasciato = AttendiFinche([p] { return !p->CmdOk->TimerHoverAttivo(); }, Lentezza::LimiteMs());
     EXPECT_TRUE(lasciato) << "the hover timer of Program still runs";
     if (lasciato) {
         const QImage pagina = p->grab().toImage().convertToFormat(QImage::Format_RGB32);

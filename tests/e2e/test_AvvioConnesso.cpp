@@ -113,6 +113,6 @@ TEST(AvvioConnesso, LeListeMostranoIValoriDellaCentralinaSimulata) {
     }
     EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
     ModMain::UscitaRichiesta = 1;
-    AttendiFinche([f] { return !f->isVisible(); }, 5000);
+    AttendiFinche([f] { return !f->isVisible(); }, Lentezza::LimiteMs());
     AvvioE2e::Chiudi();
 }

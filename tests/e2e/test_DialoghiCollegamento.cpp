@@ -36,8 +36,6 @@ namespace DialoghiAperti {
 using AvvioE2e::AttendiFinche;
 
 constexpr double Accelerazione = 20.0;
-// Far beyond what any step needs: it only ends a run whose link stays held.
-constexpr int LimiteMs = 30000;
 
 class DialoghiCollegamento : public ::testing::Test {
 protected:
@@ -55,7 +53,7 @@ protected:
         ASSERT_NE(f, nullptr);
         f->resize(1024, 640);
         f->show();
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, LimiteMs));
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, Lentezza::LimiteMs()));
     }
     void TearDown() override {
         ModMapEditor::EseguiEditorAssi = nullptr;
@@ -77,13 +75,13 @@ protected:
         });
         utente.start(5);
         if (avvio) avvio();
-        EXPECT_TRUE(AttendiFinche([this] { return chiuso; }, 3 * LimiteMs));
+        EXPECT_TRUE(AttendiFinche([this] { return chiuso; }, Lentezza::LimiteMs()));
     }
 
     // Until `fatto` holds while the dialog stands open: the scripted box or
     // dialog's own loop.
     void RestaAperto() {
-        AttendiFinche([this] { return fatto; }, LimiteMs);
+        AttendiFinche([this] { return fatto; }, Lentezza::LimiteMs());
         chiuso = true;
     }
 
@@ -132,7 +130,8 @@ struct Passi {
 
 TEST_F(DialoghiCollegamento, UnDialogoApertoNelTickLasciaAndareIlCollegamento) {
     MDIFrm::Finestra->SelezioneScheda(SCHEDA_MAPPA);
-    ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && !ModMain::NonLette.Vettori; }, LimiteMs));
+    ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && !ModMain::NonLette.Vettori; },
+                              Lentezza::LimiteMs()));
     struct Caso {
         const char* nome;
         std::function<void()> apri;
@@ -155,7 +154,7 @@ TEST_F(DialoghiCollegamento, UnDialogoApertoNelTickLasciaAndareIlCollegamento) {
         QObject::connect(&passo, &QTimer::timeout, [&] {
             if (!aperto || fatto || chiuso) return;
             passi.Avanza(*relay);
-            if (passi.fase != Passi::Riconnesso && aperturaDa.elapsed() < LimiteMs) return;
+            if (passi.fase != Passi::Riconnesso && aperturaDa.elapsed() < Lentezza::LimiteMs()) return;
             fatto = true;
             if (c.chiudi) {
                 c.chiudi();
@@ -171,7 +170,7 @@ TEST_F(DialoghiCollegamento, UnDialogoApertoNelTickLasciaAndareIlCollegamento) {
                     });
         EXPECT_EQ(passi.fase, Passi::Riconnesso) << "live values changed " << passi.cambiamenti << " times";
         relay->muto = false;
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, LimiteMs));
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, Lentezza::LimiteMs()));
     }
 }
 

@@ -75,7 +75,8 @@ TEST(Finestra, SiApreConLeBandeEChiudeIlCompagno) {
 
     // Connected or, until the connect procedure exists, given up on: not searching forever.
     EXPECT_TRUE(AvvioE2e::AttendiFinche(
-        [] { return ModMain::StatoConnessione == STATO_CONNESSO || ModMain::StatoConnessione == STATO_OFFLINE; }, 20000))
+        [] { return ModMain::StatoConnessione == STATO_CONNESSO || ModMain::StatoConnessione == STATO_OFFLINE; },
+        Lentezza::LimiteMs()))
         << ModMain::StatoConnessione;
     EXPECT_EQ(ModMain::PaginaCorrente, SCHEDA_HOME);
     EXPECT_FALSE(f.windowTitle().isEmpty());
@@ -94,7 +95,9 @@ TEST(Finestra, SiApreConLeBandeEChiudeIlCompagno) {
 
     // The minimum size: every band still inside the window.
     f.resize(100, 100);
-    Attendi(100);
+    AvvioE2e::AttendiFinche(
+        [&] { return f.size() == QSize(MDIFrm::MDIForm::LarghezzaMinima, MDIFrm::MDIForm::AltezzaMinima); },
+        Lentezza::LimiteMs());
     EXPECT_EQ(f.size(), QSize(MDIFrm::MDIForm::LarghezzaMinima, MDIFrm::MDIForm::AltezzaMinima));
     for (const auto& x : Bande(f.frameGeometry().width(), f.frameGeometry().height())) {
         EXPECT_EQ(x.forma->geometry(), x.pixel) << x.forma->objectName().toStdString();
@@ -109,14 +112,15 @@ TEST(Finestra, SiApreConLeBandeEChiudeIlCompagno) {
     EXPECT_EQ(ModMain::UscitaRichiesta, 1);
     QElapsedTimer t;
     t.start();
-    while (MDIFrm::IstanzaFRM_ZEBMain && t.elapsed() < 5000 * Lentezza::Fattore)
+    while (MDIFrm::IstanzaFRM_ZEBMain && t.elapsed() < Lentezza::LimiteMs())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(MDIFrm::IstanzaFRM_ZEBMain, nullptr);
     EXPECT_FALSE(f.isVisible());
 
     // The companion got the quit command and ended by itself.
     t.restart();
-    while (StatoProcesso(pid) != 0 && StatoProcesso(pid) != 'Z' && t.elapsed() < 3000) Attendi(20);
+    while (StatoProcesso(pid) != 0 && StatoProcesso(pid) != 'Z' && t.elapsed() < Lentezza::LimiteMs())
+        Attendi(20);
     const char stato = StatoProcesso(pid);
     EXPECT_TRUE(stato == 0 || stato == 'Z') << stato;
 

@@ -382,7 +382,7 @@ TEST_F(OrigineDati, DialogoRiapertoSuBScriveInB) {
         f->Timer2->stop();
         // Enter is ignored while a request waits in the slot: pressed again, as a user would.
         for (int prova = 0; prova < 50 && !confermato; ++prova) {
-            AttendiFinche([] { return ModMain::RichiestaPendente == 0; }, 5000);
+            AttendiFinche([] { return ModMain::RichiestaPendente == 0; }, Lentezza::LimiteMs());
             InvioSuCella();
         }
         utente.stop();

@@ -1076,7 +1076,7 @@ TEST(OgniInputProgramma, InUnProcessoSuo) {
     p.Collega();
     // The first connect reads every block, long on a loaded machine. However
     // the run goes, the program ends before the process does.
-    if (AttendiFinche(&Inattivo, 300000)) {
+    if (AttendiFinche(&Inattivo, Lentezza::LimiteMs())) {
         // Every control shown: the access code entered.
         ModMain::LivelloSup = -1;
         ModMain::LivelloExp = -1;

@@ -119,7 +119,7 @@ TEST(RipristinoAvvio, CompagnoUccisoAlPasso5PoiDueAvvii) {
     EXPECT_TRUE(AttendiFinche([&] { return ModMain::StatoConnessione == STATO_CONNESSO && !visti.empty(); }, Lentezza::LimiteMs()));
     osserva.stop();
     f->close();
-    AttendiFinche([f] { return !f->isVisible(); }, 5000);
+    AttendiFinche([f] { return !f->isVisible(); }, Lentezza::LimiteMs());
     AvvioE2e::Chiudi();
     Piattaforma::Copione::Attiva(true);
     return visti;

@@ -40,7 +40,7 @@ public:
         ModMain::LivelloExp = -1;
         MDIFrm::Finestra->SelezioneScheda(scheda);
         Lascia(4);
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs()));
         Lascia(2);
         Piattaforma::Copione::Azzera();
     }
@@ -247,7 +247,8 @@ std::vector<Cambio> Cambi() {
                  Piattaforma::Copione::AccodaFile(QString::fromStdString(file));
                  SupportoTest::Clic(FrmMappetta::Istanza()->CmdMappaOpen);
              }
-             ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == REQ_LOAD_RESULT_TABLE; }, 60000));
+             ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == REQ_LOAD_RESULT_TABLE; },
+                                       Lentezza::LimiteMs()));
          },
          PrimaRigaMappetta, 29, 4,
          // The gas table's reset cannot be undone.

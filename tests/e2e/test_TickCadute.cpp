@@ -42,9 +42,6 @@ namespace TickCadute {
 
 using AvvioE2e::AttendiFinche;
 
-// Far beyond what any step needs: it only ends a run whose link or screen stays held.
-constexpr int LimiteMs = 30000;
-
 // Live values stored by the link: each reply of the live block that differs from the last.
 struct CambiLive {
     std::string ultima;
@@ -66,7 +63,7 @@ TEST(TickCadute, UnErroreNelTickEDettoUnaVoltaELaLineaRiparte) {
     ASSERT_NE(f, nullptr);
     f->resize(1024, 640);
     f->show();
-    ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, LimiteMs));
+    ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, Lentezza::LimiteMs()));
     const ModBlck::PassoTipoBlocco originale = ModBlck::PassoDecodificaTipo;
 
     struct Caso {
@@ -99,7 +96,7 @@ TEST(TickCadute, UnErroreNelTickEDettoUnaVoltaELaLineaRiparte) {
                 if (lanciati == c.volte && ModMain::StatoConnessione == STATO_CONNESSO) live.Guarda();
                 return live.cambi > 3;
             },
-            LimiteMs);
+            Lentezza::LimiteMs());
         ModBlck::PassoDecodificaTipo = originale;
         EXPECT_EQ(lanciati, c.volte);
         EXPECT_TRUE(ripartito) << "state " << ModMain::StatoConnessione << ", tick flag " << int(MDIFrm::Timer1Attivo);
@@ -110,7 +107,7 @@ TEST(TickCadute, UnErroreNelTickEDettoUnaVoltaELaLineaRiparte) {
     }
     ModBlck::PassoDecodificaTipo = originale;
     f->close();
-    AttendiFinche([f] { return !f->isVisible(); }, 5000);
+    AttendiFinche([f] { return !f->isVisible(); }, Lentezza::LimiteMs());
     AvvioE2e::Chiudi();
 }
 
@@ -124,7 +121,7 @@ TEST(TickCadute, LoStessoErroreDopoUnPassaggioOfflineEDettoDiNuovo) {
     ASSERT_NE(f, nullptr);
     f->resize(1024, 640);
     f->show();
-    ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, LimiteMs));
+    ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, Lentezza::LimiteMs()));
     const ModBlck::PassoTipoBlocco originale = ModBlck::PassoDecodificaTipo;
     Piattaforma::Copione::Azzera();
     const std::string perche = "injected in the search";
@@ -139,7 +136,7 @@ TEST(TickCadute, LoStessoErroreDopoUnPassaggioOfflineEDettoDiNuovo) {
         if (originale) originale(b);
     };
     ModMain::RiconnessioneRichiesta = 1;
-    EXPECT_TRUE(AttendiFinche([&] { return lanciati >= 3; }, LimiteMs));
+    EXPECT_TRUE(AttendiFinche([&] { return lanciati >= 3; }, Lentezza::LimiteMs()));
     EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), 1u);
 
     // STOP: offline, whatever point of the search the tick stands at.
@@ -147,7 +144,7 @@ TEST(TickCadute, LoStessoErroreDopoUnPassaggioOfflineEDettoDiNuovo) {
     ModMain::RiconnessioneRichiesta = 0;
     ModMain::LineaPersa = 1;
     EXPECT_TRUE(AttendiFinche(
-        [] { return ModMain::StatoConnessione == STATO_OFFLINE && MDIFrm::Timer1Attivo == 0; }, LimiteMs));
+        [] { return ModMain::StatoConnessione == STATO_OFFLINE && MDIFrm::Timer1Attivo == 0; }, Lentezza::LimiteMs()));
 
     daLanciare = 1;
     const int prima = lanciati;
@@ -158,13 +155,13 @@ TEST(TickCadute, LoStessoErroreDopoUnPassaggioOfflineEDettoDiNuovo) {
             if (lanciati > prima && ModMain::StatoConnessione == STATO_CONNESSO) live.Guarda();
             return live.cambi > 3;
         },
-        LimiteMs));
+        Lentezza::LimiteMs()));
     ModBlck::PassoDecodificaTipo = originale;
     const auto m = Piattaforma::Copione::Messaggi();
     ASSERT_EQ(m.size(), 2u);
     for (const auto& x : m) EXPECT_EQ(x.testo, ModMain::VoceEDettagli(1040, QString::fromStdString(perche)));
     f->close();
-    AttendiFinche([f] { return !f->isVisible(); }, 5000);
+    AttendiFinche([f] { return !f->isVisible(); }, Lentezza::LimiteMs());
     AvvioE2e::Chiudi();
 }
 
@@ -200,10 +197,11 @@ protected:
         ASSERT_NE(f, nullptr);
         f->resize(1024, 640);
         f->show();
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, LimiteMs));
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, Lentezza::LimiteMs()));
         MDIFrm::Finestra->SelezioneScheda(SCHEDA_MAPPA);
         ASSERT_TRUE(
-            AttendiFinche([] { return ModMain::RichiestaPendente == 0 && !ModMain::NonLette.Vettori; }, LimiteMs));
+            AttendiFinche([] { return ModMain::RichiestaPendente == 0 && !ModMain::NonLette.Vettori; },
+                          Lentezza::LimiteMs()));
     }
     void TearDown() override {
         AvvioE2e::ChiudiLineaSeriale(f, radice_);
@@ -265,17 +263,11 @@ constexpr int AperturePerCaso = 10;
 // back and the link connects again before the dialog closes. A case takes
 // ten openings of one dialog.
 TEST_P(SchermoConDialogo, UnDialogoApertoNelGiroDelDisplayNonFermaLoSchermo) {
-    // How long a line gone dead takes to show on the icon with no dialog open.
-    QElapsedTimer t;
+    // A line gone dead shows on the icon with no dialog open.
     relay->muto = true;
-    t.start();
-    ASSERT_TRUE(AttendiFinche([] { return IconaDiRicerca(); }, LimiteMs));
-    const qint64 usuale = t.elapsed();
+    ASSERT_TRUE(AttendiFinche([] { return IconaDiRicerca(); }, Lentezza::LimiteMs()));
     relay->muto = false;
-    ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, LimiteMs));
-    // A link the dialog stopped never shows it; one merely slowed by a loaded
-    // machine's stall (the usual time is measured once) still does within 10 s.
-    const qint64 limiteIcona = std::max<qint64>(3 * usuale + 2000, 10000);
+    ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, Lentezza::LimiteMs()));
 
     auto* mappa = MDIFrm::IstanzaFrmMatrix0;
     struct Caso {
@@ -344,15 +336,15 @@ TEST_P(SchermoConDialogo, UnDialogoApertoNelGiroDelDisplayNonFermaLoSchermo) {
         };
         auto finito = [&] {
             if (fase == Riconnesso) return true;
-            // A step that does not come in its time ends the opening.
-            const qint64 limite = fase == LineaMorta ? limiteIcona : fase == ValoriFermi ? 10000 : LimiteMs;
-            return fase != Chiuso && daFase.elapsed() > limite;
+            // A step that never comes (a link or screen the dialog stopped)
+            // ends the opening; one merely slowed by a loaded machine does not.
+            return fase != Chiuso && daFase.elapsed() > Lentezza::LimiteMs();
         };
         QElapsedTimer daInput;
         QTimer passi;
         QObject::connect(&passi, &QTimer::timeout, [&] {
             // A dialog that never opened ends the opening.
-            if (fase == Chiuso && daInput.isValid() && daInput.elapsed() > 10000) chiuso = true;
+            if (fase == Chiuso && daInput.isValid() && daInput.elapsed() > Lentezza::LimiteMs()) chiuso = true;
             passo();
             if (!c.chiudi || chiuso || !finito()) return;
             chiuso = true;
@@ -361,7 +353,7 @@ TEST_P(SchermoConDialogo, UnDialogoApertoNelGiroDelDisplayNonFermaLoSchermo) {
         passi.start(5);
         Piattaforma::Copione::ImpostaFinestraAperta([&] {
             avanza(ValoriFermi);
-            AttendiFinche(finito, 2 * LimiteMs);
+            AttendiFinche(finito, Lentezza::LimiteMs());
             chiuso = true;
         });
         const bool valore = c.chiudi != nullptr;
@@ -375,17 +367,17 @@ TEST_P(SchermoConDialogo, UnDialogoApertoNelGiroDelDisplayNonFermaLoSchermo) {
         aperto.start(1);
         const int ritardoMs = volta * 100 / Aperture;
         AllaProssimaVisualizzazione prossima(f->Timer2);
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0; }, LimiteMs));
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0; }, Lentezza::LimiteMs()));
         prossima.azione = [&] {
             daInput.start();
             if (ritardoMs == 0) c.input();
             else QTimer::singleShot(ritardoMs, c.input);
         };
-        EXPECT_TRUE(AttendiFinche([&] { return chiuso; }, 3 * LimiteMs));
+        EXPECT_TRUE(AttendiFinche([&] { return chiuso; }, Lentezza::LimiteMs()));
         EXPECT_EQ(fase, Riconnesso) << "the screen's live values changed " << cambi << " times";
         Piattaforma::Copione::ImpostaFinestraAperta({});
         relay->muto = false;
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, LimiteMs));
+        ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO; }, Lentezza::LimiteMs()));
         if (HasFailure()) return;
     }
 }

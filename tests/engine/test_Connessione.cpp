@@ -447,7 +447,7 @@ TEST_F(Connessione, BloccoMaiRispostoFermaLaRicercaNominandolo) {
     RelayCorrotto relay(ecu.Dispositivo());
     ASSERT_FALSE(relay.Dispositivo().empty());
     base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM0=" + relay.Dispositivo() + "\n");
-    ModBlck::AttesaPipe = 2'000'000;
+    ModBlck::AttesaPipe = Lentezza::AttesaPipePersaUs;
     Avvia();
     struct Caso {
         uint8_t comando;
@@ -537,7 +537,7 @@ TEST_F(Connessione, RispostaInRitardoNonFinisceNelBloccoSuccessivo) {
     constexpr int32_t attesaEcuMs = 300;
     base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(attesaEcuMs) +
                                       "\nCOM0=" + relay.Dispositivo() + "\n");
-    ModBlck::AttesaPipe = 2'000'000;
+    ModBlck::AttesaPipe = Lentezza::AttesaPipePersaUs;
     Avvia();
     relay.RitardaUnaVolta(0x0D, attesaEcuMs + 100);
     relay.RitardaUnaVolta(0x0E, 200);

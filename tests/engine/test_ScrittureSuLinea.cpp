@@ -16,7 +16,8 @@
 
 class ScrittureSuLinea : public ClienteSuRelay {
 protected:
-    static constexpr int32_t AttesaEcuMs = 1500;
+    // Three times the shared line wait: a lost reply here costs it.
+    static constexpr int32_t AttesaEcuMs = 3 * Lentezza::AttesaEcuLineaMs;
 
     // The relay on the line, or nullptr when the line could not be set up.
     RelayCorrotto* ApriLinea() {

@@ -312,10 +312,11 @@ protected:
         ::close(tubo[0]);
         int stato = 0;
         if (punto == Interruzione::PrimaMappaRicaricata) {
-            const auto fine = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-            while (avviato && relay().Passate(CMD_WRITE_MAP) < mappe + 1 && std::chrono::steady_clock::now() < fine &&
-                   ::waitpid(figlio, &stato, WNOHANG) == 0)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            // Each map written is progress; a child that writes none for the
+            // shared bound is taken as stuck.
+            SupportoTest::FinoAProgresso(
+                [&] { return relay().Passate(CMD_WRITE_MAP); },
+                [&] { return avviato && relay().Passate(CMD_WRITE_MAP) < mappe + 1 && ::waitpid(figlio, &stato, WNOHANG) == 0; });
             ::kill(figlio, SIGKILL);
         }
         ::waitpid(figlio, &stato, 0);

@@ -195,7 +195,7 @@ TEST_F(Wizard, UnAvvisoSopraLaProceduraNonCadeConLei) {
     w_->setAttribute(Qt::WA_DeleteOnClose, true); // as the wizard is made
     w_->show();
     w_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w_, 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w_, Lentezza::LimiteMs()));
     bool proprietarioProcedura = false, apertoDopo = false;
     {
         SupportoTest::UtenteDialoghi utente;

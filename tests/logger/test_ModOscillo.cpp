@@ -14,6 +14,7 @@
 #include "engine/MDIFrmCollegamento.h"
 #include "platform/Orologio.h"
 #include "platform/PilaSeparata.h"
+#include "support/Lentezza.h"
 #include "support/RichiestaProva.h"
 
 namespace {
@@ -185,7 +186,7 @@ TEST_F(ModOscilloTest, LaLetturaDelTickDuranteIlCaricamentoTieneLaCopiaViva) {
     Piattaforma::AvviaSuPilaSeparata([&] {
         QElapsedTimer t;
         t.start();
-        while (!leggi && t.elapsed() < 20000) Piattaforma::CediEventi();
+        while (!leggi && t.elapsed() < Lentezza::LimiteMs()) Piattaforma::CediEventi();
         ModBlck::DecodificaBlocco(letta, TabellaBlocchi[1]);
         letto = true;
     });
@@ -194,7 +195,7 @@ TEST_F(ModOscilloTest, LaLetturaDelTickDuranteIlCaricamentoTieneLaCopiaViva) {
         leggi = true;
         QElapsedTimer t;
         t.start();
-        while (!letto && t.elapsed() < 20000) QCoreApplication::processEvents();
+        while (!letto && t.elapsed() < Lentezza::LimiteMs()) QCoreApplication::processEvents();
     };
     std::vector<int32_t> log, obd;
     CaricaTestoLog(testo, log, obd, CanaliTraccia(), a);
@@ -577,7 +578,7 @@ TEST_F(AttesaSlotTest, LaConfigurazioneSiChiedeAllAvvisoDelloSlotSvuotato) {
     EXPECT_FALSE(senzaSlot);
     EXPECT_EQ(TracciaInAttesa, traccia);
     EXPECT_EQ(ModMain::PercorsoSalvataggio, ConfigurazioneTraccia(traccia));
-    ASSERT_TRUE(AttesaEventi::AttendiFinche([&] { return slotVisto.size() == 3; }, 10000));
+    ASSERT_TRUE(AttesaEventi::AttendiFinche([&] { return slotVisto.size() == 3; }, Lentezza::LimiteMs()));
     EXPECT_EQ(slotVisto, (std::vector<int32_t>{REQ_READ_ACQ_TABLES, REQ_READ_ACQ_TABLES, REQ_SAVE_CONFIG_FILE}));
     EXPECT_EQ(avvisi, 2);
     EXPECT_EQ(SupportoTest::LeggiFile(traccia), "nuova");

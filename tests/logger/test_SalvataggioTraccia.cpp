@@ -31,12 +31,21 @@
 #include "platform/Orologio.h"
 #include "support/AtteseLinea.h"
 #include "support/ClicProva.h"
+#include "support/Lentezza.h"
 #include "support/RichiestaProva.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace FCfg = FileConfigurazione;
+
+// The program's clock slowed so that its wait for the slot lasts the shared
+// bound in real time: a test's timer set a moment into the wait fires inside
+// it however long the machine stalls, and a save that ended at once is told
+// from one that waited by the program's clock alone.
+void OrologioLento() {
+    Piattaforma::ImpostaAcceleratoreOrologio(ModOscillo::AttesaSlotConfigurazioneUs / 1000.0 / Lentezza::LimiteMs());
+}
 using Orologio = std::chrono::steady_clock;
 
 // The ECU's block 2 value that marks whose configuration a file is: the
@@ -441,9 +450,11 @@ TEST_F(SalvataggioTraccia, LaConfigurazioneAttendeLoSlotOccupato) {
     SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, TracciaNumero(8));
     // The OBD map window's read of its tables in the slot, carried out a moment later.
     ModMain::ImpostaRichiesta(REQ_READ_ACQ_TABLES);
+    OrologioLento();
     QTimer::singleShot(100, [] { SupportoTest::EseguiRichiestaInAttesa(); });
     Piattaforma::Copione::Azzera();
     Salva(traccia);
+    Piattaforma::ImpostaAcceleratoreOrologio(1.0);
     EXPECT_TRUE(Messaggi().empty());
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
     SupportoTest::EseguiRichiestaInAttesa();
@@ -468,8 +479,10 @@ TEST_F(SalvataggioTraccia, LaConfigurazioneAttendeLoSlotOccupato) {
     SupportoTest::ScriviFile(ModMain::PercorsoLoggerTmp, TracciaNumero(10));
     MDIFrm::Timer1Attivo = 1;
     Piattaforma::Copione::Azzera();
+    OrologioLento();
     const double inizio = ModGlobFunct::LeggiMicrosecondi();
     Salva(traccia);
+    Piattaforma::ImpostaAcceleratoreOrologio(1.0);
     MDIFrm::Timer1Attivo = 0;
     EXPECT_LT(ModGlobFunct::LeggiMicrosecondi() - inizio, ModOscillo::AttesaSlotConfigurazioneUs);
     EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(ModOscillo::VoceTracciaSenzaSlot)});
@@ -492,8 +505,10 @@ TEST_F(SalvataggioTraccia, DuranteLAttesaDelloSlotLaPaginaNonRisponde) {
         SupportoTest::Clic(pagina->OptRun[0]); // Run pressed during the wait
     });
     QTimer::singleShot(100, [] { SupportoTest::EseguiRichiestaInAttesa(); });
+    OrologioLento();
     Piattaforma::Copione::Azzera();
     Salva(traccia);
+    Piattaforma::ImpostaAcceleratoreOrologio(1.0);
     EXPECT_EQ(abilitati, (std::vector<bool>{false, false, false}));
     EXPECT_NE(ModBlck::StatoRegistrazione, 1) << "no recording started";
     EXPECT_EQ(NumeroTraccia(ModMain::PercorsoLoggerTmp, {8}), 8);
@@ -526,8 +541,10 @@ TEST_F(SalvataggioTraccia, UscitaDuranteLAttesaDelloSlot) {
     ModBlck::StatoRegistrazione = 2;
     p->CmdSaveLogOsc->setEnabled(true);
     Piattaforma::Copione::AccodaFile(QString::fromStdString(traccia));
+    OrologioLento();
     const double inizio = ModGlobFunct::LeggiMicrosecondi();
     SupportoTest::Clic(p->CmdSaveLogOsc);
+    Piattaforma::ImpostaAcceleratoreOrologio(1.0);
     EXPECT_LT(ModGlobFunct::LeggiMicrosecondi() - inizio, ModOscillo::AttesaSlotConfigurazioneUs);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(viva.isNull());

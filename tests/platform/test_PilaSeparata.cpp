@@ -10,17 +10,15 @@
 #include <stdexcept>
 
 #include "platform/PilaSeparata.h"
+#include "support/Lentezza.h"
 
 namespace {
-
-// Far beyond any run's need: it only ends a run whose work stays held.
-constexpr int LimiteMs = 20000;
 
 template <class F>
 bool GiraFinche(F condizione) {
     QElapsedTimer t;
     t.start();
-    while (!condizione() && t.elapsed() < LimiteMs) QCoreApplication::processEvents();
+    while (!condizione() && t.elapsed() < Lentezza::LimiteMs()) QCoreApplication::processEvents();
     return condizione();
 }
 
@@ -38,7 +36,7 @@ TEST(PilaSeparata, UnEventoCheTieneIlSuoCicloLasciaAndareIlLavoro) {
         sullaPila = Piattaforma::SuPilaSeparata();
         QElapsedTimer t;
         t.start();
-        while (!evento && t.elapsed() < LimiteMs) Piattaforma::CediEventi();
+        while (!evento && t.elapsed() < Lentezza::LimiteMs()) Piattaforma::CediEventi();
         // Some more rounds, taken up again from the event's loop.
         for (int i = 0; i < 5; ++i) Piattaforma::CediEventi();
         lavoroFinito = true;
@@ -95,7 +93,7 @@ TEST(PilaSeparata, DentroIlLavoroTuttoResta) {
         const Piattaforma::EventiSulPosto sulPosto;
         QElapsedTimer t;
         t.start();
-        while (!evento && t.elapsed() < LimiteMs) Piattaforma::CediEventi();
+        while (!evento && t.elapsed() < Lentezza::LimiteMs()) Piattaforma::CediEventi();
     });
     EXPECT_TRUE(annidato);
     EXPECT_TRUE(eventoSullaPila);
@@ -116,7 +114,7 @@ TEST(PilaSeparata, UnCicloApertoDalLavoroNonCedeIlPasso) {
                 });
                 QElapsedTimer t;
                 t.start();
-                while (!evento && t.elapsed() < LimiteMs) Piattaforma::CediEventi();
+                while (!evento && t.elapsed() < Lentezza::LimiteMs()) Piattaforma::CediEventi();
                 ciclo.quit();
             });
             ciclo.exec();
@@ -149,7 +147,7 @@ TEST(PilaSeparata, OgniPilaTieneIlSuoValore) {
         contesto = 7;
         QElapsedTimer t;
         t.start();
-        while (!evento && t.elapsed() < LimiteMs) Piattaforma::CediEventi();
+        while (!evento && t.elapsed() < Lentezza::LimiteMs()) Piattaforma::CediEventi();
         vistoDopoLaPausa = contesto;
     });
     EXPECT_EQ(vistoDalLavoro, 3u);   // the starter's value

@@ -498,14 +498,15 @@ TEST_F(AvvioTest, UnAvvisoSottoLoSplashNonCadeConLui) {
                 QTest::mouseClick(splash, Qt::LeftButton);
                 splash->activateWindow();
             }
-            splashAncoraSopra = !AttendiFinche([&] { return !splash || !splash->isVisible(); }, 10000);
+            splashAncoraSopra = !AttendiFinche([&] { return !splash || !splash->isVisible(); }, Lentezza::LimiteMs());
             // The splash's time runs out with the box still open.
             if (splash) splash->IstanteFine = ModGlobFunct::LeggiMicrosecondi();
-            AttendiFinche([&] { return !splash; }, 10000);
+            AttendiFinche([&] { return !splash; }, Lentezza::LimiteMs());
             const QPointer<QDialog> aperto(box);
             boxDopoLoSplash = aperto && aperto->isVisible() && !splash;
             // The splash held the keyboard: once it has gone, the box does.
-            boxAttivo = AttendiFinche([&] { return aperto && QApplication::activeWindow() == aperto.data(); }, 10000);
+            boxAttivo = AttendiFinche([&] { return aperto && QApplication::activeWindow() == aperto.data(); },
+                                      Lentezza::LimiteMs());
             if (aperto) UtenteDialoghi::Clicca(aperto, QMessageBox::Ok);
         });
         // The splash's four seconds stretched, so that it is still up at the first tick however slow the load.

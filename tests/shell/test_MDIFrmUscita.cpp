@@ -21,6 +21,7 @@
 #include "link/ModBlckModifiche.h"
 #include "link/ModPipe.h"
 #include "shell/ModMainAvvio.h"
+#include "support/Lentezza.h"
 #include "support/SupportoTest.h"
 
 using Uscita = FissaggioShell;
@@ -95,14 +96,14 @@ TEST_F(Uscita, LaChiusuraDuranteLAggiornamentoNonLoFerma) {
         return b;
     };
     Piattaforma::Copione::Attiva(false);
-    // A box that held the update would be closed here, far beyond any run's
-    // need, so that the test fails rather than hangs.
+    // A box that held the update would be closed here, at the shared bound,
+    // so that the test fails rather than hangs.
     QTimer guardia;
     guardia.setSingleShot(true);
     QObject::connect(&guardia, &QTimer::timeout, [&] {
         for (QMessageBox* b : aperti()) b->done(0);
     });
-    guardia.start(20000);
+    guardia.start(Lentezza::LimiteMs());
     QTimer::singleShot(0, f.get(), [&] { f->close(); });
     QTimer::singleShot(0, f.get(), [&] { f->close(); });
     // The update's waits: rounds of events until both closes have come, and

@@ -710,7 +710,7 @@ TEST_F(TastiPagine, IDialoghiSiApronoSullaFinestraPrincipale) {
 namespace {
 bool AttivaDialogo(QWidget* d) {
     d->activateWindow();
-    return QTest::qWaitForWindowActive(d, 5000);
+    return QTest::qWaitForWindowActive(d, Lentezza::LimiteMs());
 }
 
 // A file dialog's new folder, once its list shows the folder's files (the
@@ -728,7 +728,7 @@ QLineEdit* NuovaCartella(QDialog* d) {
     const bool aperto = QTest::qWaitFor([&] {
         editor = lista ? Piattaforma::TrovaFiglio<QLineEdit*>(lista) : nullptr;
         return editor && editor->hasFocus();
-    }, 5000);
+    }, Lentezza::LimiteMs());
     return aperto ? editor : nullptr;
 }
 } // namespace

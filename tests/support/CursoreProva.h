@@ -18,6 +18,7 @@
 #include <QtWidgets/QStyleOptionSlider>
 
 #include "AttesaEventi.h"
+#include "support/Lentezza.h"
 
 namespace SupportoTest {
 
@@ -103,11 +104,12 @@ inline void Trascina(QAbstractSlider* c, int valore) {
 }
 
 // The left button pressed on a part of the control (the groove past the
-// thumb, an arrow) and held until `fatto` holds or 10 s have passed, then let go.
+// thumb, an arrow) and held until `fatto` holds (or the shared bound has
+// passed), then let go.
 template <class F>
 void TieniPremuto(QAbstractSlider* c, QPointF p, F fatto) {
     Mouse(c, QEvent::MouseButtonPress, p, Qt::LeftButton);
-    AttesaEventi::AttendiFinche(fatto, 10000);
+    AttesaEventi::AttendiFinche(fatto, Lentezza::LimiteMs());
     Mouse(c, QEvent::MouseButtonRelease, p, Qt::NoButton);
 }
 

@@ -114,6 +114,22 @@ bool AttendiFineProcesso(int pid) {
     }
 }
 
+bool FinoAProgresso(const std::function<int64_t()>& conteggio, const std::function<bool()>& continua) {
+    int64_t visto = conteggio();
+    auto limite = std::chrono::steady_clock::now() + Lentezza::Limite();
+    while (continua()) {
+        if (const int64_t ora = conteggio(); ora != visto) {
+            visto = ora;
+            Progresso();
+            limite = std::chrono::steady_clock::now() + Lentezza::Limite();
+        } else if (std::chrono::steady_clock::now() > limite) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
 void UccidiDuranteScritture(const std::function<void(int)>& scrivi, int dopo, std::chrono::microseconds ritardo) {
     int tubo[2];
     if (::pipe(tubo) != 0) return;

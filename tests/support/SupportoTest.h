@@ -2,6 +2,7 @@
 // Shared test support: a private copy of the run-time base folder for each
 // test, small file helpers, screenshots and the end of a child process.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -49,6 +50,13 @@ bool AttendiFineProcesso(int pid);
 // a case that waits on another process's output calls it as output comes.
 void Progresso();
 std::chrono::steady_clock::time_point UltimoProgresso();
+
+// Looks at `continua` from another process's work (a child, a relay's
+// thread), a short sleep apart, until it is false; `conteggio` is a count that
+// grows as that work goes on (the replies passed, say). Each growth is
+// progress, told to the hang watch; a count that stays still for
+// Lentezza::Limite() ends the wait. True when `continua` turned false.
+bool FinoAProgresso(const std::function<int64_t()>& conteggio, const std::function<bool()>& continua);
 
 // Runs `scrivi(0)`, `scrivi(1)` ... in a child process and kills it
 // (SIGKILL) as soon as `dopo` of them have returned, or `ritardo` after that,

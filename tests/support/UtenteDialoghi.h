@@ -24,6 +24,7 @@
 
 #include "platform/Dialoghi.h"
 #include "platform/TrovaFigli.h"
+#include "support/Lentezza.h"
 
 namespace SupportoTest {
 
@@ -39,7 +40,7 @@ public:
             ++inattesi;
             ChiudiTutti();
         });
-        guardia_.start(60000);
+        guardia_.start(Lentezza::LimiteMs());
     }
     ~UtenteDialoghi() override {
         QCoreApplication::instance()->removeEventFilter(this);
