@@ -128,6 +128,9 @@ public:
     std::atomic<Guasto> guasto{Guasto::Nessuno};
     // Every reply frame this much later.
     std::atomic<int32_t> ritardoMs{0};
+    // Pieces of reply written to the program so far (a frame, or a byte of
+    // one on a line paced byte by byte).
+    std::atomic<int32_t> usciteVersoIlProgramma{0};
     // Every reply to this command byte swallowed (-1: none), as from an ECU that never answers it.
     std::atomic<int32_t> comandoMuto{-1};
     // Every reply to this command byte given the refusal status 0xFB (-1: none), its XOR made good.
@@ -320,6 +323,7 @@ private:
             while (!inViaggio.empty() && inViaggio.front().first <= Orologio::now()) {
                 ScriviTutto(master_, inViaggio.front().second);
                 inViaggio.pop_front();
+                ++usciteVersoIlProgramma;
             }
             if (rumoreMs > 0 && Orologio::now() >= prossimoRumore) {
                 ScriviTutto(master_, "\x55");

@@ -545,14 +545,22 @@ TEST_F(LineaGuasta, LineaLentaDiNuovoBuonaPocoDopoUnaRispostaInRitardo) {
     ASSERT_TRUE(LeggiLive());
     constexpr int32_t Attesa = 200;
     AttesaEcu(Attesa);
-    using Orologio = std::chrono::steady_clock;
-    const auto ritardo = std::chrono::milliseconds(40 * Attesa);
-    relay.RitardaUnaVolta(0x0C, static_cast<int32_t>(ritardo.count()));
-    const auto t0 = Orologio::now();
+    relay.RitardaUnaVolta(0x0C, 40 * Attesa);
+    // Nothing is on its way: the first piece that leaves the relay from now
+    // on is the late reply.
+    const int32_t prima = relay.usciteVersoIlProgramma.load();
     EXPECT_FALSE(LeggiLive());
-    while (!LeggiLive() && Orologio::now() - t0 < 2 * ritardo) {
+    // Reads failed once the late reply had come: a few, while the replies
+    // queued behind it drain; not one for each read sent meanwhile (about 40).
+    int32_t falliteDopo = 0;
+    bool letto = false;
+    while (!letto && falliteDopo <= 40) {
+        const bool arrivata = relay.usciteVersoIlProgramma.load() > prima;
+        letto = LeggiLive();
+        if (!letto && arrivata) ++falliteDopo;
     }
-    EXPECT_LT(Orologio::now() - t0 - ritardo, ritardo / 4);
+    EXPECT_TRUE(letto);
+    EXPECT_LE(falliteDopo, 5);
 }
 
 // On a line paced both ways a long request takes its own time on the wire
