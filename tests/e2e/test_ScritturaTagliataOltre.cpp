@@ -19,6 +19,7 @@
 #include "support/ClicProva.h"
 #include "switchover/FRM_ZEBLambda.h"
 #include "e2e/DueCentraline.h"
+#include "e2e/ScritturaTagliata.h"
 #include "e2e/SceltaLista.h"
 
 namespace ScritturaTagliataOltreProva {
@@ -27,46 +28,10 @@ using AvvioE2e::AttendiFinche;
 using ImmagineCentralina::Differenze;
 using ImmagineCentralina::Immagine;
 
-class ScritturaTagliataOltre : public ::testing::Test, public DueCentraline::Banco {
-public:
-    void SetUp() override { Prepara(1.0); }
-    void TearDown() override {
-        ModMapEditor::EseguiEditorAssi = nullptr;
-        if (ecuB) ecuB->RifiutaScritture(0);
-        Chiudi();
-    }
-    void Mostra(int32_t scheda) {
-        ModMain::LivelloSup = -1;
-        ModMain::LivelloExp = -1;
-        MDIFrm::Finestra->SelezioneScheda(scheda);
-        Lascia(4);
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, 60000));
-        Lascia(2);
-        Piattaforma::Copione::Azzera();
-    }
-    static std::vector<std::string> Box() {
-        std::vector<std::string> t;
-        for (const auto& m : Piattaforma::Copione::Messaggi()) t.push_back(m.testo.toStdString());
-        return t;
-    }
-    static std::vector<std::string> Voce(int16_t v) { return {ModMain::VoceLingua(v).toStdString()}; }
-};
+class ScritturaTagliataOltre : public ScritturaTagliataComune::Tagliata<::testing::Test> {};
 
-std::string Intestazioni() {
-    GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
-    std::string s;
-    for (int c = 1; c <= 24; ++c) s += g->TextMatrix(0, c).toStdString() + " ";
-    s += "/ ";
-    for (int r = 1; r <= 23; ++r) s += g->TextMatrix(r, 0).toStdString() + " ";
-    return s;
-}
-
-std::string PrimaRiga() {
-    GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
-    std::string s;
-    for (int c = 1; c <= 24; ++c) s += g->TextMatrix(1, c).toStdString() + " ";
-    return s;
-}
+using ScritturaTagliataComune::Intestazioni;
+using ScritturaTagliataComune::PrimaRiga;
 
 // The first frame of a change of several frames carried out by the ECU, its
 // reply lost on the line: the axes' Default (the first rpm half) and a map
@@ -163,12 +128,9 @@ TEST_F(ScritturaTagliataOltre, AssiMistiScrittiDiNuovo) {
 // The axes' Default with the first injection-time half refused, and the
 // reply to the last writing back (the first rpm half) lost on the line while
 // the ECU carried it out: the ECU holds the axes it held before, whole, and
-// the maps show them, yet the box says the axes are mixed and part of the new
-// ones could not be put back. The part written back is read back whatever
-// its answer, so what the ECU holds is known; the box should say that.
-// Disabled: the change's result is taken from the writing back's answers
-// alone (`CambioInTrame::Fallita`), not from what the reading back found.
-TEST_F(ScritturaTagliataOltre, DISABLED_RipristinoSenzaRispostaNonDettoMisto) {
+// the maps show them; the box says so, not that the axes are mixed. The part written back is read back whatever
+// its answer, so what the ECU holds is known; the box says that.
+TEST_F(ScritturaTagliataOltre, RipristinoSenzaRispostaNonDettoMisto) {
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     const Immagine prima = SuLinea();
@@ -193,7 +155,8 @@ TEST_F(ScritturaTagliataOltre, DISABLED_RipristinoSenzaRispostaNonDettoMisto) {
 
 // A change the ECU takes in `trame` frames, cut at frame k (k = 2..n, then 1)
 // with the writing back carried out: the ECU holds what it held before (save
-// what `ignora` clears for good), the page shows it, and one box says so;
+// what `ignora` clears for good), the page shows it, and one box says so
+// (and, once frame `azzerata` has cleared a table, that it stays cleared);
 // then cut at frame `trameMiste` with the writing back refused: the ECU holds
 // the part written, the box says that.
 struct Cambio {
@@ -205,6 +168,7 @@ struct Cambio {
     int16_t voceNonScritto;
     int trameMiste;
     std::function<void(Immagine&)> ignora;
+    int azzerata;
 };
 
 std::string PrimaRigaMappetta() {
@@ -226,7 +190,7 @@ std::vector<Cambio> Cambi() {
              ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_LAMBDA_PROBE);
          },
          [] { return MDIFrm::IstanzaFRM_ZEBLambda->CmbSondaSel->currentText().toStdString(); }, 29, 2,
-         [](Immagine&) {}},
+         [](Immagine&) {}, 0},
         {"TabellaRisultato", 4,
          [](ScritturaTagliataOltre& t) {
              FrmMappetta* w = nullptr;
@@ -251,7 +215,7 @@ std::vector<Cambio> Cambi() {
          },
          PrimaRigaMappetta, 29, 4,
          // The gas table's reset cannot be undone.
-         [](Immagine& i) { i.tabelle[1].clear(); }},
+         [](Immagine& i) { i.tabelle[1].clear(); }, 2},
     };
 }
 
@@ -280,7 +244,8 @@ TEST_P(CambioTagliato, LaCentralinaTieneIlPrimaOUnaParteDetta) {
     for (const int k : tagli) {
         SCOPED_TRACE("frame " + std::to_string(k) + " refused");
         ASSERT_NO_FATAL_FAILURE(Taglia(c, k, 1));
-        EXPECT_EQ(Box(), Voce(k == 1 ? c.voceNonScritto : 1052));
+        const bool azzerata = c.azzerata != 0 && k > c.azzerata;
+        EXPECT_EQ(Box(), Voce(k == 1 ? c.voceNonScritto : azzerata ? 1062 : 1052));
         Immagine dopo = SuLinea();
         c.ignora(dopo);
         EXPECT_EQ(Differenze(prima, dopo), "");
