@@ -17,6 +17,7 @@
 #include "obd/FrmMappetta.h"
 #include "shell/MDIFrmIstanze.h"
 #include "support/ClicProva.h"
+#include "switchover/FRM_ZEBCommutazione.h"
 #include "switchover/FRM_ZEBLambda.h"
 #include "e2e/DueCentraline.h"
 #include "e2e/ScritturaTagliata.h"
@@ -34,20 +35,22 @@ using ScritturaTagliataComune::Intestazioni;
 using ScritturaTagliataComune::PrimaRiga;
 
 // The first frame of a change of several frames carried out by the ECU, its
-// reply lost on the line: the axes' Default (the first rpm half) and a map
-// edit across every chunk (the first chunk). What it may have written is put
-// back with the rest of the change: the ECU holds what it held before, the
-// page shows it, and the box says so. Told as a plain failed write, the ECU
-// kept the half or chunk alone.
+// reply lost on the line: the axes' Default (the first rpm half), a map edit
+// across every chunk (the first chunk) and the switchover temperature (block
+// 3, then the compensation table). What it may have written is put back with
+// the rest of the change: the ECU holds what it held before, the page shows
+// it, and the box says so. Told as a plain failed write, the ECU kept the
+// half, chunk or block alone.
 TEST_F(ScritturaTagliataOltre, PrimaTramaEseguitaSenzaRisposta) {
     struct Caso {
         const char* nome;
+        int32_t scheda;
         uint8_t comando;
         std::function<void()> fai;
         std::function<std::string()> mostrato;
         int16_t voce;
     } const casi[] = {
-        {"axes", CMD_WRITE_VET_RPM,
+        {"axes", SCHEDA_MAPPA, CMD_WRITE_VET_RPM,
          [] {
              ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) { d.CmdDefault_Click(); };
              Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
@@ -55,7 +58,7 @@ TEST_F(ScritturaTagliataOltre, PrimaTramaEseguitaSenzaRisposta) {
              ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
          },
          Intestazioni, 1048},
-        {"map", CMD_WRITE_MAP,
+        {"map", SCHEDA_MAPPA, CMD_WRITE_MAP,
          [] {
              GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
              g->Row(1);
@@ -66,11 +69,19 @@ TEST_F(ScritturaTagliataOltre, PrimaTramaEseguitaSenzaRisposta) {
              ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
          },
          PrimaRiga, 1050},
+        {"switchover temperature", SCHEDA_COMMUTAZIONE, CMD_WRITE_BLK3,
+         [this] {
+             QComboBox* c = MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp;
+             ASSERT_TRUE(c->isVisible() && c->isEnabled());
+             ASSERT_TRUE(SceltaLista::Scegli(f, c, SceltaLista::Modo::Freccia,
+                                             SceltaLista::PassoVerso(c, c->currentIndex())));
+         },
+         [] { return MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp->currentText().toStdString(); }, 1052},
     };
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
-    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
+        ASSERT_NO_FATAL_FAILURE(Mostra(c.scheda));
         const Immagine prima = SuLinea();
         const std::string mostratoPrima = c.mostrato();
         relay->MutoUnaVolta(c.comando);
@@ -151,6 +162,54 @@ TEST_F(ScritturaTagliataOltre, RipristinoSenzaRispostaNonDettoMisto) {
     EXPECT_EQ(Differenze(prima, SuLinea()), "");
     EXPECT_EQ(Intestazioni(), mostratoPrima);
     EXPECT_EQ(Box(), Voce(1048));
+}
+
+// The axes' Default with the first injection-time half refused, and the ECU
+// switched off right after that refusal: nothing is written back, nothing
+// can be read back. The box says that what the ECU holds could not be read,
+// and its advice followed works: connected again, the maps show what the
+// ECU holds (the new rpm vector, the old injection-time one); the axes
+// written again, the ECU holds them whole and no box comes.
+TEST_F(ScritturaTagliataOltre, CentralinaMutaDopoIlTaglio) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    auto predefiniti = [] {
+        const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+        ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) { d.CmdDefault_Click(); };
+        Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
+        SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdChgAxis);
+        ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
+    };
+    ecuB->RifiutaScritture(0xFD, 2, 1);
+    relay->SpegniDopo(CMD_WRITE_VET_TINJ, 1);
+    ASSERT_NO_FATAL_FAILURE(predefiniti());
+    Piattaforma::Copione::Azzera();
+    ASSERT_TRUE(AttendiFinche([] { return !Piattaforma::Copione::Messaggi().empty(); }, Lentezza::LimiteMs()));
+    EXPECT_EQ(Box(), Voce(1063));
+    ASSERT_TRUE(relay->spenta);
+
+    relay->spenta = false;
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine mista = SuLinea();
+    EXPECT_EQ(mista.tinj, prima.tinj);
+    EXPECT_EQ(mista.rpm, ModBlck::VettoreRpm);
+    EXPECT_EQ(mista.tinj, ModBlck::VettoreTinj);
+    const std::string mostrato = Intestazioni();
+    Riconnetti();
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    EXPECT_EQ(Intestazioni(), mostrato);
+
+    ASSERT_NO_FATAL_FAILURE(predefiniti());
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_TRUE(Box().empty()) << TestiBox();
+    const Immagine dopo = SuLinea();
+    EXPECT_EQ(dopo.rpm, ModBlck::VettoreRpm);
+    EXPECT_EQ(dopo.tinj, ModBlck::VettoreTinj);
+    EXPECT_NE(dopo.tinj, prima.tinj);
 }
 
 // A change the ECU takes in `trame` frames, cut at frame k (k = 2..n, then 1)
