@@ -1,11 +1,13 @@
 // One change in several frames: a frame that fails writes back what the
 // frames before it wrote, newest first, reads back each part once, and tells
 // what the ECU holds; nothing more of the change goes out meanwhile.
+#include <QtCore/QTimer>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "link/ModBlckCambioInTrame.h"
+#include "platform/PilaSeparata.h"
 
 namespace CambioInTrameProva {
 
@@ -187,6 +189,28 @@ TEST(CambioInTrame, AzzerataNonContaComeMisto) {
     ModBlck::TramaDelCambioAzzerata();
     ModBlck::TramaDelCambioFallita();
     EXPECT_EQ(cambio.Esito(), EsitoCambio::RipristinatoTranneAzzerate);
+}
+
+// The link tick's work and the user's events run on two stacks beside each
+// other: a change failed on one neither takes the other's frames nor
+// refuses them.
+TEST(CambioInTrame, OgniPilaHaIlSuo) {
+    bool visto = false, altroCambio = true, interrotto = true;
+    QTimer::singleShot(0, [&] {
+        altroCambio = CambioInTrame::Attuale() != nullptr;
+        interrotto = ModBlck::CambioInterrotto();
+        visto = true;
+    });
+    Piattaforma::EseguiSuPilaSeparata([&] {
+        CambioInTrame cambio;
+        ModBlck::TramaDelCambioFallita();
+        for (int giri = 0; !visto && giri < 1000; ++giri) Piattaforma::CediEventi();
+        EXPECT_EQ(CambioInTrame::Attuale(), &cambio);
+        EXPECT_TRUE(ModBlck::CambioInterrotto());
+    });
+    ASSERT_TRUE(visto);
+    EXPECT_FALSE(altroCambio);
+    EXPECT_FALSE(interrotto);
 }
 
 } // namespace CambioInTrameProva
