@@ -55,6 +55,10 @@ constexpr int16_t VoceMappaRipristinata = 1050;
 constexpr int16_t VoceMappaMista = 1051;
 constexpr int16_t VoceModificaRipristinata = 1052;
 constexpr int16_t VoceModificaMista = 1053;
+// The result table's load put back, the gas table it cleared left cleared.
+constexpr int16_t VoceRipristinataTranneAzzerate = 1062;
+// What the ECU holds after the cut could not be read back.
+constexpr int16_t VoceCambioNonRiletto = 1063;
 
 // Transactions refused before the step now ending began (`ModPipe::TransazioniRifiutate`).
 uint32_t rifiutatePrimaDelPasso = 0;
@@ -62,9 +66,15 @@ uint32_t rifiutatePrimaDelPasso = 0;
 // failed: a request is one change, told once.
 int32_t codiceInCorso = 0;
 bool cambioDetto = false;
+// The box of a failed first step that waits for the rest of the request:
+// its frame may be in the ECU, and a later step of the change, asked for,
+// writes it back (0: the step told it itself).
+std::optional<int16_t> voceRinviata;
 
 // The box of a change cut after some of its frames went out, by what the ECU holds.
 int16_t VoceCambioInterrotto(ModBlck::EsitoCambio esito) {
+    if (esito == ModBlck::EsitoCambio::NonRiletto) return VoceCambioNonRiletto;
+    if (esito == ModBlck::EsitoCambio::RipristinatoTranneAzzerate) return VoceRipristinataTranneAzzerate;
     const bool misto = esito == ModBlck::EsitoCambio::Misto;
     switch (codiceInCorso) {
     case REQ_WRITE_MAP_AXES: return misto ? VoceAssiMisti : VoceAssiRipristinati;
@@ -80,7 +90,16 @@ int16_t VoceCambioInterrotto(ModBlck::EsitoCambio esito) {
 // Whether the request's change was cut after some of its frames went out.
 bool CambioTagliato() {
     const ModBlck::CambioInTrame* c = ModBlck::CambioInTrame::Attuale();
-    return c && (c->Esito() == ModBlck::EsitoCambio::Ripristinato || c->Esito() == ModBlck::EsitoCambio::Misto);
+    if (!c) return false;
+    switch (c->Esito()) {
+    case ModBlck::EsitoCambio::Ripristinato:
+    case ModBlck::EsitoCambio::RipristinatoTranneAzzerate:
+    case ModBlck::EsitoCambio::Misto:
+    case ModBlck::EsitoCambio::NonRiletto: return true;
+    case ModBlck::EsitoCambio::Scritto:
+    case ModBlck::EsitoCambio::NonScritto: return false;
+    }
+    return false;
 }
 
 // A step marked to show its text when it fails, unless it has told the user
@@ -113,6 +132,14 @@ bool Passo(bool riuscito, int16_t voce = VoceFallimento) {
         return false;
     }
     if (rifiutata && (voce == VoceFallimento || voce == VoceBlocco || voce == VoceMappa)) voce = ModMain::VoceLineaOccupata;
+    if (const ModBlck::CambioInTrame* c = ModBlck::CambioInTrame::Attuale(); c && c->PrimaInSospeso()) {
+        // Told when the request ends, unless a later step of it writes the
+        // first frame back and the box says what the ECU then holds.
+        cambioDetto = false;
+        const bool spiegato = std::exchange(ModMain::FallimentoSpiegato, false);
+        if (!voceRinviata) voceRinviata = spiegato ? int16_t{0} : voce;
+        return false;
+    }
     if (!std::exchange(ModMain::FallimentoSpiegato, false)) ModMain::MostraVoce(voce);
     return false;
 }
@@ -583,6 +610,7 @@ void EseguiRichiesta() {
     rifiutatePrimaDelPasso = ModPipe::TransazioniRifiutate;
     codiceInCorso = codice;
     cambioDetto = false;
+    voceRinviata.reset();
     // The request is one change for the technician, however many frames it
     // sends: the first that fails ends it, and what went out before is put
     // back.
@@ -609,7 +637,9 @@ void EseguiRichiesta() {
     if (errore) {
         // An error no step handled ends the request, and with it the change:
         // what its frames wrote is put back as after a failed frame. The user
-        // is told once instead of losing the action without notice.
+        // is told once instead of losing the action without notice: the box
+        // of a first step left waiting is not shown beside it.
+        voceRinviata.reset();
         ModBlck::TramaDelCambioFallita();
         if (!CambioTagliato()) {
             ModMain::MostraVoce(VoceFallimento);
@@ -620,6 +650,10 @@ void EseguiRichiesta() {
         }
         ModMain::UltimaRichiestaRiuscita = false;
         svuota = true;
+    }
+    if (const std::optional<int16_t> voce = std::exchange(voceRinviata, std::nullopt); voce && !cambioDetto) {
+        cambioDetto = true;
+        if (*voce != 0) ModMain::MostraVoce(*voce);
     }
     if (std::exchange(ModMain::ModificaFuoriOrigine, false)) {
         ModMain::UltimaRichiestaRiuscita = false;

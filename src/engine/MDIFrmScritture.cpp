@@ -119,23 +119,31 @@ bool LeggiMappeVcmRpmDafileEScarica(const std::string& /*tabella*/, const std::s
     // Adaptation on, static map off: bit 3 set, bit 5 cleared in block 2 value 2.
     ModBlck::ModificheBlocco2 = {{1, 2, 0x08}, {0, 2, 0x20}};
     if (!ScriviBlocco2() || ModBlck::AzzeraTGas() != EsitoTransazione::Fatta) return fine(false);
+    ModBlck::TramaDelCambioAzzerata();
     // The result table as the ECU held it (its last read, a whole reply) is
     // what a failure later in the change writes back.
     std::function<bool()> ripristina;
-    if (ModBlck::TramaRispostaAttesa(ModBlck::DatiGrezzi20, CMD_READ_TRISULT, DatiRisposta))
-        ripristina = [prima = ModBlck::DatiGrezzi20.substr(6, DatiRisposta - 1)] {
-            return ModBlck::ScriviComandoEcu(CMD_WRITE_TRISULT, prima) == EsitoTransazione::Fatta;
+    ModBlck::PrimaDellaTrama prima;
+    if (ModBlck::TramaRispostaAttesa(ModBlck::DatiGrezzi20, CMD_READ_TRISULT, DatiRisposta)) {
+        const std::string tenuta = ModBlck::DatiGrezzi20.substr(6, DatiRisposta - 1);
+        ripristina = [tenuta] {
+            return ModBlck::ScriviComandoEcu(CMD_WRITE_TRISULT, tenuta) == EsitoTransazione::Fatta;
         };
+        prima = {tenuta, [] {
+                     const std::string& d = ModBlck::DatiGrezzi20;
+                     return d.size() > 6 ? d.substr(6, DatiRisposta - 1) : std::string();
+                 }};
+    }
     auto rileggi = [] {
         return ModBlck::LeggiTabelleMappetta(ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20,
                                              ModBlck::DatiGrezzi1F) == EsitoTransazione::Fatta;
     };
     const std::string trama = ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama, CMD_WRITE_TRISULT, tabella);
     if (const EsitoTransazione r = ModBlck::ScriviTramaEcu(trama); r != EsitoTransazione::Fatta) {
-        ModBlck::TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, "tabella risultato", rileggi);
+        ModBlck::TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, "tabella risultato", rileggi, prima);
         return fine(false);
     }
-    ModBlck::TramaDelCambioScritta(ripristina, "tabella risultato", rileggi);
+    ModBlck::TramaDelCambioScritta(ripristina, "tabella risultato", rileggi, prima);
     return fine(ModBlck::AzzeraTIsto() == EsitoTransazione::Fatta);
 }
 

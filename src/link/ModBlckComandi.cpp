@@ -51,19 +51,22 @@ Esito LeggiCopia(uint8_t comando, BloccoParametri& copia) {
 bool InviaEdAggiorna(const std::string& trama, size_t blocco) {
     if (blocco >= TabellaBlocchi.size() || trama.size() < 4) return false;
     std::function<bool()> ripristina;
-    if (const std::string& ultima = TabellaBlocchi[blocco].UltimaRisposta; !ultima.empty())
-        ripristina = [blocco, ultima, comando = static_cast<uint8_t>(trama[3])] {
-            BloccoParametri b = TabellaBlocchi[blocco];
-            DecodificaBlocco(ultima, b);
+    PrimaDellaTrama prima;
+    if (const std::string& ultima = TabellaBlocchi[blocco].UltimaRisposta; !ultima.empty()) {
+        BloccoParametri b = TabellaBlocchi[blocco];
+        DecodificaBlocco(ultima, b);
+        ripristina = [blocco, b, comando = static_cast<uint8_t>(trama[3])] {
             return ScriviBloccoEcu(b, comando) == Esito::Fatta;
         };
+        prima = {TestoValori(b.Valori), [blocco] { return TestoValori(TabellaBlocchi[blocco].Valori); }};
+    }
     auto rileggi = [blocco] { return LeggiBloccoEcu(blocco, TabellaBlocchi[blocco], true) == Esito::Fatta; };
     const std::string parte = "blocco " + std::to_string(blocco);
     if (const Esito r = ScriviTramaEcu(trama); r != Esito::Fatta) {
-        TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, parte, rileggi);
+        TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, parte, rileggi, prima);
         return false;
     }
-    TramaDelCambioScritta(ripristina, parte, rileggi);
+    TramaDelCambioScritta(ripristina, parte, rileggi, prima);
     return LeggiBloccoEcu(blocco, TabellaBlocchi[blocco], true) == Esito::Fatta;
 }
 

@@ -79,11 +79,12 @@ Esito ScriviSoglieNelCambio(const std::string& trama) {
         return prima.size() == 16 && ScriviComandoEcu(CMD_WRITE_SOGLIE, prima) == Esito::Fatta;
     };
     auto rileggi = [] { return RileggiSoglie(); };
+    const PrimaDellaTrama giaInEcu{prima, [] { return SoglieEcu; }};
     const Esito r = ScriviTramaEcu(trama);
     if (r == Esito::Fatta)
-        TramaDelCambioScritta(ripristina, "soglie", rileggi);
+        TramaDelCambioScritta(ripristina, "soglie", rileggi, giaInEcu);
     else
-        TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, "soglie", rileggi);
+        TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, "soglie", rileggi, giaInEcu);
     return r;
 }
 
@@ -161,6 +162,10 @@ bool ScriviPagina(int k, uint8_t comandoScrittura, uint8_t comandoLettura, Pagin
         const Pezzo p = Pezzi[i];
         auto rileggi = [k, comandoLettura, p] { return RileggiPezzo(k, comandoLettura, p); };
         const std::string parte = "mappa " + std::to_string(k) + " pezzo " + std::to_string(i);
+        const PrimaDellaTrama prima{ecu.substr(static_cast<size_t>(p.offset), static_cast<size_t>(p.quanti)), [k, p] {
+                                        return ImmagineMappa(ModMain::PaginaEcuK(k))
+                                            .substr(static_cast<size_t>(p.offset), static_cast<size_t>(p.quanti));
+                                    }};
         if (const Esito r = ScriviTramaEcu(trama); r != Esito::Fatta) {
             // Unanswered, it may be in the ECU. With more frames of this
             // page to follow it is written back even as the change's first,
@@ -168,14 +173,14 @@ bool ScriviPagina(int k, uint8_t comandoScrittura, uint8_t comandoLettura, Pagin
             const bool seguono = std::find(daScrivere + i + 1, daScrivere + 5, true) != daScrivere + 5 ||
                                  tabellaDaScrivere;
             if (ModPipe::EsitoIncerto(r) && seguono) {
-                TramaDelCambioScritta(ripristina, parte, rileggi);
+                TramaDelCambioScritta(ripristina, parte, rileggi, prima);
                 TramaDelCambioFallita();
             } else {
-                TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, parte, rileggi);
+                TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, parte, rileggi, prima);
             }
             return fine();
         }
-        TramaDelCambioScritta(ripristina, parte, rileggi);
+        TramaDelCambioScritta(ripristina, parte, rileggi, prima);
     }
     bool tabellaScritta = false;
     if (tabella) {

@@ -361,9 +361,10 @@ bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, uint8_t comando, b
     };
     const std::string parte = "blocco " + std::to_string(n);
     auto rileggi = [n] { return RileggiDopoScritturaIncerta(n); };
+    const PrimaDellaTrama prima{TestoValori(letti), [n] { return TestoValori(TabellaBlocchi[n].Valori); }};
     auto guasto = [&](bool incerta) {
         blocco.Valori = letti;
-        TramaDelCambioFallita(incerta, ripristina, parte, rileggi);
+        TramaDelCambioFallita(incerta, ripristina, parte, rileggi, prima);
         if (incerta) ScritturaForseInEcu = !RileggiDopoScritturaIncerta(n);
         return fine(false);
     };
@@ -375,7 +376,7 @@ bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, uint8_t comando, b
     // with no answer to it the write may or may not have reached it.
     if (const Esito r = ScriviTramaEcu(trama); r != Esito::Fatta) return guasto(ModPipe::EsitoIncerto(r));
     if (RileggiBloccoScritto(n, dati) != Esito::Fatta) return guasto(true);
-    TramaDelCambioScritta(ripristina, parte, rileggi);
+    TramaDelCambioScritta(ripristina, parte, rileggi, prima);
     if (!fine(true)) return false;
     lista = ListaVuota();
     return true;

@@ -36,26 +36,32 @@ bool RileggiVettori() {
 
 // Both halves of a vector; what the first frame that fails ended with, Fatta
 // when none does. Each half is one frame of the change: what it overwrote is
-// the same half of `ecu`, the vector as the ECU holds it.
+// the same half of `ecu`, the vector as the ECU holds it; read back, it is
+// the same half of `memoria`.
 template <size_t N>
-Esito ScriviVettore(uint8_t comando, const std::array<uint8_t, N>& v, const std::array<uint8_t, N>& ecu) {
+Esito ScriviVettore(uint8_t comando, const std::array<uint8_t, N>& v, const std::array<uint8_t, N>& ecu,
+                    const std::array<uint8_t, N>& memoria) {
     const std::string byte(v.begin(), v.end());
     const std::string prima(ecu.begin(), ecu.end());
     constexpr size_t meta = N / 2;
     for (size_t offset : {size_t{0}, meta}) {
         const std::string vecchia = TestaMeta(offset, meta) + prima.substr(offset, meta);
         auto ripristina = [comando, vecchia] { return ScriviComandoEcu(comando, vecchia) == Esito::Fatta; };
+        const PrimaDellaTrama giaInEcu{prima.substr(offset, meta), [&memoria, offset] {
+                                           return std::string(memoria.begin() + static_cast<std::ptrdiff_t>(offset),
+                                                              memoria.begin() + static_cast<std::ptrdiff_t>(offset + meta));
+                                       }};
         const std::string trama = CostruisciTrama(InizioTrama, DirezioneTrama, comando,
                                                   TestaMeta(offset, meta) + byte.substr(offset, meta));
         if (const Esito r = ScriviTramaEcu(trama); r != Esito::Fatta) {
             // Unanswered, it may be in the ECU. Never the whole change (two
             // vectors in two halves each), it is written back even as the
             // change's first frame, so that no half stays in the ECU alone.
-            if (ModPipe::EsitoIncerto(r)) TramaDelCambioScritta(ripristina, "vettori", RileggiVettori);
+            if (ModPipe::EsitoIncerto(r)) TramaDelCambioScritta(ripristina, "vettori", RileggiVettori, giaInEcu);
             TramaDelCambioFallita();
             return r;
         }
-        TramaDelCambioScritta(ripristina, "vettori", RileggiVettori);
+        TramaDelCambioScritta(ripristina, "vettori", RileggiVettori, giaInEcu);
     }
     return Esito::Fatta;
 }
@@ -98,8 +104,8 @@ Esito LeggiScriviVettori(VettoreGiri& rpm, VettoreTempi& tinj, int16_t scrivi) {
     if (esito == Esito::Fatta && scrivi == -1) {
         const VettoreGiri rpmEcu = VettoreRpmEcu;
         const VettoreTempi tinjEcu = VettoreTinjEcu;
-        esito = ScriviVettore(CMD_WRITE_VET_RPM, rpm, rpmEcu);
-        if (esito == Esito::Fatta) esito = ScriviVettore(CMD_WRITE_VET_TINJ, tinj, tinjEcu);
+        esito = ScriviVettore(CMD_WRITE_VET_RPM, rpm, rpmEcu, VettoreRpm);
+        if (esito == Esito::Fatta) esito = ScriviVettore(CMD_WRITE_VET_TINJ, tinj, tinjEcu, VettoreTinj);
         if (esito == Esito::Fatta) {
             VettoreRpmEcu = rpm;
             VettoreTinjEcu = tinj;

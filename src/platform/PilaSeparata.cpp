@@ -282,6 +282,7 @@ void RegistraValore(void* valore, size_t dimensione) {
 
 void ValoreDiOgniPila(uint32_t* valore) { RegistraValore(valore, sizeof *valore); }
 void ValoreDiOgniPila(bool* valore) { RegistraValore(valore, sizeof *valore); }
+void ValoreDiOgniPila(void** valore) { RegistraValore(valore, sizeof *valore); }
 
 EventiSulPosto::EventiSulPosto() : attivo_(Pila().inCorso) {
     if (attivo_) ++Pila().sulPosto;

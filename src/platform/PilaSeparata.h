@@ -50,6 +50,11 @@ bool DentroUnaRonda();
 // starter had.
 void ValoreDiOgniPila(uint32_t* valore);
 void ValoreDiOgniPila(bool* valore);
+void ValoreDiOgniPila(void** valore);
+template <class T>
+void ValoreDiOgniPila(T** valore) {
+    ValoreDiOgniPila(reinterpret_cast<void**>(valore));
+}
 
 // While one made on the separate stack lives, `CediEventi` there runs the
 // events in place: a dialog the work opens itself runs its loop above the

@@ -21,6 +21,7 @@
 #include "support/ClicProva.h"
 #include "switchover/FRM_ZEBCommutazione.h"
 #include "e2e/DueCentraline.h"
+#include "e2e/ScritturaTagliata.h"
 #include "e2e/SceltaLista.h"
 #include "support/Lentezza.h"
 
@@ -29,6 +30,8 @@ namespace ScritturaTagliataProva {
 using AvvioE2e::AttendiFinche;
 using ImmagineCentralina::Differenze;
 using ImmagineCentralina::Immagine;
+using ScritturaTagliataComune::Intestazioni;
+using ScritturaTagliataComune::PrimaRiga;
 
 constexpr int16_t VoceScritturaFallita = 9;
 constexpr int16_t VoceFallimento = 29;
@@ -51,22 +54,6 @@ struct Cambio {
     int trameMiste;
     std::function<bool(const Immagine& prima, const Immagine& dopo)> soloLaParteScritta;
 };
-
-std::string Intestazioni() {
-    GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
-    std::string s;
-    for (int c = 1; c <= 24; ++c) s += g->TextMatrix(0, c).toStdString() + " ";
-    s += "/ ";
-    for (int r = 1; r <= 23; ++r) s += g->TextMatrix(r, 0).toStdString() + " ";
-    return s;
-}
-
-std::string PrimaRiga() {
-    GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
-    std::string s;
-    for (int c = 1; c <= 24; ++c) s += g->TextMatrix(1, c).toStdString() + " ";
-    return s;
-}
 
 void Clic(QWidget* w) {
     const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
@@ -117,23 +104,8 @@ std::vector<Cambio> Cambi() {
     };
 }
 
-class ScritturaTagliata : public ::testing::TestWithParam<int>, public DueCentraline::Banco {
+class ScritturaTagliata : public ScritturaTagliataComune::Tagliata<::testing::TestWithParam<int>> {
 protected:
-    void SetUp() override { Prepara(1.0); }
-    void TearDown() override {
-        ModMapEditor::EseguiEditorAssi = nullptr;
-        if (ecuB) ecuB->RifiutaScritture(0);
-        Chiudi();
-    }
-    void Mostra(int32_t scheda) {
-        ModMain::LivelloSup = -1;
-        ModMain::LivelloExp = -1;
-        MDIFrm::Finestra->SelezioneScheda(scheda);
-        Lascia(4);
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs()));
-        Lascia(2);
-        Piattaforma::Copione::Azzera();
-    }
     // The change made with the write of frame `k` refused: once (`volte` 1)
     // or, with 0, every write from it on, the writing back included.
     void Taglia(const Cambio& c, int k, uint8_t volte) {
@@ -143,12 +115,6 @@ protected:
         Finisci();
         ecuB->RifiutaScritture(0);
     }
-    static std::vector<std::string> Box() {
-        std::vector<std::string> t;
-        for (const auto& m : Piattaforma::Copione::Messaggi()) t.push_back(m.testo.toStdString());
-        return t;
-    }
-    static std::vector<std::string> Voce(int16_t v) { return {ModMain::VoceLingua(v).toStdString()}; }
 };
 
 TEST_P(ScritturaTagliata, LaCentralinaTieneIlPrimaOUnaParteDetta) {

@@ -17,8 +17,10 @@
 #include "obd/FrmMappetta.h"
 #include "shell/MDIFrmIstanze.h"
 #include "support/ClicProva.h"
+#include "switchover/FRM_ZEBCommutazione.h"
 #include "switchover/FRM_ZEBLambda.h"
 #include "e2e/DueCentraline.h"
+#include "e2e/ScritturaTagliata.h"
 #include "e2e/SceltaLista.h"
 
 namespace ScritturaTagliataOltreProva {
@@ -27,62 +29,28 @@ using AvvioE2e::AttendiFinche;
 using ImmagineCentralina::Differenze;
 using ImmagineCentralina::Immagine;
 
-class ScritturaTagliataOltre : public ::testing::Test, public DueCentraline::Banco {
-public:
-    void SetUp() override { Prepara(1.0); }
-    void TearDown() override {
-        ModMapEditor::EseguiEditorAssi = nullptr;
-        if (ecuB) ecuB->RifiutaScritture(0);
-        Chiudi();
-    }
-    void Mostra(int32_t scheda) {
-        ModMain::LivelloSup = -1;
-        ModMain::LivelloExp = -1;
-        MDIFrm::Finestra->SelezioneScheda(scheda);
-        Lascia(4);
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs()));
-        Lascia(2);
-        Piattaforma::Copione::Azzera();
-    }
-    static std::vector<std::string> Box() {
-        std::vector<std::string> t;
-        for (const auto& m : Piattaforma::Copione::Messaggi()) t.push_back(m.testo.toStdString());
-        return t;
-    }
-    static std::vector<std::string> Voce(int16_t v) { return {ModMain::VoceLingua(v).toStdString()}; }
-};
+class ScritturaTagliataOltre : public ScritturaTagliataComune::Tagliata<::testing::Test> {};
 
-std::string Intestazioni() {
-    GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
-    std::string s;
-    for (int c = 1; c <= 24; ++c) s += g->TextMatrix(0, c).toStdString() + " ";
-    s += "/ ";
-    for (int r = 1; r <= 23; ++r) s += g->TextMatrix(r, 0).toStdString() + " ";
-    return s;
-}
-
-std::string PrimaRiga() {
-    GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
-    std::string s;
-    for (int c = 1; c <= 24; ++c) s += g->TextMatrix(1, c).toStdString() + " ";
-    return s;
-}
+using ScritturaTagliataComune::Intestazioni;
+using ScritturaTagliataComune::PrimaRiga;
 
 // The first frame of a change of several frames carried out by the ECU, its
-// reply lost on the line: the axes' Default (the first rpm half) and a map
-// edit across every chunk (the first chunk). What it may have written is put
-// back with the rest of the change: the ECU holds what it held before, the
-// page shows it, and the box says so. Told as a plain failed write, the ECU
-// kept the half or chunk alone.
+// reply lost on the line: the axes' Default (the first rpm half), a map edit
+// across every chunk (the first chunk) and the switchover temperature (block
+// 3, then the compensation table). What it may have written is put back with
+// the rest of the change: the ECU holds what it held before, the page shows
+// it, and the box says so. Told as a plain failed write, the ECU kept the
+// half, chunk or block alone.
 TEST_F(ScritturaTagliataOltre, PrimaTramaEseguitaSenzaRisposta) {
     struct Caso {
         const char* nome;
+        int32_t scheda;
         uint8_t comando;
         std::function<void()> fai;
         std::function<std::string()> mostrato;
         int16_t voce;
     } const casi[] = {
-        {"axes", CMD_WRITE_VET_RPM,
+        {"axes", SCHEDA_MAPPA, CMD_WRITE_VET_RPM,
          [] {
              ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) { d.CmdDefault_Click(); };
              Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
@@ -90,7 +58,7 @@ TEST_F(ScritturaTagliataOltre, PrimaTramaEseguitaSenzaRisposta) {
              ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
          },
          Intestazioni, 1048},
-        {"map", CMD_WRITE_MAP,
+        {"map", SCHEDA_MAPPA, CMD_WRITE_MAP,
          [] {
              GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
              g->Row(1);
@@ -101,11 +69,19 @@ TEST_F(ScritturaTagliataOltre, PrimaTramaEseguitaSenzaRisposta) {
              ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
          },
          PrimaRiga, 1050},
+        {"switchover temperature", SCHEDA_COMMUTAZIONE, CMD_WRITE_BLK3,
+         [this] {
+             QComboBox* c = MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp;
+             ASSERT_TRUE(c->isVisible() && c->isEnabled());
+             ASSERT_TRUE(SceltaLista::Scegli(f, c, SceltaLista::Modo::Freccia,
+                                             SceltaLista::PassoVerso(c, c->currentIndex())));
+         },
+         [] { return MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp->currentText().toStdString(); }, 1052},
     };
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
-    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
+        ASSERT_NO_FATAL_FAILURE(Mostra(c.scheda));
         const Immagine prima = SuLinea();
         const std::string mostratoPrima = c.mostrato();
         relay->MutoUnaVolta(c.comando);
@@ -163,12 +139,9 @@ TEST_F(ScritturaTagliataOltre, AssiMistiScrittiDiNuovo) {
 // The axes' Default with the first injection-time half refused, and the
 // reply to the last writing back (the first rpm half) lost on the line while
 // the ECU carried it out: the ECU holds the axes it held before, whole, and
-// the maps show them, yet the box says the axes are mixed and part of the new
-// ones could not be put back. The part written back is read back whatever
-// its answer, so what the ECU holds is known; the box should say that.
-// Disabled: the change's result is taken from the writing back's answers
-// alone (`CambioInTrame::Fallita`), not from what the reading back found.
-TEST_F(ScritturaTagliataOltre, DISABLED_RipristinoSenzaRispostaNonDettoMisto) {
+// the maps show them; the box says so, not that the axes are mixed. The part written back is read back whatever
+// its answer, so what the ECU holds is known; the box says that.
+TEST_F(ScritturaTagliataOltre, RipristinoSenzaRispostaNonDettoMisto) {
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     const Immagine prima = SuLinea();
@@ -191,9 +164,58 @@ TEST_F(ScritturaTagliataOltre, DISABLED_RipristinoSenzaRispostaNonDettoMisto) {
     EXPECT_EQ(Box(), Voce(1048));
 }
 
+// The axes' Default with the first injection-time half refused, and the ECU
+// switched off right after that refusal: nothing is written back, nothing
+// can be read back. The box says that what the ECU holds could not be read,
+// and its advice followed works: connected again, the maps show what the
+// ECU holds (the new rpm vector, the old injection-time one); the axes
+// written again, the ECU holds them whole and no box comes.
+TEST_F(ScritturaTagliataOltre, CentralinaMutaDopoIlTaglio) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    auto predefiniti = [] {
+        const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+        ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) { d.CmdDefault_Click(); };
+        Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
+        SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdChgAxis);
+        ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
+    };
+    ecuB->RifiutaScritture(0xFD, 2, 1);
+    relay->SpegniDopo(CMD_WRITE_VET_TINJ, 1);
+    ASSERT_NO_FATAL_FAILURE(predefiniti());
+    Piattaforma::Copione::Azzera();
+    ASSERT_TRUE(AttendiFinche([] { return !Piattaforma::Copione::Messaggi().empty(); }, Lentezza::LimiteMs()));
+    EXPECT_EQ(Box(), Voce(1063));
+    ASSERT_TRUE(relay->spenta);
+
+    relay->spenta = false;
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine mista = SuLinea();
+    EXPECT_EQ(mista.tinj, prima.tinj);
+    EXPECT_EQ(mista.rpm, ModBlck::VettoreRpm);
+    EXPECT_EQ(mista.tinj, ModBlck::VettoreTinj);
+    const std::string mostrato = Intestazioni();
+    Riconnetti();
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    EXPECT_EQ(Intestazioni(), mostrato);
+
+    ASSERT_NO_FATAL_FAILURE(predefiniti());
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_TRUE(Box().empty()) << TestiBox();
+    const Immagine dopo = SuLinea();
+    EXPECT_EQ(dopo.rpm, ModBlck::VettoreRpm);
+    EXPECT_EQ(dopo.tinj, ModBlck::VettoreTinj);
+    EXPECT_NE(dopo.tinj, prima.tinj);
+}
+
 // A change the ECU takes in `trame` frames, cut at frame k (k = 2..n, then 1)
 // with the writing back carried out: the ECU holds what it held before (save
-// what `ignora` clears for good), the page shows it, and one box says so;
+// what `ignora` clears for good), the page shows it, and one box says so
+// (and, once frame `azzerata` has cleared a table, that it stays cleared);
 // then cut at frame `trameMiste` with the writing back refused: the ECU holds
 // the part written, the box says that.
 struct Cambio {
@@ -205,6 +227,7 @@ struct Cambio {
     int16_t voceNonScritto;
     int trameMiste;
     std::function<void(Immagine&)> ignora;
+    int azzerata;
 };
 
 std::string PrimaRigaMappetta() {
@@ -226,7 +249,7 @@ std::vector<Cambio> Cambi() {
              ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_LAMBDA_PROBE);
          },
          [] { return MDIFrm::IstanzaFRM_ZEBLambda->CmbSondaSel->currentText().toStdString(); }, 29, 2,
-         [](Immagine&) {}},
+         [](Immagine&) {}, 0},
         {"TabellaRisultato", 4,
          [](ScritturaTagliataOltre& t) {
              FrmMappetta* w = nullptr;
@@ -252,7 +275,7 @@ std::vector<Cambio> Cambi() {
          },
          PrimaRigaMappetta, 29, 4,
          // The gas table's reset cannot be undone.
-         [](Immagine& i) { i.tabelle[1].clear(); }},
+         [](Immagine& i) { i.tabelle[1].clear(); }, 2},
     };
 }
 
@@ -281,7 +304,8 @@ TEST_P(CambioTagliato, LaCentralinaTieneIlPrimaOUnaParteDetta) {
     for (const int k : tagli) {
         SCOPED_TRACE("frame " + std::to_string(k) + " refused");
         ASSERT_NO_FATAL_FAILURE(Taglia(c, k, 1));
-        EXPECT_EQ(Box(), Voce(k == 1 ? c.voceNonScritto : 1052));
+        const bool azzerata = c.azzerata != 0 && k > c.azzerata;
+        EXPECT_EQ(Box(), Voce(k == 1 ? c.voceNonScritto : azzerata ? 1062 : 1052));
         Immagine dopo = SuLinea();
         c.ignora(dopo);
         EXPECT_EQ(Differenze(prima, dopo), "");

@@ -1,0 +1,64 @@
+#pragma once
+// What the whole-program tests of a change cut part way share: the fixture
+// over `DueCentraline::Banco` on its gtest base, and what the map page shows
+// of the axes and of the first row.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "controls/GrigliaDati.h"
+#include "maps/FrmChangeAxis.h"
+#include "maps/FrmMatrix.h"
+#include "shell/MDIFrmIstanze.h"
+#include "e2e/DueCentraline.h"
+#include "support/Lentezza.h"
+
+namespace ScritturaTagliataComune {
+
+template <class Base>
+class Tagliata : public Base, public DueCentraline::Banco {
+public:
+    void SetUp() override { Prepara(1.0); }
+    void TearDown() override {
+        ModMapEditor::EseguiEditorAssi = nullptr;
+        if (ecuB) ecuB->RifiutaScritture(0);
+        Chiudi();
+    }
+    // Page `scheda` shown, read whole, the link idle, no box recorded yet.
+    void Mostra(int32_t scheda) {
+        ModMain::LivelloSup = -1;
+        ModMain::LivelloExp = -1;
+        MDIFrm::Finestra->SelezioneScheda(scheda);
+        Lascia(4);
+        ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); },
+                                            Lentezza::LimiteMs()));
+        Lascia(2);
+        Piattaforma::Copione::Azzera();
+    }
+    static std::vector<std::string> Box() {
+        std::vector<std::string> t;
+        for (const auto& m : Piattaforma::Copione::Messaggi()) t.push_back(m.testo.toStdString());
+        return t;
+    }
+    static std::vector<std::string> Voce(int16_t v) { return {ModMain::VoceLingua(v).toStdString()}; }
+};
+
+// The injection map's axes as its headers show them.
+inline std::string Intestazioni() {
+    GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
+    std::string s;
+    for (int c = 1; c <= 24; ++c) s += g->TextMatrix(0, c).toStdString() + " ";
+    s += "/ ";
+    for (int r = 1; r <= 23; ++r) s += g->TextMatrix(r, 0).toStdString() + " ";
+    return s;
+}
+
+// The injection map's first row as shown.
+inline std::string PrimaRiga() {
+    GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
+    std::string s;
+    for (int c = 1; c <= 24; ++c) s += g->TextMatrix(1, c).toStdString() + " ";
+    return s;
+}
+
+} // namespace ScritturaTagliataComune
