@@ -641,6 +641,9 @@ void EseguiRichiesta() {
         // of a first step left waiting is not shown beside it.
         voceRinviata.reset();
         ModBlck::TramaDelCambioFallita();
+        // A first frame the ECU took with its reply lost was waiting for a
+        // later one to show that more was meant: the error shows it.
+        ModBlck::CambioInterrotto();
         if (!CambioTagliato()) {
             ModMain::MostraVoce(VoceFallimento);
         } else {
