@@ -87,23 +87,24 @@ void PrimaRigaSu() {
 }
 
 // The adapter pulled right after the change's first frames were answered,
-// plugged back once the program has given the change up: the connect that
-// follows reads what the ECU holds, part of the change; the page shows that,
-// and a box says the ECU holds part of it and what to do.
+// plugged back once the program has given the change up: the writing back and
+// the reading back found no ECU, so one box says that what the ECU holds could
+// not be read, and to connect again; the connect that follows reads what the
+// ECU holds, part of the change, and the page shows that.
 TEST_F(CambioTagliatoDallaLinea, AdattatoreStaccatoTraLeTrame) {
+    constexpr int16_t VoceNonRiletto = 1063;
     struct Caso {
         const char* nome;
         uint8_t comando;
         int32_t risposte;
         std::function<void()> fai;
         std::function<std::string()> mostrato;
-        int16_t voceMisto;
         // The ECU holds the frames answered before the line went, and only those.
         std::function<bool(const Immagine& prima, const Immagine& dopo)> soloLaParteScritta;
     } const casi[] = {
-        {"axes, after the rpm vector", CMD_WRITE_VET_RPM, 2, &AssiPredefiniti, &Intestazioni, 1049,
+        {"axes, after the rpm vector", CMD_WRITE_VET_RPM, 2, &AssiPredefiniti, &Intestazioni,
          [](const Immagine& prima, const Immagine& dopo) { return dopo.rpm != prima.rpm && dopo.tinj == prima.tinj; }},
-        {"map, after its first chunk", CMD_WRITE_MAP, 1, &PrimaRigaSu, &PrimaRiga, 1051,
+        {"map, after its first chunk", CMD_WRITE_MAP, 1, &PrimaRigaSu, &PrimaRiga,
          [](const Immagine& prima, const Immagine& dopo) {
              for (size_t c = 0; c < 24; ++c)
                  if ((dopo.mappe[0][0][c] != prima.mappe[0][0][c]) != (c < 5)) return false;
@@ -133,13 +134,7 @@ TEST_F(CambioTagliatoDallaLinea, AdattatoreStaccatoTraLeTrame) {
         ASSERT_NO_FATAL_FAILURE(MostraMappa());
         const std::string mostrato = c.mostrato();
         EXPECT_NE(mostrato, mostratoPrima);
-        int misti = 0;
-        std::string elenco;
-        for (const std::string& b : box) {
-            misti += b == Voce(c.voceMisto);
-            elenco += b + "\n";
-        }
-        EXPECT_EQ(misti, 1) << elenco;
+        EXPECT_EQ(box, std::vector<std::string>{Voce(VoceNonRiletto)});
         // What the next connect reads is what the page showed.
         Riconnetti();
         ASSERT_NO_FATAL_FAILURE(MostraMappa());
