@@ -10,6 +10,7 @@
 #include "maps/FrmChangeAxis.h"
 #include "maps/FrmMatrix.h"
 #include "shell/MDIFrmIstanze.h"
+#include "support/ClicProva.h"
 #include "e2e/DueCentraline.h"
 #include "support/Lentezza.h"
 
@@ -59,6 +60,28 @@ inline std::string PrimaRiga() {
     std::string s;
     for (int c = 1; c <= 24; ++c) s += g->TextMatrix(1, c).toStdString() + " ";
     return s;
+}
+
+// The axes' Default in the axis editor, answered Yes: the axes' write asked.
+inline void AssiPredefiniti() {
+    const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+    ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) { d.CmdDefault_Click(); };
+    Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
+    SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdChgAxis);
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
+}
+
+// One step up on the first row of the main map, every column: a cell in each
+// of the five chunks; the map's write asked.
+inline void PrimaRigaSu() {
+    const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+    GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
+    g->Row(1);
+    g->Col(1);
+    g->RowSel(1);
+    g->ColSel(24);
+    SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdUp);
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
 }
 
 } // namespace ScritturaTagliataComune

@@ -16,6 +16,7 @@
 #include "shell/MDIFrmIstanze.h"
 #include "support/ClicProva.h"
 #include "e2e/DueCentraline.h"
+#include "e2e/ScritturaTagliata.h"
 #include "support/Lentezza.h"
 
 namespace CambioTagliatoDallaLineaProva {
@@ -24,67 +25,19 @@ using AvvioE2e::AttendiFinche;
 using ImmagineCentralina::Differenze;
 using ImmagineCentralina::Immagine;
 
-class CambioTagliatoDallaLinea : public ::testing::Test, public DueCentraline::Banco {
+class CambioTagliatoDallaLinea : public ScritturaTagliataComune::Tagliata<::testing::Test> {
 protected:
-    void SetUp() override { Prepara(1.0); }
     void TearDown() override {
-        ModMapEditor::EseguiEditorAssi = nullptr;
         if (relay) relay->spenta = false;
-        if (ecuB) ecuB->RifiutaScritture(0);
-        Chiudi();
+        Tagliata::TearDown();
     }
-    void MostraMappa() {
-        ModMain::LivelloSup = -1;
-        ModMain::LivelloExp = -1;
-        ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs()));
-        Lascia(2);
-        Piattaforma::Copione::Azzera();
-    }
-    static std::vector<std::string> Box() {
-        std::vector<std::string> t;
-        for (const auto& m : Piattaforma::Copione::Messaggi()) t.push_back(m.testo.toStdString());
-        return t;
-    }
-    static std::string Voce(int16_t v) { return ModMain::VoceLingua(v).toStdString(); }
+    void MostraMappa() { ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA)); }
 };
 
-std::string Intestazioni() {
-    GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
-    std::string s;
-    for (int c = 1; c <= 24; ++c) s += g->TextMatrix(0, c).toStdString() + " ";
-    s += "/ ";
-    for (int r = 1; r <= 23; ++r) s += g->TextMatrix(r, 0).toStdString() + " ";
-    return s;
-}
-
-std::string PrimaRiga() {
-    GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
-    std::string s;
-    for (int c = 1; c <= 24; ++c) s += g->TextMatrix(1, c).toStdString() + " ";
-    return s;
-}
-
-// The axes' Default, answered Yes.
-void AssiPredefiniti() {
-    const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
-    ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) { d.CmdDefault_Click(); };
-    Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
-    SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdChgAxis);
-    ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
-}
-
-// One step up on the first row of the main map, every column: a cell in each of the five chunks.
-void PrimaRigaSu() {
-    const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
-    GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
-    g->Row(1);
-    g->Col(1);
-    g->RowSel(1);
-    g->ColSel(24);
-    SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdUp);
-    ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
-}
+using ScritturaTagliataComune::AssiPredefiniti;
+using ScritturaTagliataComune::Intestazioni;
+using ScritturaTagliataComune::PrimaRiga;
+using ScritturaTagliataComune::PrimaRigaSu;
 
 // The adapter pulled right after the change's first frames were answered,
 // plugged back once the program has given the change up: the writing back and
@@ -134,7 +87,7 @@ TEST_F(CambioTagliatoDallaLinea, AdattatoreStaccatoTraLeTrame) {
         ASSERT_NO_FATAL_FAILURE(MostraMappa());
         const std::string mostrato = c.mostrato();
         EXPECT_NE(mostrato, mostratoPrima);
-        EXPECT_EQ(box, std::vector<std::string>{Voce(VoceNonRiletto)});
+        EXPECT_EQ(box, Voce(VoceNonRiletto));
         // What the next connect reads is what the page showed.
         Riconnetti();
         ASSERT_NO_FATAL_FAILURE(MostraMappa());
@@ -169,13 +122,13 @@ TEST_F(CambioTagliatoDallaLinea, MappaConLaTabellaDelleSoglie) {
     for (const int k : {2, 3, 4, 5, 6, 1}) {
         SCOPED_TRACE("frame " + std::to_string(k) + " refused");
         ASSERT_NO_FATAL_FAILURE(fai(k, 1));
-        EXPECT_EQ(Box(), std::vector<std::string>{Voce(k == 1 ? VoceFallimento : 1050)});
+        EXPECT_EQ(Box(), Voce(k == 1 ? VoceFallimento : 1050));
         EXPECT_EQ(Differenze(prima, SuLinea()), "");
         if (k > 1) EXPECT_EQ(PrimaRiga(), mostratoPrima);
     }
     SCOPED_TRACE("the table and every writing back refused");
     ASSERT_NO_FATAL_FAILURE(fai(6, 0));
-    EXPECT_EQ(Box(), std::vector<std::string>{Voce(1051)});
+    EXPECT_EQ(Box(), Voce(1051));
     const Immagine mista = SuLinea();
     for (size_t c = 0; c < 24; ++c) EXPECT_NE(mista.mappe[0][0][c], prima.mappe[0][0][c]) << c;
     EXPECT_EQ(mista.soglie, prima.soglie);

@@ -31,7 +31,9 @@ using AvvioE2e::AttendiFinche;
 using ImmagineCentralina::Differenze;
 using ImmagineCentralina::Immagine;
 using ScritturaTagliataComune::Intestazioni;
+using ScritturaTagliataComune::AssiPredefiniti;
 using ScritturaTagliataComune::PrimaRiga;
+using ScritturaTagliataComune::PrimaRigaSu;
 
 constexpr int16_t VoceScritturaFallita = 9;
 constexpr int16_t VoceFallimento = 29;
@@ -63,25 +65,11 @@ void Clic(QWidget* w) {
 std::vector<Cambio> Cambi() {
     return {
         {"AssiPredefiniti", SCHEDA_MAPPA, 4,
-         [](MDIFrm::MDIForm*) {
-             ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) { d.CmdDefault_Click(); };
-             Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
-             Clic(MDIFrm::IstanzaFrmMatrix0->CmdChgAxis);
-             ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
-         },
+         [](MDIFrm::MDIForm*) { AssiPredefiniti(); },
          Intestazioni, VoceScritturaFallita, 1048, 1049, false, 3,
          [](const Immagine& prima, const Immagine& dopo) { return dopo.rpm != prima.rpm && dopo.tinj == prima.tinj; }},
         {"MappaInCinquePezzi", SCHEDA_MAPPA, 5,
-         [](MDIFrm::MDIForm*) {
-             // The first row, every column: a cell in each of the five chunks.
-             GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
-             g->Row(1);
-             g->Col(1);
-             g->RowSel(1);
-             g->ColSel(24);
-             Clic(MDIFrm::IstanzaFrmMatrix0->CmdUp);
-             ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
-         },
+         [](MDIFrm::MDIForm*) { PrimaRigaSu(); },
          PrimaRiga, VoceFallimento, 1050, 1051, true, 2,
          [](const Immagine& prima, const Immagine& dopo) {
              // Chunk 1 (columns 0-4 of the first row) written, the rest as before.

@@ -32,7 +32,9 @@ using ImmagineCentralina::Immagine;
 class ScritturaTagliataOltre : public ScritturaTagliataComune::Tagliata<::testing::Test> {};
 
 using ScritturaTagliataComune::Intestazioni;
+using ScritturaTagliataComune::AssiPredefiniti;
 using ScritturaTagliataComune::PrimaRiga;
+using ScritturaTagliataComune::PrimaRigaSu;
 
 // The first frame of a change of several frames carried out by the ECU, its
 // reply lost on the line: the axes' Default (the first rpm half), a map edit
@@ -51,24 +53,9 @@ TEST_F(ScritturaTagliataOltre, PrimaTramaEseguitaSenzaRisposta) {
         int16_t voce;
     } const casi[] = {
         {"axes", SCHEDA_MAPPA, CMD_WRITE_VET_RPM,
-         [] {
-             ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) { d.CmdDefault_Click(); };
-             Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
-             SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdChgAxis);
-             ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
-         },
-         Intestazioni, 1048},
+         AssiPredefiniti, Intestazioni, 1048},
         {"map", SCHEDA_MAPPA, CMD_WRITE_MAP,
-         [] {
-             GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
-             g->Row(1);
-             g->Col(1);
-             g->RowSel(1);
-             g->ColSel(24);
-             SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdUp);
-             ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
-         },
-         PrimaRiga, 1050},
+         PrimaRigaSu, PrimaRiga, 1050},
         {"switchover temperature", SCHEDA_COMMUTAZIONE, CMD_WRITE_BLK3,
          [this] {
              QComboBox* c = MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp;
@@ -105,15 +92,8 @@ TEST_F(ScritturaTagliataOltre, PrimaTramaEseguitaSenzaRisposta) {
 TEST_F(ScritturaTagliataOltre, AssiMistiScrittiDiNuovo) {
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
-    auto predefiniti = [] {
-        const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
-        ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) { d.CmdDefault_Click(); };
-        Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
-        SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdChgAxis);
-        ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
-    };
     ecuB->RifiutaScritture(0xFD, 2, 0);
-    ASSERT_NO_FATAL_FAILURE(predefiniti());
+    ASSERT_NO_FATAL_FAILURE(AssiPredefiniti());
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(Finisci());
     ecuB->RifiutaScritture(0);
@@ -121,7 +101,7 @@ TEST_F(ScritturaTagliataOltre, AssiMistiScrittiDiNuovo) {
     const Immagine mista = SuLinea();
 
     Piattaforma::Copione::Azzera();
-    ASSERT_NO_FATAL_FAILURE(predefiniti());
+    ASSERT_NO_FATAL_FAILURE(AssiPredefiniti());
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(Finisci());
     EXPECT_TRUE(Box().empty());
@@ -150,13 +130,7 @@ TEST_F(ScritturaTagliataOltre, RipristinoSenzaRispostaNonDettoMisto) {
     // the writing back of frame 2 and of frame 1, whose reply is lost.
     ecuB->RifiutaScritture(0xFD, 2, 1);
     relay->MutoUnaVolta(CMD_WRITE_VET_RPM, 3);
-    {
-        const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
-        ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) { d.CmdDefault_Click(); };
-        Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
-        SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdChgAxis);
-    }
-    ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
+    ASSERT_NO_FATAL_FAILURE(AssiPredefiniti());
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(Finisci());
     EXPECT_EQ(Differenze(prima, SuLinea()), "");
@@ -174,16 +148,9 @@ TEST_F(ScritturaTagliataOltre, CentralinaMutaDopoIlTaglio) {
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     const Immagine prima = SuLinea();
-    auto predefiniti = [] {
-        const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
-        ModMapEditor::EseguiEditorAssi = [](FrmChangeAxis& d) { d.CmdDefault_Click(); };
-        Piattaforma::Copione::AccodaRisposta(Piattaforma::RispostaMessaggio::Si);
-        SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdChgAxis);
-        ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
-    };
     ecuB->RifiutaScritture(0xFD, 2, 1);
     relay->SpegniDopo(CMD_WRITE_VET_TINJ, 1);
-    ASSERT_NO_FATAL_FAILURE(predefiniti());
+    ASSERT_NO_FATAL_FAILURE(AssiPredefiniti());
     Piattaforma::Copione::Azzera();
     ASSERT_TRUE(AttendiFinche([] { return !Piattaforma::Copione::Messaggi().empty(); }, Lentezza::LimiteMs()));
     EXPECT_EQ(Box(), Voce(1063));
@@ -202,7 +169,7 @@ TEST_F(ScritturaTagliataOltre, CentralinaMutaDopoIlTaglio) {
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     EXPECT_EQ(Intestazioni(), mostrato);
 
-    ASSERT_NO_FATAL_FAILURE(predefiniti());
+    ASSERT_NO_FATAL_FAILURE(AssiPredefiniti());
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(Finisci());
     EXPECT_TRUE(Box().empty()) << TestiBox();
