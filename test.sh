@@ -44,9 +44,12 @@ sfondo() {
 # Three tests a core, and at least ten: most only wait on the companion, the
 # line or the clock (the long tests compute for about a ninth of their time),
 # and one that computes counts two (its PROCESSORS, tests/CMakeLists.txt).
-# The long tests other than the end-to-end ones start while those run, half
-# as many at a time.
+# The long tests other than the end-to-end ones start while those run: half
+# as many at a time on fewer than four cores, where they share them with the
+# end-to-end tests and the build of the rest; as many with more, so that all
+# start at once instead of in two rounds.
 TEST_INSIEME=$((3 * LAVORI > 10 ? 3 * LAVORI : 10))
+LUNGHE_INSIEME=$((LAVORI >= 4 ? TEST_INSIEME : TEST_INSIEME / 2))
 prove() {
     local insieme=$1
     shift
@@ -64,7 +67,7 @@ fase "2. end-to-end tests started; building the other long tests"
 sfondo e2e prove "$TEST_INSIEME" -L lunghe -R '^test_e2e[.]'
 cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_lunghe
 fase "3. the other long tests started; building the unit executables, their sanitized twins and the rest"
-sfondo lunghe prove "$((TEST_INSIEME / 2))" -L lunghe -E '^test_e2e[.]'
+sfondo lunghe prove "$LUNGHE_INSIEME" -L lunghe -E '^test_e2e[.]'
 cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_unita prove_sanitizzatori
 cmake --build "$BUILD" -j "$COMPILAZIONI"
 fase "4. unit tests and their sanitized twins started"
