@@ -42,6 +42,15 @@ public:
         return t;
     }
     static std::vector<std::string> Voce(int16_t v) { return {ModMain::VoceLingua(v).toStdString()}; }
+    // The change `fai` made with the writes refused from frame k on, `volte`
+    // of them (0: every one, the writing back included), and let end.
+    template <class Fai> void Taglia(int k, uint8_t volte, Fai&& fai) {
+        ecuB->RifiutaScritture(0xFD, static_cast<uint8_t>(k - 1), volte);
+        fai();
+        Piattaforma::Copione::Azzera();
+        Finisci();
+        ecuB->RifiutaScritture(0);
+    }
 };
 
 // The injection map's axes as its headers show them.

@@ -97,11 +97,7 @@ protected:
     // The change made with the write of frame `k` refused: once (`volte` 1)
     // or, with 0, every write from it on, the writing back included.
     void Taglia(const Cambio& c, int k, uint8_t volte) {
-        ecuB->RifiutaScritture(0xFD, static_cast<uint8_t>(k - 1), volte);
-        c.fai(f);
-        Piattaforma::Copione::Azzera();
-        Finisci();
-        ecuB->RifiutaScritture(0);
+        Tagliata::Taglia(k, volte, [&] { c.fai(f); });
     }
 };
 

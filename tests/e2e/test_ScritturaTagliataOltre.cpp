@@ -249,11 +249,7 @@ std::vector<Cambio> Cambi() {
 class CambioTagliato : public ScritturaTagliataOltre, public ::testing::WithParamInterface<int> {
 protected:
     void Taglia(const Cambio& c, int k, uint8_t volte) {
-        ecuB->RifiutaScritture(0xFD, static_cast<uint8_t>(k - 1), volte);
-        c.fai(*this);
-        Piattaforma::Copione::Azzera();
-        Finisci();
-        ecuB->RifiutaScritture(0);
+        Tagliata::Taglia(k, volte, [&] { c.fai(*this); });
     }
 };
 
