@@ -6,16 +6,12 @@
 // the next start: a calibration's, a firmware update's cut at its restart, a
 // configuration load's. A lost reply to the connect's probe of the name block
 // never makes the calibrated ECU another one.
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QProcess>
-#include <QtCore/QProcessEnvironment>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <csignal>
-#include <sys/prctl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +22,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <sstream>
 
 #include "calibration/FrmAutoTuning.h"
 #include "calibration/MDIFrmTaratura.h"
@@ -57,6 +54,7 @@
 #include "support/SupportoTest.h"
 #include "support/TaraturaBreve.h"
 #include "e2e/AvvioE2e.h"
+#include "e2e/ProcessoFiglio.h"
 
 namespace RipristinoProcessi {
 
@@ -99,6 +97,11 @@ TEST(RipristinoProgramma, InUnProcessoSuo) {
     Piattaforma::ImpostaAcceleratoreOrologio(Accelerazione);
     DevLister::RadiceSysfs = base + "/sys";
     Piattaforma::Copione::Attiva(false);
+    // The boxes it answers: those with OK.
+    const ProcessoFiglio::BoxAttesi attesi([](QDialog* d) {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        return box && box->button(QMessageBox::Ok);
+    });
     ModMain::UscitaRichiesta = 0;
     ModMain::StatoConnessione = STATO_RICERCA;
     ModMain::Main(base + "/bin");
@@ -203,55 +206,30 @@ struct Avvio {
     bool finito = false; // its process ended by itself with status 0
 };
 
-// `uccidi`, when given: the start is killed as soon as it holds.
+// `uccidi`, when given: the start is killed as soon as it holds. Its lines
+// are passed on as they come, so that a run ended from outside shows how far
+// it got.
 Avvio Esegui(const SupportoTest::CartellaBase& base, const std::string& ruolo,
              const std::function<bool()>& uccidi = nullptr) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(VarRuolo, QString::fromStdString(ruolo));
-    env.insert(VarBase, QString::fromStdString(base.Percorso()));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    // A run of this test ended from outside (ctest's time-out) ends the start too.
-    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RipristinoProgramma.InUnProcessoSuo")});
-    EXPECT_TRUE(p.waitForStarted(Lentezza::LimiteMs()));
-    // A start that never ends (a box that never comes) is ended far beyond
-    // a start, a connection and a restore. Its lines are passed on as they
-    // come, so that a run ended from outside shows how far it got.
     Annota("---- start: " + ruolo);
-    QByteArray uscita;
-    QElapsedTimer silenzio;
-    silenzio.start();
-    bool ucciso = false, scaduto = false;
-    while (p.state() != QProcess::NotRunning) {
-        p.waitForReadyRead(20);
-        const QByteArray nuova = p.readAll();
-        std::fwrite(nuova.constData(), 1, static_cast<size_t>(nuova.size()), stdout);
-        std::fflush(stdout);
-        uscita += nuova;
-        if (!nuova.isEmpty()) {
-            silenzio.restart();
-            SupportoTest::Progresso();
-        }
-        scaduto = silenzio.elapsed() > Lentezza::LimiteMs();
-        if (scaduto || (uccidi && uccidi())) {
-            ucciso = true;
-            p.kill();
-            p.waitForFinished(Lentezza::LimiteMs());
-        }
-    }
-    uscita += p.readAll();
+    ProcessoFiglio::Opzioni opzioni;
+    opzioni.passaOltre = true;
+    opzioni.basta = uccidi;
+    const ProcessoFiglio::Esito e =
+        ProcessoFiglio::Esegui("RipristinoProgramma.InUnProcessoSuo",
+                               {{VarRuolo, QString::fromStdString(ruolo)}, {VarBase, QString::fromStdString(base.Percorso())}},
+                               opzioni);
+    const std::string& uscita = e.uscita;
     Avvio a;
-    a.testo = uscita.toStdString() + "\n(start \"" + ruolo + "\": " +
-              (scaduto     ? std::string("killed after a hang's bound in silence, it never ended by itself")
-               : ucciso    ? std::string("killed by the case")
-                           : "ended with status " + std::to_string(p.exitCode()) +
-                                 (p.exitStatus() == QProcess::NormalExit ? "" : " (crashed)")) +
+    const bool ucciso = e.silenzioso || e.interrotto;
+    a.testo = uscita + "\n(start \"" + ruolo + "\": " +
+              (e.silenzioso   ? std::string("killed after a hang's bound in silence, it never ended by itself")
+               : e.interrotto ? std::string("killed by the case")
+                              : "ended with status " + std::to_string(e.codice) + (e.normale ? "" : " (crashed)")) +
               ")";
-    a.finito = !ucciso && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    for (const QByteArray& riga : uscita.split('\n')) {
-        const std::string s = riga.toStdString();
+    a.finito = !ucciso && e.normale && e.codice == 0;
+    std::istringstream righe(uscita);
+    for (std::string s; std::getline(righe, s);) {
         if (s.rfind("BOX ", 0) == 0) a.caselle.push_back(s.substr(4));
         if (s.rfind("ATTESO ", 0) == 0) a.atteso = s.substr(7);
         if (s.rfind("TARATURA ", 0) == 0) a.taratura = s.substr(9);

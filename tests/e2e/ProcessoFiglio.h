@@ -1,0 +1,218 @@
+#pragma once
+// A case that runs the program in a process of its own: this executable
+// started again for one case of it (the child), its output read as it comes.
+//
+// In the child every dialog the program shows is watched: one the case did
+// not say it expects (`BoxAttesi`) ends the child at once with a line that
+// gives the dialog's text, and the case that started it fails there with
+// that text, instead of waiting on a dialog nobody answers until the
+// child's silence ends it.
+#include <QtCore/QByteArray>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QStringList>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <sys/prctl.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "platform/TrovaFigli.h"
+#include "support/Lentezza.h"
+#include "support/SupportoTest.h"
+
+namespace ProcessoFiglio {
+
+// Set in the child's environment: its dialogs are watched.
+inline const char* const VarSorvegliati = "MONDARO_BOX_SORVEGLIATI";
+// How the line that names an unexpected dialog begins, and the child's exit
+// status after it.
+inline const char* const SegnoInatteso = "UNEXPECTED BOX: ";
+inline constexpr int CodiceInatteso = 4;
+
+// ---- In the child -------------------------------------------------------------
+
+// The dialogs the running case expects: each `attesi` says of a dialog as it
+// is shown whether the case answers it (or leaves it open on purpose).
+class BoxAttesi {
+public:
+    using Regola = std::function<bool(QDialog*)>;
+    explicit BoxAttesi(Regola attesi) { Regole().push_back(std::move(attesi)); }
+    ~BoxAttesi() { Regole().pop_back(); }
+    BoxAttesi(const BoxAttesi&) = delete;
+    BoxAttesi& operator=(const BoxAttesi&) = delete;
+
+    static bool Atteso(QDialog* d) {
+        for (const Regola& r : Regole())
+            if (r(d)) return true;
+        return false;
+    }
+
+private:
+    static std::vector<Regola>& Regole() {
+        static std::vector<Regola> regole;
+        return regole;
+    }
+};
+
+// A dialog's title, class, text and buttons on one line.
+inline std::string Descrizione(QDialog* d) {
+    QStringList parti{QStringLiteral("\"%1\" (%2)").arg(d->windowTitle(), QString::fromLatin1(d->metaObject()->className()))};
+    if (auto* box = qobject_cast<QMessageBox*>(d)) {
+        parti << box->text();
+        if (!box->informativeText().isEmpty()) parti << box->informativeText();
+    } else {
+        for (auto* l : Piattaforma::TrovaFigli<QLabel*>(d))
+            if (!l->text().isEmpty()) parti << l->text();
+    }
+    QStringList pulsanti;
+    for (auto* b : Piattaforma::TrovaFigli<QAbstractButton*>(d))
+        if (!b->text().isEmpty()) pulsanti << b->text().remove(QLatin1Char('&'));
+    if (!pulsanti.isEmpty()) parti << QStringLiteral("buttons: ") + pulsanti.join(QStringLiteral(", "));
+    std::string t = parti.join(QStringLiteral(" | ")).toStdString();
+    for (char& c : t)
+        if (c == '\n' || c == '\r') c = ' ';
+    return t;
+}
+
+// The watch: an unexpected dialog, as it is shown, ends the process, its
+// line written first (nothing after it can be trusted to end).
+class FiltroBox : public QObject {
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Show) return false;
+        auto* d = qobject_cast<QDialog*>(o);
+        if (!d || !d->isWindow() || BoxAttesi::Atteso(d)) return false;
+        const std::string riga = "\n" + std::string(SegnoInatteso) + Descrizione(d) + "\n";
+        std::fflush(stdout);
+        for (size_t fatto = 0; fatto < riga.size();) {
+            const ssize_t n = ::write(STDOUT_FILENO, riga.data() + fatto, riga.size() - fatto);
+            if (n <= 0) break;
+            fatto += static_cast<size_t>(n);
+        }
+        std::_Exit(CodiceInatteso);
+    }
+};
+
+// Installed in every child before its first case starts. The child goes
+// with the process that started it (a run ended from outside, by ctest's
+// time-out), here rather than in the start: a start that runs code of its
+// own in the child makes the toolkit report a crash as an exit status.
+class Sorveglianza : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (!std::getenv(VarSorvegliati)) return;
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        filtro_ = std::make_unique<FiltroBox>();
+        QCoreApplication::instance()->installEventFilter(filtro_.get());
+    }
+    void TearDown() override { filtro_.reset(); }
+
+private:
+    std::unique_ptr<FiltroBox> filtro_;
+};
+
+inline ::testing::Environment* const sorveglianza = ::testing::AddGlobalTestEnvironment(new Sorveglianza);
+
+// ---- In the case that starts it -------------------------------------------------
+
+struct Opzioni {
+    // The child's lines passed on as they come, so that a run ended from
+    // outside shows how far it got.
+    bool passaOltre = false;
+    // The child killed as soon as this holds.
+    std::function<bool()> basta;
+};
+
+struct Esito {
+    std::string uscita;
+    int codice = -1;
+    bool normale = false;    // ended by itself with an exit status
+    bool silenzioso = false; // killed after a hang's bound in silence
+    bool interrotto = false; // killed once `basta` held
+};
+
+// The line an unexpected dialog left in `uscita`, empty when none did.
+inline std::string BoxInatteso(const std::string& uscita) {
+    const size_t k = uscita.find(SegnoInatteso);
+    if (k == std::string::npos) return {};
+    const size_t inizio = k + std::string(SegnoInatteso).size();
+    return uscita.substr(inizio, uscita.find('\n', inizio) - inizio);
+}
+
+// Follows `p`, started by the caller, to its end: as long as it prints it is
+// waited for; one silent for Lentezza::Limite() is ended.
+inline Esito Segui(QProcess& p, const Opzioni& opzioni = {}) {
+    Esito e;
+    if (!p.waitForStarted(Lentezza::LimiteMs())) return e;
+    QByteArray uscita;
+    QElapsedTimer silenzio;
+    silenzio.start();
+    while (p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(20);
+        const QByteArray nuova = p.readAll();
+        if (opzioni.passaOltre) {
+            std::fwrite(nuova.constData(), 1, static_cast<size_t>(nuova.size()), stdout);
+            std::fflush(stdout);
+        }
+        uscita += nuova;
+        if (!nuova.isEmpty()) {
+            silenzio.restart();
+            SupportoTest::Progresso();
+        }
+        e.silenzioso = silenzio.elapsed() > Lentezza::LimiteMs();
+        e.interrotto = !e.silenzioso && opzioni.basta && opzioni.basta();
+        if (e.silenzioso || e.interrotto) {
+            p.kill();
+            p.waitForFinished(Lentezza::LimiteMs());
+        }
+    }
+    const QByteArray resto = p.readAll();
+    if (opzioni.passaOltre) std::fwrite(resto.constData(), 1, static_cast<size_t>(resto.size()), stdout);
+    e.uscita = (uscita + resto).toStdString();
+    e.normale = p.exitStatus() == QProcess::NormalExit;
+    e.codice = p.exitCode();
+    return e;
+}
+
+// This executable with `argomenti` and `variabili` added to this process's
+// environment, its dialogs watched, followed to its end. A dialog the child's
+// case did not expect ends the running case here, its text the failure's.
+inline Esito EseguiQuesto(const QStringList& argomenti, const std::vector<std::pair<QString, QString>>& variabili,
+                          const Opzioni& opzioni = {}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [k, v] : variabili) env.insert(k, v);
+    env.insert(QString::fromLatin1(VarSorvegliati), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(), argomenti);
+    Esito e = Segui(p, opzioni);
+    if (const std::string box = BoxInatteso(e.uscita); !box.empty())
+        throw std::runtime_error("the program in the child (" + argomenti.join(QLatin1Char(' ')).toStdString() +
+                                 ") showed a box its case did not expect: " + box +
+                                 (opzioni.passaOltre ? std::string() : "\nThe child's output:\n" + e.uscita));
+    return e;
+}
+
+// The one case `caso` of this executable in a process of its own.
+inline Esito Esegui(const std::string& caso, const std::vector<std::pair<QString, QString>>& variabili,
+                    const Opzioni& opzioni = {}) {
+    return EseguiQuesto({QString::fromStdString("--gtest_filter=" + caso)}, variabili, opzioni);
+}
+
+} // namespace ProcessoFiglio
