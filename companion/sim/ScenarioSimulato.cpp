@@ -62,6 +62,7 @@ bool ScenarioSimulato::Leggi(const std::string& chiave, const std::string& valor
     } else if (chiave == "motore") {
         motoreFermo = v == "fermo";
         riduttoreCaldo = v == "caldo";
+        riduttoreFreddo = v == "freddo";
     } else if (chiave == "rifiutoflash") {
         const auto campi = ListaHex<uint32_t>(valore);
         if (campi.size() != 3) return false;
@@ -103,6 +104,8 @@ void CentralinaSimulata::ImpostaScenario(const ScenarioSimulato& s) {
     PreparaFlash();
 
     if (s.contenutoAltro) ContenutoAltro();
+    // Started cold, the engine runs on petrol: it is commanded to it.
+    if (s.riduttoreFreddo && blocchi_.size() > 2) ImpostaValore(2, 0, 0);
 
     // The car's trouble codes, as the extended OBD block reports them.
     if (blocchi_.size() > 20) {

@@ -8,6 +8,7 @@
 // never makes the calibrated ECU another one.
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -22,6 +23,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "calibration/FrmAutoTuning.h"
@@ -78,16 +80,28 @@ std::string SuUnaRiga(std::string t) {
 // Dictionary entries a case compares the boxes with, written out by each start.
 constexpr int16_t VociScritte[] = {ModTaratura::VoceIdentitaNonLetta, 1034, 1035, 948, 991};
 
+// Block 2 as the ECU last answered: commanded to gas (value 0) and, with
+// `riportato`, reporting this fuel (value 1).
+bool GasComandato(std::optional<int32_t> riportato = std::nullopt) {
+    BloccoParametri b = TabellaBlocchi.at(2);
+    ModBlck::DecodificaBlocco(b.UltimaRisposta, b);
+    return b.Valori.size() > 1 && b.Valori[0] == 3 && (!riportato || b.Valori[1] == *riportato);
+}
+
 // One start of the program, as a person runs it, in the process a case
-// started: every box is written out and answered with OK. Its role:
+// started: every box is written out and answered with OK, a question with
+// its safe answer (so that one no case expects ends the start at once, its
+// text written out). Its role:
 // "uccidi" starts a calibration and kills the companion at step 5, its box
-// answered (the program then ends itself); "termina" ends the program by
+// answered (the program then ends itself); "uccidigas" the same once step 5
+// has read block 2 back commanded to gas; "termina" ends the program by
 // SIGTERM at step 5; "chiudi5" closes the main window at step 5; "chiudi"
 // closes it while the start-up connect is at work on the ECU it found;
 // "avvio" connects and closes once a box has been answered; "fermo" closes
-// once connected with the link idle; "avvia" then presses Start on the
-// calibration page and closes once the link is idle again, the page's message
-// written out; "aggiorna" asks for the firmware update on the firmware page
+// once connected with the link idle; "avvia" then, once the ECU shows itself
+// commanded to gas and still on petrol, presses Start on the calibration page
+// and closes once the link is idle again, the page's message written out;
+// "aggiorna" asks for the firmware update on the firmware page
 // and programs the image the program carries (the case ends it).
 TEST(RipristinoProgramma, InUnProcessoSuo) {
     const char* r = std::getenv(VarRuolo);
@@ -120,10 +134,12 @@ TEST(RipristinoProgramma, InUnProcessoSuo) {
     QTimer regia;
     QObject::connect(&regia, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->button(QMessageBox::Ok)) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
                 Annota("BOX " + SuUnaRiga(box->text().toStdString()));
                 ++caselle;
-                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+                if (QAbstractButton* ok = box->button(QMessageBox::Ok)) QTest::mouseClick(ok, Qt::LeftButton);
+                else if (QAbstractButton* annulla = box->escapeButton()) QTest::mouseClick(annulla, Qt::LeftButton);
+                else box->reject();
             }
         const bool fermo = ModMain::StatoConnessione == STATO_CONNESSO && MDIFrm::Timer1Attivo == 0;
         connesso = connesso || fermo;
@@ -136,12 +152,14 @@ TEST(RipristinoProgramma, InUnProcessoSuo) {
             return;
         }
         if (ruolo == "avvia") {
-            if (fermo && passo == 0) {
+            if (fermo && passo == 0 && GasComandato(0)) {
                 passo = 1;
                 MDIFrm::Finestra->SelezioneScheda(SCHEDA_AUTOTARATURA);
                 SupportoTest::Clic(MDIFrm::IstanzaFrmAutoTuning->CmdCalStart);
-            } else if (passo == 1 && ModMain::AvvioTaratura == 0 && (fermo || ModTaratura::PassoTaratura > 0)) {
-                // Idle again, or a run under way (it is ended with the window).
+            } else if (passo == 1 && ModMain::AvvioTaratura == 0 && ModMain::RichiestaPendente == 0 &&
+                       (fermo || ModTaratura::PassoTaratura > 0)) {
+                // Idle again with nothing left to send, or a run under way (it
+                // is ended with the window).
                 Annota("TARATURA " + SuUnaRiga(MDIFrm::IstanzaFrmAutoTuning->LblCalMsg_->text().toStdString()));
                 Annota("PASSO " + std::to_string(ModTaratura::PassoTaratura));
                 chiusa = true;
@@ -178,7 +196,8 @@ TEST(RipristinoProgramma, InUnProcessoSuo) {
             ModTaratura::PassoTaratura = 0;
             ModMain::AvvioTaratura = 1;
         }
-        if (!tagliata && ModTaratura::PassoTaratura == 5 && ModMain::StatoConnessione == STATO_TARATURA) {
+        if (!tagliata && ModTaratura::PassoTaratura == 5 && ModMain::StatoConnessione == STATO_TARATURA &&
+            (ruolo != "uccidigas" || GasComandato())) {
             tagliata = chiusa = true;
             if (ruolo == "termina") ::raise(SIGTERM);
             if (ruolo == "chiudi5") f->close();
@@ -382,19 +401,22 @@ struct Banco {
     }
 };
 
-// A calibration cut at step 5 (its record left), then starts whose connect
-// gets no reply to its probe of the name block. Never answered: the ECU is
-// told as not read whole, which ECU it is stays unknown, so nothing is
-// written back, the record stays byte for byte and Start starts no run and
-// says why; the ECU holds what the cut left. Lost once: the probe is asked
-// again, and the restore puts the ECU back as it was before the calibration.
+// A calibration cut at step 5 once it has commanded the ECU to gas (its
+// record left; the reducer stays cold, so the ECU stays commanded to gas and
+// on petrol), then starts whose connect gets no reply to its probe of the name
+// block. Never answered: the ECU is told as not read whole, which ECU it is
+// stays unknown, so nothing is written back, the record stays byte for byte,
+// and Start, pressed with the ECU switching to gas, writes nothing, starts no
+// run and says why; the ECU holds what the cut left. Lost once, the probe is
+// asked again, and the restore puts the ECU back as it was before the
+// calibration, with its own box only.
 TEST(SondaSenzaRisposta, LaCentralinaTarataNonDiventaUnAltra) {
     constexpr uint8_t LetturaBlocco18 = 0x51; // block 18's read, its probe's too
-    Banco b({"Motore=caldo"});
+    Banco b({"Motore=freddo"});
     RelayCorrotto& relay = *b.relay;
     const ImmagineEcu prima = LeggiEcu(b.base);
 
-    const Avvio tagliata = Esegui(b.base, "uccidi");
+    const Avvio tagliata = Esegui(b.base, "uccidigas");
     ASSERT_EQ(Registri(b.base), 1u) << tagliata.testo;
     const ImmagineEcu dopoIlTaglio = LeggiEcu(b.base);
     ASSERT_NE(dopoIlTaglio, prima);
