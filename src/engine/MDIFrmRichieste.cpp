@@ -62,6 +62,8 @@ constexpr int16_t VoceModificaMista = 1053;
 constexpr int16_t VoceRipristinataTranneAzzerate = 1062;
 // Follows the box of a change put back or mixed that cleared acquisition tables.
 constexpr int16_t VoceTabelleAzzerate = 1064;
+// Every frame of the change taken, the read that checks them not answered.
+constexpr int16_t VoceScrittoNonRiletto = 1065;
 // What the ECU holds after the cut could not be read back.
 constexpr int16_t VoceCambioNonRiletto = 1063;
 
@@ -676,6 +678,12 @@ void EseguiRichiesta() {
     if (const std::optional<int16_t> voce = std::exchange(voceRinviata, std::nullopt); voce && !cambioDetto) {
         cambioDetto = true;
         if (*voce != 0) ModMain::MostraVoce(*voce);
+    }
+    // Every frame taken, a read that checks them left unanswered: nothing was
+    // put back, and what the ECU holds is not known for certain. Said once.
+    if (cambio && cambio->Esito() == ModBlck::EsitoCambio::ScrittoNonRiletto && !std::exchange(cambioDetto, true)) {
+        ModMain::UltimaRichiestaRiuscita = false;
+        ModMain::MostraVoce(VoceScrittoNonRiletto);
     }
     if (std::exchange(ModMain::ModificaFuoriOrigine, false)) {
         ModMain::UltimaRichiestaRiuscita = false;

@@ -82,7 +82,13 @@ bool ScriviBlocco5(const std::string& trama) {
     attesaLunga = false;
     // 41 02 L 2C data XOR: the data the ECU must give back.
     const std::string dati = trama.size() > 5 ? trama.substr(4, trama.size() - 5) : std::string();
-    if (ModBlck::RileggiBloccoScritto(5, dati) != EsitoTransazione::Fatta) return guasto();
+    // The read that checks it, under the shared rule: unanswered, the record
+    // stands as the ECU took it; answered with another, the store failed.
+    bool conforme = false;
+    if (ModBlck::LetturaDiVerifica([&] { return ModBlck::RileggiBloccoScritto(5, dati, conforme); }) ==
+            EsitoTransazione::Fatta &&
+        !conforme)
+        return guasto();
     return modo.Fine(true);
 }
 

@@ -163,6 +163,12 @@ EsitoTransazione ScriviFuoriDalCambio(ScritturaFuoriDalCambio, const std::string
     return ScriviTramaEcu(trama, PermessoDiScrittura());
 }
 
+EsitoTransazione LetturaDiVerifica(const std::function<EsitoTransazione()>& leggi) {
+    const EsitoTransazione r = LeggiConRipetizione(leggi);
+    if (r != EsitoTransazione::Fatta) CambioNonRiletto();
+    return r;
+}
+
 void CambioFallito() {
     if (CambioInTrame* c = CambioInTrame::Attuale()) c->Fallito();
 }

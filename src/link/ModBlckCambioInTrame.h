@@ -11,6 +11,7 @@
 // back found it, is one `EsitoCambio`. A record of the change may follow it
 // through `OsservatoreCambio`.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,12 @@ EsitoTransazione ScriviFuoriDalCambio(ScritturaFuoriDalCambio perche, const std:
 // (RifiutataNonInviata, the change put back as far as it waits to be).
 // Fatta when the frame may go.
 EsitoTransazione CancelloDiScrittura();
+
+// The read that checks frames the ECU took, asked again under the shared
+// rule (`LeggiConRipetizione`). When it does not end Fatta (unanswered,
+// refused, short) the change is not checked, not failed: nothing is written
+// back for it (`CambioNonRiletto`); the writer keeps in memory what it wrote.
+EsitoTransazione LetturaDiVerifica(const std::function<EsitoTransazione()>& leggi);
 
 // For the change being made, if any (the executor and the writers call these):
 // a step failed with no frame of its own; the frame last taken was read back

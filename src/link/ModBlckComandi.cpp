@@ -1,6 +1,7 @@
 #include "link/ModBlckComandi.h"
 
 #include <string>
+#include <utility>
 
 #include "core/ModBlckBlocchi.h"
 #include "core/ModGlobFunct.h"
@@ -45,6 +46,16 @@ Esito LeggiCopia(uint8_t comando, BloccoParametri& copia) {
     return r;
 }
 
+// Block n read into the table when the ECU answered its read with status 0.
+Esito LeggiBloccoAccettato(size_t n) {
+    BloccoParametri letto = TabellaBlocchi[n];
+    const Esito r = LeggiBloccoEcu(n, letto, true);
+    if (r != Esito::Fatta) return r;
+    if (!RichiestaEseguita()) return Esito::RifiutataDallaCentralina;
+    TabellaBlocchi[n] = std::move(letto);
+    return Esito::Fatta;
+}
+
 // Sends a prepared frame of block `blocco`, then reads the block back into
 // the table. One frame of the change being made: what it overwrote is the
 // block as its last reply holds it (the page may have changed the values in
@@ -62,7 +73,10 @@ bool InviaEdAggiorna(const std::string& trama, size_t blocco) {
     const TramaDelCambio parte{GenereParte::Blocco, static_cast<uint16_t>(blocco), 0, prima};
     if (TramaDellaParte(parte, dati) != trama) return false;
     if (ScriviTramaDelCambio(parte, dati, false) != Esito::Fatta) return false;
-    return LeggiBloccoEcu(blocco, TabellaBlocchi[blocco], true) == Esito::Fatta;
+    // The read that checks it, under the shared rule; unanswered, the write
+    // stands as the ECU took it.
+    LetturaDiVerifica([blocco] { return LeggiBloccoAccettato(blocco); });
+    return true;
 }
 
 // A handshake's block write.
@@ -204,8 +218,10 @@ bool ScriviSelezioneCilindri() {
     CambioConfigIniettori.Tipo = 0;
     CambioConfigIniettori.Modo = -1;
     ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
-    if (LeggiCopia(CMD_READ_BLK3, w) != Esito::Fatta) return fine(false);
-    w.UltimaRisposta = ModPipe::DatiRispostaPipe;
+    // The read that checks it, under the shared rule; unanswered, block 3
+    // stands in memory as written.
+    if (LetturaDiVerifica([&] { return LeggiCopia(CMD_READ_BLK3, w); }) == Esito::Fatta)
+        w.UltimaRisposta = ModPipe::DatiRispostaPipe;
     TabellaBlocchi[3] = w;
     return fine(true);
 }
@@ -217,7 +233,7 @@ bool CancellaErroriEcu() {
     if (ScriviFuoriDalCambio(ScritturaFuoriDalCambio::CancellazioneErrori, TramaComando(CMD_CLEAR_ERRORS)) != Esito::Fatta)
         return false;
     ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
-    if (LeggiBloccoEcu(4, TabellaBlocchi[4], true) != Esito::Fatta) return false;
+    LetturaDiVerifica([] { return LeggiBloccoAccettato(4); });
     return modo.Fine(true);
 }
 

@@ -119,19 +119,31 @@ bool ScriviPagina(int k, PaginaMappa& pagina, const PaginaMappa& precedente, Tab
     }
     if (tabellaDaScrivere && ScriviSoglieNelCambio(tabNuova) != Esito::Fatta) return false;
 
+    // The reads that check what went out, under the shared rule: one left
+    // unanswered leaves the change as the ECU took it, unchecked, and the
+    // page and the table hold what was written.
     std::string verifica;
-    for (size_t i = 0; i < 5; ++i) {
-        if (daScrivere[i]) {
-            if (LeggiPezzo(comandoLettura, Pezzi[i], verifica) != Esito::Fatta) return false;
-        } else {
+    bool riletta = true;
+    for (size_t i = 0; i < 5 && riletta; ++i) {
+        if (!daScrivere[i]) {
             verifica += PezzoDi(vecchia, Pezzi[i]);
+            continue;
         }
+        std::string pezzo;
+        riletta = LetturaDiVerifica([&] {
+                      pezzo.clear();
+                      return LeggiPezzo(comandoLettura, Pezzi[i], pezzo);
+                  }) == Esito::Fatta;
+        verifica += pezzo;
     }
     std::string soglie;
-    if (tabellaDaScrivere && LeggiSoglie(soglie) != Esito::Fatta) return false;
-
-    MappaDaImmagine(verifica, pagina);
-    if (tabellaDaScrivere) TabellaDaTesto(soglie, *tabella);
+    if (riletta && tabellaDaScrivere) riletta = LetturaDiVerifica([&] { return LeggiSoglie(soglie); }) == Esito::Fatta;
+    if (riletta) {
+        MappaDaImmagine(verifica, pagina);
+        if (tabellaDaScrivere) TabellaDaTesto(soglie, *tabella);
+    } else if (tabellaDaScrivere) {
+        SoglieEcu = tabNuova;
+    }
     return modo.Fine(true);
 }
 
@@ -175,16 +187,22 @@ bool ScriviMappaMape(PaginaMappa& pagina, const PaginaMappa& precedente) {
 }
 
 bool ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia) {
+    const std::string nuova = TestoTabella(tabella);
+    const bool scritta = ScriviSoglieNelCambio(nuova) == Esito::Fatta;
     std::string soglie;
-    const bool scritta = ScriviSoglieNelCambio(TestoTabella(tabella)) == Esito::Fatta;
-    // A failed write (refused, unanswered, or not read back) leaves in memory
-    // what the ECU holds, read again: an edit made in place before the write
-    // is not carried by a later one. When even that read fails the table
-    // counts as unread, so nothing writes it before it is read.
-    bool letta = LeggiSoglie(soglie) == Esito::Fatta;
-    // A read-back that failed is tried once more: the write may be in the ECU.
-    if (!letta && scritta) letta = LeggiSoglie(soglie) == Esito::Fatta;
-    if (!letta) {
+    if (scritta) {
+        // The read that checks it, under the shared rule: unanswered, the
+        // table stands as the ECU took it, and memory holds what was written.
+        if (LetturaDiVerifica([&] { return LeggiSoglie(soglie); }) != Esito::Fatta) {
+            SoglieEcu = nuova;
+            copia = tabella;
+            return true;
+        }
+    } else if (LeggiSoglie(soglie) != Esito::Fatta) {
+        // A failed write leaves in memory what the ECU holds, read again: an
+        // edit made in place before the write is not carried by a later one.
+        // When even that read fails the table counts as unread, so nothing
+        // writes it before it is read.
         ModMain::NonLette.Soglie = true;
         return false;
     }

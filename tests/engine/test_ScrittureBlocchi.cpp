@@ -185,7 +185,6 @@ TEST_F(ScrittureBlocchi, GuastiLascianoLaLista) {
         // The write's answer damaged, then its read-back: the ECU took the
         // write, and memory learns so from two reads that agree.
         {"scrittura", 2, 4, 2, true},
-        {"rilettura", 3, 5, 2, true},
         {"ripristino del modo", 4, 3, 3, true},
     };
     for (const auto& c : casi) {
@@ -212,6 +211,18 @@ TEST_F(ScrittureBlocchi, GuastiLascianoLaLista) {
         ASSERT_EQ(Invia(PIPE_SET_MODE, std::string(1, static_cast<char>(ModoIniziale))), ModPipe::EsitoTransazione::Fatta);
         Giornale();
     }
+    // The read-back's reply damaged: asked again (the shared rule for a lost
+    // reply), it is answered with what was written, and the write is done.
+    ModBlck::LineaInPasso = true;
+    TabellaBlocchi[12].Valori[24] = 0;
+    ModBlck::ModificheBlocco12 = {{0x34, 24, 0}};
+    GuastoDopo(3);
+    EXPECT_TRUE(MDIFrm::ScriviBlocco12());
+    const auto g = Giornale();
+    EXPECT_EQ(Trame(g).size(), 4u);
+    EXPECT_EQ(Modi(g), (std::vector<int>{2, ModoIniziale}));
+    EXPECT_EQ(ModBlck::ModificheBlocco12[0].IndiceValore, -1);
+    EXPECT_EQ(TabellaBlocchi[12].Valori[24], 0x34);
 }
 
 TEST_F(ScrittureBlocchi, Blocco3RicalcolaEAggiorna) {
