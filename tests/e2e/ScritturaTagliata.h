@@ -2,6 +2,7 @@
 // What the whole-program tests of a change cut part way share: the fixture
 // over `DueCentraline::Banco` on its gtest base, and what the map page shows
 // of the axes and of the first row.
+#include <QtWidgets/QComboBox>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
@@ -16,6 +17,8 @@
 #include "shell/MDIFrmIstanze.h"
 #include "support/ClicProva.h"
 #include "e2e/DueCentraline.h"
+#include "e2e/SceltaLista.h"
+#include "switchover/FRM_ZEBCommutazione.h"
 #include "support/Lentezza.h"
 
 namespace ScritturaTagliataComune {
@@ -101,6 +104,18 @@ inline void PrimaRigaSu() {
     g->ColSel(24);
     SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdUp);
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
+}
+
+// The switchover temperature one step along its list, picked as the
+// technician picks it (block 3, then the gas-pressure compensation table);
+// and the temperature the page shows.
+inline void TemperaturaDiCommutazione(MDIFrm::MDIForm* f) {
+    QComboBox* c = MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp;
+    ASSERT_TRUE(c->isVisible() && c->isEnabled());
+    ASSERT_TRUE(SceltaLista::Scegli(f, c, SceltaLista::Modo::Freccia, SceltaLista::PassoVerso(c, c->currentIndex())));
+}
+inline std::string TemperaturaMostrata() {
+    return MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp->currentText().toStdString();
 }
 
 // The coarse view of the main map: its whole grid as shown.

@@ -78,13 +78,7 @@ std::vector<Cambio> Cambi() {
              return dopo.mappe[1] == prima.mappe[1];
          }},
         {"TemperaturaDiCommutazione", SCHEDA_COMMUTAZIONE, 2,
-         [](MDIFrm::MDIForm* f) {
-             QComboBox* c = MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp;
-             ASSERT_TRUE(c->isVisible() && c->isEnabled());
-             ASSERT_TRUE(SceltaLista::Scegli(f, c, SceltaLista::Modo::Freccia,
-                                             SceltaLista::PassoVerso(c, c->currentIndex())));
-         },
-         [] { return MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp->currentText().toStdString(); },
+         &ScritturaTagliataComune::TemperaturaDiCommutazione, &ScritturaTagliataComune::TemperaturaMostrata,
          VoceFallimento, 1052, 1053, false, 2,
          [](const Immagine& prima, const Immagine& dopo) {
              return dopo.blocchi.at(3).at(2) != prima.blocchi.at(3).at(2) && dopo.blocchi.at(9) == prima.blocchi.at(9);

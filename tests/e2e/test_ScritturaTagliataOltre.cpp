@@ -57,13 +57,8 @@ TEST_F(ScritturaTagliataOltre, PrimaTramaEseguitaSenzaRisposta) {
         {"map", SCHEDA_MAPPA, CMD_WRITE_MAP,
          PrimaRigaSu, PrimaRiga, 1050},
         {"switchover temperature", SCHEDA_COMMUTAZIONE, CMD_WRITE_BLK3,
-         [this] {
-             QComboBox* c = MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp;
-             ASSERT_TRUE(c->isVisible() && c->isEnabled());
-             ASSERT_TRUE(SceltaLista::Scegli(f, c, SceltaLista::Modo::Freccia,
-                                             SceltaLista::PassoVerso(c, c->currentIndex())));
-         },
-         [] { return MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp->currentText().toStdString(); }, 1052},
+         [this] { ScritturaTagliataComune::TemperaturaDiCommutazione(f); },
+         &ScritturaTagliataComune::TemperaturaMostrata, 1052},
     };
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     for (const Caso& c : casi) {

@@ -49,13 +49,7 @@ std::vector<Cambio> Cambi() {
                     dopo.mappe[0] == ModMain::PaginaEcu0 && dopo.mappe[0] == ModMain::MappaPagina0;
          }},
         {"TemperaturaDiCommutazione", SCHEDA_COMMUTAZIONE, LetturaBlocco9,
-         [](MDIFrm::MDIForm* f) {
-             QComboBox* c = MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp;
-             ASSERT_TRUE(c->isVisible() && c->isEnabled());
-             ASSERT_TRUE(SceltaLista::Scegli(f, c, SceltaLista::Modo::Freccia,
-                                             SceltaLista::PassoVerso(c, c->currentIndex())));
-         },
-         [] { return MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp->currentText().toStdString(); },
+         &ScritturaTagliataComune::TemperaturaDiCommutazione, &ScritturaTagliataComune::TemperaturaMostrata,
          [](const Immagine& prima, const Immagine& dopo) {
              return dopo.blocchi.at(3).at(2) != prima.blocchi.at(3).at(2) && dopo.blocchi.at(9) != prima.blocchi.at(9);
          }},
