@@ -87,7 +87,7 @@ Esito LeggiPagina(uint8_t comando, PaginaMappa& pagina, TabellaSoglie* tabella, 
     return Esito::Fatta;
 }
 
-bool ScriviPagina(int k, PaginaMappa& pagina, const PaginaMappa& precedente, TabellaSoglie* tabella,
+EsitoPasso ScriviPagina(int k, PaginaMappa& pagina, const PaginaMappa& precedente, TabellaSoglie* tabella,
                   const TabellaSoglie* tabellaPrecedente, bool forza) {
     const std::string nuova = ImmagineMappa(pagina);
     const std::string vecchia = ImmagineMappa(precedente);
@@ -99,7 +99,7 @@ bool ScriviPagina(int k, PaginaMappa& pagina, const PaginaMappa& precedente, Tab
     const uint8_t comandoLettura = LettureMappa[k];
 
     ModoLineaDue modo;
-    if (modo.Impostato() != Esito::Fatta) return false;
+    if (const Esito r = modo.Impostato(); r != Esito::Fatta) return EsitoPasso::Di(r);
 
     // Each chunk and the table are frames of the change being made: a
     // chunk's frame overwrote the same chunk of what the ECU holds of the page.
@@ -115,9 +115,11 @@ bool ScriviPagina(int k, PaginaMappa& pagina, const PaginaMappa& precedente, Tab
         const bool seguono = std::find(daScrivere + i + 1, daScrivere + 5, true) != daScrivere + 5 || tabellaDaScrivere;
         const TramaDelCambio parte{GenereParte::PezzoMappa, static_cast<uint16_t>(k), static_cast<uint16_t>(i),
                                    PezzoDi(ecu, Pezzi[i])};
-        if (ScriviTramaDelCambio(parte, PezzoDi(nuova, Pezzi[i]), seguono) != Esito::Fatta) return false;
+        if (const Esito r = ScriviTramaDelCambio(parte, PezzoDi(nuova, Pezzi[i]), seguono); r != Esito::Fatta)
+            return EsitoPasso::Di(r);
     }
-    if (tabellaDaScrivere && ScriviSoglieNelCambio(tabNuova) != Esito::Fatta) return false;
+    if (tabellaDaScrivere)
+        if (const Esito r = ScriviSoglieNelCambio(tabNuova); r != Esito::Fatta) return EsitoPasso::Di(r);
 
     // The reads that check what went out, under the shared rule: one left
     // unanswered leaves the change as the ECU took it, unchecked, and the
@@ -144,11 +146,11 @@ bool ScriviPagina(int k, PaginaMappa& pagina, const PaginaMappa& precedente, Tab
     } else if (tabellaDaScrivere) {
         SoglieEcu = tabNuova;
     }
-    return modo.Fine(true);
+    return EsitoPasso::Di(modo.Fine(Esito::Fatta));
 }
 
 // A write of page k that was read back: what it gave is what the ECU holds.
-bool Confermata(int k, const PaginaMappa& pagina, bool scritta) {
+EsitoPasso Confermata(int k, const PaginaMappa& pagina, EsitoPasso scritta) {
     if (scritta) ModMain::PaginaEcuK(k) = pagina;
     return scritta;
 }
@@ -172,31 +174,31 @@ Esito LeggiMappaEcu(PaginaMappa& pagina, TabellaSoglie& tabella, bool* paginaLet
 Esito LeggiMappaAdat(PaginaMappa& pagina) { return LeggiPagina(CMD_READ_ADAT, pagina, nullptr); }
 Esito LeggiMappaMape(PaginaMappa& pagina) { return LeggiPagina(CMD_READ_MAPE, pagina, nullptr); }
 
-bool ScriviMappaEcu(PaginaMappa& pagina, const PaginaMappa& precedente, TabellaSoglie& tabella,
+EsitoPasso ScriviMappaEcu(PaginaMappa& pagina, const PaginaMappa& precedente, TabellaSoglie& tabella,
                     const TabellaSoglie& tabellaPrecedente, int16_t forza) {
     return Confermata(0, pagina,
                       ScriviPagina(0, pagina, precedente, &tabella, &tabellaPrecedente, forza != 0));
 }
 
-bool ScriviMappaAdat(PaginaMappa& pagina, const PaginaMappa& precedente) {
+EsitoPasso ScriviMappaAdat(PaginaMappa& pagina, const PaginaMappa& precedente) {
     return Confermata(1, pagina, ScriviPagina(1, pagina, precedente, nullptr, nullptr, false));
 }
 
-bool ScriviMappaMape(PaginaMappa& pagina, const PaginaMappa& precedente) {
+EsitoPasso ScriviMappaMape(PaginaMappa& pagina, const PaginaMappa& precedente) {
     return Confermata(2, pagina, ScriviPagina(2, pagina, precedente, nullptr, nullptr, false));
 }
 
-bool ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia) {
+EsitoPasso ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia) {
     const std::string nuova = TestoTabella(tabella);
-    const bool scritta = ScriviSoglieNelCambio(nuova) == Esito::Fatta;
+    const Esito scritta = ScriviSoglieNelCambio(nuova);
     std::string soglie;
-    if (scritta) {
+    if (scritta == Esito::Fatta) {
         // The read that checks it, under the shared rule: unanswered, the
         // table stands as the ECU took it, and memory holds what was written.
         if (LetturaDiVerifica([&] { return LeggiSoglie(soglie); }) != Esito::Fatta) {
             SoglieEcu = nuova;
             copia = tabella;
-            return true;
+            return EsitoPasso::Fatto;
         }
     } else if (LeggiSoglie(soglie) != Esito::Fatta) {
         // A failed write leaves in memory what the ECU holds, read again: an
@@ -204,11 +206,11 @@ bool ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia) {
         // When even that read fails the table counts as unread, so nothing
         // writes it before it is read.
         ModMain::NonLette.Soglie = true;
-        return false;
+        return EsitoPasso::Di(scritta);
     }
     TabellaDaTesto(soglie, tabella);
     copia = tabella;
-    return scritta;
+    return EsitoPasso::Di(scritta);
 }
 
 uint8_t ComandoScritturaMappa(int k) { return k >= 0 && k < 3 ? ScrittureMappa[k] : 0; }

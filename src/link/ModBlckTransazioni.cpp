@@ -361,20 +361,20 @@ Esito RileggiBloccoScritto(size_t n, const std::string& dati, bool& conforme) {
     return Esito::Fatta;
 }
 
-bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, bool indiciStretti) {
+EsitoPasso ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, bool indiciStretti) {
     ScritturaForseInEcu = false;
     // A list built on another ECU's data is dropped unwritten.
     if (lista.Generazione != ModMain::GenerazioneDati) {
-        ModMain::ModificaFuoriOrigine = true;
         lista = ListaVuota();
-        return false;
+        return EsitoPasso::FuoriOrigine;
     }
     // A change one frame of which failed writes no more of it.
-    if (RiportaIndietroSeFallito() || n >= TabellaBlocchi.size()) return false;
+    if (RiportaIndietroSeFallito()) return EsitoPasso::NonInviato;
+    if (n >= TabellaBlocchi.size()) return EsitoPasso::NonRiuscito;
     ModoLineaDue modo;
-    if (modo.Impostato() != Esito::Fatta) return false;
+    if (const Esito r = modo.Impostato(); r != Esito::Fatta) return EsitoPasso::Di(r);
     BloccoParametri& blocco = TabellaBlocchi[n];
-    if (LeggiBloccoPerScrittura(n, blocco) != Esito::Fatta) return false;
+    if (const Esito r = LeggiBloccoPerScrittura(n, blocco); r != Esito::Fatta) return EsitoPasso::Di(r);
     // The values read are the ECU's: memory goes back to them when the write
     // fails, or to a new read when its outcome is not known; and so does the
     // ECU when a later frame of the same change fails.
@@ -384,7 +384,7 @@ bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, bool indiciStretti
     const TramaDelCambio parte{GenereParte::Blocco, static_cast<uint16_t>(n), 0, prima};
     if (!ApplicaModifiche(blocco.Valori, lista) && indiciStretti) {
         blocco.Valori = letti;
-        return false;
+        return EsitoPasso::NonRiuscito;
     }
     std::string dati;
     CodificaBlocco(dati, blocco);
@@ -394,7 +394,7 @@ bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, bool indiciStretti
     if (const Esito r = ScriviTramaDelCambio(parte, dati, false); r != Esito::Fatta) {
         blocco.Valori = letti;
         if (ModPipe::EsitoIncerto(r)) ScritturaForseInEcu = !RileggiDopoScritturaIncerta(n);
-        return false;
+        return EsitoPasso::Di(r);
     }
     // The read that checks it, under the shared rule: unanswered, the write
     // stands as the ECU took it and memory holds what was written; answered
@@ -404,11 +404,11 @@ bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, bool indiciStretti
         blocco.Valori = letti;
         UltimaTramaNonConfermata();
         ScritturaForseInEcu = !RileggiDopoScritturaIncerta(n);
-        return false;
+        return EsitoPasso::RilettoDiverso;
     }
-    if (!modo.Fine(true)) return false;
+    if (const Esito r = modo.Fine(Esito::Fatta); r != Esito::Fatta) return EsitoPasso::Di(r);
     lista = ListaVuota();
-    return true;
+    return EsitoPasso::Fatto;
 }
 
 } // namespace ModBlck

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/ModBlckBlocchi.h"
+#include "link/ModBlckEsitoPasso.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModPipe.h"
 
@@ -165,7 +166,8 @@ inline bool ScritturaForseInEcu = false;
 // unknown outcome): a write that failed leaves no value in memory that the
 // ECU does not hold. `indiciStretti`: an entry beyond the block's values
 // is a fault (nothing written) instead of being skipped. The list is emptied
-// on success and kept on a failure.
-bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, bool indiciStretti = false);
+// on success and kept on a failure; a list made on other data than memory's
+// is dropped (`FuoriOrigine`). What the step ended with, its cause carried.
+EsitoPasso ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, bool indiciStretti = false);
 
 } // namespace ModBlck

@@ -26,6 +26,10 @@ using ImmagineCentralina::Differenze;
 using ImmagineCentralina::Immagine;
 
 constexpr int16_t VoceScrittoNonRiletto = 1065;
+// Said first: "The ECU refused the read that checks the change.", "The ECU
+// did not answer the read that checks the change."
+constexpr int16_t VoceVerificaRifiutata = 1071;
+constexpr int16_t VoceVerificaSenzaRisposta = 1072;
 // The read command of block 9 (the table written last of the pair).
 constexpr uint8_t LetturaBlocco9 = 0x7E;
 
@@ -92,18 +96,20 @@ TEST_P(VerificaDopoLaScrittura, LetturaPersaORifiutataNonRiportaIndietro) {
     const struct {
         const char* nome;
         std::function<void()> guasta;
+        int16_t perche;
     } guasti[] = {
         {"the check read's reply lost on every try",
          [&] {
              for (int k = 0; k < ModBlck::TentativiLettura; ++k) relay->MutoUnaVolta(c.lettura);
-         }},
-        {"the check read refused", [&] { relay->comandoRifiutato = c.lettura; }},
+         },
+         VoceVerificaSenzaRisposta},
+        {"the check read refused", [&] { relay->comandoRifiutato = c.lettura; }, VoceVerificaRifiutata},
     };
     for (const auto& g : guasti) {
         SCOPED_TRACE(g.nome);
         const std::string mostratoPrima = c.mostrato();
         ASSERT_NO_FATAL_FAILURE(Fai(c, g.guasta));
-        EXPECT_EQ(Box(), Voce(VoceScrittoNonRiletto));
+        EXPECT_EQ(Box(), Voce({g.perche, VoceScrittoNonRiletto}));
         const Immagine dopo = SuLinea();
         EXPECT_TRUE(c.tutto(prima, dopo)) << Differenze(prima, dopo);
         const std::string mostrato = c.mostrato();

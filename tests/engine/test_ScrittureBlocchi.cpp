@@ -27,7 +27,7 @@ ModPipe::EsitoTransazione ScriviBlocco2Intero(const BloccoParametri& b) {
 
 // A block writer with its pending list, a value it changes and its write command.
 struct Scrittore {
-    bool (*scrivi)();
+    ModBlck::EsitoPasso (*scrivi)();
     ListaModifiche* lista;
     size_t blocco, indice;
     uint8_t comando;
@@ -119,7 +119,7 @@ TEST_F(ScrittureBlocchi, ScritturaRifiutataTieneLaLista) {
         *c.lista = {{nuovo, static_cast<int32_t>(c.indice), 0}};
         Manopola(11, 0xFB);
         for (int volta = 0; volta < 2; ++volta) { // refused for good: every try fails alike
-            EXPECT_FALSE(c.scrivi());
+            EXPECT_EQ(c.scrivi(), ModBlck::EsitoPasso::RifiutatoDallaCentralina);
             const auto g = Giornale();
             EXPECT_EQ(Modi(g), (std::vector<int>{2, ModoIniziale}));
             const auto t = Trame(g);
@@ -389,7 +389,9 @@ TEST_F(ScrittureBlocchi, TabellaRisultatoDaFile) {
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         const std::string p = c.contenuto.empty() ? base.File("Data/manca.xsi") : File(c.contenuto);
-        EXPECT_EQ(MDIFrm::LeggiMappeVcmRpmDafileEScarica("", p), c.riuscita);
+        // A file that cannot give a table is the program's refusal, before sending.
+        EXPECT_EQ(MDIFrm::LeggiMappeVcmRpmDafileEScarica("", p),
+                  c.riuscita ? ModBlck::EsitoPasso::Fatto : ModBlck::EsitoPasso::NonRiuscito);
         EXPECT_TRUE(Giornale().empty());
     }
 
@@ -454,14 +456,14 @@ TEST_F(ScrittureBlocchi, AdattativaEComandoLibero) {
 // by code with no context, or under a mark a connect dropped), never reaches
 // the ECU through the writers themselves, whatever called them: a block list
 // built then and written now, a frame sent in that context. Nothing of it
-// goes out, the ECU keeps its value, and the refusal is raised. The same
-// change made on the current data is written.
+// goes out, the ECU keeps its value, and the refusal is what the write
+// gives. The same change made on the current data is written.
 TEST_F(ScrittureBlocchi, GliScrittoriRifiutanoUnaGenerazionePrecedenteONessuna) {
     struct Caso {
         const char* nome;
         size_t blocco, indice;
         uint8_t comando;
-        std::function<bool(int32_t nuovo, uint32_t allora)> scrivi;
+        std::function<ModBlck::EsitoPasso(int32_t nuovo, uint32_t allora)> scrivi;
     };
     const Caso casi[] = {
         {"a pending list", 15, 0, CMD_WRITE_BLK15,
@@ -494,7 +496,7 @@ TEST_F(ScrittureBlocchi, GliScrittoriRifiutanoUnaGenerazionePrecedenteONessuna) 
              BloccoParametri b = TabellaBlocchi[2];
              b.Valori[3] = nuovo;
              ModMain::ContestoDati contesto(allora);
-             return ScriviBlocco2Intero(b) == ModPipe::EsitoTransazione::Fatta;
+             return ModBlck::EsitoPasso::Di(ScriviBlocco2Intero(b));
          }},
     };
     const SupportoTest::Ripristino ripristino(ModBlck::ModificheBlocco11);
@@ -516,11 +518,9 @@ TEST_F(ScrittureBlocchi, GliScrittoriRifiutanoUnaGenerazionePrecedenteONessuna) 
             Giornale();
             const int32_t prima = ValoreLetto(c.blocco, c.indice);
             const int32_t nuovo = prima == 123 ? 124 : 123;
-            ModMain::ModificaFuoriOrigine = false;
-            EXPECT_EQ(c.scrivi(nuovo, o.generazione), o.scritta);
-            EXPECT_EQ(ModMain::ModificaFuoriOrigine, !o.scritta);
+            EXPECT_EQ(c.scrivi(nuovo, o.generazione),
+                      o.scritta ? ModBlck::EsitoPasso::Fatto : ModBlck::EsitoPasso::FuoriOrigine);
             EXPECT_EQ(Conta(Giornale(), c.comando), o.scritta ? 1u : 0u);
             EXPECT_EQ(ValoreLetto(c.blocco, c.indice), o.scritta ? nuovo : prima);
         }
-    ModMain::ModificaFuoriOrigine = false;
 }
