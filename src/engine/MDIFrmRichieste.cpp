@@ -121,45 +121,12 @@ std::optional<int16_t> VoceCausa(EsitoPasso causa) {
     return std::nullopt;
 }
 
-// The box of a change cut after some of its frames went out: what cut it,
-// then what the ECU holds by what the change wrote; a table it cleared is
-// said last.
-std::vector<int16_t> VociCambioInterrotto(const ModBlck::CambioInTrame& c) {
-    using ModBlck::EsitoCambio;
-    std::vector<int16_t> voci;
-    if (const auto causa = VoceCausa(c.Causa())) voci.push_back(*causa);
-    const EsitoCambio esito = c.Esito();
-    const bool misto = esito == EsitoCambio::Misto;
+void MostraCambioInterrotto() {
+    const ModBlck::CambioInTrame& c = *ModBlck::CambioInTrame::Attuale();
     const bool azzerate = std::any_of(c.Trame().begin(), c.Trame().end(), [](const ModBlck::TramaDelCambio& t) {
         return t.genere == ModBlck::GenereParte::Azzeramento;
     });
-    if (esito == EsitoCambio::NonRiletto) {
-        voci.push_back(VoceCambioNonRiletto);
-        return voci;
-    }
-    switch (c.Codice()) {
-    case REQ_WRITE_MAP_AXES: voci.push_back(misto ? VoceAssiMisti : VoceAssiRipristinati); break;
-    case REQ_WRITE_MAP0:
-    case REQ_WRITE_MAP1:
-    case REQ_WRITE_MAP2:
-    case REQ_WRITE_MAP0_LINE:
-    case REQ_WRITE_MAP0_RESET_ACQ:
-        voci.push_back(misto ? VoceMappaMista : VoceMappaRipristinata);
-        if (azzerate) voci.push_back(VoceTabelleAzzerate);
-        break;
-    default:
-        if (!misto) {
-            voci.push_back(azzerate ? VoceRipristinataTranneAzzerate : VoceModificaRipristinata);
-            break;
-        }
-        voci.push_back(VoceModificaMista);
-        if (azzerate) voci.push_back(VoceTabelleAzzerate);
-    }
-    return voci;
-}
-
-void MostraCambioInterrotto() {
-    ModMain::MostraVoci(VociCambioInterrotto(*ModBlck::CambioInTrame::Attuale()));
+    ModMain::MostraVoci(VociCambioInterrotto(c.Codice(), c.Esito(), c.Causa(), azzerate));
 }
 
 // The box of a change whose frames the ECU all took and whose check read
@@ -698,6 +665,37 @@ bool EseguiRiga(int32_t codice) {
 }
 
 } // namespace
+
+std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio esito, ModBlck::EsitoPasso causa,
+                                          bool azzerate) {
+    using ModBlck::EsitoCambio;
+    std::vector<int16_t> voci;
+    if (const auto perche = VoceCausa(causa)) voci.push_back(*perche);
+    if (esito == EsitoCambio::NonRiletto) {
+        voci.push_back(VoceCambioNonRiletto);
+        return voci;
+    }
+    const bool misto = esito == EsitoCambio::Misto;
+    switch (codice) {
+    case REQ_WRITE_MAP_AXES: voci.push_back(misto ? VoceAssiMisti : VoceAssiRipristinati); break;
+    case REQ_WRITE_MAP0:
+    case REQ_WRITE_MAP1:
+    case REQ_WRITE_MAP2:
+    case REQ_WRITE_MAP0_LINE:
+    case REQ_WRITE_MAP0_RESET_ACQ:
+        voci.push_back(misto ? VoceMappaMista : VoceMappaRipristinata);
+        if (azzerate) voci.push_back(VoceTabelleAzzerate);
+        break;
+    default:
+        if (!misto) {
+            voci.push_back(azzerate ? VoceRipristinataTranneAzzerate : VoceModificaRipristinata);
+            break;
+        }
+        voci.push_back(VoceModificaMista);
+        if (azzerate) voci.push_back(VoceTabelleAzzerate);
+    }
+    return voci;
+}
 
 void EseguiRichiesta() {
     const int32_t codice = ModMain::RichiestaPendente;
