@@ -1,5 +1,6 @@
 #include "link/ModBlckComandi.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -239,7 +240,10 @@ EsitoPasso CancellaErroriEcu() {
         r != Esito::Fatta)
         return EsitoPasso::Di(r);
     ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
-    LetturaDiVerifica([] { return LeggiBloccoAccettato(4); });
+    // The read that checks it, under the shared rule; unanswered, memory
+    // holds what the clear wrote: no error.
+    if (LetturaDiVerifica([] { return LeggiBloccoAccettato(4); }) != Esito::Fatta)
+        std::fill(TabellaBlocchi[4].Valori.begin(), TabellaBlocchi[4].Valori.end(), 0);
     return EsitoPasso::Di(modo.Fine(Esito::Fatta));
 }
 
