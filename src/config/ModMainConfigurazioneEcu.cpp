@@ -24,6 +24,7 @@
 #include "link/ComandiPipe.h"
 #include "link/ModBlckComandi.h"
 #include "link/ModBlckTrame.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModBlckTrameSalvate.h"
 #include "link/ModMainStatoLinea.h"
@@ -50,9 +51,6 @@ std::string CfgEcuTesta(size_t indirizzo, size_t quanti) {
 std::string CfgEcuTrama(uint8_t comando, const std::string& dati) {
     return ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama, comando, dati);
 }
-
-// The link lost, or the program asked to end: nothing more is asked again.
-bool NienteDaRichiedere() { return LineaPersa == 1 || UscitaRichiesta == 1; }
 
 // Block 15 as older firmware replies it: its first 94 data bytes, the ones
 // the load changes in a factory file, are enough.
@@ -101,11 +99,14 @@ std::optional<std::map<std::string, std::string>> CfgEcuSezioni(const std::strin
 
 bool CfgEcuLeggiBloccoModo2(size_t n) {
     if (n >= TabellaBlocchi.size()) return false;
-    const int32_t modo = ModPipe::ModoLinea;
-    if (ModBlck::ImpostaModoLinea(2) != EsitoTransazione::Fatta) return false;
-    if (ModBlck::LeggiBloccoEcu(n, TabellaBlocchi[n], true) != EsitoTransazione::Fatta) return false;
-    ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo));
-    return true;
+    ModBlck::ModoLineaDue modo;
+    if (modo.Impostato() != EsitoTransazione::Fatta) return false;
+    return modo.Fine(ModBlck::LeggiBloccoEcu(n, TabellaBlocchi[n], true) == EsitoTransazione::Fatta);
+}
+
+// A write of the configuration's own: its record names the file.
+EsitoTransazione CfgEcuScrivi(const std::string& trama) {
+    return ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione, trama);
 }
 
 bool CfgEcuScriviTabella(const char* sezione, uint8_t comando, size_t blocco) {
@@ -113,7 +114,7 @@ bool CfgEcuScriviTabella(const char* sezione, uint8_t comando, size_t blocco) {
     if (!LeggiRigheFile(ModBlck::CercaConfigurazionePredefinita(), sezione, riga) || riga.empty()) return false;
     const auto trama = FCfg::TramaDaHex(riga);
     if (!trama || !CfgEcuTramaAttesa(sezione, *trama)) return false;
-    if (ModBlck::ScriviComandoEcu(comando, *FCfg::DatiTrama(*trama)) != EsitoTransazione::Fatta) return false;
+    if (CfgEcuScrivi(ModBlck::TramaComando(comando, *FCfg::DatiTrama(*trama))) != EsitoTransazione::Fatta) return false;
     return blocco < TabellaBlocchi.size() && ModBlck::LeggiBloccoEcu(blocco, TabellaBlocchi[blocco], true) == EsitoTransazione::Fatta;
 }
 
@@ -160,20 +161,22 @@ EsitoSalvataggioEcu SalvaConfigurazioneDaEcuEsito(const std::string& percorso, i
     // A step whose reply is damaged, refused or never comes ends the save: no
     // file is written with another read's bytes in a section. A reply lost
     // on its way (a late one, under load) is no fault of the ECU's: the read
-    // is asked again, the companion bringing the line in step first.
-    auto trama = [&](const std::string& sezione, const std::string& richiesta) {
-        for (int k = 1; esito == E::Salvato; ++k) {
-            const EsitoTransazione r = ModBlck::InviaTramaEcu(richiesta);
-            if (r == EsitoTransazione::Fatta) {
-                if (!ModBlck::RichiestaEseguita()) esito = E::NonSalvato;
-                else t[sezione] = ModPipe::DatiRispostaPipe;
-                return;
-            }
-            if (r != EsitoTransazione::SenzaRisposta || NienteDaRichiedere()) esito = E::NonSalvato;
-            else if (k >= tentativi) esito = E::CentralinaMuta;
-        }
+    // is asked again under the shared rule (`LeggiConRipetizione`), the
+    // companion bringing the line in step first; every try lost, the ECU
+    // stopped answering.
+    auto letta = [&](const std::function<EsitoTransazione()>& leggi) {
+        const EsitoTransazione r = ModBlck::LeggiConRipetizione(leggi, tentativi);
+        if (r == EsitoTransazione::Fatta) return true;
+        esito = r == EsitoTransazione::SenzaRisposta && !ModBlck::NienteDaRichiedere() ? E::CentralinaMuta
+                                                                                        : E::NonSalvato;
+        return false;
     };
     auto ok = [&] { return esito == E::Salvato; };
+    auto trama = [&](const std::string& sezione, const std::string& richiesta) {
+        if (!ok() || !letta([&] { return ModBlck::InviaTramaEcu(richiesta); })) return;
+        if (!ModBlck::RichiestaEseguita()) esito = E::NonSalvato;
+        else t[sezione] = ModPipe::DatiRispostaPipe;
+    };
     auto comando = [&](const std::string& sezione, uint8_t c, const std::string& dati = {}) {
         trama(sezione, CfgEcuTrama(c, dati));
     };
@@ -185,8 +188,8 @@ EsitoSalvataggioEcu SalvaConfigurazioneDaEcuEsito(const std::string& percorso, i
         if (n < TabellaBlocchi.size()) t[sezione] = TabellaBlocchi[n].UltimaRisposta;
     };
 
-    const int32_t modo = ModPipe::ModoLinea;
-    if (ModBlck::ImpostaModoLinea(2) != EsitoTransazione::Fatta) esito = E::NonSalvato;
+    ModBlck::ModoLineaDue modo;
+    if (modo.Impostato() != EsitoTransazione::Fatta) esito = E::NonSalvato;
     comando(FCfg::SezioneFw, CMD_READ_MEM1);
     blocco("[BLK_1]", 1);
     blocco("[BLK_2]", 2);
@@ -203,18 +206,12 @@ EsitoSalvataggioEcu SalvaConfigurazioneDaEcuEsito(const std::string& percorso, i
                                                       {"[EMULA_LAMBDA]", 11}, {"[OBD_DATA]", 12}, {"[OBD_DATA_DAT2]", 14}};
     for (const auto& [s, n] : blocchi) blocco(s, n);
     // The four tables read together; a lost reply (the link holding) asks for them again.
-    for (int k = 1; ok(); ++k) {
-        std::string b, g, r, i;
-        const EsitoTransazione letto = ModBlck::LeggiTabelleMappetta(b, g, r, i);
-        if (letto == EsitoTransazione::Fatta) {
-            ModBlck::DatiGrezzi1B = t["[TBenz]"] = b;
-            ModBlck::DatiGrezzi1C = t["[TGas]"] = g;
-            ModBlck::DatiGrezzi20 = t["[TRisult]"] = r;
-            ModBlck::DatiGrezzi1F = t["[TIsto]"] = i;
-            break;
-        }
-        if (!ModPipe::EsitoIncerto(letto) || NienteDaRichiedere()) esito = E::NonSalvato;
-        else if (k >= tentativi) esito = E::CentralinaMuta;
+    std::string b, g, r, i;
+    if (ok() && letta([&] { return ModBlck::LeggiTabelleMappetta(b, g, r, i); })) {
+        ModBlck::DatiGrezzi1B = t["[TBenz]"] = b;
+        ModBlck::DatiGrezzi1C = t["[TGas]"] = g;
+        ModBlck::DatiGrezzi20 = t["[TRisult]"] = r;
+        ModBlck::DatiGrezzi1F = t["[TIsto]"] = i;
     }
     blocco("[ERROR_ECU]", 4);
     blocco("[FREEZE_FRAME]", 10);
@@ -242,7 +239,7 @@ EsitoSalvataggioEcu SalvaConfigurazioneDaEcuEsito(const std::string& percorso, i
         memoria("[BLK_DINST]", 18);
     }
     if (!ok()) return esito;
-    if (ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) != EsitoTransazione::Fatta) return E::NonSalvato;
+    if (!modo.Fine(true)) return E::NonSalvato;
     t["[BLK_3]"] = FCfg::NormalizzaBlocco3(t["[BLK_3]"]);
     return FCfg::ScriviFileSicuro(percorso, FCfg::ComponiFile(FCfg::RigaInfo(), NotaConfigurazione, t, ConfigEstesa))
                ? E::Salvato
@@ -383,31 +380,31 @@ bool CaricaConfigurazioneInEcu(const std::string& percorso) {
         ModBlck::ImpostaNomeConfigurazione(NomeConfigurazione, NotaConfigurazione);
     }
 
-    const int32_t modo = ModPipe::ModoLinea;
-    bool ok = ModBlck::ImpostaModoLinea(2) == EsitoTransazione::Fatta;
+    ModBlck::ModoLineaDue modo;
+    bool ok = modo.Impostato() == EsitoTransazione::Fatta;
     // From the first write to the end, a record names the file for this ECU;
     // without it nothing is written (a box names the folder), and the line
     // and the switchover go back as at the end of a load.
     const bool scritta = ok && !invii.empty();
     if (scritta && !RegistraCaricamento(percorso)) {
-        if (ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) == EsitoTransazione::Fatta && commutazione) ModBlck::EseguiCommutazione();
+        if (modo.Fine(true) && commutazione) ModBlck::EseguiCommutazione();
         return false;
     }
     for (const auto& i : invii)
-        if (ok) ok = ModBlck::ScriviTramaEcu(i.trama) == EsitoTransazione::Fatta;
+        if (ok) ok = CfgEcuScrivi(i.trama) == EsitoTransazione::Fatta;
     if (richiesta == REQ_LOAD_CONFIG_FILE) {
         ok = ok && ModBlck::AzzeraTGas() == EsitoTransazione::Fatta;
         if (fabbrica) ok = ok && ModBlck::AzzeraTBenz() == EsitoTransazione::Fatta;
         ok = ok && ModBlck::AzzeraTIsto() == EsitoTransazione::Fatta;
         ok = ok && ModBlck::AzzeraTRisult() == EsitoTransazione::Fatta;
-        ok = ok && ModBlck::ScriviComandoEcu(CMD_CLEAR_ERRORS) == EsitoTransazione::Fatta;
+        ok = ok && CfgEcuScrivi(ModBlck::TramaComando(CMD_CLEAR_ERRORS)) == EsitoTransazione::Fatta;
         if (ok) ModGlobFunct::AttendiMicrosecondi(250'000);
         ok = ok && TabellaBlocchi.size() > 4 && ModBlck::LeggiBloccoEcu(4, TabellaBlocchi[4], true) == EsitoTransazione::Fatta;
     }
     ok = ok && ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(true)) == EsitoTransazione::Fatta;
-    ok = ok && ModBlck::ScriviComandoEcu(CMD_STORE_BLK5) == EsitoTransazione::Fatta;
+    ok = ok && CfgEcuScrivi(ModBlck::TramaComando(CMD_STORE_BLK5)) == EsitoTransazione::Fatta;
     ok = ok && ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(false)) == EsitoTransazione::Fatta;
-    ok = ok && ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) == EsitoTransazione::Fatta;
+    ok = modo.Fine(ok);
     if (ok && commutazione) ModBlck::EseguiCommutazione();
     if (ok && scritta) RimuoviRegistroCaricamento();
     if (!ok && scritta) {
@@ -454,10 +451,13 @@ bool ScriviVettoriRpmTinj(const std::string& percorso,
     const auto parti = s ? CfgEcuVettori(*s, true) : std::nullopt;
     if (!parti) return false;
     if (primaDiScrivere && !primaDiScrivere((*parti)[0] + (*parti)[1], (*parti)[2] + (*parti)[3])) return false;
-    bool scritto = ModBlck::ScriviComandoEcu(CMD_WRITE_VET_RPM, CfgEcuTesta(0, 64) + (*parti)[0]) == EsitoTransazione::Fatta;
-    scritto = scritto && ModBlck::ScriviComandoEcu(CMD_WRITE_VET_RPM, CfgEcuTesta(64, 64) + (*parti)[1]) == EsitoTransazione::Fatta;
-    scritto = scritto && ModBlck::ScriviComandoEcu(CMD_WRITE_VET_TINJ, CfgEcuTesta(0, 90) + (*parti)[2]) == EsitoTransazione::Fatta;
-    scritto = scritto && ModBlck::ScriviComandoEcu(CMD_WRITE_VET_TINJ, CfgEcuTesta(90, 90) + (*parti)[3]) == EsitoTransazione::Fatta;
+    auto scrivi = [](uint8_t comando, const std::string& dati) {
+        return CfgEcuScrivi(ModBlck::TramaComando(comando, dati)) == EsitoTransazione::Fatta;
+    };
+    bool scritto = scrivi(CMD_WRITE_VET_RPM, CfgEcuTesta(0, 64) + (*parti)[0]);
+    scritto = scritto && scrivi(CMD_WRITE_VET_RPM, CfgEcuTesta(64, 64) + (*parti)[1]);
+    scritto = scritto && scrivi(CMD_WRITE_VET_TINJ, CfgEcuTesta(0, 90) + (*parti)[2]);
+    scritto = scritto && scrivi(CMD_WRITE_VET_TINJ, CfgEcuTesta(90, 90) + (*parti)[3]);
     // Memory follows the ECU whatever the writes gave.
     const bool letto = ModBlck::LeggiScriviVettori(ModBlck::VettoreRpm, ModBlck::VettoreTinj, 0) == EsitoTransazione::Fatta;
     MDIFrm::Interfaccia().CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, AsseRpmLavoro, AsseTinjLavoro, true);

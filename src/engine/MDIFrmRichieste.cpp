@@ -1,5 +1,6 @@
 #include "engine/MDIFrmRichieste.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -12,10 +13,12 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModRetta.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/MDIFrmScritture.h"
 #include "link/ModBlckCambioInTrame.h"
+#include "link/ModBlckTramaDelCambio.h"
 #include "link/ModBlckComandi.h"
 #include "link/ModBlckDatiLive.h"
 #include "link/ModBlckMappe.h"
@@ -59,32 +62,80 @@ constexpr int16_t VoceModificaMista = 1053;
 constexpr int16_t VoceRipristinataTranneAzzerate = 1062;
 // What the ECU holds after the cut could not be read back.
 constexpr int16_t VoceCambioNonRiletto = 1063;
+// Follows the box of a change put back or mixed that cleared acquisition tables.
+constexpr int16_t VoceTabelleAzzerate = 1064;
+// Every frame of the change taken, the read that checks them failed.
+constexpr int16_t VoceScrittoNonRiletto = 1065;
+// What cut the change, said first: a part refused by the ECU, not answered,
+// read back other than written, not sent because another operation held the
+// line, refused before it was sent (made on other data than memory's).
+constexpr int16_t VoceCausaRifiutata = 1066;
+constexpr int16_t VoceCausaSenzaRisposta = 1067;
+constexpr int16_t VoceCausaRilettaDiversa = 1068;
+constexpr int16_t VoceCausaLineaOccupata = 1069;
+constexpr int16_t VoceCausaNonInviata = 1070;
+// Why the read that checks the change failed, said first: refused, not
+// answered, not sent because another operation held the line.
+constexpr int16_t VoceVerificaRifiutata = 1071;
+constexpr int16_t VoceVerificaSenzaRisposta = 1072;
+constexpr int16_t VoceVerificaNonInviata = 1073;
 
-// Transactions refused before the step now ending began (`ModPipe::TransazioniRifiutate`).
-uint32_t rifiutatePrimaDelPasso = 0;
-// The request being carried out, and whether its change has been told as
-// failed: a request is one change, told once.
-int32_t codiceInCorso = 0;
-bool cambioDetto = false;
-// The box of a failed first step that waits for the rest of the request:
-// its frame may be in the ECU, and a later step of the change, asked for,
-// writes it back (0: the step told it itself).
-std::optional<int16_t> voceRinviata;
+// The request being carried out: a request is one change, told in one box;
+// the box of a failed first step waits for the rest of the request (its
+// frame may be in the ECU, and a later step of the change, asked for, writes
+// it back; 0: the step told it itself); a change refused for its origin is
+// told once, after the row.
+struct RichiestaInCorso {
+    bool detta = false;
+    std::optional<int16_t> rinviata;
+    bool fuoriOrigine = false;
+};
+// The one `EseguiRichiesta` runs; a step's failure is told through it.
+RichiestaInCorso* richiesta = nullptr;
+// Makes `r` the request being run for the scope.
+class InCorso {
+public:
+    explicit InCorso(RichiestaInCorso& r) : precedente_(std::exchange(richiesta, &r)) {}
+    ~InCorso() { richiesta = precedente_; }
+    InCorso(const InCorso&) = delete;
+    InCorso& operator=(const InCorso&) = delete;
 
-// The box of a change cut after some of its frames went out, by what the ECU holds.
-int16_t VoceCambioInterrotto(ModBlck::EsitoCambio esito) {
-    if (esito == ModBlck::EsitoCambio::NonRiletto) return VoceCambioNonRiletto;
-    if (esito == ModBlck::EsitoCambio::RipristinatoTranneAzzerate) return VoceRipristinataTranneAzzerate;
-    const bool misto = esito == ModBlck::EsitoCambio::Misto;
-    switch (codiceInCorso) {
-    case REQ_WRITE_MAP_AXES: return misto ? VoceAssiMisti : VoceAssiRipristinati;
-    case REQ_WRITE_MAP0:
-    case REQ_WRITE_MAP1:
-    case REQ_WRITE_MAP2:
-    case REQ_WRITE_MAP0_LINE:
-    case REQ_WRITE_MAP0_RESET_ACQ: return misto ? VoceMappaMista : VoceMappaRipristinata;
-    default: return misto ? VoceModificaMista : VoceModificaRipristinata;
+private:
+    RichiestaInCorso* precedente_;
+};
+
+using ModBlck::EsitoPasso;
+
+// The sentence that says what cut a change, none when the step told it.
+std::optional<int16_t> VoceCausa(EsitoPasso causa) {
+    switch (causa.Perche()) {
+    case EsitoPasso::RifiutatoDallaCentralina: return VoceCausaRifiutata;
+    case EsitoPasso::SenzaRisposta: return VoceCausaSenzaRisposta;
+    case EsitoPasso::RilettoDiverso: return VoceCausaRilettaDiversa;
+    case EsitoPasso::NonInviato: return VoceCausaLineaOccupata;
+    case EsitoPasso::FuoriOrigine: return VoceCausaNonInviata;
+    case EsitoPasso::Fatto:
+    case EsitoPasso::Detto:
+    case EsitoPasso::NonRiuscito: return std::nullopt;
     }
+    return std::nullopt;
+}
+
+void MostraCambioInterrotto() {
+    const ModBlck::CambioInTrame& c = *ModBlck::CambioInTrame::Attuale();
+    const bool azzerate = std::any_of(c.Trame().begin(), c.Trame().end(), [](const ModBlck::TramaDelCambio& t) {
+        return t.genere == ModBlck::GenereParte::Azzeramento;
+    });
+    ModMain::MostraVoci(VociCambioInterrotto(c.Codice(), c.Esito(), c.Causa(), azzerate));
+}
+
+// The box of a change whose frames the ECU all took and whose check read
+// failed: why it failed, then that nothing was put back.
+void MostraCambioNonRiletto(EsitoPasso causa) {
+    const int16_t perche = causa.Perche() == EsitoPasso::RifiutatoDallaCentralina ? VoceVerificaRifiutata
+                           : causa.Perche() == EsitoPasso::NonInviato          ? VoceVerificaNonInviata
+                                                                                : VoceVerificaSenzaRisposta;
+    ModMain::MostraVoci({perche, VoceScrittoNonRiletto});
 }
 
 // Whether the request's change was cut after some of its frames went out.
@@ -97,54 +148,68 @@ bool CambioTagliato() {
     case ModBlck::EsitoCambio::Misto:
     case ModBlck::EsitoCambio::NonRiletto: return true;
     case ModBlck::EsitoCambio::Scritto:
+    case ModBlck::EsitoCambio::ScrittoNonRiletto:
     case ModBlck::EsitoCambio::NonScritto: return false;
     }
     return false;
 }
 
 // A step marked to show its text when it fails, unless it has told the user
-// itself; returns whether it succeeded. A step that failed on a transaction
-// refused unsent (another operation held the line) is told as that, not as
-// a failed write or exchange; a text of the step's own stays.
-bool Passo(bool riuscito, int16_t voce = VoceFallimento) {
-    const bool rifiutata = std::exchange(rifiutatePrimaDelPasso, ModPipe::TransazioniRifiutate) !=
-                           ModPipe::TransazioniRifiutate;
-    if (riuscito) return true;
+// itself; returns whether it succeeded. The box is chosen by the cause the
+// step carries: a transaction refused unsent (another operation held the
+// line) is told as that, not as a failed write or exchange (a text of the
+// step's own stays); a change cut after frames went out is told by what
+// cut it and what the ECU now holds.
+bool Passo(EsitoPasso esito, int16_t voce = VoceFallimento) {
+    if (esito) return true;
     ModMain::UltimaRichiestaRiuscita = false;
     // The request's change ends at its first failed step: the frames its
     // earlier steps wrote are written back and read back, and nothing more
     // of it is sent.
-    ModBlck::TramaDelCambioFallita();
+    ModBlck::CambioFallito(esito);
     // The page that made the change shows what the ECU holds again.
     MDIFrm::RicaricaQuandoSlotLibero();
+    if (!richiesta) return false;
     // A change refused for its origin is told once, after the row.
-    if (ModMain::ModificaFuoriOrigine) return false;
-    // One box for the change: the steps it skipped add none.
-    if (std::exchange(cambioDetto, true)) {
-        ModMain::FallimentoSpiegato = false;
+    if (esito.Perche() == EsitoPasso::FuoriOrigine) {
+        richiesta->fuoriOrigine = true;
         return false;
     }
+    // One box for the change: the steps it skipped add none.
+    if (std::exchange(richiesta->detta, true)) return false;
     if (CambioTagliato()) {
         // What the ECU now holds is what the technician must know, whatever
         // the failed step told.
-        ModMain::FallimentoSpiegato = false;
-        ModMain::MostraVoce(VoceCambioInterrotto(ModBlck::CambioInTrame::Attuale()->Esito()));
+        MostraCambioInterrotto();
         return false;
     }
-    if (rifiutata && (voce == VoceFallimento || voce == VoceBlocco || voce == VoceMappa)) voce = ModMain::VoceLineaOccupata;
-    if (const ModBlck::CambioInTrame* c = ModBlck::CambioInTrame::Attuale(); c && c->PrimaInSospeso()) {
+    if (esito.Perche() == EsitoPasso::NonInviato && (voce == VoceFallimento || voce == VoceBlocco || voce == VoceMappa))
+        voce = ModMain::VoceLineaOccupata;
+    const bool detto = esito.Perche() == EsitoPasso::Detto;
+    if (const ModBlck::CambioInTrame* c = ModBlck::CambioInTrame::Attuale();
+        c && c->Fase() == ModBlck::FaseCambio::PrimaInSospeso) {
         // Told when the request ends, unless a later step of it writes the
         // first frame back and the box says what the ECU then holds.
-        cambioDetto = false;
-        const bool spiegato = std::exchange(ModMain::FallimentoSpiegato, false);
-        if (!voceRinviata) voceRinviata = spiegato ? int16_t{0} : voce;
+        richiesta->detta = false;
+        if (!richiesta->rinviata) richiesta->rinviata = detto ? int16_t{0} : voce;
         return false;
     }
-    if (!std::exchange(ModMain::FallimentoSpiegato, false)) ModMain::MostraVoce(voce);
+    if (!detto) ModMain::MostraVoce(voce);
     return false;
 }
 // The same for callees that give what their transactions ended with.
-bool PassoCodice(EsitoTransazione esito) { return Passo(esito == EsitoTransazione::Fatta); }
+bool PassoCodice(EsitoTransazione esito) { return Passo(EsitoPasso::Di(esito)); }
+
+// A step of the layers above, which give a bool: a transaction refused
+// unsent meanwhile (another operation held the line) is its cause, and a
+// failure it told the user of itself (`ModMain::FallimentoSpiegato`) is told.
+EsitoPasso DelServizio(const std::function<bool()>& servizio) {
+    const uint32_t rifiutate = ModPipe::TransazioniRifiutate;
+    ModMain::FallimentoSpiegato = false;
+    if (servizio()) return EsitoPasso::Fatto;
+    if (std::exchange(ModMain::FallimentoSpiegato, false)) return EsitoPasso::Detto;
+    return ModPipe::TransazioniRifiutate != rifiutate ? EsitoPasso::NonInviato : EsitoPasso::NonRiuscito;
+}
 
 // Map page k (0 also for the threshold table, `soglie`) holds what the ECU
 // holds before a write carries it; otherwise the step is refused, named.
@@ -160,7 +225,7 @@ bool Letta(int k, bool soglie = false) {
 bool LettaPrima(int k, bool soglie = false) {
     const bool nonLetta = VoceParteNonLetta(k, soglie) != 0;
     if (!Letta(k, soglie)) return false;
-    return !nonLetta || Passo(false, VoceModificaSoglieNonInviata);
+    return !nonLetta || Passo(EsitoPasso::NonRiuscito, VoceModificaSoglieNonInviata);
 }
 
 // The main map's writer sends the threshold table with a map only when it
@@ -188,7 +253,7 @@ void LeggiTabelle() {
 // written were put back and read again), not the edit: the chunks after the
 // failing one never went out. A write of which nothing went out keeps the
 // edit for the next write to carry.
-bool MappaScritta(int k, bool scritta) {
+EsitoPasso MappaScritta(int k, EsitoPasso scritta) {
     if (!scritta && CambioTagliato()) ModMain::PaginaMappaK(k) = ModMain::PaginaEcuK(k);
     return scritta;
 }
@@ -254,7 +319,8 @@ bool SenzaRipristino(int32_t codice) {
 }
 
 void CaricaConfigurazione() {
-    if (Passo(Interfaccia().CaricaConfigurazioneInEcu(ModMain::PercorsoCaricamento))) ModMain::RiconnessioneRichiesta = 1;
+    if (Passo(DelServizio([] { return Interfaccia().CaricaConfigurazioneInEcu(ModMain::PercorsoCaricamento); })))
+        ModMain::RiconnessioneRichiesta = 1;
     ModMain::PercorsoCaricamento.clear();
 }
 
@@ -312,7 +378,8 @@ bool EseguiRiga(int32_t codice) {
             }
             return false;
         };
-        const bool salvato = ui.SalvaConfigurazioneDaEcu(ModMain::PercorsoSalvataggio, scriviNome);
+        const EsitoPasso salvato =
+            DelServizio([&] { return ui.SalvaConfigurazioneDaEcu(ModMain::PercorsoSalvataggio, scriviNome); });
         Passo(salvato, nome == Nome::NonScritto ? VoceNomeEFileNonScritti
                        : nome == Nome::Scritto  ? VoceNomeSenzaFile
                                                 : ModMain::VoceSalvataggioNonRiuscito);
@@ -378,7 +445,7 @@ bool EseguiRiga(int32_t codice) {
         // are refused (with their own message): nothing is written and the
         // vectors are not rebuilt from the ECU's.
         if (ModMain::NonLette.Vettori) {
-            Passo(false, VoceVettoriNonLetti);
+            Passo(EsitoPasso::NonRiuscito, VoceVettoriNonLetti);
         } else if (ui.CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
                                          ModMain::AsseTinjLavoro, false)) {
             const EsitoTransazione r = ModBlck::LeggiScriviVettori(ModBlck::VettoreRpm, ModBlck::VettoreTinj, -1);
@@ -393,8 +460,7 @@ bool EseguiRiga(int32_t codice) {
                 ModBlck::VettoreRpm = ModBlck::VettoreRpmEcu;
                 ModBlck::VettoreTinj = ModBlck::VettoreTinjEcu;
             }
-            if (r != EsitoTransazione::Fatta)
-                Passo(false, r == EsitoTransazione::RifiutataNonInviata ? ModMain::VoceLineaOccupata : VoceBlocco);
+            Passo(EsitoPasso::Di(r), VoceBlocco);
             if (!nonInviata && !ModMain::NonLette.Vettori)
                 ui.CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
                                       ModMain::AsseTinjLavoro, true);
@@ -596,12 +662,12 @@ bool EseguiRiga(int32_t codice) {
         Passo(ScriviBlocco15());
         Passo(ScriviBlocco16());
         break;
-    case REQ_LOAD_PETROL_PRESS_TABLE: Passo(ui.ScriviComPBenX()); break;
+    case REQ_LOAD_PETROL_PRESS_TABLE: Passo(DelServizio([&ui] { return ui.ScriviComPBenX(); })); break;
     case REQ_SEND_CUSTOM_FRAME:
         InviaComandoCustom(ModMain::ComandoCustom);
         ModMain::RispostaCustom = ModMain::ComandoCustom;
         break;
-    case REQ_LOAD_GAS_PRESS_TABLE: Passo(ui.ScriviComPGasX()); break;
+    case REQ_LOAD_GAS_PRESS_TABLE: Passo(DelServizio([&ui] { return ui.ScriviComPGasX(); })); break;
     default:
         ModMain::MostraVoce(VoceFallimento);
         break;
@@ -611,22 +677,49 @@ bool EseguiRiga(int32_t codice) {
 
 } // namespace
 
+std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio esito, ModBlck::EsitoPasso causa,
+                                          bool azzerate) {
+    using ModBlck::EsitoCambio;
+    std::vector<int16_t> voci;
+    if (const auto perche = VoceCausa(causa)) voci.push_back(*perche);
+    if (esito == EsitoCambio::NonRiletto) {
+        voci.push_back(VoceCambioNonRiletto);
+        return voci;
+    }
+    const bool misto = esito == EsitoCambio::Misto;
+    switch (codice) {
+    case REQ_WRITE_MAP_AXES: voci.push_back(misto ? VoceAssiMisti : VoceAssiRipristinati); break;
+    case REQ_WRITE_MAP0:
+    case REQ_WRITE_MAP1:
+    case REQ_WRITE_MAP2:
+    case REQ_WRITE_MAP0_LINE:
+    case REQ_WRITE_MAP0_RESET_ACQ:
+        voci.push_back(misto ? VoceMappaMista : VoceMappaRipristinata);
+        if (azzerate) voci.push_back(VoceTabelleAzzerate);
+        break;
+    default:
+        if (!misto) {
+            voci.push_back(azzerate ? VoceRipristinataTranneAzzerate : VoceModificaRipristinata);
+            break;
+        }
+        voci.push_back(VoceModificaMista);
+        if (azzerate) voci.push_back(VoceTabelleAzzerate);
+    }
+    return voci;
+}
+
 void EseguiRichiesta() {
     const int32_t codice = ModMain::RichiestaPendente;
     const uint32_t generazione = ModMain::GenerazioneDellaRichiesta();
     bool svuota = true;
     ModMain::UltimaRichiestaRiuscita = true;
-    ModMain::FallimentoSpiegato = false;
-    ModMain::ModificaFuoriOrigine = false;
-    rifiutatePrimaDelPasso = ModPipe::TransazioniRifiutate;
-    codiceInCorso = codice;
-    cambioDetto = false;
-    voceRinviata.reset();
+    RichiestaInCorso questa;
+    const InCorso inCorso(questa);
     // The request is one change for the technician, however many frames it
     // sends: the first that fails ends it, and what went out before is put
     // back.
     std::optional<ModBlck::CambioInTrame> cambio;
-    if (!SenzaRipristino(codice)) cambio.emplace();
+    if (!SenzaRipristino(codice)) cambio.emplace(codice);
     // The request runs on the data it was asked on: a change asked on the
     // data of another generation, or with none, is refused before anything
     // is sent, and every writer it reaches refuses it too. A request that
@@ -637,7 +730,7 @@ void EseguiRichiesta() {
     bool errore = false;
     try {
         if (fuoriOrigine) {
-            ModMain::ModificaFuoriOrigine = true;
+            questa.fuoriOrigine = true;
             ModMain::UltimaRichiestaRiuscita = false;
         } else {
             svuota = EseguiRiga(codice);
@@ -650,26 +743,31 @@ void EseguiRichiesta() {
         // what its frames wrote is put back as after a failed frame. The user
         // is told once instead of losing the action without notice: the box
         // of a first step left waiting is not shown beside it.
-        voceRinviata.reset();
-        ModBlck::TramaDelCambioFallita();
+        questa.rinviata.reset();
+        ModBlck::CambioFallito(EsitoPasso::NonRiuscito);
         // A first frame the ECU took with its reply lost was waiting for a
         // later one to show that more was meant: the error shows it.
-        ModBlck::CambioInterrotto();
+        ModBlck::RiportaIndietroSeFallito();
         if (!CambioTagliato()) {
             ModMain::MostraVoce(VoceFallimento);
         } else {
             MDIFrm::RicaricaQuandoSlotLibero();
-            if (!std::exchange(cambioDetto, true))
-                ModMain::MostraVoce(VoceCambioInterrotto(ModBlck::CambioInTrame::Attuale()->Esito()));
+            if (!std::exchange(questa.detta, true)) MostraCambioInterrotto();
         }
         ModMain::UltimaRichiestaRiuscita = false;
         svuota = true;
     }
-    if (const std::optional<int16_t> voce = std::exchange(voceRinviata, std::nullopt); voce && !cambioDetto) {
-        cambioDetto = true;
+    if (const std::optional<int16_t> voce = std::exchange(questa.rinviata, std::nullopt); voce && !questa.detta) {
+        questa.detta = true;
         if (*voce != 0) ModMain::MostraVoce(*voce);
     }
-    if (std::exchange(ModMain::ModificaFuoriOrigine, false)) {
+    // Every frame taken, a read that checks them failed: nothing was put
+    // back, and what the ECU holds is not known for certain. Said once.
+    if (cambio && cambio->Esito() == ModBlck::EsitoCambio::ScrittoNonRiletto && !std::exchange(questa.detta, true)) {
+        ModMain::UltimaRichiestaRiuscita = false;
+        MostraCambioNonRiletto(cambio->CausaVerifica());
+    }
+    if (questa.fuoriOrigine) {
         ModMain::UltimaRichiestaRiuscita = false;
         svuota = true;
         ModMain::RifiutaModifica(generazione);

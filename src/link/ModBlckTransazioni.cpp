@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/Conversioni.h"
 #include "core/ModBlckSetCom.h"
 #include "core/ModGlobFunct.h"
 #include "link/ModBlckCambioInTrame.h"
+#include "link/ModBlckTramaDelCambio.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTrame.h"
+#include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
 
 namespace ModBlck {
@@ -37,6 +40,25 @@ Esito InviaComandoEcu(uint8_t comando, const std::string& dati) {
 Esito ImpostaModoLinea(uint8_t modo) {
     std::string risposta;
     return ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, static_cast<char>(modo)), AttesaPipe, risposta);
+}
+
+ModoLineaDue::ModoLineaDue()
+    : modo_(static_cast<uint8_t>(ModPipe::ModoLinea)), impostato_(ImpostaModoLinea(2)) {}
+
+ModoLineaDue::~ModoLineaDue() {
+    if (!finito_) ImpostaModoLinea(modo_);
+}
+
+Esito ModoLineaDue::Fine(Esito r) {
+    if (std::exchange(finito_, true)) return r;
+    const Esito rimesso = ImpostaModoLinea(modo_);
+    if (r != Esito::Fatta || rimesso == Esito::Fatta) return r;
+    ImpostaModoLinea(modo_);
+    return rimesso;
+}
+
+bool ModoLineaDue::Fine(bool riuscita) {
+    return Fine(riuscita ? Esito::Fatta : Esito::SenzaRisposta) == Esito::Fatta;
 }
 
 Esito ImpostaAttesaEcu(int64_t ms) {
@@ -77,23 +99,21 @@ bool RichiestaEseguita() {
     return TramaRispostaPresente() && ModPipe::DatiRispostaPipe[4] == 0;
 }
 
-Esito ScriviTramaEcu(const std::string& trama) {
-    // A change made on another ECU's data (or on this one's before memory
-    // was read again) never reaches the ECU.
-    if (!ModMain::OrigineAttuale()) {
-        ModMain::ModificaFuoriOrigine = true;
-        return Esito::RifiutataFuoriOrigine;
-    }
-    // A change one frame of which failed sends nothing more but what writes
-    // back its frames already written: refused, unsent.
-    if (CambioInterrotto()) return Esito::RifiutataNonInviata;
+Esito ScriviTramaEcu(const std::string& trama, PermessoDiScrittura) {
+    if (const Esito r = CancelloDiScrittura(); r != Esito::Fatta) return r;
     const Esito r = InviaTramaEcu(trama);
     if (r != Esito::Fatta) return r;
     return RichiestaEseguita() ? Esito::Fatta : Esito::RifiutataDallaCentralina;
 }
 
-Esito ScriviComandoEcu(uint8_t comando, const std::string& dati) {
-    return ScriviTramaEcu(CostruisciTrama(InizioTrama, DirezioneTrama, comando, dati));
+std::string TramaComando(uint8_t comando, const std::string& dati) {
+    return CostruisciTrama(InizioTrama, DirezioneTrama, comando, dati);
+}
+
+std::string TramaDiBlocco(const BloccoParametri& blocco, uint8_t comando) {
+    std::string dati;
+    CodificaBlocco(dati, blocco);
+    return TramaComando(comando, dati);
 }
 
 bool RispostaDellaRichiesta(const std::string& richiesta) {
@@ -101,6 +121,14 @@ bool RispostaDellaRichiesta(const std::string& richiesta) {
     if (richiesta.size() < 4 || r.size() < 6) return false;
     auto b = [&](size_t k) { return static_cast<uint8_t>(r[k]); };
     return b(0) == 0x42 && b(1) == 0x01 && b(2) + 2u == r.size() && r[3] == richiesta[3] && CalcolaXor(r) == 0;
+}
+
+bool NienteDaRichiedere() { return ModMain::LineaPersa == 1 || ModMain::UscitaRichiesta == 1; }
+
+Esito LeggiConRipetizione(const std::function<Esito()>& leggi, int tentativi) {
+    Esito r = leggi();
+    for (int k = 1; k < tentativi && r == Esito::SenzaRisposta && !NienteDaRichiedere(); ++k) r = leggi();
+    return r;
 }
 
 Esito LeggiBloccoEcu(size_t n, BloccoParametri& blocco, bool memorizza) {
@@ -266,8 +294,11 @@ Esito LeggiBloccoPerScrittura(size_t n, BloccoParametri& blocco) {
     std::string precedente;
     for (int lettura = 0; lettura < 3; ++lettura) {
         const bool inPasso = LineaInPasso;
-        const Esito r = LeggiBloccoEcu(n, blocco, false);
+        BloccoParametri letto = blocco;
+        const Esito r = LeggiBloccoEcu(n, letto, false);
         if (r != Esito::Fatta) return r;
+        if (!RichiestaEseguita()) return Esito::RifiutataDallaCentralina;
+        blocco = std::move(letto);
         if (inPasso || (lettura > 0 && RisposteConcordi(n, precedente, ModPipe::DatiRispostaPipe))) {
             LineaInPasso = true;
             return Esito::Fatta;
@@ -318,74 +349,66 @@ bool RileggiDopoScritturaIncerta(size_t n) {
     return true;
 }
 
-Esito RileggiBloccoScritto(size_t n, const std::string& dati) {
+Esito RileggiBloccoScritto(size_t n, const std::string& dati, bool& conforme) {
+    conforme = false;
     if (n >= TabellaBlocchi.size()) return Esito::SenzaRisposta;
     BloccoParametri riletto = TabellaBlocchi[n];
     const Esito r = LeggiBloccoEcu(n, riletto, true);
     if (r != Esito::Fatta) return r;
-    LineaInPasso = RiletturaConforme(n, dati, riletto.UltimaRisposta);
-    if (!LineaInPasso) return Esito::SenzaRisposta;
-    TabellaBlocchi[n] = riletto;
+    if (!RichiestaEseguita()) return Esito::RifiutataDallaCentralina;
+    conforme = LineaInPasso = RiletturaConforme(n, dati, riletto.UltimaRisposta);
+    if (conforme) TabellaBlocchi[n] = riletto;
     return Esito::Fatta;
 }
 
-bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, uint8_t comando, bool indiciStretti) {
-    const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
+EsitoPasso ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, bool indiciStretti) {
     ScritturaForseInEcu = false;
     // A list built on another ECU's data is dropped unwritten.
     if (lista.Generazione != ModMain::GenerazioneDati) {
-        ModMain::ModificaFuoriOrigine = true;
         lista = ListaVuota();
-        return false;
+        return EsitoPasso::FuoriOrigine;
     }
-    // The mode is restored on every way out; a restore that fails is a
-    // failure, and is tried once more.
-    auto fine = [modo](bool riuscita) {
-        if (riuscita && ImpostaModoLinea(modo) == Esito::Fatta) return true;
-        ImpostaModoLinea(modo);
-        return false;
-    };
     // A change one frame of which failed writes no more of it.
-    if (CambioInterrotto()) return false;
-    if (n >= TabellaBlocchi.size() || ImpostaModoLinea(2) != Esito::Fatta) return fine(false);
+    if (RiportaIndietroSeFallito()) return EsitoPasso::NonInviato;
+    if (n >= TabellaBlocchi.size()) return EsitoPasso::NonRiuscito;
+    ModoLineaDue modo;
+    if (const Esito r = modo.Impostato(); r != Esito::Fatta) return EsitoPasso::Di(r);
     BloccoParametri& blocco = TabellaBlocchi[n];
-    if (LeggiBloccoPerScrittura(n, blocco) != Esito::Fatta) return fine(false);
+    if (const Esito r = LeggiBloccoPerScrittura(n, blocco); r != Esito::Fatta) return EsitoPasso::Di(r);
     // The values read are the ECU's: memory goes back to them when the write
     // fails, or to a new read when its outcome is not known; and so does the
     // ECU when a later frame of the same change fails.
     const std::vector<int32_t> letti = blocco.Valori;
-    auto ripristina = [n, letti, comando] {
-        BloccoParametri b = TabellaBlocchi[n];
-        b.Valori = letti;
-        return ScriviBloccoEcu(b, comando) == Esito::Fatta;
-    };
-    const std::string parte = "blocco " + std::to_string(n);
-    auto rileggi = [n] { return RileggiDopoScritturaIncerta(n); };
-    const PrimaDellaTrama prima{TestoValori(letti), [n] { return TestoValori(TabellaBlocchi[n].Valori); }};
-    auto guasto = [&](bool incerta) {
+    std::string prima;
+    CodificaBlocco(prima, blocco);
+    const TramaDelCambio parte{GenereParte::Blocco, static_cast<uint16_t>(n), 0, prima};
+    if (!ApplicaModifiche(blocco.Valori, lista) && indiciStretti) {
         blocco.Valori = letti;
-        TramaDelCambioFallita(incerta, ripristina, parte, rileggi, prima);
-        if (incerta) ScritturaForseInEcu = !RileggiDopoScritturaIncerta(n);
-        return fine(false);
-    };
-    if (!ApplicaModifiche(blocco.Valori, lista) && indiciStretti) return guasto(false);
+        return EsitoPasso::NonRiuscito;
+    }
     std::string dati;
     CodificaBlocco(dati, blocco);
-    const std::string trama = CostruisciTrama(InizioTrama, DirezioneTrama, comando, dati);
     // Refused, by the ECU or before it was sent, the ECU kept what was read;
-    // with no answer to it the write may or may not have reached it.
-    if (const Esito r = ScriviTramaEcu(trama); r != Esito::Fatta) return guasto(ModPipe::EsitoIncerto(r));
-    if (RileggiBloccoScritto(n, dati) != Esito::Fatta) return guasto(true);
-    TramaDelCambioScritta(ripristina, parte, rileggi, prima);
-    if (!fine(true)) return false;
+    // with no answer to it, or read back unlike what was written, the write
+    // may or may not have reached it.
+    if (const Esito r = ScriviTramaDelCambio(parte, dati, false); r != Esito::Fatta) {
+        blocco.Valori = letti;
+        if (ModPipe::EsitoIncerto(r)) ScritturaForseInEcu = !RileggiDopoScritturaIncerta(n);
+        return EsitoPasso::Di(r);
+    }
+    // The read that checks it, under the shared rule: unanswered, the write
+    // stands as the ECU took it and memory holds what was written; answered
+    // with other values, the write failed with its outcome unknown.
+    bool conforme = false;
+    if (LetturaDiVerifica([&] { return RileggiBloccoScritto(n, dati, conforme); }) == Esito::Fatta && !conforme) {
+        blocco.Valori = letti;
+        UltimaTramaNonConfermata();
+        ScritturaForseInEcu = !RileggiDopoScritturaIncerta(n);
+        return EsitoPasso::RilettoDiverso;
+    }
+    if (const Esito r = modo.Fine(Esito::Fatta); r != Esito::Fatta) return EsitoPasso::Di(r);
     lista = ListaVuota();
-    return true;
-}
-
-Esito ScriviBloccoEcu(const BloccoParametri& blocco, uint8_t comando) {
-    std::string dati;
-    CodificaBlocco(dati, blocco);
-    return ScriviComandoEcu(comando, dati);
+    return EsitoPasso::Fatto;
 }
 
 } // namespace ModBlck
