@@ -237,7 +237,7 @@ void SoglieNellEcu() {
 bool ScriviSoglie(TabellaSoglie& tabella) {
     // A change made on bytes that were not the ECU's is not sent.
     if (!LettaPrima(0, true)) return false;
-    const bool scritta = ModBlck::ScriviTabellaSoglie(tabella, ModMain::MatSoglie);
+    const EsitoPasso scritta = ModBlck::ScriviTabellaSoglie(tabella, ModMain::MatSoglie);
     SoglieNellEcu();
     return Passo(scritta);
 }
@@ -260,8 +260,8 @@ EsitoPasso MappaScritta(int k, EsitoPasso scritta) {
 
 bool ScriviMappa0(int16_t forza) {
     if (!Letta(0)) return false;
-    const bool scritta = ModBlck::ScriviMappaEcu(ModMain::MappaPagina0, ModMain::PaginaEcu0, ModMain::MatSoglie,
-                                                 ModMain::MappaTaratura, forza);
+    const EsitoPasso scritta = ModBlck::ScriviMappaEcu(ModMain::MappaPagina0, ModMain::PaginaEcu0,
+                                                       ModMain::MatSoglie, ModMain::MappaTaratura, forza);
     if (scritta) SoglieNellEcu();
     return Passo(MappaScritta(0, scritta));
 }

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModPipe.h"
@@ -156,10 +157,11 @@ TEST_P(ListeOpzioniMappa, SceltaInAttesaScrittaComeFatta) {
     {
         BloccoParametri b = TabellaBlocchi.at(l.blocco);
         b.Valori.at(l.valore) = l.valoreVoce(altrove);
-        const int32_t modo = ModPipe::ModoLinea;
-        ModBlck::ImpostaModoLinea(2);
-        EXPECT_EQ(ModBlck::ScriviBloccoEcu(b, l.scrittura), ModPipe::EsitoTransazione::Fatta);
-        ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo));
+        // Written as a procedure with its own record writes, outside any change.
+        ModBlck::ModoLineaDue modo;
+        EXPECT_EQ(ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione,
+                                                ModBlck::TramaDiBlocco(b, l.scrittura)),
+                  ModPipe::EsitoTransazione::Fatta);
     }
     const bool inAttesa = SceltaLista::Scegli(f, c, Modo::ListaAperta, prima - da) &&
                           AttendiFinche([] { return ModMain::RichiestaPendente != 0; }, Lentezza::LimiteMs());
