@@ -2,8 +2,9 @@
 // a vectors or tables read that brings no reply fails the download, the
 // download bound counts one read's failures in a row only (each block, vector
 // half and table a read of its own), and a lost
-// identification reply never makes the ECU an unknown device; after a dead
-// line every kind of ECU is found again soon after it comes back.
+// identification reply never makes the ECU an unknown device, nor does a
+// read answered later than the exchange after it keep the search going; after
+// a dead line every kind of ECU is found again soon after it comes back.
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -151,6 +152,20 @@ TEST_F(ConnessioneSuLinea, FallimentiDiLettureDiverseNonFermanoLaRicerca) {
     Riconnetti();
     EXPECT_EQ(ModMain::StatoConnessione, STATO_OFFLINE);
     EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(825) + " 4."});
+}
+
+// Block 5's reply always later than the exchange after its read, however long
+// the waits: the ECU answers in order, so the identification after each failed
+// download gets no reply in its wait and the port is silent for that pass. It
+// is the same device answering late, not another one: the same read failing
+// in three downloads still stops the search, naming the block.
+TEST_F(ConnessioneSuLinea, BloccoSempreInRitardoFermaLaRicercaNominandolo) {
+    relay().TrattieniSempre(ComandoBlocco(5), 2);
+    Riconnetti();
+    EXPECT_EQ(ModMain::StatoConnessione, STATO_OFFLINE);
+    EXPECT_EQ(ModMain::UscitaRichiesta, 0);
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(825) + " 5."});
+    EXPECT_LT(ui->messaggiRicerca.size(), 40u);
 }
 
 // Identification replies lost on the line, in a row or with the ECU
