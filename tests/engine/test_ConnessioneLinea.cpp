@@ -20,6 +20,7 @@
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckVettori.h"
 #include "support/Lentezza.h"
+#include "support/SupportoTest.h"
 
 namespace {
 
@@ -450,7 +451,11 @@ protected:
         ModMain::LineaPersa = 0;
         ui->Azzera();
         ui->messaggiRicerca.clear();
-        ui->alMessaggioRicerca = [this, messaggio](const std::string&) { messaggio(ui->messaggiRicerca.size()); };
+        ui->alMessaggioRicerca = [this, messaggio](const std::string&) {
+            // Each port message is the search going on: progress for the hang watch.
+            SupportoTest::Progresso();
+            messaggio(ui->messaggiRicerca.size());
+        };
         ModMain::RiconnessioneRichiesta = 1;
         MDIFrm::Timer1_Timer();
         ui->alMessaggioRicerca = nullptr;
@@ -485,14 +490,17 @@ TEST_P(CentralinaSpentaEAccesa, TrovataPocoDopoLaRiaccensione) {
     const auto spentaAlle = Orologio::now();
     // Port messages shown with the ECU off: each open of its port goes unanswered.
     constexpr size_t Spenta = 16;
-    // Never found: the search is stopped after this many port messages since
-    // the ECU came back.
-    constexpr size_t Fermata = 40;
-    // Found within this many: the port answers to the first opens after it
-    // comes back (one to six in every case here on an idle machine, eleven
-    // seen under load, the download's failure included); a probe in vain that
-    // holds up the others runs on to the stop.
-    constexpr size_t Pochi = 20;
+    // Found within this many port messages since the ECU came back: the port
+    // answers to the first opens after it comes back (one to six in every case
+    // here on an idle machine, eleven seen under load, the download's failure
+    // included); a probe in vain that holds up the others runs on to the stop.
+    // A late reply is late by ECU waits, which scale with the build's
+    // slowness, while the companion's probes keep a wait of their own (400 ms
+    // at most): in a slower build a late reply outlasts as many times more of
+    // them, and the exchanges it holds up grow as much.
+    constexpr size_t Pochi = 20 * Lentezza::Fattore;
+    // Never found: the search is stopped after this many.
+    constexpr size_t Fermata = 2 * Pochi;
     size_t accesaA = 0; // port messages shown when it came back
     bool accesa = false, finita = false; // finita: the time off is over
     auto accendi = [&](size_t n) {
