@@ -104,9 +104,9 @@ private:
         double inviata = 0;
     };
     using InSospeso = std::vector<Richieste>;
-    // What a device's line owes: its outstanding requests, and the probe
+    // What a device's line owes: its outstanding requests, the probe
     // commands sent in vain since a reply last came on it (one bit each, in
-    // the order of the probe commands).
+    // the order of the probe commands), and those it answers in time.
     struct Debiti {
         InSospeso sospese;
         uint32_t sondeSenzaRisposta = 0;
