@@ -176,7 +176,7 @@ namespace {
 // reply holds the line up the least.
 constexpr uint8_t ComandiSonda[] = {0x30, 0x21, 0x3C, 0x74, 0x0F, 0x5D, 0x6E, 0x7A, 0x7C, 0x80, 0x0C, 0x51, 0x7E};
 constexpr size_t NumeroSonde = sizeof ComandiSonda;
-static_assert(NumeroSonde <= 32, "one bit each in sondeSenzaRisposta");
+static_assert(NumeroSonde <= 32, "one bit each in sondeSenzaRisposta and sondeATempo");
 
 std::string TramaSonda(uint8_t comando) {
     // 41 02 03 command XOR: no data.
@@ -241,6 +241,10 @@ void LineaSeriale::Annota(int32_t comando, bool alterna) {
 
 void LineaSeriale::Risposto(int32_t comando, bool primaDellInCorso, bool tardiva) {
     Debiti& d = Stato();
+    if (const auto c = std::find(std::begin(ComandiSonda), std::end(ComandiSonda), comando); c != std::end(ComandiSonda)) {
+        const uint32_t bit = 1u << (c - std::begin(ComandiSonda));
+        d.sondeATempo = tardiva ? d.sondeATempo & ~bit : d.sondeATempo | bit;
+    }
     // The line answers again: every probe command may be tried anew.
     d.sondeSenzaRisposta = 0;
     InSospeso& s = d.sospese;
@@ -259,14 +263,17 @@ void LineaSeriale::Risposto(int32_t comando, bool primaDellInCorso, bool tardiva
 
 uint8_t LineaSeriale::ComandoSonda(bool& alterna) const {
     // While the line answers, a command with no request outstanding: its
-    // reply ends every earlier exchange. After a probe in vain, of the
-    // commands not probed in vain since the line last answered, the one whose
-    // first outstanding request went out last: its reply ends every exchange
-    // before that request and frees the commands sent only before it. So a
-    // command the ECU never answers (block 18 on some ECUs, all but block 5
-    // and the identification in the boot loader) is passed over, never
-    // holding up the others. When none is left (a dead line, or replies
-    // queued behind a late one), the two alternates in turn:
+    // reply ends every earlier exchange. One whose last reply came in time
+    // first: the ECU answers in order, so a command that answers late (block
+    // 5 on some ECUs) would hold up every reply after it, the probes' own
+    // too, and one that never answers proves nothing. After a
+    // probe in vain, of the commands not probed in vain since the line last
+    // answered, the one whose first outstanding request went out last: its
+    // reply ends every exchange before that request and frees the commands
+    // sent only before it. So a command the ECU never answers (block 18 on
+    // some ECUs, all but block 5 and the identification in the boot loader)
+    // is passed over, never holding up the others. When none is left (a dead
+    // line, or replies queued behind a late one), the two alternates in turn:
     // their requests run together at the end of the list, which therefore
     // stops growing however long the line stays dead, and once the line is
     // back one reply to either (an ECU that never answers one of them
@@ -274,28 +281,27 @@ uint8_t LineaSeriale::ComandoSonda(bool& alterna) const {
     // command.
     const Debiti& d = Stato();
     const InSospeso& s = d.sospese;
-    alterna = true;
-    uint8_t scelto = d.ultimaSonda == SondaAlterna[0] ? SondaAlterna[1] : SondaAlterna[0];
+    auto primaSospesa = [&s](uint8_t c) {
+        return std::find_if(s.begin(), s.end(), [c](const Richieste& r) { return PuoRispondere(r, c); });
+    };
+    alterna = false;
+    if (d.sondeSenzaRisposta == 0)
+        for (const uint32_t scelte : {d.sondeATempo, ~0u})
+            for (size_t i = 0; i < NumeroSonde; ++i)
+                if (((scelte >> i) & 1u) && primaSospesa(ComandiSonda[i]) == s.end()) return ComandiSonda[i];
     ptrdiff_t ultimo = -1;
+    uint8_t scelto = 0;
     for (size_t i = 0; i < NumeroSonde; ++i) {
-        const uint8_t c = ComandiSonda[i];
-        const auto prima =
-            std::find_if(s.begin(), s.end(), [c](const Richieste& r) { return PuoRispondere(r, c); });
-        if (prima == s.end()) {
-            if (d.sondeSenzaRisposta == 0) {
-                alterna = false;
-                return c;
-            }
-            continue;
-        }
-        if ((d.sondeSenzaRisposta >> i) & 1u) continue;
+        const auto prima = primaSospesa(ComandiSonda[i]);
+        if (prima == s.end() || ((d.sondeSenzaRisposta >> i) & 1u)) continue;
         if (prima - s.begin() > ultimo) {
             ultimo = prima - s.begin();
-            scelto = c;
-            alterna = false;
+            scelto = ComandiSonda[i];
         }
     }
-    return scelto;
+    if (ultimo >= 0) return scelto;
+    alterna = true;
+    return d.ultimaSonda == SondaAlterna[0] ? SondaAlterna[1] : SondaAlterna[0];
 }
 
 bool LineaSeriale::Sonda(int32_t attesaMs, double limite, double proroga, bool* guasta) {

@@ -104,12 +104,15 @@ private:
         double inviata = 0;
     };
     using InSospeso = std::vector<Richieste>;
-    // What a device's line owes: its outstanding requests, and the probe
+    // What a device's line owes: its outstanding requests, the probe
     // commands sent in vain since a reply last came on it (one bit each, in
-    // the order of the probe commands).
+    // the order of the probe commands), and those it answers in time.
     struct Debiti {
         InSospeso sospese;
         uint32_t sondeSenzaRisposta = 0;
+        // The probe commands whose last reply came in time, as the reply to
+        // the request in course (one bit each, in the same order).
+        uint32_t sondeATempo = 0;
         // The command of the last probe.
         uint8_t ultimaSonda = 0;
         // What had come and was not used yet when the port was closed.

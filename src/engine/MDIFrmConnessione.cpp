@@ -512,9 +512,15 @@ EsitoTransazione ScaricaCentralina(EsitoTransazione esito, const std::string& ri
 size_t CercaCentralina(ServiziInterfaccia& ui) {
     bool tuttePorte = true;
     int16_t fallimenti = 0;
-    // On the candidate port: attempts without a well-formed identification, failed downloads.
+    // Attempts without a well-formed identification and failed downloads on
+    // the port `comConteggi`, the last whose device answered. A pass on which
+    // it stays silent leaves them: the ECU answers in order, so the late reply
+    // of a read that failed holds up the identification after it, and a device
+    // that answers so late every time is still given up on. They start again
+    // when a device on another port answers.
     int16_t identificazioniMancate = 0;
     int16_t downloadFalliti = 0;
+    int32_t comConteggi = -1;
     // The request of the read whose failure ended the last failed download.
     std::string letturaFallita;
     int32_t comVoluto = 0;
@@ -589,6 +595,10 @@ size_t CercaCentralina(ServiziInterfaccia& ui) {
         if (ModMain::LineaPersa == 1 || ModMain::UscitaRichiesta == 1) break;
 
         if (esito == EsitoTransazione::Fatta && ModPipe::StatoRisposta == 1) {
+            if (com != comConteggi) {
+                identificazioniMancate = downloadFalliti = 0;
+                comConteggi = com;
+            }
             // Answered but not recognised at once: reset the port and ask for the identification.
             ui.FRM_ZEBPortSearch_ImpostaMessaggio(ModMain::TestoVoce(VoceRipristinoPorta));
             esito = Invia(PIPE_RESET_PORT, Byte(0), pacchetto);
@@ -644,7 +654,6 @@ size_t CercaCentralina(ServiziInterfaccia& ui) {
         } else {
             ricomincia = ++fallimenti > 5;
         }
-        if (tuttePorte || ricomincia) identificazioniMancate = downloadFalliti = 0;
         if (ricomincia) {
             ModMain::ElencaPorteCom(ui.FRM_ZEBConnected_CMB_Seriali());
             tuttePorte = true;

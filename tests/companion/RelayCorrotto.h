@@ -160,6 +160,14 @@ public:
         spezza_ = comando;
         primiSpezzata_ = primi;
     }
+    // Every reply to `comando` from now on held back whole, with what follows
+    // it on the line, until `richieste` more requests have reached the ECU: a
+    // reply later than that many exchanges after its own, however long their
+    // waits (0: none held).
+    void TrattieniSempre(uint8_t comando, int32_t richieste) {
+        std::lock_guard<std::mutex> l(mutex_);
+        trattieniSempre_[comando] = richieste;
+    }
     // One stray byte every this many ms between the frames (0: none).
     std::atomic<int32_t> rumoreOgniMs{0};
     // The ECU switched off: no request reaches it and nothing comes back.
@@ -302,6 +310,11 @@ private:
                         if (const size_t primi = Spezza(comando); primi > 0 && primi < va.size()) {
                             trattenuti_ = va.substr(primi);
                             va.resize(primi);
+                            richiestePerRilascio_ = 1;
+                        } else if (const int32_t richieste = Trattieni(comando); richieste > 0) {
+                            trattenuti_ = std::move(va);
+                            richiestePerRilascio_ = richieste;
+                            continue;
                         }
                         if (const int32_t b = baud.load(); b > 0 && aByte) {
                             // Each byte leaves once it has had its time on the wire.
@@ -331,9 +344,9 @@ private:
             }
         }
     }
-    // Bytes held back behind a split reply go on their way after the request that came since.
+    // Bytes held back go on their way once the requests they wait for have come.
     template <class C> void Rilascia(C& inViaggio) {
-        if (trattenuti_.empty()) return;
+        if (trattenuti_.empty() || --richiestePerRilascio_ > 0) return;
         auto parte = Orologio::now();
         if (!inViaggio.empty()) parte = std::max(parte, inViaggio.back().first);
         inViaggio.emplace_back(parte, std::move(trattenuti_));
@@ -355,6 +368,10 @@ private:
         }
         --mutiUnaVolta_[comando];
         return true;
+    }
+    int32_t Trattieni(uint8_t comando) {
+        std::lock_guard<std::mutex> l(mutex_);
+        return trattieniSempre_[comando];
     }
     int32_t Ritardo(uint8_t comando) {
         std::lock_guard<std::mutex> l(mutex_);
@@ -430,13 +447,15 @@ private:
     std::thread filo_;
     std::mutex mutex_;
     std::array<int32_t, 256> ritardiUnaVolta_ = MaiRitardati(), ritardiSempre_ = MaiRitardati();
-    std::array<int32_t, 256> mutiUnaVolta_{}, saltaMuti_{};
+    std::array<int32_t, 256> mutiUnaVolta_{}, saltaMuti_{}, trattieniSempre_{};
     std::array<std::string, 256> ultima_, vecchia_;
     std::array<int32_t, 256> salta_{}, ripeti_{};
     int32_t spezza_ = -1;
     size_t primiSpezzata_ = 0;
-    // The rest of a split reply and what came after it (relay thread only).
+    // The rest of a split reply, or a reply held whole, and what came after
+    // it; the requests still to reach the ECU before they go (relay thread only).
     std::string trattenuti_;
+    int32_t richiestePerRilascio_ = 0;
     static std::array<int32_t, 256> MaiRitardati() {
         std::array<int32_t, 256> a{};
         a.fill(-1);

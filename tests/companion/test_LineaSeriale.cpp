@@ -769,6 +769,26 @@ TEST_F(LineaGuasta, RispostaIniziataNellAttesaPresaIntera) {
     }
 }
 
+// Block 5's reply came late once; from then on the ECU holds every reply to
+// it past all the exchanges that follow, and those behind it too, since it
+// answers in order. A read that must wait for a probe first (its own reply
+// lost before) still gets its reply: the probe is never block 5 while another
+// command can be probed, or it would hold up every reply after it.
+TEST_F(LineaGuasta, SondaNonUsaUnComandoVistoRispondereInRitardo) {
+    RelayCorrotto* linea = ApriLinea(AttesaCorta);
+    ASSERT_NE(linea, nullptr);
+    RelayCorrotto& relay = *linea;
+    // Let out by the next request: it comes before that request's reply.
+    relay.TrattieniSempre(0x30, 1);
+    EXPECT_FALSE(LeggiBlocco(5));
+    EXPECT_TRUE(LeggiLive());
+    relay.TrattieniSempre(0x30, 1000);
+    relay.MutoUnaVolta(0x0C);
+    EXPECT_FALSE(LeggiLive());
+    EXPECT_TRUE(LeggiLive());
+    EXPECT_EQ(relay.Passate(0x30), 1);
+}
+
 TEST_F(LineaGuasta, PortaCheNonSiApreOStaccataCostaLAttesaDellaCentralina) {
     CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
     ASSERT_FALSE(ecu.Dispositivo().empty());

@@ -2,8 +2,9 @@
 // a vectors or tables read that brings no reply fails the download, the
 // download bound counts one read's failures in a row only (each block, vector
 // half and table a read of its own), and a lost
-// identification reply never makes the ECU an unknown device; after a dead
-// line every kind of ECU is found again soon after it comes back.
+// identification reply never makes the ECU an unknown device, nor does a
+// read answered later than the exchange after it keep the search going; after
+// a dead line every kind of ECU is found again soon after it comes back.
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckVettori.h"
 #include "support/Lentezza.h"
+#include "support/SupportoTest.h"
 
 namespace {
 
@@ -151,6 +153,20 @@ TEST_F(ConnessioneSuLinea, FallimentiDiLettureDiverseNonFermanoLaRicerca) {
     Riconnetti();
     EXPECT_EQ(ModMain::StatoConnessione, STATO_OFFLINE);
     EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(825) + " 4."});
+}
+
+// Block 5's reply always later than the exchange after its read, however long
+// the waits: the ECU answers in order, so the identification after each failed
+// download gets no reply in its wait and the port is silent for that pass. It
+// is the same device answering late, not another one: the same read failing
+// in three downloads still stops the search, naming the block.
+TEST_F(ConnessioneSuLinea, BloccoSempreInRitardoFermaLaRicercaNominandolo) {
+    relay().TrattieniSempre(ComandoBlocco(5), 2);
+    Riconnetti();
+    EXPECT_EQ(ModMain::StatoConnessione, STATO_OFFLINE);
+    EXPECT_EQ(ModMain::UscitaRichiesta, 0);
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(825) + " 5."});
+    EXPECT_LT(ui->messaggiRicerca.size(), 40u);
 }
 
 // Identification replies lost on the line, in a row or with the ECU
@@ -435,7 +451,11 @@ protected:
         ModMain::LineaPersa = 0;
         ui->Azzera();
         ui->messaggiRicerca.clear();
-        ui->alMessaggioRicerca = [this, messaggio](const std::string&) { messaggio(ui->messaggiRicerca.size()); };
+        ui->alMessaggioRicerca = [this, messaggio](const std::string&) {
+            // Each port message is the search going on: progress for the hang watch.
+            SupportoTest::Progresso();
+            messaggio(ui->messaggiRicerca.size());
+        };
         ModMain::RiconnessioneRichiesta = 1;
         MDIFrm::Timer1_Timer();
         ui->alMessaggioRicerca = nullptr;
@@ -470,14 +490,17 @@ TEST_P(CentralinaSpentaEAccesa, TrovataPocoDopoLaRiaccensione) {
     const auto spentaAlle = Orologio::now();
     // Port messages shown with the ECU off: each open of its port goes unanswered.
     constexpr size_t Spenta = 16;
-    // Never found: the search is stopped after this many port messages since
-    // the ECU came back.
-    constexpr size_t Fermata = 40;
-    // Found within this many: the port answers to the first opens after it
-    // comes back (one to six in every case here on an idle machine, eleven
-    // seen under load, the download's failure included); a probe in vain that
-    // holds up the others runs on to the stop.
-    constexpr size_t Pochi = 20;
+    // Found within this many port messages since the ECU came back: the port
+    // answers to the first opens after it comes back (one to six in every case
+    // here on an idle machine, eleven seen under load, the download's failure
+    // included); a probe in vain that holds up the others runs on to the stop.
+    // A late reply is late by ECU waits, which scale with the build's
+    // slowness, while the companion's probes keep a wait of their own (400 ms
+    // at most): in a slower build a late reply outlasts as many times more of
+    // them, and the exchanges it holds up grow as much.
+    constexpr size_t Pochi = 20 * Lentezza::Fattore;
+    // Never found: the search is stopped after this many.
+    constexpr size_t Fermata = 2 * Pochi;
     size_t accesaA = 0; // port messages shown when it came back
     bool accesa = false, finita = false; // finita: the time off is over
     auto accendi = [&](size_t n) {
