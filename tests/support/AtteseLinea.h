@@ -8,10 +8,11 @@
 // it as the program derives its own: the long wait, the companion's (until
 // the program sends its wait) and the pipe wait around both. So the only
 // replies missing are those a test takes away, each of which costs the wait.
-// A wait that must not run out and does has the line measured again, once,
-// on a line of its own, and is waited again with the longer wait that gives;
-// a case that fails after measuring its line prints both figures: a failure
-// on a machine that had grown much slower meanwhile tells so.
+// A test's own wait for a reply that must come that runs out (a port's
+// opening, ClienteSuRelay) has the line measured again, once, on a line of
+// its own, and is waited again with the longer wait that gives; a case that
+// fails after measuring its line prints both figures: a failure on a machine
+// that had grown much slower meanwhile tells so.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
