@@ -143,12 +143,14 @@ protected:
     // The companion on a serial line to `dispositivo`: the standalone simulated
     // ECU, or a relay before it. Those answer in real time as processes of
     // their own, and on a loaded machine a reply there may take several times
-    // the shipped ECU wait (150 ms): the line's ECU wait leaves them room on any
-    // machine, so that the only replies missing are those a test takes away.
-    // The pipe wait stays above the long ECU wait.
+    // the shipped ECU wait (150 ms): the line's ECU wait, from its round trip
+    // measured now, leaves them room, so that the only replies missing are
+    // those a test takes away. A run is hundreds of exchanges in a row, any
+    // of which lost ends it with a communication error: twice the wait of a
+    // line the program drives. The pipe wait stays above the long ECU wait.
     void CompagnoSuLinea(const std::string& dispositivo) {
         ModPipe::TerminaProcessoCom();
-        const int64_t attesaEcuMs = AtteseLinea::Imposta();
+        const int64_t attesaEcuMs = AtteseLinea::Imposta(2 * AtteseLinea::MisuraPerProgramma(dispositivo, base));
         base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(attesaEcuMs) +
                                           "\nCOM0=" + dispositivo + "\n");
         Connetti();

@@ -10,6 +10,7 @@
 #include "companion/CentralinaSuPty.h"
 #include "companion/ClienteCompagno.h"
 #include "companion/RelayCorrotto.h"
+#include "support/AtteseLinea.h"
 
 class ClienteSuRelay : public ClienteCompagno {
 protected:
@@ -17,22 +18,47 @@ protected:
     // program keeps its own above the long ECU wait, so that on a loaded
     // machine only the ECU wait ends an exchange.
     static int32_t AttesaPipePer(int32_t attesaMs) { return (attesaMs + 2000) * 1000; }
-    // The line with this ECU wait and the port opened, the companion's port
-    // at `baud`, the ECU playing `scenario` (Key=Value lines); the relay, or
-    // nullptr. The pipe wait follows the ECU wait (`AttesaPipePer`).
-    RelayCorrotto* ApriLinea(int32_t attesaMs, int32_t baud = 115200, const std::vector<std::string>& scenario = {}) {
-        attesaPipe = std::max(Attesa, AttesaPipePer(attesaMs));
+    // The line with this ECU wait (0: the line's, `attesaLinea`) and the port
+    // opened, the companion's port at `baud`, the ECU playing `scenario`
+    // (Key=Value lines); the relay, or nullptr. The pipe wait follows the ECU
+    // wait (`AttesaPipePer`). A port that does not answer within the wait is
+    // opened again, once, with the wait of the line measured again when
+    // longer (the machine has grown slower): the line's from then on.
+    RelayCorrotto* ApriLinea(int32_t attesaMs = 0, int32_t baud = 115200, const std::vector<std::string>& scenario = {}) {
         ecu_ = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
                                                  scenario);
         if (ecu_->Dispositivo().empty()) return nullptr;
         relay_ = std::make_unique<RelayCorrotto>(ecu_->Dispositivo());
         if (relay_->Dispositivo().empty()) return nullptr;
+        attesaLinea = AtteseLinea::Misura(relay_->Dispositivo(), base);
+        if (attesaMs <= 0) attesaMs = attesaLinea;
+        attesaPipe = std::max(Attesa, AttesaPipePer(attesaMs));
         base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=" + std::to_string(baud) + "\nAttesaEcuMs=" + std::to_string(attesaMs) +
                                           "\nCOM3=" + relay_->Dispositivo() + "\n");
         if (!ModPipe::AvviaProcessoCom(base.File("bin"))) return nullptr;
-        if (Invia(PIPE_OPEN_PORT, std::string(1, '\x03')) != ModPipe::EsitoTransazione::Fatta || ModPipe::StatoRisposta != 1) return nullptr;
-        return relay_.get();
+        auto aperta = [this] {
+            return Invia(PIPE_OPEN_PORT, std::string(1, '\x03')) == ModPipe::EsitoTransazione::Fatta && ModPipe::StatoRisposta == 1;
+        };
+        if (aperta()) return relay_.get();
+        const int32_t rimisurata = AtteseLinea::MisuraDiNuovo();
+        if (rimisurata <= std::max(attesaMs, attesaLinea)) return nullptr;
+        if (attesaMs == attesaLinea) attesaMs = rimisurata;
+        attesaLinea = rimisurata;
+        ImpostaAttesaEcu(std::max(attesaMs, attesaLinea));
+        const bool riaperta = aperta();
+        ImpostaAttesaEcu(attesaMs);
+        return riaperta ? relay_.get() : nullptr;
     }
+    // The companion's ECU wait; the pipe wait follows it.
+    void AttesaEcu(int32_t ms) { ASSERT_TRUE(ImpostaAttesaEcu(ms)); }
+    bool ImpostaAttesaEcu(int32_t ms) {
+        attesaPipe = std::max(Attesa, AttesaPipePer(ms));
+        const std::string d{static_cast<char>(ms & 0xFF), static_cast<char>((ms >> 8) & 0xFF), '\0', '\0'};
+        return Invia(PIPE_SET_ECU_WAIT, d) == ModPipe::EsitoTransazione::Fatta;
+    }
+    // The ECU wait of a reply that must come, measured on the line as it
+    // was opened (AtteseLinea::Misura): one the machine meets as it runs.
+    int32_t attesaLinea = 0;
     void TearDown() override {
         ClienteCompagno::TearDown();
         relay_.reset();

@@ -2,9 +2,9 @@
 // A relay between the companion and the simulated ECU on its pseudo-terminal:
 // a pseudo-terminal of its own is the companion's COM device; requests go to
 // the ECU as they are (paced when asked), each reply frame comes back as the
-// test says (damaged,
-// buried in noise, late, or never), and stray bytes may come between them.
-// Frames keep their order on the line.
+// test says (damaged, buried in noise, slowed, held back until whoever asked
+// has gone on, or never), and stray bytes may come between them. Frames keep
+// their order on the line.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -160,14 +160,27 @@ public:
         spezza_ = comando;
         primiSpezzata_ = primi;
     }
-    // Every reply to `comando` from now on held back whole, with what follows
-    // it on the line, until `richieste` more requests have reached the ECU: a
-    // reply later than that many exchanges after its own, however long their
-    // waits (0: none held).
+    // A late reply, made late by what happens rather than by a time: the
+    // next reply to `comando` is held back, and whatever follows it on the
+    // line with it, until `richieste` more requests have reached the ECU after
+    // it came (whoever asked has given up on it and gone on, however slowly
+    // the machine runs); with 0, until `Rilascia`.
+    void TrattieniUnaVolta(uint8_t comando, int32_t richieste = 1) {
+        std::lock_guard<std::mutex> l(mutex_);
+        trattieniUnaVolta_[comando] = richieste;
+        if (richieste == 0) sogliaRilascio_ = FinoARilascio;
+    }
+    // Every reply to `comando` held back so from now on (-1: none).
     void TrattieniSempre(uint8_t comando, int32_t richieste) {
         std::lock_guard<std::mutex> l(mutex_);
         trattieniSempre_[comando] = richieste;
+        if (richieste == 0) sogliaRilascio_ = FinoARilascio;
     }
+    // The replies held until `Rilascia` go once `richieste` more requests
+    // have reached the ECU from now (0: at once): the test's own mark.
+    void Rilascia(int32_t richieste = 0) { sogliaRilascio_ = richieste_.load() + richieste; }
+    // Pieces of reply held back now.
+    int32_t Trattenute() const { return trattenute_.load(); }
     // One stray byte every this many ms between the frames (0: none).
     std::atomic<int32_t> rumoreOgniMs{0};
     // The ECU switched off: no request reaches it and nothing comes back.
@@ -229,11 +242,21 @@ public:
 private:
     using Orologio = std::chrono::steady_clock;
 
+    // A piece of reply on its way: the time it leaves, and the requests that
+    // must have reached the ECU first (0: none; `FinoARilascio`: `Rilascia`'s).
+    struct InViaggio {
+        Orologio::time_point parte;
+        std::string byte;
+        int64_t soglia = 0;
+    };
+    static constexpr int64_t FinoARilascio = INT64_MAX;
+
     void Gira() {
         std::string daEcu;
+        // The request on its way to the ECU so far (to count whole requests).
+        std::string richiesta;
         uint32_t seme = 1;
-        // Frames on their way, each with the time it leaves.
-        std::deque<std::pair<Orologio::time_point, std::string>> inViaggio;
+        std::deque<InViaggio> inViaggio;
         // Requests on their way to the ECU (paced requests), each with the time it arrives.
         std::deque<std::pair<Orologio::time_point, std::string>> richiesteInViaggio;
         auto prossimoRumore = Orologio::now();
@@ -247,17 +270,60 @@ private:
             const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(t - Orologio::now());
             return std::clamp(static_cast<int>(resta.count()), 0, 20);
         };
+        // Bytes on their way to the ECU: whole requests that reached it are counted.
+        auto versoEcu = [&](const std::string& pezzo) {
+            ScriviTutto(ecu_, pezzo);
+            richiesta += pezzo;
+            for (;;) {
+                richiesta.erase(0, std::min(richiesta.find('\x41'), richiesta.size()));
+                const size_t l = richiesta.size() >= 3 ? std::max<size_t>(static_cast<uint8_t>(richiesta[2]) + 2u, 3) : 3;
+                if (richiesta.size() < l) break;
+                richiesta.erase(0, l);
+                ++richieste_;
+            }
+        };
+        // A piece of reply put on the line, a byte at a time as each has had
+        // its time on the wire where the line hands them on so.
+        auto accoda = [&](Orologio::time_point parte, std::string va, int64_t soglia) {
+            if (const int32_t b = baud.load(); b > 0 && aByte) {
+                for (size_t k = 0; k < va.size(); ++k)
+                    inViaggio.push_back({parte - tempoSulFilo(va.size() - 1 - k, b), va.substr(k, 1), soglia});
+            } else {
+                inViaggio.push_back({parte, std::move(va), soglia});
+            }
+        };
+        // Pieces held back whose requests have come go, and what waited behind
+        // them follows, each after the one before it has had its time on the wire.
+        auto sblocca = [&] {
+            const int64_t arrivate = richieste_.load(), rilascio = sogliaRilascio_.load();
+            bool mossi = false;
+            auto prima = Orologio::now();
+            for (auto& v : inViaggio) {
+                if ((v.soglia == FinoARilascio ? rilascio : v.soglia) > arrivate) break;
+                const int32_t b = baud.load();
+                const auto filo = b > 0 ? tempoSulFilo(v.byte.size(), b) : std::chrono::nanoseconds(0);
+                if (v.soglia != 0) {
+                    v.soglia = 0;
+                    mossi = true;
+                    v.parte = std::max(v.parte, std::max(prima, Orologio::now()) + filo);
+                } else if (mossi) {
+                    v.parte = std::max(v.parte, prima + filo);
+                }
+                prima = v.parte;
+            }
+            if (mossi) lineaLibera = std::max(lineaLibera, inViaggio.back().parte);
+        };
         while (!fine_) {
             if (const int nuova = nuovaEcu_.exchange(-1); nuova >= 0) {
                 ::close(ecu_);
                 ecu_ = nuova;
                 daEcu.clear();
+                richiesta.clear();
                 inViaggio.clear();
-                trattenuti_.clear();
                 richiesteInViaggio.clear();
             }
             int attesa = 20;
-            if (!inViaggio.empty()) attesa = finoA(inViaggio.front().first);
+            if (!inViaggio.empty() && inViaggio.front().soglia == 0) attesa = finoA(inViaggio.front().parte);
             if (!richiesteInViaggio.empty()) attesa = std::min(attesa, finoA(richiesteInViaggio.front().first));
             const int32_t rumoreMs = rumoreOgniMs.load();
             if (rumoreMs > 0) attesa = std::min(attesa, finoA(prossimoRumore));
@@ -276,8 +342,7 @@ private:
                             // Pacing turned off: what comes now still follows what is on its way.
                             richiesteInViaggio.emplace_back(richiesteInViaggio.back().first, std::move(pezzo));
                         } else {
-                            ScriviTutto(ecu_, pezzo);
-                            Rilascia(inViaggio);
+                            versoEcu(pezzo);
                         }
                     }
                 }
@@ -297,44 +362,37 @@ private:
                         }
                         auto parte = Orologio::now() + std::chrono::milliseconds(Ritardo(comando));
                         // A line keeps the order of what it carries.
-                        if (!inViaggio.empty()) parte = std::max(parte, inViaggio.back().first);
+                        if (!inViaggio.empty()) parte = std::max(parte, inViaggio.back().parte);
                         if (const int32_t b = baud.load(); b > 0) {
                             parte = std::max(parte, lineaLibera) + tempoSulFilo(l, b);
                             lineaLibera = parte;
                         }
                         std::string va = Guasta(Rifiuta(comando, Ripeti(comando, t)), ++seme);
-                        if (!trattenuti_.empty()) {
-                            trattenuti_ += va;
-                            continue;
-                        }
+                        const int32_t trattenuta = Trattenuta(comando);
+                        const int64_t soglia = trattenuta < 0    ? 0
+                                               : trattenuta == 0 ? FinoARilascio
+                                                                 : richieste_.load() + trattenuta;
                         if (const size_t primi = Spezza(comando); primi > 0 && primi < va.size()) {
-                            trattenuti_ = va.substr(primi);
-                            va.resize(primi);
-                            richiestePerRilascio_ = 1;
-                        } else if (const int32_t richieste = Trattieni(comando); richieste > 0) {
-                            trattenuti_ = std::move(va);
-                            richiestePerRilascio_ = richieste;
-                            continue;
-                        }
-                        if (const int32_t b = baud.load(); b > 0 && aByte) {
-                            // Each byte leaves once it has had its time on the wire.
-                            for (size_t k = 0; k < va.size(); ++k)
-                                inViaggio.emplace_back(parte - tempoSulFilo(va.size() - 1 - k, b), va.substr(k, 1));
+                            // Its tail once the next request has reached the ECU.
+                            accoda(parte, va.substr(0, primi), soglia);
+                            accoda(parte, va.substr(primi), std::max<int64_t>(soglia, richieste_.load() + 1));
                         } else {
-                            inViaggio.emplace_back(parte, std::move(va));
+                            accoda(parte, std::move(va), soglia);
                         }
                     }
                 }
             }
             while (!richiesteInViaggio.empty() && richiesteInViaggio.front().first <= Orologio::now()) {
                 // An ECU switched off meanwhile never gets it.
-                if (!spenta) ScriviTutto(ecu_, richiesteInViaggio.front().second);
+                if (!spenta) versoEcu(richiesteInViaggio.front().second);
                 richiesteInViaggio.pop_front();
-                Rilascia(inViaggio);
             }
             richiesteInCoda_ = static_cast<int32_t>(richiesteInViaggio.size());
-            while (!inViaggio.empty() && inViaggio.front().first <= Orologio::now()) {
-                ScriviTutto(master_, inViaggio.front().second);
+            sblocca();
+            trattenute_ = static_cast<int32_t>(
+                std::count_if(inViaggio.begin(), inViaggio.end(), [](const InViaggio& v) { return v.soglia != 0; }));
+            while (!inViaggio.empty() && inViaggio.front().soglia == 0 && inViaggio.front().parte <= Orologio::now()) {
+                ScriviTutto(master_, inViaggio.front().byte);
                 inViaggio.pop_front();
                 ++usciteVersoIlProgramma;
             }
@@ -343,14 +401,6 @@ private:
                 prossimoRumore = Orologio::now() + std::chrono::milliseconds(rumoreMs);
             }
         }
-    }
-    // Bytes held back go on their way once the requests they wait for have come.
-    template <class C> void Rilascia(C& inViaggio) {
-        if (trattenuti_.empty() || --richiestePerRilascio_ > 0) return;
-        auto parte = Orologio::now();
-        if (!inViaggio.empty()) parte = std::max(parte, inViaggio.back().first);
-        inViaggio.emplace_back(parte, std::move(trattenuti_));
-        trattenuti_.clear();
     }
     // How many bytes of this reply go first (0: all of it), once.
     size_t Spezza(uint8_t comando) {
@@ -369,9 +419,12 @@ private:
         --mutiUnaVolta_[comando];
         return true;
     }
-    int32_t Trattieni(uint8_t comando) {
+    // How many requests the reply to `comando` waits for (0: `Rilascia`; -1: none).
+    int32_t Trattenuta(uint8_t comando) {
         std::lock_guard<std::mutex> l(mutex_);
-        return trattieniSempre_[comando];
+        const int32_t r = trattieniUnaVolta_[comando];
+        trattieniUnaVolta_[comando] = -1;
+        return r >= 0 ? r : trattieniSempre_[comando];
     }
     int32_t Ritardo(uint8_t comando) {
         std::lock_guard<std::mutex> l(mutex_);
@@ -440,23 +493,24 @@ private:
     std::string dispositivo_;
     std::atomic<bool> fine_{false};
     std::atomic<int> nuovaEcu_{-1};
-    std::atomic<int32_t> richiesteInCoda_{0};
+    std::atomic<int32_t> richiesteInCoda_{0}, trattenute_{0};
     std::array<std::atomic<int32_t>, 256> passate_{};
     std::atomic<int32_t> spegniDopo_{-1};
     std::atomic<int32_t> comandoSpegni_{-1};
     std::thread filo_;
     std::mutex mutex_;
-    std::array<int32_t, 256> ritardiUnaVolta_ = MaiRitardati(), ritardiSempre_ = MaiRitardati();
-    std::array<int32_t, 256> mutiUnaVolta_{}, saltaMuti_{}, trattieniSempre_{};
+    std::array<int32_t, 256> ritardiUnaVolta_ = Nessuno(), ritardiSempre_ = Nessuno();
+    std::array<int32_t, 256> trattieniUnaVolta_ = Nessuno(), trattieniSempre_ = Nessuno();
+    // Whole requests that have reached the ECU, and how many must have for
+    // the replies held until `Rilascia` to go.
+    std::atomic<int64_t> richieste_{0}, sogliaRilascio_{FinoARilascio};
+    std::array<int32_t, 256> mutiUnaVolta_{}, saltaMuti_{};
     std::array<std::string, 256> ultima_, vecchia_;
     std::array<int32_t, 256> salta_{}, ripeti_{};
     int32_t spezza_ = -1;
     size_t primiSpezzata_ = 0;
-    // The rest of a split reply, or a reply held whole, and what came after
-    // it; the requests still to reach the ECU before they go (relay thread only).
-    std::string trattenuti_;
-    int32_t richiestePerRilascio_ = 0;
-    static std::array<int32_t, 256> MaiRitardati() {
+    // -1 for every command: none delayed, held.
+    static std::array<int32_t, 256> Nessuno() {
         std::array<int32_t, 256> a{};
         a.fill(-1);
         return a;

@@ -21,8 +21,10 @@ TEST_F(CompagnoSeriale, TransazioniAttraversoLaLineaSeriale) {
     // Replies come in two pieces on the line: the companion reads by the length byte.
     CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), true);
     ASSERT_FALSE(ecu.Dispositivo().empty());
-    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=500\nCOM5=" + ecu.Dispositivo() +
-                                      "\nCOM6=/dev/nonexistent-tty\n");
+    // The ECU wait the machine meets on this line as it runs.
+    const int32_t attesa = AtteseLinea::Misura(ecu.Dispositivo(), base);
+    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(attesa) + "\nCOM5=" +
+                                      ecu.Dispositivo() + "\nCOM6=/dev/nonexistent-tty\n");
     Avvia();
 
     std::string pacchetto;
@@ -32,8 +34,9 @@ TEST_F(CompagnoSeriale, TransazioniAttraversoLaLineaSeriale) {
     ASSERT_GE(ModBlck::ElencoFirmwareAltri.size(), 1u);
     EXPECT_EQ(pacchetto.substr(8), ModBlck::ElencoFirmwareAltri[0]);
 
-    // The ECU wait the program sets: 300 ms.
-    ASSERT_EQ(Invia(PIPE_SET_ECU_WAIT, std::string("\x2C\x01\x00\x00", 4)), ModPipe::EsitoTransazione::Fatta);
+    // The ECU wait the program sets.
+    const std::string attesaProgramma{static_cast<char>(attesa & 0xFF), static_cast<char>(attesa >> 8), '\0', '\0'};
+    ASSERT_EQ(Invia(PIPE_SET_ECU_WAIT, attesaProgramma), ModPipe::EsitoTransazione::Fatta);
     ASSERT_TRUE(LeggiBlocco(1));
     EXPECT_EQ(ModGlobFunct::ConvertiTestoInHex(TabellaBlocchi[1].UltimaRisposta.substr(0, 5)), "42017C0C00");
     EXPECT_EQ(ModBlck::CalcolaXor(TabellaBlocchi[1].UltimaRisposta), 0);
@@ -77,7 +80,9 @@ TEST_F(CompagnoSeriale, ScenarioDallaRigaDiComando) {
         SCOPED_TRACE(c.argomenti.empty() ? std::string("-") : c.argomenti[0]);
         CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, c.argomenti);
         ASSERT_FALSE(ecu.Dispositivo().empty());
-        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nAttesaEcuMs=500\nCOM0=" + ecu.Dispositivo() + "\n");
+        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nAttesaEcuMs=" +
+                                          std::to_string(AtteseLinea::Misura(ecu.Dispositivo(), base)) + "\nCOM0=" +
+                                          ecu.Dispositivo() + "\n");
         Avvia();
         ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x00')), ModPipe::EsitoTransazione::Fatta);
         ASSERT_EQ(ModPipe::StatoRisposta, 1);
@@ -109,9 +114,9 @@ TEST_F(CompagnoSeriale, ScenarioDallaRigaDiComando) {
 TEST_F(CompagnoSeriale, CentralinaCheNonRisponde) {
     CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
     ASSERT_FALSE(ecu.Dispositivo().empty());
-    // An ECU wait a loaded machine's reply meets: the unanswered frame costs it once.
-    base.Scrivi("bin/VirUzo.ini",
-                "Modo=seriale\nAttesaEcuMs=" + std::to_string(AtteseLinea::EcuMs) + "\nCOM2=" + ecu.Dispositivo() + "\n");
+    // An ECU wait the machine's replies meet: the unanswered frame costs it once.
+    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nAttesaEcuMs=" + std::to_string(AtteseLinea::Misura(ecu.Dispositivo(), base)) +
+                                      "\nCOM2=" + ecu.Dispositivo() + "\n");
     Avvia();
     ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x02')), ModPipe::EsitoTransazione::Fatta);
     ASSERT_EQ(ModPipe::StatoRisposta, 1);

@@ -231,21 +231,14 @@ TEST(EstraiRisposta, UnaTramaDentroUnaRispostaTardivaNonERisposta) {
 
 class LineaGuasta : public ClienteSuRelay {
 protected:
-    // ECU waits: long where a reply must come (it ends the exchange as soon as
-    // it is whole, so a loaded machine has room), short where none may; both
-    // as many times longer as this build runs slower.
+    // ECU waits where a reply must come: the line's (`attesaLinea`, measured
+    // as it was opened), or three times that where no reply is lost on
+    // purpose (each ends its exchange as soon as it is whole). Short where
+    // none may come, and fixed where how long an exchange lasts is what a
+    // test checks, as many times longer as this build runs slower.
+    int32_t AttesaAmpia() const { return 3 * attesaLinea; }
     static constexpr int32_t AttesaLunga = 1500 * Lentezza::Fattore;
     static constexpr int32_t AttesaCorta = 300 * Lentezza::Fattore;
-
-    // The standalone simulated ECU behind a relay, the companion on the relay
-    // as COM3 with this ECU wait, and the port opened; the relay, or nullptr.
-
-    // The companion's ECU wait; the pipe wait follows it.
-    void AttesaEcu(int32_t ms) {
-        const std::string d{static_cast<char>(ms & 0xFF), static_cast<char>((ms >> 8) & 0xFF), '\0', '\0'};
-        ASSERT_EQ(Invia(PIPE_SET_ECU_WAIT, d), ModPipe::EsitoTransazione::Fatta);
-        attesaPipe = std::max(Attesa, AttesaPipePer(ms));
-    }
 
     // Reads block 1; true with a well-formed reply whose values decode.
     bool LeggiLive() {
@@ -264,7 +257,7 @@ protected:
 };
 
 TEST_F(LineaGuasta, RispostaPresaSoloQuandoInizioLunghezzaEXorTengono) {
-    RelayCorrotto* linea = ApriLinea(AttesaLunga);
+    RelayCorrotto* linea = ApriLinea();
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
 
@@ -284,7 +277,7 @@ TEST_F(LineaGuasta, RispostaPresaSoloQuandoInizioLunghezzaEXorTengono) {
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         relay.guasto = c.guasto;
-        AttesaEcu(c.presa ? AttesaLunga : AttesaCorta);
+        AttesaEcu(c.presa ? AttesaAmpia() : AttesaCorta);
         for (int volta = 0; volta < 2; ++volta) {
             TabellaBlocchi[1].UltimaRisposta.clear();
             const bool presa = LeggiLive();
@@ -297,20 +290,20 @@ TEST_F(LineaGuasta, RispostaPresaSoloQuandoInizioLunghezzaEXorTengono) {
     }
     // Good again after all that.
     relay.guasto = Guasto::Nessuno;
-    AttesaEcu(AttesaLunga);
+    AttesaEcu(AttesaAmpia());
     EXPECT_TRUE(LeggiLive());
 }
 
 // Replies late past the ECU wait: each read ends with the reply to its own
 // request or with none, never with the late reply to the request before it.
 TEST_F(LineaGuasta, RispostaInRitardoNonFinisceNellaLetturaDopo) {
-    RelayCorrotto* linea = ApriLinea(AttesaCorta);
+    RelayCorrotto* linea = ApriLinea();
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
-    // Block 2's reply comes 100 ms after its wait is over, half-way through
-    // the wait for block 3's reply, itself late but within its wait.
-    relay.RitardaUnaVolta(0x0D, AttesaCorta + 100);
-    relay.RitardaUnaVolta(0x0E, 200);
+    // Block 2's reply comes once its read is given up and block 3's read has
+    // reached the ECU: during the wait for block 3's reply, which the ECU
+    // sends after it.
+    relay.TrattieniUnaVolta(0x0D);
     struct Lettura {
         size_t blocco;
         bool risposta;
@@ -334,7 +327,8 @@ TEST_F(LineaGuasta, RispostaInRitardoNonFinisceNellaLetturaDopo) {
 // The chunks of a map page are all read with one command byte, so the command
 // cannot tell a late reply from the reply to the next chunk. Chunks 3 and 0,
 // written with contents of their own, are read in turn while their replies
-// come late by a number of ECU waits, once and every time: each read holds its
+// come late, once and every time, each let out only after the companion has
+// given up on it and sent one or more requests since: each read holds its
 // own chunk or none, and the line is good again once the late replies are over.
 class PezziDiMappa : public LineaGuasta {
 protected:
@@ -342,9 +336,9 @@ protected:
     const std::string lettura[2] = {Hex("4102061200006E39"), Hex("410206124A016E72")};
     std::string pezzo[2] = {std::string(110, '\0'), std::string(110, '\0')};
 
-    // Writes the two chunks; the relay, or nullptr.
+    // Writes the two chunks; the relay, or nullptr. The ECU wait is the line's.
     RelayCorrotto* Prepara() {
-        RelayCorrotto* relay = ApriLinea(AttesaLunga);
+        RelayCorrotto* relay = ApriLinea();
         if (!relay) return nullptr;
         for (size_t i = 0; i < 110; ++i) {
             pezzo[0][i] = static_cast<char>(7 * i + 1);
@@ -399,20 +393,18 @@ TEST_F(PezziDiMappa, RispostaInRitardoNonRispondeAlPezzoDopoConLoStessoComando) 
     RelayCorrotto* linea = Prepara();
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
-    AttesaEcu(AttesaCorta);
     struct Caso {
-        double attese; // lateness, in ECU waits
+        int32_t richieste; // lateness: the requests that reach the ECU after it before it comes
         bool sempre;
-    } casi[] = {{1.2, false}, {2.2, false}, {3, false}, {5, false}, {10, false}, {1.2, true}, {3, true}};
+    } casi[] = {{1, false}, {2, false}, {3, false}, {5, false}, {10, false}, {1, true}, {3, true}};
     for (const auto& c : casi) {
-        SCOPED_TRACE(testing::Message() << c.attese << (c.sempre ? " every reply" : " once"));
-        const auto ritardo = static_cast<int32_t>(c.attese * AttesaCorta);
+        SCOPED_TRACE(testing::Message() << c.richieste << (c.sempre ? " every reply" : " once"));
         if (c.sempre) {
-            relay.ritardoMs = ritardo;
+            relay.TrattieniSempre(CMD_READ_MAP, c.richieste);
             for (int volta = 0; volta < 6; ++volta) LeggiPezzo(1 - volta % 2);
-            relay.ritardoMs = 0;
+            relay.TrattieniSempre(CMD_READ_MAP, -1);
         } else {
-            relay.RitardaUnaVolta(CMD_READ_MAP, ritardo);
+            relay.TrattieniUnaVolta(CMD_READ_MAP, c.richieste);
             EXPECT_FALSE(LeggiPezzo(1));
         }
         // Good again once the late replies are over.
@@ -423,10 +415,11 @@ TEST_F(PezziDiMappa, RispostaInRitardoNonRispondeAlPezzoDopoConLoStessoComando) 
 }
 
 // Chunk 0 holds, as map values, a whole block-6 reply frame of its own. Its
-// read is answered 1.5 and 2 ECU waits late, or on time but with its tail
-// held back until the next request has gone out: the block-6 read that
-// follows gets the ECU's own reply or none, never the frame inside the
-// chunk, and the chunks are read right again after it.
+// read is answered late, once the next request or the one after it has
+// reached the ECU, or on time but with its tail held back until the next
+// request has gone out: the block-6 read that follows gets the ECU's own
+// reply or none, never the frame inside the chunk, and the chunks are read
+// right again after it.
 TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaTardivaNonRispondeAllaLetturaDopo) {
     RelayCorrotto* linea = Prepara();
     ASSERT_NE(linea, nullptr);
@@ -436,16 +429,15 @@ TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaTardivaNonRispondeAllaLetturaDopo)
     const std::string interna = TramaNelPezzo(blocco6, propria);
     ASSERT_EQ(propria.size(), 0x26u);
     ASSERT_FALSE(interna.empty());
-    AttesaEcu(AttesaCorta);
     struct Caso {
         const char* nome;
-        double attese; // lateness of the chunk's reply, in ECU waits
-        bool spezzata; // its tail, from before the frame inside, after the next request
-    } casi[] = {{"1.5 attese", 1.5, false}, {"2 attese", 2, false}, {"coda dopo la richiesta", 0, true}};
+        int32_t richieste; // the chunk's reply comes once this many requests have reached the ECU after it
+        bool spezzata;     // its tail, from before the frame inside, after the next request
+    } casi[] = {{"dopo la richiesta", 1, false}, {"dopo due richieste", 2, false}, {"coda dopo la richiesta", 0, true}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         if (c.spezzata) relay.SpezzaUnaVolta(CMD_READ_MAP, 5 + Dove - 4);
-        else relay.RitardaUnaVolta(CMD_READ_MAP, static_cast<int32_t>(c.attese * AttesaCorta));
+        else relay.TrattieniUnaVolta(CMD_READ_MAP, c.richieste);
         EXPECT_FALSE(LeggiPezzo(0));
         ASSERT_EQ(Invia(PIPE_ECU_FRAME, blocco6), ModPipe::EsitoTransazione::Fatta);
         const std::string& r = ModPipe::DatiRispostaPipe;
@@ -453,11 +445,8 @@ TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaTardivaNonRispondeAllaLetturaDopo)
         if (!r.empty()) {
             EXPECT_EQ(r, propria);
         }
-        // A wait that leaves a loaded machine room: a reply ends it as soon as it is whole.
-        AttesaEcu(AttesaLunga);
         EXPECT_TRUE(LeggiFinchePreso(4));
         EXPECT_TRUE(LeggiPezzo(1));
-        AttesaEcu(AttesaCorta);
     }
     EXPECT_EQ(stantie, 0);
 }
@@ -475,23 +464,21 @@ TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaSpezzataDallaRiaperturaNonIdentifi
     std::string propria;
     const std::string interna = TramaNelPezzo(Hex("4102032161"), propria);
     ASSERT_FALSE(interna.empty());
-    AttesaEcu(AttesaCorta);
     relay.SpezzaUnaVolta(CMD_READ_MAP, 5 + Dove - 4);
     EXPECT_FALSE(LeggiPezzo(0));
     std::string r;
     ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), r), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(r.find(interna), std::string::npos);
     EXPECT_EQ(r, aperta);
-    AttesaEcu(AttesaLunga);
     EXPECT_TRUE(LeggiFinchePreso(4));
     EXPECT_EQ(stantie, 0);
 }
 
-// A reply late by 40 and 60 ECU waits: while it is on its way every probe
-// goes unanswered behind it and the port is opened again, as a reconnect does;
-// a read of the other chunk whose wait covers its coming never takes it, and
-// the line is good again once it is over. The waits are short so that the
-// lateness stays short in real time.
+// A reply held back while the reads go on: every probe goes unanswered
+// behind it and the port is opened again, as a reconnect does. It comes
+// during a later read of the other chunk, by that read's first request or
+// its second: the read never takes it, and the line is good again once it is
+// over. The waits are short while nothing can come.
 TEST_F(PezziDiMappa, RispostaMoltoInRitardoNonRispondeMaiAUnAltroPezzo) {
     RelayCorrotto* linea = Prepara();
     ASSERT_NE(linea, nullptr);
@@ -499,18 +486,17 @@ TEST_F(PezziDiMappa, RispostaMoltoInRitardoNonRispondeMaiAUnAltroPezzo) {
     constexpr int32_t AttesaBreve = 20;
     // Probe commands a line offers (identification, block reads).
     constexpr int ComandiSonda = 13;
-    for (const int attese : {40, 60}) {
-        SCOPED_TRACE(attese);
+    for (const int32_t richieste : {1, 2}) {
+        SCOPED_TRACE(richieste);
         AttesaEcu(AttesaBreve);
-        relay.RitardaUnaVolta(CMD_READ_MAP, attese * AttesaBreve);
+        relay.TrattieniUnaVolta(CMD_READ_MAP, 0);
         EXPECT_FALSE(LeggiPezzo(1));
         // Every probe the reads send goes unanswered: the replies queue behind the late one.
         for (int volta = 0; volta < (ComandiSonda + 1) / LineaSeriale::SondeMassime; ++volta) LeggiPezzo(0);
         ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), ModPipe::EsitoTransazione::Fatta);
-        AttesaEcu(attese * AttesaBreve);
-        LeggiPezzo(0, 10'000'000);
-        // A wait that leaves a loaded machine room: a reply ends it as soon as it is whole.
-        AttesaEcu(AttesaLunga);
+        AttesaEcu(attesaLinea);
+        relay.Rilascia(richieste);
+        LeggiPezzo(0);
         EXPECT_TRUE(LeggiFinchePreso(4));
         EXPECT_TRUE(LeggiPezzo(1));
     }
@@ -523,7 +509,6 @@ TEST_F(PezziDiMappa, RumoreSullaLineaEUnaRispostaPersa) {
     RelayCorrotto* linea = Prepara();
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
-    AttesaEcu(AttesaCorta);
     relay.rumoreOgniMs = 50;
     relay.MutoUnaVolta(CMD_READ_MAP);
     EXPECT_FALSE(LeggiPezzo(1));
@@ -531,21 +516,23 @@ TEST_F(PezziDiMappa, RumoreSullaLineaEUnaRispostaPersa) {
     EXPECT_TRUE(LeggiLive());
 }
 
-// On a line paced at 19200 baud, one reply to a block-1 read comes 40 ECU
-// waits late while the reads go on: the probes sent meanwhile have short
-// replies, so those queued behind the late reply hold the line up briefly and
-// block 1 is read again soon after the late reply has come.
+// On a line paced at 19200 baud, one reply to a block-1 read comes late,
+// once 40 requests have reached the ECU after it while the reads go on: the
+// probes sent meanwhile have short replies, so those queued behind the late
+// reply hold the line up briefly and block 1 is read again soon after the
+// late reply has come. The ECU wait is short, so that a line held up long
+// would fail many reads.
 TEST_F(LineaGuasta, LineaLentaDiNuovoBuonaPocoDopoUnaRispostaInRitardo) {
-    RelayCorrotto* linea = ApriLinea(AttesaLunga);
+    RelayCorrotto* linea = ApriLinea();
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
     relay.baud = 19200;
-    // In step first, with the wait a loaded machine meets on a line.
-    AttesaEcu(AtteseLinea::EcuMs);
+    // In step first, with a wait the machine meets.
+    AttesaEcu(AttesaAmpia());
     ASSERT_TRUE(LeggiLive());
     constexpr int32_t Attesa = 200;
     AttesaEcu(Attesa);
-    relay.RitardaUnaVolta(0x0C, 40 * Attesa);
+    relay.TrattieniUnaVolta(0x0C, 40);
     // Nothing is on its way: the first piece that leaves the relay from now
     // on is the late reply.
     const int32_t prima = relay.usciteVersoIlProgramma.load();
@@ -568,11 +555,12 @@ TEST_F(LineaGuasta, LineaLentaDiNuovoBuonaPocoDopoUnaRispostaInRitardo) {
 // map-chunk write (118 bytes, 983 ms at 1200 baud) whose short reply the ECU
 // holds back 50 ms is answered within the wait a loaded machine meets on a
 // line (AtteseLinea: 1 s, and a wait counted from the request's start would
-// be over before the reply's earliest 1.08 s), one held back 1.6 s is not.
+// be over before the reply's earliest 1.08 s), one held back until the next
+// request is not.
 TEST_F(LineaGuasta, LAttesaDellaCentralinaContaDallaFineDellaRichiesta) {
     constexpr int32_t Baud = 1200;
     constexpr int32_t Attesa = AtteseLinea::EcuMs;
-    RelayCorrotto* linea = ApriLinea(AttesaLunga, Baud);
+    RelayCorrotto* linea = ApriLinea(0, Baud);
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
     relay.baud = Baud;
@@ -582,12 +570,13 @@ TEST_F(LineaGuasta, LAttesaDellaCentralinaContaDallaFineDellaRichiesta) {
         ModBlck::CostruisciTrama(0x41, 0x02, CMD_WRITE_MAP, Hex("00006E") + std::string(110, '\x05'));
     ASSERT_EQ(scrittura.size(), 118u);
     struct Caso {
-        int32_t trattenutaMs;
+        int32_t trattenutaMs; // -1: until the next request
         bool risposta;
-    } casi[] = {{50, true}, {Attesa + 600, false}};
+    } casi[] = {{50, true}, {-1, false}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.trattenutaMs);
-        relay.RitardaUnaVolta(CMD_WRITE_MAP, c.trattenutaMs);
+        if (c.trattenutaMs < 0) relay.TrattieniUnaVolta(CMD_WRITE_MAP);
+        else relay.RitardaUnaVolta(CMD_WRITE_MAP, c.trattenutaMs);
         ASSERT_EQ(Invia(PIPE_ECU_FRAME, scrittura), ModPipe::EsitoTransazione::Fatta);
         EXPECT_EQ(ModPipe::StatoRisposta, c.risposta ? 1 : 0);
         if (c.risposta) {
@@ -649,16 +638,18 @@ class LineaAlPasso : public LineaGuasta, public testing::WithParamInterface<Caso
 TEST_P(LineaAlPasso, DiNuovoInPassoPocoDopoIlRitorno) {
     const CasoAssenza& c = GetParam();
     constexpr int32_t Baud = 4800;
-    // The ECU wait: where the ECU is away every read costs it whole; a refused
-    // read is answered, so a long one costs nothing, leaves a loaded machine
-    // room to bring each reply within it, and half of it still tells a
-    // refusal that ended the exchange from one that waited. The pipe wait
-    // stays 2 s above it, as the program keeps its own.
-    const int32_t Attesa = c.assenza == Assenza::Rifiuto ? 30000 : 700 * Lentezza::Fattore;
-    const int32_t AttesaPipeUs = (Attesa + 2000) * 1000;
-    RelayCorrotto* linea = ApriLinea(Attesa, Baud, c.scenario);
+    RelayCorrotto* linea = ApriLinea(0, Baud, c.scenario);
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
+    // The ECU wait: where the ECU is away every read costs it whole, so it is
+    // the line's (measured as it was opened) and the time a block-1 reply
+    // (126 bytes) takes on the wire; a refused read is answered, so a long one
+    // costs nothing, leaves a loaded machine room to bring each reply within
+    // it, and half of it still tells a refusal that ended the exchange from
+    // one that waited. The pipe wait stays 2 s above it, as the program keeps
+    // its own.
+    const int32_t Attesa = c.assenza == Assenza::Rifiuto ? 30000 : attesaLinea + 126 * 10'000 / Baud;
+    const int32_t AttesaPipeUs = (Attesa + 2000) * 1000;
     relay.baud = Baud;
     relay.richiesteAlPasso = true;
     AttesaEcu(Attesa);
@@ -731,32 +722,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 // On a line paced both ways, its bytes handed on one at a time: a block-1
 // reply that begins within the ECU wait and ends after it is read whole; one
-// that begins after the wait is not. The wait is the one a loaded machine
-// meets on a line (AtteseLinea), the line slow (126 bytes, 1.05 s on the wire
-// at 1200 baud) so that a reply held back briefly still ends past the wait:
-// the reply's start has most of the wait to come in, and the one held past
-// the wait misses it by far.
+// that begins once the read is given up is not. The wait is the one a loaded
+// machine meets on a line (AtteseLinea), the line slow (126 bytes, 1.05 s on
+// the wire at 1200 baud) so that a reply held back briefly still ends past
+// the wait: the reply's start has most of the wait to come in.
 TEST_F(LineaGuasta, RispostaIniziataNellAttesaPresaIntera) {
     constexpr int32_t Baud = 1200;
     constexpr int32_t Attesa = AtteseLinea::EcuMs;
-    RelayCorrotto* linea = ApriLinea(Attesa, Baud);
+    RelayCorrotto* linea = ApriLinea(0, Baud);
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
     relay.baud = Baud;
     relay.richiesteAlPasso = true;
     relay.aByte = true;
-    // A wait that leaves a reply on this slow line room on a loaded machine.
-    constexpr int32_t AttesaInPasso = 3000;
+    // A wait that leaves a reply on this slow line room on a loaded machine:
+    // the line's, and the reply's time on the wire.
+    const int32_t AttesaInPasso = AttesaAmpia() + 126 * 10'000 / Baud;
     AttesaEcu(AttesaInPasso);
     ASSERT_TRUE(LeggiLive());
     AttesaEcu(Attesa);
     struct Caso {
-        int32_t trattenutaMs; // the ECU's reply held back this long
+        int32_t trattenutaMs; // the ECU's reply held back this long; -1: until the next request
         bool presa;
-    } casi[] = {{100, true}, {Attesa + 500, false}};
+    } casi[] = {{100, true}, {-1, false}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.trattenutaMs);
-        relay.RitardaUnaVolta(0x0C, c.trattenutaMs);
+        if (c.trattenutaMs < 0) relay.TrattieniUnaVolta(0x0C);
+        else relay.RitardaUnaVolta(0x0C, c.trattenutaMs);
         EXPECT_EQ(LeggiLive(), c.presa);
         // In step again for the next case: while the reply held back is
         // still on this slow line the companion sends no request with its
@@ -793,6 +785,7 @@ TEST_F(LineaGuasta, PortaCheNonSiApreOStaccataCostaLAttesaDellaCentralina) {
     CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
     ASSERT_FALSE(ecu.Dispositivo().empty());
     RelayCorrotto relay(ecu.Dispositivo());
+    attesaLinea = AtteseLinea::Misura(relay.Dispositivo(), base);
     base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nAttesaEcuMs=" + std::to_string(AttesaCorta) + "\nCOM3=" +
                                       relay.Dispositivo() + "\nCOM4=" + base.File("manca-tty") + "\n");
     Avvia();
@@ -807,7 +800,7 @@ TEST_F(LineaGuasta, PortaCheNonSiApreOStaccataCostaLAttesaDellaCentralina) {
     EXPECT_GE(Durata([&] { EXPECT_FALSE(LeggiLive()); }), AttesaCorta);
 
     // Connected, then the adapter is pulled: no reply, each exchange the whole wait.
-    AttesaEcu(AttesaLunga);
+    AttesaEcu(AttesaAmpia());
     ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), ModPipe::EsitoTransazione::Fatta);
     ASSERT_EQ(ModPipe::StatoRisposta, 1);
     ASSERT_TRUE(LeggiLive());

@@ -840,8 +840,10 @@ TEST_F(ConfigEcu, CancellazioneErroriRifiutataFallisceIlCaricamento) {
     ASSERT_FALSE(ecu.Dispositivo().empty());
     RelayCorrotto relay(ecu.Dispositivo());
     ASSERT_FALSE(relay.Dispositivo().empty());
-    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(3 * Lentezza::AttesaEcuLineaMs) +
-                                      "\nCOM3=" + relay.Dispositivo() + "\n");
+    // Three times the line's measured ECU wait: no reply here is lost.
+    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" +
+                                      std::to_string(3 * AtteseLinea::Misura(relay.Dispositivo(), base)) + "\nCOM3=" +
+                                      relay.Dispositivo() + "\n");
     ModBlck::AttesaPipe = Lentezza::AttesaPipeUs;
     Avvia();
     ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), ModPipe::EsitoTransazione::Fatta);

@@ -859,8 +859,9 @@ protected:
         relay_ = std::make_unique<RelayCorrotto>(ecu_->Dispositivo());
         if (relay_->Dispositivo().empty()) return nullptr;
         // The waits restored by ClienteTrasferimenti's tear-down.
-        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(AtteseLinea::Imposta()) +
-                                          "\nCOM3=" + relay_->Dispositivo() + "\n");
+        const int64_t attesa = AtteseLinea::Imposta(AtteseLinea::MisuraPerProgramma(relay_->Dispositivo(), base));
+        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(attesa) + "\nCOM3=" +
+                                          relay_->Dispositivo() + "\n");
         if (!ModPipe::AvviaProcessoCom(base.File("bin"))) return nullptr;
         if (Invia(PIPE_OPEN_PORT, std::string(1, '\x03')) != ModPipe::EsitoTransazione::Fatta || ModPipe::StatoRisposta != 1) return nullptr;
         for (size_t n : {2u, 3u, 5u, 15u, 18u})

@@ -56,35 +56,31 @@ inline void ImpostaSetCom(SupportoTest::CartellaBase& base, const std::string& c
     base.Scrivi("bin/SetCom.ini", setCom);
 }
 
-// The ECU wait on a serial line, ms. The relay and the simulated ECUs behind
-// it answer in real time, and on a loaded machine a reply may take several
-// times the shipped ECU wait (150 ms): the wait such a machine meets on a
-// line (AtteseLinea), so that a reply lost to load never reads as an ECU
-// whose data changed.
-inline constexpr int32_t AttesaEcuLineaMs = AtteseLinea::EcuMs;
-
 // A run over a serial line: only COM0 is listed and the search starts there.
-// The ECU wait is `AttesaEcuLineaMs`, the long one and the pipe wait around
-// it derived as AtteseLinea does, so that the only replies missing are those
-// a test takes away. `radice` gets the sysfs root to put back afterwards.
+// `radice` gets the sysfs root to put back afterwards.
 inline void PreparaLineaSeriale(SupportoTest::CartellaBase& base, std::string& radice) {
-    ImpostaSetCom(base, "[AttesaGlobale_usec]", int64_t{AttesaEcuLineaMs} * 1000);
-    ImpostaSetCom(base, "[MolAttesaGlobale]", AtteseLinea::Moltiplicatore);
-    ImpostaSetCom(base, "[AttesaPipe_usec]",
-                  (int64_t{AttesaEcuLineaMs} * AtteseLinea::Moltiplicatore + 2000) * 1000);
     radice = DevLister::RadiceSysfs;
     DevLister::RadiceSysfs = base.File("sys");
     std::filesystem::create_directories(DevLister::RadiceSysfs);
     base.Scrivi("bin/PortCom.ini", "0\r\n");
 }
 
-// The companion in serial mode with COM0 on `dispositivo` (the relay's line).
-// The program sends its ECU wait only around its slow commands: until the
-// first of them the companion waits as its own settings say, and so the
-// line's wait goes there too.
+// The companion in serial mode with COM0 on `dispositivo` (the relay's line,
+// or the ECU's). The relay and the simulated ECUs behind it answer in real
+// time, and on a loaded machine a reply may take several times the shipped
+// ECU wait (150 ms): the program's ECU wait is the line's, measured now
+// (AtteseLinea), the long one and the pipe wait around it derived as
+// AtteseLinea does, so that a reply lost to load never reads as an ECU whose
+// data changed. The program sends its ECU wait only around its slow
+// commands: until the first of them the companion waits as its own settings
+// say, and so the line's wait goes there too.
 inline void ScriviCompagnoSeriale(SupportoTest::CartellaBase& base, const std::string& dispositivo) {
-    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(AttesaEcuLineaMs) +
-                                      "\nCOM0=" + dispositivo + "\n");
+    const int64_t attesa = AtteseLinea::MisuraPerProgramma(dispositivo, base);
+    ImpostaSetCom(base, "[AttesaGlobale_usec]", attesa * 1000);
+    ImpostaSetCom(base, "[MolAttesaGlobale]", AtteseLinea::Moltiplicatore);
+    ImpostaSetCom(base, "[AttesaPipe_usec]", (attesa * AtteseLinea::Moltiplicatore + 2000) * 1000);
+    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(attesa) + "\nCOM0=" +
+                                      dispositivo + "\n");
 }
 
 // After a test: the start undone, the exit flag down and the link searching

@@ -179,8 +179,8 @@ TEST(AggiornamentoFirmware, SalvataggioPrimaDellaProgrammazioneSuLinea) {
     };
 
     // The fourth chunk's reply of the third map lost, once and twice in a
-    // row; the first one's come past the ECU's wait, the line then owing
-    // that read.
+    // row; the first one's come once the read is given up and the next
+    // request has reached the ECU, the line then owing that read.
     uint8_t giorno = 0x15;
     const std::pair<const char*, std::function<void()>> guasti[] = {
         {"lost", [&relay] { relay.MutoUnaVolta(CMD_READ_MAPE, 3); }},
@@ -190,7 +190,7 @@ TEST(AggiornamentoFirmware, SalvataggioPrimaDellaProgrammazioneSuLinea) {
              relay.MutoUnaVolta(CMD_READ_MAPE, 3);
              relay.MutoUnaVolta(CMD_READ_MAPE, 3);
          }},
-        {"late", [&relay] { relay.RitardaUnaVolta(CMD_READ_MAPE, AvvioE2e::AttesaEcuLineaMs * 3 / 2); }},
+        {"late", [&relay] { relay.TrattieniUnaVolta(CMD_READ_MAPE); }},
     };
     for (const auto& [nome, guasto] : guasti) {
         SCOPED_TRACE(nome);

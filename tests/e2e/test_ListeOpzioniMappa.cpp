@@ -192,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(DueCentraline, ListeOpzioniMappa, ::testing::Range(0, s
                          });
 
 // The full editor's view switch pressed while its write is slow on the line
-// (the threshold table's reply late past several display ticks): the switch
+// (the threshold table's reply held back until several display ticks have
+// passed, within the ECU wait): the switch
 // never shows the view it had while the new one is being written, and shows
 // the new one once it is written, whatever page the write then shows (turned
 // on, the coarse view, where the editor's page no longer ticks); the ECU
@@ -220,7 +221,7 @@ TEST_F(InterruttoreVista, MaiLaVistaDiPrimaMentreLaNuovaVieneScritta) {
         int indietro = 0;
         const QMetaObject::Connection k = QObject::connect(
             b, &QAbstractButton::toggled, [&indietro, prima](bool acceso) { indietro += acceso == prima; });
-        relay->RitardaUnaVolta(CMD_WRITE_SOGLIE, 500);
+        relay->TrattieniUnaVolta(CMD_WRITE_SOGLIE, 0);
         {
             // Space on the focused switch, as on a person's keyboard.
             const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
@@ -228,6 +229,9 @@ TEST_F(InterruttoreVista, MaiLaVistaDiPrimaMentreLaNuovaVieneScritta) {
             QTest::keyClick(b, Qt::Key_Space);
         }
         ASSERT_EQ(b->isChecked(), !prima);
+        ASSERT_TRUE(AttendiFinche([this] { return relay->Trattenute() > 0; }, Lentezza::LimiteMs()));
+        Lascia(3);
+        relay->Rilascia();
         ASSERT_NO_FATAL_FAILURE(Finisci());
         QObject::disconnect(k);
         EXPECT_EQ(indietro, 0) << "shown as before while the new view was being written";

@@ -12,6 +12,7 @@
 
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
+#include "support/AtteseLinea.h"
 #include "support/Lentezza.h"
 
 class FissaggioLinea : public FissaggioConnessione {
@@ -24,6 +25,7 @@ protected:
         ASSERT_FALSE(ecu_->Dispositivo().empty());
         relay_ = std::make_unique<RelayCorrotto>(ecu_->Dispositivo());
         ASSERT_FALSE(relay_->Dispositivo().empty());
+        attesaEcuLineaMs = multiploAttesaLinea * AtteseLinea::Misura(relay_->Dispositivo(), base);
         base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=" + std::to_string(baudLinea) +
                                           "\nAttesaEcuMs=" + std::to_string(attesaEcuLineaMs) +
                                           "\nCOM0=" + relay_->Dispositivo() + "\n");
@@ -41,10 +43,11 @@ protected:
         if (attese_) std::tie(ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa) = *attese_;
     }
     // The ECU wait on the line, the companion's until the program sets one and
-    // the program's after that (long: x `moltiplicatoreLinea`): the shared
-    // one. The pipe wait (0: 2 s above the long ECU wait) keeps the
+    // the program's after that (long: x `moltiplicatoreLinea`): the line's
+    // measured as it starts (AtteseLinea::Misura), `multiploAttesaLinea` times
+    // over. The pipe wait (0: 2 s above the long ECU wait) keeps the
     // companion's answer within it.
-    int32_t attesaEcuLineaMs = Lentezza::AttesaEcuLineaMs, moltiplicatoreLinea = 3, attesaPipeLineaMs = 0;
+    int32_t attesaEcuLineaMs = 0, multiploAttesaLinea = 1, moltiplicatoreLinea = 3, attesaPipeLineaMs = 0;
     // The companion's line speed; a fixture pacing the relay sets the same.
     int32_t baudLinea = 115200;
     RelayCorrotto& relay() { return *relay_; }

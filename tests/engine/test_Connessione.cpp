@@ -10,6 +10,7 @@
 
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
+#include "support/AtteseLinea.h"
 #include "config/MDIFrmCaricamentoMemoria.h"
 #include "config/ModMainConfigurazioneEcu.h"
 #include "link/ModBlckMappe.h"
@@ -446,8 +447,11 @@ TEST_F(Connessione, BloccoMaiRispostoFermaLaRicercaNominandolo) {
     ASSERT_FALSE(ecu.Dispositivo().empty());
     RelayCorrotto relay(ecu.Dispositivo());
     ASSERT_FALSE(relay.Dispositivo().empty());
-    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=200\nCOM0=" + relay.Dispositivo() + "\n");
-    ModBlck::AttesaPipe = Lentezza::AttesaPipePersaUs;
+    // The line's ECU wait, measured; the pipe wait 2 s above it.
+    const int32_t attesa = AtteseLinea::Misura(relay.Dispositivo(), base);
+    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(attesa) + "\nCOM0=" +
+                                      relay.Dispositivo() + "\n");
+    ModBlck::AttesaPipe = std::max(Lentezza::AttesaPipePersaUs, (attesa + 2000) * 1000);
     Avvia();
     struct Caso {
         uint8_t comando;
@@ -525,22 +529,23 @@ TEST_F(Connessione, VettoriMaiLettiFermanoLaRicerca) {
     EXPECT_EQ(std::count(m.begin(), m.end(), "Error 006 - Comunication error"), static_cast<long>(m.size() - 1));
 }
 
-// Through a serial line that delivers chosen replies past the ECU wait: block
-// 2's reply arrives while block 3's, itself late, is awaited. A late reply
-// never lands in the block read after it; the download that missed a reply is
-// done again, and every block ends holding its own reply.
+// Through a serial line that delivers a chosen reply past the ECU wait: block
+// 2's reply arrives once its read is given up, while block 3's, which the ECU
+// sends after it, is awaited. A late reply never lands in the block read
+// after it; the download that missed a reply is done again, and every block
+// ends holding its own reply.
 TEST_F(Connessione, RispostaInRitardoNonFinisceNelBloccoSuccessivo) {
     CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
     ASSERT_FALSE(ecu.Dispositivo().empty());
     RelayCorrotto relay(ecu.Dispositivo());
     ASSERT_FALSE(relay.Dispositivo().empty());
-    constexpr int32_t attesaEcuMs = 300;
-    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(attesaEcuMs) +
-                                      "\nCOM0=" + relay.Dispositivo() + "\n");
-    ModBlck::AttesaPipe = Lentezza::AttesaPipePersaUs;
+    // The line's ECU wait, measured; the pipe wait 2 s above it.
+    const int32_t attesa = AtteseLinea::Misura(relay.Dispositivo(), base);
+    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(attesa) + "\nCOM0=" +
+                                      relay.Dispositivo() + "\n");
+    ModBlck::AttesaPipe = std::max(Lentezza::AttesaPipePersaUs, (attesa + 2000) * 1000);
     Avvia();
-    relay.RitardaUnaVolta(0x0D, attesaEcuMs + 100);
-    relay.RitardaUnaVolta(0x0E, 200);
+    relay.TrattieniUnaVolta(0x0D);
     MDIFrm::ConnettiCentralina();
     ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
     for (size_t n : BlocchiScaricati) VerificaRispostaPropria(n);

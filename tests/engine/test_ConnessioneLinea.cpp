@@ -246,14 +246,22 @@ TEST_F(ConnessioneSuLinea, SondaSenzaRispostaLasciaLaCapacitaIgnota) {
 }
 
 // Another operation takes the line while the search pauses before asking the
-// ECU it found for its identification, and holds it a while: each step the
-// search begins meanwhile is refused unsent, never taken for a port or an ECU
-// that did not answer. It is done again once the line is free, on the same
-// port and without asking the port again, and the ECU connects.
+// ECU it found for its identification, and holds it until the search has
+// begun a step: each step the search begins meanwhile is refused unsent,
+// never taken for a port or an ECU that did not answer. It is done again once
+// the line is free, on the same port and without asking the port again, and
+// the ECU connects.
 TEST_F(ConnessioneSuLinea, PassoRifiutatoRifattoALineaLibera) {
     const std::string lettura = ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[3].TramaRichiesta);
-    // The other operation's read is answered 300 ms late (within the ECU wait).
-    relay().RitardaUnaVolta(ComandoBlocco(3), 300);
+    // The other operation's read is answered once a step of the search has
+    // been refused (within the ECU wait).
+    relay().TrattieniUnaVolta(ComandoBlocco(3), 0);
+    const uint32_t rifiutate = ModPipe::TransazioniRifiutate;
+    QTimer rifiuto;
+    QObject::connect(&rifiuto, &QTimer::timeout, [&] {
+        if (ModPipe::TransazioniRifiutate > rifiutate) relay().Rilascia();
+    });
+    rifiuto.start(1);
     auto esitoAltra = ModPipe::EsitoTransazione::RifiutataNonInviata;
     bool presa = false;
     // On the other stack, as soon as the search gives the line up; gone with this scope.
@@ -270,7 +278,6 @@ TEST_F(ConnessioneSuLinea, PassoRifiutatoRifattoALineaLibera) {
         }
         if (ui->messaggiRicerca.size() == 40) ModMain::LineaPersa = 1;
     };
-    const uint32_t rifiutate = ModPipe::TransazioniRifiutate;
     Riconnetti();
     EXPECT_EQ(esitoAltra, ModPipe::EsitoTransazione::Fatta);
     EXPECT_GT(ModPipe::TransazioniRifiutate, rifiutate);

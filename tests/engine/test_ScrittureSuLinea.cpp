@@ -16,13 +16,14 @@
 
 class ScrittureSuLinea : public ClienteSuRelay {
 protected:
-    // Three times the shared line wait: a lost reply here costs it.
-    static constexpr int32_t AttesaEcuMs = 3 * Lentezza::AttesaEcuLineaMs;
-
     // The relay on the line, or nullptr when the line could not be set up.
+    // The ECU wait is three times the line's measured one: no reply here is
+    // lost, and one ends its exchange as soon as it is whole.
     RelayCorrotto* ApriLinea() {
         ModBlck::AttesaPipe = Attesa;
-        return ClienteSuRelay::ApriLinea(AttesaEcuMs);
+        RelayCorrotto* relay = ClienteSuRelay::ApriLinea();
+        if (relay) AttesaEcu(3 * attesaLinea);
+        return relay;
     }
     // Value k of block n as the ECU holds it now.
     int32_t ValoreEcu(size_t n, size_t k) {

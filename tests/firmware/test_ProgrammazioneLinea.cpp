@@ -40,13 +40,13 @@ std::string TestoEtichetta(const QLabel* l) { return l->text().toStdString(); }
 
 class ProgrammazioneSuLinea : public FissaggioProgrammazioneSu<FissaggioLinea> {
 protected:
-    // On the line the ECU wait is twice the shared line wait, not the 250 ms
-    // the page's fixture sets, with a long one of twice that and the pipe wait
-    // 2 s above the long one: room on any machine, so that the only replies
-    // missing are those a test takes away.
+    // On the line the ECU wait is twice the line's measured wait, not the
+    // 250 ms the page's fixture sets, with a long one of twice that and the
+    // pipe wait 2 s above the long one: room on any machine, so that the only
+    // replies missing are those a test takes away.
     void SetUp() override {
         FissaggioProgrammazioneSu<FissaggioLinea>::SetUp();
-        attesaEcuLineaMs = 2 * Lentezza::AttesaEcuLineaMs;
+        multiploAttesaLinea = 2;
         moltiplicatoreLinea = 2;
     }
     // A new ECU playing `scenario` with the engine stopped, connected by the

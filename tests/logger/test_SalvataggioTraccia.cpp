@@ -350,8 +350,8 @@ TEST_F(SalvataggioTraccia, UccisoSuLineaSerialeLasciaUnaCoppiaEIlSalvato) {
     RelayCorrotto relay(ecu.Dispositivo());
     ASSERT_FALSE(relay.Dispositivo().empty());
     relay.ritardoMs = 2;
-    // The program's waits and the companion's as a loaded machine meets
-    // them (the child takes them over), put back afterwards.
+    // The program's waits and the companion's from the line's measured one
+    // (the child takes them over), put back afterwards.
     struct Attese {
         int32_t globale = ModBlck::AttesaGlobale, moltiplicatore = ModBlck::MoltiplicatoreAttesa,
                 pipe = ModBlck::AttesaPipe;
@@ -361,8 +361,9 @@ TEST_F(SalvataggioTraccia, UccisoSuLineaSerialeLasciaUnaCoppiaEIlSalvato) {
             ModBlck::AttesaPipe = pipe;
         }
     } attese;
-    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=19200\nAttesaEcuMs=" + std::to_string(AtteseLinea::Imposta()) +
-                                      "\nCOM0=" + relay.Dispositivo() + "\n");
+    const int64_t attesa = AtteseLinea::Imposta(AtteseLinea::MisuraPerProgramma(relay.Dispositivo(), base));
+    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=19200\nAttesaEcuMs=" + std::to_string(attesa) + "\nCOM0=" +
+                                      relay.Dispositivo() + "\n");
     UccidiSalvataggi(Linea::Seriale);
 }
 

@@ -13,7 +13,9 @@
 // A wait for something that comes waits for it, bounded only by the hang
 // bound: a test process that starts or ends no case and reports no progress
 // for SecondiSenzaProgressi() is taken as hung and ended (tests/support/main.cpp).
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 
 namespace Lentezza {
@@ -42,10 +44,21 @@ inline constexpr int32_t AttesaPipeUs = 60'000'000 * Fattore;
 inline constexpr int32_t AttesaPipePersaUs = 2'000'000 * Fattore;
 
 // The ECU wait of a test over a real serial line (a pseudo-terminal, a relay
-// and the standalone simulated ECU, each a process of its own), ms. Those
-// answer in real time, and on a loaded machine a reply may take several
-// times the shipped wait (150 ms): this one a loaded machine meets, so that
-// the only replies missing are those a test takes away (each costs it).
-inline constexpr int32_t AttesaEcuLineaMs = 500 * Fattore;
+// and the standalone simulated ECU, each a process or thread of its own), ms,
+// from how slowly the machine runs as the test runs: `MultiploGiroLinea`
+// times the round trip of a request through them measured as the case
+// starts (`giroMs`, AtteseLinea::Misura), never under
+// `AttesaEcuLineaMinimaMs`, which an idle machine meets, nor over
+// `AttesaEcuLineaMassimaMs`, so that the replies a test takes away, each of
+// which costs it, keep a case within the hang bound. So the only replies
+// missing are those a test takes away.
+inline constexpr int32_t AttesaEcuLineaMinimaMs = 500 * Fattore;
+inline constexpr int32_t AttesaEcuLineaMassimaMs = 5000 * Fattore;
+inline constexpr int32_t MultiploGiroLinea = 20;
+inline int32_t AttesaEcuLineaMs(double giroMs) {
+    return static_cast<int32_t>(std::clamp(std::ceil(giroMs * MultiploGiroLinea),
+                                           static_cast<double>(AttesaEcuLineaMinimaMs),
+                                           static_cast<double>(AttesaEcuLineaMassimaMs)));
+}
 
 } // namespace Lentezza
