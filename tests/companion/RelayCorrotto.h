@@ -209,6 +209,16 @@ public:
         salta_[comando] = salta;
         ripeti_[comando] = volte;
     }
+    // The first reply to `lettura` after a reply to `scrittura` has passed is
+    // replaced by the last reply to `lettura` before that one: the check read
+    // after a write answered with the data as before it, however many reads
+    // came first.
+    void RipetiVecchiaDopo(uint8_t lettura, uint8_t scrittura) {
+        std::lock_guard<std::mutex> l(mutex_);
+        letturaDopo_ = lettura;
+        scritturaDopo_ = scrittura;
+        vecchiaDopo_.clear();
+    }
     // Every reply swallowed while set, as on a line gone dead.
     std::atomic<bool> muto{false};
     // Another ECU on the line from now on (its pseudo-terminal); false when
@@ -441,6 +451,13 @@ private:
     }
     std::string Ripeti(uint8_t comando, const std::string& t) {
         std::lock_guard<std::mutex> l(mutex_);
+        if (comando == scritturaDopo_ && letturaDopo_ >= 0) {
+            vecchiaDopo_ = ultima_[static_cast<size_t>(letturaDopo_)];
+        } else if (comando == letturaDopo_ && !vecchiaDopo_.empty()) {
+            letturaDopo_ = scritturaDopo_ = -1;
+            ultima_[comando] = t;
+            return std::exchange(vecchiaDopo_, {});
+        }
         if (ripeti_[comando] > 0 && salta_[comando] == 0 && !vecchia_[comando].empty()) {
             --ripeti_[comando];
             return vecchia_[comando];
@@ -507,6 +524,8 @@ private:
     std::array<int32_t, 256> mutiUnaVolta_{}, saltaMuti_{};
     std::array<std::string, 256> ultima_, vecchia_;
     std::array<int32_t, 256> salta_{}, ripeti_{};
+    int32_t letturaDopo_ = -1, scritturaDopo_ = -1;
+    std::string vecchiaDopo_;
     int32_t spezza_ = -1;
     size_t primiSpezzata_ = 0;
     // -1 for every command: none delayed, held.

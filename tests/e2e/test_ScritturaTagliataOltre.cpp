@@ -99,8 +99,8 @@ TEST_F(ScritturaTagliataOltre, RilettaDiversaDettaComeTale) {
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_COMMUTAZIONE));
     const Immagine prima = SuLinea();
     const std::string mostratoPrima = ScritturaTagliataComune::TemperaturaMostrata();
-    // The read the write is built on passes; the check read after it gets the block as before.
-    relay->RipetiVecchia(LetturaBlocco3, 1, 1);
+    // The reads the write is built on pass; the check read after it gets the block as before.
+    relay->RipetiVecchiaDopo(LetturaBlocco3, CMD_WRITE_BLK3);
     {
         const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
         ASSERT_NO_FATAL_FAILURE(ScritturaTagliataComune::TemperaturaDiCommutazione(f));
