@@ -59,6 +59,12 @@ bool ScenarioSimulato::Leggi(const std::string& chiave, const std::string& valor
         mem10 = v == "1";
     } else if (chiave == "contenuto") {
         contenutoAltro = v == "altro";
+    } else if (chiave == "matricola") {
+        try {
+            matricola = std::stoi(v);
+        } catch (...) {
+            return false;
+        }
     } else if (chiave == "motore") {
         motoreFermo = v == "fermo";
         riduttoreCaldo = v == "caldo";
@@ -103,6 +109,7 @@ void CentralinaSimulata::ImpostaScenario(const ScenarioSimulato& s) {
     PreparaFlash();
 
     if (s.contenutoAltro) ContenutoAltro();
+    if (s.matricola >= 0 && blocchi_.size() > 5) ImpostaValore(5, 0, s.matricola);
 
     // The car's trouble codes, as the extended OBD block reports them.
     if (blocchi_.size() > 20) {

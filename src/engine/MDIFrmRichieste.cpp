@@ -26,6 +26,8 @@
 #include "engine/MDIFrmLetture.h"
 #include "engine/ModBlckSequenza.h"
 #include "engine/ModMainConnessione.h"
+#include "engine/ModMainIdentitaEcu.h"
+#include "engine/ModMainRegistroCambio.h"
 #include "engine/ModMainOrigineDati.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModEmula.h"
@@ -598,7 +600,26 @@ bool EseguiRiga(int32_t codice) {
     return true;
 }
 
+// Changes being written now, on either stack: the close reads it on the main one.
+int cambiInScrittura = 0;
+
 } // namespace
+
+ScritturaCambio::ScritturaCambio() { ++cambiInScrittura; }
+ScritturaCambio::~ScritturaCambio() { --cambiInScrittura; }
+bool CambioInScrittura() { return cambiInScrittura > 0; }
+
+void CambioNonFinito() {
+    const ModMain::RegistroCambioTrovato trovato = ModMain::TrovaRegistroCambio();
+    switch (trovato.stato) {
+    case ModMain::RegistroCambioTrovato::Stato::Nessuno: return;
+    case ModMain::RegistroCambioTrovato::Stato::Illeggibile:
+        ModMain::MostraVoceEDettagli(ModMain::VoceRegistroCambioDanneggiato,
+                                     QString::fromLocal8Bit(ModMain::MettiDaParteRegistro(trovato.percorso).c_str()));
+        return;
+    case ModMain::RegistroCambioTrovato::Stato::Presente: return;
+    }
+}
 
 void EseguiRichiesta() {
     const int32_t codice = ModMain::RichiestaPendente;
@@ -621,6 +642,8 @@ void EseguiRichiesta() {
     // is sent, and every writer it reaches refuses it too. A request that
     // only reads runs with no context: it may read, never write.
     const bool lettura = ModMain::RichiestaSenzaModifiche(codice);
+    std::optional<ScritturaCambio> scrittura;
+    if (cambio && !lettura) scrittura.emplace();
     const bool fuoriOrigine = generazione != ModMain::GenerazioneDati && !lettura;
     ModMain::ContestoDati contesto(lettura ? ModMain::GenerazioneNessuna : generazione);
     bool errore = false;

@@ -57,6 +57,7 @@
 #include "support/SupportoTest.h"
 #include "support/TaraturaBreve.h"
 #include "e2e/AvvioE2e.h"
+#include "e2e/ProcessoFiglio.h"
 
 namespace RipristinoProcessi {
 
@@ -69,13 +70,7 @@ void Annota(const std::string& riga) {
     std::fflush(stdout);
 }
 
-// A box's text on one line.
-std::string SuUnaRiga(std::string t) {
-    for (size_t k = 0; (k = t.find("\r\n", k)) != std::string::npos;) t.replace(k, 2, "|");
-    for (char& c : t)
-        if (c == '\n' || c == '\r') c = '|';
-    return t;
-}
+using ProcessoFiglio::SuUnaRiga;
 
 // Dictionary entries a case compares the boxes with, written out by each start.
 constexpr int16_t VociScritte[] = {ModTaratura::VoceIdentitaNonLetta, 1034, 1035, 948, 991};
@@ -206,52 +201,14 @@ struct Avvio {
 // `uccidi`, when given: the start is killed as soon as it holds.
 Avvio Esegui(const SupportoTest::CartellaBase& base, const std::string& ruolo,
              const std::function<bool()>& uccidi = nullptr) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(VarRuolo, QString::fromStdString(ruolo));
-    env.insert(VarBase, QString::fromStdString(base.Percorso()));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    // A run of this test ended from outside (ctest's time-out) ends the start too.
-    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RipristinoProgramma.InUnProcessoSuo")});
-    EXPECT_TRUE(p.waitForStarted(Lentezza::LimiteMs()));
-    // A start that never ends (a box that never comes) is ended far beyond
-    // a start, a connection and a restore. Its lines are passed on as they
-    // come, so that a run ended from outside shows how far it got.
-    Annota("---- start: " + ruolo);
-    QByteArray uscita;
-    QElapsedTimer silenzio;
-    silenzio.start();
-    bool ucciso = false, scaduto = false;
-    while (p.state() != QProcess::NotRunning) {
-        p.waitForReadyRead(20);
-        const QByteArray nuova = p.readAll();
-        std::fwrite(nuova.constData(), 1, static_cast<size_t>(nuova.size()), stdout);
-        std::fflush(stdout);
-        uscita += nuova;
-        if (!nuova.isEmpty()) {
-            silenzio.restart();
-            SupportoTest::Progresso();
-        }
-        scaduto = silenzio.elapsed() > Lentezza::LimiteMs();
-        if (scaduto || (uccidi && uccidi())) {
-            ucciso = true;
-            p.kill();
-            p.waitForFinished(Lentezza::LimiteMs());
-        }
-    }
-    uscita += p.readAll();
+    const ProcessoFiglio::Esito e = ProcessoFiglio::Esegui(
+        "RipristinoProgramma.InUnProcessoSuo",
+        {{VarRuolo, QString::fromStdString(ruolo)}, {VarBase, QString::fromStdString(base.Percorso())}}, ruolo, uccidi);
+    const bool ucciso = e.ucciso;
     Avvio a;
-    a.testo = uscita.toStdString() + "\n(start \"" + ruolo + "\": " +
-              (scaduto     ? std::string("killed after a hang's bound in silence, it never ended by itself")
-               : ucciso    ? std::string("killed by the case")
-                           : "ended with status " + std::to_string(p.exitCode()) +
-                                 (p.exitStatus() == QProcess::NormalExit ? "" : " (crashed)")) +
-              ")";
-    a.finito = !ucciso && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    for (const QByteArray& riga : uscita.split('\n')) {
-        const std::string s = riga.toStdString();
+    a.testo = e.testo;
+    a.finito = e.finito;
+    for (const std::string& s : e.righe) {
         if (s.rfind("BOX ", 0) == 0) a.caselle.push_back(s.substr(4));
         if (s.rfind("ATTESO ", 0) == 0) a.atteso = s.substr(7);
         if (s.rfind("TARATURA ", 0) == 0) a.taratura = s.substr(9);
