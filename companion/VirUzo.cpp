@@ -42,7 +42,9 @@ enum : uint8_t {
     MANOPOLA_TRATTIENI = 8,         // the next reply packet is held until a release packet comes
     MANOPOLA_RILASCIA = 9,          // the release: sends the held reply; it gets no reply of its own
     MANOPOLA_ECU_MUTA = 10,         // the simulated ECU does not answer
-    MANOPOLA_ECU_RIFIUTO = 11,      // status byte of the simulated ECU's block writes
+    MANOPOLA_ECU_RIFIUTO = 11,      // status byte of the simulated ECU's writes; then (byte 1) writes
+                                    // carried out before the first refused and (byte 2) how many are
+                                    // refused before the status goes back to 0 (0: every one)
     MANOPOLA_ECU_CORROTTE = 12,     // next ECU replies with a wrong check byte
     MANOPOLA_ECU_PERSE = 13,        // next ECU frames not answered
     MANOPOLA_ECU_RITARDO_MS = 14,   // the ECU answers this much later
@@ -249,7 +251,11 @@ private:
             if (ecu_->ImpostaManopolaTaratura(static_cast<uint8_t>(dati[0]), v)) return;
             switch (static_cast<uint8_t>(dati[0])) {
             case MANOPOLA_ECU_MUTA: ecu_->manopole.muta = v != 0; break;
-            case MANOPOLA_ECU_RIFIUTO: ecu_->manopole.statoRifiuto = static_cast<uint8_t>(v); break;
+            case MANOPOLA_ECU_RIFIUTO:
+                ecu_->manopole.statoRifiuto = static_cast<uint8_t>(v & 0xFF);
+                ecu_->manopole.scrittureAmmesse = (v >> 8) & 0xFF;
+                ecu_->manopole.scrittureRifiutate = (v >> 16) & 0xFF;
+                break;
             case MANOPOLA_ECU_CORROTTE: ecu_->manopole.risposteCorrotte = v; break;
             case MANOPOLA_ECU_PERSE: ecu_->manopole.rispostePerse = v; break;
             case MANOPOLA_ECU_RITARDO_MS: ecu_->manopole.ritardoMs = v; break;

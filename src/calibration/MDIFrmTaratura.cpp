@@ -25,6 +25,7 @@
 #include "link/ModBlckDatiLive.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTrame.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModBlckVettori.h"
 #include "link/ModMainStatoLinea.h"
@@ -52,7 +53,9 @@ void LeggiBloccoRipristino(size_t n) {
 }
 
 bool ScriviCopiaTaratura(const BloccoParametri& copia, uint8_t comando) {
-    return TrasferimentoRiuscito(ModBlck::ScriviBloccoEcu(copia, comando), ModPipe::StatoRisposta);
+    return TrasferimentoRiuscito(ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Taratura,
+                                                              ModBlck::TramaDiBlocco(copia, comando)),
+                                 ModPipe::StatoRisposta);
 }
 
 void RicalcolaTempoBlocco() {
@@ -262,7 +265,10 @@ std::vector<ParteRipristino> PartiRipristino() {
                      [] {
                          // The stored reply 42 01 7D 20 00, one byte, the 120 table bytes, XOR.
                          const std::string& r = CopiaTabella20Taratura;
-                         return r.size() >= 126 && ModBlck::ScriviComandoEcu(CMD_WRITE_TRISULT, r.substr(6, 120)) == EsitoTransazione::Fatta &&
+                         return r.size() >= 126 &&
+                                ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Taratura,
+                                                              ModBlck::TramaComando(CMD_WRITE_TRISULT, r.substr(6, 120))) ==
+                                    EsitoTransazione::Fatta &&
                                 ModPipe::StatoRisposta == 1;
                      },
                      ModMain::TestoVoce(VoceParteTabella20), VoceNonRipristinataTabella20});

@@ -24,6 +24,7 @@
 #include "link/ComandiPipe.h"
 #include "link/ModBlckComandi.h"
 #include "link/ModBlckTrame.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModBlckTrameSalvate.h"
 #include "link/ModMainStatoLinea.h"
@@ -101,11 +102,14 @@ std::optional<std::map<std::string, std::string>> CfgEcuSezioni(const std::strin
 
 bool CfgEcuLeggiBloccoModo2(size_t n) {
     if (n >= TabellaBlocchi.size()) return false;
-    const int32_t modo = ModPipe::ModoLinea;
-    if (ModBlck::ImpostaModoLinea(2) != EsitoTransazione::Fatta) return false;
-    if (ModBlck::LeggiBloccoEcu(n, TabellaBlocchi[n], true) != EsitoTransazione::Fatta) return false;
-    ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo));
-    return true;
+    ModBlck::ModoLineaDue modo;
+    if (modo.Impostato() != EsitoTransazione::Fatta) return false;
+    return modo.Fine(ModBlck::LeggiBloccoEcu(n, TabellaBlocchi[n], true) == EsitoTransazione::Fatta);
+}
+
+// A write of the configuration's own: its record names the file.
+EsitoTransazione CfgEcuScrivi(const std::string& trama) {
+    return ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione, trama);
 }
 
 bool CfgEcuScriviTabella(const char* sezione, uint8_t comando, size_t blocco) {
@@ -113,7 +117,7 @@ bool CfgEcuScriviTabella(const char* sezione, uint8_t comando, size_t blocco) {
     if (!LeggiRigheFile(ModBlck::CercaConfigurazionePredefinita(), sezione, riga) || riga.empty()) return false;
     const auto trama = FCfg::TramaDaHex(riga);
     if (!trama || !CfgEcuTramaAttesa(sezione, *trama)) return false;
-    if (ModBlck::ScriviComandoEcu(comando, *FCfg::DatiTrama(*trama)) != EsitoTransazione::Fatta) return false;
+    if (CfgEcuScrivi(ModBlck::TramaComando(comando, *FCfg::DatiTrama(*trama))) != EsitoTransazione::Fatta) return false;
     return blocco < TabellaBlocchi.size() && ModBlck::LeggiBloccoEcu(blocco, TabellaBlocchi[blocco], true) == EsitoTransazione::Fatta;
 }
 
@@ -185,8 +189,8 @@ EsitoSalvataggioEcu SalvaConfigurazioneDaEcuEsito(const std::string& percorso, i
         if (n < TabellaBlocchi.size()) t[sezione] = TabellaBlocchi[n].UltimaRisposta;
     };
 
-    const int32_t modo = ModPipe::ModoLinea;
-    if (ModBlck::ImpostaModoLinea(2) != EsitoTransazione::Fatta) esito = E::NonSalvato;
+    ModBlck::ModoLineaDue modo;
+    if (modo.Impostato() != EsitoTransazione::Fatta) esito = E::NonSalvato;
     comando(FCfg::SezioneFw, CMD_READ_MEM1);
     blocco("[BLK_1]", 1);
     blocco("[BLK_2]", 2);
@@ -242,7 +246,7 @@ EsitoSalvataggioEcu SalvaConfigurazioneDaEcuEsito(const std::string& percorso, i
         memoria("[BLK_DINST]", 18);
     }
     if (!ok()) return esito;
-    if (ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) != EsitoTransazione::Fatta) return E::NonSalvato;
+    if (!modo.Fine(true)) return E::NonSalvato;
     t["[BLK_3]"] = FCfg::NormalizzaBlocco3(t["[BLK_3]"]);
     return FCfg::ScriviFileSicuro(percorso, FCfg::ComponiFile(FCfg::RigaInfo(), NotaConfigurazione, t, ConfigEstesa))
                ? E::Salvato
@@ -383,31 +387,31 @@ bool CaricaConfigurazioneInEcu(const std::string& percorso) {
         ModBlck::ImpostaNomeConfigurazione(NomeConfigurazione, NotaConfigurazione);
     }
 
-    const int32_t modo = ModPipe::ModoLinea;
-    bool ok = ModBlck::ImpostaModoLinea(2) == EsitoTransazione::Fatta;
+    ModBlck::ModoLineaDue modo;
+    bool ok = modo.Impostato() == EsitoTransazione::Fatta;
     // From the first write to the end, a record names the file for this ECU;
     // without it nothing is written (a box names the folder), and the line
     // and the switchover go back as at the end of a load.
     const bool scritta = ok && !invii.empty();
     if (scritta && !RegistraCaricamento(percorso)) {
-        if (ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) == EsitoTransazione::Fatta && commutazione) ModBlck::EseguiCommutazione();
+        if (modo.Fine(true) && commutazione) ModBlck::EseguiCommutazione();
         return false;
     }
     for (const auto& i : invii)
-        if (ok) ok = ModBlck::ScriviTramaEcu(i.trama) == EsitoTransazione::Fatta;
+        if (ok) ok = CfgEcuScrivi(i.trama) == EsitoTransazione::Fatta;
     if (richiesta == REQ_LOAD_CONFIG_FILE) {
         ok = ok && ModBlck::AzzeraTGas() == EsitoTransazione::Fatta;
         if (fabbrica) ok = ok && ModBlck::AzzeraTBenz() == EsitoTransazione::Fatta;
         ok = ok && ModBlck::AzzeraTIsto() == EsitoTransazione::Fatta;
         ok = ok && ModBlck::AzzeraTRisult() == EsitoTransazione::Fatta;
-        ok = ok && ModBlck::ScriviComandoEcu(CMD_CLEAR_ERRORS) == EsitoTransazione::Fatta;
+        ok = ok && CfgEcuScrivi(ModBlck::TramaComando(CMD_CLEAR_ERRORS)) == EsitoTransazione::Fatta;
         if (ok) ModGlobFunct::AttendiMicrosecondi(250'000);
         ok = ok && TabellaBlocchi.size() > 4 && ModBlck::LeggiBloccoEcu(4, TabellaBlocchi[4], true) == EsitoTransazione::Fatta;
     }
     ok = ok && ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(true)) == EsitoTransazione::Fatta;
-    ok = ok && ModBlck::ScriviComandoEcu(CMD_STORE_BLK5) == EsitoTransazione::Fatta;
+    ok = ok && CfgEcuScrivi(ModBlck::TramaComando(CMD_STORE_BLK5)) == EsitoTransazione::Fatta;
     ok = ok && ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(false)) == EsitoTransazione::Fatta;
-    ok = ok && ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo)) == EsitoTransazione::Fatta;
+    ok = modo.Fine(ok);
     if (ok && commutazione) ModBlck::EseguiCommutazione();
     if (ok && scritta) RimuoviRegistroCaricamento();
     if (!ok && scritta) {
@@ -454,10 +458,13 @@ bool ScriviVettoriRpmTinj(const std::string& percorso,
     const auto parti = s ? CfgEcuVettori(*s, true) : std::nullopt;
     if (!parti) return false;
     if (primaDiScrivere && !primaDiScrivere((*parti)[0] + (*parti)[1], (*parti)[2] + (*parti)[3])) return false;
-    bool scritto = ModBlck::ScriviComandoEcu(CMD_WRITE_VET_RPM, CfgEcuTesta(0, 64) + (*parti)[0]) == EsitoTransazione::Fatta;
-    scritto = scritto && ModBlck::ScriviComandoEcu(CMD_WRITE_VET_RPM, CfgEcuTesta(64, 64) + (*parti)[1]) == EsitoTransazione::Fatta;
-    scritto = scritto && ModBlck::ScriviComandoEcu(CMD_WRITE_VET_TINJ, CfgEcuTesta(0, 90) + (*parti)[2]) == EsitoTransazione::Fatta;
-    scritto = scritto && ModBlck::ScriviComandoEcu(CMD_WRITE_VET_TINJ, CfgEcuTesta(90, 90) + (*parti)[3]) == EsitoTransazione::Fatta;
+    auto scrivi = [](uint8_t comando, const std::string& dati) {
+        return CfgEcuScrivi(ModBlck::TramaComando(comando, dati)) == EsitoTransazione::Fatta;
+    };
+    bool scritto = scrivi(CMD_WRITE_VET_RPM, CfgEcuTesta(0, 64) + (*parti)[0]);
+    scritto = scritto && scrivi(CMD_WRITE_VET_RPM, CfgEcuTesta(64, 64) + (*parti)[1]);
+    scritto = scritto && scrivi(CMD_WRITE_VET_TINJ, CfgEcuTesta(0, 90) + (*parti)[2]);
+    scritto = scritto && scrivi(CMD_WRITE_VET_TINJ, CfgEcuTesta(90, 90) + (*parti)[3]);
     // Memory follows the ECU whatever the writes gave.
     const bool letto = ModBlck::LeggiScriviVettori(ModBlck::VettoreRpm, ModBlck::VettoreTinj, 0) == EsitoTransazione::Fatta;
     MDIFrm::Interfaccia().CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, AsseRpmLavoro, AsseTinjLavoro, true);

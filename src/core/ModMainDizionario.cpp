@@ -58,9 +58,12 @@ void AvvisaDizionarioIlleggibile(const std::string& percorso) {
         Piattaforma::PulsantiMessaggio::Ok);
 }
 
-void MostraVoce(int16_t n) {
-    Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(TestoVoce(n), CharsetCorrente()),
-                                 {},
+void MostraVoce(int16_t n) { MostraVoci({n}); }
+
+void MostraVoci(const std::vector<int16_t>& voci) {
+    std::string testo;
+    for (const int16_t n : voci) testo += (testo.empty() ? "" : " ") + TestoVoce(n);
+    Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, CharsetCorrente()), {},
                                  Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::Ok);
 }
 

@@ -3,6 +3,7 @@
 // read and show an entry of the current language.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <QtCore/QString>
 
@@ -34,6 +35,9 @@ void MostraAvvisiRinviati();
 // under the program's default title. The text is looked up now, so a language
 // change takes effect at once.
 void MostraVoce(int16_t n);
+// Entries `voci` of the current language one after another, a space between
+// them, in one box as MostraVoce's.
+void MostraVoci(const std::vector<int16_t>& voci);
 
 // The dialogs' own texts (their buttons and labels, the save dialog's
 // question before replacing a file) in the current language; empty when

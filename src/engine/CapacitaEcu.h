@@ -8,7 +8,8 @@
 
 class CapacitaEcu {
 public:
-    enum Stato : uint8_t { Presente, Assente, Ignota };
+    enum class Stato : uint8_t { Presente, Assente, Ignota };
+    using enum Stato;
 
     constexpr CapacitaEcu(Stato stato = Assente) : stato_(stato) {}
 
@@ -23,3 +24,5 @@ private:
 };
 static_assert(!std::is_convertible_v<CapacitaEcu, bool> && !std::is_constructible_v<bool, CapacitaEcu> &&
               !std::is_constructible_v<CapacitaEcu, bool>);
+// Nor does its state: `if (c.Valore())` would read "present" as false.
+static_assert(!std::is_convertible_v<CapacitaEcu::Stato, bool> && !std::is_convertible_v<CapacitaEcu::Stato, int>);

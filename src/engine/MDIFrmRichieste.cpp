@@ -1,5 +1,6 @@
 #include "engine/MDIFrmRichieste.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -12,10 +13,12 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModRetta.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/MDIFrmScritture.h"
 #include "link/ModBlckCambioInTrame.h"
+#include "link/ModBlckTramaDelCambio.h"
 #include "link/ModBlckComandi.h"
 #include "link/ModBlckDatiLive.h"
 #include "link/ModBlckMappe.h"
@@ -59,6 +62,8 @@ constexpr int16_t VoceModificaRipristinata = 1052;
 constexpr int16_t VoceModificaMista = 1053;
 // The result table's load put back, the gas table it cleared left cleared.
 constexpr int16_t VoceRipristinataTranneAzzerate = 1062;
+// Follows the box of a change put back or mixed that cleared acquisition tables.
+constexpr int16_t VoceTabelleAzzerate = 1064;
 // What the ECU holds after the cut could not be read back.
 constexpr int16_t VoceCambioNonRiletto = 1063;
 
@@ -73,20 +78,34 @@ bool cambioDetto = false;
 // writes it back (0: the step told it itself).
 std::optional<int16_t> voceRinviata;
 
-// The box of a change cut after some of its frames went out, by what the ECU holds.
-int16_t VoceCambioInterrotto(ModBlck::EsitoCambio esito) {
-    if (esito == ModBlck::EsitoCambio::NonRiletto) return VoceCambioNonRiletto;
-    if (esito == ModBlck::EsitoCambio::RipristinatoTranneAzzerate) return VoceRipristinataTranneAzzerate;
-    const bool misto = esito == ModBlck::EsitoCambio::Misto;
+// The box of a change cut after some of its frames went out, by what the ECU
+// holds and what the change wrote; a table it cleared is said after it.
+std::vector<int16_t> VociCambioInterrotto(const ModBlck::CambioInTrame& c) {
+    using ModBlck::EsitoCambio;
+    const EsitoCambio esito = c.Esito();
+    if (esito == EsitoCambio::NonRiletto) return {VoceCambioNonRiletto};
+    const bool misto = esito == EsitoCambio::Misto;
+    const bool azzerate = std::any_of(c.Trame().begin(), c.Trame().end(), [](const ModBlck::TramaDelCambio& t) {
+        return t.genere == ModBlck::GenereParte::Azzeramento;
+    });
+    auto conAzzerate = [azzerate](int16_t voce) {
+        return azzerate ? std::vector<int16_t>{voce, VoceTabelleAzzerate} : std::vector<int16_t>{voce};
+    };
     switch (codiceInCorso) {
-    case REQ_WRITE_MAP_AXES: return misto ? VoceAssiMisti : VoceAssiRipristinati;
+    case REQ_WRITE_MAP_AXES: return {misto ? VoceAssiMisti : VoceAssiRipristinati};
     case REQ_WRITE_MAP0:
     case REQ_WRITE_MAP1:
     case REQ_WRITE_MAP2:
     case REQ_WRITE_MAP0_LINE:
-    case REQ_WRITE_MAP0_RESET_ACQ: return misto ? VoceMappaMista : VoceMappaRipristinata;
-    default: return misto ? VoceModificaMista : VoceModificaRipristinata;
+    case REQ_WRITE_MAP0_RESET_ACQ: return conAzzerate(misto ? VoceMappaMista : VoceMappaRipristinata);
+    default:
+        if (misto) return conAzzerate(VoceModificaMista);
+        return {azzerate ? VoceRipristinataTranneAzzerate : VoceModificaRipristinata};
     }
+}
+
+void MostraCambioInterrotto() {
+    ModMain::MostraVoci(VociCambioInterrotto(*ModBlck::CambioInTrame::Attuale()));
 }
 
 // Whether the request's change was cut after some of its frames went out.
@@ -99,6 +118,7 @@ bool CambioTagliato() {
     case ModBlck::EsitoCambio::Misto:
     case ModBlck::EsitoCambio::NonRiletto: return true;
     case ModBlck::EsitoCambio::Scritto:
+    case ModBlck::EsitoCambio::ScrittoNonRiletto:
     case ModBlck::EsitoCambio::NonScritto: return false;
     }
     return false;
@@ -116,7 +136,7 @@ bool Passo(bool riuscito, int16_t voce = VoceFallimento) {
     // The request's change ends at its first failed step: the frames its
     // earlier steps wrote are written back and read back, and nothing more
     // of it is sent.
-    ModBlck::TramaDelCambioFallita();
+    ModBlck::CambioFallito();
     // The page that made the change shows what the ECU holds again.
     MDIFrm::RicaricaQuandoSlotLibero();
     // A change refused for its origin is told once, after the row.
@@ -130,11 +150,11 @@ bool Passo(bool riuscito, int16_t voce = VoceFallimento) {
         // What the ECU now holds is what the technician must know, whatever
         // the failed step told.
         ModMain::FallimentoSpiegato = false;
-        ModMain::MostraVoce(VoceCambioInterrotto(ModBlck::CambioInTrame::Attuale()->Esito()));
+        MostraCambioInterrotto();
         return false;
     }
     if (rifiutata && (voce == VoceFallimento || voce == VoceBlocco || voce == VoceMappa)) voce = ModMain::VoceLineaOccupata;
-    if (const ModBlck::CambioInTrame* c = ModBlck::CambioInTrame::Attuale(); c && c->PrimaInSospeso()) {
+    if (const ModBlck::CambioInTrame* c = ModBlck::CambioInTrame::Attuale(); c && c->Fase() == ModBlck::FaseCambio::PrimaInSospeso) {
         // Told when the request ends, unless a later step of it writes the
         // first frame back and the box says what the ECU then holds.
         cambioDetto = false;
@@ -636,7 +656,7 @@ void EseguiRichiesta() {
     // sends: the first that fails ends it, and what went out before is put
     // back.
     std::optional<ModBlck::CambioInTrame> cambio;
-    if (!SenzaRipristino(codice)) cambio.emplace();
+    if (!SenzaRipristino(codice)) cambio.emplace(codice);
     // The request runs on the data it was asked on: a change asked on the
     // data of another generation, or with none, is refused before anything
     // is sent, and every writer it reaches refuses it too. A request that
@@ -663,16 +683,15 @@ void EseguiRichiesta() {
         // is told once instead of losing the action without notice: the box
         // of a first step left waiting is not shown beside it.
         voceRinviata.reset();
-        ModBlck::TramaDelCambioFallita();
+        ModBlck::CambioFallito();
         // A first frame the ECU took with its reply lost was waiting for a
         // later one to show that more was meant: the error shows it.
-        ModBlck::CambioInterrotto();
+        ModBlck::RiportaIndietroSeFallito();
         if (!CambioTagliato()) {
             ModMain::MostraVoce(VoceFallimento);
         } else {
             MDIFrm::RicaricaQuandoSlotLibero();
-            if (!std::exchange(cambioDetto, true))
-                ModMain::MostraVoce(VoceCambioInterrotto(ModBlck::CambioInTrame::Attuale()->Esito()));
+            if (!std::exchange(cambioDetto, true)) MostraCambioInterrotto();
         }
         ModMain::UltimaRichiestaRiuscita = false;
         svuota = true;

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <fstream>
-#include <functional>
 #include <string>
 
 #include "core/ModBlckBlocchi.h"
@@ -10,6 +9,7 @@
 #include "core/ModMainCaricatori.h"
 #include "engine/ServiziInterfaccia.h"
 #include "link/ModBlckCambioInTrame.h"
+#include "link/ModBlckTramaDelCambio.h"
 #include "link/ModBlckDatiLive.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckModifiche.h"
@@ -34,10 +34,10 @@ bool Esadecimale(const std::string& s) {
 
 } // namespace
 
-bool ScriviBlocco2() { return ModBlck::ScriviBloccoDaModifiche(2, ModBlck::ModificheBlocco2, CMD_WRITE_BLK2); }
+bool ScriviBlocco2() { return ModBlck::ScriviBloccoDaModifiche(2, ModBlck::ModificheBlocco2); }
 
 bool ScriviBlocco3() {
-    if (!ModBlck::ScriviBloccoDaModifiche(3, ModBlck::ModificheBlocco3, CMD_WRITE_BLK3)) return false;
+    if (!ModBlck::ScriviBloccoDaModifiche(3, ModBlck::ModificheBlocco3)) return false;
     const auto& v = TabellaBlocchi[3].Valori;
     ModBlck::TempoBlocco = ModBlck::CalcolaFattoreGiriTempo(v.size() > 1 ? v[1] : 0, v.empty() ? 0 : v[0]);
 
@@ -54,35 +54,36 @@ bool ScriviBlocco3() {
     return true;
 }
 
-bool ScriviBlocco12() { return ModBlck::ScriviBloccoDaModifiche(12, ModBlck::ModificheBlocco12, CMD_WRITE_BLK12); }
-bool ScriviBlocco14() { return ModBlck::ScriviBloccoDaModifiche(14, ModBlck::ModificheBlocco14, CMD_WRITE_BLK14); }
-bool ScriviBlocco15() { return ModBlck::ScriviBloccoDaModifiche(15, ModBlck::ModificheBlocco15, CMD_WRITE_BLK15); }
-bool ScriviBlocco16() { return ModBlck::ScriviBloccoDaModifiche(16, ModBlck::ModificheBlocco16, CMD_WRITE_BLK16); }
-bool ScriviBlocco18() { return ModBlck::ScriviBloccoDaModifiche(18, ModBlck::ModificheBlocco18, CMD_WRITE_BLK18); }
-bool ScriviBlocco19() { return ModBlck::ScriviBloccoDaModifiche(19, ModBlck::ModificheBlocco19, CMD_WRITE_BLK19); }
+bool ScriviBlocco12() { return ModBlck::ScriviBloccoDaModifiche(12, ModBlck::ModificheBlocco12); }
+bool ScriviBlocco14() { return ModBlck::ScriviBloccoDaModifiche(14, ModBlck::ModificheBlocco14); }
+bool ScriviBlocco15() { return ModBlck::ScriviBloccoDaModifiche(15, ModBlck::ModificheBlocco15); }
+bool ScriviBlocco16() { return ModBlck::ScriviBloccoDaModifiche(16, ModBlck::ModificheBlocco16); }
+bool ScriviBlocco18() { return ModBlck::ScriviBloccoDaModifiche(18, ModBlck::ModificheBlocco18); }
+bool ScriviBlocco19() { return ModBlck::ScriviBloccoDaModifiche(19, ModBlck::ModificheBlocco19); }
 
 bool ScriviBlocco5(const std::string& trama) {
     if (TabellaBlocchi.size() < 6) return false;
-    const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
+    using ModBlck::StrettaDiMano;
+    ModBlck::ModoLineaDue modo;
     bool attesaLunga = false;
     // A failure after the long wait went out puts the normal wait back as well as the mode.
     auto guasto = [&] {
         if (attesaLunga) ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(false));
-        ModBlck::ImpostaModoLinea(modo);
         return false;
     };
-    if (ModBlck::ImpostaModoLinea(2) != EsitoTransazione::Fatta) return guasto();
-    if (ModBlck::ScriviTramaEcu(trama) != EsitoTransazione::Fatta) return guasto();
+    if (modo.Impostato() != EsitoTransazione::Fatta) return guasto();
+    if (ModBlck::ScriviStrettaDiMano(StrettaDiMano::Blocco5, trama) != EsitoTransazione::Fatta) return guasto();
     attesaLunga = true;
     if (ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(true)) != EsitoTransazione::Fatta) return guasto();
-    if (ModBlck::ScriviComandoEcu(CMD_STORE_BLK5) != EsitoTransazione::Fatta) return guasto();
+    if (ModBlck::ScriviStrettaDiMano(StrettaDiMano::Blocco5, ModBlck::TramaComando(CMD_STORE_BLK5)) !=
+        EsitoTransazione::Fatta)
+        return guasto();
     if (ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(false)) != EsitoTransazione::Fatta) return guasto();
     attesaLunga = false;
     // 41 02 L 2C data XOR: the data the ECU must give back.
     const std::string dati = trama.size() > 5 ? trama.substr(4, trama.size() - 5) : std::string();
     if (ModBlck::RileggiBloccoScritto(5, dati) != EsitoTransazione::Fatta) return guasto();
-    if (ModBlck::ImpostaModoLinea(modo) != EsitoTransazione::Fatta) return guasto();
-    return true;
+    return modo.Fine(true);
 }
 
 EsitoTransazione LeggiBlocco10() {
@@ -110,41 +111,21 @@ bool LeggiMappeVcmRpmDafileEScarica(const std::string& /*tabella*/, const std::s
     if (!ModBlck::TramaRispostaAttesa(risposta, CMD_READ_TRISULT, DatiRisposta)) return false;
     const std::string tabella = risposta.substr(6, DatiRisposta - 1);
 
-    const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
-    auto fine = [modo](bool riuscita) {
-        ModBlck::ImpostaModoLinea(modo);
-        return riuscita;
-    };
-    if (ModBlck::ImpostaModoLinea(2) != EsitoTransazione::Fatta) return fine(false);
+    ModBlck::ModoLineaDue modo;
+    if (modo.Impostato() != EsitoTransazione::Fatta) return false;
     // Adaptation on, static map off: bit 3 set, bit 5 cleared in block 2 value 2.
     ModBlck::ModificheBlocco2 = {{1, 2, 0x08}, {0, 2, 0x20}};
-    if (!ScriviBlocco2() || ModBlck::AzzeraTGas() != EsitoTransazione::Fatta) return fine(false);
-    ModBlck::TramaDelCambioAzzerata();
+    if (!ScriviBlocco2() || ModBlck::AzzeraTGas() != EsitoTransazione::Fatta) return false;
     // The result table as the ECU held it (its last read, a whole reply) is
     // what a failure later in the change writes back.
-    std::function<bool()> ripristina;
-    ModBlck::PrimaDellaTrama prima;
-    if (ModBlck::TramaRispostaAttesa(ModBlck::DatiGrezzi20, CMD_READ_TRISULT, DatiRisposta)) {
-        const std::string tenuta = ModBlck::DatiGrezzi20.substr(6, DatiRisposta - 1);
-        ripristina = [tenuta] {
-            return ModBlck::ScriviComandoEcu(CMD_WRITE_TRISULT, tenuta) == EsitoTransazione::Fatta;
-        };
-        prima = {tenuta, [] {
-                     const std::string& d = ModBlck::DatiGrezzi20;
-                     return d.size() > 6 ? d.substr(6, DatiRisposta - 1) : std::string();
-                 }};
-    }
-    auto rileggi = [] {
-        return ModBlck::LeggiTabelleMappetta(ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20,
-                                             ModBlck::DatiGrezzi1F) == EsitoTransazione::Fatta;
-    };
-    const std::string trama = ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama, CMD_WRITE_TRISULT, tabella);
-    if (const EsitoTransazione r = ModBlck::ScriviTramaEcu(trama); r != EsitoTransazione::Fatta) {
-        ModBlck::TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, "tabella risultato", rileggi, prima);
-        return fine(false);
-    }
-    ModBlck::TramaDelCambioScritta(ripristina, "tabella risultato", rileggi, prima);
-    return fine(ModBlck::AzzeraTIsto() == EsitoTransazione::Fatta);
+    const std::string& tenuta = ModBlck::DatiGrezzi20;
+    const std::string prima = ModBlck::TramaRispostaAttesa(tenuta, CMD_READ_TRISULT, DatiRisposta)
+                                  ? tenuta.substr(6, DatiRisposta - 1)
+                                  : std::string();
+    if (ModBlck::ScriviTramaDelCambio({ModBlck::GenereParte::TabellaRisultato, 0, 0, prima}, tabella, false) !=
+        EsitoTransazione::Fatta)
+        return false;
+    return modo.Fine(ModBlck::AzzeraTIsto() == EsitoTransazione::Fatta);
 }
 
 bool LeggiAdattativa() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "link/ModBlckTransazioni.h"
+#include "link/ModMainGenerazioneDati.h"
 #include "platform/PilaSeparata.h"
 
 namespace ModBlck {
@@ -13,110 +15,169 @@ namespace {
 CambioInTrame* attuale = nullptr;
 const bool attualeDiOgniPila = (Piattaforma::ValoreDiOgniPila(&attuale), true);
 
+OsservatoreCambio nessunOsservatore;
+OsservatoreCambio* osservatore = &nessunOsservatore;
+
 } // namespace
 
-std::string TestoValori(const std::vector<int32_t>& valori) {
-    std::string s;
-    for (const int32_t v : valori)
-        for (int b = 0; b < 4; ++b) s += static_cast<char>(static_cast<uint32_t>(v) >> (8 * b));
-    return s;
-}
+void OsservatoreCambio::PrimaDellaTrama(const CambioInTrame&, const TramaDelCambio&) {}
+void OsservatoreCambio::CambioFinito(const CambioInTrame&) {}
 
-CambioInTrame::CambioInTrame() : esterno_(attuale) {
+void ImpostaOsservatoreCambio(OsservatoreCambio* o) { osservatore = o ? o : &nessunOsservatore; }
+
+CambioInTrame::CambioInTrame(int32_t codice) : esterno_(attuale), codice_(codice) {
     if (!attuale) attuale = this;
 }
 
 CambioInTrame::~CambioInTrame() {
-    if (attuale == this) attuale = esterno_;
+    if (attuale != this) return;
+    attuale = esterno_;
+    osservatore->CambioFinito(*this);
 }
 
 CambioInTrame* CambioInTrame::Attuale() { return attuale; }
 
-void CambioInTrame::Scritta(std::function<bool()> ripristina, const std::string& parte,
-                            std::function<bool()> rileggi, PrimaDellaTrama prima) {
-    if (fallito_) return;
-    scritte_.push_back({std::move(ripristina), parte, std::move(rileggi), std::move(prima)});
+void CambioInTrame::Scritta(const TramaDelCambio& trama) {
+    if (fase_ != FaseCambio::InCorso) return;
+    // A part written again with the same bytes before it (a handshake's
+    // writes) is recorded once.
+    if (std::find(trame_.begin(), trame_.end(), trama) == trame_.end()) trame_.push_back(trama);
 }
 
-void CambioInTrame::Azzerata() {
-    if (!fallito_) azzerate_ = true;
+bool CambioInTrame::SoloAzzeramenti() const {
+    return std::all_of(trame_.begin(), trame_.end(),
+                       [](const TramaDelCambio& t) { return t.genere == GenereParte::Azzeramento; });
 }
 
-void CambioInTrame::RipristinaERileggi() {
-    bool ripristinate = true;
-    ripristinando_ = true;
-    // Newest first; once one write back fails (or a frame has none) the line
-    // is not to be trusted with the rest.
-    for (auto t = scritte_.rbegin(); t != scritte_.rend() && ripristinate; ++t)
-        ripristinate = t->ripristina && t->ripristina();
-    ripristinando_ = false;
-    // Each part written is read back, so that memory holds what the ECU
-    // holds; what was read, not what the writes back answered, says whether
-    // the ECU holds what it held before (a reply lost on the line leaves the
-    // write carried out).
-    std::vector<std::string> rilette;
-    bool riletto = true;
-    for (const Trama& t : scritte_) {
-        if (!t.rileggi || std::find(rilette.begin(), rilette.end(), t.parte) != rilette.end()) continue;
-        rilette.push_back(t.parte);
-        if (!t.rileggi()) riletto = false;
-    }
-    const bool comePrima = riletto && std::all_of(scritte_.begin(), scritte_.end(), [](const Trama& t) {
-        return t.rileggi && t.prima.ora && t.prima.ora() == t.prima.prima;
+void CambioInTrame::Chiudi() {
+    fase_ = FaseCambio::Ripristino;
+    esito_ = RiportaIndietro(trame_);
+    fase_ = FaseCambio::Chiuso;
+}
+
+void CambioInTrame::Fallita(const TramaDelCambio& trama, EsitoTransazione r, bool seguono) {
+    if (fase_ != FaseCambio::InCorso) return;
+    causa_ = r;
+    const bool incerta = ModPipe::EsitoIncerto(r);
+    const bool primaDati = std::none_of(trame_.begin(), trame_.end(), [](const TramaDelCambio& t) {
+        return t.genere != GenereParte::Azzeramento;
     });
-    if (!riletto) esito_ = EsitoCambio::NonRiletto;
-    else if (!comePrima) esito_ = EsitoCambio::Misto;
-    else esito_ = azzerate_ ? EsitoCambio::RipristinatoTranneAzzerate : EsitoCambio::Ripristinato;
-}
-
-void CambioInTrame::Fallita(bool incerta, std::function<bool()> ripristina, const std::string& parte,
-                            std::function<bool()> rileggi, PrimaDellaTrama prima) {
-    if (fallito_) return;
-    fallito_ = true;
-    if (incerta) scritte_.push_back({std::move(ripristina), parte, std::move(rileggi), std::move(prima)});
-    if (scritte_.empty()) {
-        esito_ = azzerate_ ? EsitoCambio::RipristinatoTranneAzzerate : EsitoCambio::NonScritto;
+    if (incerta) trame_.push_back(trama);
+    // Nothing of the change reached the ECU but, perhaps, tables it cleared,
+    // which stay cleared whatever follows.
+    if (SoloAzzeramenti()) {
+        esito_ = EsitoCambio::NonScritto;
+        fase_ = FaseCambio::Chiuso;
         return;
     }
-    if (!incerta || scritte_.size() > 1) {
-        RipristinaERileggi();
+    if (!incerta || !primaDati) {
+        Chiudi();
         return;
     }
-    // The change's first frame, unanswered: read back only, as any write of
+    // The change's first frame, unanswered: read back, as any write of
     // unknown outcome is. Had the ECU taken it, it is written back once a
     // later frame of the change shows that more was meant to follow.
     esito_ = EsitoCambio::NonScritto;
-    const Trama& t = scritte_.front();
-    const bool riletta = t.rileggi && t.rileggi();
-    primaInSospeso_ = !(riletta && t.prima.ora && t.prima.ora() == t.prima.prima);
+    const Rilettura l = RileggiParte(trama);
+    if (l.esito == EsitoTransazione::Fatta && l.comePrima) {
+        trame_.pop_back();
+        fase_ = FaseCambio::Chiuso;
+        return;
+    }
+    fase_ = FaseCambio::PrimaInSospeso;
+    if (seguono) RiportaIndietroSeFallito();
 }
 
-void CambioInTrame::TramaSeguenteRifiutata() {
-    if (!std::exchange(primaInSospeso_, false)) return;
-    RipristinaERileggi();
+void CambioInTrame::Fallito() {
+    if (fase_ != FaseCambio::InCorso) return;
+    if (trame_.empty() || SoloAzzeramenti()) {
+        esito_ = EsitoCambio::NonScritto;
+        fase_ = FaseCambio::Chiuso;
+        return;
+    }
+    Chiudi();
 }
 
-void TramaDelCambioScritta(std::function<bool()> ripristina, const std::string& parte, std::function<bool()> rileggi,
-                           PrimaDellaTrama prima) {
-    if (CambioInTrame* c = CambioInTrame::Attuale())
-        c->Scritta(std::move(ripristina), parte, std::move(rileggi), std::move(prima));
+void CambioInTrame::UltimaNonConfermata() {
+    if (fase_ != FaseCambio::InCorso || trame_.empty()) return;
+    const TramaDelCambio t = trame_.back();
+    trame_.pop_back();
+    Fallita(t, EsitoTransazione::SenzaRisposta, false);
 }
 
-void TramaDelCambioAzzerata() {
-    if (CambioInTrame* c = CambioInTrame::Attuale()) c->Azzerata();
+void CambioInTrame::NonRiletta() {
+    if (fase_ == FaseCambio::InCorso) esito_ = EsitoCambio::ScrittoNonRiletto;
 }
 
-void TramaDelCambioFallita(bool incerta, std::function<bool()> ripristina, const std::string& parte,
-                           std::function<bool()> rileggi, PrimaDellaTrama prima) {
-    if (CambioInTrame* c = CambioInTrame::Attuale())
-        c->Fallita(incerta, std::move(ripristina), parte, std::move(rileggi), std::move(prima));
-}
-
-bool CambioInterrotto() {
-    CambioInTrame* c = CambioInTrame::Attuale();
-    if (!c || !c->Fallito() || c->Ripristinando()) return false;
-    c->TramaSeguenteRifiutata();
+bool CambioInTrame::RiportaIndietroSeFallito() {
+    switch (fase_) {
+    case FaseCambio::InCorso:
+    case FaseCambio::Ripristino: return false;
+    case FaseCambio::PrimaInSospeso: Chiudi(); return true;
+    case FaseCambio::Chiuso: return true;
+    }
     return true;
+}
+
+EsitoTransazione CancelloDiScrittura() {
+    // A change made on another ECU's data (or on this one's before memory
+    // was read again) never reaches the ECU.
+    if (!ModMain::OrigineAttuale()) {
+        ModMain::ModificaFuoriOrigine = true;
+        return EsitoTransazione::RifiutataFuoriOrigine;
+    }
+    // A change one frame of which failed sends nothing more but what writes
+    // back its frames already written: refused, unsent.
+    if (RiportaIndietroSeFallito()) return EsitoTransazione::RifiutataNonInviata;
+    return EsitoTransazione::Fatta;
+}
+
+EsitoTransazione ScriviTramaDelCambio(const TramaDelCambio& parte, const std::string& dati, bool seguono) {
+    const std::string trama = TramaDellaParte(parte, dati);
+    if (const EsitoTransazione r = CancelloDiScrittura(); r != EsitoTransazione::Fatta) return r;
+    CambioInTrame* c = CambioInTrame::Attuale();
+    if (c) osservatore->PrimaDellaTrama(*c, parte);
+    const EsitoTransazione r = ScriviTramaEcu(trama, PermessoDiScrittura());
+    if (!c) return r;
+    if (r == EsitoTransazione::Fatta) c->Scritta(parte);
+    else c->Fallita(parte, r, seguono);
+    return r;
+}
+
+EsitoTransazione ScriviStrettaDiMano(StrettaDiMano stretta, const std::string& trama) {
+    // The selection's block 3, recorded as a part whose data cannot be
+    // written back: its states are the handshake's own.
+    if (stretta == StrettaDiMano::SelezioneCilindri) {
+        const TramaDelCambio blocco3{GenereParte::Blocco, 3, 0, {}};
+        if (const EsitoTransazione r = CancelloDiScrittura(); r != EsitoTransazione::Fatta) return r;
+        CambioInTrame* c = CambioInTrame::Attuale();
+        if (c) osservatore->PrimaDellaTrama(*c, blocco3);
+        const EsitoTransazione r = ScriviTramaEcu(trama, PermessoDiScrittura());
+        if (c && r == EsitoTransazione::Fatta) c->Scritta(blocco3);
+        return r;
+    }
+    return ScriviTramaEcu(trama, PermessoDiScrittura());
+}
+
+EsitoTransazione ScriviFuoriDalCambio(ScritturaFuoriDalCambio, const std::string& trama) {
+    return ScriviTramaEcu(trama, PermessoDiScrittura());
+}
+
+void CambioFallito() {
+    if (CambioInTrame* c = CambioInTrame::Attuale()) c->Fallito();
+}
+
+void UltimaTramaNonConfermata() {
+    if (CambioInTrame* c = CambioInTrame::Attuale()) c->UltimaNonConfermata();
+}
+
+void CambioNonRiletto() {
+    if (CambioInTrame* c = CambioInTrame::Attuale()) c->NonRiletta();
+}
+
+bool RiportaIndietroSeFallito() {
+    CambioInTrame* c = CambioInTrame::Attuale();
+    return c && c->RiportaIndietroSeFallito();
 }
 
 } // namespace ModBlck

@@ -1,52 +1,45 @@
 #pragma once
 // One change for the technician that goes to the ECU in several frames (two
 // vectors in halves, map chunks, blocks written for one pick, a table in
-// parts). While a `CambioInTrame` lives, every writer that knows what its
-// frame overwrites records it here; the first frame that fails ends the
-// change: what the frames before it wrote is written back, newest first, and
-// read back into memory, and no later frame of the change is sent
-// (`ScriviTramaEcu` refuses it). What the ECU then holds, as the reading back
-// found it, is one `EsitoCambio`.
-#include <functional>
+// parts). While a `CambioInTrame` lives, every frame of it is written by one
+// call, `ScriviTramaDelCambio`, which sends the frame, judges its outcome and
+// records it by its description (`TramaDelCambio`: the part it writes and
+// what it overwrote). The first frame that fails ends the change: the frames
+// before it are written back, newest first, and read back into memory
+// (`RiportaIndietro`), and no later frame of the change is sent
+// (`ScriviTramaEcu` refuses it). What the ECU then holds, as the reading
+// back found it, is one `EsitoCambio`. A record of the change may follow it
+// through `OsservatoreCambio`.
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "link/ModBlckTramaDelCambio.h"
+#include "link/ModPipe.h"
+
 namespace ModBlck {
 
-enum class EsitoCambio {
-    // Every frame written, or none failed yet.
-    Scritto,
-    // The first frame failed: nothing of the change reached the ECU.
-    NonScritto,
-    // A later frame failed; the reading back found every frame's data as the
-    // ECU held it before the change.
-    Ripristinato,
-    // As Ripristinato, but a table the change cleared stays cleared (a clear
-    // cannot be written back; the ECU fills the table again as it runs).
-    RipristinatoTranneAzzerate,
-    // A later frame failed and the reading back found part of the change in
-    // the ECU.
-    Misto,
-    // A later frame failed and what the ECU holds could not be read back.
-    NonRiletto,
-};
+using EsitoTransazione = ModPipe::EsitoTransazione;
 
-// What a frame overwrote, and where memory holds the same data once read
-// back: the frame's data is as before when `ora()` gives `prima` again. With
-// no `ora` what it overwrote is not known, and never taken as as before.
-struct PrimaDellaTrama {
-    std::string prima;
-    std::function<std::string()> ora;
+// Where a change being made stands.
+enum class FaseCambio : uint8_t {
+    // Frames go out; none has failed.
+    InCorso,
+    // The change's first frame went unanswered and the ECU may hold it; no
+    // later frame has been asked for yet: what to tell waits for the rest.
+    PrimaInSospeso,
+    // A frame failed: the frames written are being written back.
+    Ripristino,
+    // A frame failed and what the ECU holds has been judged: nothing more
+    // of the change is sent.
+    Chiuso,
 };
-
-// Values of a block as bytes, for `PrimaDellaTrama`.
-std::string TestoValori(const std::vector<int32_t>& valori);
 
 class CambioInTrame {
 public:
-    // The change now made on this stack; one made inside another belongs to
-    // the outer one.
-    CambioInTrame();
+    // The change now made on this stack, for request `codice` (0: none
+    // named); one made inside another belongs to the outer one.
+    explicit CambioInTrame(int32_t codice = 0);
     ~CambioInTrame();
     CambioInTrame(const CambioInTrame&) = delete;
     CambioInTrame& operator=(const CambioInTrame&) = delete;
@@ -54,63 +47,118 @@ public:
     // The change being made on this stack, nullptr when none is.
     static CambioInTrame* Attuale();
 
-    // A frame of the change the ECU took. `ripristina` writes back what it
-    // overwrote, `prima` (false when that write fails); `rileggi` reads what
-    // the ECU holds there into memory, once per `parte` whatever the number
-    // of frames written to it (false when the read fails).
-    void Scritta(std::function<bool()> ripristina, const std::string& parte, std::function<bool()> rileggi,
-                 PrimaDellaTrama prima);
-    // A frame that cleared a table the ECU fills again by itself: not written
-    // back, not counted as part of the change left in the ECU.
-    void Azzerata();
-    // A frame of the change failed. `incerta`: it went without an answer and
-    // may have reached the ECU; after frames of the change it is then written
-    // back first with `ripristina`, and read back with `rileggi` either way.
-    // As the change's first it is read back only, and written back when a
-    // later frame of the change is asked for (`TramaSeguenteRifiutata`): the
-    // ECU took it and the rest must not stay without it. Ends the change
-    // (once; later calls change nothing).
-    void Fallita(bool incerta = false, std::function<bool()> ripristina = {}, const std::string& parte = {},
-                 std::function<bool()> rileggi = {}, PrimaDellaTrama prima = {});
-    // A later frame of the failed change was asked for and is not sent.
-    void TramaSeguenteRifiutata();
+    // A frame of the change the ECU took.
+    void Scritta(const TramaDelCambio& trama);
+    // A frame of the change failed with `r`. An unanswered one
+    // (`ModPipe::EsitoIncerto`) may be in the ECU and is put back with the
+    // rest; as the change's first it is read back only, and written back
+    // once a later frame of the change is asked for, or at once when the
+    // writer knows that more frames follow (`seguono`): the ECU took it and
+    // the rest must not stay without it. A change whose frames so far only
+    // cleared tables is not written (a clear stays done). Ends the change
+    // once; later calls change nothing.
+    void Fallita(const TramaDelCambio& trama, EsitoTransazione r, bool seguono);
+    // A step of the change failed with no frame of its own (a read a write
+    // is built on, the link mode): ends the change as a failed frame does.
+    void Fallito();
+    // The frame last recorded as taken was read back unlike what was
+    // written: its outcome is not known, and it fails as an unanswered one.
+    void UltimaNonConfermata();
+    // A read that checks frames the ECU took went unanswered: nothing is
+    // written back for it, and a change that ends whole ends
+    // `ScrittoNonRiletto`.
+    void NonRiletta();
+    // Asked before a frame is sent: true when the change has failed, so
+    // that nothing more of it may be sent but what writes it back; a first
+    // frame left pending is written back and read back now.
+    bool RiportaIndietroSeFallito();
 
-    bool Fallito() const { return fallito_; }
-    // True while the frames of a failed change are written back.
-    bool Ripristinando() const { return ripristinando_; }
+    FaseCambio Fase() const { return fase_; }
     EsitoCambio Esito() const { return esito_; }
-    // The change's first frame went unanswered, the ECU may hold it, and no
-    // later frame has been asked for yet: what to tell waits for the rest.
-    bool PrimaInSospeso() const { return primaInSospeso_; }
+    int32_t Codice() const { return codice_; }
+    // The frames recorded, oldest first: those the ECU took, and any whose
+    // outcome is not known.
+    const std::vector<TramaDelCambio>& Trame() const { return trame_; }
+    // What the first failure of the change ended with (Fatta: none).
+    EsitoTransazione Causa() const { return causa_; }
 
 private:
-    struct Trama {
-        std::function<bool()> ripristina;
-        std::string parte;
-        std::function<bool()> rileggi;
-        PrimaDellaTrama prima;
-    };
-    // Writes back the frames recorded, newest first, reads every part back
-    // and judges what the ECU holds.
-    void RipristinaERileggi();
-    std::vector<Trama> scritte_;
+    void Chiudi();
+    bool SoloAzzeramenti() const;
+    std::vector<TramaDelCambio> trame_;
     CambioInTrame* esterno_ = nullptr;
-    bool fallito_ = false;
-    bool ripristinando_ = false;
-    bool azzerate_ = false;
-    bool primaInSospeso_ = false;
+    int32_t codice_ = 0;
+    FaseCambio fase_ = FaseCambio::InCorso;
     EsitoCambio esito_ = EsitoCambio::Scritto;
+    EsitoTransazione causa_ = EsitoTransazione::Fatta;
 };
 
-// Records into the change being made, if any (the writers call these).
-void TramaDelCambioScritta(std::function<bool()> ripristina, const std::string& parte, std::function<bool()> rileggi,
-                           PrimaDellaTrama prima);
-void TramaDelCambioAzzerata();
-void TramaDelCambioFallita(bool incerta = false, std::function<bool()> ripristina = {}, const std::string& parte = {},
-                           std::function<bool()> rileggi = {}, PrimaDellaTrama prima = {});
-// Asked by a writer before it sends a frame: true when a change is being made
-// and one of its frames has failed, so that nothing more of it may be sent
-// but what writes it back. The change learns that a later frame was meant.
-bool CambioInterrotto();
+// What a record of the change being made is told; the default tells nobody.
+// Runs on the stack that makes the change, inside the change, never for a
+// change made inside another.
+class OsservatoreCambio {
+public:
+    virtual ~OsservatoreCambio() = default;
+    // Frame `trama` of `cambio` passed the gate and is about to be sent:
+    // nothing of it has gone out yet. `cambio.Trame()` holds the frames
+    // recorded before it; were the frame carried out and the program ended
+    // now, putting back `cambio.Trame()` and `trama`
+    // (`RiportaIndietro`) leaves the ECU as before the change.
+    virtual void PrimaDellaTrama(const CambioInTrame& cambio, const TramaDelCambio& trama);
+    // `cambio` has ended (its object goes): whole (`Esito()` Scritto or
+    // ScrittoNonRiletto), not written, put back, or left mixed or unread;
+    // by then the request's one box has been asked for (while the program
+    // ends, `ModMain::UscitaRichiesta`, no box is shown).
+    virtual void CambioFinito(const CambioInTrame& cambio);
+};
+// The one observer (nullptr: the default); not owned, kept until replaced.
+void ImpostaOsservatoreCambio(OsservatoreCambio* osservatore);
+
+// The one call that writes a frame of the change being made: the frame that
+// writes `dati` to `parte` (`TramaDellaParte`), with `parte.prima` what it
+// overwrites. The gate first (`ScriviTramaEcu`'s refusals, nothing sent and
+// nothing recorded), then the observer, then the frame; its outcome is
+// recorded: taken (`Scritta`) or failed (`Fallita`, `seguono` when the
+// writer sends more frames of the change after it). With no change being
+// made it only writes.
+EsitoTransazione ScriviTramaDelCambio(const TramaDelCambio& parte, const std::string& dati, bool seguono);
+
+// The handshakes: protocol exchanges whose frames are no data of the change
+// to put back. Each passes the gate; the injector/cylinder selection's
+// changes block 3's data with its states, and once taken it is recorded as
+// a part of the change that cannot be written back, so that a later frame
+// that fails tells the change as mixed, with block 3 read back.
+enum class StrettaDiMano : uint8_t {
+    Commutazione,      // the switch press, on block 2
+    SelezioneCilindri, // the injector or cylinder selection, on block 3
+    Blocco5,           // the ECU information staged, then stored
+};
+EsitoTransazione ScriviStrettaDiMano(StrettaDiMano stretta, const std::string& trama);
+
+// Writes of procedures that keep their own record and run outside a change,
+// and of commands that change no data of it; each passes the gate.
+enum class ScritturaFuoriDalCambio : uint8_t {
+    Taratura,            // the calibration's writes and restores
+    Configurazione,      // a configuration file loaded into the ECU
+    CancellazioneErrori, // the ECU's error list cleared
+};
+EsitoTransazione ScriviFuoriDalCambio(ScritturaFuoriDalCambio perche, const std::string& trama);
+
+// Refusals of a frame that would write, before anything is sent: a change
+// made on other data than memory's (RifiutataFuoriOrigine, raising
+// `ModMain::ModificaFuoriOrigine`), or a frame of a change that failed
+// (RifiutataNonInviata, the change put back as far as it waits to be).
+// Fatta when the frame may go.
+EsitoTransazione CancelloDiScrittura();
+
+// For the change being made, if any (the executor and the writers call these):
+// a step failed with no frame of its own; the frame last taken was read back
+// unlike what was written; a read checking taken frames stayed unanswered.
+void CambioFallito();
+void UltimaTramaNonConfermata();
+void CambioNonRiletto();
+// Asked by a writer before it reads what it will write: true when a change is
+// being made and has failed (a first frame left pending is put back now).
+bool RiportaIndietroSeFallito();
 
 } // namespace ModBlck

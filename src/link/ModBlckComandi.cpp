@@ -1,6 +1,5 @@
 #include "link/ModBlckComandi.h"
 
-#include <functional>
 #include <string>
 
 #include "core/ModBlckBlocchi.h"
@@ -8,6 +7,7 @@
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainPercorsi.h"
 #include "link/ModBlckCambioInTrame.h"
+#include "link/ModBlckTramaDelCambio.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
@@ -45,29 +45,29 @@ Esito LeggiCopia(uint8_t comando, BloccoParametri& copia) {
     return r;
 }
 
-// Sends a prepared frame, then reads its block back into the table. One
-// frame of the change being made: what it overwrote is the block as its last
-// reply holds it (the page may have changed the values in memory already).
+// Sends a prepared frame of block `blocco`, then reads the block back into
+// the table. One frame of the change being made: what it overwrote is the
+// block as its last reply holds it (the page may have changed the values in
+// memory already).
 bool InviaEdAggiorna(const std::string& trama, size_t blocco) {
-    if (blocco >= TabellaBlocchi.size() || trama.size() < 4) return false;
-    std::function<bool()> ripristina;
-    PrimaDellaTrama prima;
+    if (blocco >= TabellaBlocchi.size() || trama.size() < 6) return false;
+    std::string prima;
     if (const std::string& ultima = TabellaBlocchi[blocco].UltimaRisposta; !ultima.empty()) {
         BloccoParametri b = TabellaBlocchi[blocco];
         DecodificaBlocco(ultima, b);
-        ripristina = [blocco, b, comando = static_cast<uint8_t>(trama[3])] {
-            return ScriviBloccoEcu(b, comando) == Esito::Fatta;
-        };
-        prima = {TestoValori(b.Valori), [blocco] { return TestoValori(TabellaBlocchi[blocco].Valori); }};
+        CodificaBlocco(prima, b);
     }
-    auto rileggi = [blocco] { return LeggiBloccoEcu(blocco, TabellaBlocchi[blocco], true) == Esito::Fatta; };
-    const std::string parte = "blocco " + std::to_string(blocco);
-    if (const Esito r = ScriviTramaEcu(trama); r != Esito::Fatta) {
-        TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, parte, rileggi, prima);
-        return false;
-    }
-    TramaDelCambioScritta(ripristina, parte, rileggi, prima);
+    // 41 02 L command data XOR.
+    const std::string dati = trama.substr(4, trama.size() - 5);
+    const TramaDelCambio parte{GenereParte::Blocco, static_cast<uint16_t>(blocco), 0, prima};
+    if (TramaDellaParte(parte, dati) != trama) return false;
+    if (ScriviTramaDelCambio(parte, dati, false) != Esito::Fatta) return false;
     return LeggiBloccoEcu(blocco, TabellaBlocchi[blocco], true) == Esito::Fatta;
+}
+
+// A handshake's block write.
+bool ScriviInStretta(StrettaDiMano stretta, const BloccoParametri& b, uint8_t comando) {
+    return ScriviStrettaDiMano(stretta, TramaDiBlocco(b, comando)) == Esito::Fatta;
 }
 
 } // namespace
@@ -76,12 +76,10 @@ bool EseguiCommutazione() {
     if (TabellaBlocchi.size() < 4) return false;
     BloccoParametri b2 = TabellaBlocchi[2];
     BloccoParametri b3 = TabellaBlocchi[3];
-    const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
-    auto fine = [&](bool esito) {
-        ImpostaModoLinea(modo);
-        return esito;
-    };
-    if (ImpostaModoLinea(2) != Esito::Fatta) return fine(false);
+    ModoLineaDue modo;
+    auto fine = [&](bool esito) { return modo.Fine(esito); };
+    auto scrivi2 = [&] { return ScriviInStretta(StrettaDiMano::Commutazione, b2, CMD_WRITE_BLK2); };
+    if (modo.Impostato() != Esito::Fatta) return fine(false);
     if (LeggiCopia(CMD_READ_BLK2, b2) != Esito::Fatta || LeggiCopia(CMD_READ_BLK3, b3) != Esito::Fatta) return fine(false);
 
     const int32_t v0 = Valore(b2, 0), v1 = Valore(b2, 1);
@@ -90,12 +88,12 @@ bool EseguiCommutazione() {
     const int32_t bitRicordato = Valore(b2, 2) & 1;
     if (bitRicordato == 0) {
         Imposta(b2, 2, Valore(b2, 2) ^ 1);
-        if (ScriviBloccoEcu(b2, CMD_WRITE_BLK2) != Esito::Fatta) return fine(false);
+        if (!scrivi2()) return fine(false);
     }
     ModGlobFunct::AttendiMicrosecondi(MezzoSecondoUs);
     if (LeggiCopia(CMD_READ_BLK2, b2) != Esito::Fatta || LeggiCopia(CMD_READ_BLK3, b3) != Esito::Fatta) return fine(false);
     Imposta(b2, 0, obiettivo);
-    if (ScriviBloccoEcu(b2, CMD_WRITE_BLK2) != Esito::Fatta) return fine(false);
+    if (!scrivi2()) return fine(false);
     ModGlobFunct::AttendiMicrosecondi(MezzoSecondoUs);
     if ((Valore(b2, 2) & 1) == bitRicordato) return fine(true);
 
@@ -107,7 +105,7 @@ bool EseguiCommutazione() {
     }
     ModGlobFunct::AttendiMicrosecondi(MezzoSecondoUs);
     Imposta(b2, 2, Valore(b2, 2) ^ 1);
-    if (ScriviBloccoEcu(b2, CMD_WRITE_BLK2) != Esito::Fatta) return fine(false);
+    if (!scrivi2()) return fine(false);
     return fine(true);
 }
 
@@ -120,14 +118,13 @@ bool ScriviSelezioneCilindri() {
 
     BloccoParametri b2 = TabellaBlocchi[2];
     BloccoParametri w = TabellaBlocchi[3];
-    const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
+    ModoLineaDue modo;
     auto fine = [&](bool esito) {
         CambioConfigIniettori.Tipo = 0;
         CambioConfigIniettori.Modo = -1;
-        ImpostaModoLinea(modo);
-        return esito;
+        return modo.Fine(esito);
     };
-    if (ImpostaModoLinea(2) != Esito::Fatta) return fine(false);
+    if (modo.Impostato() != Esito::Fatta) return fine(false);
     if (LeggiCopia(CMD_READ_BLK2, b2) != Esito::Fatta || LeggiCopia(CMD_READ_BLK3, w) != Esito::Fatta) return fine(false);
     const BloccoParametri r = w;
 
@@ -147,7 +144,7 @@ bool ScriviSelezioneCilindri() {
     // State of injector n: block-3 value 16 - n.
     auto s = [&](int64_t n) { return Valore(w, 16 - n); };
     auto imposta = [&](int64_t n, int32_t stato) { Imposta(w, 16 - n, stato); };
-    auto scrivi = [&] { return ScriviBloccoEcu(w, CMD_WRITE_BLK3) == Esito::Fatta; };
+    auto scrivi = [&] { return ScriviInStretta(StrettaDiMano::SelezioneCilindri, w, CMD_WRITE_BLK3); };
     const int32_t precedente = Valore(r, 16 - v);
 
     if (Valore(b2, 1) == 3) {
@@ -215,12 +212,13 @@ bool ScriviSelezioneCilindri() {
 
 bool CancellaErroriEcu() {
     if (TabellaBlocchi.size() < 5) return false;
-    const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
-    if (ImpostaModoLinea(2) != Esito::Fatta) return false;
-    if (ScriviComandoEcu(CMD_CLEAR_ERRORS) != Esito::Fatta) return false;
+    ModoLineaDue modo;
+    if (modo.Impostato() != Esito::Fatta) return false;
+    if (ScriviFuoriDalCambio(ScritturaFuoriDalCambio::CancellazioneErrori, TramaComando(CMD_CLEAR_ERRORS)) != Esito::Fatta)
+        return false;
     ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
     if (LeggiBloccoEcu(4, TabellaBlocchi[4], true) != Esito::Fatta) return false;
-    return ImpostaModoLinea(modo) == Esito::Fatta;
+    return modo.Fine(true);
 }
 
 bool ScriviTabellaTemperatura() { return InviaEdAggiorna(FrameTabellaTemp, 6); }
@@ -249,10 +247,11 @@ bool InviaComando69() { return InviaComandoEcu(CMD_69) == Esito::Fatta; }
 
 bool InviaComandoAttesaLunga(uint8_t comando, uint8_t dato, std::string& risposta) {
     if (TabellaBlocchi.size() < 16) return false;
-    const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
-    if (ImpostaModoLinea(2) != Esito::Fatta) return false;
+    ModoLineaDue modo;
+    if (modo.Impostato() != Esito::Fatta) return false;
+    // The normal wait goes back on every way out after the long one was asked.
     auto guasto = [&] {
-        if (ImpostaAttesaEcu(AttesaEcuMs(false)) == Esito::Fatta) ImpostaModoLinea(modo);
+        ImpostaAttesaEcu(AttesaEcuMs(false));
         return false;
     };
     if (ImpostaAttesaEcu(AttesaEcuMs(true)) != Esito::Fatta) return guasto();
@@ -261,8 +260,7 @@ bool InviaComandoAttesaLunga(uint8_t comando, uint8_t dato, std::string& rispost
     if (ImpostaAttesaEcu(AttesaEcuMs(false)) != Esito::Fatta) return guasto();
     if (LeggiBloccoEcu(15, TabellaBlocchi[15], true) != Esito::Fatta) return guasto();
     ModificheBlocco15 = ListaVuota();
-    ImpostaModoLinea(modo);
-    return true;
+    return modo.Fine(true);
 }
 
 std::string CercaConfigurazionePredefinita() {

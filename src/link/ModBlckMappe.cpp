@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "link/ModBlckCambioInTrame.h"
+#include "link/ModBlckTramaDelCambio.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModPipe.h"
@@ -26,9 +27,12 @@ std::string TestaPezzo(const Pezzo& p) {
     return d;
 }
 
-std::string TramaScrittura(uint8_t comando, const std::string& immagine, const Pezzo& p) {
-    return CostruisciTrama(InizioTrama, DirezioneTrama, comando,
-                           TestaPezzo(p) + immagine.substr(static_cast<size_t>(p.offset), static_cast<size_t>(p.quanti)));
+// Map page k's write and read commands.
+constexpr uint8_t ScrittureMappa[3] = {CMD_WRITE_MAP, CMD_WRITE_ADAT, CMD_WRITE_MAPE};
+constexpr uint8_t LettureMappa[3] = {CMD_READ_MAP, CMD_READ_ADAT, CMD_READ_MAPE};
+
+std::string PezzoDi(const std::string& immagine, const Pezzo& p) {
+    return immagine.substr(static_cast<size_t>(p.offset), static_cast<size_t>(p.quanti));
 }
 
 // Reads one chunk and appends its bytes to `immagine`.
@@ -57,41 +61,16 @@ Esito LeggiSoglie(std::string& dati) {
     return r;
 }
 
-// The table read again after a change cut part way, into the copy in use
-// and the pages' edit copy; when the read fails it counts as unread, so
-// nothing writes it before it is read.
-bool RileggiSoglie() {
-    std::string soglie;
-    if (LeggiSoglie(soglie) != Esito::Fatta) {
-        ModMain::NonLette.Soglie = true;
-        return false;
-    }
-    TabellaDaTesto(soglie, ModMain::MatSoglie);
-    ModMain::MatSoglieModificata = ModMain::MatSoglie;
-    return true;
-}
-
-// A threshold-table frame of the change being made, sent: on success it is
-// recorded with the frame that writes back the table the ECU held.
-Esito ScriviSoglieNelCambio(const std::string& trama) {
-    const std::string prima = SoglieEcu;
-    auto ripristina = [prima] {
-        return prima.size() == 16 && ScriviComandoEcu(CMD_WRITE_SOGLIE, prima) == Esito::Fatta;
-    };
-    auto rileggi = [] { return RileggiSoglie(); };
-    const PrimaDellaTrama giaInEcu{prima, [] { return SoglieEcu; }};
-    const Esito r = ScriviTramaEcu(trama);
-    if (r == Esito::Fatta)
-        TramaDelCambioScritta(ripristina, "soglie", rileggi, giaInEcu);
-    else
-        TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, "soglie", rileggi, giaInEcu);
-    return r;
+// The threshold table as a frame of the change being made.
+Esito ScriviSoglieNelCambio(const std::string& soglie) {
+    return ScriviTramaDelCambio({GenereParte::Soglie, 0, 0, SoglieEcu.size() == 16 ? SoglieEcu : std::string()},
+                                soglie, false);
 }
 
 Esito LeggiPagina(uint8_t comando, PaginaMappa& pagina, TabellaSoglie* tabella, bool* paginaLetta = nullptr) {
-    const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
     if (paginaLetta) *paginaLetta = false;
-    Esito r = ImpostaModoLinea(2);
+    ModoLineaDue modo;
+    Esito r = modo.Impostato();
     if (r != Esito::Fatta) return r;
     std::string immagine;
     for (const Pezzo& p : Pezzi)
@@ -102,32 +81,14 @@ Esito LeggiPagina(uint8_t comando, PaginaMappa& pagina, TabellaSoglie* tabella, 
     }
     std::string soglie;
     if (tabella && (r = LeggiSoglie(soglie)) != Esito::Fatta) return r;
-    if ((r = ImpostaModoLinea(modo)) != Esito::Fatta) return r;
+    if ((r = modo.Fine(Esito::Fatta)) != Esito::Fatta) return r;
     MappaDaImmagine(immagine, pagina);
     if (tabella) TabellaDaTesto(soglie, *tabella);
     return Esito::Fatta;
 }
 
-// Chunk `p` of map page k read again after a change cut part way, into the
-// page and into what the ECU holds of it; when the read fails the page counts
-// as unread, so nothing writes it before it is read.
-bool RileggiPezzo(int k, uint8_t comandoLettura, const Pezzo& p) {
-    std::string dati;
-    if (LeggiPezzo(comandoLettura, p, dati) != Esito::Fatta) {
-        ModMain::NonLette.Mappa[static_cast<size_t>(k)] = true;
-        return false;
-    }
-    for (PaginaMappa* m : {&ModMain::PaginaEcuK(k), &ModMain::PaginaMappaK(k)}) {
-        std::string immagine = ImmagineMappa(*m);
-        immagine.replace(static_cast<size_t>(p.offset), static_cast<size_t>(p.quanti), dati);
-        MappaDaImmagine(immagine, *m);
-    }
-    return true;
-}
-
-bool ScriviPagina(int k, uint8_t comandoScrittura, uint8_t comandoLettura, PaginaMappa& pagina,
-                  const PaginaMappa& precedente, TabellaSoglie* tabella, const TabellaSoglie* tabellaPrecedente,
-                  bool forza) {
+bool ScriviPagina(int k, PaginaMappa& pagina, const PaginaMappa& precedente, TabellaSoglie* tabella,
+                  const TabellaSoglie* tabellaPrecedente, bool forza) {
     const std::string nuova = ImmagineMappa(pagina);
     const std::string vecchia = ImmagineMappa(precedente);
     std::string tabNuova, tabVecchia;
@@ -135,77 +96,43 @@ bool ScriviPagina(int k, uint8_t comandoScrittura, uint8_t comandoLettura, Pagin
         tabNuova = TestoTabella(*tabella);
         tabVecchia = TestoTabella(*tabellaPrecedente);
     }
+    const uint8_t comandoLettura = LettureMappa[k];
 
-    const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
-    bool esito = false;
-    auto fine = [&] {
-        ImpostaModoLinea(modo);
-        return esito;
-    };
-    if (ImpostaModoLinea(2) != Esito::Fatta) return fine();
+    ModoLineaDue modo;
+    if (modo.Impostato() != Esito::Fatta) return false;
 
     // Each chunk and the table are frames of the change being made: a
     // chunk's frame overwrote the same chunk of what the ECU holds of the page.
     const std::string ecu = ImmagineMappa(ModMain::PaginaEcuK(k));
     bool daScrivere[5] = {};
-    for (size_t i = 0; i < 5; ++i)
-        daScrivere[i] = forza || TramaScrittura(comandoScrittura, nuova, Pezzi[i]) !=
-                                     TramaScrittura(comandoScrittura, vecchia, Pezzi[i]);
+    for (size_t i = 0; i < 5; ++i) daScrivere[i] = forza || PezzoDi(nuova, Pezzi[i]) != PezzoDi(vecchia, Pezzi[i]);
     const bool tabellaDaScrivere = tabella && (forza || tabNuova != tabVecchia);
-    bool scritto[5] = {};
     for (size_t i = 0; i < 5; ++i) {
-        const std::string trama = TramaScrittura(comandoScrittura, nuova, Pezzi[i]);
         if (!daScrivere[i]) continue;
-        scritto[i] = true;
-        const std::string ripristino = TramaScrittura(comandoScrittura, ecu, Pezzi[i]);
-        auto ripristina = [ripristino] { return ScriviTramaEcu(ripristino) == Esito::Fatta; };
-        const Pezzo p = Pezzi[i];
-        auto rileggi = [k, comandoLettura, p] { return RileggiPezzo(k, comandoLettura, p); };
-        const std::string parte = "mappa " + std::to_string(k) + " pezzo " + std::to_string(i);
-        const PrimaDellaTrama prima{ecu.substr(static_cast<size_t>(p.offset), static_cast<size_t>(p.quanti)), [k, p] {
-                                        return ImmagineMappa(ModMain::PaginaEcuK(k))
-                                            .substr(static_cast<size_t>(p.offset), static_cast<size_t>(p.quanti));
-                                    }};
-        if (const Esito r = ScriviTramaEcu(trama); r != Esito::Fatta) {
-            // Unanswered, it may be in the ECU. With more frames of this
-            // page to follow it is written back even as the change's first,
-            // so that no chunk stays in the ECU without the rest.
-            const bool seguono = std::find(daScrivere + i + 1, daScrivere + 5, true) != daScrivere + 5 ||
-                                 tabellaDaScrivere;
-            if (ModPipe::EsitoIncerto(r) && seguono) {
-                TramaDelCambioScritta(ripristina, parte, rileggi, prima);
-                TramaDelCambioFallita();
-            } else {
-                TramaDelCambioFallita(ModPipe::EsitoIncerto(r), ripristina, parte, rileggi, prima);
-            }
-            return fine();
-        }
-        TramaDelCambioScritta(ripristina, parte, rileggi, prima);
+        // More frames of this page to follow: an unanswered chunk is written
+        // back even as the change's first, so that none stays in the ECU
+        // without the rest.
+        const bool seguono = std::find(daScrivere + i + 1, daScrivere + 5, true) != daScrivere + 5 || tabellaDaScrivere;
+        const TramaDelCambio parte{GenereParte::PezzoMappa, static_cast<uint16_t>(k), static_cast<uint16_t>(i),
+                                   PezzoDi(ecu, Pezzi[i])};
+        if (ScriviTramaDelCambio(parte, PezzoDi(nuova, Pezzi[i]), seguono) != Esito::Fatta) return false;
     }
-    bool tabellaScritta = false;
-    if (tabella) {
-        const std::string trama = CostruisciTrama(InizioTrama, DirezioneTrama, CMD_WRITE_SOGLIE, tabNuova);
-        if (tabellaDaScrivere) {
-            tabellaScritta = true;
-            if (ScriviSoglieNelCambio(trama) != Esito::Fatta) return fine();
-        }
-    }
+    if (tabellaDaScrivere && ScriviSoglieNelCambio(tabNuova) != Esito::Fatta) return false;
 
     std::string verifica;
     for (size_t i = 0; i < 5; ++i) {
-        if (scritto[i]) {
-            if (LeggiPezzo(comandoLettura, Pezzi[i], verifica) != Esito::Fatta) return fine();
+        if (daScrivere[i]) {
+            if (LeggiPezzo(comandoLettura, Pezzi[i], verifica) != Esito::Fatta) return false;
         } else {
-            verifica += vecchia.substr(static_cast<size_t>(Pezzi[i].offset), static_cast<size_t>(Pezzi[i].quanti));
+            verifica += PezzoDi(vecchia, Pezzi[i]);
         }
     }
     std::string soglie;
-    if (tabellaScritta && LeggiSoglie(soglie) != Esito::Fatta) return fine();
+    if (tabellaDaScrivere && LeggiSoglie(soglie) != Esito::Fatta) return false;
 
     MappaDaImmagine(verifica, pagina);
-    if (tabellaScritta) TabellaDaTesto(soglie, *tabella);
-    esito = true;
-    return fine();
+    if (tabellaDaScrivere) TabellaDaTesto(soglie, *tabella);
+    return modo.Fine(true);
 }
 
 // A write of page k that was read back: what it gave is what the ECU holds.
@@ -236,21 +163,20 @@ Esito LeggiMappaMape(PaginaMappa& pagina) { return LeggiPagina(CMD_READ_MAPE, pa
 bool ScriviMappaEcu(PaginaMappa& pagina, const PaginaMappa& precedente, TabellaSoglie& tabella,
                     const TabellaSoglie& tabellaPrecedente, int16_t forza) {
     return Confermata(0, pagina,
-                      ScriviPagina(0, CMD_WRITE_MAP, CMD_READ_MAP, pagina, precedente, &tabella, &tabellaPrecedente, forza != 0));
+                      ScriviPagina(0, pagina, precedente, &tabella, &tabellaPrecedente, forza != 0));
 }
 
 bool ScriviMappaAdat(PaginaMappa& pagina, const PaginaMappa& precedente) {
-    return Confermata(1, pagina, ScriviPagina(1, CMD_WRITE_ADAT, CMD_READ_ADAT, pagina, precedente, nullptr, nullptr, false));
+    return Confermata(1, pagina, ScriviPagina(1, pagina, precedente, nullptr, nullptr, false));
 }
 
 bool ScriviMappaMape(PaginaMappa& pagina, const PaginaMappa& precedente) {
-    return Confermata(2, pagina, ScriviPagina(2, CMD_WRITE_MAPE, CMD_READ_MAPE, pagina, precedente, nullptr, nullptr, false));
+    return Confermata(2, pagina, ScriviPagina(2, pagina, precedente, nullptr, nullptr, false));
 }
 
 bool ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia) {
     std::string soglie;
-    const bool scritta = ScriviSoglieNelCambio(CostruisciTrama(InizioTrama, DirezioneTrama, CMD_WRITE_SOGLIE,
-                                                               TestoTabella(tabella))) == Esito::Fatta;
+    const bool scritta = ScriviSoglieNelCambio(TestoTabella(tabella)) == Esito::Fatta;
     // A failed write (refused, unanswered, or not read back) leaves in memory
     // what the ECU holds, read again: an edit made in place before the write
     // is not carried by a later one. When even that read fails the table
@@ -265,6 +191,42 @@ bool ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia) {
     TabellaDaTesto(soglie, tabella);
     copia = tabella;
     return scritta;
+}
+
+uint8_t ComandoScritturaMappa(int k) { return k >= 0 && k < 3 ? ScrittureMappa[k] : 0; }
+
+size_t LunghezzaPezzoMappa(size_t pezzo) { return pezzo < 5 ? static_cast<size_t>(Pezzi[pezzo].quanti) : 0; }
+
+std::string TramaPezzoMappa(int k, size_t pezzo, const std::string& dati) {
+    if (pezzo >= 5 || ComandoScritturaMappa(k) == 0) return {};
+    return TramaComando(ComandoScritturaMappa(k), TestaPezzo(Pezzi[pezzo]) + dati);
+}
+
+Esito RileggiPezzoMappa(int k, size_t pezzo, std::string& dati) {
+    dati.clear();
+    if (pezzo >= 5 || k < 0 || k >= 3) return Esito::SenzaRisposta;
+    const Pezzo& p = Pezzi[pezzo];
+    if (const Esito r = LeggiPezzo(LettureMappa[k], p, dati); r != Esito::Fatta) {
+        ModMain::NonLette.Mappa[static_cast<size_t>(k)] = true;
+        return r;
+    }
+    for (PaginaMappa* m : {&ModMain::PaginaEcuK(k), &ModMain::PaginaMappaK(k)}) {
+        std::string immagine = ImmagineMappa(*m);
+        immagine.replace(static_cast<size_t>(p.offset), static_cast<size_t>(p.quanti), dati);
+        MappaDaImmagine(immagine, *m);
+    }
+    return Esito::Fatta;
+}
+
+Esito RileggiTabellaSoglie(std::string& dati) {
+    dati.clear();
+    if (const Esito r = LeggiSoglie(dati); r != Esito::Fatta) {
+        ModMain::NonLette.Soglie = true;
+        return r;
+    }
+    TabellaDaTesto(dati, ModMain::MatSoglie);
+    ModMain::MatSoglieModificata = ModMain::MatSoglie;
+    return Esito::Fatta;
 }
 
 void CopiaMappa(const PaginaMappa& sorgente, PaginaMappa& destinazione) { destinazione = sorgente; }

@@ -16,8 +16,8 @@ namespace ModBlck {
 
 using EsitoTransazione = ModPipe::EsitoTransazione;
 
-// Main map and threshold table. On failure the page and the table keep their
-// contents and the link mode stays 2; but when `paginaLetta` is given it tells
+// Main map and threshold table, under link mode 2 (`ModoLineaDue`). On
+// failure the page and the table keep their contents; but when `paginaLetta` is given it tells
 // whether the page's five chunks came whole, and the page then holds them
 // even if the table's read after them failed.
 EsitoTransazione LeggiMappaEcu(PaginaMappa& pagina, TabellaSoglie& tabella, bool* paginaLetta = nullptr);
@@ -27,7 +27,8 @@ EsitoTransazione LeggiMappaMape(PaginaMappa& pagina);
 // `pagina` is sent against `precedente` and, on success, overwritten with the
 // read-back, which becomes what the ECU holds of that map
 // (`ModMain::PaginaEcuK`); `forza` non-zero sends every chunk and the table.
-// The saved link mode is sent back on every path.
+// Each chunk and the table are frames of the change being made
+// (`ScriviTramaDelCambio`). Under link mode 2 (`ModoLineaDue`).
 bool ScriviMappaEcu(PaginaMappa& pagina, const PaginaMappa& precedente, TabellaSoglie& tabella,
                     const TabellaSoglie& tabellaPrecedente, int16_t forza);
 bool ScriviMappaAdat(PaginaMappa& pagina, const PaginaMappa& precedente);
@@ -40,6 +41,17 @@ bool ScriviMappaMape(PaginaMappa& pagina, const PaginaMappa& precedente);
 bool ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia);
 
 void CopiaMappa(const PaginaMappa& sorgente, PaginaMappa& destinazione);
+
+// The parts of a map change (`TramaDelCambio`): page k's write command (0
+// for no page k), the length of chunk `pezzo` (0 beyond the fifth), the frame
+// that writes `dati` to it; the chunk read again into page k and into what
+// the ECU holds of it, and the threshold table into the copy in use and the
+// edit copy, each counted unread when the read fails (`ModMain::NonLette`).
+uint8_t ComandoScritturaMappa(int k);
+size_t LunghezzaPezzoMappa(size_t pezzo);
+std::string TramaPezzoMappa(int k, size_t pezzo, const std::string& dati);
+EsitoTransazione RileggiPezzoMappa(int k, size_t pezzo, std::string& dati);
+EsitoTransazione RileggiTabellaSoglie(std::string& dati);
 
 // Image byte order of a page (column by column) and back.
 std::string ImmagineMappa(const PaginaMappa& pagina);

@@ -1,6 +1,7 @@
 #include "link/ModBlckTransazioni.h"
 
 #include <algorithm>
+#include <utility>
 #include <optional>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "core/ModBlckSetCom.h"
 #include "core/ModGlobFunct.h"
 #include "link/ModBlckCambioInTrame.h"
+#include "link/ModBlckTramaDelCambio.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModPipe.h"
@@ -37,6 +39,25 @@ Esito InviaComandoEcu(uint8_t comando, const std::string& dati) {
 Esito ImpostaModoLinea(uint8_t modo) {
     std::string risposta;
     return ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, static_cast<char>(modo)), AttesaPipe, risposta);
+}
+
+ModoLineaDue::ModoLineaDue()
+    : modo_(static_cast<uint8_t>(ModPipe::ModoLinea)), impostato_(ImpostaModoLinea(2)) {}
+
+ModoLineaDue::~ModoLineaDue() {
+    if (!finito_) ImpostaModoLinea(modo_);
+}
+
+Esito ModoLineaDue::Fine(Esito r) {
+    if (std::exchange(finito_, true)) return r;
+    const Esito rimesso = ImpostaModoLinea(modo_);
+    if (r != Esito::Fatta || rimesso == Esito::Fatta) return r;
+    ImpostaModoLinea(modo_);
+    return rimesso;
+}
+
+bool ModoLineaDue::Fine(bool riuscita) {
+    return Fine(riuscita ? Esito::Fatta : Esito::SenzaRisposta) == Esito::Fatta;
 }
 
 Esito ImpostaAttesaEcu(int64_t ms) {
@@ -77,23 +98,21 @@ bool RichiestaEseguita() {
     return TramaRispostaPresente() && ModPipe::DatiRispostaPipe[4] == 0;
 }
 
-Esito ScriviTramaEcu(const std::string& trama) {
-    // A change made on another ECU's data (or on this one's before memory
-    // was read again) never reaches the ECU.
-    if (!ModMain::OrigineAttuale()) {
-        ModMain::ModificaFuoriOrigine = true;
-        return Esito::RifiutataFuoriOrigine;
-    }
-    // A change one frame of which failed sends nothing more but what writes
-    // back its frames already written: refused, unsent.
-    if (CambioInterrotto()) return Esito::RifiutataNonInviata;
+Esito ScriviTramaEcu(const std::string& trama, PermessoDiScrittura) {
+    if (const Esito r = CancelloDiScrittura(); r != Esito::Fatta) return r;
     const Esito r = InviaTramaEcu(trama);
     if (r != Esito::Fatta) return r;
     return RichiestaEseguita() ? Esito::Fatta : Esito::RifiutataDallaCentralina;
 }
 
-Esito ScriviComandoEcu(uint8_t comando, const std::string& dati) {
-    return ScriviTramaEcu(CostruisciTrama(InizioTrama, DirezioneTrama, comando, dati));
+std::string TramaComando(uint8_t comando, const std::string& dati) {
+    return CostruisciTrama(InizioTrama, DirezioneTrama, comando, dati);
+}
+
+std::string TramaDiBlocco(const BloccoParametri& blocco, uint8_t comando) {
+    std::string dati;
+    CodificaBlocco(dati, blocco);
+    return TramaComando(comando, dati);
 }
 
 bool RispostaDellaRichiesta(const std::string& richiesta) {
@@ -329,8 +348,7 @@ Esito RileggiBloccoScritto(size_t n, const std::string& dati) {
     return Esito::Fatta;
 }
 
-bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, uint8_t comando, bool indiciStretti) {
-    const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
+bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, bool indiciStretti) {
     ScritturaForseInEcu = false;
     // A list built on another ECU's data is dropped unwritten.
     if (lista.Generazione != ModMain::GenerazioneDati) {
@@ -338,54 +356,42 @@ bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, uint8_t comando, b
         lista = ListaVuota();
         return false;
     }
-    // The mode is restored on every way out; a restore that fails is a
-    // failure, and is tried once more.
-    auto fine = [modo](bool riuscita) {
-        if (riuscita && ImpostaModoLinea(modo) == Esito::Fatta) return true;
-        ImpostaModoLinea(modo);
-        return false;
-    };
     // A change one frame of which failed writes no more of it.
-    if (CambioInterrotto()) return false;
-    if (n >= TabellaBlocchi.size() || ImpostaModoLinea(2) != Esito::Fatta) return fine(false);
+    if (RiportaIndietroSeFallito() || n >= TabellaBlocchi.size()) return false;
+    ModoLineaDue modo;
+    if (modo.Impostato() != Esito::Fatta) return false;
     BloccoParametri& blocco = TabellaBlocchi[n];
-    if (LeggiBloccoPerScrittura(n, blocco) != Esito::Fatta) return fine(false);
+    if (LeggiBloccoPerScrittura(n, blocco) != Esito::Fatta) return false;
     // The values read are the ECU's: memory goes back to them when the write
     // fails, or to a new read when its outcome is not known; and so does the
     // ECU when a later frame of the same change fails.
     const std::vector<int32_t> letti = blocco.Valori;
-    auto ripristina = [n, letti, comando] {
-        BloccoParametri b = TabellaBlocchi[n];
-        b.Valori = letti;
-        return ScriviBloccoEcu(b, comando) == Esito::Fatta;
-    };
-    const std::string parte = "blocco " + std::to_string(n);
-    auto rileggi = [n] { return RileggiDopoScritturaIncerta(n); };
-    const PrimaDellaTrama prima{TestoValori(letti), [n] { return TestoValori(TabellaBlocchi[n].Valori); }};
-    auto guasto = [&](bool incerta) {
+    std::string prima;
+    CodificaBlocco(prima, blocco);
+    const TramaDelCambio parte{GenereParte::Blocco, static_cast<uint16_t>(n), 0, prima};
+    if (!ApplicaModifiche(blocco.Valori, lista) && indiciStretti) {
         blocco.Valori = letti;
-        TramaDelCambioFallita(incerta, ripristina, parte, rileggi, prima);
-        if (incerta) ScritturaForseInEcu = !RileggiDopoScritturaIncerta(n);
-        return fine(false);
-    };
-    if (!ApplicaModifiche(blocco.Valori, lista) && indiciStretti) return guasto(false);
+        return false;
+    }
     std::string dati;
     CodificaBlocco(dati, blocco);
-    const std::string trama = CostruisciTrama(InizioTrama, DirezioneTrama, comando, dati);
     // Refused, by the ECU or before it was sent, the ECU kept what was read;
-    // with no answer to it the write may or may not have reached it.
-    if (const Esito r = ScriviTramaEcu(trama); r != Esito::Fatta) return guasto(ModPipe::EsitoIncerto(r));
-    if (RileggiBloccoScritto(n, dati) != Esito::Fatta) return guasto(true);
-    TramaDelCambioScritta(ripristina, parte, rileggi, prima);
-    if (!fine(true)) return false;
+    // with no answer to it, or read back unlike what was written, the write
+    // may or may not have reached it.
+    if (const Esito r = ScriviTramaDelCambio(parte, dati, false); r != Esito::Fatta) {
+        blocco.Valori = letti;
+        if (ModPipe::EsitoIncerto(r)) ScritturaForseInEcu = !RileggiDopoScritturaIncerta(n);
+        return false;
+    }
+    if (RileggiBloccoScritto(n, dati) != Esito::Fatta) {
+        blocco.Valori = letti;
+        UltimaTramaNonConfermata();
+        ScritturaForseInEcu = !RileggiDopoScritturaIncerta(n);
+        return false;
+    }
+    if (!modo.Fine(true)) return false;
     lista = ListaVuota();
     return true;
-}
-
-Esito ScriviBloccoEcu(const BloccoParametri& blocco, uint8_t comando) {
-    std::string dati;
-    CodificaBlocco(dati, blocco);
-    return ScriviComandoEcu(comando, dati);
 }
 
 } // namespace ModBlck

@@ -14,6 +14,10 @@ namespace ModBlck {
 
 using EsitoTransazione = ModPipe::EsitoTransazione;
 
+struct TramaDelCambio;
+enum class StrettaDiMano : uint8_t;
+enum class ScritturaFuoriDalCambio : uint8_t;
+
 // ECU exchanges (through InviaTramaEcu) whose reply was missing, damaged or
 // not to their request's command; a procedure that may rely on no doubtful
 // exchange compares the count before and after.
@@ -38,6 +42,31 @@ EsitoTransazione InviaTramaEcu(const std::string& trama);
 EsitoTransazione InviaComandoEcu(uint8_t comando, const std::string& dati = {});
 // PIPE_SET_MODE with one byte.
 EsitoTransazione ImpostaModoLinea(uint8_t modo);
+// Link mode 2 for the scope that holds it, and the mode found before put back
+// on every way out, by one rule: when the work failed, that failure is the
+// outcome and the mode is put back once; when it succeeded, a put-back that
+// fails is the outcome, and is tried once more. The put-back happens at
+// `Fine` or, if never called (an early return, an exception), at the end of
+// the scope, as after a failure. A work that succeeded is told as failed when
+// the mode could not be put back, even if the second try did.
+class ModoLineaDue {
+public:
+    ModoLineaDue();
+    ~ModoLineaDue();
+    ModoLineaDue(const ModoLineaDue&) = delete;
+    ModoLineaDue& operator=(const ModoLineaDue&) = delete;
+    // What setting mode 2 ended with: nothing of the work is to be sent unless Fatta.
+    EsitoTransazione Impostato() const { return impostato_; }
+    // The mode put back now; the work's outcome `r`, or the put-back's
+    // failure when `r` is Fatta.
+    EsitoTransazione Fine(EsitoTransazione r);
+    bool Fine(bool riuscita);
+
+private:
+    uint8_t modo_;
+    EsitoTransazione impostato_;
+    bool finito_ = false;
+};
 // PIPE_SET_ECU_WAIT: milliseconds as low byte, next byte, 0, 0. The companion
 // takes 16 bits, so a longer wait is sent as 65,535 ms rather than wrapped.
 EsitoTransazione ImpostaAttesaEcu(int64_t ms);
@@ -56,13 +85,27 @@ bool TramaRispostaPresente();
 // True when the last ECU reply is a frame whose status byte is 0: the ECU
 // carried the request out. Any other status is the ECU's refusal.
 bool RichiestaEseguita();
-// A write: sends the frame like InviaTramaEcu, and gives
-// RifiutataDallaCentralina when the ECU answered it with a status other than
-// 0, so that a refused write is never taken as done. A change made on other
-// data than memory's is not sent (RifiutataFuoriOrigine).
-EsitoTransazione ScriviTramaEcu(const std::string& trama);
-// The same with the frame 0x41 0x02 `comando` `dati`.
-EsitoTransazione ScriviComandoEcu(uint8_t comando, const std::string& dati = {});
+// The one way a frame that writes reaches the ECU: refused unsent for a
+// change made on other data than memory's (`RifiutataFuoriOrigine`) or for a
+// change one frame of which failed (`RifiutataNonInviata`, the failed change
+// put back first: `RiportaIndietroSeFallito`); otherwise sent like
+// InviaTramaEcu, and RifiutataDallaCentralina when the ECU answered with a
+// status other than 0, so that a refused write is never taken as done. Only
+// the calls that say what a write is make a `PermessoDiScrittura`: a frame of
+// a change (`ScriviTramaDelCambio`), a handshake (`ScriviStrettaDiMano`), a
+// procedure with its own record (`ScriviFuoriDalCambio`) and a write back
+// (`RiscriviPrima`); a write by any other path does not compile.
+class PermessoDiScrittura {
+    PermessoDiScrittura() = default;
+    friend EsitoTransazione ScriviTramaDelCambio(const TramaDelCambio&, const std::string&, bool);
+    friend EsitoTransazione ScriviStrettaDiMano(StrettaDiMano, const std::string&);
+    friend EsitoTransazione ScriviFuoriDalCambio(ScritturaFuoriDalCambio, const std::string&);
+    friend EsitoTransazione RiscriviPrima(const TramaDelCambio&);
+};
+EsitoTransazione ScriviTramaEcu(const std::string& trama, PermessoDiScrittura);
+// The frame 0x41 0x02 `comando` `dati`; a block's write frame of its values.
+std::string TramaComando(uint8_t comando, const std::string& dati = {});
+std::string TramaDiBlocco(const BloccoParametri& blocco, uint8_t comando);
 // True when the last ECU exchange brought back a well-formed reply frame
 // (42 01, length byte, XOR) to this request frame's command: no reply, a
 // damaged one, or a late reply to an earlier request is no reply to this one.
@@ -101,16 +144,14 @@ bool RileggiDopoScritturaIncerta(size_t n);
 // unknown and the block could not be read again: the ECU may hold the write
 // while memory holds the values read before it.
 inline bool ScritturaForseInEcu = false;
-// A block write from a pending list, under link mode 2 (the mode restored):
-// block n read fresh, the list applied, the block written with `comando` and
-// read back. When the write fails, memory goes back to the values read
+// A block write from a pending list, under link mode 2 (`ModoLineaDue`):
+// block n read fresh, the list applied, the block written as a frame of the
+// change being made (`ScriviTramaDelCambio`) and read back. When the write fails, memory goes back to the values read
 // before it (a refused write) or takes them from a new read (a write of
 // unknown outcome): a write that failed leaves no value in memory that the
 // ECU does not hold. `indiciStretti`: an entry beyond the block's values
 // is a fault (nothing written) instead of being skipped. The list is emptied
 // on success and kept on a failure.
-bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, uint8_t comando, bool indiciStretti = false);
-// Encodes `blocco` and sends it with `comando`, as ScriviComandoEcu.
-EsitoTransazione ScriviBloccoEcu(const BloccoParametri& blocco, uint8_t comando);
+bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, bool indiciStretti = false);
 
 } // namespace ModBlck

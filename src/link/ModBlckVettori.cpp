@@ -1,6 +1,9 @@
 #include "link/ModBlckVettori.h"
 
+#include <algorithm>
+
 #include "link/ModBlckCambioInTrame.h"
+#include "link/ModBlckTramaDelCambio.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModMappeDati.h"
@@ -19,64 +22,46 @@ std::string TestaMeta(size_t offset, size_t quanti) {
     return d;
 }
 
-// Both vectors read again after a write cut part way, into memory and into
-// what the ECU holds of them; when the read fails they count as unread, so
-// nothing writes them before they are read again.
-bool RileggiVettori() {
-    VettoreGiri giri{};
-    VettoreTempi tempi{};
-    if (LeggiScriviVettori(giri, tempi, 0) != Esito::Fatta) {
-        ModMain::NonLette.Vettori = true;
-        return false;
-    }
-    VettoreRpm = giri;
-    VettoreTinj = tempi;
-    return true;
-}
+// The vectors' write and read commands and half lengths: rpm (0), injection time (1).
+constexpr uint8_t ScrittureVettore[2] = {CMD_WRITE_VET_RPM, CMD_WRITE_VET_TINJ};
+constexpr uint8_t LettureVettore[2] = {CMD_READ_VET_RPM, CMD_READ_VET_TINJ};
+constexpr size_t MetaVettore[2] = {64, 90};
 
 // Both halves of a vector; what the first frame that fails ended with, Fatta
 // when none does. Each half is one frame of the change: what it overwrote is
-// the same half of `ecu`, the vector as the ECU holds it; read back, it is
-// the same half of `memoria`.
+// the same half of `ecu`, the vector as the ECU holds it. Never the whole
+// change (two vectors in two halves each), a half is followed by more frames
+// of it but for the last.
 template <size_t N>
-Esito ScriviVettore(uint8_t comando, const std::array<uint8_t, N>& v, const std::array<uint8_t, N>& ecu,
-                    const std::array<uint8_t, N>& memoria) {
-    const std::string byte(v.begin(), v.end());
+Esito ScriviVettore(int v, const std::array<uint8_t, N>& nuovo, const std::array<uint8_t, N>& ecu, bool ultimo) {
+    const std::string byte(nuovo.begin(), nuovo.end());
     const std::string prima(ecu.begin(), ecu.end());
     constexpr size_t meta = N / 2;
-    for (size_t offset : {size_t{0}, meta}) {
-        const std::string vecchia = TestaMeta(offset, meta) + prima.substr(offset, meta);
-        auto ripristina = [comando, vecchia] { return ScriviComandoEcu(comando, vecchia) == Esito::Fatta; };
-        const PrimaDellaTrama giaInEcu{prima.substr(offset, meta), [&memoria, offset] {
-                                           return std::string(memoria.begin() + static_cast<std::ptrdiff_t>(offset),
-                                                              memoria.begin() + static_cast<std::ptrdiff_t>(offset + meta));
-                                       }};
-        const std::string trama = CostruisciTrama(InizioTrama, DirezioneTrama, comando,
-                                                  TestaMeta(offset, meta) + byte.substr(offset, meta));
-        if (const Esito r = ScriviTramaEcu(trama); r != Esito::Fatta) {
-            // Unanswered, it may be in the ECU. Never the whole change (two
-            // vectors in two halves each), it is written back even as the
-            // change's first frame, so that no half stays in the ECU alone.
-            if (ModPipe::EsitoIncerto(r)) TramaDelCambioScritta(ripristina, "vettori", RileggiVettori, giaInEcu);
-            TramaDelCambioFallita();
+    for (const uint16_t mezzo : {uint16_t{0}, uint16_t{1}}) {
+        const TramaDelCambio parte{GenereParte::MezzoVettore, static_cast<uint16_t>(v), mezzo,
+                                   prima.substr(mezzo * meta, meta)};
+        if (const Esito r = ScriviTramaDelCambio(parte, byte.substr(mezzo * meta, meta), !(ultimo && mezzo == 1));
+            r != Esito::Fatta)
             return r;
-        }
-        TramaDelCambioScritta(ripristina, "vettori", RileggiVettori, giaInEcu);
     }
     return Esito::Fatta;
 }
 
 // Both halves of a vector appended to `letti`: a half the ECU refused or sent
 // short gives RifiutataDallaCentralina or RispostaCorta.
+Esito LeggiMezzo(uint8_t comando, size_t offset, size_t meta, std::string& letti) {
+    if (const Esito r = InviaComandoEcu(comando, TestaMeta(offset, meta)); r != Esito::Fatta) return r;
+    std::string dati;
+    if (const Esito r = DatiRisposta(meta, dati); r != Esito::Fatta) return r;
+    letti += dati;
+    return Esito::Fatta;
+}
+
 template <size_t N>
 Esito LeggiVettore(uint8_t comando, std::string& letti) {
     constexpr size_t meta = N / 2;
-    for (size_t offset : {size_t{0}, meta}) {
-        if (const Esito r = InviaComandoEcu(comando, TestaMeta(offset, meta)); r != Esito::Fatta) return r;
-        std::string dati;
-        if (const Esito r = DatiRisposta(meta, dati); r != Esito::Fatta) return r;
-        letti += dati;
-    }
+    for (size_t offset : {size_t{0}, meta})
+        if (const Esito r = LeggiMezzo(comando, offset, meta, letti); r != Esito::Fatta) return r;
     return Esito::Fatta;
 }
 
@@ -89,23 +74,41 @@ Esito LeggiTabella(uint8_t comando, std::string& risposta) {
     return Esito::Fatta;
 }
 
-Esito Azzera(uint8_t comando, const std::string& dati, std::string& copia) {
-    const Esito r = ScriviComandoEcu(comando, dati);
-    if (r == Esito::Fatta) copia.clear();
+// The four acquisition tables: petrol, gas, result, histogram; their read
+// command, what clears them (the result table is cleared by writing zeros),
+// and the raw copy memory holds of each.
+struct TabellaAcquisizione {
+    uint8_t lettura;
+    uint8_t azzeramento;
+    std::string* copia;
+};
+const TabellaAcquisizione TabelleAcquisizione[4] = {{CMD_READ_TBENZ, CMD_RESET_TBENZ, &DatiGrezzi1B},
+                                                    {CMD_READ_TGAS, CMD_RESET_TGAS, &DatiGrezzi1C},
+                                                    {CMD_READ_TRISULT, CMD_WRITE_TRISULT, &DatiGrezzi20},
+                                                    {CMD_READ_TISTO, CMD_RESET_TISTO, &DatiGrezzi1F}};
+// The cells of a table's reply: 42 01 L command status, one byte, the cells, XOR.
+constexpr size_t InizioCelle = 6;
+constexpr size_t CelleTabella = 120;
+
+// A clear of table t as a frame of the change being made; its raw copy is
+// emptied once the ECU took it.
+Esito Azzera(size_t t) {
+    const Esito r = ScriviTramaDelCambio({GenereParte::Azzeramento, static_cast<uint16_t>(t), 0, {}}, {}, false);
+    if (r == Esito::Fatta) TabelleAcquisizione[t].copia->clear();
     return r;
 }
 
 } // namespace
 
 Esito LeggiScriviVettori(VettoreGiri& rpm, VettoreTempi& tinj, int16_t scrivi) {
-    const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
+    ModoLineaDue modo;
     // A failure of the mode change is the result: no vector went out or came in.
-    Esito esito = ImpostaModoLinea(2);
+    Esito esito = modo.Impostato();
     if (esito == Esito::Fatta && scrivi == -1) {
         const VettoreGiri rpmEcu = VettoreRpmEcu;
         const VettoreTempi tinjEcu = VettoreTinjEcu;
-        esito = ScriviVettore(CMD_WRITE_VET_RPM, rpm, rpmEcu, VettoreRpm);
-        if (esito == Esito::Fatta) esito = ScriviVettore(CMD_WRITE_VET_TINJ, tinj, tinjEcu, VettoreTinj);
+        esito = ScriviVettore(0, rpm, rpmEcu, false);
+        if (esito == Esito::Fatta) esito = ScriviVettore(1, tinj, tinjEcu, true);
         if (esito == Esito::Fatta) {
             VettoreRpmEcu = rpm;
             VettoreTinjEcu = tinj;
@@ -121,26 +124,24 @@ Esito LeggiScriviVettori(VettoreGiri& rpm, VettoreTempi& tinj, int16_t scrivi) {
             VettoreTinjEcu = tinj;
         }
     }
-    ImpostaModoLinea(modo);
-    return esito;
+    return modo.Fine(esito);
 }
 
 Esito LeggiTabelleMappetta(std::string& benzina, std::string& gas, std::string& risultato, std::string& isto,
                            bool tieniRifiutate, std::array<bool, 4>* lette) {
-    const uint8_t modo = static_cast<uint8_t>(ModPipe::ModoLinea);
-    Esito r = ImpostaModoLinea(2);
+    ModoLineaDue modo;
+    Esito r = modo.Impostato();
     if (r != Esito::Fatta) return r;
     std::string* uscite[4] = {&benzina, &gas, &risultato, &isto};
     std::string t[4];
     bool letta[4] = {};
-    const uint8_t comandi[4] = {CMD_READ_TBENZ, CMD_READ_TGAS, CMD_READ_TRISULT, CMD_READ_TISTO};
     for (size_t i = 0; i < 4; ++i) {
-        r = LeggiTabella(comandi[i], t[i]);
+        r = LeggiTabella(TabelleAcquisizione[i].lettura, t[i]);
         // A transaction that worked but brought no table: the previous copy stays.
         if (r != Esito::Fatta && !(tieniRifiutate && r == Esito::RifiutataDallaCentralina)) return r;
         letta[i] = r == Esito::Fatta;
     }
-    if ((r = ImpostaModoLinea(modo)) != Esito::Fatta) return r;
+    if ((r = modo.Fine(Esito::Fatta)) != Esito::Fatta) return r;
     for (size_t i = 0; i < 4; ++i)
         if (letta[i]) *uscite[i] = t[i];
     if (lette)
@@ -148,9 +149,57 @@ Esito LeggiTabelleMappetta(std::string& benzina, std::string& gas, std::string& 
     return Esito::Fatta;
 }
 
-Esito AzzeraTIsto() { return Azzera(CMD_RESET_TISTO, {}, DatiGrezzi1F); }
-Esito AzzeraTBenz() { return Azzera(CMD_RESET_TBENZ, {}, DatiGrezzi1B); }
-Esito AzzeraTGas() { return Azzera(CMD_RESET_TGAS, {}, DatiGrezzi1C); }
-Esito AzzeraTRisult() { return Azzera(CMD_WRITE_TRISULT, std::string(120, '\0'), DatiGrezzi20); }
+Esito AzzeraTBenz() { return Azzera(0); }
+Esito AzzeraTGas() { return Azzera(1); }
+Esito AzzeraTRisult() { return Azzera(2); }
+Esito AzzeraTIsto() { return Azzera(3); }
+
+uint8_t ComandoScritturaVettore(int v) { return v == 0 || v == 1 ? ScrittureVettore[v] : 0; }
+
+size_t LunghezzaMezzoVettore(int v) { return v == 0 || v == 1 ? MetaVettore[v] : 0; }
+
+std::string TramaMezzoVettore(int v, size_t mezzo, const std::string& dati) {
+    if (ComandoScritturaVettore(v) == 0 || mezzo > 1) return {};
+    return TramaComando(ScrittureVettore[v], TestaMeta(mezzo * MetaVettore[v], MetaVettore[v]) + dati);
+}
+
+Esito RileggiMezzoVettore(int v, size_t mezzo, std::string& dati) {
+    dati.clear();
+    if (ComandoScritturaVettore(v) == 0 || mezzo > 1) return Esito::SenzaRisposta;
+    const size_t meta = MetaVettore[v];
+    if (const Esito r = LeggiMezzo(LettureVettore[v], mezzo * meta, meta, dati); r != Esito::Fatta) {
+        ModMain::NonLette.Vettori = true;
+        return r;
+    }
+    auto metti = [&](auto& vettore) {
+        std::copy(dati.begin(), dati.end(), vettore.begin() + static_cast<std::ptrdiff_t>(mezzo * meta));
+    };
+    if (v == 0) {
+        metti(VettoreRpm);
+        metti(VettoreRpmEcu);
+    } else {
+        metti(VettoreTinj);
+        metti(VettoreTinjEcu);
+    }
+    return Esito::Fatta;
+}
+
+std::string TramaAzzeramento(size_t t) {
+    if (t >= 4) return {};
+    const TabellaAcquisizione& a = TabelleAcquisizione[t];
+    return TramaComando(a.azzeramento, a.azzeramento == CMD_WRITE_TRISULT ? std::string(CelleTabella, '\0') : std::string());
+}
+
+std::string TramaTabellaRisultato(const std::string& celle) { return TramaComando(CMD_WRITE_TRISULT, celle); }
+
+Esito RileggiTabellaAcquisizione(size_t t, std::string& celle) {
+    celle.clear();
+    if (t >= 4) return Esito::SenzaRisposta;
+    std::string risposta;
+    if (const Esito r = LeggiTabella(TabelleAcquisizione[t].lettura, risposta); r != Esito::Fatta) return r;
+    *TabelleAcquisizione[t].copia = risposta;
+    if (risposta.size() > InizioCelle) celle = risposta.substr(InizioCelle, CelleTabella);
+    return Esito::Fatta;
+}
 
 } // namespace ModBlck

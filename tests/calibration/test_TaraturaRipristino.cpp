@@ -17,6 +17,7 @@
 #include "config/ModMainCaricamentoInterrotto.h"
 #include "core/ModBlckFile.h"
 #include "engine/ModMainConnessione.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/DevLister.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckVettori.h"
@@ -349,7 +350,8 @@ protected:
         BloccoParametri b3 = TabellaBlocchi[3];
         ASSERT_GT(b3.Valori.size(), 6u);
         b3.Valori[6] = prima.blocco3[6] == b3.Valori[6] + 17 ? b3.Valori[6] + 18 : b3.Valori[6] + 17;
-        ASSERT_EQ(ModBlck::ScriviBloccoEcu(b3, CMD_WRITE_BLK3), ModPipe::EsitoTransazione::Fatta);
+        ASSERT_EQ(ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Taratura, ModBlck::TramaDiBlocco(b3, CMD_WRITE_BLK3)),
+                  ModPipe::EsitoTransazione::Fatta);
         PaginaMappa ora{};
         TabellaSoglie soglie{};
         ASSERT_EQ(ModBlck::LeggiMappaEcu(ora, soglie), ModPipe::EsitoTransazione::Fatta);
@@ -1164,7 +1166,8 @@ TEST_F(RipristinoSuLinea, GemelleDiverseSoloDoveScriveLaCorsa) {
     ASSERT_TRUE(LeggiBlocco(3));
     BloccoParametri b3 = TabellaBlocchi[3];
     b3.Valori[k] = corsaA[k];
-    ASSERT_EQ(ModBlck::ScriviBloccoEcu(b3, CMD_WRITE_BLK3), ModPipe::EsitoTransazione::Fatta);
+    ASSERT_EQ(ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Taratura, ModBlck::TramaDiBlocco(b3, CMD_WRITE_BLK3)),
+                  ModPipe::EsitoTransazione::Fatta);
     const Fotografia primaB = Fotografa();
     ASSERT_NE(primaB.stato.blocco3, primaA.stato.blocco3);
     ASSERT_NE(primaB.stato.blocco3, corsaA);

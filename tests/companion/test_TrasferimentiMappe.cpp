@@ -84,12 +84,10 @@ TEST_F(TrasferimentiMappe, LetturaIncompletaNonRiempieNiente) {
         EXPECT_EQ(ModBlck::LeggiMappaEcu(p, t), c.esito);
         EXPECT_EQ(p, Pagina(9));
         EXPECT_EQ(t[0], 0xAA);
-        // After a failed read the link mode stays 2.
-        EXPECT_EQ(UltimoModo(Giornale()), 2);
+        // After a failed read the link mode is put back as after any other.
+        EXPECT_EQ(UltimoModo(Giornale()), ModoIniziale);
         Manopola(20, 0);
         Manopola(21, 0);
-        ASSERT_EQ(Invia(PIPE_SET_MODE, std::string(1, static_cast<char>(ModoIniziale))), ModPipe::EsitoTransazione::Fatta);
-        Giornale();
     }
 }
 

@@ -1,5 +1,6 @@
 // Breakpoint vectors and the OBD correction-map tables against the real
 // companion in simulated mode.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "ClienteTrasferimenti.h"
@@ -96,8 +97,8 @@ TEST_F(TrasferimentiVettori, OgniGuastoDaIlSuoEsito) {
 // Inside one change for the technician, a write cut at its third frame (the
 // first injection-time half, whose reply comes damaged: it may be in the ECU)
 // writes back that half and both rpm halves from the vectors as last read,
-// newest first, then reads both again: the ECU and memory hold the vectors
-// as before.
+// newest first, then reads each half written again: the ECU and memory hold
+// the vectors as before.
 TEST_F(TrasferimentiVettori, ScritturaTagliataNelCambioRiportaIndietro) {
     ModBlck::VettoreGiri ecuRpm{};
     ModBlck::VettoreTempi ecuTinj{};
@@ -114,17 +115,20 @@ TEST_F(TrasferimentiVettori, ScritturaTagliataNelCambioRiportaIndietro) {
         EXPECT_EQ(cambio.Esito(), ModBlck::EsitoCambio::Ripristinato);
     }
     const auto t = Trame(Giornale());
-    const uint8_t comandi[] = {CMD_WRITE_VET_RPM, CMD_WRITE_VET_RPM, CMD_WRITE_VET_TINJ, CMD_WRITE_VET_TINJ,
-                               CMD_WRITE_VET_RPM, CMD_WRITE_VET_RPM, CMD_READ_VET_RPM,   CMD_READ_VET_RPM,
-                               CMD_READ_VET_TINJ, CMD_READ_VET_TINJ};
+    const uint8_t comandi[] = {CMD_WRITE_VET_RPM, CMD_WRITE_VET_RPM, CMD_WRITE_VET_TINJ,
+                               CMD_WRITE_VET_TINJ, CMD_WRITE_VET_RPM, CMD_WRITE_VET_RPM,
+                               CMD_READ_VET_RPM,  CMD_READ_VET_RPM,  CMD_READ_VET_TINJ};
     ASSERT_EQ(t.size(), std::size(comandi));
     for (size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t[i].Comando(), comandi[i]) << i;
     // Written back: the injection-time half at 0, then rpm at 64 and at 0, as the ECU held them.
     EXPECT_EQ(t[3].DatiTrama().substr(3), std::string(ecuTinj.begin(), ecuTinj.begin() + 90));
     EXPECT_EQ(t[4].DatiTrama().substr(0, 3), Testa(64, 64));
     EXPECT_EQ(t[5].DatiTrama().substr(3), std::string(ecuRpm.begin(), ecuRpm.begin() + 64));
+    EXPECT_EQ(t[8].DatiTrama(), Testa(0, 90));
     EXPECT_EQ(ModBlck::VettoreRpm, ecuRpm);
-    EXPECT_EQ(ModBlck::VettoreTinj, ecuTinj);
+    EXPECT_TRUE(std::equal(ecuTinj.begin(), ecuTinj.begin() + 90, ModBlck::VettoreTinj.begin()));
+    EXPECT_EQ(ModBlck::VettoreRpmEcu, ecuRpm);
+    EXPECT_EQ(ModBlck::VettoreTinjEcu, ecuTinj);
     ModBlck::VettoreGiri r2{};
     ModBlck::VettoreTempi t2{};
     ASSERT_EQ(ModBlck::LeggiScriviVettori(r2, t2, 0), ModPipe::EsitoTransazione::Fatta);
@@ -228,8 +232,7 @@ TEST_F(TrasferimentiVettori, QuattroTabelleSoloInsieme) {
     GuastoDopo(3); // set mode, petrol, gas, then the result table fails
     EXPECT_NE(ModBlck::LeggiTabelleMappetta(b2, g2, r2, i2), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(b2 + g2 + r2 + i2, "bgri");
-    EXPECT_EQ(UltimoModo(Giornale()), 2);
-    ASSERT_EQ(Invia(PIPE_SET_MODE, std::string(1, static_cast<char>(ModoIniziale))), ModPipe::EsitoTransazione::Fatta);
+    EXPECT_EQ(UltimoModo(Giornale()), ModoIniziale);
     Manopola(21, 1); // a refused table is no table either
     EXPECT_EQ(ModBlck::LeggiTabelleMappetta(b2, g2, r2, i2), ModPipe::EsitoTransazione::RifiutataDallaCentralina);
     EXPECT_EQ(b2 + g2 + r2 + i2, "bgri");

@@ -866,9 +866,9 @@ TEST_F(ConfigEcu, RiletturaBlocchiEPreparazioneTabella) {
     ASSERT_TRUE(ModMain::LeggiBloccoBlk8());
     EXPECT_FALSE(TabellaBlocchi[16].UltimaRisposta.empty());
     EXPECT_EQ(Modi(Giornale()), (std::vector<int>{2, ModoIniziale}));
-    GuastoDopo(1); // the mode is set, the read fails: the mode stays 2
+    GuastoDopo(1); // the mode is set, the read fails: the mode is put back all the same
     EXPECT_FALSE(ModMain::LeggiErroriEcu());
-    EXPECT_EQ(Modi(Giornale()), (std::vector<int>{2}));
+    EXPECT_EQ(Modi(Giornale()), (std::vector<int>{2, ModoIniziale}));
 
     ModMain::PreparaScritturaComPGasX(42);
     const std::string& t = ModBlck::FrameComPGasX;

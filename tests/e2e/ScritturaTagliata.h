@@ -3,6 +3,7 @@
 // over `DueCentraline::Banco` on its gtest base, and what the map page shows
 // of the axes and of the first row.
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,13 @@ public:
         for (const auto& m : Piattaforma::Copione::Messaggi()) t.push_back(m.testo.toStdString());
         return t;
     }
-    static std::vector<std::string> Voce(int16_t v) { return {ModMain::VoceLingua(v).toStdString()}; }
+    // The one box of entries `voci`, said one after another.
+    static std::vector<std::string> Voce(std::initializer_list<int16_t> voci) {
+        std::string t;
+        for (const int16_t v : voci) t += (t.empty() ? "" : " ") + ModMain::VoceLingua(v).toStdString();
+        return {t};
+    }
+    static std::vector<std::string> Voce(int16_t v) { return Voce({v}); }
     // The change `fai` made with the writes refused from frame k on, `volte`
     // of them (0: every one, the writing back included), and let end.
     template <class Fai> void Taglia(int k, uint8_t volte, Fai&& fai) {

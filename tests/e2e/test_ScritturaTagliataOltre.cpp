@@ -277,11 +277,37 @@ TEST_P(CambioTagliato, LaCentralinaTieneIlPrimaOUnaParteDetta) {
 
     SCOPED_TRACE("frame " + std::to_string(c.trameMiste) + " and the writing back refused");
     ASSERT_NO_FATAL_FAILURE(Taglia(c, c.trameMiste, 0));
-    EXPECT_EQ(Box(), Voce(1053));
+    // A table the change cleared before the cut is said to stay cleared.
+    EXPECT_EQ(Box(), c.azzerata != 0 && c.trameMiste > c.azzerata ? Voce({1053, 1064}) : Voce(1053));
     Immagine mista = SuLinea();
     c.ignora(mista);
     EXPECT_NE(Differenze(prima, mista), "");
     EXPECT_NE(c.mostrato(), mostratoPrima);
+}
+
+// The result table's load with the gas table's reset carried out and its
+// reply lost on the line: the reset may be in the ECU (it is), so the box
+// says that the settings were put back and the gas table stays cleared, not
+// that the ECU holds its settings as before.
+TEST_F(CambioTagliato, AzzeramentoSenzaRispostaDetto) {
+    const Cambio c = Cambi().at(1);
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(c.apri(*this));
+    Immagine prima = SuLinea();
+    ASSERT_GT(prima.tabelle[1].size(), 126u);
+    ASSERT_NE(prima.tabelle[1].substr(6, 120), std::string(120, '\0')) << "a gas table with something to clear";
+    const std::string mostratoPrima = c.mostrato();
+    relay->MutoUnaVolta(CMD_RESET_TGAS);
+    ASSERT_NO_FATAL_FAILURE(c.fai(*this));
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_EQ(Box(), Voce(1062));
+    Immagine dopo = SuLinea();
+    EXPECT_NE(dopo.tabelle[1], prima.tabelle[1]) << "the reset reached the ECU";
+    c.ignora(prima);
+    c.ignora(dopo);
+    EXPECT_EQ(Differenze(prima, dopo), "");
+    EXPECT_EQ(c.mostrato(), mostratoPrima);
 }
 
 INSTANTIATE_TEST_SUITE_P(UnaCentralina, CambioTagliato, ::testing::Range(0, static_cast<int>(Cambi().size())),

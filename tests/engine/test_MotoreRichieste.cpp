@@ -359,6 +359,66 @@ TEST_F(Richieste, ErroreDopoUnaTramaRiportaIndietroIlCambio) {
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
 }
 
+// The main map's write followed by the acquisition resets, the result
+// table's clear refused after the map's chunk and the gas table's reset went
+// in: the chunk is put back, and the box says that the map is as before and
+// that the table cleared stays cleared (the ECU holds it so).
+TEST_F(Richieste, AzzeramentoDettoDoveEScritto) {
+    SupportoTest::Ripristino memoria(ModMain::MappaPagina0, ModMain::PaginaEcu0, ModMain::MappaTaratura,
+                                     ModBlck::DatiGrezzi1C);
+    PaginaMappa ecu{};
+    ASSERT_EQ(ModBlck::LeggiMappaEcu(ecu, ModMain::MatSoglie), ModPipe::EsitoTransazione::Fatta);
+    ModMain::PaginaEcu0 = ecu;
+    ModMain::MappaPagina0 = ecu;
+    ModMain::MappaTaratura = ModMain::MatSoglie;
+    CellaMappa(ModMain::MappaPagina0, 3) ^= 0x11; // a cell of the first chunk
+    std::string gas, b, r, i;
+    ASSERT_EQ(ModBlck::LeggiTabelleMappetta(b, gas, r, i), ModPipe::EsitoTransazione::Fatta);
+    ASSERT_NE(gas.substr(6, 120), std::string(120, '\0'));
+    // The chunk and the gas table's reset carried out, the result table's clear refused once.
+    Manopola(11, 0xFB | 2 << 8 | 1 << 16);
+    Esegui(REQ_WRITE_MAP0_RESET_ACQ);
+    Manopola(11, 0);
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(1050) + " " + Voce(1064)});
+    PaginaMappa dopo{};
+    TabellaSoglie soglie{};
+    ASSERT_EQ(ModBlck::LeggiMappaEcu(dopo, soglie), ModPipe::EsitoTransazione::Fatta);
+    EXPECT_EQ(dopo, ecu);
+    EXPECT_EQ(ModMain::MappaPagina0, ecu);
+    ASSERT_EQ(ModBlck::LeggiTabelleMappetta(b, gas, r, i), ModPipe::EsitoTransazione::Fatta);
+    EXPECT_EQ(gas.substr(6, 120), std::string(120, '\0'));
+}
+
+// The injector selection whose handshake the ECU took (block 3's states and
+// data) and whose bank table it then refused: block 3 is no data to write
+// back, so the change is told as left in part, with block 3 and the table as
+// the ECU now holds them in memory, for the page to show.
+TEST_F(Richieste, SelezioneTagliataAllaTabellaDettaInParte) {
+    SupportoTest::Ripristino memoria(ModBlck::CambioConfigIniettori);
+    ASSERT_EQ(ValoreEcu(2, 1), 0) << "on petrol: the selection writes block 3 once";
+    const TabellaSoglie tabellaEcu = [] {
+        PaginaMappa p{};
+        TabellaSoglie t{};
+        EXPECT_EQ(ModBlck::LeggiMappaEcu(p, t), ModPipe::EsitoTransazione::Fatta);
+        return t;
+    }();
+    ModMain::MatSoglie = tabellaEcu;
+    ModMain::MatSoglie[14] = 0x0F;
+    // Injector 2 switched the other way: off (0) when on (1), on when off.
+    const int32_t statoPrima = ValoreEcu(3, 16 - 2);
+    ASSERT_TRUE(statoPrima == 0 || statoPrima == 1) << statoPrima;
+    const int32_t statoNuovo = 1 - statoPrima;
+    ModBlck::CambioConfigIniettori = {1, 2, static_cast<int16_t>(statoNuovo == 1 ? 3 : 0)};
+    Manopola(11, 0xFB | 1 << 8 | 1 << 16);
+    Esegui(REQ_SET_INJECTORS);
+    Manopola(11, 0);
+    EXPECT_EQ(Messaggi(), Testi({1053}));
+    EXPECT_EQ(ValoreEcu(3, 16 - 2), statoNuovo);
+    EXPECT_EQ(TabellaBlocchi[3].Valori.at(16 - 2), statoNuovo);
+    EXPECT_EQ(ModMain::MatSoglie, tabellaEcu);
+    EXPECT_TRUE(ui->Chiamato("FrmInjSetPopUp.AggiornaSelezioni(True)"));
+}
+
 // Requests run while another operation holds the line: every transaction they
 // begin is refused unsent. The axes write, a block write and a map write whose
 // map must be read first each say so in their own box (never the time-out's

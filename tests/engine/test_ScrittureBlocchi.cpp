@@ -7,6 +7,7 @@
 #include "RegistratoreInterfaccia.h"
 #include "companion/ClienteTrasferimenti.h"
 #include "engine/MDIFrmScritture.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckDatiLive.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTransazioni.h"
@@ -16,6 +17,13 @@
 namespace {
 using Hex = std::string;
 std::string Byte(const Hex& h) { return ModGlobFunct::ConvertiHexInTesto(h); }
+
+// Block 2 written whole with `b`'s values, as a frame of a change.
+ModPipe::EsitoTransazione ScriviBlocco2Intero(const BloccoParametri& b) {
+    std::string dati;
+    ModBlck::CodificaBlocco(dati, b);
+    return ModBlck::ScriviTramaDelCambio({ModBlck::GenereParte::Blocco, 2, 0, {}}, dati, false);
+}
 
 // A block writer with its pending list, a value it changes and its write command.
 struct Scrittore {
@@ -95,8 +103,7 @@ TEST_F(ScrittureBlocchi, FamigliaLeggeApplicaScriveERilegge) {
 TEST_F(ScrittureBlocchi, ScritturaRifiutataTieneLaLista) {
     // The refusal as the ECU sends it: 42 01 04, the command, its status, XOR.
     Manopola(11, 0xFB);
-    EXPECT_EQ(ModBlck::ScriviBloccoEcu(TabellaBlocchi[2], CMD_WRITE_BLK2),
-              ModPipe::EsitoTransazione::RifiutataDallaCentralina);
+    EXPECT_EQ(ScriviBlocco2Intero(TabellaBlocchi[2]), ModPipe::EsitoTransazione::RifiutataDallaCentralina);
     EXPECT_EQ(ModPipe::DatiRispostaPipe, Byte("42010410FBAC"));
     Giornale();
 
@@ -408,12 +415,12 @@ TEST_F(ScrittureBlocchi, AdattativaEComandoLibero) {
     ASSERT_EQ(ModBlck::LeggiMappaAdat(ecu), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(ModMain::MappaPagina1, ecu);
     Giornale();
-    // Failing in the third chunk: false, page 1 unchanged, the mode left at 2.
+    // Failing in the third chunk: false, page 1 unchanged, the mode put back.
     const PaginaMappa prima = ModMain::MappaPagina1;
     GuastoDopo(3);
     EXPECT_FALSE(MDIFrm::LeggiAdattativa());
     EXPECT_EQ(ModMain::MappaPagina1, prima);
-    EXPECT_EQ(Modi(Giornale()).back(), 2);
+    EXPECT_EQ(Modi(Giornale()).back(), ModoIniziale);
 
     std::string testo = "4102032161";
     EXPECT_EQ(MDIFrm::InviaComandoCustom(testo), ModPipe::EsitoTransazione::Fatta);
@@ -476,7 +483,7 @@ TEST_F(ScrittureBlocchi, GliScrittoriRifiutanoUnaGenerazionePrecedenteONessuna) 
              BloccoParametri b = TabellaBlocchi[2];
              b.Valori[3] = nuovo;
              ModMain::ContestoDati contesto(allora);
-             return ModBlck::ScriviBloccoEcu(b, CMD_WRITE_BLK2) == ModPipe::EsitoTransazione::Fatta;
+             return ScriviBlocco2Intero(b) == ModPipe::EsitoTransazione::Fatta;
          }},
     };
     const SupportoTest::Ripristino ripristino(ModBlck::ModificheBlocco11);

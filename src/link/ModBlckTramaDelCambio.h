@@ -1,0 +1,115 @@
+#pragma once
+// A frame of a change described as data: which part of the ECU it writes and
+// the bytes it overwrote there. Everything else is derived from that by one
+// function per kind of part: the frame that writes the part, the frame that
+// writes it back, and the read that takes the part back into memory and says
+// whether it holds what it held before. The same functions put back a change
+// cut while it is made and one found in a record at a later connect; none
+// needs a change being made. The text form is one line of key=value fields
+// (`genere=pezzo-mappa indice=0 pezzo=2 prima=0A0B...`), numbers in decimal,
+// bytes in hex.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "link/ModPipe.h"
+
+namespace ModBlck {
+
+enum class GenereParte : uint8_t {
+    // Block `indice`, written whole with its write command; `prima`: its data
+    // bytes in the order the write lays them (`CodificaBlocco`).
+    Blocco,
+    // Chunk `pezzo` (0-4) of map page `indice` (0-2).
+    PezzoMappa,
+    // Half `pezzo` (0-1) of the rpm vector (`indice` 0) or the injection-time
+    // vector (1).
+    MezzoVettore,
+    // The threshold table, 16 bytes.
+    Soglie,
+    // The result table (120 bytes), written whole.
+    TabellaRisultato,
+    // A clear of acquisition table `indice` (0 petrol, 1 gas, 2 result, 3
+    // histogram): the ECU fills it again as the engine runs, so it is never
+    // written back; `prima` is empty.
+    Azzeramento,
+};
+
+struct TramaDelCambio {
+    GenereParte genere = GenereParte::Blocco;
+    uint16_t indice = 0;
+    uint16_t pezzo = 0;
+    // What the frame overwrote. Empty: not known, or a part that cannot be
+    // written back (a clear, the data a handshake changed): never taken as
+    // put back.
+    std::string prima;
+
+    bool operator==(const TramaDelCambio&) const = default;
+    // Whether both write the same part of the ECU (`prima` aside).
+    bool StessaParte(const TramaDelCambio& altra) const {
+        return genere == altra.genere && indice == altra.indice && pezzo == altra.pezzo;
+    }
+};
+
+// The kinds of part in order, and whether a description names a part that
+// exists, with `prima` empty or as long as the part (blocks by SetCom.ini's
+// layout).
+bool TramaValida(const TramaDelCambio& t);
+
+// One line, and back; nullopt for a line that does not describe a valid frame.
+std::string TestoDellaTrama(const TramaDelCambio& t);
+std::optional<TramaDelCambio> TramaDaTesto(const std::string& riga);
+
+// The ECU frame that writes `dati` to the part (empty for a clear or an
+// invalid description).
+std::string TramaDellaParte(const TramaDelCambio& t, const std::string& dati);
+
+// Writes `prima` back to the part. `RifiutataNonInviata`, nothing sent, for
+// a part that cannot be written back (a clear, `prima` empty, an invalid
+// description).
+ModPipe::EsitoTransazione RiscriviPrima(const TramaDelCambio& t);
+
+// The part read back from the ECU into memory (what memory holds of the ECU
+// included), so that the pages show what it holds. On a failed read the part
+// counts as not read (`ModMain::NonLette`) where memory keeps such a mark.
+struct Rilettura {
+    ModPipe::EsitoTransazione esito = ModPipe::EsitoTransazione::SenzaRisposta;
+    // Read, and holding `prima` again (leaving aside the values the ECU keeps
+    // up itself). Never true for `prima` empty.
+    bool comePrima = false;
+};
+Rilettura RileggiParte(const TramaDelCambio& t);
+
+// What the ECU holds after a change cut part way, once the reading back has
+// found it.
+enum class EsitoCambio {
+    // Every frame written, or none failed yet.
+    Scritto,
+    // Every frame written and answered, but a read that checks them went
+    // unanswered: nothing was written back, what the ECU holds is not known
+    // for certain.
+    ScrittoNonRiletto,
+    // The first frame failed: nothing of the change reached the ECU.
+    NonScritto,
+    // A later frame failed; the reading back found every frame's data as the
+    // ECU held it before the change.
+    Ripristinato,
+    // As Ripristinato, but a table the change cleared stays cleared.
+    RipristinatoTranneAzzerate,
+    // A later frame failed and the reading back found part of the change in
+    // the ECU.
+    Misto,
+    // A later frame failed and what the ECU holds could not be read back.
+    NonRiletto,
+};
+
+// Puts back frames written, `trame` oldest first: each written back newest
+// first (the first write back that fails, or a part that cannot be written
+// back, stops the rest: the line is not to be trusted with them), then every
+// part read back once, oldest first, and judged by what was read, not by what
+// the writes back answered. A clear is neither written back nor judged. The
+// live change uses it when a frame fails; a record uses it at a later connect.
+EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame);
+
+} // namespace ModBlck
