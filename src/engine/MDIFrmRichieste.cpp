@@ -38,6 +38,8 @@
 #include "link/ModBlckTransazioni.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
+#include "platform/Charset.h"
+#include "platform/Dialoghi.h"
 
 using ModPipe::EsitoTransazione;
 
@@ -78,20 +80,22 @@ bool cambioDetto = false;
 // writes it back (0: the step told it itself).
 std::optional<int16_t> voceRinviata;
 
-// The box of a change cut after some of its frames went out, by what the ECU
-// holds and what the change wrote; a table it cleared is said after it.
-std::vector<int16_t> VociCambioInterrotto(const ModBlck::CambioInTrame& c) {
+// The box of a change of request `codice` cut after some of its frames went
+// out, by what the ECU holds (`esito`) and what the change wrote (`trame`);
+// a table it cleared is said after it. The same for a change cut while it
+// is made and for one put back at a later connect.
+std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio esito,
+                                          const std::vector<ModBlck::TramaDelCambio>& trame) {
     using ModBlck::EsitoCambio;
-    const EsitoCambio esito = c.Esito();
     if (esito == EsitoCambio::NonRiletto) return {VoceCambioNonRiletto};
     const bool misto = esito == EsitoCambio::Misto;
-    const bool azzerate = std::any_of(c.Trame().begin(), c.Trame().end(), [](const ModBlck::TramaDelCambio& t) {
+    const bool azzerate = std::any_of(trame.begin(), trame.end(), [](const ModBlck::TramaDelCambio& t) {
         return t.genere == ModBlck::GenereParte::Azzeramento;
     });
     auto conAzzerate = [azzerate](int16_t voce) {
         return azzerate ? std::vector<int16_t>{voce, VoceTabelleAzzerate} : std::vector<int16_t>{voce};
     };
-    switch (codiceInCorso) {
+    switch (codice) {
     case REQ_WRITE_MAP_AXES: return {misto ? VoceAssiMisti : VoceAssiRipristinati};
     case REQ_WRITE_MAP0:
     case REQ_WRITE_MAP1:
@@ -104,8 +108,15 @@ std::vector<int16_t> VociCambioInterrotto(const ModBlck::CambioInTrame& c) {
     }
 }
 
+// The box of the request's change cut part way. While the program ends, a
+// change the ECU holds in part, or whose state could not be read, keeps its
+// record: the box says it will be put back at the next connect.
 void MostraCambioInterrotto() {
-    ModMain::MostraVoci(VociCambioInterrotto(*ModBlck::CambioInTrame::Attuale()));
+    const ModBlck::CambioInTrame& c = *ModBlck::CambioInTrame::Attuale();
+    std::vector<int16_t> voci = VociCambioInterrotto(codiceInCorso, c.Esito(), c.Trame());
+    if (ModMain::RegistroCambioInCorso() && ModMain::RegistroTenuto(c.Esito()))
+        voci.push_back(ModMain::VoceCambioAlProssimoCollegamento);
+    ModMain::MostraVoci(voci);
 }
 
 // Whether the request's change was cut after some of its frames went out.
@@ -637,8 +648,31 @@ void CambioNonFinito() {
         ModMain::MostraVoceEDettagli(ModMain::VoceRegistroCambioDanneggiato,
                                      QString::fromLocal8Bit(ModMain::MettiDaParteRegistro(trovato.percorso).c_str()));
         return;
-    case ModMain::RegistroCambioTrovato::Stato::Presente: return;
+    case ModMain::RegistroCambioTrovato::Stato::Presente: break;
     }
+    const ModMain::CambioRegistrato& cambio = trovato.cambio;
+    ModBlck::EsitoCambio esito;
+    {
+        // A close asked meanwhile lets it end and tell what it did.
+        const ScritturaCambio scrittura;
+        const ModBlck::ModoLineaDue modo;
+        esito = ModBlck::RiportaIndietro(cambio.trame);
+    }
+    // The page shown shows what the ECU now holds.
+    MDIFrm::RicaricaQuandoSlotLibero();
+    std::string testo = ModMain::TestoVoce(ModMain::VoceCambioDopoLaFine) + "\r\n" +
+                        ModMain::TestoVoce(ModMain::VoceNomeCambio(cambio.codice)) + "\r\n\r\n";
+    std::vector<int16_t> voci = VociCambioInterrotto(cambio.codice, esito, cambio.trame);
+    const bool tenuto = ModMain::RegistroTenuto(esito);
+    if (tenuto) voci.push_back(ModMain::VoceCambioAlProssimoCollegamento);
+    for (size_t k = 0; k < voci.size(); ++k) testo += (k == 0 ? "" : " ") + ModMain::TestoVoce(voci[k]);
+    {
+        const ScritturaCambio scrittura;
+        Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()), {},
+                                     Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::Ok);
+    }
+    // Told: the record goes, unless the program ends with the change not put back.
+    if (!tenuto) ModMain::RimuoviRegistroCambio(trovato.percorso);
 }
 
 void EseguiRichiesta() {

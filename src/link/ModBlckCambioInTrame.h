@@ -107,8 +107,8 @@ public:
     virtual void PrimaDellaTrama(const CambioInTrame& cambio, const TramaDelCambio& trama);
     // `cambio` has ended (its object goes): whole (`Esito()` Scritto or
     // ScrittoNonRiletto), not written, put back, or left mixed or unread;
-    // by then the request's one box has been asked for (while the program
-    // ends, `ModMain::UscitaRichiesta`, no box is shown).
+    // by then the request's one box has been shown (a close asked meanwhile
+    // waits for it: `ModMain::UscitaRichiesta` may be set).
     virtual void CambioFinito(const CambioInTrame& cambio);
 };
 // The one observer (nullptr: the default); not owned, kept until replaced.

@@ -2,12 +2,18 @@
 // One start of the program as a process of its own: this test executable
 // run again on one case (the program's own role, which its environment
 // chooses), its lines passed on as they come so that a run ended from
-// outside shows how far it got. What the cases that end or kill the program
-// share.
+// outside shows how far it got; and, in that process, the program started
+// with the real dialogs, its boxes written out and answered. What the cases
+// that end or kill the program share.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -17,6 +23,11 @@
 #include <utility>
 #include <vector>
 
+#include "link/DevLister.h"
+#include "link/ModMainStatoLinea.h"
+#include "platform/Dialoghi.h"
+#include "shell/MDIFrm.h"
+#include "shell/ModMainAvvio.h"
 #include "support/Lentezza.h"
 #include "support/SupportoTest.h"
 
@@ -96,6 +107,52 @@ inline std::string SuUnaRiga(std::string t) {
     for (char& c : t)
         if (c == '\n' || c == '\r') c = '|';
     return t;
+}
+
+// A line of the program's own process, out at once.
+inline void Annota(const std::string& riga) {
+    std::printf("%s\n", riga.c_str());
+    std::fflush(stdout);
+}
+
+// In the program's own process: the program started on the base folder
+// `base` with the real dialogs, its window shown at 1024 x 640.
+inline MDIFrm::MDIForm* AvviaProgramma(const std::string& base) {
+    DevLister::RadiceSysfs = base + "/sys";
+    Piattaforma::Copione::Attiva(false);
+    ModMain::UscitaRichiesta = 0;
+    ModMain::StatoConnessione = STATO_RICERCA;
+    ModMain::Main(base + "/bin");
+    MDIFrm::MDIForm* f = ModMain::FinestraAvviata();
+    if (f) {
+        f->resize(1024, 640);
+        f->show();
+    }
+    return f;
+}
+
+// The program's event loop, `regia` run every 5 ms with the number of boxes
+// answered so far, each box that stands with an OK button first written out
+// ("BOX " and its text on one line) and answered OK; once the program has
+// ended, "USCITA " and the loop's status, and the start undone.
+inline void EseguiProgramma(const std::function<void(int caselle)>& regia) {
+    QTimer t;
+    int caselle = 0;
+    QObject::connect(&t, &QTimer::timeout, [&regia, &caselle] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->button(QMessageBox::Ok)) {
+                Annota("BOX " + SuUnaRiga(box->text().toStdString()));
+                ++caselle;
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            }
+        regia(caselle);
+    });
+    t.start(5);
+    const int esito = QApplication::exec();
+    t.stop();
+    Annota("USCITA " + std::to_string(esito));
+    ModMain::ChiudiAvvio();
+    Piattaforma::Copione::Attiva(true);
 }
 
 } // namespace ProcessoFiglio

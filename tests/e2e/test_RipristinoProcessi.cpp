@@ -65,10 +65,7 @@ constexpr double Accelerazione = 20.0;
 const char* const VarRuolo = "MONDARO_RIPRISTINO_RUOLO";
 const char* const VarBase = "MONDARO_RIPRISTINO_BASE";
 
-void Annota(const std::string& riga) {
-    std::printf("%s\n", riga.c_str());
-    std::fflush(stdout);
-}
+using ProcessoFiglio::Annota;
 
 using ProcessoFiglio::SuUnaRiga;
 
@@ -92,31 +89,16 @@ TEST(RipristinoProgramma, InUnProcessoSuo) {
     const std::string ruolo = r;
     const std::string base = std::getenv(VarBase);
     Piattaforma::ImpostaAcceleratoreOrologio(Accelerazione);
-    DevLister::RadiceSysfs = base + "/sys";
-    Piattaforma::Copione::Attiva(false);
-    ModMain::UscitaRichiesta = 0;
-    ModMain::StatoConnessione = STATO_RICERCA;
-    ModMain::Main(base + "/bin");
-    MDIFrm::MDIForm* f = ModMain::FinestraAvviata();
+    MDIFrm::MDIForm* f = ProcessoFiglio::AvviaProgramma(base);
     ASSERT_NE(f, nullptr);
-    f->resize(1024, 640);
-    f->show();
     Annota("ATTESO " + SuUnaRiga(ModMain::TestoVoce(ModTaratura::VoceTaraturaInterrotta) + "\r\n\r\n" +
                                  ModMain::TestoVoce(ModTaratura::VoceRipristinoCompleto)));
     for (const int16_t v : VociScritte) Annota("VOCE " + std::to_string(v) + " " + SuUnaRiga(ModMain::TestoVoce(v)));
     Annota("COMPAGNO " + std::to_string(ModPipe::PidProcessoCom()));
     bool avviata = false, tagliata = false, connesso = false, chiusa = false;
-    int caselle = 0;
     // "avvia" and "aggiorna": the button pressed, then the next one.
     int passo = 0;
-    QTimer regia;
-    QObject::connect(&regia, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->button(QMessageBox::Ok)) {
-                Annota("BOX " + SuUnaRiga(box->text().toStdString()));
-                ++caselle;
-                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-            }
+    ProcessoFiglio::EseguiProgramma([&](int caselle) {
         const bool fermo = ModMain::StatoConnessione == STATO_CONNESSO && MDIFrm::Timer1Attivo == 0;
         connesso = connesso || fermo;
         if (chiusa) return;
@@ -173,16 +155,10 @@ TEST(RipristinoProgramma, InUnProcessoSuo) {
         if (!tagliata && ModTaratura::PassoTaratura == 5 && ModMain::StatoConnessione == STATO_TARATURA) {
             tagliata = chiusa = true;
             if (ruolo == "termina") ::raise(SIGTERM);
-            if (ruolo == "chiudi5") f->close();
+            else if (ruolo == "chiudi5") f->close();
             else ::kill(ModPipe::PidProcessoCom(), SIGKILL);
         }
     });
-    regia.start(5);
-    const int esito = QApplication::exec();
-    regia.stop();
-    Annota("USCITA " + std::to_string(esito));
-    ModMain::ChiudiAvvio();
-    Piattaforma::Copione::Attiva(true);
 }
 
 // What one start wrote out: the boxes, the text of the box that says the ECU
