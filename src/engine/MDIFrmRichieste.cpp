@@ -650,11 +650,11 @@ void CambioNonFinito() {
         return;
     case ModMain::RegistroCambioTrovato::Stato::Presente: break;
     }
+    // A close asked meanwhile lets it end and tell what it did.
+    const ScritturaCambio scrittura;
     const ModMain::CambioRegistrato& cambio = trovato.cambio;
     ModBlck::EsitoCambio esito;
     {
-        // A close asked meanwhile lets it end and tell what it did.
-        const ScritturaCambio scrittura;
         const ModBlck::ModoLineaDue modo;
         esito = ModBlck::RiportaIndietro(cambio.trame);
     }
@@ -666,11 +666,8 @@ void CambioNonFinito() {
     const bool tenuto = ModMain::RegistroTenuto(esito);
     if (tenuto) voci.push_back(ModMain::VoceCambioAlProssimoCollegamento);
     for (size_t k = 0; k < voci.size(); ++k) testo += (k == 0 ? "" : " ") + ModMain::TestoVoce(voci[k]);
-    {
-        const ScritturaCambio scrittura;
-        Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()), {},
-                                     Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::Ok);
-    }
+    Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()), {},
+                                 Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::Ok);
     // Told: the record goes, unless the program ends with the change not put back.
     if (!tenuto) ModMain::RimuoviRegistroCambio(trovato.percorso);
 }
