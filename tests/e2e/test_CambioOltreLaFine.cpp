@@ -6,7 +6,8 @@
 // naming it. Closed, or sent SIGTERM, while the change is written, the change
 // ends first and its box shows before the program ends; what it could not put
 // back (its write-back refused, the line gone silent) the next start puts
-// back. Another ECU connected first gets nothing and the record waits.
+// back; one the ECU took whole leaves no record and stays. Another ECU
+// connected first gets nothing and the record waits.
 // The switchover temperature (block 3, then the gas-pressure compensation
 // table) and a map edit over five chunks.
 #include <QtCore/QTimer>
@@ -325,6 +326,29 @@ INSTANTIATE_TEST_SUITE_P(ChiusoOTerminato, FineDuranteIlCambio, ::testing::Value
                              return std::string(i.param.cambio.nome) + "_" + i.param.fine +
                                     (i.param.muta ? "_LineaMuta" : "_RipristinoRifiutato");
                          });
+
+class ChiusoDuranteIlCambioIntero : public Banco, public ::testing::WithParamInterface<Cambio> {};
+
+// Closed while a change the ECU takes whole is written: the change ends, no
+// box, the program ends by itself and no record is left, so the next start
+// writes nothing back: the ECU keeps the change.
+TEST_P(ChiusoDuranteIlCambioIntero, NessunRegistroEIlCambioResta) {
+    const Cambio& c = GetParam();
+    const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
+    const Avvio finito = Esegui(c.ruolo, "chiudi");
+    ASSERT_TRUE(finito.scritto) << finito.esito.testo;
+    EXPECT_TRUE(finito.esito.finito) << finito.esito.testo;
+    EXPECT_EQ(finito.caselle, std::vector<std::string>{}) << finito.esito.testo;
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
+    const Immagine cambiata = CentralinaTraGliAvvii::Leggi(base);
+    EXPECT_NE(DifferenzeScritte(prima, cambiata), "") << "the change never reached the ECU";
+    const Avvio dopo = Esegui("avvio");
+    EXPECT_EQ(dopo.caselle, std::vector<std::string>{}) << dopo.esito.testo;
+    EXPECT_EQ(DifferenzeScritte(cambiata, CentralinaTraGliAvvii::Leggi(base)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(DueCambi, ChiusoDuranteIlCambioIntero, ::testing::Values(Temperatura, Mappa),
+                         [](const ::testing::TestParamInfo<Cambio>& i) { return std::string(i.param.nome); });
 
 // The program killed after the temperature's first frame; then another ECU
 // (another serial number) on the line: its connect writes nothing to it,
