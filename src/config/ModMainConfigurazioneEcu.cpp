@@ -52,9 +52,6 @@ std::string CfgEcuTrama(uint8_t comando, const std::string& dati) {
     return ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama, comando, dati);
 }
 
-// The link lost, or the program asked to end: nothing more is asked again.
-bool NienteDaRichiedere() { return LineaPersa == 1 || UscitaRichiesta == 1; }
-
 // Block 15 as older firmware replies it: its first 94 data bytes, the ones
 // the load changes in a factory file, are enough.
 constexpr size_t DatiMinimiBlocco15 = 94;
@@ -164,20 +161,22 @@ EsitoSalvataggioEcu SalvaConfigurazioneDaEcuEsito(const std::string& percorso, i
     // A step whose reply is damaged, refused or never comes ends the save: no
     // file is written with another read's bytes in a section. A reply lost
     // on its way (a late one, under load) is no fault of the ECU's: the read
-    // is asked again, the companion bringing the line in step first.
-    auto trama = [&](const std::string& sezione, const std::string& richiesta) {
-        for (int k = 1; esito == E::Salvato; ++k) {
-            const EsitoTransazione r = ModBlck::InviaTramaEcu(richiesta);
-            if (r == EsitoTransazione::Fatta) {
-                if (!ModBlck::RichiestaEseguita()) esito = E::NonSalvato;
-                else t[sezione] = ModPipe::DatiRispostaPipe;
-                return;
-            }
-            if (r != EsitoTransazione::SenzaRisposta || NienteDaRichiedere()) esito = E::NonSalvato;
-            else if (k >= tentativi) esito = E::CentralinaMuta;
-        }
+    // is asked again under the shared rule (`LeggiConRipetizione`), the
+    // companion bringing the line in step first; every try lost, the ECU
+    // stopped answering.
+    auto letta = [&](const std::function<EsitoTransazione()>& leggi) {
+        const EsitoTransazione r = ModBlck::LeggiConRipetizione(leggi, tentativi);
+        if (r == EsitoTransazione::Fatta) return true;
+        esito = r == EsitoTransazione::SenzaRisposta && !ModBlck::NienteDaRichiedere() ? E::CentralinaMuta
+                                                                                        : E::NonSalvato;
+        return false;
     };
     auto ok = [&] { return esito == E::Salvato; };
+    auto trama = [&](const std::string& sezione, const std::string& richiesta) {
+        if (!ok() || !letta([&] { return ModBlck::InviaTramaEcu(richiesta); })) return;
+        if (!ModBlck::RichiestaEseguita()) esito = E::NonSalvato;
+        else t[sezione] = ModPipe::DatiRispostaPipe;
+    };
     auto comando = [&](const std::string& sezione, uint8_t c, const std::string& dati = {}) {
         trama(sezione, CfgEcuTrama(c, dati));
     };
@@ -207,18 +206,12 @@ EsitoSalvataggioEcu SalvaConfigurazioneDaEcuEsito(const std::string& percorso, i
                                                       {"[EMULA_LAMBDA]", 11}, {"[OBD_DATA]", 12}, {"[OBD_DATA_DAT2]", 14}};
     for (const auto& [s, n] : blocchi) blocco(s, n);
     // The four tables read together; a lost reply (the link holding) asks for them again.
-    for (int k = 1; ok(); ++k) {
-        std::string b, g, r, i;
-        const EsitoTransazione letto = ModBlck::LeggiTabelleMappetta(b, g, r, i);
-        if (letto == EsitoTransazione::Fatta) {
-            ModBlck::DatiGrezzi1B = t["[TBenz]"] = b;
-            ModBlck::DatiGrezzi1C = t["[TGas]"] = g;
-            ModBlck::DatiGrezzi20 = t["[TRisult]"] = r;
-            ModBlck::DatiGrezzi1F = t["[TIsto]"] = i;
-            break;
-        }
-        if (!ModPipe::EsitoIncerto(letto) || NienteDaRichiedere()) esito = E::NonSalvato;
-        else if (k >= tentativi) esito = E::CentralinaMuta;
+    std::string b, g, r, i;
+    if (ok() && letta([&] { return ModBlck::LeggiTabelleMappetta(b, g, r, i); })) {
+        ModBlck::DatiGrezzi1B = t["[TBenz]"] = b;
+        ModBlck::DatiGrezzi1C = t["[TGas]"] = g;
+        ModBlck::DatiGrezzi20 = t["[TRisult]"] = r;
+        ModBlck::DatiGrezzi1F = t["[TIsto]"] = i;
     }
     blocco("[ERROR_ECU]", 4);
     blocco("[FREEZE_FRAME]", 10);

@@ -64,48 +64,71 @@ constexpr int16_t VoceModificaRipristinata = 1052;
 constexpr int16_t VoceModificaMista = 1053;
 // The result table's load put back, the gas table it cleared left cleared.
 constexpr int16_t VoceRipristinataTranneAzzerate = 1062;
-// Follows the box of a change put back or mixed that cleared acquisition tables.
-constexpr int16_t VoceTabelleAzzerate = 1064;
 // What the ECU holds after the cut could not be read back.
 constexpr int16_t VoceCambioNonRiletto = 1063;
+// Follows the box of a change put back or mixed that cleared acquisition tables.
+constexpr int16_t VoceTabelleAzzerate = 1064;
+// Every frame of the change taken, the read that checks them failed.
+constexpr int16_t VoceScrittoNonRiletto = 1065;
+// What cut the change, said first: a part refused by the ECU, not answered,
+// read back other than written, not sent because another operation held the
+// line, refused before it was sent (made on other data than memory's).
+constexpr int16_t VoceCausaRifiutata = 1066;
+constexpr int16_t VoceCausaSenzaRisposta = 1067;
+constexpr int16_t VoceCausaRilettaDiversa = 1068;
+constexpr int16_t VoceCausaLineaOccupata = 1069;
+constexpr int16_t VoceCausaNonInviata = 1070;
+// Why the read that checks the change failed, said first: refused, not
+// answered, not sent because another operation held the line.
+constexpr int16_t VoceVerificaRifiutata = 1071;
+constexpr int16_t VoceVerificaSenzaRisposta = 1072;
+constexpr int16_t VoceVerificaNonInviata = 1073;
 
-// Transactions refused before the step now ending began (`ModPipe::TransazioniRifiutate`).
-uint32_t rifiutatePrimaDelPasso = 0;
-// The request being carried out, and whether its change has been told as
-// failed: a request is one change, told once.
-int32_t codiceInCorso = 0;
-bool cambioDetto = false;
-// The box of a failed first step that waits for the rest of the request:
-// its frame may be in the ECU, and a later step of the change, asked for,
-// writes it back (0: the step told it itself).
-std::optional<int16_t> voceRinviata;
+// The request being carried out: a request is one change, told in one box;
+// the box of a failed first step waits for the rest of the request (its
+// frame may be in the ECU, and a later step of the change, asked for, writes
+// it back; 0: the step told it itself); a change refused for its origin is
+// told once, after the row.
+struct RichiestaInCorso {
+    bool detta = false;
+    std::optional<int16_t> rinviata;
+    bool fuoriOrigine = false;
+};
+// The one `EseguiRichiesta` runs; a step's failure is told through it.
+RichiestaInCorso* richiesta = nullptr;
+// Makes `r` the request being run for the scope.
+class InCorso {
+public:
+    explicit InCorso(RichiestaInCorso& r) : precedente_(std::exchange(richiesta, &r)) {}
+    ~InCorso() { richiesta = precedente_; }
+    InCorso(const InCorso&) = delete;
+    InCorso& operator=(const InCorso&) = delete;
 
-// The box of a change of request `codice` cut after some of its frames went
-// out, by what the ECU holds (`esito`) and what the change wrote (`trame`);
-// a table it cleared is said after it. The same for a change cut while it
-// is made and for one put back at a later connect.
-std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio esito,
-                                          const std::vector<ModBlck::TramaDelCambio>& trame) {
-    using ModBlck::EsitoCambio;
-    if (esito == EsitoCambio::NonRiletto) return {VoceCambioNonRiletto};
-    const bool misto = esito == EsitoCambio::Misto;
-    const bool azzerate = std::any_of(trame.begin(), trame.end(), [](const ModBlck::TramaDelCambio& t) {
-        return t.genere == ModBlck::GenereParte::Azzeramento;
-    });
-    auto conAzzerate = [azzerate](int16_t voce) {
-        return azzerate ? std::vector<int16_t>{voce, VoceTabelleAzzerate} : std::vector<int16_t>{voce};
-    };
-    switch (codice) {
-    case REQ_WRITE_MAP_AXES: return {misto ? VoceAssiMisti : VoceAssiRipristinati};
-    case REQ_WRITE_MAP0:
-    case REQ_WRITE_MAP1:
-    case REQ_WRITE_MAP2:
-    case REQ_WRITE_MAP0_LINE:
-    case REQ_WRITE_MAP0_RESET_ACQ: return conAzzerate(misto ? VoceMappaMista : VoceMappaRipristinata);
-    default:
-        if (misto) return conAzzerate(VoceModificaMista);
-        return {azzerate ? VoceRipristinataTranneAzzerate : VoceModificaRipristinata};
+private:
+    RichiestaInCorso* precedente_;
+};
+
+using ModBlck::EsitoPasso;
+
+// The sentence that says what cut a change, none when the step told it.
+std::optional<int16_t> VoceCausa(EsitoPasso causa) {
+    switch (causa.Perche()) {
+    case EsitoPasso::RifiutatoDallaCentralina: return VoceCausaRifiutata;
+    case EsitoPasso::SenzaRisposta: return VoceCausaSenzaRisposta;
+    case EsitoPasso::RilettoDiverso: return VoceCausaRilettaDiversa;
+    case EsitoPasso::NonInviato: return VoceCausaLineaOccupata;
+    case EsitoPasso::FuoriOrigine: return VoceCausaNonInviata;
+    case EsitoPasso::Fatto:
+    case EsitoPasso::Detto:
+    case EsitoPasso::NonRiuscito: return std::nullopt;
     }
+    return std::nullopt;
+}
+
+// Whether `trame` clear a table the ECU fills again itself.
+bool ConAzzeramenti(const std::vector<ModBlck::TramaDelCambio>& trame) {
+    return std::any_of(trame.begin(), trame.end(),
+                       [](const ModBlck::TramaDelCambio& t) { return t.genere == ModBlck::GenereParte::Azzeramento; });
 }
 
 // The box of the request's change cut part way. While the program ends, a
@@ -113,10 +136,19 @@ std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio e
 // record: the box says it will be put back at the next connect.
 void MostraCambioInterrotto() {
     const ModBlck::CambioInTrame& c = *ModBlck::CambioInTrame::Attuale();
-    std::vector<int16_t> voci = VociCambioInterrotto(codiceInCorso, c.Esito(), c.Trame());
+    std::vector<int16_t> voci = VociCambioInterrotto(c.Codice(), c.Esito(), c.Causa(), ConAzzeramenti(c.Trame()));
     if (ModMain::RegistroCambioInCorso() && ModMain::RegistroTenuto(c.Esito()))
         voci.push_back(ModMain::VoceCambioAlProssimoCollegamento);
     ModMain::MostraVoci(voci);
+}
+
+// The box of a change whose frames the ECU all took and whose check read
+// failed: why it failed, then that nothing was put back.
+void MostraCambioNonRiletto(EsitoPasso causa) {
+    const int16_t perche = causa.Perche() == EsitoPasso::RifiutatoDallaCentralina ? VoceVerificaRifiutata
+                           : causa.Perche() == EsitoPasso::NonInviato          ? VoceVerificaNonInviata
+                                                                                : VoceVerificaSenzaRisposta;
+    ModMain::MostraVoci({perche, VoceScrittoNonRiletto});
 }
 
 // Whether the request's change was cut after some of its frames went out.
@@ -136,48 +168,61 @@ bool CambioTagliato() {
 }
 
 // A step marked to show its text when it fails, unless it has told the user
-// itself; returns whether it succeeded. A step that failed on a transaction
-// refused unsent (another operation held the line) is told as that, not as
-// a failed write or exchange; a text of the step's own stays.
-bool Passo(bool riuscito, int16_t voce = VoceFallimento) {
-    const bool rifiutata = std::exchange(rifiutatePrimaDelPasso, ModPipe::TransazioniRifiutate) !=
-                           ModPipe::TransazioniRifiutate;
-    if (riuscito) return true;
+// itself; returns whether it succeeded. The box is chosen by the cause the
+// step carries: a transaction refused unsent (another operation held the
+// line) is told as that, not as a failed write or exchange (a text of the
+// step's own stays); a change cut after frames went out is told by what
+// cut it and what the ECU now holds.
+bool Passo(EsitoPasso esito, int16_t voce = VoceFallimento) {
+    if (esito) return true;
     ModMain::UltimaRichiestaRiuscita = false;
     // The request's change ends at its first failed step: the frames its
     // earlier steps wrote are written back and read back, and nothing more
     // of it is sent.
-    ModBlck::CambioFallito();
+    ModBlck::CambioFallito(esito);
     // The page that made the change shows what the ECU holds again.
     MDIFrm::RicaricaQuandoSlotLibero();
+    if (!richiesta) return false;
     // A change refused for its origin is told once, after the row.
-    if (ModMain::ModificaFuoriOrigine) return false;
-    // One box for the change: the steps it skipped add none.
-    if (std::exchange(cambioDetto, true)) {
-        ModMain::FallimentoSpiegato = false;
+    if (esito.Perche() == EsitoPasso::FuoriOrigine) {
+        richiesta->fuoriOrigine = true;
         return false;
     }
+    // One box for the change: the steps it skipped add none.
+    if (std::exchange(richiesta->detta, true)) return false;
     if (CambioTagliato()) {
         // What the ECU now holds is what the technician must know, whatever
         // the failed step told.
-        ModMain::FallimentoSpiegato = false;
         MostraCambioInterrotto();
         return false;
     }
-    if (rifiutata && (voce == VoceFallimento || voce == VoceBlocco || voce == VoceMappa)) voce = ModMain::VoceLineaOccupata;
-    if (const ModBlck::CambioInTrame* c = ModBlck::CambioInTrame::Attuale(); c && c->Fase() == ModBlck::FaseCambio::PrimaInSospeso) {
+    if (esito.Perche() == EsitoPasso::NonInviato && (voce == VoceFallimento || voce == VoceBlocco || voce == VoceMappa))
+        voce = ModMain::VoceLineaOccupata;
+    const bool detto = esito.Perche() == EsitoPasso::Detto;
+    if (const ModBlck::CambioInTrame* c = ModBlck::CambioInTrame::Attuale();
+        c && c->Fase() == ModBlck::FaseCambio::PrimaInSospeso) {
         // Told when the request ends, unless a later step of it writes the
         // first frame back and the box says what the ECU then holds.
-        cambioDetto = false;
-        const bool spiegato = std::exchange(ModMain::FallimentoSpiegato, false);
-        if (!voceRinviata) voceRinviata = spiegato ? int16_t{0} : voce;
+        richiesta->detta = false;
+        if (!richiesta->rinviata) richiesta->rinviata = detto ? int16_t{0} : voce;
         return false;
     }
-    if (!std::exchange(ModMain::FallimentoSpiegato, false)) ModMain::MostraVoce(voce);
+    if (!detto) ModMain::MostraVoce(voce);
     return false;
 }
 // The same for callees that give what their transactions ended with.
-bool PassoCodice(EsitoTransazione esito) { return Passo(esito == EsitoTransazione::Fatta); }
+bool PassoCodice(EsitoTransazione esito) { return Passo(EsitoPasso::Di(esito)); }
+
+// A step of the layers above, which give a bool: a transaction refused
+// unsent meanwhile (another operation held the line) is its cause, and a
+// failure it told the user of itself (`ModMain::FallimentoSpiegato`) is told.
+EsitoPasso DelServizio(const std::function<bool()>& servizio) {
+    const uint32_t rifiutate = ModPipe::TransazioniRifiutate;
+    ModMain::FallimentoSpiegato = false;
+    if (servizio()) return EsitoPasso::Fatto;
+    if (std::exchange(ModMain::FallimentoSpiegato, false)) return EsitoPasso::Detto;
+    return ModPipe::TransazioniRifiutate != rifiutate ? EsitoPasso::NonInviato : EsitoPasso::NonRiuscito;
+}
 
 // Map page k (0 also for the threshold table, `soglie`) holds what the ECU
 // holds before a write carries it; otherwise the step is refused, named.
@@ -193,7 +238,7 @@ bool Letta(int k, bool soglie = false) {
 bool LettaPrima(int k, bool soglie = false) {
     const bool nonLetta = VoceParteNonLetta(k, soglie) != 0;
     if (!Letta(k, soglie)) return false;
-    return !nonLetta || Passo(false, VoceModificaSoglieNonInviata);
+    return !nonLetta || Passo(EsitoPasso::NonRiuscito, VoceModificaSoglieNonInviata);
 }
 
 bool ScriviSoglie(TabellaSoglie& tabella) {
@@ -213,7 +258,7 @@ void LeggiTabelle() {
 // written were put back and read again), not the edit: the chunks after the
 // failing one never went out. A write of which nothing went out keeps the
 // edit for the next write to carry.
-bool MappaScritta(int k, bool scritta) {
+EsitoPasso MappaScritta(int k, EsitoPasso scritta) {
     if (!scritta && CambioTagliato()) ModMain::PaginaMappaK(k) = ModMain::PaginaEcuK(k);
     return scritta;
 }
@@ -276,7 +321,8 @@ bool SenzaRipristino(int32_t codice) {
 }
 
 void CaricaConfigurazione() {
-    if (Passo(Interfaccia().CaricaConfigurazioneInEcu(ModMain::PercorsoCaricamento))) ModMain::RiconnessioneRichiesta = 1;
+    if (Passo(DelServizio([] { return Interfaccia().CaricaConfigurazioneInEcu(ModMain::PercorsoCaricamento); })))
+        ModMain::RiconnessioneRichiesta = 1;
     ModMain::PercorsoCaricamento.clear();
 }
 
@@ -334,7 +380,8 @@ bool EseguiRiga(int32_t codice) {
             }
             return false;
         };
-        const bool salvato = ui.SalvaConfigurazioneDaEcu(ModMain::PercorsoSalvataggio, scriviNome);
+        const EsitoPasso salvato =
+            DelServizio([&] { return ui.SalvaConfigurazioneDaEcu(ModMain::PercorsoSalvataggio, scriviNome); });
         Passo(salvato, nome == Nome::NonScritto ? VoceNomeEFileNonScritti
                        : nome == Nome::Scritto  ? VoceNomeSenzaFile
                                                 : ModMain::VoceSalvataggioNonRiuscito);
@@ -400,7 +447,7 @@ bool EseguiRiga(int32_t codice) {
         // are refused (with their own message): nothing is written and the
         // vectors are not rebuilt from the ECU's.
         if (ModMain::NonLette.Vettori) {
-            Passo(false, VoceVettoriNonLetti);
+            Passo(EsitoPasso::NonRiuscito, VoceVettoriNonLetti);
         } else if (ui.CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
                                          ModMain::AsseTinjLavoro, false)) {
             const EsitoTransazione r = ModBlck::LeggiScriviVettori(ModBlck::VettoreRpm, ModBlck::VettoreTinj, -1);
@@ -415,8 +462,7 @@ bool EseguiRiga(int32_t codice) {
                 ModBlck::VettoreRpm = ModBlck::VettoreRpmEcu;
                 ModBlck::VettoreTinj = ModBlck::VettoreTinjEcu;
             }
-            if (r != EsitoTransazione::Fatta)
-                Passo(false, r == EsitoTransazione::RifiutataNonInviata ? ModMain::VoceLineaOccupata : VoceBlocco);
+            Passo(EsitoPasso::Di(r), VoceBlocco);
             if (!nonInviata && !ModMain::NonLette.Vettori)
                 ui.CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
                                       ModMain::AsseTinjLavoro, true);
@@ -618,12 +664,12 @@ bool EseguiRiga(int32_t codice) {
         Passo(ScriviBlocco15());
         Passo(ScriviBlocco16());
         break;
-    case REQ_LOAD_PETROL_PRESS_TABLE: Passo(ui.ScriviComPBenX()); break;
+    case REQ_LOAD_PETROL_PRESS_TABLE: Passo(DelServizio([&ui] { return ui.ScriviComPBenX(); })); break;
     case REQ_SEND_CUSTOM_FRAME:
         InviaComandoCustom(ModMain::ComandoCustom);
         ModMain::RispostaCustom = ModMain::ComandoCustom;
         break;
-    case REQ_LOAD_GAS_PRESS_TABLE: Passo(ui.ScriviComPGasX()); break;
+    case REQ_LOAD_GAS_PRESS_TABLE: Passo(DelServizio([&ui] { return ui.ScriviComPGasX(); })); break;
     default:
         ModMain::MostraVoce(VoceFallimento);
         break;
@@ -660,9 +706,11 @@ void CambioNonFinito() {
     }
     // The page shown shows what the ECU now holds.
     MDIFrm::RicaricaQuandoSlotLibero();
+    // What cut it the box's head says: the program's end, not a frame.
     std::string testo = ModMain::TestoVoce(ModMain::VoceCambioDopoLaFine) + "\r\n" +
                         ModMain::TestoVoce(ModMain::VoceNomeCambio(cambio.codice)) + "\r\n\r\n";
-    std::vector<int16_t> voci = VociCambioInterrotto(cambio.codice, esito, cambio.trame);
+    std::vector<int16_t> voci =
+        VociCambioInterrotto(cambio.codice, esito, EsitoPasso::NonRiuscito, ConAzzeramenti(cambio.trame));
     const bool tenuto = ModMain::RegistroTenuto(esito);
     if (tenuto) voci.push_back(ModMain::VoceCambioAlProssimoCollegamento);
     for (size_t k = 0; k < voci.size(); ++k) testo += (k == 0 ? "" : " ") + ModMain::TestoVoce(voci[k]);
@@ -672,17 +720,44 @@ void CambioNonFinito() {
     if (!tenuto) ModMain::RimuoviRegistroCambio(trovato.percorso);
 }
 
+std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio esito, ModBlck::EsitoPasso causa,
+                                          bool azzerate) {
+    using ModBlck::EsitoCambio;
+    std::vector<int16_t> voci;
+    if (const auto perche = VoceCausa(causa)) voci.push_back(*perche);
+    if (esito == EsitoCambio::NonRiletto) {
+        voci.push_back(VoceCambioNonRiletto);
+        return voci;
+    }
+    const bool misto = esito == EsitoCambio::Misto;
+    switch (codice) {
+    case REQ_WRITE_MAP_AXES: voci.push_back(misto ? VoceAssiMisti : VoceAssiRipristinati); break;
+    case REQ_WRITE_MAP0:
+    case REQ_WRITE_MAP1:
+    case REQ_WRITE_MAP2:
+    case REQ_WRITE_MAP0_LINE:
+    case REQ_WRITE_MAP0_RESET_ACQ:
+        voci.push_back(misto ? VoceMappaMista : VoceMappaRipristinata);
+        if (azzerate) voci.push_back(VoceTabelleAzzerate);
+        break;
+    default:
+        if (!misto) {
+            voci.push_back(azzerate ? VoceRipristinataTranneAzzerate : VoceModificaRipristinata);
+            break;
+        }
+        voci.push_back(VoceModificaMista);
+        if (azzerate) voci.push_back(VoceTabelleAzzerate);
+    }
+    return voci;
+}
+
 void EseguiRichiesta() {
     const int32_t codice = ModMain::RichiestaPendente;
     const uint32_t generazione = ModMain::GenerazioneDellaRichiesta();
     bool svuota = true;
     ModMain::UltimaRichiestaRiuscita = true;
-    ModMain::FallimentoSpiegato = false;
-    ModMain::ModificaFuoriOrigine = false;
-    rifiutatePrimaDelPasso = ModPipe::TransazioniRifiutate;
-    codiceInCorso = codice;
-    cambioDetto = false;
-    voceRinviata.reset();
+    RichiestaInCorso questa;
+    const InCorso inCorso(questa);
     // The request is one change for the technician, however many frames it
     // sends: the first that fails ends it, and what went out before is put
     // back.
@@ -700,7 +775,7 @@ void EseguiRichiesta() {
     bool errore = false;
     try {
         if (fuoriOrigine) {
-            ModMain::ModificaFuoriOrigine = true;
+            questa.fuoriOrigine = true;
             ModMain::UltimaRichiestaRiuscita = false;
         } else {
             svuota = EseguiRiga(codice);
@@ -713,8 +788,8 @@ void EseguiRichiesta() {
         // what its frames wrote is put back as after a failed frame. The user
         // is told once instead of losing the action without notice: the box
         // of a first step left waiting is not shown beside it.
-        voceRinviata.reset();
-        ModBlck::CambioFallito();
+        questa.rinviata.reset();
+        ModBlck::CambioFallito(EsitoPasso::NonRiuscito);
         // A first frame the ECU took with its reply lost was waiting for a
         // later one to show that more was meant: the error shows it.
         ModBlck::RiportaIndietroSeFallito();
@@ -722,16 +797,22 @@ void EseguiRichiesta() {
             ModMain::MostraVoce(VoceFallimento);
         } else {
             MDIFrm::RicaricaQuandoSlotLibero();
-            if (!std::exchange(cambioDetto, true)) MostraCambioInterrotto();
+            if (!std::exchange(questa.detta, true)) MostraCambioInterrotto();
         }
         ModMain::UltimaRichiestaRiuscita = false;
         svuota = true;
     }
-    if (const std::optional<int16_t> voce = std::exchange(voceRinviata, std::nullopt); voce && !cambioDetto) {
-        cambioDetto = true;
+    if (const std::optional<int16_t> voce = std::exchange(questa.rinviata, std::nullopt); voce && !questa.detta) {
+        questa.detta = true;
         if (*voce != 0) ModMain::MostraVoce(*voce);
     }
-    if (std::exchange(ModMain::ModificaFuoriOrigine, false)) {
+    // Every frame taken, a read that checks them failed: nothing was put
+    // back, and what the ECU holds is not known for certain. Said once.
+    if (cambio && cambio->Esito() == ModBlck::EsitoCambio::ScrittoNonRiletto && !std::exchange(questa.detta, true)) {
+        ModMain::UltimaRichiestaRiuscita = false;
+        MostraCambioNonRiletto(cambio->CausaVerifica());
+    }
+    if (questa.fuoriOrigine) {
         ModMain::UltimaRichiestaRiuscita = false;
         svuota = true;
         ModMain::RifiutaModifica(generazione);

@@ -3,8 +3,20 @@
 // link and the block writers, refreshes the pages that show the changed data,
 // shows one dictionary text per failed step and empties the slot.
 #include <cstdint>
+#include <vector>
+
+#include "link/ModBlckEsitoPasso.h"
+#include "link/ModBlckTramaDelCambio.h"
 
 namespace MDIFrm {
+
+// The entries of the box that tells a change of request `codice` cut after
+// some of its frames went out (`ModMain::MostraVoci`): what cut it (`causa`;
+// nothing for a fault of the program's own), then what the ECU holds
+// (`esito`) by what the request writes (axes, a map, settings, the result
+// table), and that the tables it cleared stay cleared (`azzerate`).
+std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio esito, ModBlck::EsitoPasso causa,
+                                          bool azzerate);
 
 // Called by the link timer in STATO_ESECUZIONE; reads the code once at entry.
 // Any error escaping a step ends the request: the failure text is shown once

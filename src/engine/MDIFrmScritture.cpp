@@ -34,10 +34,10 @@ bool Esadecimale(const std::string& s) {
 
 } // namespace
 
-bool ScriviBlocco2() { return ModBlck::ScriviBloccoDaModifiche(2, ModBlck::ModificheBlocco2); }
+ModBlck::EsitoPasso ScriviBlocco2() { return ModBlck::ScriviBloccoDaModifiche(2, ModBlck::ModificheBlocco2); }
 
-bool ScriviBlocco3() {
-    if (!ModBlck::ScriviBloccoDaModifiche(3, ModBlck::ModificheBlocco3)) return false;
+ModBlck::EsitoPasso ScriviBlocco3() {
+    if (const ModBlck::EsitoPasso r = ModBlck::ScriviBloccoDaModifiche(3, ModBlck::ModificheBlocco3); !r) return r;
     const auto& v = TabellaBlocchi[3].Valori;
     ModBlck::TempoBlocco = ModBlck::CalcolaFattoreGiriTempo(v.size() > 1 ? v[1] : 0, v.empty() ? 0 : v[0]);
 
@@ -51,39 +51,46 @@ bool ScriviBlocco3() {
     if (pagina == SCHEDA_COMMUTAZIONE || pagina == SCHEDA_INIETTORI) ui.FRM_ZEBCommutazione_AggiornaSelezioni();
     if (pagina == SCHEDA_GESTIONE) ui.FRM_ZEBGestione_AggiornaSelezioni();
     if (pagina == SCHEDA_OBD) ui.FrmObd_AggiornaSelezioniObd();
-    return true;
+    return ModBlck::EsitoPasso::Fatto;
 }
 
-bool ScriviBlocco12() { return ModBlck::ScriviBloccoDaModifiche(12, ModBlck::ModificheBlocco12); }
-bool ScriviBlocco14() { return ModBlck::ScriviBloccoDaModifiche(14, ModBlck::ModificheBlocco14); }
-bool ScriviBlocco15() { return ModBlck::ScriviBloccoDaModifiche(15, ModBlck::ModificheBlocco15); }
-bool ScriviBlocco16() { return ModBlck::ScriviBloccoDaModifiche(16, ModBlck::ModificheBlocco16); }
-bool ScriviBlocco18() { return ModBlck::ScriviBloccoDaModifiche(18, ModBlck::ModificheBlocco18); }
-bool ScriviBlocco19() { return ModBlck::ScriviBloccoDaModifiche(19, ModBlck::ModificheBlocco19); }
+ModBlck::EsitoPasso ScriviBlocco12() { return ModBlck::ScriviBloccoDaModifiche(12, ModBlck::ModificheBlocco12); }
+ModBlck::EsitoPasso ScriviBlocco14() { return ModBlck::ScriviBloccoDaModifiche(14, ModBlck::ModificheBlocco14); }
+ModBlck::EsitoPasso ScriviBlocco15() { return ModBlck::ScriviBloccoDaModifiche(15, ModBlck::ModificheBlocco15); }
+ModBlck::EsitoPasso ScriviBlocco16() { return ModBlck::ScriviBloccoDaModifiche(16, ModBlck::ModificheBlocco16); }
+ModBlck::EsitoPasso ScriviBlocco18() { return ModBlck::ScriviBloccoDaModifiche(18, ModBlck::ModificheBlocco18); }
+ModBlck::EsitoPasso ScriviBlocco19() { return ModBlck::ScriviBloccoDaModifiche(19, ModBlck::ModificheBlocco19); }
 
-bool ScriviBlocco5(const std::string& trama) {
-    if (TabellaBlocchi.size() < 6) return false;
+ModBlck::EsitoPasso ScriviBlocco5(const std::string& trama) {
+    using ModBlck::EsitoPasso;
     using ModBlck::StrettaDiMano;
+    if (TabellaBlocchi.size() < 6) return EsitoPasso::NonRiuscito;
     ModBlck::ModoLineaDue modo;
     bool attesaLunga = false;
     // A failure after the long wait went out puts the normal wait back as well as the mode.
-    auto guasto = [&] {
+    auto guasto = [&](EsitoPasso r) {
         if (attesaLunga) ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(false));
-        return false;
+        return r;
     };
-    if (modo.Impostato() != EsitoTransazione::Fatta) return guasto();
-    if (ModBlck::ScriviStrettaDiMano(StrettaDiMano::Blocco5, trama) != EsitoTransazione::Fatta) return guasto();
+    auto passo = [&](EsitoTransazione r) { return r == EsitoTransazione::Fatta; };
+    EsitoTransazione r = modo.Impostato();
+    if (!passo(r) || !passo(r = ModBlck::ScriviStrettaDiMano(StrettaDiMano::Blocco5, trama)))
+        return guasto(EsitoPasso::Di(r));
     attesaLunga = true;
-    if (ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(true)) != EsitoTransazione::Fatta) return guasto();
-    if (ModBlck::ScriviStrettaDiMano(StrettaDiMano::Blocco5, ModBlck::TramaComando(CMD_STORE_BLK5)) !=
-        EsitoTransazione::Fatta)
-        return guasto();
-    if (ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(false)) != EsitoTransazione::Fatta) return guasto();
+    if (!passo(r = ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(true))) ||
+        !passo(r = ModBlck::ScriviStrettaDiMano(StrettaDiMano::Blocco5, ModBlck::TramaComando(CMD_STORE_BLK5))) ||
+        !passo(r = ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(false))))
+        return guasto(EsitoPasso::Di(r));
     attesaLunga = false;
     // 41 02 L 2C data XOR: the data the ECU must give back.
     const std::string dati = trama.size() > 5 ? trama.substr(4, trama.size() - 5) : std::string();
-    if (ModBlck::RileggiBloccoScritto(5, dati) != EsitoTransazione::Fatta) return guasto();
-    return modo.Fine(true);
+    // The read that checks it, under the shared rule: unanswered, the record
+    // stands as the ECU took it; answered with another, the store failed.
+    bool conforme = false;
+    if (passo(ModBlck::LetturaDiVerifica([&] { return ModBlck::RileggiBloccoScritto(5, dati, conforme); })) &&
+        !conforme)
+        return EsitoPasso::RilettoDiverso;
+    return EsitoPasso::Di(modo.Fine(EsitoTransazione::Fatta));
 }
 
 EsitoTransazione LeggiBlocco10() {
@@ -91,50 +98,55 @@ EsitoTransazione LeggiBlocco10() {
     return ModBlck::LeggiBloccoEcu(10, TabellaBlocchi[10], true);
 }
 
-bool LeggiOBDInfoError() {
-    if (TabellaBlocchi.size() < 21) return false;
+ModBlck::EsitoPasso LeggiOBDInfoError() {
+    if (TabellaBlocchi.size() < 21) return ModBlck::EsitoPasso::NonRiuscito;
     BloccoParametri copia = TabellaBlocchi[20];
-    if (ModBlck::LeggiBloccoEcu(20, copia, true) != EsitoTransazione::Fatta) return false;
+    if (const EsitoTransazione r = ModBlck::LeggiBloccoEcu(20, copia, true); r != EsitoTransazione::Fatta)
+        return ModBlck::EsitoPasso::Di(r);
     if (!copia.Valori.empty() && (copia.Valori[0] & 8) == 8) TabellaBlocchi[20] = copia;
-    return true;
+    return ModBlck::EsitoPasso::Fatto;
 }
 
-bool LeggiMappeVcmRpmDafileEScarica(const std::string& /*tabella*/, const std::string& percorso) {
-    if (!std::ifstream(percorso, std::ios::binary).is_open()) return false;
+ModBlck::EsitoPasso LeggiMappeVcmRpmDafileEScarica(const std::string& /*tabella*/, const std::string& percorso) {
+    using ModBlck::EsitoPasso;
+    if (!std::ifstream(percorso, std::ios::binary).is_open()) return EsitoPasso::NonRiuscito;
     std::string riga;
-    if (!ModMain::LeggiRigheFile(percorso, "[TRisult]", riga) || riga.empty()) return true;
+    if (!ModMain::LeggiRigheFile(percorso, "[TRisult]", riga) || riga.empty()) return EsitoPasso::Fatto;
 
     // The line is a whole stored CMD_READ_TRISULT reply: 42 01 7D 20 00, one
     // byte, the 120 table bytes, XOR. Check it before anything reaches the ECU.
     constexpr size_t DatiRisposta = 121;
     const std::string risposta = Esadecimale(riga) ? ModGlobFunct::ConvertiHexInTesto(riga) : std::string();
-    if (!ModBlck::TramaRispostaAttesa(risposta, CMD_READ_TRISULT, DatiRisposta)) return false;
+    if (!ModBlck::TramaRispostaAttesa(risposta, CMD_READ_TRISULT, DatiRisposta)) return EsitoPasso::NonRiuscito;
     const std::string tabella = risposta.substr(6, DatiRisposta - 1);
 
     ModBlck::ModoLineaDue modo;
-    if (modo.Impostato() != EsitoTransazione::Fatta) return false;
+    if (const EsitoTransazione r = modo.Impostato(); r != EsitoTransazione::Fatta) return EsitoPasso::Di(r);
     // Adaptation on, static map off: bit 3 set, bit 5 cleared in block 2 value 2.
     ModBlck::ModificheBlocco2 = {{1, 2, 0x08}, {0, 2, 0x20}};
-    if (!ScriviBlocco2() || ModBlck::AzzeraTGas() != EsitoTransazione::Fatta) return false;
+    if (const EsitoPasso r = ScriviBlocco2(); !r) return r;
+    if (const EsitoTransazione r = ModBlck::AzzeraTGas(); r != EsitoTransazione::Fatta) return EsitoPasso::Di(r);
     // The result table as the ECU held it (its last read, a whole reply) is
     // what a failure later in the change writes back.
     const std::string& tenuta = ModBlck::DatiGrezzi20;
     const std::string prima = ModBlck::TramaRispostaAttesa(tenuta, CMD_READ_TRISULT, DatiRisposta)
                                   ? tenuta.substr(6, DatiRisposta - 1)
                                   : std::string();
-    if (ModBlck::ScriviTramaDelCambio({ModBlck::GenereParte::TabellaRisultato, 0, 0, prima}, tabella, false) !=
-        EsitoTransazione::Fatta)
-        return false;
-    return modo.Fine(ModBlck::AzzeraTIsto() == EsitoTransazione::Fatta);
+    if (const EsitoTransazione r =
+            ModBlck::ScriviTramaDelCambio({ModBlck::GenereParte::TabellaRisultato, 0, 0, prima}, tabella, false);
+        r != EsitoTransazione::Fatta)
+        return EsitoPasso::Di(r);
+    return EsitoPasso::Di(modo.Fine(ModBlck::AzzeraTIsto()));
 }
 
-bool LeggiAdattativa() {
+ModBlck::EsitoPasso LeggiAdattativa() {
     PaginaMappa locale{};
-    if (ModBlck::LeggiMappaAdat(locale) != EsitoTransazione::Fatta) return false;
+    if (const EsitoTransazione r = ModBlck::LeggiMappaAdat(locale); r != EsitoTransazione::Fatta)
+        return ModBlck::EsitoPasso::Di(r);
     ModBlck::CopiaMappa(locale, ModMain::MappaPagina1);
     ModMain::PaginaEcu1 = locale;
     ModMain::NonLette.Mappa[1] = false;
-    return true;
+    return ModBlck::EsitoPasso::Fatto;
 }
 
 EsitoTransazione InviaComandoCustom(std::string& testo) {

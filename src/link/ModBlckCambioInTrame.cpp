@@ -57,7 +57,7 @@ void CambioInTrame::Chiudi() {
 
 void CambioInTrame::Fallita(const TramaDelCambio& trama, EsitoTransazione r, bool seguono) {
     if (fase_ != FaseCambio::InCorso) return;
-    causa_ = r;
+    causa_ = EsitoPasso::Di(r);
     const bool incerta = ModPipe::EsitoIncerto(r);
     const bool primaDati = std::none_of(trame_.begin(), trame_.end(), [](const TramaDelCambio& t) {
         return t.genere != GenereParte::Azzeramento;
@@ -88,8 +88,9 @@ void CambioInTrame::Fallita(const TramaDelCambio& trama, EsitoTransazione r, boo
     if (seguono) RiportaIndietroSeFallito();
 }
 
-void CambioInTrame::Fallito() {
+void CambioInTrame::Fallito(EsitoPasso causa) {
     if (fase_ != FaseCambio::InCorso) return;
+    causa_ = causa;
     if (trame_.empty() || SoloAzzeramenti()) {
         esito_ = EsitoCambio::NonScritto;
         fase_ = FaseCambio::Chiuso;
@@ -103,10 +104,13 @@ void CambioInTrame::UltimaNonConfermata() {
     const TramaDelCambio t = trame_.back();
     trame_.pop_back();
     Fallita(t, EsitoTransazione::SenzaRisposta, false);
+    causa_ = EsitoPasso::RilettoDiverso;
 }
 
-void CambioInTrame::NonRiletta() {
-    if (fase_ == FaseCambio::InCorso) esito_ = EsitoCambio::ScrittoNonRiletto;
+void CambioInTrame::NonRiletta(EsitoPasso causa) {
+    if (fase_ != FaseCambio::InCorso) return;
+    esito_ = EsitoCambio::ScrittoNonRiletto;
+    causaVerifica_ = causa;
 }
 
 bool CambioInTrame::RiportaIndietroSeFallito() {
@@ -122,10 +126,7 @@ bool CambioInTrame::RiportaIndietroSeFallito() {
 EsitoTransazione CancelloDiScrittura() {
     // A change made on another ECU's data (or on this one's before memory
     // was read again) never reaches the ECU.
-    if (!ModMain::OrigineAttuale()) {
-        ModMain::ModificaFuoriOrigine = true;
-        return EsitoTransazione::RifiutataFuoriOrigine;
-    }
+    if (!ModMain::OrigineAttuale()) return EsitoTransazione::RifiutataFuoriOrigine;
     // A change one frame of which failed sends nothing more but what writes
     // back its frames already written: refused, unsent.
     if (RiportaIndietroSeFallito()) return EsitoTransazione::RifiutataNonInviata;
@@ -163,16 +164,22 @@ EsitoTransazione ScriviFuoriDalCambio(ScritturaFuoriDalCambio, const std::string
     return ScriviTramaEcu(trama, PermessoDiScrittura());
 }
 
-void CambioFallito() {
-    if (CambioInTrame* c = CambioInTrame::Attuale()) c->Fallito();
+EsitoTransazione LetturaDiVerifica(const std::function<EsitoTransazione()>& leggi) {
+    const EsitoTransazione r = LeggiConRipetizione(leggi);
+    if (r != EsitoTransazione::Fatta) CambioNonRiletto(EsitoPasso::Di(r));
+    return r;
+}
+
+void CambioFallito(EsitoPasso causa) {
+    if (CambioInTrame* c = CambioInTrame::Attuale()) c->Fallito(causa);
 }
 
 void UltimaTramaNonConfermata() {
     if (CambioInTrame* c = CambioInTrame::Attuale()) c->UltimaNonConfermata();
 }
 
-void CambioNonRiletto() {
-    if (CambioInTrame* c = CambioInTrame::Attuale()) c->NonRiletta();
+void CambioNonRiletto(EsitoPasso causa) {
+    if (CambioInTrame* c = CambioInTrame::Attuale()) c->NonRiletta(causa);
 }
 
 bool RiportaIndietroSeFallito() {

@@ -11,9 +11,11 @@
 // back found it, is one `EsitoCambio`. A record of the change may follow it
 // through `OsservatoreCambio`.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "link/ModBlckEsitoPasso.h"
 #include "link/ModBlckTramaDelCambio.h"
 #include "link/ModPipe.h"
 
@@ -59,15 +61,16 @@ public:
     // once; later calls change nothing.
     void Fallita(const TramaDelCambio& trama, EsitoTransazione r, bool seguono);
     // A step of the change failed with no frame of its own (a read a write
-    // is built on, the link mode): ends the change as a failed frame does.
-    void Fallito();
+    // is built on, the link mode), for `causa`: ends the change as a failed
+    // frame does.
+    void Fallito(EsitoPasso causa);
     // The frame last recorded as taken was read back unlike what was
     // written: its outcome is not known, and it fails as an unanswered one.
     void UltimaNonConfermata();
-    // A read that checks frames the ECU took went unanswered: nothing is
-    // written back for it, and a change that ends whole ends
-    // `ScrittoNonRiletto`.
-    void NonRiletta();
+    // A read that checks frames the ECU took failed for `causa` (unanswered,
+    // refused): nothing is written back for it, and a change that ends whole
+    // ends `ScrittoNonRiletto`.
+    void NonRiletta(EsitoPasso causa);
     // Asked before a frame is sent: true when the change has failed, so
     // that nothing more of it may be sent but what writes it back; a first
     // frame left pending is written back and read back now.
@@ -79,8 +82,10 @@ public:
     // The frames recorded, oldest first: those the ECU took, and any whose
     // outcome is not known.
     const std::vector<TramaDelCambio>& Trame() const { return trame_; }
-    // What the first failure of the change ended with (Fatta: none).
-    EsitoTransazione Causa() const { return causa_; }
+    // Why the change's first frame or step failed (Fatto: none did), and why
+    // the read that left it unchecked failed.
+    EsitoPasso Causa() const { return causa_; }
+    EsitoPasso CausaVerifica() const { return causaVerifica_; }
 
 private:
     void Chiudi();
@@ -90,7 +95,8 @@ private:
     int32_t codice_ = 0;
     FaseCambio fase_ = FaseCambio::InCorso;
     EsitoCambio esito_ = EsitoCambio::Scritto;
-    EsitoTransazione causa_ = EsitoTransazione::Fatta;
+    EsitoPasso causa_;
+    EsitoPasso causaVerifica_;
 };
 
 // What a record of the change being made is told; the default tells nobody.
@@ -151,12 +157,19 @@ EsitoTransazione ScriviFuoriDalCambio(ScritturaFuoriDalCambio perche, const std:
 // Fatta when the frame may go.
 EsitoTransazione CancelloDiScrittura();
 
+// The read that checks frames the ECU took, asked again under the shared
+// rule (`LeggiConRipetizione`). When it does not end Fatta (unanswered,
+// refused, short) the change is not checked, not failed: nothing is written
+// back for it (`CambioNonRiletto`); the writer keeps in memory what it wrote.
+EsitoTransazione LetturaDiVerifica(const std::function<EsitoTransazione()>& leggi);
+
 // For the change being made, if any (the executor and the writers call these):
-// a step failed with no frame of its own; the frame last taken was read back
-// unlike what was written; a read checking taken frames stayed unanswered.
-void CambioFallito();
+// a step failed with no frame of its own, for `causa`; the frame last taken
+// was read back unlike what was written; a read checking taken frames
+// failed, for `causa`.
+void CambioFallito(EsitoPasso causa);
 void UltimaTramaNonConfermata();
-void CambioNonRiletto();
+void CambioNonRiletto(EsitoPasso causa);
 // Asked by a writer before it reads what it will write: true when a change is
 // being made and has failed (a first frame left pending is put back now).
 bool RiportaIndietroSeFallito();

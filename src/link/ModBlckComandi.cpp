@@ -1,6 +1,8 @@
 #include "link/ModBlckComandi.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/ModBlckBlocchi.h"
 #include "core/ModGlobFunct.h"
@@ -45,12 +47,22 @@ Esito LeggiCopia(uint8_t comando, BloccoParametri& copia) {
     return r;
 }
 
+// Block n read into the table when the ECU answered its read with status 0.
+Esito LeggiBloccoAccettato(size_t n) {
+    BloccoParametri letto = TabellaBlocchi[n];
+    const Esito r = LeggiBloccoEcu(n, letto, true);
+    if (r != Esito::Fatta) return r;
+    if (!RichiestaEseguita()) return Esito::RifiutataDallaCentralina;
+    TabellaBlocchi[n] = std::move(letto);
+    return Esito::Fatta;
+}
+
 // Sends a prepared frame of block `blocco`, then reads the block back into
 // the table. One frame of the change being made: what it overwrote is the
 // block as its last reply holds it (the page may have changed the values in
 // memory already).
-bool InviaEdAggiorna(const std::string& trama, size_t blocco) {
-    if (blocco >= TabellaBlocchi.size() || trama.size() < 6) return false;
+EsitoPasso InviaEdAggiorna(const std::string& trama, size_t blocco) {
+    if (blocco >= TabellaBlocchi.size() || trama.size() < 6) return EsitoPasso::NonRiuscito;
     std::string prima;
     if (const std::string& ultima = TabellaBlocchi[blocco].UltimaRisposta; !ultima.empty()) {
         BloccoParametri b = TabellaBlocchi[blocco];
@@ -60,27 +72,36 @@ bool InviaEdAggiorna(const std::string& trama, size_t blocco) {
     // 41 02 L command data XOR.
     const std::string dati = trama.substr(4, trama.size() - 5);
     const TramaDelCambio parte{GenereParte::Blocco, static_cast<uint16_t>(blocco), 0, prima};
-    if (TramaDellaParte(parte, dati) != trama) return false;
-    if (ScriviTramaDelCambio(parte, dati, false) != Esito::Fatta) return false;
-    return LeggiBloccoEcu(blocco, TabellaBlocchi[blocco], true) == Esito::Fatta;
+    if (TramaDellaParte(parte, dati) != trama) return EsitoPasso::NonRiuscito;
+    if (const Esito r = ScriviTramaDelCambio(parte, dati, false); r != Esito::Fatta) return EsitoPasso::Di(r);
+    // The read that checks it, under the shared rule; unanswered, the write
+    // stands as the ECU took it.
+    LetturaDiVerifica([blocco] { return LeggiBloccoAccettato(blocco); });
+    return EsitoPasso::Fatto;
+}
+
+// Blocks 2 and 3 read into their copies.
+Esito LeggiCopie(BloccoParametri& b2, BloccoParametri& b3) {
+    if (const Esito r = LeggiCopia(CMD_READ_BLK2, b2); r != Esito::Fatta) return r;
+    return LeggiCopia(CMD_READ_BLK3, b3);
 }
 
 // A handshake's block write.
-bool ScriviInStretta(StrettaDiMano stretta, const BloccoParametri& b, uint8_t comando) {
-    return ScriviStrettaDiMano(stretta, TramaDiBlocco(b, comando)) == Esito::Fatta;
+Esito ScriviInStretta(StrettaDiMano stretta, const BloccoParametri& b, uint8_t comando) {
+    return ScriviStrettaDiMano(stretta, TramaDiBlocco(b, comando));
 }
 
 } // namespace
 
-bool EseguiCommutazione() {
-    if (TabellaBlocchi.size() < 4) return false;
+EsitoPasso EseguiCommutazione() {
+    if (TabellaBlocchi.size() < 4) return EsitoPasso::NonRiuscito;
     BloccoParametri b2 = TabellaBlocchi[2];
     BloccoParametri b3 = TabellaBlocchi[3];
     ModoLineaDue modo;
-    auto fine = [&](bool esito) { return modo.Fine(esito); };
+    auto fine = [&](Esito r) { return EsitoPasso::Di(modo.Fine(r)); };
     auto scrivi2 = [&] { return ScriviInStretta(StrettaDiMano::Commutazione, b2, CMD_WRITE_BLK2); };
-    if (modo.Impostato() != Esito::Fatta) return fine(false);
-    if (LeggiCopia(CMD_READ_BLK2, b2) != Esito::Fatta || LeggiCopia(CMD_READ_BLK3, b3) != Esito::Fatta) return fine(false);
+    if (const Esito r = modo.Impostato(); r != Esito::Fatta) return fine(r);
+    if (const Esito r = LeggiCopie(b2, b3); r != Esito::Fatta) return fine(r);
 
     const int32_t v0 = Valore(b2, 0), v1 = Valore(b2, 1);
     const int32_t obiettivo = ((v0 == 0 && v1 == 0) || (v0 == 3 && v1 == 0 && Valore(b3, 16) == 1)) ? 3 : 0;
@@ -88,30 +109,29 @@ bool EseguiCommutazione() {
     const int32_t bitRicordato = Valore(b2, 2) & 1;
     if (bitRicordato == 0) {
         Imposta(b2, 2, Valore(b2, 2) ^ 1);
-        if (!scrivi2()) return fine(false);
+        if (const Esito r = scrivi2(); r != Esito::Fatta) return fine(r);
     }
     ModGlobFunct::AttendiMicrosecondi(MezzoSecondoUs);
-    if (LeggiCopia(CMD_READ_BLK2, b2) != Esito::Fatta || LeggiCopia(CMD_READ_BLK3, b3) != Esito::Fatta) return fine(false);
+    if (const Esito r = LeggiCopie(b2, b3); r != Esito::Fatta) return fine(r);
     Imposta(b2, 0, obiettivo);
-    if (!scrivi2()) return fine(false);
+    if (const Esito r = scrivi2(); r != Esito::Fatta) return fine(r);
     ModGlobFunct::AttendiMicrosecondi(MezzoSecondoUs);
-    if ((Valore(b2, 2) & 1) == bitRicordato) return fine(true);
+    if ((Valore(b2, 2) & 1) == bitRicordato) return fine(Esito::Fatta);
 
     // The switch-command flag is ours: wait for the ECU to report the target, then lower it.
     for (int i = 0; i < SondeCommutazione; ++i) {
         ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
-        if (LeggiCopia(CMD_READ_BLK2, b2) != Esito::Fatta) return fine(false);
+        if (const Esito r = LeggiCopia(CMD_READ_BLK2, b2); r != Esito::Fatta) return fine(r);
         if (Valore(b2, 1) == obiettivo) break;
     }
     ModGlobFunct::AttendiMicrosecondi(MezzoSecondoUs);
     Imposta(b2, 2, Valore(b2, 2) ^ 1);
-    if (!scrivi2()) return fine(false);
-    return fine(true);
+    if (const Esito r = scrivi2(); r != Esito::Fatta) return fine(r);
+    return fine(Esito::Fatta);
 }
 
-bool ScriviSelezioneCilindri() {
-    if (CambioConfigIniettori.Tipo == 0) return false;
-    if (TabellaBlocchi.size() < 4) return false;
+EsitoPasso ScriviSelezioneCilindri() {
+    if (CambioConfigIniettori.Tipo == 0 || TabellaBlocchi.size() < 4) return EsitoPasso::NonRiuscito;
     const int32_t tipo = CambioConfigIniettori.Tipo;
     const int32_t modoCambio = CambioConfigIniettori.Modo;
     const int32_t v = CambioConfigIniettori.Valore;
@@ -119,13 +139,13 @@ bool ScriviSelezioneCilindri() {
     BloccoParametri b2 = TabellaBlocchi[2];
     BloccoParametri w = TabellaBlocchi[3];
     ModoLineaDue modo;
-    auto fine = [&](bool esito) {
+    auto fine = [&](Esito r) {
         CambioConfigIniettori.Tipo = 0;
         CambioConfigIniettori.Modo = -1;
-        return modo.Fine(esito);
+        return EsitoPasso::Di(modo.Fine(r));
     };
-    if (modo.Impostato() != Esito::Fatta) return fine(false);
-    if (LeggiCopia(CMD_READ_BLK2, b2) != Esito::Fatta || LeggiCopia(CMD_READ_BLK3, w) != Esito::Fatta) return fine(false);
+    if (const Esito r = modo.Impostato(); r != Esito::Fatta) return fine(r);
+    if (const Esito r = LeggiCopie(b2, w); r != Esito::Fatta) return fine(r);
     const BloccoParametri r = w;
 
     if (tipo == 2) {
@@ -151,23 +171,23 @@ bool ScriviSelezioneCilindri() {
         if (modoCambio == 0) {
             if (precedente == 3 || precedente == 4) {
                 imposta(v, 0);
-                if (!scrivi()) return fine(false);
+                if (const Esito r = scrivi(); r != Esito::Fatta) return fine(r);
             }
         } else if (modoCambio == 3 && tipo == 1) {
             if (precedente == 0) {
                 imposta(v, 1);
-                if (!scrivi()) return fine(false);
+                if (const Esito r = scrivi(); r != Esito::Fatta) return fine(r);
                 ModGlobFunct::AttendiMicrosecondi(PausaIniettoreUs);
                 imposta(v, 2);
-                if (!scrivi()) return fine(false);
+                if (const Esito r = scrivi(); r != Esito::Fatta) return fine(r);
                 for (int i = 0; i < LettureStatoIniettore; ++i) {
                     ModGlobFunct::AttendiMicrosecondi(PausaIniettoreUs);
-                    if (LeggiCopia(CMD_READ_BLK3, w) != Esito::Fatta) return fine(false);
+                    if (const Esito r = LeggiCopia(CMD_READ_BLK3, w); r != Esito::Fatta) return fine(r);
                     if (s(v) == StatoConfermato) break;
                 }
             } else if (precedente == 4) {
                 imposta(v, StatoConfermato);
-                if (!scrivi()) return fine(false);
+                if (const Esito r = scrivi(); r != Esito::Fatta) return fine(r);
             }
         } else if (modoCambio == 3 && tipo == 2) {
             for (int passata = 0; passata < PassateCilindri; ++passata) {
@@ -181,7 +201,7 @@ bool ScriviSelezioneCilindri() {
                     }
                 }
                 ModGlobFunct::AttendiMicrosecondi(PausaIniettoreUs);
-                if (!scrivi()) return fine(false);
+                if (const Esito r = scrivi(); r != Esito::Fatta) return fine(r);
                 if (!cambiato) break;
             }
         }
@@ -197,33 +217,39 @@ bool ScriviSelezioneCilindri() {
                 for (int64_t n = 0; n < v; ++n)
                     if (s(n) == 0) imposta(n, 1);
             }
-            if (!scrivi()) return fine(false);
+            if (const Esito r = scrivi(); r != Esito::Fatta) return fine(r);
         }
     }
 
     CambioConfigIniettori.Tipo = 0;
     CambioConfigIniettori.Modo = -1;
     ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
-    if (LeggiCopia(CMD_READ_BLK3, w) != Esito::Fatta) return fine(false);
-    w.UltimaRisposta = ModPipe::DatiRispostaPipe;
+    // The read that checks it, under the shared rule; unanswered, block 3
+    // stands in memory as written.
+    if (LetturaDiVerifica([&] { return LeggiCopia(CMD_READ_BLK3, w); }) == Esito::Fatta)
+        w.UltimaRisposta = ModPipe::DatiRispostaPipe;
     TabellaBlocchi[3] = w;
-    return fine(true);
+    return fine(Esito::Fatta);
 }
 
-bool CancellaErroriEcu() {
-    if (TabellaBlocchi.size() < 5) return false;
+EsitoPasso CancellaErroriEcu() {
+    if (TabellaBlocchi.size() < 5) return EsitoPasso::NonRiuscito;
     ModoLineaDue modo;
-    if (modo.Impostato() != Esito::Fatta) return false;
-    if (ScriviFuoriDalCambio(ScritturaFuoriDalCambio::CancellazioneErrori, TramaComando(CMD_CLEAR_ERRORS)) != Esito::Fatta)
-        return false;
+    if (const Esito r = modo.Impostato(); r != Esito::Fatta) return EsitoPasso::Di(r);
+    if (const Esito r = ScriviFuoriDalCambio(ScritturaFuoriDalCambio::CancellazioneErrori, TramaComando(CMD_CLEAR_ERRORS));
+        r != Esito::Fatta)
+        return EsitoPasso::Di(r);
     ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
-    if (LeggiBloccoEcu(4, TabellaBlocchi[4], true) != Esito::Fatta) return false;
-    return modo.Fine(true);
+    // The read that checks it, under the shared rule; unanswered, memory
+    // holds what the clear wrote: no error.
+    if (LetturaDiVerifica([] { return LeggiBloccoAccettato(4); }) != Esito::Fatta)
+        std::fill(TabellaBlocchi[4].Valori.begin(), TabellaBlocchi[4].Valori.end(), 0);
+    return EsitoPasso::Di(modo.Fine(Esito::Fatta));
 }
 
-bool ScriviTabellaTemperatura() { return InviaEdAggiorna(FrameTabellaTemp, 6); }
+EsitoPasso ScriviTabellaTemperatura() { return InviaEdAggiorna(FrameTabellaTemp, 6); }
 
-bool ScriviTabelleCompensazione() {
+EsitoPasso ScriviTabelleCompensazione() {
     struct Tabella {
         const std::string* trama;
         size_t blocco;
@@ -231,9 +257,9 @@ bool ScriviTabelleCompensazione() {
                           {&FrameComSMag, 13}};
     for (int32_t k = 0; k < 5; ++k) {
         if (TabellaCompensazioneSel != k && TabellaCompensazioneSel != 255) continue;
-        if (!InviaEdAggiorna(*tabelle[k].trama, tabelle[k].blocco)) return false;
+        if (const EsitoPasso r = InviaEdAggiorna(*tabelle[k].trama, tabelle[k].blocco); !r) return r;
     }
-    return true;
+    return EsitoPasso::Fatto;
 }
 
 void ApplicaMascheraCilindri() {
@@ -243,24 +269,25 @@ void ApplicaMascheraCilindri() {
     if (c >= 1 && c <= 7) banchi &= static_cast<uint8_t>((1u << c) - 1);
 }
 
-bool InviaComando69() { return InviaComandoEcu(CMD_69) == Esito::Fatta; }
+EsitoPasso InviaComando69() { return EsitoPasso::Di(InviaComandoEcu(CMD_69)); }
 
-bool InviaComandoAttesaLunga(uint8_t comando, uint8_t dato, std::string& risposta) {
-    if (TabellaBlocchi.size() < 16) return false;
+EsitoPasso InviaComandoAttesaLunga(uint8_t comando, uint8_t dato, std::string& risposta) {
+    if (TabellaBlocchi.size() < 16) return EsitoPasso::NonRiuscito;
     ModoLineaDue modo;
-    if (modo.Impostato() != Esito::Fatta) return false;
+    if (const Esito r = modo.Impostato(); r != Esito::Fatta) return EsitoPasso::Di(r);
     // The normal wait goes back on every way out after the long one was asked.
-    auto guasto = [&] {
+    auto guasto = [&](Esito r) {
         ImpostaAttesaEcu(AttesaEcuMs(false));
-        return false;
+        return EsitoPasso::Di(r);
     };
-    if (ImpostaAttesaEcu(AttesaEcuMs(true)) != Esito::Fatta) return guasto();
-    if (InviaComandoEcu(comando, std::string(1, static_cast<char>(dato))) != Esito::Fatta) return guasto();
+    if (const Esito r = ImpostaAttesaEcu(AttesaEcuMs(true)); r != Esito::Fatta) return guasto(r);
+    if (const Esito r = InviaComandoEcu(comando, std::string(1, static_cast<char>(dato))); r != Esito::Fatta)
+        return guasto(r);
     risposta = ModPipe::DatiRispostaPipe;
-    if (ImpostaAttesaEcu(AttesaEcuMs(false)) != Esito::Fatta) return guasto();
-    if (LeggiBloccoEcu(15, TabellaBlocchi[15], true) != Esito::Fatta) return guasto();
+    if (const Esito r = ImpostaAttesaEcu(AttesaEcuMs(false)); r != Esito::Fatta) return guasto(r);
+    if (const Esito r = LeggiBloccoEcu(15, TabellaBlocchi[15], true); r != Esito::Fatta) return guasto(r);
     ModificheBlocco15 = ListaVuota();
-    return modo.Fine(true);
+    return EsitoPasso::Di(modo.Fine(Esito::Fatta));
 }
 
 std::string CercaConfigurazionePredefinita() {

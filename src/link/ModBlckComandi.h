@@ -3,10 +3,13 @@
 // the guarded injector or cylinder change, error clearing, the prepared
 // temperature and compensation frames, the injector-bank mask, command 0x69,
 // a command under the long ECU wait and the built-in configuration that
-// matches the ECU. Results: true when every transaction worked.
+// matches the ECU. Results: what the step ended with (`EsitoPasso`), the
+// cause of a failure carried.
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "link/ModBlckEsitoPasso.h"
 
 namespace ModBlck {
 
@@ -34,16 +37,16 @@ inline int32_t TabellaCompensazioneSel = 0;
 // Reply frame of the last command sent under the long wait.
 inline std::string EsitoRichiesta;
 
-bool EseguiCommutazione();
-bool ScriviSelezioneCilindri();
-bool CancellaErroriEcu();
-bool ScriviTabellaTemperatura();
-bool ScriviTabelleCompensazione();
+EsitoPasso EseguiCommutazione();
+EsitoPasso ScriviSelezioneCilindri();
+EsitoPasso CancellaErroriEcu();
+EsitoPasso ScriviTabellaTemperatura();
+EsitoPasso ScriviTabelleCompensazione();
 // Masks MatSoglie byte 14 to the cylinder count of block 3 (no ECU exchange).
 void ApplicaMascheraCilindri();
-bool InviaComando69();
+EsitoPasso InviaComando69();
 // `comando` with one data byte under the long ECU wait; the whole reply goes to `risposta`.
-bool InviaComandoAttesaLunga(uint8_t comando, uint8_t dato, std::string& risposta);
+EsitoPasso InviaComandoAttesaLunga(uint8_t comando, uint8_t dato, std::string& risposta);
 // Path of the built-in configuration whose identifier is block 15 value 47,
 // or the default configuration.
 std::string CercaConfigurazionePredefinita();

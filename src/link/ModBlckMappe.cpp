@@ -87,7 +87,7 @@ Esito LeggiPagina(uint8_t comando, PaginaMappa& pagina, TabellaSoglie* tabella, 
     return Esito::Fatta;
 }
 
-bool ScriviPagina(int k, PaginaMappa& pagina, const PaginaMappa& precedente, TabellaSoglie* tabella,
+EsitoPasso ScriviPagina(int k, PaginaMappa& pagina, const PaginaMappa& precedente, TabellaSoglie* tabella,
                   const TabellaSoglie* tabellaPrecedente, bool forza) {
     const std::string nuova = ImmagineMappa(pagina);
     const std::string vecchia = ImmagineMappa(precedente);
@@ -99,7 +99,7 @@ bool ScriviPagina(int k, PaginaMappa& pagina, const PaginaMappa& precedente, Tab
     const uint8_t comandoLettura = LettureMappa[k];
 
     ModoLineaDue modo;
-    if (modo.Impostato() != Esito::Fatta) return false;
+    if (const Esito r = modo.Impostato(); r != Esito::Fatta) return EsitoPasso::Di(r);
 
     // Each chunk and the table are frames of the change being made: a
     // chunk's frame overwrote the same chunk of what the ECU holds of the page.
@@ -115,28 +115,42 @@ bool ScriviPagina(int k, PaginaMappa& pagina, const PaginaMappa& precedente, Tab
         const bool seguono = std::find(daScrivere + i + 1, daScrivere + 5, true) != daScrivere + 5 || tabellaDaScrivere;
         const TramaDelCambio parte{GenereParte::PezzoMappa, static_cast<uint16_t>(k), static_cast<uint16_t>(i),
                                    PezzoDi(ecu, Pezzi[i])};
-        if (ScriviTramaDelCambio(parte, PezzoDi(nuova, Pezzi[i]), seguono) != Esito::Fatta) return false;
+        if (const Esito r = ScriviTramaDelCambio(parte, PezzoDi(nuova, Pezzi[i]), seguono); r != Esito::Fatta)
+            return EsitoPasso::Di(r);
     }
-    if (tabellaDaScrivere && ScriviSoglieNelCambio(tabNuova) != Esito::Fatta) return false;
+    if (tabellaDaScrivere)
+        if (const Esito r = ScriviSoglieNelCambio(tabNuova); r != Esito::Fatta) return EsitoPasso::Di(r);
 
+    // The reads that check what went out, under the shared rule: one left
+    // unanswered leaves the change as the ECU took it, unchecked, and the
+    // page and the table hold what was written.
     std::string verifica;
-    for (size_t i = 0; i < 5; ++i) {
-        if (daScrivere[i]) {
-            if (LeggiPezzo(comandoLettura, Pezzi[i], verifica) != Esito::Fatta) return false;
-        } else {
+    bool riletta = true;
+    for (size_t i = 0; i < 5 && riletta; ++i) {
+        if (!daScrivere[i]) {
             verifica += PezzoDi(vecchia, Pezzi[i]);
+            continue;
         }
+        std::string pezzo;
+        riletta = LetturaDiVerifica([&] {
+                      pezzo.clear();
+                      return LeggiPezzo(comandoLettura, Pezzi[i], pezzo);
+                  }) == Esito::Fatta;
+        verifica += pezzo;
     }
     std::string soglie;
-    if (tabellaDaScrivere && LeggiSoglie(soglie) != Esito::Fatta) return false;
-
-    MappaDaImmagine(verifica, pagina);
-    if (tabellaDaScrivere) TabellaDaTesto(soglie, *tabella);
-    return modo.Fine(true);
+    if (riletta && tabellaDaScrivere) riletta = LetturaDiVerifica([&] { return LeggiSoglie(soglie); }) == Esito::Fatta;
+    if (riletta) {
+        MappaDaImmagine(verifica, pagina);
+        if (tabellaDaScrivere) TabellaDaTesto(soglie, *tabella);
+    } else if (tabellaDaScrivere) {
+        SoglieEcu = tabNuova;
+    }
+    return EsitoPasso::Di(modo.Fine(Esito::Fatta));
 }
 
 // A write of page k that was read back: what it gave is what the ECU holds.
-bool Confermata(int k, const PaginaMappa& pagina, bool scritta) {
+EsitoPasso Confermata(int k, const PaginaMappa& pagina, EsitoPasso scritta) {
     if (scritta) ModMain::PaginaEcuK(k) = pagina;
     return scritta;
 }
@@ -160,37 +174,43 @@ Esito LeggiMappaEcu(PaginaMappa& pagina, TabellaSoglie& tabella, bool* paginaLet
 Esito LeggiMappaAdat(PaginaMappa& pagina) { return LeggiPagina(CMD_READ_ADAT, pagina, nullptr); }
 Esito LeggiMappaMape(PaginaMappa& pagina) { return LeggiPagina(CMD_READ_MAPE, pagina, nullptr); }
 
-bool ScriviMappaEcu(PaginaMappa& pagina, const PaginaMappa& precedente, TabellaSoglie& tabella,
+EsitoPasso ScriviMappaEcu(PaginaMappa& pagina, const PaginaMappa& precedente, TabellaSoglie& tabella,
                     const TabellaSoglie& tabellaPrecedente, int16_t forza) {
     return Confermata(0, pagina,
                       ScriviPagina(0, pagina, precedente, &tabella, &tabellaPrecedente, forza != 0));
 }
 
-bool ScriviMappaAdat(PaginaMappa& pagina, const PaginaMappa& precedente) {
+EsitoPasso ScriviMappaAdat(PaginaMappa& pagina, const PaginaMappa& precedente) {
     return Confermata(1, pagina, ScriviPagina(1, pagina, precedente, nullptr, nullptr, false));
 }
 
-bool ScriviMappaMape(PaginaMappa& pagina, const PaginaMappa& precedente) {
+EsitoPasso ScriviMappaMape(PaginaMappa& pagina, const PaginaMappa& precedente) {
     return Confermata(2, pagina, ScriviPagina(2, pagina, precedente, nullptr, nullptr, false));
 }
 
-bool ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia) {
+EsitoPasso ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia) {
+    const std::string nuova = TestoTabella(tabella);
+    const Esito scritta = ScriviSoglieNelCambio(nuova);
     std::string soglie;
-    const bool scritta = ScriviSoglieNelCambio(TestoTabella(tabella)) == Esito::Fatta;
-    // A failed write (refused, unanswered, or not read back) leaves in memory
-    // what the ECU holds, read again: an edit made in place before the write
-    // is not carried by a later one. When even that read fails the table
-    // counts as unread, so nothing writes it before it is read.
-    bool letta = LeggiSoglie(soglie) == Esito::Fatta;
-    // A read-back that failed is tried once more: the write may be in the ECU.
-    if (!letta && scritta) letta = LeggiSoglie(soglie) == Esito::Fatta;
-    if (!letta) {
+    if (scritta == Esito::Fatta) {
+        // The read that checks it, under the shared rule: unanswered, the
+        // table stands as the ECU took it, and memory holds what was written.
+        if (LetturaDiVerifica([&] { return LeggiSoglie(soglie); }) != Esito::Fatta) {
+            SoglieEcu = nuova;
+            copia = tabella;
+            return EsitoPasso::Fatto;
+        }
+    } else if (LeggiSoglie(soglie) != Esito::Fatta) {
+        // A failed write leaves in memory what the ECU holds, read again: an
+        // edit made in place before the write is not carried by a later one.
+        // When even that read fails the table counts as unread, so nothing
+        // writes it before it is read.
         ModMain::NonLette.Soglie = true;
-        return false;
+        return EsitoPasso::Di(scritta);
     }
     TabellaDaTesto(soglie, tabella);
     copia = tabella;
-    return scritta;
+    return EsitoPasso::Di(scritta);
 }
 
 uint8_t ComandoScritturaMappa(int k) { return k >= 0 && k < 3 ? ScrittureMappa[k] : 0; }

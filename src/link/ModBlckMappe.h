@@ -4,11 +4,13 @@
 // at offsets 0, 110, 220, 330, 440); the writers send only the chunks that
 // differ from the previous copy and then take those chunks from the ECU's
 // read-back. Results: the readers give Fatta or what the first transaction
-// that failed ended with; the writers give true when every step worked.
+// that failed ended with; the writers give what their step ended with
+// (`EsitoPasso`, the cause carried).
 #include <cstdint>
 #include <string>
 
 #include "core/PaginaMappa.h"
+#include "link/ModBlckEsitoPasso.h"
 #include "link/ModMappeDati.h"
 #include "link/ModPipe.h"
 
@@ -29,16 +31,16 @@ EsitoTransazione LeggiMappaMape(PaginaMappa& pagina);
 // (`ModMain::PaginaEcuK`); `forza` non-zero sends every chunk and the table.
 // Each chunk and the table are frames of the change being made
 // (`ScriviTramaDelCambio`). Under link mode 2 (`ModoLineaDue`).
-bool ScriviMappaEcu(PaginaMappa& pagina, const PaginaMappa& precedente, TabellaSoglie& tabella,
+EsitoPasso ScriviMappaEcu(PaginaMappa& pagina, const PaginaMappa& precedente, TabellaSoglie& tabella,
                     const TabellaSoglie& tabellaPrecedente, int16_t forza);
-bool ScriviMappaAdat(PaginaMappa& pagina, const PaginaMappa& precedente);
-bool ScriviMappaMape(PaginaMappa& pagina, const PaginaMappa& precedente);
+EsitoPasso ScriviMappaAdat(PaginaMappa& pagina, const PaginaMappa& precedente);
+EsitoPasso ScriviMappaMape(PaginaMappa& pagina, const PaginaMappa& precedente);
 
 // Writes the table, reads it back into `tabella`, then copies it into `copia`
 // (which may be the same table). No link-mode change. A write that fails
 // still leaves both holding the table read from the ECU after it; when that
 // read fails too, `ModMain::NonLette.Soglie` is raised (read before use).
-bool ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia);
+EsitoPasso ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia);
 
 void CopiaMappa(const PaginaMappa& sorgente, PaginaMappa& destinazione);
 

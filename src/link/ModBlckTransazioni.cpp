@@ -1,9 +1,9 @@
 #include "link/ModBlckTransazioni.h"
 
 #include <algorithm>
-#include <utility>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/Conversioni.h"
 #include "core/ModBlckSetCom.h"
@@ -12,6 +12,7 @@
 #include "link/ModBlckTramaDelCambio.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTrame.h"
+#include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
 
 namespace ModBlck {
@@ -120,6 +121,14 @@ bool RispostaDellaRichiesta(const std::string& richiesta) {
     if (richiesta.size() < 4 || r.size() < 6) return false;
     auto b = [&](size_t k) { return static_cast<uint8_t>(r[k]); };
     return b(0) == 0x42 && b(1) == 0x01 && b(2) + 2u == r.size() && r[3] == richiesta[3] && CalcolaXor(r) == 0;
+}
+
+bool NienteDaRichiedere() { return ModMain::LineaPersa == 1 || ModMain::UscitaRichiesta == 1; }
+
+Esito LeggiConRipetizione(const std::function<Esito()>& leggi, int tentativi) {
+    Esito r = leggi();
+    for (int k = 1; k < tentativi && r == Esito::SenzaRisposta && !NienteDaRichiedere(); ++k) r = leggi();
+    return r;
 }
 
 Esito LeggiBloccoEcu(size_t n, BloccoParametri& blocco, bool memorizza) {
@@ -285,8 +294,11 @@ Esito LeggiBloccoPerScrittura(size_t n, BloccoParametri& blocco) {
     std::string precedente;
     for (int lettura = 0; lettura < 3; ++lettura) {
         const bool inPasso = LineaInPasso;
-        const Esito r = LeggiBloccoEcu(n, blocco, false);
+        BloccoParametri letto = blocco;
+        const Esito r = LeggiBloccoEcu(n, letto, false);
         if (r != Esito::Fatta) return r;
+        if (!RichiestaEseguita()) return Esito::RifiutataDallaCentralina;
+        blocco = std::move(letto);
         if (inPasso || (lettura > 0 && RisposteConcordi(n, precedente, ModPipe::DatiRispostaPipe))) {
             LineaInPasso = true;
             return Esito::Fatta;
@@ -337,31 +349,32 @@ bool RileggiDopoScritturaIncerta(size_t n) {
     return true;
 }
 
-Esito RileggiBloccoScritto(size_t n, const std::string& dati) {
+Esito RileggiBloccoScritto(size_t n, const std::string& dati, bool& conforme) {
+    conforme = false;
     if (n >= TabellaBlocchi.size()) return Esito::SenzaRisposta;
     BloccoParametri riletto = TabellaBlocchi[n];
     const Esito r = LeggiBloccoEcu(n, riletto, true);
     if (r != Esito::Fatta) return r;
-    LineaInPasso = RiletturaConforme(n, dati, riletto.UltimaRisposta);
-    if (!LineaInPasso) return Esito::SenzaRisposta;
-    TabellaBlocchi[n] = riletto;
+    if (!RichiestaEseguita()) return Esito::RifiutataDallaCentralina;
+    conforme = LineaInPasso = RiletturaConforme(n, dati, riletto.UltimaRisposta);
+    if (conforme) TabellaBlocchi[n] = riletto;
     return Esito::Fatta;
 }
 
-bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, bool indiciStretti) {
+EsitoPasso ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, bool indiciStretti) {
     ScritturaForseInEcu = false;
     // A list built on another ECU's data is dropped unwritten.
     if (lista.Generazione != ModMain::GenerazioneDati) {
-        ModMain::ModificaFuoriOrigine = true;
         lista = ListaVuota();
-        return false;
+        return EsitoPasso::FuoriOrigine;
     }
     // A change one frame of which failed writes no more of it.
-    if (RiportaIndietroSeFallito() || n >= TabellaBlocchi.size()) return false;
+    if (RiportaIndietroSeFallito()) return EsitoPasso::NonInviato;
+    if (n >= TabellaBlocchi.size()) return EsitoPasso::NonRiuscito;
     ModoLineaDue modo;
-    if (modo.Impostato() != Esito::Fatta) return false;
+    if (const Esito r = modo.Impostato(); r != Esito::Fatta) return EsitoPasso::Di(r);
     BloccoParametri& blocco = TabellaBlocchi[n];
-    if (LeggiBloccoPerScrittura(n, blocco) != Esito::Fatta) return false;
+    if (const Esito r = LeggiBloccoPerScrittura(n, blocco); r != Esito::Fatta) return EsitoPasso::Di(r);
     // The values read are the ECU's: memory goes back to them when the write
     // fails, or to a new read when its outcome is not known; and so does the
     // ECU when a later frame of the same change fails.
@@ -371,7 +384,7 @@ bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, bool indiciStretti
     const TramaDelCambio parte{GenereParte::Blocco, static_cast<uint16_t>(n), 0, prima};
     if (!ApplicaModifiche(blocco.Valori, lista) && indiciStretti) {
         blocco.Valori = letti;
-        return false;
+        return EsitoPasso::NonRiuscito;
     }
     std::string dati;
     CodificaBlocco(dati, blocco);
@@ -381,17 +394,21 @@ bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, bool indiciStretti
     if (const Esito r = ScriviTramaDelCambio(parte, dati, false); r != Esito::Fatta) {
         blocco.Valori = letti;
         if (ModPipe::EsitoIncerto(r)) ScritturaForseInEcu = !RileggiDopoScritturaIncerta(n);
-        return false;
+        return EsitoPasso::Di(r);
     }
-    if (RileggiBloccoScritto(n, dati) != Esito::Fatta) {
+    // The read that checks it, under the shared rule: unanswered, the write
+    // stands as the ECU took it and memory holds what was written; answered
+    // with other values, the write failed with its outcome unknown.
+    bool conforme = false;
+    if (LetturaDiVerifica([&] { return RileggiBloccoScritto(n, dati, conforme); }) == Esito::Fatta && !conforme) {
         blocco.Valori = letti;
         UltimaTramaNonConfermata();
         ScritturaForseInEcu = !RileggiDopoScritturaIncerta(n);
-        return false;
+        return EsitoPasso::RilettoDiverso;
     }
-    if (!modo.Fine(true)) return false;
+    if (const Esito r = modo.Fine(Esito::Fatta); r != Esito::Fatta) return EsitoPasso::Di(r);
     lista = ListaVuota();
-    return true;
+    return EsitoPasso::Fatto;
 }
 
 } // namespace ModBlck

@@ -4,9 +4,11 @@
 // transaction ended with (`ModPipe::EsitoTransazione`), or the first of its
 // transactions that did not end `Fatta`.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/ModBlckBlocchi.h"
+#include "link/ModBlckEsitoPasso.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModPipe.h"
 
@@ -111,6 +113,17 @@ std::string TramaDiBlocco(const BloccoParametri& blocco, uint8_t comando);
 // damaged one, or a late reply to an earlier request is no reply to this one.
 bool RispostaDellaRichiesta(const std::string& richiesta);
 
+// The shared rule for a read whose reply was lost on its way (late under
+// load, missed by the line): it is asked again, `TentativiLettura` times in
+// all, while the companion answers with no reply to it (`SenzaRisposta`) and
+// neither is the link lost nor the program ending (`NienteDaRichiedere`); a
+// refusal, a short reply or a time-out ends it at once. What the last try
+// ended with: `SenzaRisposta` then says that every try was lost.
+inline constexpr int TentativiLettura = 3;
+bool NienteDaRichiedere();
+EsitoTransazione LeggiConRipetizione(const std::function<EsitoTransazione()>& leggi,
+                                     int tentativi = TentativiLettura);
+
 // Sends block n's request frame (SenzaRisposta when the ECU sent no reply to
 // it back, or SetCom.ini defines no block n). With `memorizza` the reply
 // becomes the block's last reply; the reply is decoded into `blocco` either way.
@@ -118,7 +131,8 @@ EsitoTransazione LeggiBloccoEcu(size_t n, BloccoParametri& blocco, bool memorizz
 // The read a write is built on: block n decoded into `blocco`, not stored.
 // While the line is not known in step the block is read again until two
 // replies in a row agree (at most three reads; SenzaRisposta when none do:
-// late replies, none of them known to answer this read).
+// late replies, none of them known to answer this read). A reply with a
+// status other than 0 is the ECU's refusal, never a block.
 EsitoTransazione LeggiBloccoPerScrittura(size_t n, BloccoParametri& blocco);
 // Whether two replies to block n's read, `prima` then `dopo`, hold the same
 // block, leaving aside the values the ECU keeps up itself (reported states,
@@ -129,11 +143,12 @@ bool RisposteConcordi(size_t n, const std::string& prima, const std::string& dop
 // the block sent (in value order), leaving aside the same values (an injector
 // state written as 2 may come back as 3).
 bool RiletturaConforme(size_t n, const std::string& dati, const std::string& risposta);
-// The read-back after a write of `dati` to block n: on a reply that holds
-// them it becomes block n's last reply and values (Fatta); a reply that does
-// not changes nothing and gives SenzaRisposta (a late reply, or the write not
-// taken: its outcome is not known).
-EsitoTransazione RileggiBloccoScritto(size_t n, const std::string& dati);
+// The read-back after a write of `dati` to block n: Fatta when the ECU
+// answered it with status 0; `conforme` then tells whether the reply holds
+// `dati` (it becomes block n's last reply and values) or not (a late reply,
+// or the write not taken: its outcome is not known; nothing changes). A read
+// not answered, or refused, gives what it ended with.
+EsitoTransazione RileggiBloccoScritto(size_t n, const std::string& dati, bool& conforme);
 // After a block write whose outcome is not known (no answer to it, or a
 // read-back that does not hold it): block n read again the way a write's own
 // read is (`LeggiBloccoPerScrittura`), its values taken into memory when the
@@ -151,7 +166,8 @@ inline bool ScritturaForseInEcu = false;
 // unknown outcome): a write that failed leaves no value in memory that the
 // ECU does not hold. `indiciStretti`: an entry beyond the block's values
 // is a fault (nothing written) instead of being skipped. The list is emptied
-// on success and kept on a failure.
-bool ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, bool indiciStretti = false);
+// on success and kept on a failure; a list made on other data than memory's
+// is dropped (`FuoriOrigine`). What the step ended with, its cause carried.
+EsitoPasso ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, bool indiciStretti = false);
 
 } // namespace ModBlck

@@ -5,7 +5,7 @@
 
 namespace ModEmula {
 
-bool ScriviEmulazione() {
+ModBlck::EsitoPasso ScriviEmulazione() {
     // An index beyond the block is a fault: nothing is written and the list is kept.
     return ModBlck::ScriviBloccoDaModifiche(11, ModBlck::ModificheBlocco11, true);
 }

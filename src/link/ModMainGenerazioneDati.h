@@ -55,9 +55,6 @@ inline uint32_t GenerazioneContesto = GenerazioneNessuna;
 // The link tick's work and the user's events run on two stacks, beside each
 // other: each keeps its own context, so neither runs under the other's.
 inline const bool ContestoDiOgniPila = (Piattaforma::ValoreDiOgniPila(&GenerazioneContesto), true);
-// Raised when a write was refused because its change came from another
-// generation or carried none; the executor tells it once and clears it.
-inline bool ModificaFuoriOrigine = false;
 
 // The generation of the data the code now running reads: the context's,
 // memory's for the link's own work; `GenerazioneNessuna` with no context.
@@ -236,11 +233,8 @@ private:
     std::optional<T> valore_;
 };
 
-// The state of a program that has read no ECU: generation 1, no refusal (the
-// context is its scopes' own).
-inline void AzzeraGenerazione() {
-    GenerazioneDati = UltimaGenerazione = GenerazioneSenzaCentralina;
-    ModificaFuoriOrigine = false;
-}
+// The state of a program that has read no ECU: generation 1 (the context is
+// its scopes' own).
+inline void AzzeraGenerazione() { GenerazioneDati = UltimaGenerazione = GenerazioneSenzaCentralina; }
 
 } // namespace ModMain

@@ -45,7 +45,7 @@ enum class EsitoTransazione : uint8_t {
     // sent, no exchange failed, nothing about the line or the ECU follows.
     RifiutataNonInviata,
     // A change made on other data than memory holds (or with none): refused
-    // before anything was sent (`ModMain::ModificaFuoriOrigine` is raised).
+    // before anything was sent.
     RifiutataFuoriOrigine,
     // Not sent, or no reply from the companion within the wait (a companion
     // gone included): the link-lost flags are raised.

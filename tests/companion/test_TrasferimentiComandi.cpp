@@ -253,8 +253,8 @@ TEST_F(TrasferimentiComandi, CancellaErroriETabellePreparate) {
 }
 
 // A write the ECU refuses (reply status not 0) ends each operation as a
-// failed transaction would: false, nothing after it sent, the mode put back,
-// the ECU as it was.
+// failed transaction would, and says so: refused by the ECU, nothing after it
+// sent, the mode put back, the ECU as it was.
 TEST_F(TrasferimentiComandi, ScrittureRifiutateFalliscono) {
     auto trama = [](size_t n, uint8_t comando, int32_t valore0) {
         BloccoParametri b = TabellaBlocchi[n];
@@ -266,7 +266,7 @@ TEST_F(TrasferimentiComandi, ScrittureRifiutateFalliscono) {
     struct Caso {
         const char* nome;
         std::function<void()> prepara;
-        std::function<bool()> scrivi;
+        std::function<ModBlck::EsitoPasso()> scrivi;
         size_t trame;       // ECU frames sent, the refused write last
         size_t blocco, indice; // an ECU value the write would have changed
         int32_t modi;       // mode changes sent (0: the operation changes none)
@@ -299,7 +299,7 @@ TEST_F(TrasferimentiComandi, ScrittureRifiutateFalliscono) {
         c.prepara();
         const int32_t prima = ValoreLetto(c.blocco, c.indice);
         Manopola(11, 0xFB);
-        EXPECT_FALSE(c.scrivi());
+        EXPECT_EQ(c.scrivi(), ModBlck::EsitoPasso::RifiutatoDallaCentralina);
         Manopola(11, 0);
         const auto g = Giornale();
         EXPECT_EQ(Trame(g).size(), c.trame);

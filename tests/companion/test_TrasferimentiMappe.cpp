@@ -7,6 +7,7 @@
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTrame.h"
 #include "link/TestiHex.h"
+#include "support/Ripristino.h"
 
 namespace {
 
@@ -281,16 +282,26 @@ TEST_F(TrasferimentiMappe, GuastoSulTerzoPezzoDelCambioRiportaIndietroIPrimi) {
     EXPECT_EQ(riletta, ecu);
 }
 
+// A read-back that comes short checks nothing: the page keeps what was
+// written, which becomes what the ECU holds of it, and the change being made
+// is left written but not read back; nothing is written back.
 TEST_F(TrasferimentiMappe, RiletturaCortaNonSovrascrive) {
+    const SupportoTest::Ripristino ripristino(ModMain::PaginaEcu1);
     PaginaMappa ecu{};
     ASSERT_EQ(ModBlck::LeggiMappaAdat(ecu), ModPipe::EsitoTransazione::Fatta);
+    ModMain::PaginaEcu1 = ecu;
     Giornale();
     PaginaMappa p = ecu;
     p[3][3] ^= 0xFF;
     const PaginaMappa voluta = p;
     Manopola(20, 1);
-    EXPECT_FALSE(ModBlck::ScriviMappaAdat(p, ecu));
+    {
+        const ModBlck::CambioInTrame cambio;
+        EXPECT_TRUE(ModBlck::ScriviMappaAdat(p, ecu));
+        EXPECT_EQ(cambio.Esito(), ModBlck::EsitoCambio::ScrittoNonRiletto);
+    }
     EXPECT_EQ(p, voluta);
+    EXPECT_EQ(ModMain::PaginaEcu1, voluta);
     const auto g = Giornale();
     EXPECT_EQ(Conta(g, CMD_WRITE_ADAT), 1u);
     EXPECT_EQ(Modi(g), (std::vector<int>{2, ModoIniziale}));

@@ -2,17 +2,23 @@
 // What the whole-program tests of a change cut part way share: the fixture
 // over `DueCentraline::Banco` on its gtest base, and what the map page shows
 // of the axes and of the first row.
+#include <QtWidgets/QComboBox>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "controls/GrigliaDati.h"
+#include "controls/PulsanteGrafico.h"
+#include "link/ModBlckMappe.h"
+#include "maps/FRM_ZEBCarburazione.h"
 #include "maps/FrmChangeAxis.h"
 #include "maps/FrmMatrix.h"
 #include "shell/MDIFrmIstanze.h"
 #include "support/ClicProva.h"
 #include "e2e/DueCentraline.h"
+#include "e2e/SceltaLista.h"
+#include "switchover/FRM_ZEBCommutazione.h"
 #include "support/Lentezza.h"
 
 namespace ScritturaTagliataComune {
@@ -98,6 +104,49 @@ inline void PrimaRigaSu() {
     g->ColSel(24);
     SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdUp);
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
+}
+
+// The switchover temperature one step along its list, picked as the
+// technician picks it (block 3, then the gas-pressure compensation table);
+// and the temperature the page shows.
+inline void TemperaturaDiCommutazione(MDIFrm::MDIForm* f) {
+    QComboBox* c = MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp;
+    ASSERT_TRUE(c->isVisible() && c->isEnabled());
+    ASSERT_TRUE(SceltaLista::Scegli(f, c, SceltaLista::Modo::Freccia, SceltaLista::PassoVerso(c, c->currentIndex())));
+}
+inline std::string TemperaturaMostrata() {
+    return MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp->currentText().toStdString();
+}
+
+// The coarse view of the main map: its whole grid as shown.
+inline std::string VistaRidotta() {
+    GrigliaDati* g = MDIFrm::IstanzaFRM_ZEBCarburazione0->GrdSmall;
+    std::string s;
+    for (int r = 1; r < g->Rows(); ++r)
+        for (int c = 1; c < g->Cols(); ++c) s += g->TextMatrix(r, c).toStdString() + " ";
+    return s;
+}
+
+// "+" on the coarse view of the main map with its whole grid chosen: every
+// cell one step up, a cell in each of the five chunks; the map's write asked.
+inline void VistaRidottaSu() {
+    const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+    GrigliaDati* g = MDIFrm::IstanzaFRM_ZEBCarburazione0->GrdSmall;
+    g->Row(1);
+    g->Col(1);
+    g->RowSel(g->Rows() - 1);
+    g->ColSel(g->Cols() - 1);
+    SupportoTest::Clic(MDIFrm::IstanzaFRM_ZEBCarburazione0->CmdUp);
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
+}
+
+// Whether every chunk of map page `k` differs between two images.
+inline bool OgniPezzoCambiato(const PaginaMappa& prima, const PaginaMappa& dopo) {
+    const std::string a = ModBlck::ImmagineMappa(prima), b = ModBlck::ImmagineMappa(dopo);
+    for (size_t p = 0, inizio = 0; p < 5; inizio += ModBlck::LunghezzaPezzoMappa(p), ++p)
+        if (a.substr(inizio, ModBlck::LunghezzaPezzoMappa(p)) == b.substr(inizio, ModBlck::LunghezzaPezzoMappa(p)))
+            return false;
+    return true;
 }
 
 } // namespace ScritturaTagliataComune

@@ -61,7 +61,7 @@ const char* const VarFine = "MONDARO_CAMBIO_FINE";
 const char* const VarBase = "MONDARO_CAMBIO_BASE";
 
 // Entries the cases compose the boxes from, written out by each start.
-constexpr int16_t VociScritte[] = {882, 1050, 1051, 1052, 1053, 1054, 1055, 1056, 1058, 1063};
+constexpr int16_t VociScritte[] = {882, 1050, 1051, 1052, 1053, 1054, 1055, 1056, 1058, 1063, 1066, 1067};
 
 using ProcessoFiglio::Annota;
 
@@ -227,9 +227,10 @@ protected:
     static std::string BoxRipristino(const Avvio& a, const Cambio& c, int16_t esito) {
         return a.voci.at(1054) + "|" + a.voci.at(c.voceNome) + "||" + a.voci.at(esito);
     }
-    // The box of a change cut while the program ends, its record kept.
-    static std::string BoxTenuto(const Avvio& a, int16_t esito) {
-        return a.voci.at(esito) + " " + a.voci.at(1056);
+    // The box of a change cut while the program ends, its record kept: what
+    // cut it, what the ECU holds, and that the next connect puts it back.
+    static std::string BoxTenuto(const Avvio& a, int16_t causa, int16_t esito) {
+        return a.voci.at(causa) + " " + a.voci.at(esito) + " " + a.voci.at(1056);
     }
 
     // The ECU holds what it held before the change, no record is left, and
@@ -306,8 +307,9 @@ TEST_P(FineDuranteIlCambio, IlCambioFinisceEIlProssimoAvvioLoRiportaIndietro) {
     ASSERT_TRUE(finito.scritto) << finito.esito.testo;
     EXPECT_TRUE(finito.esito.finito) << finito.esito.testo;
     ASSERT_EQ(finito.voci.size(), std::size(VociScritte)) << finito.esito.testo;
-    EXPECT_EQ(finito.caselle, std::vector<std::string>{BoxTenuto(finito, p.muta ? int16_t{1063} : c.voceMisto)})
-        << finito.esito.testo;
+    // Refused by the ECU, or not answered.
+    const std::string box = p.muta ? BoxTenuto(finito, 1067, 1063) : BoxTenuto(finito, 1066, c.voceMisto);
+    EXPECT_EQ(finito.caselle, std::vector<std::string>{box}) << finito.esito.testo;
     EXPECT_NE(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "") << "the change never reached the ECU";
     ASSERT_EQ(Registri().size(), 1u) << finito.esito.testo;
     ASSERT_NO_FATAL_FAILURE(Ripristinato(c, prima));

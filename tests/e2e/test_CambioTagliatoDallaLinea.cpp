@@ -87,7 +87,8 @@ TEST_F(CambioTagliatoDallaLinea, AdattatoreStaccatoTraLeTrame) {
         ASSERT_NO_FATAL_FAILURE(MostraMappa());
         const std::string mostrato = c.mostrato();
         EXPECT_NE(mostrato, mostratoPrima);
-        EXPECT_EQ(box, Voce(VoceNonRiletto));
+        // The ECU did not answer part of the change, and could not be read.
+        EXPECT_EQ(box, Voce({1067, VoceNonRiletto}));
         // What the next connect reads is what the page showed.
         Riconnetti();
         ASSERT_NO_FATAL_FAILURE(MostraMappa());
@@ -122,13 +123,13 @@ TEST_F(CambioTagliatoDallaLinea, MappaConLaTabellaDelleSoglie) {
     for (const int k : {2, 3, 4, 5, 6, 1}) {
         SCOPED_TRACE("frame " + std::to_string(k) + " refused");
         ASSERT_NO_FATAL_FAILURE(fai(k, 1));
-        EXPECT_EQ(Box(), Voce(k == 1 ? VoceFallimento : 1050));
+        EXPECT_EQ(Box(), k == 1 ? Voce(VoceFallimento) : Voce({1066, 1050}));
         EXPECT_EQ(Differenze(prima, SuLinea()), "");
         if (k > 1) EXPECT_EQ(PrimaRiga(), mostratoPrima);
     }
     SCOPED_TRACE("the table and every writing back refused");
     ASSERT_NO_FATAL_FAILURE(fai(6, 0));
-    EXPECT_EQ(Box(), Voce(1051));
+    EXPECT_EQ(Box(), Voce({1066, 1051}));
     const Immagine mista = SuLinea();
     for (size_t c = 0; c < 24; ++c) EXPECT_NE(mista.mappe[0][0][c], prima.mappe[0][0][c]) << c;
     EXPECT_EQ(mista.soglie, prima.soglie);

@@ -37,6 +37,8 @@ using ScritturaTagliataComune::PrimaRigaSu;
 
 constexpr int16_t VoceScritturaFallita = 9;
 constexpr int16_t VoceFallimento = 29;
+// "The ECU refused part of the change."
+constexpr int16_t VoceRifiutata = 1066;
 
 struct Cambio {
     const char* nome;
@@ -78,13 +80,7 @@ std::vector<Cambio> Cambi() {
              return dopo.mappe[1] == prima.mappe[1];
          }},
         {"TemperaturaDiCommutazione", SCHEDA_COMMUTAZIONE, 2,
-         [](MDIFrm::MDIForm* f) {
-             QComboBox* c = MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp;
-             ASSERT_TRUE(c->isVisible() && c->isEnabled());
-             ASSERT_TRUE(SceltaLista::Scegli(f, c, SceltaLista::Modo::Freccia,
-                                             SceltaLista::PassoVerso(c, c->currentIndex())));
-         },
-         [] { return MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp->currentText().toStdString(); },
+         &ScritturaTagliataComune::TemperaturaDiCommutazione, &ScritturaTagliataComune::TemperaturaMostrata,
          VoceFallimento, 1052, 1053, false, 2,
          [](const Immagine& prima, const Immagine& dopo) {
              return dopo.blocchi.at(3).at(2) != prima.blocchi.at(3).at(2) && dopo.blocchi.at(9) == prima.blocchi.at(9);
@@ -118,7 +114,8 @@ TEST_P(ScritturaTagliata, LaCentralinaTieneIlPrimaOUnaParteDetta) {
     for (const int k : tagli) {
         SCOPED_TRACE("frame " + std::to_string(k) + " refused");
         ASSERT_NO_FATAL_FAILURE(Taglia(c, k, 1));
-        EXPECT_EQ(Box(), Voce(k == 1 ? c.voceNonScritto : c.voceRipristinato));
+        // The ECU refused part of it, then what the ECU holds.
+        EXPECT_EQ(Box(), k == 1 ? Voce(c.voceNonScritto) : Voce({VoceRifiutata, c.voceRipristinato}));
         EXPECT_EQ(Differenze(prima, SuLinea()), "");
         if (k > 1 || !c.tieneLaModificaNonInviata) EXPECT_EQ(c.mostrato(), mostratoPrima);
         else EXPECT_NE(c.mostrato(), mostratoPrima) << "the edit waits for the next write";
@@ -127,7 +124,7 @@ TEST_P(ScritturaTagliata, LaCentralinaTieneIlPrimaOUnaParteDetta) {
     // The writing back refused too: part of the change stays, the page shows it, the box says it.
     SCOPED_TRACE("frame " + std::to_string(c.trameMiste) + " and the writing back refused");
     ASSERT_NO_FATAL_FAILURE(Taglia(c, c.trameMiste, 0));
-    EXPECT_EQ(Box(), Voce(c.voceMisto));
+    EXPECT_EQ(Box(), Voce({VoceRifiutata, c.voceMisto}));
     const Immagine mista = SuLinea();
     EXPECT_TRUE(c.soloLaParteScritta(prima, mista)) << Differenze(prima, mista);
     const std::string mostratoMisto = c.mostrato();

@@ -31,6 +31,11 @@ using ImmagineCentralina::Immagine;
 
 class ScritturaTagliataOltre : public ScritturaTagliataComune::Tagliata<::testing::Test> {};
 
+// What cut the change, said first: "The ECU refused part of the change.",
+// "The ECU did not answer part of the change."
+constexpr int16_t VoceRifiutata = 1066;
+constexpr int16_t VoceSenzaRisposta = 1067;
+
 using ScritturaTagliataComune::Intestazioni;
 using ScritturaTagliataComune::AssiPredefiniti;
 using ScritturaTagliataComune::PrimaRiga;
@@ -57,13 +62,8 @@ TEST_F(ScritturaTagliataOltre, PrimaTramaEseguitaSenzaRisposta) {
         {"map", SCHEDA_MAPPA, CMD_WRITE_MAP,
          PrimaRigaSu, PrimaRiga, 1050},
         {"switchover temperature", SCHEDA_COMMUTAZIONE, CMD_WRITE_BLK3,
-         [this] {
-             QComboBox* c = MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp;
-             ASSERT_TRUE(c->isVisible() && c->isEnabled());
-             ASSERT_TRUE(SceltaLista::Scegli(f, c, SceltaLista::Modo::Freccia,
-                                             SceltaLista::PassoVerso(c, c->currentIndex())));
-         },
-         [] { return MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp->currentText().toStdString(); }, 1052},
+         [this] { ScritturaTagliataComune::TemperaturaDiCommutazione(f); },
+         &ScritturaTagliataComune::TemperaturaMostrata, 1052},
     };
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     for (const Caso& c : casi) {
@@ -79,11 +79,37 @@ TEST_F(ScritturaTagliataOltre, PrimaTramaEseguitaSenzaRisposta) {
         Piattaforma::Copione::Azzera();
         ASSERT_NO_FATAL_FAILURE(Finisci());
         EXPECT_EQ(Differenze(prima, SuLinea()), "");
-        EXPECT_EQ(Box(), Voce(c.voce));
+        // The ECU did not answer part of it, then what it holds.
+        EXPECT_EQ(Box(), Voce({VoceSenzaRisposta, c.voce}));
         EXPECT_EQ(c.mostrato(), mostratoPrima);
         ModMapEditor::EseguiEditorAssi = nullptr;
         Piattaforma::Copione::Azzera();
     }
+}
+
+// The switchover temperature whose block-3 write the ECU took, its check
+// read answered with an old reply (the block as before the write): the write
+// failed with its outcome unknown, block 3 is read again, and once the table
+// is asked for block 3 is written back. The ECU holds what it held before,
+// the page shows it, and the box says that part of the change was read back
+// other than it was written.
+TEST_F(ScritturaTagliataOltre, RilettaDiversaDettaComeTale) {
+    constexpr uint8_t LetturaBlocco3 = 0x0E;
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_COMMUTAZIONE));
+    const Immagine prima = SuLinea();
+    const std::string mostratoPrima = ScritturaTagliataComune::TemperaturaMostrata();
+    // The read the write is built on passes; the check read after it gets the block as before.
+    relay->RipetiVecchia(LetturaBlocco3, 1, 1);
+    {
+        const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+        ASSERT_NO_FATAL_FAILURE(ScritturaTagliataComune::TemperaturaDiCommutazione(f));
+    }
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_EQ(Box(), Voce({1068, 1052}));
+    EXPECT_EQ(Differenze(prima, SuLinea()), "");
+    EXPECT_EQ(ScritturaTagliataComune::TemperaturaMostrata(), mostratoPrima);
 }
 
 // The axes left mixed (the first injection-time half refused, and every
@@ -97,7 +123,7 @@ TEST_F(ScritturaTagliataOltre, AssiMistiScrittiDiNuovo) {
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(Finisci());
     ecuB->RifiutaScritture(0);
-    ASSERT_EQ(Box(), Voce(1049));
+    ASSERT_EQ(Box(), Voce({VoceRifiutata, 1049}));
     const Immagine mista = SuLinea();
 
     Piattaforma::Copione::Azzera();
@@ -135,7 +161,7 @@ TEST_F(ScritturaTagliataOltre, RipristinoSenzaRispostaNonDettoMisto) {
     ASSERT_NO_FATAL_FAILURE(Finisci());
     EXPECT_EQ(Differenze(prima, SuLinea()), "");
     EXPECT_EQ(Intestazioni(), mostratoPrima);
-    EXPECT_EQ(Box(), Voce(1048));
+    EXPECT_EQ(Box(), Voce({VoceRifiutata, 1048}));
 }
 
 // The axes' Default with the first injection-time half refused, and the ECU
@@ -153,7 +179,7 @@ TEST_F(ScritturaTagliataOltre, CentralinaMutaDopoIlTaglio) {
     ASSERT_NO_FATAL_FAILURE(AssiPredefiniti());
     Piattaforma::Copione::Azzera();
     ASSERT_TRUE(AttendiFinche([] { return !Piattaforma::Copione::Messaggi().empty(); }, Lentezza::LimiteMs()));
-    EXPECT_EQ(Box(), Voce(1063));
+    EXPECT_EQ(Box(), Voce({VoceRifiutata, 1063}));
     ASSERT_TRUE(relay->spenta);
 
     relay->spenta = false;
@@ -268,7 +294,7 @@ TEST_P(CambioTagliato, LaCentralinaTieneIlPrimaOUnaParteDetta) {
         SCOPED_TRACE("frame " + std::to_string(k) + " refused");
         ASSERT_NO_FATAL_FAILURE(Taglia(c, k, 1));
         const bool azzerata = c.azzerata != 0 && k > c.azzerata;
-        EXPECT_EQ(Box(), Voce(k == 1 ? c.voceNonScritto : azzerata ? 1062 : 1052));
+        EXPECT_EQ(Box(), k == 1 ? Voce(c.voceNonScritto) : Voce({VoceRifiutata, int16_t(azzerata ? 1062 : 1052)}));
         Immagine dopo = SuLinea();
         c.ignora(dopo);
         EXPECT_EQ(Differenze(prima, dopo), "");
@@ -278,7 +304,8 @@ TEST_P(CambioTagliato, LaCentralinaTieneIlPrimaOUnaParteDetta) {
     SCOPED_TRACE("frame " + std::to_string(c.trameMiste) + " and the writing back refused");
     ASSERT_NO_FATAL_FAILURE(Taglia(c, c.trameMiste, 0));
     // A table the change cleared before the cut is said to stay cleared.
-    EXPECT_EQ(Box(), c.azzerata != 0 && c.trameMiste > c.azzerata ? Voce({1053, 1064}) : Voce(1053));
+    EXPECT_EQ(Box(), c.azzerata != 0 && c.trameMiste > c.azzerata ? Voce({VoceRifiutata, 1053, 1064})
+                                                                  : Voce({VoceRifiutata, 1053}));
     Immagine mista = SuLinea();
     c.ignora(mista);
     EXPECT_NE(Differenze(prima, mista), "");
@@ -301,7 +328,7 @@ TEST_F(CambioTagliato, AzzeramentoSenzaRispostaDetto) {
     ASSERT_NO_FATAL_FAILURE(c.fai(*this));
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    EXPECT_EQ(Box(), Voce(1062));
+    EXPECT_EQ(Box(), Voce({VoceSenzaRisposta, 1062}));
     Immagine dopo = SuLinea();
     EXPECT_NE(dopo.tabelle[1], prima.tabelle[1]) << "the reset reached the ECU";
     c.ignora(prima);

@@ -379,7 +379,7 @@ TEST_F(Richieste, AzzeramentoDettoDoveEScritto) {
     Manopola(11, 0xFB | 2 << 8 | 1 << 16);
     Esegui(REQ_WRITE_MAP0_RESET_ACQ);
     Manopola(11, 0);
-    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(1050) + " " + Voce(1064)});
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(1066) + " " + Voce(1050) + " " + Voce(1064)});
     PaginaMappa dopo{};
     TabellaSoglie soglie{};
     ASSERT_EQ(ModBlck::LeggiMappaEcu(dopo, soglie), ModPipe::EsitoTransazione::Fatta);
@@ -412,7 +412,7 @@ TEST_F(Richieste, SelezioneTagliataAllaTabellaDettaInParte) {
     Manopola(11, 0xFB | 1 << 8 | 1 << 16);
     Esegui(REQ_SET_INJECTORS);
     Manopola(11, 0);
-    EXPECT_EQ(Messaggi(), Testi({1053}));
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(1066) + " " + Voce(1053)});
     EXPECT_EQ(ValoreEcu(3, 16 - 2), statoNuovo);
     EXPECT_EQ(TabellaBlocchi[3].Valori.at(16 - 2), statoNuovo);
     EXPECT_EQ(ModMain::MatSoglie, tabellaEcu);

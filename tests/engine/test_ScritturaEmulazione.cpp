@@ -52,8 +52,9 @@ TEST_F(ScritturaEmulazione, ModoLetturaScritturaRiletturaERipristino) {
 
 // A failure keeps the list; block 11 in memory holds what the ECU holds: the
 // values it reported before a write that never went out, or, after a write
-// whose answer or read-back was damaged, the block read again (the ECU took
-// the write here).
+// whose answer was damaged, the block read again (the ECU took the write
+// here). A read-back whose reply is damaged is asked again (the block
+// writers' own test).
 TEST_F(ScritturaEmulazione, GuastiLascianoListaEValori) {
     struct Caso {
         const char* nome;
@@ -64,7 +65,6 @@ TEST_F(ScritturaEmulazione, GuastiLascianoListaEValori) {
         {"modo iniziale", 0, 0, 2, false},
         {"lettura", 1, 1, 2, false},
         {"scrittura", 2, 4, 2, true},
-        {"rilettura", 3, 5, 2, true},
         {"ripristino del modo", 4, 3, 3, true},
     };
     for (const auto& c : casi) {

@@ -27,7 +27,7 @@ ModPipe::EsitoTransazione ScriviBlocco2Intero(const BloccoParametri& b) {
 
 // A block writer with its pending list, a value it changes and its write command.
 struct Scrittore {
-    bool (*scrivi)();
+    ModBlck::EsitoPasso (*scrivi)();
     ListaModifiche* lista;
     size_t blocco, indice;
     uint8_t comando;
@@ -119,7 +119,7 @@ TEST_F(ScrittureBlocchi, ScritturaRifiutataTieneLaLista) {
         *c.lista = {{nuovo, static_cast<int32_t>(c.indice), 0}};
         Manopola(11, 0xFB);
         for (int volta = 0; volta < 2; ++volta) { // refused for good: every try fails alike
-            EXPECT_FALSE(c.scrivi());
+            EXPECT_EQ(c.scrivi(), ModBlck::EsitoPasso::RifiutatoDallaCentralina);
             const auto g = Giornale();
             EXPECT_EQ(Modi(g), (std::vector<int>{2, ModoIniziale}));
             const auto t = Trame(g);
@@ -185,7 +185,6 @@ TEST_F(ScrittureBlocchi, GuastiLascianoLaLista) {
         // The write's answer damaged, then its read-back: the ECU took the
         // write, and memory learns so from two reads that agree.
         {"scrittura", 2, 4, 2, true},
-        {"rilettura", 3, 5, 2, true},
         {"ripristino del modo", 4, 3, 3, true},
     };
     for (const auto& c : casi) {
@@ -212,6 +211,18 @@ TEST_F(ScrittureBlocchi, GuastiLascianoLaLista) {
         ASSERT_EQ(Invia(PIPE_SET_MODE, std::string(1, static_cast<char>(ModoIniziale))), ModPipe::EsitoTransazione::Fatta);
         Giornale();
     }
+    // The read-back's reply damaged: asked again (the shared rule for a lost
+    // reply), it is answered with what was written, and the write is done.
+    ModBlck::LineaInPasso = true;
+    TabellaBlocchi[12].Valori[24] = 0;
+    ModBlck::ModificheBlocco12 = {{0x34, 24, 0}};
+    GuastoDopo(3);
+    EXPECT_TRUE(MDIFrm::ScriviBlocco12());
+    const auto g = Giornale();
+    EXPECT_EQ(Trame(g).size(), 4u);
+    EXPECT_EQ(Modi(g), (std::vector<int>{2, ModoIniziale}));
+    EXPECT_EQ(ModBlck::ModificheBlocco12[0].IndiceValore, -1);
+    EXPECT_EQ(TabellaBlocchi[12].Valori[24], 0x34);
 }
 
 TEST_F(ScrittureBlocchi, Blocco3RicalcolaEAggiorna) {
@@ -378,7 +389,9 @@ TEST_F(ScrittureBlocchi, TabellaRisultatoDaFile) {
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         const std::string p = c.contenuto.empty() ? base.File("Data/manca.xsi") : File(c.contenuto);
-        EXPECT_EQ(MDIFrm::LeggiMappeVcmRpmDafileEScarica("", p), c.riuscita);
+        // A file that cannot give a table is the program's refusal, before sending.
+        EXPECT_EQ(MDIFrm::LeggiMappeVcmRpmDafileEScarica("", p),
+                  c.riuscita ? ModBlck::EsitoPasso::Fatto : ModBlck::EsitoPasso::NonRiuscito);
         EXPECT_TRUE(Giornale().empty());
     }
 
@@ -443,14 +456,14 @@ TEST_F(ScrittureBlocchi, AdattativaEComandoLibero) {
 // by code with no context, or under a mark a connect dropped), never reaches
 // the ECU through the writers themselves, whatever called them: a block list
 // built then and written now, a frame sent in that context. Nothing of it
-// goes out, the ECU keeps its value, and the refusal is raised. The same
-// change made on the current data is written.
+// goes out, the ECU keeps its value, and the refusal is what the write
+// gives. The same change made on the current data is written.
 TEST_F(ScrittureBlocchi, GliScrittoriRifiutanoUnaGenerazionePrecedenteONessuna) {
     struct Caso {
         const char* nome;
         size_t blocco, indice;
         uint8_t comando;
-        std::function<bool(int32_t nuovo, uint32_t allora)> scrivi;
+        std::function<ModBlck::EsitoPasso(int32_t nuovo, uint32_t allora)> scrivi;
     };
     const Caso casi[] = {
         {"a pending list", 15, 0, CMD_WRITE_BLK15,
@@ -483,7 +496,7 @@ TEST_F(ScrittureBlocchi, GliScrittoriRifiutanoUnaGenerazionePrecedenteONessuna) 
              BloccoParametri b = TabellaBlocchi[2];
              b.Valori[3] = nuovo;
              ModMain::ContestoDati contesto(allora);
-             return ScriviBlocco2Intero(b) == ModPipe::EsitoTransazione::Fatta;
+             return ModBlck::EsitoPasso::Di(ScriviBlocco2Intero(b));
          }},
     };
     const SupportoTest::Ripristino ripristino(ModBlck::ModificheBlocco11);
@@ -505,11 +518,9 @@ TEST_F(ScrittureBlocchi, GliScrittoriRifiutanoUnaGenerazionePrecedenteONessuna) 
             Giornale();
             const int32_t prima = ValoreLetto(c.blocco, c.indice);
             const int32_t nuovo = prima == 123 ? 124 : 123;
-            ModMain::ModificaFuoriOrigine = false;
-            EXPECT_EQ(c.scrivi(nuovo, o.generazione), o.scritta);
-            EXPECT_EQ(ModMain::ModificaFuoriOrigine, !o.scritta);
+            EXPECT_EQ(c.scrivi(nuovo, o.generazione),
+                      o.scritta ? ModBlck::EsitoPasso::Fatto : ModBlck::EsitoPasso::FuoriOrigine);
             EXPECT_EQ(Conta(Giornale(), c.comando), o.scritta ? 1u : 0u);
             EXPECT_EQ(ValoreLetto(c.blocco, c.indice), o.scritta ? nuovo : prima);
         }
-    ModMain::ModificaFuoriOrigine = false;
 }

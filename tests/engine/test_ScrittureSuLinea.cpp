@@ -50,7 +50,7 @@ TEST_F(ScrittureSuLinea, RispostaVecchiaNonAnnullaLaScritturaPrecedente) {
     const SupportoTest::Ripristino ripristino(ModBlck::ModificheBlocco2, ModBlck::ModificheBlocco11,
                                               ModBlck::ModificheBlocco14, ModBlck::ModificheBlocco16);
     struct Caso {
-        bool (*scrivi)();
+        ModBlck::EsitoPasso (*scrivi)();
         ListaModifiche* lista;
         size_t blocco;
         uint8_t lettura, scrittura;

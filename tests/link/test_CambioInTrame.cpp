@@ -116,7 +116,7 @@ TEST(CambioInTrame, IlCambioInternoAppartieneAllEsterno) {
         EXPECT_EQ(CambioInTrame::Attuale(), &esterno);
         EXPECT_TRUE(ascolto.finiti.empty());
         // A step failed before any frame went out: nothing of it to put back.
-        ModBlck::CambioFallito();
+        ModBlck::CambioFallito(ModBlck::EsitoPasso::SenzaRisposta);
         EXPECT_EQ(esterno.Esito(), ModBlck::EsitoCambio::NonScritto);
         EXPECT_EQ(esterno.Fase(), ModBlck::FaseCambio::Chiuso);
         EXPECT_TRUE(ModBlck::RiportaIndietroSeFallito());
@@ -139,7 +139,7 @@ TEST(CambioInTrame, OgniPilaHaIlSuo) {
     });
     Piattaforma::EseguiSuPilaSeparata([&] {
         CambioInTrame cambio;
-        ModBlck::CambioFallito();
+        ModBlck::CambioFallito(ModBlck::EsitoPasso::RifiutatoDallaCentralina);
         for (int giri = 0; !visto && giri < 1000; ++giri) Piattaforma::CediEventi();
         EXPECT_EQ(CambioInTrame::Attuale(), &cambio);
         EXPECT_TRUE(ModBlck::RiportaIndietroSeFallito());

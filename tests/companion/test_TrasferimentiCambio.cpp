@@ -1,0 +1,210 @@
+// A change's frames against the real companion in simulated mode, as a
+// record sees them: every kind of part written by the one call, its
+// description taken through its text form, then put back with no change
+// being made, as at a later connect. The ECU then holds what it held, memory
+// follows it, and the outcome is judged by what was read; a write back the
+// ECU refuses stops the rest; a read back refused leaves it unknown. And what
+// a record hears while a change is made: each frame before it goes out.
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "ClienteTrasferimenti.h"
+#include "link/ModBlckCambioInTrame.h"
+#include "link/ModBlckMappe.h"
+#include "link/ModBlckTrame.h"
+#include "link/ModBlckTramaDelCambio.h"
+#include "link/ModBlckTransazioni.h"
+#include "link/ModBlckVettori.h"
+#include "support/Ripristino.h"
+
+namespace {
+
+using ModBlck::GenereParte;
+using ModBlck::TramaDelCambio;
+using Esito = ModPipe::EsitoTransazione;
+
+std::string Cambiati(std::string s) {
+    for (char& c : s) c = static_cast<char>(static_cast<uint8_t>(c) ^ 0x05);
+    return s;
+}
+
+// What the ECU holds of every part the test writes, read without the
+// functions under test's memory.
+struct StatoParti {
+    std::string blocco3, pezzo1, mezzo, soglie, risultato, gas;
+    bool operator==(const StatoParti&) const = default;
+};
+
+} // namespace
+
+class TrasferimentiCambio : public ClienteTrasferimenti {
+protected:
+    void SetUp() override {
+        ClienteTrasferimenti::SetUp();
+        ASSERT_TRUE(LeggiBlocco(3));
+        Giornale();
+    }
+    StatoParti Ecu() {
+        StatoParti s;
+        BloccoParametri b3 = TabellaBlocchi[3];
+        EXPECT_EQ(ModBlck::LeggiBloccoEcu(3, b3, false), Esito::Fatta);
+        ModBlck::CodificaBlocco(s.blocco3, b3);
+        PaginaMappa p{};
+        TabellaSoglie t{};
+        EXPECT_EQ(ModBlck::LeggiMappaEcu(p, t), Esito::Fatta);
+        s.pezzo1 = ModBlck::ImmagineMappa(p).substr(110, 110);
+        s.soglie = std::string(t.begin(), t.end());
+        ModBlck::VettoreGiri rpm{};
+        ModBlck::VettoreTempi tinj{};
+        EXPECT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, 0), Esito::Fatta);
+        s.mezzo = std::string(tinj.begin(), tinj.begin() + 90);
+        std::string b, g, r, i;
+        EXPECT_EQ(ModBlck::LeggiTabelleMappetta(b, g, r, i), Esito::Fatta);
+        s.risultato = r.substr(6, 120);
+        s.gas = g.substr(6, 120);
+        Giornale();
+        return s;
+    }
+    // One frame of every kind, each writing other bytes than the ECU holds,
+    // described by what the ECU held (`prima`), in the order sent.
+    std::vector<TramaDelCambio> ScriviTutte(const StatoParti& prima, bool conAzzeramento) {
+        std::vector<std::pair<TramaDelCambio, std::string>> trame = {
+            {{GenereParte::Blocco, 3, 0, prima.blocco3}, {}},
+            {{GenereParte::PezzoMappa, 0, 1, prima.pezzo1}, Cambiati(prima.pezzo1)},
+            {{GenereParte::MezzoVettore, 1, 0, prima.mezzo}, Cambiati(prima.mezzo)},
+            {{GenereParte::Soglie, 0, 0, prima.soglie}, Cambiati(prima.soglie)},
+            {{GenereParte::TabellaRisultato, 0, 0, prima.risultato}, Cambiati(prima.risultato)},
+        };
+        // Block 3 with one setting moved, as a page would.
+        BloccoParametri b3 = TabellaBlocchi[3];
+        b3.Valori.at(4) = (b3.Valori.at(4) + 3) & 0xFF;
+        ModBlck::CodificaBlocco(trame[0].second, b3);
+        if (conAzzeramento) trame.push_back({{GenereParte::Azzeramento, 1, 0, {}}, {}});
+        std::vector<TramaDelCambio> scritte;
+        for (const auto& [t, dati] : trame) {
+            EXPECT_EQ(ModBlck::ScriviTramaDelCambio(t, dati, false), Esito::Fatta) << ModBlck::TestoDellaTrama(t);
+            // As a record keeps it, and reads it back.
+            const auto letta = ModBlck::TramaDaTesto(ModBlck::TestoDellaTrama(t));
+            EXPECT_TRUE(letta);
+            if (letta) scritte.push_back(*letta);
+        }
+        Giornale();
+        return scritte;
+    }
+    SupportoTest::Ripristino memoria_{ModMain::PaginaEcu0, ModBlck::VettoreTinjEcu, TabellaBlocchi};
+};
+
+TEST_F(TrasferimentiCambio, OgniGenereRiportatoIndietroERiletto) {
+    const StatoParti prima = Ecu();
+    const std::vector<TramaDelCambio> trame = ScriviTutte(prima, true);
+    StatoParti scritto = Ecu();
+    EXPECT_NE(scritto.blocco3, prima.blocco3);
+    EXPECT_NE(scritto.pezzo1, prima.pezzo1);
+    EXPECT_NE(scritto.mezzo, prima.mezzo);
+    EXPECT_NE(scritto.soglie, prima.soglie);
+    EXPECT_NE(scritto.risultato, prima.risultato);
+    EXPECT_EQ(scritto.gas, std::string(120, '\0'));
+
+    EXPECT_EQ(ModBlck::RiportaIndietro(trame), ModBlck::EsitoCambio::RipristinatoTranneAzzerate);
+    // Written back newest first (the clear is not), then each part read once.
+    const auto t = Trame(Giornale());
+    std::vector<uint8_t> comandi;
+    for (const auto& p : t) comandi.push_back(p.Comando());
+    const std::vector<uint8_t> attesi = {CMD_WRITE_TRISULT, CMD_WRITE_SOGLIE, CMD_WRITE_VET_TINJ, CMD_WRITE_MAP,
+                                         CMD_WRITE_BLK3,    CMD_READ_BLK3,    CMD_READ_MAP,       CMD_READ_VET_TINJ,
+                                         CMD_READ_SOGLIE,   CMD_READ_TRISULT, CMD_READ_TGAS};
+    EXPECT_EQ(comandi, attesi);
+    StatoParti dopo = Ecu();
+    EXPECT_EQ(dopo.gas, std::string(120, '\0')) << "a clear stays";
+    dopo.gas = prima.gas;
+    EXPECT_EQ(dopo, prima);
+    // Memory holds what the ECU holds of each part.
+    EXPECT_EQ(ModBlck::ImmagineMappa(ModMain::PaginaEcu0).substr(110, 110), prima.pezzo1);
+    EXPECT_EQ(std::string(ModBlck::VettoreTinjEcu.begin(), ModBlck::VettoreTinjEcu.begin() + 90), prima.mezzo);
+    EXPECT_EQ(std::string(ModMain::MatSoglie.begin(), ModMain::MatSoglie.end()), prima.soglie);
+    EXPECT_EQ(ModBlck::DatiGrezzi20.substr(6, 120), prima.risultato);
+    std::string b3;
+    ModBlck::CodificaBlocco(b3, TabellaBlocchi[3]);
+    EXPECT_EQ(b3, prima.blocco3);
+}
+
+// The ECU refuses the first write back (the newest frame): nothing older is
+// written back, every part is read, and the change is told as mixed; with
+// the reads refused, as not read back.
+TEST_F(TrasferimentiCambio, RipristinoRifiutatoFermaIRestiELetturaRifiutataNonDice) {
+    const StatoParti prima = Ecu();
+    std::vector<TramaDelCambio> trame = ScriviTutte(prima, false);
+    Manopola(11, 0xFB | 0 << 8 | 1 << 16);
+    EXPECT_EQ(ModBlck::RiportaIndietro(trame), ModBlck::EsitoCambio::Misto);
+    const auto g = Trame(Giornale());
+    EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const auto& p) { return p.Comando() == CMD_WRITE_TRISULT; }), 1);
+    EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const auto& p) { return p.Comando() == CMD_WRITE_SOGLIE; }), 0);
+    EXPECT_NE(Ecu().soglie, prima.soglie);
+
+    Manopola(21, 100); // every read refused
+    EXPECT_EQ(ModBlck::RiportaIndietro(trame), ModBlck::EsitoCambio::NonRiletto);
+    Manopola(21, 0);
+    EXPECT_TRUE(ModMain::NonLette.Soglie);
+    EXPECT_TRUE(ModMain::NonLette.Mappa[0]);
+    ModMain::NonLette = {};
+    EXPECT_EQ(Ecu().soglie, prima.soglie) << "the writes back went in all the same";
+}
+
+// While a change is made the record hears of each frame before any byte of
+// it goes out, with the frames the ECU took before it; of a write back, and
+// of a frame the gate refuses, it hears nothing; at the end, once.
+TEST_F(TrasferimentiCambio, IlRegistroSenteOgniTramaPrimaCheParta) {
+    struct Registro : ModBlck::OsservatoreCambio {
+        std::function<std::vector<PacchettoRicevuto>()> giornale;
+        std::vector<std::string> sentite;
+        std::vector<size_t> giaScritte;
+        // Whether the chunk's own write was on its way when the record heard of it.
+        std::vector<bool> giaPartita;
+        std::vector<ModBlck::EsitoCambio> finiti;
+        void PrimaDellaTrama(const ModBlck::CambioInTrame& c, const TramaDelCambio& t) override {
+            sentite.push_back(ModBlck::TestoDellaTrama(t));
+            giaScritte.push_back(c.Trame().size());
+            const std::string testa = ModBlck::TramaDellaParte(t, t.prima).substr(4, 3);
+            bool partita = false;
+            for (const auto& p : giornale())
+                partita = partita || (p.Comando() == CMD_WRITE_MAP && p.DatiTrama().substr(0, 3) == testa);
+            giaPartita.push_back(partita);
+        }
+        void CambioFinito(const ModBlck::CambioInTrame& c) override { finiti.push_back(c.Esito()); }
+    } registro;
+    registro.giornale = [this] { return Trame(Giornale()); };
+    ModBlck::ImpostaOsservatoreCambio(&registro);
+    PaginaMappa ecu{};
+    TabellaSoglie tab{};
+    ASSERT_EQ(ModBlck::LeggiMappaEcu(ecu, tab), Esito::Fatta);
+    ModMain::PaginaEcu0 = ecu;
+    PaginaMappa nuova = ecu;
+    for (int n : {5, 200, 500}) CellaMappa(nuova, n) ^= 0x01; // chunks 1, 2 and 5
+    Giornale();
+    {
+        ModBlck::CambioInTrame cambio(17); // a request code, as the executor gives
+        Manopola(11, 0xFB | 2 << 8 | 1 << 16); // the third chunk refused
+        TabellaSoglie t = tab;
+        EXPECT_FALSE(ModBlck::ScriviMappaEcu(nuova, ecu, t, tab, 0));
+        EXPECT_EQ(cambio.Esito(), ModBlck::EsitoCambio::Ripristinato);
+        // Nothing more of the change goes out, and the record hears of none.
+        EXPECT_EQ(ModBlck::ScriviTramaDelCambio({GenereParte::Soglie, 0, 0, {}}, std::string(16, '\0'), false),
+                  Esito::RifiutataNonInviata);
+        EXPECT_TRUE(registro.finiti.empty());
+    }
+    ModBlck::ImpostaOsservatoreCambio(nullptr);
+    const std::string immagine = ModBlck::ImmagineMappa(ecu);
+    ASSERT_EQ(registro.sentite.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const size_t pezzo = std::vector<size_t>{0, 1, 4}[i];
+        EXPECT_EQ(registro.sentite[i],
+                  ModBlck::TestoDellaTrama({GenereParte::PezzoMappa, 0, static_cast<uint16_t>(pezzo),
+                                            immagine.substr(110 * pezzo, ModBlck::LunghezzaPezzoMappa(pezzo))}));
+        EXPECT_EQ(registro.giaScritte[i], i);
+        EXPECT_FALSE(registro.giaPartita[i]) << "told before the frame went out";
+    }
+    EXPECT_EQ(registro.finiti, std::vector<ModBlck::EsitoCambio>{ModBlck::EsitoCambio::Ripristinato});
+}
