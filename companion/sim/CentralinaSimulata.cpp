@@ -372,11 +372,13 @@ std::string CentralinaSimulata::ScriviBlocco(size_t n, uint8_t comando, const st
 void CentralinaSimulata::AggiornaDatiLive() {
     const double t = orologio();
     // Block 2: the reported fuel follows the commanded one once the reducer is warm.
-    const bool aGas = Valore(2, 0) == 3 && (RiduttoreCaldo(t) || taratura.riduttoreCaldo);
+    const bool aGas =
+        Valore(2, 0) == 3 && !scenario_.riduttoreFreddo && (RiduttoreCaldo(t) || taratura.riduttoreCaldo);
     // While a switchover handshake runs, the reported fuel is the handshake's.
     if (blocchi_.size() > 2 && trasferimenti.commutazioneInCorso < 0) ImpostaValore(2, 1, aGas ? 3 : 0);
     const int32_t cilindri = std::clamp(Valore(3, 1), 0, 8);
     StatoMotore m = CalcolaMotore(t, cilindri, aGas);
+    if (scenario_.riduttoreFreddo) m.tempRiduttore = TempRiduttore(0);
     ApplicaTaratura(m, t, cilindri, aGas);
 
     // Engine period in the unit the program turns into rpm.

@@ -21,6 +21,9 @@ struct StatoMotore {
 // State at `t` seconds after start, for `cilindri` cylinders (1..8), on gas or petrol.
 StatoMotore CalcolaMotore(double t, int32_t cilindri, bool aGas);
 
+// The reducer's temperature at `t`, degrees C (at 0: the ambient's).
+double TempRiduttore(double t);
+
 // Whether the reducer is warm enough to run on gas.
 bool RiduttoreCaldo(double t);
 

@@ -68,6 +68,7 @@ bool ScenarioSimulato::Leggi(const std::string& chiave, const std::string& valor
     } else if (chiave == "motore") {
         motoreFermo = v == "fermo";
         riduttoreCaldo = v == "caldo";
+        riduttoreFreddo = v == "freddo";
     } else if (chiave == "rifiutoflash") {
         const auto campi = ListaHex<uint32_t>(valore);
         if (campi.size() != 3) return false;
@@ -110,6 +111,8 @@ void CentralinaSimulata::ImpostaScenario(const ScenarioSimulato& s) {
 
     if (s.contenutoAltro) ContenutoAltro();
     if (s.matricola >= 0 && blocchi_.size() > 5) ImpostaValore(5, 0, s.matricola);
+    // Started cold, the engine runs on petrol: it is commanded to it.
+    if (s.riduttoreFreddo && blocchi_.size() > 2) ImpostaValore(2, 0, 0);
 
     // The car's trouble codes, as the extended OBD block reports them.
     if (blocchi_.size() > 20) {

@@ -11,8 +11,10 @@
 //   ObdPid=BE1F8000,...            PID 0x01-0x20 support map (A B C D) of each car ECU
 //   ObdDtc=0301,0420               the car's trouble codes (hex, at most 14)
 //   Mem10=1                        a MEM10 record waits now and then (block 1 value 44 bit 0x80)
-//   Motore=fermo | caldo           fermo: the engine stands still (block 1 value 37
-//                                  bit 0 clear); caldo: it runs with the reducer warm from the start
+//   Motore=fermo | caldo | freddo  fermo: the engine stands still (block 1 value 37
+//                                  bit 0 clear); caldo: it runs with the reducer warm from the start;
+//                                  freddo: the reducer stays cold: the ECU starts commanded to petrol,
+//                                  and commanded to gas it stays on petrol
 //   RifiutoFlash=08,2,FD           the programming command 08 (hex) carried out twice, then
 //                                  refused once with status FD (hex) and not carried out
 //   Contenuto=altro                a second ECU: every map cell, the axes, two
@@ -36,6 +38,7 @@ struct ScenarioSimulato {
     bool mem10 = false;
     bool motoreFermo = false;
     bool riduttoreCaldo = false;
+    bool riduttoreFreddo = false;
     // One refusal of a programming command (-1: none) after `dopo` of them carried out.
     struct RifiutoFlash {
         int32_t comando = -1;

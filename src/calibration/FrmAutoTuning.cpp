@@ -21,10 +21,8 @@
 #include "engine/MDIFrmCollegamento.h"
 #include "engine/ModBlckSequenza.h"
 #include "engine/ModMainCollegamento.h"
-#include "engine/ModMainRichieste.h"
 #include "engine/ModMainTasti.h"
 #include "engine/ServiziInterfaccia.h"
-#include "link/ModBlckModifiche.h"
 #include "link/ModMainStatoLinea.h"
 #include "platform/Dialoghi.h"
 
@@ -311,12 +309,8 @@ void FrmAutoTuning::CmdCalStart_Click() {
                                      Piattaforma::PulsantiMessaggio::Ok);
         return;
     }
-    const auto& b2 = TabellaBlocchi.size() > 2 ? TabellaBlocchi[2].Valori : std::vector<int32_t>{};
-    if (b2.size() > 1 && b2[0] == 3 && b2[1] == 0) {
-        ModZebPagina::ModificaSingola(ModBlck::ModificheBlocco15, 16, 5, 16);
-        ModMain::RichiediOperazione(REQ_WRITE_BLK15, true);
-        ModGlobFunct::AttendiMicrosecondi(500'000);
-    }
+    // Start writes nothing: the run does, once it knows which ECU this is
+    // (the option bit of an ECU switching to gas: TaraturaPasso1).
     ModMain::AvvioTaratura = 1;
     ModTaratura::StopTaratura = 0;
     ModTaratura::PassoTaratura = 0;

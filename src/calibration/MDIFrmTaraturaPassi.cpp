@@ -53,6 +53,19 @@ int32_t TaraturaSorveglianza() {
     return ESITO_FATTO;
 }
 
+// Block 15 read fresh, bit 0x10 of its value 5 set and the block written,
+// under link mode 2 (the mode found restored).
+bool ScriviOpzioneInCommutazione() {
+    const auto modo = static_cast<uint8_t>(ModPipe::ModoLinea);
+    bool fatto = ModBlck::ImpostaModoLinea(2) == EsitoTransazione::Fatta && LeggiBloccoTaratura(15);
+    if (fatto) {
+        TaraturaValore(15, 5) |= 0x10;
+        fatto = ScriviBloccoTaratura(15, 0x6F);
+    }
+    ModBlck::ImpostaModoLinea(modo);
+    return fatto;
+}
+
 int32_t Passo1Fasi() {
     auto& v = Vista();
     MostraAvanzamento();
@@ -66,6 +79,12 @@ int32_t Passo1Fasi() {
     // this connection never read is read now, or the run ends here, the
     // table named, before anything is written.
     if (!MDIFrm::MappaLetta(0, true)) return ESITO_TRASFERIMENTO;
+    // Commanded to gas but still on petrol: bit 0x10 of block 15 value 5 set
+    // first. Only here, once the runner has read which ECU this is and put
+    // back a run of it cut off earlier: a write before that could land on an
+    // ECU whose record then no longer finds it as the cut left it.
+    if (TaraturaValore(2, 0) == 3 && TaraturaValore(2, 1) == 0 && !ScriviOpzioneInCommutazione())
+        return ESITO_TRASFERIMENTO;
 
     // A: commanded to gas but still on petrol.
     for (;;) {

@@ -49,10 +49,11 @@ PulsanteGrafico* CompensaPulsante(QWidget* padre, const QString& nome, int indic
     return NuovoPulsante(padre, nome, {.punti = 7.5}, indice);
 }
 
+// The label only: the tick keeps the palette's text colour on the box's own
+// light ground, so that a ticked box reads as ticked.
 void CompensaColoreTesto(QWidget* w, int32_t bgr) {
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, Colore(bgr));
-    p.setColor(QPalette::Text, Colore(bgr));
     w->setPalette(p);
 }
 

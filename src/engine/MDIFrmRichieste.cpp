@@ -241,10 +241,18 @@ bool LettaPrima(int k, bool soglie = false) {
     return !nonLetta || Passo(EsitoPasso::NonRiuscito, VoceModificaSoglieNonInviata);
 }
 
+// The main map's writer sends the threshold table with a map only when it
+// differs from MappaTaratura: after a write of the table, what the ECU holds.
+void SoglieNellEcu() {
+    if (!ModMain::NonLette.Soglie) ModMain::MappaTaratura = ModMain::MatSoglie;
+}
+
 bool ScriviSoglie(TabellaSoglie& tabella) {
     // A change made on bytes that were not the ECU's is not sent.
     if (!LettaPrima(0, true)) return false;
-    return Passo(ModBlck::ScriviTabellaSoglie(tabella, ModMain::MatSoglie));
+    const EsitoPasso scritta = ModBlck::ScriviTabellaSoglie(tabella, ModMain::MatSoglie);
+    SoglieNellEcu();
+    return Passo(scritta);
 }
 
 // The four tables read whole: none of them is missing any more.
@@ -264,8 +272,11 @@ EsitoPasso MappaScritta(int k, EsitoPasso scritta) {
 }
 
 bool ScriviMappa0(int16_t forza) {
-    return Letta(0) && Passo(MappaScritta(0, ModBlck::ScriviMappaEcu(ModMain::MappaPagina0, ModMain::PaginaEcu0,
-                                                                     ModMain::MatSoglie, ModMain::MappaTaratura, forza)));
+    if (!Letta(0)) return false;
+    const EsitoPasso scritta = ModBlck::ScriviMappaEcu(ModMain::MappaPagina0, ModMain::PaginaEcu0,
+                                                       ModMain::MatSoglie, ModMain::MappaTaratura, forza);
+    if (scritta) SoglieNellEcu();
+    return Passo(MappaScritta(0, scritta));
 }
 
 int32_t Valore(size_t blocco, size_t k) {

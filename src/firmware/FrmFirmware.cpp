@@ -34,7 +34,7 @@ constexpr int32_t LarghezzaEtichettaBarra = 10800;
 enum : int16_t {
     VoceAggiorna = 1, VoceProgramma = 2, VoceAnnulla = 3, VoceRelEcu = 4, VoceRelFile = 5, VocePerAggiornare = 14,
     VoceDataPiuRecente = 22, VoceAggiornato = 23, VoceDaAggiornare = 26, VoceNonCompatibile = 30, VoceLettura = 31,
-    VoceScegli = 29,
+    VoceScegli = 29, VoceSceltaDaRifare = 24,
 };
 constexpr int16_t VoceImmaginePiuVecchia = 41;
 constexpr int16_t VoceSoloFirmwareProposto = 952;
@@ -364,9 +364,18 @@ void FrmFirmware::CmdOk_Click() {
         CmdCancel->Enabled(true);
         if (FirmwareProgrammazione::FirmwareIncerto(esito)) LblRelEcu_Val->setText(QStringLiteral("---"));
         // The page's text tells the save failed; the box why, and the way on.
-        if (esito == FirmwareProgrammazione::ESITO_CENTRALINA_MUTA)
-            Piattaforma::MostraMessaggio(ModMain::VoceLingua(VoceCentralinaMuta), {},
-                                         Piattaforma::IconaMessaggio::Esclamazione, Piattaforma::PulsantiMessaggio::Ok);
+        // Cancel's reconnect offers the image shipped for the ECU found again:
+        // one chosen with Select file must be chosen again before Update.
+        if (esito == FirmwareProgrammazione::ESITO_CENTRALINA_MUTA) {
+            const std::string& spedita = ModMain::VarianteHardware == 1 ? ModMain::PercorsoFirmwareVecchioHw
+                                                                        : ModMain::PercorsoFirmwareNuovoHw;
+            QString testo = ModMain::VoceLingua(VoceCentralinaMuta);
+            if (ModMain::FileFirmwareScelto != spedita)
+                testo += QStringLiteral("\r\n\r\n") +
+                         ModMain::VoceLingua(static_cast<int16_t>(OffsetLingua + VoceSceltaDaRifare));
+            Piattaforma::MostraMessaggio(testo, {}, Piattaforma::IconaMessaggio::Esclamazione,
+                                         Piattaforma::PulsantiMessaggio::Ok);
+        }
     }
     operazioneInCorso_ = false;
 }

@@ -82,11 +82,7 @@ QComboBox* ComboObd(QWidget* padre, const char* nome, const QRect& posto) {
 }
 
 QCheckBox* CasellaObd(QWidget* padre, const char* nome, const QRect& posto) {
-    auto* c = new QCheckBox(padre);
-    c->setObjectName(QString::fromLatin1(nome));
-    c->setStyleSheet(QStringLiteral("QCheckBox { color: #D8D8D8; }"));
-    LayoutPagina::Colloca(c, posto, 8);
-    return c;
+    return LayoutPagina::Casella(padre, nome, posto, 0xFFD8D8D8, 0xFFD8D8D8);
 }
 
 PulsanteGrafico* PulsanteObd(QWidget* padre, const char* nome, const QRect& posto, double punti = 9) {

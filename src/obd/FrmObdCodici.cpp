@@ -33,11 +33,7 @@ std::vector<int32_t> ValoriBloccoObd(size_t blocco) {
 }
 
 QCheckBox* CasellaCodici(QWidget* padre, const char* nome, const QRect& posto) {
-    auto* c = new QCheckBox(padre);
-    c->setObjectName(QString::fromLatin1(nome));
-    c->setStyleSheet(QStringLiteral("QCheckBox { color: #D8D8D8; } QCheckBox:disabled { color: #707070; }"));
-    LayoutPagina::Colloca(c, posto, 8);
-    return c;
+    return LayoutPagina::Casella(padre, nome, posto, 0xFFD8D8D8, 0xFF707070);
 }
 
 PulsanteGrafico* PulsanteCodici(QWidget* padre, const char* nome, const QRect& posto) {

@@ -1,5 +1,6 @@
 #include "obd/LayoutPagina.h"
 
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QWidget>
 #include <cmath>
@@ -56,6 +57,18 @@ void Disponi(QWidget* forma, const QSize& progetto, double puntiFissi) {
         w->setGeometry(static_cast<int>(std::lround(r.x() * wr)), static_cast<int>(std::lround(r.y() * hr)),
                        static_cast<int>(std::lround(r.width() * wr)), altezza);
     }
+}
+
+QCheckBox* Casella(QWidget* padre, const char* nome, const QRect& posto, QRgb colore, QRgb disabilitato) {
+    auto* c = new QCheckBox(padre);
+    c->setObjectName(QString::fromLatin1(nome));
+    // The label only: a style sheet's colour would be the tick's too.
+    QPalette p = c->palette();
+    p.setColor(QPalette::WindowText, QColor(colore));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(disabilitato));
+    c->setPalette(p);
+    Colloca(c, posto, 8);
+    return c;
 }
 
 } // namespace LayoutPagina

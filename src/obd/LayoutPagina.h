@@ -5,7 +5,9 @@
 // repeated resizes do not drift.
 #include <QtCore/QRect>
 #include <QtCore/QSize>
+#include <QtGui/QRgb>
 
+class QCheckBox;
 class QWidget;
 
 namespace LayoutPagina {
@@ -18,5 +20,9 @@ void Colloca(QWidget* controllo, const QRect& posto, double punti = 0, bool gras
 void Disponi(QWidget* forma, const QSize& progetto, double punti = 0);
 // Width ratio of the form to its design width.
 double FattoreLarghezza(const QWidget* forma, const QSize& progetto);
+// A check box of these pages placed at `posto` (8 points): its label in
+// `colore` (`disabilitato` while disabled) on the dark page, its tick in the
+// palette's text colour on the box's own light ground, so that it reads.
+QCheckBox* Casella(QWidget* padre, const char* nome, const QRect& posto, QRgb colore, QRgb disabilitato);
 
 } // namespace LayoutPagina

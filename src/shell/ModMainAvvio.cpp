@@ -32,6 +32,7 @@
 #include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
 #include "obd/FrmMappetta.h"
+#include "platform/Applicazione.h"
 #include "platform/Caratteri.h"
 #include "platform/Dialoghi.h"
 #include "platform/Processi.h"
@@ -248,6 +249,9 @@ void Main(const std::string& cartellaProgramma) {
                                           attuale.bold(), attuale.italic(), attuale.underline()));
         }
     };
+    // Whatever ends the process, the window goes before the application
+    // object its end reaches for.
+    Piattaforma::PrimaDellaFine = &ChiudiAvvio;
     finestra = std::make_unique<MDIFrm::MDIForm>();
     FinestraPrincipale = finestra.get();
     Tasti.RichiestaUscita = [] {
@@ -273,6 +277,7 @@ MDIFrm::MDIForm* FinestraAvviata() { return finestra.get(); }
 
 void ChiudiAvvio() {
     ModBlck::ImpostaOsservatoreCambio(nullptr);
+    Piattaforma::PrimaDellaFine = nullptr;
     Tasti = AzioniTasto{};
     FontLinguaProprio = nullptr;
     finestra.reset();

@@ -78,11 +78,12 @@ TEST_F(FinestraTaratura, AvvioSoloConCollegamentoLibero) {
     ModMain::StatoConnessione = STATO_CONNESSO;
     ModTaratura::Parametri.RpmMinimi = 900;
     ModTaratura::Parametri.TempTaratura = 70;
-    // Commanded to gas, still on petrol: the switchover request goes first.
+    // Commanded to gas, still on petrol: Start writes nothing even so (the
+    // run does, once it knows the ECU), and only arms the run.
     TabellaBlocchi[2].Valori[0] = 3;
     TabellaBlocchi[2].Valori[1] = 0;
     f->CmdCalStart_Click();
-    EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK15);
+    EXPECT_EQ(ModMain::RichiestaPendente, 0);
     EXPECT_EQ(ModMain::AvvioTaratura, 1);
     EXPECT_EQ(ModTaratura::Parametri.RpmMinimi, 200);
     EXPECT_EQ(ModTaratura::Parametri.TempTaratura, 50);

@@ -424,6 +424,34 @@ TEST_F(CorsaTaratura, FileImpostazioniMancanteFermaLaCorsa) {
     EXPECT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
 }
 
+// Started while the ECU is commanded to gas and still on petrol (as the
+// program last read block 2), the run sets bit 0x10 of block 15 value 5 in
+// the ECU before it waits for the switchover; in any other state it leaves
+// block 15 alone. The run is stopped at its first step.
+TEST_F(CorsaTaratura, OpzioneDelBlocco15SoloInCommutazioneVersoIlGas) {
+    const struct {
+        int32_t comandato, riportato;
+        bool bit;
+    } casi[] = {{3, 0, true}, {3, 3, false}, {0, 0, false}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::to_string(c.comandato) + "," + std::to_string(c.riportato));
+        ASSERT_TRUE(LeggiBlocco(15));
+        TabellaBlocchi[15].Valori[5] &= ~0x10;
+        ASSERT_EQ(ScriviBlocco(15, CMD_WRITE_BLK15), 0);
+        const std::vector<int32_t> prima = TabellaBlocchi[15].Valori;
+        TabellaBlocchi[2].Valori[0] = c.comandato;
+        TabellaBlocchi[2].Valori[1] = c.riportato;
+        AzzeraTaratura();
+        vista.alPasso = [](const std::string&) { ModTaratura::StopTaratura = -1; };
+        ASSERT_TRUE(EseguiConLimite());
+        EXPECT_EQ(ModTaratura::PassoTaratura, 1);
+        ASSERT_TRUE(LeggiBlocco(15));
+        std::vector<int32_t> atteso = prima;
+        if (c.bit) atteso[5] |= 0x10;
+        EXPECT_EQ(TabellaBlocchi[15].Valori, atteso);
+    }
+}
+
 TEST_F(CorsaTaratura, SorveglianzaGiriAzzerataAllAvvio) {
     // An earlier run left the watchdog run out: a single low reading in phase C
     // must not end this run.

@@ -61,12 +61,18 @@ TEST_F(CompagnoSeriale, TransazioniAttraversoLaLineaSeriale) {
 
 // What the standalone simulated ECU plays, given on its command line with the
 // keys of VirUzo.ini: an engine standing still, a reducer warm from the start
-// (commanded to gas, it reports gas at once), or neither.
+// (commanded to gas, it reports gas at once), one that stays cold (it starts
+// commanded to petrol, and commanded to gas it stays on petrol), or none of
+// them (warming on the ECU's own clock, which the case does not follow).
 TEST_F(CompagnoSeriale, ScenarioDallaRigaDiComando) {
     const struct {
         std::vector<std::string> argomenti;
-        int32_t inMoto, carburante;
-    } casi[] = {{{}, 1, 0}, {{"Motore=fermo"}, 0, 0}, {{"motore=CALDO"}, 1, 3}};
+        int32_t inMoto, comandato, carburante;
+        int32_t dopoComandoGas; // what it reports once commanded to gas (-1: not looked at)
+    } casi[] = {{{}, 1, 3, 0, -1},
+                {{"Motore=fermo"}, 0, 3, 0, -1},
+                {{"motore=CALDO"}, 1, 3, 3, 3},
+                {{"Motore=freddo"}, 1, 0, 0, 0}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.argomenti.empty() ? std::string("-") : c.argomenti[0]);
         CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, c.argomenti);
@@ -81,8 +87,20 @@ TEST_F(CompagnoSeriale, ScenarioDallaRigaDiComando) {
         if (!c.inMoto) {
             EXPECT_EQ(TabellaBlocchi[1].Valori[32], 0);
         }
-        EXPECT_EQ(TabellaBlocchi[2].Valori[0], 3);
+        EXPECT_EQ(TabellaBlocchi[2].Valori[0], c.comandato);
         EXPECT_EQ(TabellaBlocchi[2].Valori[1], c.carburante);
+        if (c.dopoComandoGas >= 0) {
+            TabellaBlocchi[2].Valori[0] = 3;
+            EXPECT_EQ(ScriviBlocco(2, CMD_WRITE_BLK2), 0);
+            // Past a switchover's handshake, and a live read after it.
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_TRUE(LeggiBlocco(2));
+                ASSERT_TRUE(LeggiBlocco(1));
+            }
+            ASSERT_TRUE(LeggiBlocco(2));
+            EXPECT_EQ(TabellaBlocchi[2].Valori[0], 3);
+            EXPECT_EQ(TabellaBlocchi[2].Valori[1], c.dopoComandoGas);
+        }
         ModPipe::TerminaProcessoCom();
     }
 }

@@ -34,6 +34,7 @@
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QRadioButton>
+#include "support/SpuntaLeggibile.h"
 #include "support/BlocchiSimulati.h"
 #include "support/DizionarioProva.h"
 #include "support/ClicProva.h"
@@ -461,6 +462,17 @@ TEST_F(CompensaForma, VistaDalVivo) {
     TabellaBlocchi.resize(1);
     pagina->VisualizzaPuntoTabella();
     pagina->IndiciEsperti();
+}
+
+// The "Enabled" boxes keep their white label on the dark page, and their
+// tick reads: dark on the box's light ground, not white on white.
+TEST_F(CompensaForma, AbilitateSpuntateSiLeggono) {
+    for (QCheckBox* c : pagina->ChkGrd) {
+        ASSERT_NE(c, nullptr);
+        SCOPED_TRACE(c->objectName().toStdString());
+        EXPECT_EQ(c->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::white));
+        EXPECT_GT(SupportoTest::ContrastoSpunta(c), 150);
+    }
 }
 
 // Every grid ends at its last column: no empty strip after it, at either size.

@@ -16,6 +16,7 @@
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
 #include "core/ModMainDizionario.h"
+#include "core/ModMainPercorsi.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainConnessione.h"
 #include "firmware/FrmFirmware.h"
@@ -131,7 +132,9 @@ TEST(AggiornamentoFirmware, DallaPaginaAperteDaSolaAlNuovoFirmware) {
 // of the save lost on its way (under load one comes past the ECU's wait) is
 // asked for again, and the update goes through with no box. The ECU falling
 // silent during the save: nothing is programmed, and a box says the ECU
-// stopped answering and how to try again, which works once it answers.
+// stopped answering and how to try again, which works once it answers; with
+// an image chosen with Select file too, which Cancel's reconnect does not
+// keep: the box says to choose it again, and so the chosen one is programmed.
 TEST(AggiornamentoFirmware, SalvataggioPrimaDellaProgrammazioneSuLinea) {
     constexpr int16_t VoceCentralinaMuta = 1061;
     SupportoTest::CartellaBase base;
@@ -224,6 +227,40 @@ TEST(AggiornamentoFirmware, SalvataggioPrimaDellaProgrammazioneSuLinea) {
     EXPECT_EQ(ModMain::AggiornamentoFirmware, 2);
     EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
     ASSERT_TRUE(AttendiFinche(connessa, Lentezza::LimiteMs()));
+
+    // A later build beside the program, chosen with Select file; the ECU falls
+    // silent again during the save. The box adds that the chosen file is to be
+    // chosen again after Cancel, and that advice programs it.
+    {
+        auto d = ImmagineFirmwareScrittura::ImmagineNuovoHw();
+        d.lunghezzaCodice = 130;
+        d.giorno = ++giorno;
+        base.Scrivi("bin/Scelta.frh", ImmagineFirmwareScrittura::File(ImmagineFirmwareScrittura::Righe(d)));
+    }
+    const std::string scelta = base.File("bin/Scelta.frh");
+    auto scegli = [&] {
+        MDIFrm::Finestra->SelezioneScheda(SCHEDA_FIRMWARE);
+        Piattaforma::Copione::AccodaFile(QString::fromStdString(scelta));
+        SupportoTest::Clic(p->CmdSelect);
+        ASSERT_EQ(ModMain::FileFirmwareScelto, scelta);
+    };
+    ASSERT_NO_FATAL_FAILURE(scegli());
+    const int16_t giornoScelto = ModMain::LeggiGiornoFw(ModMain::FirmwareFile);
+    ASSERT_NE(giornoScelto, ModMain::LeggiGiornoFw(TabellaBlocchi[0].UltimaRisposta));
+    relay.SpegniDopo(CMD_READ_MAPE, 3);
+    ASSERT_NO_FATAL_FAILURE(programma());
+    const auto sceltaMuta = Piattaforma::Copione::Messaggi();
+    ASSERT_EQ(sceltaMuta.size(), 1u);
+    EXPECT_EQ(sceltaMuta[0].testo.toStdString(), ModMain::TestoVoce(VoceCentralinaMuta) + "\r\n\r\n" + voce(24));
+    relay.spenta = false;
+    SupportoTest::Clic(p->CmdCancel);
+    ASSERT_TRUE(AttendiFinche(connessa, Lentezza::LimiteMs()));
+    ASSERT_NO_FATAL_FAILURE(scegli());
+    ASSERT_NO_FATAL_FAILURE(programma());
+    EXPECT_EQ(p->LblMsg->text().toStdString().substr(0, 2 + voce(21).size()), "\r\n" + voce(21));
+    EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
+    ASSERT_TRUE(AttendiFinche(connessa, Lentezza::LimiteMs()));
+    EXPECT_EQ(ModMain::LeggiGiornoFw(TabellaBlocchi[0].UltimaRisposta), giornoScelto);
 
     AvvioE2e::ChiudiLineaSeriale(f, radice);
 }

@@ -148,9 +148,12 @@ std::string DifferenzeScritte(Immagine a, Immagine b) {
     return ImmagineCentralina::Differenze(a, b);
 }
 
-// What one start wrote out.
+// What one start wrote out, and how it ended (`testo`: its output and that,
+// for a failure to show).
 struct Avvio {
-    ProcessoFiglio::Esito esito;
+    std::string testo;
+    bool finito = false; // ended by itself with status 0
+    bool ucciso = false; // killed by the case (or for its silence)
     std::vector<std::string> caselle;
     std::map<int16_t, std::string> voci;
     std::string registro;
@@ -193,21 +196,34 @@ protected:
     // written); `uccidi`: the case kills it once that holds.
     Avvio Esegui(const std::string& ruolo, const std::string& fine = "", const std::function<bool()>& uccidi = nullptr) {
         Avvio a;
-        a.esito = ProcessoFiglio::Esegui("CambioOltreLaFineProgramma.InUnProcessoSuo",
-                                         {{VarRuolo, QString::fromStdString(ruolo)},
-                                          {VarFine, QString::fromStdString(fine)},
-                                          {VarBase, QString::fromStdString(base.Percorso())}},
-                                         ruolo + (fine.empty() ? "" : ", " + fine), uccidi);
-        a.caselle = ProcessoFiglio::Righe(a.esito, "BOX ");
-        for (const std::string& v : ProcessoFiglio::Righe(a.esito, "VOCE ")) {
+        const std::string nome = ruolo + (fine.empty() ? "" : ", " + fine);
+        Annota("---- start: " + nome);
+        ProcessoFiglio::Opzioni opzioni;
+        opzioni.passaOltre = true;
+        opzioni.basta = uccidi;
+        const ProcessoFiglio::Esito e = ProcessoFiglio::Esegui(
+            "CambioOltreLaFineProgramma.InUnProcessoSuo",
+            {{VarRuolo, QString::fromStdString(ruolo)},
+             {VarFine, QString::fromStdString(fine)},
+             {VarBase, QString::fromStdString(base.Percorso())}},
+            opzioni);
+        a.ucciso = e.silenzioso || e.interrotto;
+        a.finito = !a.ucciso && e.normale && e.codice == 0;
+        a.testo = e.uscita + "\n(start \"" + nome + "\": " +
+                  (e.silenzioso   ? std::string("killed after a hang's bound in silence")
+                   : e.interrotto ? std::string("killed by the case")
+                                  : "ended with status " + std::to_string(e.codice) + (e.normale ? "" : " (crashed)")) +
+                  ")";
+        a.caselle = ProcessoFiglio::Righe(e.uscita, "BOX ");
+        for (const std::string& v : ProcessoFiglio::Righe(e.uscita, "VOCE ")) {
             const size_t spazio = v.find(' ');
             if (spazio != std::string::npos) a.voci[static_cast<int16_t>(std::atoi(v.c_str()))] = v.substr(spazio + 1);
         }
-        if (const auto r = ProcessoFiglio::Righe(a.esito, "REGISTRO_CAMBIO "); !r.empty()) a.registro = r.front();
-        if (const auto c = ProcessoFiglio::Righe(a.esito, "COMPAGNO "); !c.empty()) a.compagno = std::atoi(c.front().c_str());
-        a.scritto = !ProcessoFiglio::Righe(a.esito, "SCRIVE").empty();
+        if (const auto r = ProcessoFiglio::Righe(e.uscita, "REGISTRO_CAMBIO "); !r.empty()) a.registro = r.front();
+        if (const auto c = ProcessoFiglio::Righe(e.uscita, "COMPAGNO "); !c.empty()) a.compagno = std::atoi(c.front().c_str());
+        a.scritto = !ProcessoFiglio::Righe(e.uscita, "SCRIVE").empty();
         // A start killed leaves its companion to go with its pipes: the next start's must have the line alone.
-        if (a.esito.ucciso && a.compagno > 0) {
+        if (a.ucciso && a.compagno > 0) {
             EXPECT_TRUE(SupportoTest::AttendiFineProcesso(a.compagno));
         }
         return a;
@@ -237,10 +253,10 @@ protected:
     // the start said so in the one box of the change put back.
     void Ripristinato(const Cambio& c, const Immagine& prima) {
         const Avvio avvio = Esegui("avvio");
-        ASSERT_EQ(avvio.voci.size(), std::size(VociScritte)) << avvio.esito.testo;
+        ASSERT_EQ(avvio.voci.size(), std::size(VociScritte)) << avvio.testo;
         EXPECT_EQ(avvio.caselle, std::vector<std::string>{BoxRipristino(avvio, c, c.voceRipristinato)})
-            << avvio.esito.testo;
-        EXPECT_TRUE(avvio.esito.finito) << avvio.esito.testo;
+            << avvio.testo;
+        EXPECT_TRUE(avvio.finito) << avvio.testo;
         EXPECT_EQ(Registri(), std::vector<std::string>{});
         EXPECT_EQ(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "");
     }
@@ -267,11 +283,11 @@ TEST_P(UccisoDopoUnaTrama, IlProssimoAvvioLoRiportaIndietro) {
         relay->SpegniDopo(comando, 1);
         const Avvio ucciso = Esegui(c.ruolo, "", [&] { return relay->Passate(comando) >= dopo; });
         relay->spenta = false;
-        ASSERT_TRUE(ucciso.esito.ucciso) << ucciso.esito.testo;
-        ASSERT_EQ(relay->Passate(comando), dopo) << ucciso.esito.testo;
+        ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
+        ASSERT_EQ(relay->Passate(comando), dopo) << ucciso.testo;
         const Immagine tagliata = CentralinaTraGliAvvii::Leggi(base);
         EXPECT_NE(DifferenzeScritte(prima, tagliata), "") << "the change never reached the ECU";
-        ASSERT_EQ(Registri().size(), 1u) << ucciso.esito.testo;
+        ASSERT_EQ(Registri().size(), 1u) << ucciso.testo;
         ASSERT_NO_FATAL_FAILURE(Ripristinato(c, prima));
     }
 }
@@ -304,14 +320,14 @@ TEST_P(FineDuranteIlCambio, IlCambioFinisceEIlProssimoAvvioLoRiportaIndietro) {
     const Avvio finito = Esegui(c.ruolo, p.fine);
     relay->spenta = false;
     ecu->RifiutaScritture(0);
-    ASSERT_TRUE(finito.scritto) << finito.esito.testo;
-    EXPECT_TRUE(finito.esito.finito) << finito.esito.testo;
-    ASSERT_EQ(finito.voci.size(), std::size(VociScritte)) << finito.esito.testo;
+    ASSERT_TRUE(finito.scritto) << finito.testo;
+    EXPECT_TRUE(finito.finito) << finito.testo;
+    ASSERT_EQ(finito.voci.size(), std::size(VociScritte)) << finito.testo;
     // Refused by the ECU, or not answered.
     const std::string box = p.muta ? BoxTenuto(finito, 1067, 1063) : BoxTenuto(finito, 1066, c.voceMisto);
-    EXPECT_EQ(finito.caselle, std::vector<std::string>{box}) << finito.esito.testo;
+    EXPECT_EQ(finito.caselle, std::vector<std::string>{box}) << finito.testo;
     EXPECT_NE(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "") << "the change never reached the ECU";
-    ASSERT_EQ(Registri().size(), 1u) << finito.esito.testo;
+    ASSERT_EQ(Registri().size(), 1u) << finito.testo;
     ASSERT_NO_FATAL_FAILURE(Ripristinato(c, prima));
 }
 
@@ -338,14 +354,14 @@ TEST_P(ChiusoDuranteIlCambioIntero, NessunRegistroEIlCambioResta) {
     const Cambio& c = GetParam();
     const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
     const Avvio finito = Esegui(c.ruolo, "chiudi");
-    ASSERT_TRUE(finito.scritto) << finito.esito.testo;
-    EXPECT_TRUE(finito.esito.finito) << finito.esito.testo;
-    EXPECT_EQ(finito.caselle, std::vector<std::string>{}) << finito.esito.testo;
+    ASSERT_TRUE(finito.scritto) << finito.testo;
+    EXPECT_TRUE(finito.finito) << finito.testo;
+    EXPECT_EQ(finito.caselle, std::vector<std::string>{}) << finito.testo;
     EXPECT_EQ(Registri(), std::vector<std::string>{});
     const Immagine cambiata = CentralinaTraGliAvvii::Leggi(base);
     EXPECT_NE(DifferenzeScritte(prima, cambiata), "") << "the change never reached the ECU";
     const Avvio dopo = Esegui("avvio");
-    EXPECT_EQ(dopo.caselle, std::vector<std::string>{}) << dopo.esito.testo;
+    EXPECT_EQ(dopo.caselle, std::vector<std::string>{}) << dopo.testo;
     EXPECT_EQ(DifferenzeScritte(cambiata, CentralinaTraGliAvvii::Leggi(base)), "");
 }
 
@@ -365,16 +381,16 @@ TEST_F(RegistroCambio, IlRegistroAttendeLaSuaCentralina) {
     relay->SpegniDopo(CMD_WRITE_BLK3, 1);
     const Avvio ucciso = Esegui(Temperatura.ruolo, "", [&] { return relay->Passate(CMD_WRITE_BLK3) >= dopo; });
     relay->spenta = false;
-    ASSERT_TRUE(ucciso.esito.ucciso) << ucciso.esito.testo;
+    ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
     const auto registri = Registri();
-    ASSERT_EQ(registri.size(), 1u) << ucciso.esito.testo;
+    ASSERT_EQ(registri.size(), 1u) << ucciso.testo;
     const std::string registro = SupportoTest::LeggiFile(registri[0]);
 
     ASSERT_TRUE(relay->CambiaCentralina(altra->Dispositivo()));
     const Immagine altraPrima = CentralinaTraGliAvvii::Leggi(base);
     const Avvio suAltra = Esegui("avvio");
-    EXPECT_TRUE(suAltra.esito.finito) << suAltra.esito.testo;
-    EXPECT_TRUE(suAltra.caselle.empty()) << suAltra.esito.testo;
+    EXPECT_TRUE(suAltra.finito) << suAltra.testo;
+    EXPECT_TRUE(suAltra.caselle.empty()) << suAltra.testo;
     EXPECT_NE(suAltra.registro, registri[0]) << "the other ECU is taken for the one the record serves";
     EXPECT_EQ(DifferenzeScritte(altraPrima, CentralinaTraGliAvvii::Leggi(base)), "");
     EXPECT_EQ(Registri(), registri);
@@ -388,7 +404,7 @@ TEST_F(RegistroCambio, IlRegistroAttendeLaSuaCentralina) {
     relay->SpegniDopo(CMD_WRITE_BLK3, 1);
     const Avvio dinuovo = Esegui(Temperatura.ruolo, "", [&] { return relay->Passate(CMD_WRITE_BLK3) >= ancora; });
     relay->spenta = false;
-    ASSERT_TRUE(dinuovo.esito.ucciso) << dinuovo.esito.testo;
+    ASSERT_TRUE(dinuovo.ucciso) << dinuovo.testo;
     ASSERT_EQ(Registri().size(), 1u);
     const std::string percorso = Registri()[0];
     std::string cut = SupportoTest::LeggiFile(percorso);
@@ -397,7 +413,7 @@ TEST_F(RegistroCambio, IlRegistroAttendeLaSuaCentralina) {
     const Immagine tagliata = CentralinaTraGliAvvii::Leggi(base);
     const Avvio danneggiato = Esegui("avvio");
     EXPECT_EQ(danneggiato.caselle, std::vector<std::string>{danneggiato.voci.at(1055) + "|" + percorso + ".illeggibile"})
-        << danneggiato.esito.testo;
+        << danneggiato.testo;
     EXPECT_EQ(DifferenzeScritte(tagliata, CentralinaTraGliAvvii::Leggi(base)), "");
     EXPECT_EQ(SupportoTest::LeggiFile(percorso + ".illeggibile"), cut);
     EXPECT_FALSE(std::filesystem::exists(percorso));

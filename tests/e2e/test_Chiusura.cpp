@@ -8,15 +8,11 @@
 // made long: an end that waited on the pipe would take all of it, while one
 // that waits on nothing but a companion copy to go (3 s) takes far less than
 // half of it on a loaded machine.
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QProcess>
-#include <QtCore/QProcessEnvironment>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <csignal>
-#include <sys/prctl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +49,7 @@
 #include "switchover/FRM_ZEBCommutazione.h"
 #include "switchover/FRM_ZEBLambda.h"
 #include "e2e/AvvioE2e.h"
+#include "e2e/ProcessoFiglio.h"
 
 // A namespace of its own: the test sources are compiled together.
 namespace ChiusuraConAttesa {
@@ -178,7 +175,10 @@ TEST(ChiusuraProgramma, InUnProcessoSuo) {
     for (const Fine f : {Fine::CompagnoUcciso, Fine::CompagnoUccisoFinestraChiusa})
         if (modo == ModiFine[static_cast<int>(f)]) fine = f;
 
+    enum { Connessione, Apertura, Attesa, Conclusione } fase = Connessione;
     Piattaforma::Copione::Attiva(false);
+    // What the place opens and what its end shows: no box before.
+    const ProcessoFiglio::BoxAttesi attesi([&fase](QDialog*) { return fase >= Attesa; });
     ModMain::UscitaRichiesta = 0;
     ModMain::StatoConnessione = STATO_RICERCA;
     ModMain::Main(std::string(std::getenv(VarBase)) + "/bin");
@@ -189,7 +189,6 @@ TEST(ChiusuraProgramma, InUnProcessoSuo) {
     const pid_t compagno = ModPipe::PidProcessoCom();
     Annota("COMPAGNO " + std::to_string(compagno));
 
-    enum { Connessione, Apertura, Attesa, Conclusione } fase = Connessione;
     bool chiusa = false;
     QTimer regia;
     QObject::connect(&regia, &QTimer::timeout, [&] {
@@ -263,50 +262,21 @@ TEST_P(Chiusura, FinisceConZeroSenzaProcessiNeFileCambiati) {
     AvvioE2e::ImpostaSetCom(base, "[AttesaPipe_usec]", AttesaPipeMs * 1000);
     const auto prima = Contenuto(base.Percorso());
 
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(VarLuogo, GetParam().luogo);
-    env.insert(VarFine, ModiFine[static_cast<int>(GetParam().fine)]);
-    env.insert(VarBase, QString::fromStdString(base.Percorso()));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    // A run of this test ended from outside (ctest's time-out) ends the program too.
-    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=ChiusuraProgramma.InUnProcessoSuo")});
-    ASSERT_TRUE(p.waitForStarted(Lentezza::LimiteMs()));
-
     // Up to the end, however long a loaded machine takes to start, connect
-    // and open the place: the program's lines are passed on as they come, so
-    // that a run ended from outside shows how far it got. A program silent
-    // for a hang's bound (one sitting out the pipe wait) is ended.
-    QByteArray uscita;
-    bool fineData = false, ucciso = false;
-    QElapsedTimer silenzio;
-    silenzio.start();
-    while (p.state() != QProcess::NotRunning) {
-        p.waitForReadyRead(20);
-        const QByteArray nuova = p.readAll();
-        std::fwrite(nuova.constData(), 1, static_cast<size_t>(nuova.size()), stdout);
-        std::fflush(stdout);
-        uscita += nuova;
-        if (!nuova.isEmpty()) {
-            silenzio.restart();
-            SupportoTest::Progresso();
-        }
-        fineData = fineData || uscita.contains("FINE\n");
-        if (silenzio.elapsed() > Lentezza::LimiteMs()) {
-            ucciso = true;
-            p.kill();
-            p.waitForFinished(Lentezza::LimiteMs());
-        }
-    }
-    uscita += p.readAll();
-    const std::string testo = uscita.toStdString();
-    ASSERT_TRUE(fineData) << "the place never stood open\n" << testo;
-    EXPECT_FALSE(ucciso) << "the program never ended by itself\n" << testo;
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << testo;
-    EXPECT_EQ(p.exitCode(), 0) << testo;
+    // and open the place: a program silent for a hang's bound (one sitting
+    // out the pipe wait) is ended.
+    ProcessoFiglio::Opzioni opzioni;
+    opzioni.passaOltre = true;
+    const ProcessoFiglio::Esito e = ProcessoFiglio::Esegui(
+        "ChiusuraProgramma.InUnProcessoSuo", {{VarLuogo, GetParam().luogo},
+                                              {VarFine, ModiFine[static_cast<int>(GetParam().fine)]},
+                                              {VarBase, QString::fromStdString(base.Percorso())}},
+        opzioni);
+    const std::string& testo = e.uscita;
+    ASSERT_NE(testo.find("FINE\n"), std::string::npos) << "the place never stood open\n" << testo;
+    EXPECT_FALSE(e.silenzioso) << "the program never ended by itself\n" << testo;
+    EXPECT_TRUE(e.normale) << testo;
+    EXPECT_EQ(e.codice, 0) << testo;
 
     const size_t k = testo.find("COMPAGNO ");
     ASSERT_NE(k, std::string::npos) << testo;

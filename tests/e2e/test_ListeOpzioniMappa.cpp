@@ -2,8 +2,10 @@
 // percentages) on an ECU behind a serial line. A pick made from the keyboard
 // in the open list, with an arrow on the closed list or with the mouse wheel
 // is written once, with no box, and the ECU then holds it; a pick whose write
-// the ECU refuses is told once and the list shows the ECU's value again. The
-// view switch shows the view being written while its write is slow.
+// the ECU refuses is told once and the list shows the ECU's value again; a
+// pick that waits for the slot is written as it was made, whatever the list
+// shows meanwhile. The view switch shows the view being written while its
+// write is slow.
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QCheckBox>
@@ -11,11 +13,17 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckTrame.h"
+#include "link/ModBlckTransazioni.h"
+#include "link/ModPipe.h"
+#include "maps/OpzioniMappa.h"
 #include "maps/FRM_ZEBCarburazione.h"
 #include "maps/FrmMatrix.h"
+#include "shell/MDIFrm.h"
 #include "shell/MDIFrmIstanze.h"
 #include "e2e/DueCentraline.h"
 #include "e2e/SceltaLista.h"
@@ -35,17 +43,26 @@ struct Lista {
     std::function<QComboBox*()> combo;
     uint8_t scrittura; // the ECU command its write goes out with
     size_t blocco, valore; // where the ECU holds it
+    std::function<int32_t(int)> valoreVoce; // what the ECU holds for the list's item
 };
+
+int32_t Percentuale(QComboBox* c, int voce) {
+    return OpzioniMappa::PercentualeScelta(c->itemText(voce).toStdString()).value_or(-1);
+}
 
 std::vector<Lista> Liste() {
     return {
         {"EditorMoltiplicatore", SCHEDA_MAPPA, [] { return MDIFrm::IstanzaFrmMatrix0->cmbmultiplier; },
-         CMD_WRITE_BLK15, 15, 88},
-        {"EditorPercentuale4", SCHEDA_MAPPA, [] { return MDIFrm::IstanzaFrmMatrix0->cmbpercsec4; }, CMD_WRITE_BLK16, 16, 28},
+         CMD_WRITE_BLK15, 15, 88,
+         [](int voce) { return MDIFrm::IstanzaFrmMatrix0->ValoriMoltiplicatore.at(static_cast<size_t>(voce)); }},
+        {"EditorPercentuale4", SCHEDA_MAPPA, [] { return MDIFrm::IstanzaFrmMatrix0->cmbpercsec4; }, CMD_WRITE_BLK16, 16, 28,
+         [](int voce) { return Percentuale(MDIFrm::IstanzaFrmMatrix0->cmbpercsec4, voce); }},
         {"CarburazioneMoltiplicatore", SCHEDA_CARBURAZIONE,
-         [] { return MDIFrm::IstanzaFRM_ZEBCarburazione0->cmbmultiplier; }, CMD_WRITE_BLK15, 15, 88},
+         [] { return MDIFrm::IstanzaFRM_ZEBCarburazione0->cmbmultiplier; }, CMD_WRITE_BLK15, 15, 88,
+         [](int voce) { return MDIFrm::IstanzaFRM_ZEBCarburazione0->ValoriMoltiplicatore.at(static_cast<size_t>(voce)); }},
         {"CarburazionePercentuale", SCHEDA_CARBURAZIONE,
-         [] { return MDIFrm::IstanzaFRM_ZEBCarburazione0->cmbpercsec; }, CMD_WRITE_BLK16, 16, 13},
+         [] { return MDIFrm::IstanzaFRM_ZEBCarburazione0->cmbpercsec; }, CMD_WRITE_BLK16, 16, 13,
+         [](int voce) { return Percentuale(MDIFrm::IstanzaFRM_ZEBCarburazione0->cmbpercsec, voce); }},
     };
 }
 
@@ -110,6 +127,63 @@ TEST_P(ListeOpzioniMappa, OgniSceltaScrittaUnaVoltaERifiutataTornaAllaCentralina
     EXPECT_EQ(Differenze(prima, Leggi()), "");
     Lascia(4);
     EXPECT_EQ(c->currentIndex(), da);
+}
+
+// A pick made while the slot holds the list's own write waits, and is
+// written as it was made, whatever the list shows by then. Meanwhile the
+// ECU's value was changed by something else on the line, and the ECU refuses
+// the write in the slot: the list shows the ECU's value while the box about
+// the refusal stands; once it is answered the pick that waited goes out, and
+// the ECU holds it.
+TEST_P(ListeOpzioniMappa, SceltaInAttesaScrittaComeFatta) {
+    const Lista l = Liste().at(static_cast<size_t>(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(l.scheda));
+    QComboBox* c = l.combo();
+    ASSERT_TRUE(c->isVisible());
+    const int da = c->currentIndex();
+    ASSERT_GE(da, 0) << "the ECU's value is in the list";
+    const int prima = da + SceltaLista::PassoVerso(c, da);
+    const int poi = da + SceltaLista::PassoVerso(c, da, prima);
+    int altrove = 0;
+    while (altrove == da || altrove == poi) ++altrove;
+    ASSERT_LT(altrove, c->count());
+
+    // The link tick held, as a long exchange holds it: the ECU's value is
+    // changed on the line, the first pick's write stays in the slot, and the
+    // second pick waits behind it.
+    ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs()));
+    MDIFrm::Timer1Attivo = 1;
+    {
+        BloccoParametri b = TabellaBlocchi.at(l.blocco);
+        b.Valori.at(l.valore) = l.valoreVoce(altrove);
+        // Written as a procedure with its own record writes, outside any change.
+        ModBlck::ModoLineaDue modo;
+        EXPECT_EQ(ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione,
+                                                ModBlck::TramaDiBlocco(b, l.scrittura)),
+                  ModPipe::EsitoTransazione::Fatta);
+    }
+    const bool inAttesa = SceltaLista::Scegli(f, c, Modo::ListaAperta, prima - da) &&
+                          AttendiFinche([] { return ModMain::RichiestaPendente != 0; }, Lentezza::LimiteMs());
+    const bool seconda = inAttesa && SceltaLista::Scegli(f, c, Modo::ListaAperta, poi - prima);
+    ecuB->RifiutaScritture(0xFB, 0, 1);
+    bool boxVisto = false, mostrataAltrove = false;
+    Piattaforma::Copione::ImpostaFinestraAperta([&] {
+        if (std::exchange(boxVisto, true)) return;
+        mostrataAltrove = AttendiFinche([&] { return c->currentIndex() == altrove; }, Lentezza::LimiteMs());
+    });
+    MDIFrm::Timer1Attivo = 0;
+    ASSERT_TRUE(inAttesa) << "the first pick was never posted";
+    ASSERT_TRUE(seconda);
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
+    ASSERT_TRUE(boxVisto) << "the refusal was never told";
+    EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), 1u) << TestiBox();
+    EXPECT_TRUE(mostrataAltrove) << "while its box stood the list never showed what the ECU held";
+    EXPECT_EQ(c->currentIndex(), poi);
+    Riconnetti();
+    Lascia(4);
+    EXPECT_EQ(c->currentIndex(), poi) << "the ECU holds another value than the pick that waited";
 }
 
 INSTANTIATE_TEST_SUITE_P(DueCentraline, ListeOpzioniMappa, ::testing::Range(0, static_cast<int>(Liste().size())),

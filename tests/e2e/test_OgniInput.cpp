@@ -10,9 +10,6 @@
 // The reconnect group starts the input on ECU A where a wait can stand (an
 // open list, a value entry), connects to ECU B, then ends it: nothing reaches
 // B and one box says so.
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QProcess>
-#include <QtCore/QProcessEnvironment>
 #include <QtCore/QTimer>
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -80,6 +77,7 @@
 #include "e2e/AvvioE2e.h"
 #include "e2e/DueCentraline.h"
 #include "e2e/ImmagineCentralina.h"
+#include "e2e/ProcessoFiglio.h"
 
 // A namespace of its own: the test sources are compiled together.
 namespace OgniInputProva {
@@ -1058,6 +1056,10 @@ TEST(OgniInputProgramma, InUnProcessoSuo) {
     const std::vector<Cella> celle = CelleDellaParte(gruppo, k, n);
     ASSERT_FALSE(celle.empty()) << gruppo << " " << parte;
     Piattaforma::Copione::Attiva(false);
+    // The message boxes `Box` answers (each cell counts them) and the axis
+    // editor the cells work in.
+    const ProcessoFiglio::BoxAttesi attesi(
+        [](QDialog* d) { return qobject_cast<QMessageBox*>(d) || dynamic_cast<FrmChangeAxis*>(d); });
     Box box;
     // No test context: every event runs in the one the program gives it.
     ModMain::GenerazioneContesto = ModMain::GenerazioneNessuna;
@@ -1091,35 +1093,15 @@ TEST(OgniInputProgramma, InUnProcessoSuo) {
 class OgniInput : public ::testing::TestWithParam<ParteDellaTabella> {};
 
 TEST_P(OgniInput, ScrittoUnaVoltaSenzaBox) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(VarGruppo, QString::fromStdString(GetParam().gruppo));
-    env.insert(VarParte, QStringLiteral("%1/%2").arg(GetParam().k).arg(GetParam().n));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=OgniInputProgramma.InUnProcessoSuo")});
-    ASSERT_TRUE(p.waitForStarted(Lentezza::LimiteMs()));
     // However long the part takes while the child goes on; a child silent for
     // a hang's bound is ended (it ends itself by then: the same bound).
-    QByteArray uscita;
-    QElapsedTimer silenzio;
-    silenzio.start();
-    while (p.state() != QProcess::NotRunning) {
-        p.waitForReadyRead(50);
-        const QByteArray nuova = p.readAll();
-        if (!nuova.isEmpty()) {
-            uscita += nuova;
-            silenzio.restart();
-            SupportoTest::Progresso();
-        } else if (silenzio.elapsed() > Lentezza::LimiteMs()) {
-            p.kill();
-            p.waitForFinished(Lentezza::LimiteMs());
-        }
-    }
-    uscita += p.readAll();
-    const std::string testo = uscita.toStdString();
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << testo;
-    EXPECT_EQ(p.exitCode(), 0) << testo;
+    const ProcessoFiglio::Esito e = ProcessoFiglio::Esegui(
+        "OgniInputProgramma.InUnProcessoSuo",
+        {{VarGruppo, QString::fromStdString(GetParam().gruppo)},
+         {VarParte, QStringLiteral("%1/%2").arg(GetParam().k).arg(GetParam().n)}});
+    const std::string& testo = e.uscita;
+    EXPECT_TRUE(e.normale) << testo;
+    EXPECT_EQ(e.codice, 0) << testo;
     EXPECT_NE(testo.find("[  PASSED  ] 1 test"), std::string::npos) << testo;
     if (std::getenv("MONDARO_OGNI_INPUT_TABELLA")) std::printf("%s", testo.c_str());
 }

@@ -6,16 +6,13 @@
 // the next start: a calibration's, a firmware update's cut at its restart, a
 // configuration load's. A lost reply to the connect's probe of the name block
 // never makes the calibrated ECU another one.
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QProcess>
-#include <QtCore/QProcessEnvironment>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <csignal>
-#include <sys/prctl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +23,8 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
+#include <sstream>
 
 #include "calibration/FrmAutoTuning.h"
 #include "calibration/MDIFrmTaratura.h"
@@ -65,23 +64,44 @@ constexpr double Accelerazione = 20.0;
 const char* const VarRuolo = "MONDARO_RIPRISTINO_RUOLO";
 const char* const VarBase = "MONDARO_RIPRISTINO_BASE";
 
-using ProcessoFiglio::Annota;
+void Annota(const std::string& riga) {
+    std::printf("%s\n", riga.c_str());
+    std::fflush(stdout);
+}
 
-using ProcessoFiglio::SuUnaRiga;
+// A box's text on one line.
+std::string SuUnaRiga(std::string t) {
+    for (size_t k = 0; (k = t.find("\r\n", k)) != std::string::npos;) t.replace(k, 2, "|");
+    for (char& c : t)
+        if (c == '\n' || c == '\r') c = '|';
+    return t;
+}
 
 // Dictionary entries a case compares the boxes with, written out by each start.
 constexpr int16_t VociScritte[] = {ModTaratura::VoceIdentitaNonLetta, 1034, 1035, 948, 991};
 
+// Block 2 as the ECU last answered: commanded to gas (value 0) and, with
+// `riportato`, reporting this fuel (value 1).
+bool GasComandato(std::optional<int32_t> riportato = std::nullopt) {
+    BloccoParametri b = TabellaBlocchi.at(2);
+    ModBlck::DecodificaBlocco(b.UltimaRisposta, b);
+    return b.Valori.size() > 1 && b.Valori[0] == 3 && (!riportato || b.Valori[1] == *riportato);
+}
+
 // One start of the program, as a person runs it, in the process a case
-// started: every box is written out and answered with OK. Its role:
+// started: every box is written out and answered with OK, a question with
+// its safe answer (so that one no case expects ends the start at once, its
+// text written out). Its role:
 // "uccidi" starts a calibration and kills the companion at step 5, its box
-// answered (the program then ends itself); "termina" ends the program by
+// answered (the program then ends itself); "uccidigas" the same once step 5
+// has read block 2 back commanded to gas; "termina" ends the program by
 // SIGTERM at step 5; "chiudi5" closes the main window at step 5; "chiudi"
 // closes it while the start-up connect is at work on the ECU it found;
 // "avvio" connects and closes once a box has been answered; "fermo" closes
-// once connected with the link idle; "avvia" then presses Start on the
-// calibration page and closes once the link is idle again, the page's message
-// written out; "aggiorna" asks for the firmware update on the firmware page
+// once connected with the link idle; "avvia" then, once the ECU shows itself
+// commanded to gas and still on petrol, presses Start on the calibration page
+// and closes once the link is idle again, the page's message written out;
+// "aggiorna" asks for the firmware update on the firmware page
 // and programs the image the program carries (the case ends it).
 TEST(RipristinoProgramma, InUnProcessoSuo) {
     const char* r = std::getenv(VarRuolo);
@@ -89,16 +109,38 @@ TEST(RipristinoProgramma, InUnProcessoSuo) {
     const std::string ruolo = r;
     const std::string base = std::getenv(VarBase);
     Piattaforma::ImpostaAcceleratoreOrologio(Accelerazione);
-    MDIFrm::MDIForm* f = ProcessoFiglio::AvviaProgramma(base);
+    DevLister::RadiceSysfs = base + "/sys";
+    Piattaforma::Copione::Attiva(false);
+    // The boxes it answers: those with OK.
+    const ProcessoFiglio::BoxAttesi attesi([](QDialog* d) {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        return box && box->button(QMessageBox::Ok);
+    });
+    ModMain::UscitaRichiesta = 0;
+    ModMain::StatoConnessione = STATO_RICERCA;
+    ModMain::Main(base + "/bin");
+    MDIFrm::MDIForm* f = ModMain::FinestraAvviata();
     ASSERT_NE(f, nullptr);
+    f->resize(1024, 640);
+    f->show();
     Annota("ATTESO " + SuUnaRiga(ModMain::TestoVoce(ModTaratura::VoceTaraturaInterrotta) + "\r\n\r\n" +
                                  ModMain::TestoVoce(ModTaratura::VoceRipristinoCompleto)));
     for (const int16_t v : VociScritte) Annota("VOCE " + std::to_string(v) + " " + SuUnaRiga(ModMain::TestoVoce(v)));
     Annota("COMPAGNO " + std::to_string(ModPipe::PidProcessoCom()));
     bool avviata = false, tagliata = false, connesso = false, chiusa = false;
+    int caselle = 0;
     // "avvia" and "aggiorna": the button pressed, then the next one.
     int passo = 0;
-    ProcessoFiglio::EseguiProgramma([&](int caselle) {
+    QTimer regia;
+    QObject::connect(&regia, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                Annota("BOX " + SuUnaRiga(box->text().toStdString()));
+                ++caselle;
+                if (QAbstractButton* ok = box->button(QMessageBox::Ok)) QTest::mouseClick(ok, Qt::LeftButton);
+                else if (QAbstractButton* annulla = box->escapeButton()) QTest::mouseClick(annulla, Qt::LeftButton);
+                else box->reject();
+            }
         const bool fermo = ModMain::StatoConnessione == STATO_CONNESSO && MDIFrm::Timer1Attivo == 0;
         connesso = connesso || fermo;
         if (chiusa) return;
@@ -110,12 +152,14 @@ TEST(RipristinoProgramma, InUnProcessoSuo) {
             return;
         }
         if (ruolo == "avvia") {
-            if (fermo && passo == 0) {
+            if (fermo && passo == 0 && GasComandato(0)) {
                 passo = 1;
                 MDIFrm::Finestra->SelezioneScheda(SCHEDA_AUTOTARATURA);
                 SupportoTest::Clic(MDIFrm::IstanzaFrmAutoTuning->CmdCalStart);
-            } else if (passo == 1 && ModMain::AvvioTaratura == 0 && (fermo || ModTaratura::PassoTaratura > 0)) {
-                // Idle again, or a run under way (it is ended with the window).
+            } else if (passo == 1 && ModMain::AvvioTaratura == 0 && ModMain::RichiestaPendente == 0 &&
+                       (fermo || ModTaratura::PassoTaratura > 0)) {
+                // Idle again with nothing left to send, or a run under way (it
+                // is ended with the window).
                 Annota("TARATURA " + SuUnaRiga(MDIFrm::IstanzaFrmAutoTuning->LblCalMsg_->text().toStdString()));
                 Annota("PASSO " + std::to_string(ModTaratura::PassoTaratura));
                 chiusa = true;
@@ -152,13 +196,20 @@ TEST(RipristinoProgramma, InUnProcessoSuo) {
             ModTaratura::PassoTaratura = 0;
             ModMain::AvvioTaratura = 1;
         }
-        if (!tagliata && ModTaratura::PassoTaratura == 5 && ModMain::StatoConnessione == STATO_TARATURA) {
+        if (!tagliata && ModTaratura::PassoTaratura == 5 && ModMain::StatoConnessione == STATO_TARATURA &&
+            (ruolo != "uccidigas" || GasComandato())) {
             tagliata = chiusa = true;
             if (ruolo == "termina") ::raise(SIGTERM);
             else if (ruolo == "chiudi5") f->close();
             else ::kill(ModPipe::PidProcessoCom(), SIGKILL);
         }
     });
+    regia.start(5);
+    const int esito = QApplication::exec();
+    regia.stop();
+    Annota("USCITA " + std::to_string(esito));
+    ModMain::ChiudiAvvio();
+    Piattaforma::Copione::Attiva(true);
 }
 
 // What one start wrote out: the boxes, the text of the box that says the ECU
@@ -174,17 +225,30 @@ struct Avvio {
     bool finito = false; // its process ended by itself with status 0
 };
 
-// `uccidi`, when given: the start is killed as soon as it holds.
+// `uccidi`, when given: the start is killed as soon as it holds. Its lines
+// are passed on as they come, so that a run ended from outside shows how far
+// it got.
 Avvio Esegui(const SupportoTest::CartellaBase& base, const std::string& ruolo,
              const std::function<bool()>& uccidi = nullptr) {
-    const ProcessoFiglio::Esito e = ProcessoFiglio::Esegui(
-        "RipristinoProgramma.InUnProcessoSuo",
-        {{VarRuolo, QString::fromStdString(ruolo)}, {VarBase, QString::fromStdString(base.Percorso())}}, ruolo, uccidi);
-    const bool ucciso = e.ucciso;
+    Annota("---- start: " + ruolo);
+    ProcessoFiglio::Opzioni opzioni;
+    opzioni.passaOltre = true;
+    opzioni.basta = uccidi;
+    const ProcessoFiglio::Esito e =
+        ProcessoFiglio::Esegui("RipristinoProgramma.InUnProcessoSuo",
+                               {{VarRuolo, QString::fromStdString(ruolo)}, {VarBase, QString::fromStdString(base.Percorso())}},
+                               opzioni);
+    const std::string& uscita = e.uscita;
     Avvio a;
-    a.testo = e.testo;
-    a.finito = e.finito;
-    for (const std::string& s : e.righe) {
+    const bool ucciso = e.silenzioso || e.interrotto;
+    a.testo = uscita + "\n(start \"" + ruolo + "\": " +
+              (e.silenzioso   ? std::string("killed after a hang's bound in silence, it never ended by itself")
+               : e.interrotto ? std::string("killed by the case")
+                              : "ended with status " + std::to_string(e.codice) + (e.normale ? "" : " (crashed)")) +
+              ")";
+    a.finito = !ucciso && e.normale && e.codice == 0;
+    std::istringstream righe(uscita);
+    for (std::string s; std::getline(righe, s);) {
         if (s.rfind("BOX ", 0) == 0) a.caselle.push_back(s.substr(4));
         if (s.rfind("ATTESO ", 0) == 0) a.atteso = s.substr(7);
         if (s.rfind("TARATURA ", 0) == 0) a.taratura = s.substr(9);
@@ -337,19 +401,22 @@ struct Banco {
     }
 };
 
-// A calibration cut at step 5 (its record left), then starts whose connect
-// gets no reply to its probe of the name block. Never answered: the ECU is
-// told as not read whole, which ECU it is stays unknown, so nothing is
-// written back, the record stays byte for byte and Start starts no run and
-// says why; the ECU holds what the cut left. Lost once: the probe is asked
-// again, and the restore puts the ECU back as it was before the calibration.
+// A calibration cut at step 5 once it has commanded the ECU to gas (its
+// record left; the reducer stays cold, so the ECU stays commanded to gas and
+// on petrol), then starts whose connect gets no reply to its probe of the name
+// block. Never answered: the ECU is told as not read whole, which ECU it is
+// stays unknown, so nothing is written back, the record stays byte for byte,
+// and Start, pressed with the ECU switching to gas, writes nothing, starts no
+// run and says why; the ECU holds what the cut left. Lost once, the probe is
+// asked again, and the restore puts the ECU back as it was before the
+// calibration, with its own box only.
 TEST(SondaSenzaRisposta, LaCentralinaTarataNonDiventaUnAltra) {
     constexpr uint8_t LetturaBlocco18 = 0x51; // block 18's read, its probe's too
-    Banco b({"Motore=caldo"});
+    Banco b({"Motore=freddo"});
     RelayCorrotto& relay = *b.relay;
     const ImmagineEcu prima = LeggiEcu(b.base);
 
-    const Avvio tagliata = Esegui(b.base, "uccidi");
+    const Avvio tagliata = Esegui(b.base, "uccidigas");
     ASSERT_EQ(Registri(b.base), 1u) << tagliata.testo;
     const ImmagineEcu dopoIlTaglio = LeggiEcu(b.base);
     ASSERT_NE(dopoIlTaglio, prima);

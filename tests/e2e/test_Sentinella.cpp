@@ -3,7 +3,6 @@
 // that keeps making progress is never ended however long it runs, and a
 // failed run prints the command that runs the same cases again in the same
 // order. The child's cases are disabled: they run only when asked for.
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <gtest/gtest.h>
@@ -17,50 +16,11 @@
 
 #include "support/Lentezza.h"
 #include "support/SupportoTest.h"
+#include "e2e/ProcessoFiglio.h"
 
 namespace {
 
-struct Esito {
-    std::string uscita;
-    int codice = -1;
-    bool normale = false;
-};
-
-// Runs `processo` to its end: as long as it prints, it is waited for; one
-// silent for a hang's bound is ended.
-Esito Esegui(QProcess& processo) {
-    processo.setProcessChannelMode(QProcess::MergedChannels);
-    Esito e;
-    if (!processo.waitForStarted(Lentezza::LimiteMs())) return e;
-    QElapsedTimer silenzio;
-    silenzio.start();
-    while (processo.state() != QProcess::NotRunning) {
-        processo.waitForReadyRead(100);
-        const QByteArray nuova = processo.readAll();
-        if (!nuova.isEmpty()) {
-            e.uscita += nuova.toStdString();
-            silenzio.restart();
-            SupportoTest::Progresso();
-        } else if (silenzio.elapsed() > Lentezza::LimiteMs()) {
-            processo.kill();
-            processo.waitForFinished(Lentezza::LimiteMs());
-        }
-    }
-    e.uscita += processo.readAll().toStdString();
-    e.normale = processo.exitStatus() == QProcess::NormalExit;
-    e.codice = processo.exitCode();
-    return e;
-}
-
-// This executable with these arguments and further variables.
-Esito EseguiQuesto(const QStringList& argomenti, const std::vector<std::pair<QString, QString>>& variabili) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const auto& [k, v] : variabili) env.insert(k, v);
-    p.setProcessEnvironment(env);
-    p.start(QCoreApplication::applicationFilePath(), argomenti);
-    return Esegui(p);
-}
+using ProcessoFiglio::EseguiQuesto;
 
 // The cases a run started, in order.
 std::vector<std::string> CasiAvviati(const std::string& uscita) {
@@ -147,8 +107,9 @@ TEST(Sentinella, ComandoStampatoRipeteGliStessiCasi) {
     for (const char* v : {VarFallisce, "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_FILTER"})
         env.remove(QString::fromLatin1(v));
     sh.setProcessEnvironment(env);
+    sh.setProcessChannelMode(QProcess::MergedChannels);
     sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromStdString(comando)});
-    const auto di_nuovo = Esegui(sh);
+    const auto di_nuovo = ProcessoFiglio::Segui(sh);
     EXPECT_EQ(di_nuovo.codice, 1) << di_nuovo.uscita;
     EXPECT_EQ(CasiAvviati(di_nuovo.uscita), casi) << comando << "\n" << di_nuovo.uscita;
     EXPECT_NE(di_nuovo.uscita.find(nota + comando + "\n"), std::string::npos) << di_nuovo.uscita;

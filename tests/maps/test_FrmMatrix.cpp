@@ -8,6 +8,7 @@
 #include "maps/EditorMappa.h"
 #include "maps/MarcaControllo.h"
 #include "platform/TrovaFigli.h"
+#include "support/GiornaleCompagno.h"
 
 namespace {
 
@@ -246,6 +247,48 @@ TEST_F(EditorCompleto, InterruttoreVistaTieneLaSceltaMentreLaScritturaAttende) {
     ModMain::RichiestaPendente.Svuota();
     f.AggiornaCursMappa();
     EXPECT_FALSE(f.ChkSIM->isChecked());
+}
+
+// The view switch writes the threshold table; a map-0 edit after it sends
+// only what it changes: one cell, one frame (its chunk). A table byte changed
+// in place goes with the next map write, and only with that one.
+TEST_F(EditorCompleto, DopoIlCambioDiVistaUnaCellaUnaTrama) {
+    FrmMatrix& f = Mostra(0);
+    // The map and table frames the companion was sent since the last call.
+    auto trame = [this] {
+        EXPECT_EQ(Invia(0xE1, ""), ModPipe::EsitoTransazione::Fatta);
+        int n = 0;
+        for (const auto& p : DividiGiornale(ModPipe::DatiRispostaPipe))
+            n += p.codice == PIPE_ECU_FRAME && (p.Comando() == CMD_WRITE_MAP || p.Comando() == CMD_WRITE_SOGLIE);
+        return n;
+    };
+    int valore = 200;
+    auto cella = [&] {
+        Seleziona(f.GrdInj, 10, 10, 10, 10);
+        InvioConDialogo(f.GrdInj, 3, QString::number(valore++));
+        ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
+        EseguiPendente();
+    };
+    f.AggiornaCursMappa();
+    const bool ridotta = f.ChkSIM->isChecked();
+    f.ChkSIM->setChecked(!ridotta);
+    f.AggiornaCursMappa();
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_SELECT_MAP0_EDITOR);
+    EseguiPendente();
+    PaginaMappa p{};
+    TabellaSoglie ecu{};
+    ASSERT_EQ(ModBlck::LeggiMappaEcu(p, ecu), ModPipe::EsitoTransazione::Fatta);
+    ASSERT_EQ((ecu[15] & 0x08) != 0, !ridotta);
+    trame();
+
+    ASSERT_NO_FATAL_FAILURE(cella());
+    EXPECT_EQ(trame(), 1);
+    ModMain::MatSoglie[14] ^= 0x01;
+    ASSERT_NO_FATAL_FAILURE(cella());
+    EXPECT_EQ(trame(), 2);
+    ASSERT_NO_FATAL_FAILURE(cella());
+    EXPECT_EQ(trame(), 1);
+    EXPECT_EQ(PaginaEcu(0)[9][9], valore - 1);
 }
 
 TEST_F(EditorCompleto, OpzioniInAttesaDiventanoRichieste) {

@@ -33,6 +33,7 @@
 #include "obd/ObdCodiciErrore.h"
 #include "obd/ObdConversioni.h"
 #include "platform/TrovaFigli.h"
+#include "support/SpuntaLeggibile.h"
 #include "support/ClicProva.h"
 #include "support/TastiProva.h"
 #include "support/RichiestaProva.h"
@@ -183,6 +184,18 @@ TEST_F(PaginaObd, SelettoriDaiBlocchi) {
     // The page's own selections are not taken for the user's.
     f->AggiornaVisualizzazione();
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
+}
+
+// Every check box of the page keeps its light label on the dark page, and
+// its tick reads: dark on the box's light ground, not the label's grey.
+TEST_F(PaginaObd, CaselleSpuntateSiLeggono) {
+    const auto caselle = f->findChildren<QCheckBox*>();
+    ASSERT_GE(caselle.size(), 7);
+    for (QCheckBox* c : caselle) {
+        SCOPED_TRACE(c->objectName().toStdString());
+        EXPECT_EQ(c->palette().color(QPalette::Active, QPalette::WindowText), QColor(0xD8, 0xD8, 0xD8));
+        EXPECT_GT(SupportoTest::ContrastoSpunta(c), 150);
+    }
 }
 
 TEST_F(PaginaObd, ListeDaConfigScale) {
