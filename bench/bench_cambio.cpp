@@ -72,9 +72,9 @@ class Conta final : public ModBlck::OsservatoreCambio {
 public:
     ModBlck::OsservatoreCambio* inoltra = nullptr;
     int trame = 0;
-    void PrimaDellaTrama(const ModBlck::CambioInTrame& c, const ModBlck::TramaDelCambio& t) override {
+    bool PrimaDellaTrama(const ModBlck::CambioInTrame& c, const ModBlck::TramaDelCambio& t) override {
         ++trame;
-        if (inoltra) inoltra->PrimaDellaTrama(c, t);
+        return !inoltra || inoltra->PrimaDellaTrama(c, t);
     }
     void CambioFinito(const ModBlck::CambioInTrame& c) override {
         if (inoltra) inoltra->CambioFinito(c);

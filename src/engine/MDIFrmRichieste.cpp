@@ -196,11 +196,13 @@ bool Passo(EsitoPasso esito, int16_t voce = VoceFallimento) {
         MostraCambioInterrotto();
         return false;
     }
-    if (esito.Perche() == EsitoPasso::NonInviato && (voce == VoceFallimento || voce == VoceBlocco || voce == VoceMappa))
+    const ModBlck::CambioInTrame* c = ModBlck::CambioInTrame::Attuale();
+    // A frame its record could not guard was not sent: the record's box told why.
+    const bool detto = esito.Perche() == EsitoPasso::Detto || (c && c->Causa().Perche() == EsitoPasso::Detto);
+    if (!detto && esito.Perche() == EsitoPasso::NonInviato &&
+        (voce == VoceFallimento || voce == VoceBlocco || voce == VoceMappa))
         voce = ModMain::VoceLineaOccupata;
-    const bool detto = esito.Perche() == EsitoPasso::Detto;
-    if (const ModBlck::CambioInTrame* c = ModBlck::CambioInTrame::Attuale();
-        c && c->Fase() == ModBlck::FaseCambio::PrimaInSospeso) {
+    if (c && c->Fase() == ModBlck::FaseCambio::PrimaInSospeso) {
         // Told when the request ends, unless a later step of it writes the
         // first frame back and the box says what the ECU then holds.
         richiesta->detta = false;

@@ -57,19 +57,20 @@ void AggiungiRestoDellaPagina(std::vector<ModBlck::TramaDelCambio>& trame, const
 
 class Registratore final : public ModBlck::OsservatoreCambio {
 public:
-    void PrimaDellaTrama(const ModBlck::CambioInTrame& cambio, const ModBlck::TramaDelCambio& trama) override {
+    bool PrimaDellaTrama(const ModBlck::CambioInTrame& cambio, const ModBlck::TramaDelCambio& trama) override {
         // A record that could not be written was named once for the change.
-        if (nonScritto_) return;
+        if (nonScritto_) return false;
         // The record on the disk already guards this frame and those before it.
         auto scritta = [this](const ModBlck::TramaDelCambio& t) {
             return std::find(scritte_.begin(), scritte_.end(), t) != scritte_.end();
         };
-        if (scritta(trama) && std::all_of(cambio.Trame().begin(), cambio.Trame().end(), scritta)) return;
+        if (scritta(trama) && std::all_of(cambio.Trame().begin(), cambio.Trame().end(), scritta)) return true;
         CambioRegistrato r{cambio.Codice(), cambio.Trame()};
         r.trame.push_back(trama);
         AggiungiRestoDellaPagina(r.trame, trama);
         nonScritto_ = !ScriviRegistroCambio(r);
         if (!nonScritto_) scritte_ = std::move(r.trame);
+        return !nonScritto_;
     }
     void CambioFinito(const ModBlck::CambioInTrame& cambio) override {
         nonScritto_ = false;

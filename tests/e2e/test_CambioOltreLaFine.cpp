@@ -17,6 +17,10 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -61,7 +65,7 @@ const char* const VarFine = "MONDARO_CAMBIO_FINE";
 const char* const VarBase = "MONDARO_CAMBIO_BASE";
 
 // Entries the cases compose the boxes from, written out by each start.
-constexpr int16_t VociScritte[] = {882, 1050, 1051, 1052, 1053, 1054, 1055, 1056, 1058, 1063, 1066, 1067};
+constexpr int16_t VociScritte[] = {882, 990, 1050, 1051, 1052, 1053, 1054, 1055, 1056, 1058, 1063, 1066, 1067};
 
 using ProcessoFiglio::Annota;
 
@@ -417,6 +421,29 @@ TEST_F(RegistroCambio, IlRegistroAttendeLaSuaCentralina) {
     EXPECT_EQ(DifferenzeScritte(tagliata, CentralinaTraGliAvvii::Leggi(base)), "");
     EXPECT_EQ(SupportoTest::LeggiFile(percorso + ".illeggibile"), cut);
     EXPECT_FALSE(std::filesystem::exists(percorso));
+}
+
+// The record's folder cannot be written (made immutable, where the file
+// system can): the change's first frame is not sent, the one box names the
+// folder, the ECU holds what it held and no record is left.
+TEST_F(RegistroCambio, SenzaIlRegistroNessunaTramaParte) {
+    const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
+    const int fd = ::open(base.File("Tune").c_str(), O_RDONLY | O_DIRECTORY);
+    int attributi = 0;
+    ::ioctl(fd, FS_IOC_GETFLAGS, &attributi);
+    attributi |= FS_IMMUTABLE_FL;
+    const bool bloccata = ::ioctl(fd, FS_IOC_SETFLAGS, &attributi) == 0;
+    const Avvio a = bloccata ? Esegui(Temperatura.ruolo) : Avvio{};
+    attributi &= ~FS_IMMUTABLE_FL;
+    ::ioctl(fd, FS_IOC_SETFLAGS, &attributi);
+    ::close(fd);
+    if (!bloccata) GTEST_SKIP() << "this file system cannot make a folder immutable";
+    ASSERT_TRUE(a.scritto) << a.testo;
+    EXPECT_TRUE(a.finito) << a.testo;
+    ASSERT_EQ(a.voci.size(), std::size(VociScritte)) << a.testo;
+    EXPECT_EQ(a.caselle, std::vector<std::string>{a.voci.at(990) + "|" + base.File("Tune")}) << a.testo;
+    EXPECT_EQ(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "");
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
 }
 
 } // namespace CambioOltreLaFine
