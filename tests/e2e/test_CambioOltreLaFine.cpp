@@ -7,7 +7,8 @@
 // ends first and its box shows before the program ends; what it could not put
 // back (its write-back refused, the line gone silent) the next start puts
 // back; one the ECU took whole leaves no record and stays. Another ECU
-// connected first gets nothing and the record waits.
+// connected first gets nothing and the record waits. With no record the
+// change sends nothing.
 // The switchover temperature (block 3, then the gas-pressure compensation
 // table) and a map edit over five chunks.
 #include <QtCore/QTimer>
