@@ -307,10 +307,11 @@ namespace {
 // it began on the ECU that change left; the change's write-back then takes
 // the ECU to where it was before the change, where done first it would be
 // written over. The load's note writes nothing and comes last, so the last
-// box says what the technician must still do. A reconnect that did not connect drops this
-// run's mark; the records wait for their ECU. While the program ends none of
-// them runs, whenever the end was asked (the ones before may have waited on
-// the ECU): no box could say what it wrote or why a record went.
+// box says what the technician must still do. A reconnect that did not
+// connect drops this run's mark; the records wait for their ECU. While the
+// program ends none of them starts, whenever the end was asked (the ones
+// before may have waited on the ECU): no box could say what it wrote or why a
+// record went.
 void RegistriDopoConnessione(ServiziInterfaccia& ui) {
     if (ModMain::StatoConnessione != STATO_CONNESSO) {
         ModMain::RipristinoTaratura = 0.0;

@@ -39,9 +39,9 @@ bool CambioInScrittura();
 // At a connect, what a change of several frames cut off left for this ECU
 // (its record, never another ECU's): its frames written back newest first,
 // read back, and told with the box a cut shows, naming the change; the record
-// goes once told, unless what the ECU holds could not be read (the next
-// connect tries again). A record that cannot be read whole is set aside and
-// named.
+// goes once told, unless the program is ending with the change not put back
+// (`ModMain::RegistroTenuto`). A record that cannot be read whole is set
+// aside and named.
 void CambioNonFinito();
 
 } // namespace MDIFrm
