@@ -14,7 +14,6 @@
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QComboBox>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <csignal>
@@ -53,7 +52,6 @@
 #include "e2e/CentralinaTraGliAvvii.h"
 #include "e2e/ImmagineCentralina.h"
 #include "e2e/ProcessoFiglio.h"
-#include "e2e/SceltaLista.h"
 #include "e2e/ScritturaTagliata.h"
 
 namespace CambioOltreLaFine {
@@ -113,12 +111,9 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
             // The page shown and read, the link idle again.
             if (!fermo || tick - tickPagina < 6) return;
             fase = Fase::Scrittura;
-            if (ruolo == "mappa") {
-                ScritturaTagliataComune::PrimaRigaSu();
-            } else {
-                QComboBox* c = MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp;
-                SceltaLista::Scegli(f, c, SceltaLista::Modo::Freccia, SceltaLista::PassoVerso(c, c->currentIndex()));
-            }
+            Annota("CAMBIA");
+            if (ruolo == "mappa") ScritturaTagliataComune::PrimaRigaSu();
+            else ScritturaTagliataComune::TemperaturaDiCommutazione(f);
             richiesta = ModMain::RichiestaPendente;
             Annota("RICHIESTA " + std::to_string(richiesta));
             return;
