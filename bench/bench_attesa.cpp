@@ -23,6 +23,7 @@
 
 #include "AttesaEventi.h"
 #include "BaseSpedita.h"
+#include "PrincipaleQt.h"
 #include "core/ModMainCodiceOperatore.h"
 #include "link/ModMainStatoLinea.h"
 #include "maps/EditorMappa.h"
@@ -159,12 +160,4 @@ void CodiceOperatore(benchmark::State& stato) {
 BENCHMARK(ValoreMappa)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(CodiceOperatore)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    Piattaforma::Applicazione app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return EseguiBenchmarkQt(argc, argv); }

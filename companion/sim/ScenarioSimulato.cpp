@@ -59,6 +59,12 @@ bool ScenarioSimulato::Leggi(const std::string& chiave, const std::string& valor
         mem10 = v == "1";
     } else if (chiave == "contenuto") {
         contenutoAltro = v == "altro";
+    } else if (chiave == "matricola") {
+        try {
+            matricola = std::stoi(v);
+        } catch (...) {
+            return false;
+        }
     } else if (chiave == "motore") {
         motoreFermo = v == "fermo";
         riduttoreCaldo = v == "caldo";
@@ -104,6 +110,7 @@ void CentralinaSimulata::ImpostaScenario(const ScenarioSimulato& s) {
     PreparaFlash();
 
     if (s.contenutoAltro) ContenutoAltro();
+    if (s.matricola >= 0 && blocchi_.size() > 5) ImpostaValore(5, 0, s.matricola);
     // Started cold, the engine runs on petrol: it is commanded to it.
     if (s.riduttoreFreddo && blocchi_.size() > 2) ImpostaValore(2, 0, 0);
 

@@ -20,6 +20,8 @@
 //   Contenuto=altro                a second ECU: every map cell, the axes, two
 //                                  threshold-table bytes and values of blocks 2, 3, 9,
 //                                  11, 14 and 15 differ from the usual contents
+//   Matricola=7                    another ECU of the same kind: the first value of its
+//                                  ECU record (block 5) is 7
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +46,7 @@ struct ScenarioSimulato {
         uint8_t stato = 0;
     } rifiutoFlash;
     bool contenutoAltro = false;
+    int32_t matricola = -1; // -1: as the ECU record has it
 
     // One "key=value" line of VirUzo.ini; false when the key is not one of these.
     bool Leggi(const std::string& chiaveMinuscola, const std::string& valore);

@@ -24,6 +24,7 @@ void ImpostaPercorsi(const std::string& base) {
     PercorsoStatoTun4 = base + "/Tune/StatoTun4.txt";
     PercorsoRipristinoTaratura = base + "/Tune/Ripristino";
     PercorsoCaricamentoInCorso = base + "/Tune/Caricamento";
+    PercorsoCambioInCorso = base + "/Tune/Cambio";
     PercorsoConfigDefault = base + "/lng/00 Redadi Inj Custom.xsi";
     PercorsoConfigUp = base + "/bin/up.xsi";
     CartellaArchivio = base + "/Data/";

@@ -23,6 +23,9 @@ inline std::string PercorsoRipristinoTaratura;
 // <base>/Tune/Caricamento: with "_<ECU>.txt", the configuration load into
 // that ECU under way.
 inline std::string PercorsoCaricamentoInCorso;
+// <base>/Tune/Cambio: with "_<ECU>.txt", a change of several frames being
+// written to that ECU, or cut off before it could be put back.
+inline std::string PercorsoCambioInCorso;
 inline std::string PercorsoConfigDefault;
 inline std::string PercorsoConfigUp;
 inline std::string CartellaArchivio;        // <base>/Data/

@@ -32,6 +32,7 @@
 #include <QtWidgets/QWidget>
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -298,26 +299,35 @@ namespace {
 // What a procedure cut short left for the ECU a reconnect has just reached:
 // the calibration's restore (the copies of this program run, or the record a
 // run cut off left for this ECU; it checks which ECU this is), the end of a
-// firmware update cut off after its restart, and then the note of a
-// configuration load into it that did not finish, which the update's end may
-// have carried out and removed. A reconnect that did not connect drops this
-// run's mark; the records wait for their ECU. While the program ends none of
-// them runs, whenever the end was asked (the ones before may have waited on
-// the ECU): no box could say what it wrote or why a record went.
+// firmware update cut off after its restart, a change of several frames cut
+// off, and then the note of a configuration load into it that did not finish,
+// which the update's end may have carried out and removed. The change comes
+// after the calibration's restore and the update's end: each of those puts
+// back a whole state saved before it began, which holds the half change when
+// it began on the ECU that change left; the change's write-back then takes
+// the ECU to where it was before the change, where done first it would be
+// written over. The load's note writes nothing and comes last, so the last
+// box says what the technician must still do. A reconnect that did not
+// connect drops this run's mark; the records wait for their ECU. While the
+// program ends none of them starts, whenever the end was asked (the ones
+// before may have waited on the ECU): no box could say what it wrote or why a
+// record went.
 void RegistriDopoConnessione(ServiziInterfaccia& ui) {
     if (ModMain::StatoConnessione != STATO_CONNESSO) {
         ModMain::RipristinoTaratura = 0.0;
         return;
     }
     struct Registro {
-        void (ServiziInterfaccia::*esegui)();
+        std::function<void()> esegui;
         bool soloConnessa; // only while the link is still connected
     };
-    for (const Registro r : {Registro{&ServiziInterfaccia::RipristinaDatiTaratura, false},
-                             Registro{&ServiziInterfaccia::AggiornamentoFirmwareNonFinito, true},
-                             Registro{&ServiziInterfaccia::CaricamentoNonFinito, false}}) {
+    const Registro registri[] = {{[&ui] { ui.RipristinaDatiTaratura(); }, false},
+                                 {[&ui] { ui.AggiornamentoFirmwareNonFinito(); }, true},
+                                 {&CambioNonFinito, true},
+                                 {[&ui] { ui.CaricamentoNonFinito(); }, false}};
+    for (const Registro& r : registri) {
         if (ModMain::ProgrammaInChiusura()) return;
-        if (!r.soloConnessa || ModMain::StatoConnessione == STATO_CONNESSO) (ui.*r.esegui)();
+        if (!r.soloConnessa || ModMain::StatoConnessione == STATO_CONNESSO) r.esegui();
     }
 }
 

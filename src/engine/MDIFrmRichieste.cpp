@@ -29,6 +29,8 @@
 #include "engine/MDIFrmLetture.h"
 #include "engine/ModBlckSequenza.h"
 #include "engine/ModMainConnessione.h"
+#include "engine/ModMainIdentitaEcu.h"
+#include "engine/ModMainRegistroCambio.h"
 #include "engine/ModMainOrigineDati.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModEmula.h"
@@ -36,6 +38,8 @@
 #include "link/ModBlckTransazioni.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
+#include "platform/Charset.h"
+#include "platform/Dialoghi.h"
 
 using ModPipe::EsitoTransazione;
 
@@ -121,12 +125,21 @@ std::optional<int16_t> VoceCausa(EsitoPasso causa) {
     return std::nullopt;
 }
 
+// Whether `trame` clear a table the ECU fills again itself.
+bool ConAzzeramenti(const std::vector<ModBlck::TramaDelCambio>& trame) {
+    return std::any_of(trame.begin(), trame.end(),
+                       [](const ModBlck::TramaDelCambio& t) { return t.genere == ModBlck::GenereParte::Azzeramento; });
+}
+
+// The box of the request's change cut part way. While the program ends, a
+// change the ECU holds in part, or whose state could not be read, keeps its
+// record: the box says it will be put back at the next connect.
 void MostraCambioInterrotto() {
     const ModBlck::CambioInTrame& c = *ModBlck::CambioInTrame::Attuale();
-    const bool azzerate = std::any_of(c.Trame().begin(), c.Trame().end(), [](const ModBlck::TramaDelCambio& t) {
-        return t.genere == ModBlck::GenereParte::Azzeramento;
-    });
-    ModMain::MostraVoci(VociCambioInterrotto(c.Codice(), c.Esito(), c.Causa(), azzerate));
+    std::vector<int16_t> voci = VociCambioInterrotto(c.Codice(), c.Esito(), c.Causa(), ConAzzeramenti(c.Trame()));
+    if (ModMain::RegistroCambioInCorso() && ModMain::RegistroTenuto(c.Esito()))
+        voci.push_back(ModMain::VoceCambioAlProssimoCollegamento);
+    ModMain::MostraVoci(voci);
 }
 
 // The box of a change whose frames the ECU all took and whose check read
@@ -183,11 +196,13 @@ bool Passo(EsitoPasso esito, int16_t voce = VoceFallimento) {
         MostraCambioInterrotto();
         return false;
     }
-    if (esito.Perche() == EsitoPasso::NonInviato && (voce == VoceFallimento || voce == VoceBlocco || voce == VoceMappa))
+    const ModBlck::CambioInTrame* c = ModBlck::CambioInTrame::Attuale();
+    // A frame its record could not guard was not sent: the record's box told why.
+    const bool detto = esito.Perche() == EsitoPasso::Detto || (c && c->Causa().Perche() == EsitoPasso::Detto);
+    if (!detto && esito.Perche() == EsitoPasso::NonInviato &&
+        (voce == VoceFallimento || voce == VoceBlocco || voce == VoceMappa))
         voce = ModMain::VoceLineaOccupata;
-    const bool detto = esito.Perche() == EsitoPasso::Detto;
-    if (const ModBlck::CambioInTrame* c = ModBlck::CambioInTrame::Attuale();
-        c && c->Fase() == ModBlck::FaseCambio::PrimaInSospeso) {
+    if (c && c->Fase() == ModBlck::FaseCambio::PrimaInSospeso) {
         // Told when the request ends, unless a later step of it writes the
         // first frame back and the box says what the ECU then holds.
         richiesta->detta = false;
@@ -675,7 +690,48 @@ bool EseguiRiga(int32_t codice) {
     return true;
 }
 
+// Changes being written now, on either stack: the close reads it on the main one.
+int cambiInScrittura = 0;
+
 } // namespace
+
+ScritturaCambio::ScritturaCambio() { ++cambiInScrittura; }
+ScritturaCambio::~ScritturaCambio() { --cambiInScrittura; }
+bool CambioInScrittura() { return cambiInScrittura > 0; }
+
+void CambioNonFinito() {
+    const ModMain::RegistroCambioTrovato trovato = ModMain::TrovaRegistroCambio();
+    switch (trovato.stato) {
+    case ModMain::RegistroCambioTrovato::Stato::Nessuno: return;
+    case ModMain::RegistroCambioTrovato::Stato::Illeggibile:
+        ModMain::MostraVoceEDettagli(ModMain::VoceRegistroCambioDanneggiato,
+                                     QString::fromLocal8Bit(ModMain::MettiDaParteRegistro(trovato.percorso).c_str()));
+        return;
+    case ModMain::RegistroCambioTrovato::Stato::Presente: break;
+    }
+    // A close asked meanwhile lets it end and tell what it did.
+    const ScritturaCambio scrittura;
+    const ModMain::CambioRegistrato& cambio = trovato.cambio;
+    ModBlck::EsitoCambio esito;
+    {
+        const ModBlck::ModoLineaDue modo;
+        esito = ModBlck::RiportaIndietro(cambio.trame);
+    }
+    // The page shown shows what the ECU now holds.
+    MDIFrm::RicaricaQuandoSlotLibero();
+    // What cut it the box's head says: the program's end, not a frame.
+    std::string testo = ModMain::TestoVoce(ModMain::VoceCambioDopoLaFine) + "\r\n" +
+                        ModMain::TestoVoce(ModMain::VoceNomeCambio(cambio.codice)) + "\r\n\r\n";
+    std::vector<int16_t> voci =
+        VociCambioInterrotto(cambio.codice, esito, EsitoPasso::NonRiuscito, ConAzzeramenti(cambio.trame));
+    const bool tenuto = ModMain::RegistroTenuto(esito);
+    if (tenuto) voci.push_back(ModMain::VoceCambioAlProssimoCollegamento);
+    for (size_t k = 0; k < voci.size(); ++k) testo += (k == 0 ? "" : " ") + ModMain::TestoVoce(voci[k]);
+    Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()), {},
+                                 Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::Ok);
+    // Told: the record goes, unless the program ends with the change not put back.
+    if (!tenuto) ModMain::RimuoviRegistroCambio(trovato.percorso);
+}
 
 std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio esito, ModBlck::EsitoPasso causa,
                                           bool azzerate) {
@@ -725,6 +781,8 @@ void EseguiRichiesta() {
     // is sent, and every writer it reaches refuses it too. A request that
     // only reads runs with no context: it may read, never write.
     const bool lettura = ModMain::RichiestaSenzaModifiche(codice);
+    std::optional<ScritturaCambio> scrittura;
+    if (cambio && !lettura) scrittura.emplace();
     const bool fuoriOrigine = generazione != ModMain::GenerazioneDati && !lettura;
     ModMain::ContestoDati contesto(lettura ? ModMain::GenerazioneNessuna : generazione);
     bool errore = false;

@@ -23,4 +23,25 @@ std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio e
 // and the slot emptied, so the user learns the action was not carried out.
 void EseguiRichiesta();
 
+// While one lives a change is being written to the ECU (a request's, or what
+// a change cut off left, put back at a connect). A close asked meanwhile lets
+// it end, its write-back and its box included: the waits for the user are
+// closed only once it has ended.
+class ScritturaCambio {
+public:
+    ScritturaCambio();
+    ~ScritturaCambio();
+    ScritturaCambio(const ScritturaCambio&) = delete;
+    ScritturaCambio& operator=(const ScritturaCambio&) = delete;
+};
+bool CambioInScrittura();
+
+// At a connect, what a change of several frames cut off left for this ECU
+// (its record, never another ECU's): its frames written back newest first,
+// read back, and told with the box a cut shows, naming the change; the record
+// goes once told, unless the program is ending with the change not put back
+// (`ModMain::RegistroTenuto`). A record that cannot be read whole is set
+// aside and named.
+void CambioNonFinito();
+
 } // namespace MDIFrm

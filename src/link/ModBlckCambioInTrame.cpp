@@ -20,7 +20,7 @@ OsservatoreCambio* osservatore = &nessunOsservatore;
 
 } // namespace
 
-void OsservatoreCambio::PrimaDellaTrama(const CambioInTrame&, const TramaDelCambio&) {}
+bool OsservatoreCambio::PrimaDellaTrama(const CambioInTrame&, const TramaDelCambio&) { return true; }
 void OsservatoreCambio::CambioFinito(const CambioInTrame&) {}
 
 void ImpostaOsservatoreCambio(OsservatoreCambio* o) { osservatore = o ? o : &nessunOsservatore; }
@@ -133,11 +133,23 @@ EsitoTransazione CancelloDiScrittura() {
     return EsitoTransazione::Fatta;
 }
 
+namespace {
+
+// Whether the observer let frame `parte` of change `c` go. A frame it
+// refused is not sent, and the change fails there: the observer told why.
+bool Guardata(CambioInTrame& c, const TramaDelCambio& parte) {
+    if (osservatore->PrimaDellaTrama(c, parte)) return true;
+    c.Fallito(EsitoPasso::Detto);
+    return false;
+}
+
+} // namespace
+
 EsitoTransazione ScriviTramaDelCambio(const TramaDelCambio& parte, const std::string& dati, bool seguono) {
     const std::string trama = TramaDellaParte(parte, dati);
     if (const EsitoTransazione r = CancelloDiScrittura(); r != EsitoTransazione::Fatta) return r;
     CambioInTrame* c = CambioInTrame::Attuale();
-    if (c) osservatore->PrimaDellaTrama(*c, parte);
+    if (c && !Guardata(*c, parte)) return EsitoTransazione::RifiutataNonInviata;
     const EsitoTransazione r = ScriviTramaEcu(trama, PermessoDiScrittura());
     if (!c) return r;
     if (r == EsitoTransazione::Fatta) c->Scritta(parte);
@@ -152,7 +164,7 @@ EsitoTransazione ScriviStrettaDiMano(StrettaDiMano stretta, const std::string& t
         const TramaDelCambio blocco3{GenereParte::Blocco, 3, 0, {}};
         if (const EsitoTransazione r = CancelloDiScrittura(); r != EsitoTransazione::Fatta) return r;
         CambioInTrame* c = CambioInTrame::Attuale();
-        if (c) osservatore->PrimaDellaTrama(*c, blocco3);
+        if (c && !Guardata(*c, blocco3)) return EsitoTransazione::RifiutataNonInviata;
         const EsitoTransazione r = ScriviTramaEcu(trama, PermessoDiScrittura());
         if (c && r == EsitoTransazione::Fatta) c->Scritta(blocco3);
         return r;

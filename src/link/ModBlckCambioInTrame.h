@@ -109,12 +109,16 @@ public:
     // nothing of it has gone out yet. `cambio.Trame()` holds the frames
     // recorded before it; were the frame carried out and the program ended
     // now, putting back `cambio.Trame()` and `trama`
-    // (`RiportaIndietro`) leaves the ECU as before the change.
-    virtual void PrimaDellaTrama(const CambioInTrame& cambio, const TramaDelCambio& trama);
+    // (`RiportaIndietro`) leaves the ECU as before the change. False: what
+    // must guard the frame could not be made, and the observer told the
+    // technician why; the frame is not sent (`RifiutataNonInviata`) and the
+    // change fails there, its frames before it put back, told as a step that
+    // told its own failure (`EsitoPasso::Detto`).
+    virtual bool PrimaDellaTrama(const CambioInTrame& cambio, const TramaDelCambio& trama);
     // `cambio` has ended (its object goes): whole (`Esito()` Scritto or
     // ScrittoNonRiletto), not written, put back, or left mixed or unread;
-    // by then the request's one box has been asked for (while the program
-    // ends, `ModMain::UscitaRichiesta`, no box is shown).
+    // by then the request's one box has been shown (a close asked meanwhile
+    // waits for it: `ModMain::UscitaRichiesta` may be set).
     virtual void CambioFinito(const CambioInTrame& cambio);
 };
 // The one observer (nullptr: the default); not owned, kept until replaced.

@@ -1,6 +1,7 @@
 #include "shell/MDIFrm.h"
 #include "platform/Dialoghi.h"
 #include "platform/PilaSeparata.h"
+#include "platform/Terminazione.h"
 #include "shell/MDIFrmOrigine.h"
 #include "shell/ModMainAvvio.h"
 
@@ -19,6 +20,7 @@
 #include "core/ModBlckBlocchi.h"
 #include "engine/MDIFrmCollegamento.h"
 #include "engine/MDIFrmMem10.h"
+#include "engine/MDIFrmRichieste.h"
 #include "engine/MDIFrmScritture.h"
 #include "engine/ModMainCollegamento.h"
 #include "link/ModBlckDatiLive.h"
@@ -99,10 +101,12 @@ void Scarica(T*& forma, bool libera) {
 // An exit asked while a tick is still at work (a calibration waiting for the
 // operator, a box of a transfer) ends every wait for the user at once, so that
 // the tick ends and the next one closes the program; not while a firmware
-// update holds the program open.
+// update holds the program open, nor while a change is being written: it ends
+// first, its write-back and its box included, so that the technician learns
+// what the ECU holds.
 void ChiudiAtteseSeUscita() {
     if (ModMain::UscitaRichiesta == 1 && ModMain::StatoConnessione != STATO_FIRMWARE &&
-        !ModMain::ProgrammazioneFirmwareInCorso)
+        !ModMain::ProgrammazioneFirmwareInCorso && !MDIFrm::CambioInScrittura())
         Piattaforma::ChiudiAttese();
 }
 
@@ -183,9 +187,13 @@ MDIForm::MDIForm() {
     Piattaforma::ImpostaFinestraPadre(this);
     Piattaforma::AmmettiAttese();
     Finestra = this;
+    // The system's request to end (a logout, a shutdown) ends the program as
+    // closing the window does.
+    Piattaforma::AllaTerminazione([this] { close(); });
 }
 
 MDIForm::~MDIForm() {
+    Piattaforma::AllaTerminazione({});
     Timer1->stop();
     Timer2->stop();
     qApp->removeEventFilter(filtroInput_.get());

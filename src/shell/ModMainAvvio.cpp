@@ -25,6 +25,7 @@
 #include "engine/ModMainConnessione.h"
 #include "engine/ModMainImmagineFirmware.h"
 #include "engine/ModBlckSequenza.h"
+#include "engine/ModMainRegistroCambio.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ModMainTasti.h"
 #include "link/ModBlckDatiLive.h"
@@ -183,6 +184,8 @@ void Main(const std::string& cartellaProgramma) {
     ModGlobFunct::SeparatoreDecimale = ModGlobFunct::LeggiInfoLocale(0, 14);
     const std::string base = ModGlobFunct::CalcolaCartellaBase(cartellaProgramma);
     ImpostaPercorsi(base);
+    // A change of several frames keeps its record in <base>/Tune from now on.
+    ModBlck::ImpostaOsservatoreCambio(&RegistroDelCambio());
     FirmaHardware[1] = ModGlobFunct::ConvertiHexInTesto(std::string("420104211472"));
     FirmaHardware[0] = ModGlobFunct::ConvertiHexInTesto("4201422100" + std::string(38 * 2, 'F') + "FEFE" +
                                                         "00000000" + "20000000" + std::string(14 * 2, 'F') + "00");
@@ -273,6 +276,7 @@ void Main() {
 MDIFrm::MDIForm* FinestraAvviata() { return finestra.get(); }
 
 void ChiudiAvvio() {
+    ModBlck::ImpostaOsservatoreCambio(nullptr);
     Piattaforma::PrimaDellaFine = nullptr;
     Tasti = AzioniTasto{};
     FontLinguaProprio = nullptr;

@@ -164,7 +164,7 @@ TEST_F(TrasferimentiCambio, IlRegistroSenteOgniTramaPrimaCheParta) {
         // Whether the chunk's own write was on its way when the record heard of it.
         std::vector<bool> giaPartita;
         std::vector<ModBlck::EsitoCambio> finiti;
-        void PrimaDellaTrama(const ModBlck::CambioInTrame& c, const TramaDelCambio& t) override {
+        bool PrimaDellaTrama(const ModBlck::CambioInTrame& c, const TramaDelCambio& t) override {
             sentite.push_back(ModBlck::TestoDellaTrama(t));
             giaScritte.push_back(c.Trame().size());
             const std::string testa = ModBlck::TramaDellaParte(t, t.prima).substr(4, 3);
@@ -172,6 +172,7 @@ TEST_F(TrasferimentiCambio, IlRegistroSenteOgniTramaPrimaCheParta) {
             for (const auto& p : giornale())
                 partita = partita || (p.Comando() == CMD_WRITE_MAP && p.DatiTrama().substr(0, 3) == testa);
             giaPartita.push_back(partita);
+            return true;
         }
         void CambioFinito(const ModBlck::CambioInTrame& c) override { finiti.push_back(c.Esito()); }
     } registro;
@@ -207,4 +208,40 @@ TEST_F(TrasferimentiCambio, IlRegistroSenteOgniTramaPrimaCheParta) {
         EXPECT_FALSE(registro.giaPartita[i]) << "told before the frame went out";
     }
     EXPECT_EQ(registro.finiti, std::vector<ModBlck::EsitoCambio>{ModBlck::EsitoCambio::Ripristinato});
+}
+
+// A frame the record cannot guard (its file not written) is not sent: the
+// change fails there, what went before is put back, and the failure is the
+// record's to tell (no box of the step's own).
+TEST_F(TrasferimentiCambio, UnaTramaCheIlRegistroNonGuardaNonParte) {
+    struct Registro : ModBlck::OsservatoreCambio {
+        int sentite = 0;
+        bool PrimaDellaTrama(const ModBlck::CambioInTrame&, const TramaDelCambio&) override { return ++sentite < 2; }
+    } registro;
+    ModBlck::ImpostaOsservatoreCambio(&registro);
+    PaginaMappa ecu{};
+    TabellaSoglie tab{};
+    ASSERT_EQ(ModBlck::LeggiMappaEcu(ecu, tab), Esito::Fatta);
+    ModMain::PaginaEcu0 = ecu;
+    PaginaMappa nuova = ecu;
+    for (int n : {5, 200, 500}) CellaMappa(nuova, n) ^= 0x01; // chunks 1, 2 and 5
+    Giornale();
+    {
+        ModBlck::CambioInTrame cambio(17);
+        TabellaSoglie t = tab;
+        EXPECT_FALSE(ModBlck::ScriviMappaEcu(nuova, ecu, t, tab, 0));
+        EXPECT_EQ(cambio.Esito(), ModBlck::EsitoCambio::Ripristinato);
+        EXPECT_EQ(cambio.Causa().Perche(), ModBlck::EsitoPasso::Detto);
+    }
+    ModBlck::ImpostaOsservatoreCambio(nullptr);
+    // The first chunk and its write back; the second never went out.
+    std::vector<std::string> scritti;
+    for (const auto& p : Trame(Giornale()))
+        if (p.Comando() == CMD_WRITE_MAP) scritti.push_back(p.DatiTrama().substr(0, 3));
+    EXPECT_EQ(registro.sentite, 2);
+    ASSERT_EQ(scritti.size(), 2u);
+    EXPECT_EQ(scritti[0], scritti[1]);
+    PaginaMappa dopo{};
+    ASSERT_EQ(ModBlck::LeggiMappaEcu(dopo, tab), Esito::Fatta);
+    EXPECT_EQ(dopo, ecu);
 }

@@ -6,13 +6,16 @@
 // not say it expects (`BoxAttesi`) ends the child at once with a line that
 // gives the dialog's text, and the case that started it fails there with
 // that text, instead of waiting on a dialog nobody answers until the
-// child's silence ends it.
+// child's silence ends it. A child may run the program as a person does
+// (`AvviaProgramma`, `EseguiProgramma`): its boxes written out and answered.
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QStringList>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -31,7 +34,12 @@
 #include <utility>
 #include <vector>
 
+#include "link/DevLister.h"
+#include "link/ModMainStatoLinea.h"
+#include "platform/Dialoghi.h"
 #include "platform/TrovaFigli.h"
+#include "shell/MDIFrm.h"
+#include "shell/ModMainAvvio.h"
 #include "support/Lentezza.h"
 #include "support/SupportoTest.h"
 
@@ -128,6 +136,64 @@ private:
 
 inline ::testing::Environment* const sorveglianza = ::testing::AddGlobalTestEnvironment(new Sorveglianza);
 
+// A line of the child's, out at once.
+inline void Annota(const std::string& riga) {
+    std::printf("%s\n", riga.c_str());
+    std::fflush(stdout);
+}
+
+// A box's text on one line, as the child writes it out.
+inline std::string SuUnaRiga(std::string t) {
+    for (size_t k = 0; (k = t.find("\r\n", k)) != std::string::npos;) t.replace(k, 2, "|");
+    for (char& c : t)
+        if (c == '\n' || c == '\r') c = '|';
+    return t;
+}
+
+// The program started on the base folder `base` with the real dialogs, its
+// window shown at 1024 x 640.
+inline MDIFrm::MDIForm* AvviaProgramma(const std::string& base) {
+    DevLister::RadiceSysfs = base + "/sys";
+    Piattaforma::Copione::Attiva(false);
+    ModMain::UscitaRichiesta = 0;
+    ModMain::StatoConnessione = STATO_RICERCA;
+    ModMain::Main(base + "/bin");
+    MDIFrm::MDIForm* f = ModMain::FinestraAvviata();
+    if (f) {
+        f->resize(1024, 640);
+        f->show();
+    }
+    return f;
+}
+
+// The program's event loop, `regia` run every 5 ms with the number of boxes
+// answered so far. The boxes with an OK button are expected: each is written
+// out ("BOX " and its text on one line) and answered OK. Once the program has
+// ended, "USCITA " and the loop's status, and the start undone.
+inline void EseguiProgramma(const std::function<void(int caselle)>& regia) {
+    const BoxAttesi attesi([](QDialog* d) {
+        auto* box = qobject_cast<QMessageBox*>(d);
+        return box && box->button(QMessageBox::Ok);
+    });
+    QTimer t;
+    int caselle = 0;
+    QObject::connect(&t, &QTimer::timeout, [&regia, &caselle] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->button(QMessageBox::Ok)) {
+                Annota("BOX " + SuUnaRiga(box->text().toStdString()));
+                ++caselle;
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            }
+        regia(caselle);
+    });
+    t.start(5);
+    const int esito = QApplication::exec();
+    t.stop();
+    Annota("USCITA " + std::to_string(esito));
+    ModMain::ChiudiAvvio();
+    Piattaforma::Copione::Attiva(true);
+}
+
 // ---- In the case that starts it -------------------------------------------------
 
 struct Opzioni {
@@ -213,6 +279,20 @@ inline Esito EseguiQuesto(const QStringList& argomenti, const std::vector<std::p
 inline Esito Esegui(const std::string& caso, const std::vector<std::pair<QString, QString>>& variabili,
                     const Opzioni& opzioni = {}) {
     return EseguiQuesto({QString::fromStdString("--gtest_filter=" + caso)}, variabili, opzioni);
+}
+
+// The lines of a child's output that begin with `prefisso`, without it.
+inline std::vector<std::string> Righe(const std::string& uscita, const std::string& prefisso) {
+    std::vector<std::string> r;
+    size_t inizio = 0;
+    while (inizio < uscita.size()) {
+        size_t fine = uscita.find('\n', inizio);
+        if (fine == std::string::npos) fine = uscita.size();
+        const std::string riga = uscita.substr(inizio, fine - inizio);
+        if (riga.rfind(prefisso, 0) == 0) r.push_back(riga.substr(prefisso.size()));
+        inizio = fine + 1;
+    }
+    return r;
 }
 
 } // namespace ProcessoFiglio

@@ -200,7 +200,7 @@ TEST(RipristinoProgramma, InUnProcessoSuo) {
             (ruolo != "uccidigas" || GasComandato())) {
             tagliata = chiusa = true;
             if (ruolo == "termina") ::raise(SIGTERM);
-            if (ruolo == "chiudi5") f->close();
+            else if (ruolo == "chiudi5") f->close();
             else ::kill(ModPipe::PidProcessoCom(), SIGKILL);
         }
     });

@@ -10,6 +10,7 @@
 #include "core/ModBlckFile.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "support/SupportoTest.h"
+#include "engine/ChiamateFile.h"
 
 namespace {
 
@@ -18,16 +19,6 @@ namespace fs = std::filesystem;
 class RegistriDurevoli : public ::testing::Test {
 protected:
     void TearDown() override { ModBlck::PrimaDiChiamataFile = nullptr; }
-    // The file calls the writers make, as "call path", while `lavoro` runs.
-    template <class F> std::vector<std::string> Chiamate(F lavoro) {
-        std::vector<std::string> c;
-        ModBlck::PrimaDiChiamataFile = [&c](std::string_view chiamata, const std::string& percorso) {
-            c.push_back(std::string(chiamata) + " " + percorso);
-        };
-        lavoro();
-        ModBlck::PrimaDiChiamataFile = nullptr;
-        return c;
-    }
     SupportoTest::CartellaBase base;
 };
 
@@ -53,7 +44,7 @@ TEST_F(RegistriDurevoli, IlRegistroRaggiungeIlDiscoPrimaDelRitorno) {
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        EXPECT_EQ(Chiamate([&] { EXPECT_TRUE(ModMain::ScriviRegistro(percorso, id, {{"FILE", "41"}})); }), c.attese);
+        EXPECT_EQ(ChiamateFile([&] { EXPECT_TRUE(ModMain::ScriviRegistro(percorso, id, {{"FILE", "41"}})); }), c.attese);
         const auto letto = ModMain::LeggiFileRegistro(percorso, false);
         ASSERT_TRUE(letto.has_value());
         EXPECT_EQ(letto->Identita, id);

@@ -1,0 +1,174 @@
+#include "engine/ModMainRegistroCambio.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "core/ModBlckFile.h"
+#include "core/ModMainPercorsi.h"
+#include "engine/ModMainIdentitaEcu.h"
+#include "engine/ModMainRichieste.h"
+#include "link/ModBlckMappe.h"
+#include "link/ModMainStatoLinea.h"
+#include "link/ModMappeDati.h"
+
+namespace ModMain {
+
+namespace {
+
+constexpr const char* ChiaveCodice = "CODICE";
+constexpr const char* PrefissoTrama = "TRAMA_";
+
+// Names of changes: the axes, the switchover temperature, the ECU's settings.
+constexpr int16_t VoceNomeAssi = 1057;
+constexpr int16_t VoceNomeTemperatura = 1058;
+constexpr int16_t VoceNomeImpostazioni = 1059;
+// The maps' own names: main, adaptive, third.
+constexpr int16_t VoceNomeMappa[] = {882, 883, 884};
+
+// The record the change being made keeps: the same file for each of its
+// frames, whatever block 5 the ECU answers by its end.
+std::string& RegistroInCorso() {
+    static std::string percorso;
+    return percorso;
+}
+
+bool HaLaParte(const std::vector<ModBlck::TramaDelCambio>& trame, const ModBlck::TramaDelCambio& t) {
+    return std::any_of(trame.begin(), trame.end(), [&t](const ModBlck::TramaDelCambio& x) { return x.StessaParte(t); });
+}
+
+// A chunk of a map page: the page's other chunks join it as the ECU holds
+// them (what memory holds of the ECU), so that the one record written before
+// the write's first chunk guards every chunk it sends. Putting back a chunk
+// never sent writes what the ECU holds. Nothing is added when memory's page
+// is not what the frame overwrote.
+void AggiungiRestoDellaPagina(std::vector<ModBlck::TramaDelCambio>& trame, const ModBlck::TramaDelCambio& t) {
+    if (t.genere != ModBlck::GenereParte::PezzoMappa || t.indice > 2) return;
+    const std::string ecu = ModBlck::ImmagineMappa(ModMain::PaginaEcuK(t.indice));
+    std::vector<ModBlck::TramaDelCambio> pagina;
+    for (size_t i = 0, inizio = 0; i < 5; inizio += ModBlck::LunghezzaPezzoMappa(i++))
+        pagina.push_back({ModBlck::GenereParte::PezzoMappa, t.indice, static_cast<uint16_t>(i),
+                          ecu.substr(std::min(inizio, ecu.size()), ModBlck::LunghezzaPezzoMappa(i))});
+    if (t.pezzo >= pagina.size() || pagina[t.pezzo] != t) return;
+    for (const ModBlck::TramaDelCambio& p : pagina)
+        if (!HaLaParte(trame, p)) trame.push_back(p);
+}
+
+class Registratore final : public ModBlck::OsservatoreCambio {
+public:
+    bool PrimaDellaTrama(const ModBlck::CambioInTrame& cambio, const ModBlck::TramaDelCambio& trama) override {
+        // A record that could not be written was named once for the change.
+        if (nonScritto_) return false;
+        // The record on the disk already guards this frame and those before it.
+        auto scritta = [this](const ModBlck::TramaDelCambio& t) {
+            return std::find(scritte_.begin(), scritte_.end(), t) != scritte_.end();
+        };
+        if (scritta(trama) && std::all_of(cambio.Trame().begin(), cambio.Trame().end(), scritta)) return true;
+        CambioRegistrato r{cambio.Codice(), cambio.Trame()};
+        r.trame.push_back(trama);
+        AggiungiRestoDellaPagina(r.trame, trama);
+        nonScritto_ = !ScriviRegistroCambio(r);
+        if (!nonScritto_) scritte_ = std::move(r.trame);
+        return !nonScritto_;
+    }
+    void CambioFinito(const ModBlck::CambioInTrame& cambio) override {
+        nonScritto_ = false;
+        scritte_.clear();
+        if (RegistroInCorso().empty()) return;
+        if (RegistroTenuto(cambio.Esito())) RegistroInCorso().clear();
+        else RimuoviRegistroCambio();
+    }
+
+private:
+    bool nonScritto_ = false;
+    // The frames the record on the disk holds.
+    std::vector<ModBlck::TramaDelCambio> scritte_;
+};
+
+} // namespace
+
+int16_t VoceNomeCambio(int32_t codice) {
+    switch (codice) {
+    case REQ_WRITE_MAP_AXES: return VoceNomeAssi;
+    case REQ_WRITE_MAP0:
+    case REQ_WRITE_MAP0_LINE:
+    case REQ_WRITE_MAP0_RESET_ACQ: return VoceNomeMappa[0];
+    case REQ_WRITE_MAP1: return VoceNomeMappa[1];
+    case REQ_WRITE_MAP2: return VoceNomeMappa[2];
+    case REQ_WRITE_SWITCH_TEMP: return VoceNomeTemperatura;
+    default: return VoceNomeImpostazioni;
+    }
+}
+
+ModBlck::OsservatoreCambio& RegistroDelCambio() {
+    static Registratore registratore;
+    return registratore;
+}
+
+bool RegistroTenuto(ModBlck::EsitoCambio esito) {
+    return UscitaRichiesta == 1 && (esito == ModBlck::EsitoCambio::Misto || esito == ModBlck::EsitoCambio::NonRiletto);
+}
+
+bool RegistroCambioInCorso() { return !RegistroInCorso().empty(); }
+
+std::vector<std::pair<std::string, std::string>> RigheCambio(const CambioRegistrato& cambio) {
+    std::vector<std::pair<std::string, std::string>> righe = {{ChiaveCodice, std::to_string(cambio.codice)}};
+    for (size_t k = 0; k < cambio.trame.size(); ++k)
+        righe.emplace_back(PrefissoTrama + std::to_string(k + 1), ModBlck::TestoDellaTrama(cambio.trame[k]));
+    return righe;
+}
+
+std::optional<CambioRegistrato> CambioDaValori(const std::map<std::string, std::string>& valori) {
+    CambioRegistrato c;
+    const auto codice = valori.find(ChiaveCodice);
+    if (codice == valori.end() || codice->second.empty() || codice->second.size() > 9 ||
+        codice->second.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    c.codice = std::stoi(codice->second);
+    size_t trame = 0;
+    for (const auto& [chiave, valore] : valori) trame += chiave.rfind(PrefissoTrama, 0) == 0;
+    for (size_t k = 1; k <= trame; ++k) {
+        const auto riga = valori.find(PrefissoTrama + std::to_string(k));
+        if (riga == valori.end()) return std::nullopt;
+        auto trama = ModBlck::TramaDaTesto(riga->second);
+        if (!trama) return std::nullopt;
+        c.trame.push_back(std::move(*trama));
+    }
+    return c;
+}
+
+bool ScriviRegistroCambio(const CambioRegistrato& cambio) {
+    const IdentitaEcu identita = IdentitaCorrente(false);
+    std::string& percorso = RegistroInCorso();
+    const bool primo = percorso.empty();
+    if (primo) percorso = PercorsoRegistro(PercorsoCambioInCorso, identita);
+    if (ScriviRegistro(percorso, identita, RigheCambio(cambio))) return true;
+    AvvisaCartellaNonScrivibile(percorso);
+    // None written for this change: none to keep or remove.
+    if (primo) percorso.clear();
+    return false;
+}
+
+void RimuoviRegistroCambio(const std::string& percorso) {
+    const std::string registro = percorso.empty() ? std::exchange(RegistroInCorso(), {}) : percorso;
+    if (registro.empty()) return;
+    if (ModBlck::RimuoviFile(registro))
+        ModBlck::SincronizzaCartella(std::filesystem::path(registro).parent_path().string());
+}
+
+RegistroCambioTrovato TrovaRegistroCambio() {
+    RegistroCambioTrovato t;
+    const IdentitaEcu identita = IdentitaCorrente(false);
+    t.percorso = PercorsoRegistro(PercorsoCambioInCorso, identita);
+    std::error_code e;
+    if (!std::filesystem::is_regular_file(t.percorso, e)) return t;
+    const auto r = LeggiFileRegistro(t.percorso, false);
+    if (r && !StessaCentralina(r->Identita, identita)) return t;
+    const auto cambio = r ? CambioDaValori(r->Valori) : std::nullopt;
+    t.stato = cambio ? RegistroCambioTrovato::Stato::Presente : RegistroCambioTrovato::Stato::Illeggibile;
+    if (cambio) t.cambio = *cambio;
+    return t;
+}
+
+} // namespace ModMain

@@ -1,0 +1,82 @@
+#pragma once
+// The record of a change of several frames being written to the ECU
+// (<base>/Tune/Cambio_<identity>.txt): the request that made it and what each
+// frame overwrote, as the change mechanism describes its frames, written
+// whole and synced before the frame it guards, so that a change the
+// program's end cut off (a closed window, SIGTERM, a kill, a power cut) is
+// put back at the next connect to that ECU with the mechanism's own write
+// back and read back.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "link/ModBlckCambioInTrame.h"
+#include "link/ModBlckTramaDelCambio.h"
+
+namespace ModMain {
+
+// Entries: what heads the box of a change put back at a connect (the change's
+// name follows), the box of a record that cannot be read, and what follows the
+// box of a change cut while the program ends when its record is kept.
+inline constexpr int16_t VoceCambioDopoLaFine = 1054;
+inline constexpr int16_t VoceRegistroCambioDanneggiato = 1055;
+inline constexpr int16_t VoceCambioAlProssimoCollegamento = 1056;
+
+// The entry that names the change request `codice` makes: the axes, a map by
+// its own name, the switchover temperature, or the ECU's settings.
+int16_t VoceNomeCambio(int32_t codice);
+
+// A change as its record keeps it: the request that made it and its frames,
+// oldest first.
+struct CambioRegistrato {
+    int32_t codice = 0;
+    std::vector<ModBlck::TramaDelCambio> trame;
+    bool operator==(const CambioRegistrato&) const = default;
+};
+
+// What keeps the record of the change being made: before each frame it
+// writes the record of the frames so far and that one, and it removes the
+// record once the change has ended, unless `RegistroTenuto` says it stays.
+// Set as the mechanism's observer while the program runs (`ModMain::Main`).
+ModBlck::OsservatoreCambio& RegistroDelCambio();
+
+// Whether a change, or its restore at a connect, that ended with `esito`
+// keeps its record for the next connect to its ECU: the program is ending,
+// so nobody can make the change again now, and what the ECU holds is part
+// of it (its write back refused) or not known (the line silent). Any other
+// end removes it: whole, nothing written, put back; or told with its box
+// while the program runs on.
+bool RegistroTenuto(ModBlck::EsitoCambio esito);
+// Whether the change being made has written its record.
+bool RegistroCambioInCorso();
+
+// The change's record for the connected ECU, named by the identity this
+// connection's download read (nothing is asked of the ECU), composed whole,
+// written and synced; the first write of a change replaces a record an
+// earlier change left. False when it cannot be written: its folder is named
+// in a box.
+bool ScriviRegistroCambio(const CambioRegistrato& cambio);
+// The record this run's change wrote (or the one at `percorso`), removed,
+// the removal synced: a record that a power cut brought back would put back
+// a change that ended whole.
+void RimuoviRegistroCambio(const std::string& percorso = {});
+
+// The record left for the connected ECU: none; one that cannot be read whole
+// (`Illeggibile`); or the change it keeps.
+struct RegistroCambioTrovato {
+    enum class Stato { Nessuno, Illeggibile, Presente } stato = Stato::Nessuno;
+    std::string percorso;
+    CambioRegistrato cambio;
+};
+RegistroCambioTrovato TrovaRegistroCambio();
+
+// The record's lines of a change ("CODICE", then "TRAMA_1", "TRAMA_2"...,
+// each frame in the mechanism's text form), and the change from a record's
+// values: nothing unless the code is a number and every frame, from 1
+// without a gap, describes a part as SetCom.ini lays it out.
+std::vector<std::pair<std::string, std::string>> RigheCambio(const CambioRegistrato& cambio);
+std::optional<CambioRegistrato> CambioDaValori(const std::map<std::string, std::string>& valori);
+
+} // namespace ModMain

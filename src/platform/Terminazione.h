@@ -1,0 +1,14 @@
+#pragma once
+// The end the system asks of the program (SIGTERM: a session's logout, a
+// shutdown, `kill`), turned into a call made from the events' loop, where the
+// program can end as it does when its window is closed.
+#include <functional>
+
+namespace Piattaforma {
+
+// From now on SIGTERM calls `fine` from the next round of events, once; a
+// second SIGTERM before the program has ended ends it at once, as the
+// system's default does. An empty `fine` gives SIGTERM its default back.
+void AllaTerminazione(std::function<void()> fine);
+
+} // namespace Piattaforma

@@ -1,0 +1,445 @@
+// A change of several frames that the program's end cuts: each start a
+// process of its own with the real dialogs and the real companion, over a
+// serial line to the standalone simulated ECU behind a relay (the ECU keeps
+// what was written across the starts). Killed after any frame, the next
+// start's connect puts the change back and reads it back, with its box
+// naming it. Closed, or sent SIGTERM, while the change is written, the change
+// ends first and its box shows before the program ends; what it could not put
+// back (its write-back refused, the line gone silent) the next start puts
+// back; one the ECU took whole leaves no record and stays. Another ECU
+// connected first gets nothing and the record waits. With no record the
+// change sends nothing.
+// The switchover temperature (block 3, then the gas-pressure compensation
+// table) and a map edit over five chunks.
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "companion/CentralinaSuPty.h"
+#include "companion/RelayCorrotto.h"
+#include "core/ModMainDizionario.h"
+#include "core/ModMainPercorsi.h"
+#include "engine/ModMainCollegamento.h"
+#include "engine/ModMainIdentitaEcu.h"
+#include "engine/ModMainRichieste.h"
+#include "link/DevLister.h"
+#include "link/ModBlckTrame.h"
+#include "link/ModMainStatoLinea.h"
+#include "link/ModPipe.h"
+#include "platform/Dialoghi.h"
+#include "shell/MDIFrm.h"
+#include "shell/MDIFrmIstanze.h"
+#include "shell/ModMainAvvio.h"
+#include "support/Lentezza.h"
+#include "support/SupportoTest.h"
+#include "switchover/FRM_ZEBCommutazione.h"
+#include "e2e/AvvioE2e.h"
+#include "e2e/CentralinaTraGliAvvii.h"
+#include "e2e/ImmagineCentralina.h"
+#include "e2e/ProcessoFiglio.h"
+#include "e2e/ScritturaTagliata.h"
+
+namespace CambioOltreLaFine {
+
+using ImmagineCentralina::Immagine;
+using ProcessoFiglio::SuUnaRiga;
+
+const char* const VarRuolo = "MONDARO_CAMBIO_RUOLO";
+const char* const VarFine = "MONDARO_CAMBIO_FINE";
+const char* const VarBase = "MONDARO_CAMBIO_BASE";
+
+// Entries the cases compose the boxes from, written out by each start.
+constexpr int16_t VociScritte[] = {882, 990, 1050, 1051, 1052, 1053, 1054, 1055, 1056, 1058, 1063, 1066, 1067};
+
+using ProcessoFiglio::Annota;
+
+// One start of the program, as a person runs it, in the process a case
+// started: every box is written out and answered with OK. Its role:
+// "temperatura" or "mappa" makes that change once connected and, once the
+// change is being written, closes the window ("chiudi"), sends the program
+// SIGTERM ("termina"), or goes on (the case kills it); "avvio" connects and
+// closes once the connect's work is done. Each writes out the path of the
+// change's record for the ECU it connected to.
+TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
+    const char* r = std::getenv(VarRuolo);
+    if (!r) GTEST_SKIP() << "the program's own process, started by the CambioOltreLaFine cases";
+    const std::string ruolo = r;
+    const std::string fine = std::getenv(VarFine) ? std::getenv(VarFine) : "";
+    MDIFrm::MDIForm* f = ProcessoFiglio::AvviaProgramma(std::getenv(VarBase));
+    ASSERT_NE(f, nullptr);
+    for (const int16_t v : VociScritte) Annota("VOCE " + std::to_string(v) + " " + SuUnaRiga(ModMain::TestoVoce(v)));
+    Annota("COMPAGNO " + std::to_string(ModPipe::PidProcessoCom()));
+    int tick = 0;
+    QObject::connect(f->Timer2, &QTimer::timeout, f, [&tick] { ++tick; });
+
+    enum class Fase { Connessione, Pagina, Scrittura, Scritta, Chiusa } fase = Fase::Connessione;
+    int tickPagina = 0;
+    int32_t richiesta = 0;
+    ProcessoFiglio::EseguiProgramma([&](int) {
+        const bool fermo = ModMain::StatoConnessione == STATO_CONNESSO && MDIFrm::Timer1Attivo == 0 &&
+                           ModMain::RichiestaPendente == 0;
+        switch (fase) {
+        case Fase::Connessione:
+            if (!fermo) return;
+            Annota("REGISTRO_CAMBIO " +
+                   ModMain::PercorsoRegistro(ModMain::PercorsoCambioInCorso, ModMain::IdentitaCorrente(false)));
+            if (ruolo == "avvio") {
+                fase = Fase::Chiusa;
+                f->close();
+                return;
+            }
+            MDIFrm::Finestra->SelezioneScheda(ruolo == "mappa" ? SCHEDA_MAPPA : SCHEDA_COMMUTAZIONE);
+            tickPagina = tick;
+            fase = Fase::Pagina;
+            return;
+        case Fase::Pagina:
+            // The page shown and read, the link idle again.
+            if (!fermo || tick - tickPagina < 6) return;
+            fase = Fase::Scrittura;
+            Annota("CAMBIA");
+            if (ruolo == "mappa") ScritturaTagliataComune::PrimaRigaSu();
+            else ScritturaTagliataComune::TemperaturaDiCommutazione(f);
+            richiesta = ModMain::RichiestaPendente;
+            Annota("RICHIESTA " + std::to_string(richiesta));
+            return;
+        case Fase::Scrittura:
+            if (ModMain::StatoConnessione != STATO_ESECUZIONE || ModMain::RichiestaPendente != richiesta) return;
+            fase = Fase::Scritta;
+            Annota("SCRIVE");
+            if (fine == "chiudi") f->close();
+            if (fine == "termina") ::raise(SIGTERM);
+            return;
+        case Fase::Scritta:
+            // Not ended from here, nor killed: ended once the change has.
+            if (!fermo) return;
+            fase = Fase::Chiusa;
+            f->close();
+            return;
+        case Fase::Chiusa: return;
+        }
+    });
+}
+
+// What differs between two reads of the ECU in what the changes write and
+// a restore writes back: blocks 3 and 9, the maps, the threshold table, the
+// vectors. The rest moves by itself while the ECU runs (the fuel it reports,
+// its counters, the tables it fills).
+std::string DifferenzeScritte(Immagine a, Immagine b) {
+    for (Immagine* i : {&a, &b}) {
+        std::erase_if(i->blocchi, [](const auto& n) { return n.first != 3 && n.first != 9; });
+        std::erase_if(i->risposte, [](const auto& n) { return n.first != 3 && n.first != 9; });
+        i->tabelle = {};
+    }
+    return ImmagineCentralina::Differenze(a, b);
+}
+
+// What one start wrote out, and how it ended (`testo`: its output and that,
+// for a failure to show).
+struct Avvio {
+    std::string testo;
+    bool finito = false; // ended by itself with status 0
+    bool ucciso = false; // killed by the case (or for its silence)
+    std::vector<std::string> caselle;
+    std::map<int16_t, std::string> voci;
+    std::string registro;
+    int compagno = 0;
+    bool scritto = false; // the change was seen being written
+};
+
+// The two changes: the start's role, the write command of each frame in the
+// order they go, the entry naming the change, and the boxes of a change cut
+// part way (put back, mixed).
+struct Cambio {
+    const char* nome;
+    const char* ruolo;
+    std::vector<uint8_t> comandi;
+    int16_t voceNome, voceRipristinato, voceMisto;
+};
+void PrintTo(const Cambio& c, std::ostream* os) { *os << c.nome; }
+const Cambio Temperatura{"TemperaturaDiCommutazione", "temperatura", {CMD_WRITE_BLK3, CMD_WRITE_BLK9}, 1058, 1052, 1053};
+const Cambio Mappa{"MappaInCinquePezzi", "mappa", std::vector<uint8_t>(5, CMD_WRITE_MAP), 882, 1050, 1051};
+
+// One ECU behind a relay on the line of every start, and another ECU of the
+// same kind (another serial number) to put on it.
+class Banco : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string radice;
+        base.Scrivi("lng/diz.con", "0\r\n");
+        AvvioE2e::PreparaLineaSeriale(base, radice);
+        DevLister::RadiceSysfs = radice;
+        const std::string programma = base.File("bin/CentralinaSimulata"), setCom = base.File("bin/SetCom.ini");
+        ecu = std::make_unique<CentralinaSuPty>(programma, setCom, false);
+        altra = std::make_unique<CentralinaSuPty>(programma, setCom, false, std::vector<std::string>{"Matricola=7"});
+        ASSERT_FALSE(ecu->Dispositivo().empty());
+        ASSERT_FALSE(altra->Dispositivo().empty());
+        relay = std::make_unique<RelayCorrotto>(ecu->Dispositivo());
+        AvvioE2e::ScriviCompagnoSeriale(base, relay->Dispositivo());
+    }
+
+    // A start in role `ruolo` (`fine`: how it is ended while the change is
+    // written); `uccidi`: the case kills it once that holds.
+    Avvio Esegui(const std::string& ruolo, const std::string& fine = "", const std::function<bool()>& uccidi = nullptr) {
+        Avvio a;
+        const std::string nome = ruolo + (fine.empty() ? "" : ", " + fine);
+        Annota("---- start: " + nome);
+        ProcessoFiglio::Opzioni opzioni;
+        opzioni.passaOltre = true;
+        opzioni.basta = uccidi;
+        const ProcessoFiglio::Esito e = ProcessoFiglio::Esegui(
+            "CambioOltreLaFineProgramma.InUnProcessoSuo",
+            {{VarRuolo, QString::fromStdString(ruolo)},
+             {VarFine, QString::fromStdString(fine)},
+             {VarBase, QString::fromStdString(base.Percorso())}},
+            opzioni);
+        a.ucciso = e.silenzioso || e.interrotto;
+        a.finito = !a.ucciso && e.normale && e.codice == 0;
+        a.testo = e.uscita + "\n(start \"" + nome + "\": " +
+                  (e.silenzioso   ? std::string("killed after a hang's bound in silence")
+                   : e.interrotto ? std::string("killed by the case")
+                                  : "ended with status " + std::to_string(e.codice) + (e.normale ? "" : " (crashed)")) +
+                  ")";
+        a.caselle = ProcessoFiglio::Righe(e.uscita, "BOX ");
+        for (const std::string& v : ProcessoFiglio::Righe(e.uscita, "VOCE ")) {
+            const size_t spazio = v.find(' ');
+            if (spazio != std::string::npos) a.voci[static_cast<int16_t>(std::atoi(v.c_str()))] = v.substr(spazio + 1);
+        }
+        if (const auto r = ProcessoFiglio::Righe(e.uscita, "REGISTRO_CAMBIO "); !r.empty()) a.registro = r.front();
+        if (const auto c = ProcessoFiglio::Righe(e.uscita, "COMPAGNO "); !c.empty()) a.compagno = std::atoi(c.front().c_str());
+        a.scritto = !ProcessoFiglio::Righe(e.uscita, "SCRIVE").empty();
+        // A start killed leaves its companion to go with its pipes: the next start's must have the line alone.
+        if (a.ucciso && a.compagno > 0) {
+            EXPECT_TRUE(SupportoTest::AttendiFineProcesso(a.compagno));
+        }
+        return a;
+    }
+
+    // The records of changes in Tune/.
+    std::vector<std::string> Registri() const {
+        std::vector<std::string> r;
+        for (const auto& e : std::filesystem::directory_iterator(base.File("Tune"))) {
+            const std::string nome = e.path().filename().string();
+            if (nome.rfind("Cambio_", 0) == 0) r.push_back(e.path().string());
+        }
+        return r;
+    }
+
+    // The box of a change put back at a connect.
+    static std::string BoxRipristino(const Avvio& a, const Cambio& c, int16_t esito) {
+        return a.voci.at(1054) + "|" + a.voci.at(c.voceNome) + "||" + a.voci.at(esito);
+    }
+    // The box of a change cut while the program ends, its record kept: what
+    // cut it, what the ECU holds, and that the next connect puts it back.
+    static std::string BoxTenuto(const Avvio& a, int16_t causa, int16_t esito) {
+        return a.voci.at(causa) + " " + a.voci.at(esito) + " " + a.voci.at(1056);
+    }
+
+    // The ECU holds what it held before the change, no record is left, and
+    // the start said so in the one box of the change put back.
+    void Ripristinato(const Cambio& c, const Immagine& prima) {
+        const Avvio avvio = Esegui("avvio");
+        ASSERT_EQ(avvio.voci.size(), std::size(VociScritte)) << avvio.testo;
+        EXPECT_EQ(avvio.caselle, std::vector<std::string>{BoxRipristino(avvio, c, c.voceRipristinato)})
+            << avvio.testo;
+        EXPECT_TRUE(avvio.finito) << avvio.testo;
+        EXPECT_EQ(Registri(), std::vector<std::string>{});
+        EXPECT_EQ(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "");
+    }
+
+    SupportoTest::CartellaBase base;
+    std::unique_ptr<CentralinaSuPty> ecu, altra;
+    std::unique_ptr<RelayCorrotto> relay;
+};
+
+class UccisoDopoUnaTrama : public Banco, public ::testing::WithParamInterface<Cambio> {};
+
+// Killed once frame k has reached the ECU and the ECU has answered it, for
+// every k (the ECU goes silent right after that reply, so that no later
+// frame reaches it): the ECU holds the change's first k frames, and the next
+// start's connect puts them back.
+TEST_P(UccisoDopoUnaTrama, IlProssimoAvvioLoRiportaIndietro) {
+    const Cambio& c = GetParam();
+    const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
+    std::map<uint8_t, int32_t> fino;
+    for (size_t k = 1; k <= c.comandi.size(); ++k) {
+        SCOPED_TRACE("killed after frame " + std::to_string(k));
+        const uint8_t comando = c.comandi[k - 1];
+        const int32_t dopo = relay->Passate(comando) + 1;
+        relay->SpegniDopo(comando, 1);
+        const Avvio ucciso = Esegui(c.ruolo, "", [&] { return relay->Passate(comando) >= dopo; });
+        relay->spenta = false;
+        ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
+        ASSERT_EQ(relay->Passate(comando), dopo) << ucciso.testo;
+        const Immagine tagliata = CentralinaTraGliAvvii::Leggi(base);
+        EXPECT_NE(DifferenzeScritte(prima, tagliata), "") << "the change never reached the ECU";
+        ASSERT_EQ(Registri().size(), 1u) << ucciso.testo;
+        ASSERT_NO_FATAL_FAILURE(Ripristinato(c, prima));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DueCambi, UccisoDopoUnaTrama, ::testing::Values(Temperatura, Mappa),
+                         [](const ::testing::TestParamInfo<Cambio>& i) { return std::string(i.param.nome); });
+
+// How the program is ended while the change is written, and what cut the
+// change: the ECU refusing every write from the second frame on (the write
+// back too), or the line gone silent after the first frame's reply.
+struct Fine {
+    Cambio cambio;
+    const char* fine;
+    bool muta;
+};
+void PrintTo(const Fine& f, std::ostream* os) { *os << f.cambio.nome << ", " << f.fine << (f.muta ? ", silent" : ""); }
+
+class FineDuranteIlCambio : public Banco, public ::testing::WithParamInterface<Fine> {};
+
+// The change ends before the program does: its box (mixed, or not read back)
+// shows, saying the change will be put back at the next connect, and the
+// program ends by itself. The record is left; the next start puts the change
+// back with its box.
+TEST_P(FineDuranteIlCambio, IlCambioFinisceEIlProssimoAvvioLoRiportaIndietro) {
+    const Fine& p = GetParam();
+    const Cambio& c = p.cambio;
+    const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
+    if (p.muta) relay->SpegniDopo(c.comandi[0], 1);
+    else ecu->RifiutaScritture(0xFD, 1);
+    const Avvio finito = Esegui(c.ruolo, p.fine);
+    relay->spenta = false;
+    ecu->RifiutaScritture(0);
+    ASSERT_TRUE(finito.scritto) << finito.testo;
+    EXPECT_TRUE(finito.finito) << finito.testo;
+    ASSERT_EQ(finito.voci.size(), std::size(VociScritte)) << finito.testo;
+    // Refused by the ECU, or not answered.
+    const std::string box = p.muta ? BoxTenuto(finito, 1067, 1063) : BoxTenuto(finito, 1066, c.voceMisto);
+    EXPECT_EQ(finito.caselle, std::vector<std::string>{box}) << finito.testo;
+    EXPECT_NE(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "") << "the change never reached the ECU";
+    ASSERT_EQ(Registri().size(), 1u) << finito.testo;
+    ASSERT_NO_FATAL_FAILURE(Ripristinato(c, prima));
+}
+
+std::vector<Fine> Fini() {
+    std::vector<Fine> v;
+    for (const Cambio& c : {Temperatura, Mappa})
+        for (const char* fine : {"chiudi", "termina"})
+            for (const bool muta : {false, true}) v.push_back({c, fine, muta});
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(ChiusoOTerminato, FineDuranteIlCambio, ::testing::ValuesIn(Fini()),
+                         [](const ::testing::TestParamInfo<Fine>& i) {
+                             return std::string(i.param.cambio.nome) + "_" + i.param.fine +
+                                    (i.param.muta ? "_LineaMuta" : "_RipristinoRifiutato");
+                         });
+
+class ChiusoDuranteIlCambioIntero : public Banco, public ::testing::WithParamInterface<Cambio> {};
+
+// Closed while a change the ECU takes whole is written: the change ends, no
+// box, the program ends by itself and no record is left, so the next start
+// writes nothing back: the ECU keeps the change.
+TEST_P(ChiusoDuranteIlCambioIntero, NessunRegistroEIlCambioResta) {
+    const Cambio& c = GetParam();
+    const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
+    const Avvio finito = Esegui(c.ruolo, "chiudi");
+    ASSERT_TRUE(finito.scritto) << finito.testo;
+    EXPECT_TRUE(finito.finito) << finito.testo;
+    EXPECT_EQ(finito.caselle, std::vector<std::string>{}) << finito.testo;
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
+    const Immagine cambiata = CentralinaTraGliAvvii::Leggi(base);
+    EXPECT_NE(DifferenzeScritte(prima, cambiata), "") << "the change never reached the ECU";
+    const Avvio dopo = Esegui("avvio");
+    EXPECT_EQ(dopo.caselle, std::vector<std::string>{}) << dopo.testo;
+    EXPECT_EQ(DifferenzeScritte(cambiata, CentralinaTraGliAvvii::Leggi(base)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(DueCambi, ChiusoDuranteIlCambioIntero, ::testing::Values(Temperatura, Mappa),
+                         [](const ::testing::TestParamInfo<Cambio>& i) { return std::string(i.param.nome); });
+
+// The program killed after the temperature's first frame; then another ECU
+// (another serial number) on the line: its connect writes nothing to it,
+// shows no box, and the record waits as it was. Back on the ECU it serves,
+// the next start puts the change back. A record that cannot be read whole
+// is set aside and named, and nothing is written from it.
+class RegistroCambio : public Banco {};
+
+TEST_F(RegistroCambio, IlRegistroAttendeLaSuaCentralina) {
+    const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
+    const int32_t dopo = relay->Passate(CMD_WRITE_BLK3) + 1;
+    relay->SpegniDopo(CMD_WRITE_BLK3, 1);
+    const Avvio ucciso = Esegui(Temperatura.ruolo, "", [&] { return relay->Passate(CMD_WRITE_BLK3) >= dopo; });
+    relay->spenta = false;
+    ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
+    const auto registri = Registri();
+    ASSERT_EQ(registri.size(), 1u) << ucciso.testo;
+    const std::string registro = SupportoTest::LeggiFile(registri[0]);
+
+    ASSERT_TRUE(relay->CambiaCentralina(altra->Dispositivo()));
+    const Immagine altraPrima = CentralinaTraGliAvvii::Leggi(base);
+    const Avvio suAltra = Esegui("avvio");
+    EXPECT_TRUE(suAltra.finito) << suAltra.testo;
+    EXPECT_TRUE(suAltra.caselle.empty()) << suAltra.testo;
+    EXPECT_NE(suAltra.registro, registri[0]) << "the other ECU is taken for the one the record serves";
+    EXPECT_EQ(DifferenzeScritte(altraPrima, CentralinaTraGliAvvii::Leggi(base)), "");
+    EXPECT_EQ(Registri(), registri);
+    EXPECT_EQ(SupportoTest::LeggiFile(registri[0]), registro);
+
+    ASSERT_TRUE(relay->CambiaCentralina(ecu->Dispositivo()));
+    ASSERT_NO_FATAL_FAILURE(Ripristinato(Temperatura, prima));
+
+    // Killed again; its record then cut short (its end line lost).
+    const int32_t ancora = relay->Passate(CMD_WRITE_BLK3) + 1;
+    relay->SpegniDopo(CMD_WRITE_BLK3, 1);
+    const Avvio dinuovo = Esegui(Temperatura.ruolo, "", [&] { return relay->Passate(CMD_WRITE_BLK3) >= ancora; });
+    relay->spenta = false;
+    ASSERT_TRUE(dinuovo.ucciso) << dinuovo.testo;
+    ASSERT_EQ(Registri().size(), 1u);
+    const std::string percorso = Registri()[0];
+    std::string cut = SupportoTest::LeggiFile(percorso);
+    cut.resize(cut.rfind("FINE="));
+    SupportoTest::ScriviFile(percorso, cut);
+    const Immagine tagliata = CentralinaTraGliAvvii::Leggi(base);
+    const Avvio danneggiato = Esegui("avvio");
+    EXPECT_EQ(danneggiato.caselle, std::vector<std::string>{danneggiato.voci.at(1055) + "|" + percorso + ".illeggibile"})
+        << danneggiato.testo;
+    EXPECT_EQ(DifferenzeScritte(tagliata, CentralinaTraGliAvvii::Leggi(base)), "");
+    EXPECT_EQ(SupportoTest::LeggiFile(percorso + ".illeggibile"), cut);
+    EXPECT_FALSE(std::filesystem::exists(percorso));
+}
+
+// The record's folder cannot be written (made immutable, where the file
+// system can): the change's first frame is not sent, the one box names the
+// folder, the ECU holds what it held and no record is left.
+TEST_F(RegistroCambio, SenzaIlRegistroNessunaTramaParte) {
+    const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
+    const int fd = ::open(base.File("Tune").c_str(), O_RDONLY | O_DIRECTORY);
+    int attributi = 0;
+    ::ioctl(fd, FS_IOC_GETFLAGS, &attributi);
+    attributi |= FS_IMMUTABLE_FL;
+    const bool bloccata = ::ioctl(fd, FS_IOC_SETFLAGS, &attributi) == 0;
+    const Avvio a = bloccata ? Esegui(Temperatura.ruolo) : Avvio{};
+    attributi &= ~FS_IMMUTABLE_FL;
+    ::ioctl(fd, FS_IOC_SETFLAGS, &attributi);
+    ::close(fd);
+    if (!bloccata) GTEST_SKIP() << "this file system cannot make a folder immutable";
+    ASSERT_TRUE(a.scritto) << a.testo;
+    EXPECT_TRUE(a.finito) << a.testo;
+    ASSERT_EQ(a.voci.size(), std::size(VociScritte)) << a.testo;
+    EXPECT_EQ(a.caselle, std::vector<std::string>{a.voci.at(990) + "|" + base.File("Tune")}) << a.testo;
+    EXPECT_EQ(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "");
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
+}
+
+} // namespace CambioOltreLaFine

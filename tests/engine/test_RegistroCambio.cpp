@@ -1,0 +1,131 @@
+// The record of a change of several frames, the parts it needs no ECU for:
+// its lines give back the change whole and refuse what does not describe
+// one, and the record the change mechanism's hook keeps reaches the disk
+// before a frame it has not guarded yet, once for a whole map page, and goes
+// when the change ends whole.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/ModBlckFile.h"
+#include "core/ModMainPercorsi.h"
+#include "engine/ModMainRegistroCambio.h"
+#include "engine/ModMainRichieste.h"
+#include "link/ModBlckCambioInTrame.h"
+#include "link/ModBlckMappe.h"
+#include "link/ModMappeDati.h"
+#include "support/Ripristino.h"
+#include "support/SupportoTest.h"
+#include "engine/ChiamateFile.h"
+
+namespace RegistroCambioProva {
+
+using ModBlck::GenereParte;
+using ModBlck::TramaDelCambio;
+
+// A map chunk as the ECU holds it in memory's page `k`.
+TramaDelCambio Pezzo(int k, size_t pezzo) {
+    const std::string ecu = ModBlck::ImmagineMappa(ModMain::PaginaEcuK(k));
+    size_t inizio = 0;
+    for (size_t i = 0; i < pezzo; ++i) inizio += ModBlck::LunghezzaPezzoMappa(i);
+    return {GenereParte::PezzoMappa, static_cast<uint16_t>(k), static_cast<uint16_t>(pezzo),
+            ecu.substr(inizio, ModBlck::LunghezzaPezzoMappa(pezzo))};
+}
+
+TEST(RegistroCambio, LeRigheRidannoIlCambioERifiutanoIlResto) {
+    ModMain::CambioRegistrato c{REQ_WRITE_MAP0_LINE, {{GenereParte::Soglie, 0, 0, std::string(16, '\x05')},
+                                                     {GenereParte::PezzoMappa, 2, 4, std::string(112, '\xFE')},
+                                                     {GenereParte::Azzeramento, 1, 0, {}}}};
+    std::map<std::string, std::string> valori;
+    for (const auto& [k, v] : ModMain::RigheCambio(c)) {
+        EXPECT_EQ(v.find('\n'), std::string::npos) << k;
+        valori[k] = v;
+    }
+    const auto letto = ModMain::CambioDaValori(valori);
+    ASSERT_TRUE(letto);
+    EXPECT_EQ(*letto, c);
+
+    struct Guasto {
+        const char* nome;
+        std::string chiave, valore; // valore empty: the key removed
+    } guasti[] = {
+        {"no code", "CODICE", ""},
+        {"a code that is no number", "CODICE", "1a"},
+        {"a frame missing in between", "TRAMA_2", ""},
+        {"a frame that describes no part", "TRAMA_1", "genere=soglie indice=0 pezzo=0 prima=00"},
+    };
+    for (const Guasto& g : guasti) {
+        SCOPED_TRACE(g.nome);
+        auto v = valori;
+        if (g.valore.empty()) v.erase(g.chiave);
+        else v[g.chiave] = g.valore;
+        EXPECT_FALSE(ModMain::CambioDaValori(v));
+    }
+}
+
+class RegistroDelCambio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ModMain::PercorsoCambioInCorso = base.File("Tune/Cambio");
+        std::filesystem::create_directories(base.File("Tune"));
+        for (size_t r = 0; r < ModMain::PaginaEcu0.size(); ++r)
+            for (size_t c = 0; c < ModMain::PaginaEcu0[r].size(); ++c)
+                ModMain::PaginaEcu0[r][c] = static_cast<uint8_t>(r * 24 + c);
+    }
+    void TearDown() override { ModBlck::PrimaDiChiamataFile = nullptr; }
+    // The last call syncs the record's folder: the record, or its removal, on the disk.
+    bool Sincronizzato(const std::vector<std::string>& chiamate) const {
+        return !chiamate.empty() && chiamate.back() == "fsync " + base.File("Tune");
+    }
+    // The records of changes in Tune/.
+    std::vector<std::string> Registri() const {
+        std::vector<std::string> r;
+        for (const auto& e : std::filesystem::directory_iterator(base.File("Tune")))
+            if (e.path().filename().string().rfind("Cambio_", 0) == 0) r.push_back(e.path().string());
+        return r;
+    }
+    // The record's frames as read back from the disk.
+    std::vector<TramaDelCambio> Registrate() const {
+        std::vector<TramaDelCambio> t;
+        EXPECT_EQ(Registri().size(), 1u);
+        for (const std::string& e : Registri()) {
+            const auto r = ModMain::LeggiFileRegistro(e, false);
+            const auto c = r ? ModMain::CambioDaValori(r->Valori) : std::nullopt;
+            EXPECT_TRUE(c) << e;
+            if (c) t = c->trame;
+        }
+        return t;
+    }
+    SupportoTest::CartellaBase base;
+    SupportoTest::Ripristino ripristino_{ModMain::PercorsoCambioInCorso, ModMain::PaginaEcu0};
+};
+
+// Before a map page's first chunk goes, one record guards every chunk of the
+// page (the others as the ECU holds them): the chunks after it write nothing
+// more. A frame the record does not hold yet is written into it first. The
+// change ended whole, the record goes, its removal synced.
+TEST_F(RegistroDelCambio, UnaPaginaUnaScritturaPrimaDelSuoPrimoPezzo) {
+    ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
+    ModBlck::CambioInTrame cambio(REQ_WRITE_MAP0);
+    std::vector<std::string> c = ChiamateFile([&] { registro.PrimaDellaTrama(cambio, Pezzo(0, 1)); });
+    EXPECT_TRUE(Sincronizzato(c));
+    EXPECT_EQ(Registrate(), (std::vector<TramaDelCambio>{Pezzo(0, 1), Pezzo(0, 0), Pezzo(0, 2), Pezzo(0, 3), Pezzo(0, 4)}));
+    for (const size_t pezzo : {2, 3, 4}) {
+        SCOPED_TRACE(pezzo);
+        EXPECT_EQ(ChiamateFile([&] { registro.PrimaDellaTrama(cambio, Pezzo(0, pezzo)); }), std::vector<std::string>{});
+    }
+    // The mechanism recorded no frame taken here: the record holds the table alone.
+    const TramaDelCambio soglie{GenereParte::Soglie, 0, 0, std::string(16, '\x01')};
+    EXPECT_TRUE(Sincronizzato(ChiamateFile([&] { registro.PrimaDellaTrama(cambio, soglie); })));
+    EXPECT_EQ(Registrate(), std::vector<TramaDelCambio>{soglie});
+
+    c = ChiamateFile([&] { registro.CambioFinito(cambio); });
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[0].rfind("unlink ", 0), 0u);
+    EXPECT_TRUE(Sincronizzato(c));
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
+}
+
+} // namespace RegistroCambioProva
