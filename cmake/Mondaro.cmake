@@ -137,23 +137,28 @@ function(mondaro_test cartella)
     return()
   endif()
   set(_exe test_${cartella})
+  # The test sources compile as objects of their own, which the executable
+  # links: what the executable waits for before it runs (the program, the
+  # companion, the run-time tree: add_dependencies on it) then holds back
+  # its link only, not the compile, which starts as soon as the test
+  # support's precompiled header is built.
+  add_library(${_exe}_oggetti OBJECT ${_src})
+  target_link_libraries(${_exe}_oggetti PRIVATE intestazioni_test)
+  mondaro_moc(_moc ${_exe}_oggetti ${PROJECT_SOURCE_DIR}/tests/${cartella})
+  target_precompile_headers(${_exe}_oggetti REUSE_FROM supporto_test)
+  # The headers of what the executable links besides our libraries (the
+  # companion's own), read when the folder's CMakeLists.txt has linked them.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL mondaro_intestazioni_oggetti [[${_exe}]])")
   if(_gemello)
-    # The test sources compile once, as objects of their own, linked into
-    # the twin against the sanitized libraries; the plain executable from
-    # the same objects is kept out of `all` and out of ctest: the same cases
-    # against the plain libraries would cost a link and a run and find
-    # nothing the twin does not.
-    add_library(${_exe}_oggetti OBJECT ${_src})
-    target_link_libraries(${_exe}_oggetti PRIVATE intestazioni_test)
-    mondaro_moc(_moc ${_exe}_oggetti ${PROJECT_SOURCE_DIR}/tests/${cartella})
-    target_precompile_headers(${_exe}_oggetti REUSE_FROM supporto_test)
+    # The objects are linked into the twin against the sanitized libraries;
+    # the plain executable from the same objects is kept out of `all` and
+    # out of ctest: the same cases against the plain libraries would cost a
+    # link and a run and find nothing the twin does not.
     add_executable(${_exe} EXCLUDE_FROM_ALL)
-    target_link_libraries(${_exe} PRIVATE ${_exe}_oggetti)
   else()
-    add_executable(${_exe} ${_src})
-    mondaro_moc(_moc ${_exe} ${PROJECT_SOURCE_DIR}/tests/${cartella})
-    target_precompile_headers(${_exe} REUSE_FROM supporto_test)
+    add_executable(${_exe})
   endif()
+  target_link_libraries(${_exe} PRIVATE ${_exe}_oggetti)
   target_link_libraries(${_exe} PRIVATE ${_mt_UNPARSED_ARGUMENTS} supporto_test GTest::gtest GTest::gmock)
   set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_dependencies(${_exe} dist)
@@ -189,11 +194,21 @@ function(mondaro_collega_gemello _exe)
   get_target_property(_librerie ${_exe} LINK_LIBRARIES)
   mondaro_gemelli_sanitizzati(_gemelle ${_librerie})
   target_link_libraries(${_exe}_san PRIVATE ${_gemelle})
-  # The objects see the headers of what the executable links besides the
-  # libraries (the companion's own), whose include folders they need.
+endfunction()
+
+# The test objects of `_exe` see the headers of what the executable links
+# besides our libraries (the companion's own), whose include folders they
+# need; our libraries' folder and the toolkit come with intestazioni_test.
+# A library with a sanitized twin is left out: the twin executable links the
+# same objects, and would get the plain library with them.
+function(mondaro_intestazioni_oggetti _exe)
+  get_target_property(_librerie ${_exe} LINK_LIBRARIES)
   foreach(_l IN LISTS _librerie)
-    if(NOT TARGET ${_l}_san AND NOT _l STREQUAL "${_exe}_oggetti" AND TARGET ${_l})
-      target_link_libraries(${_exe}_oggetti PRIVATE ${_l})
+    if(TARGET ${_l} AND NOT TARGET ${_l}_san AND NOT _l STREQUAL "${_exe}_oggetti")
+      get_target_property(_tipo ${_l} TYPE)
+      if(NOT _tipo STREQUAL "EXECUTABLE")
+        target_link_libraries(${_exe}_oggetti PRIVATE ${_l})
+      endif()
     endif()
   endforeach()
 endfunction()
