@@ -239,10 +239,11 @@ function(mondaro_test_intero _exe secondi processori)
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       DISCOVERY_TIMEOUT 60)
   endif()
-  # A minute a shard (of this build's time: `secondi` are the plain build's,
-  # x MONDARO_LENTEZZA): GoogleTest deals the cases out in turn, so one shard
-  # can get half as much again, and none should pass two minutes.
-  math(EXPR _parti "(${secondi} * ${MONDARO_LENTEZZA} + 59) / 60")
+  # Parts of at most MONDARO_SECONDI_PARTE each (of this build's time:
+  # `secondi` are the plain build's, x MONDARO_LENTEZZA). The cases are dealt
+  # out by the times an earlier run measured (tests/<folder>/durate.tsv, see
+  # tests/support/PartiDelRun.h), so each part takes about its share.
+  math(EXPR _parti "(${secondi} * ${MONDARO_LENTEZZA} + ${MONDARO_SECONDI_PARTE} - 1) / ${MONDARO_SECONDI_PARTE}")
   # The longest start first (ctest's COST, also on a fresh build with no
   # times of its own yet): on two cores a long one would otherwise run alone
   # at the end. Those that count two start before all that count one: ctest
@@ -265,12 +266,21 @@ function(mondaro_test_intero _exe secondi processori)
   # slow that keeps going is never ended by a bound on its whole time. ctest's
   # bound is only a last guard, far above any shard on any machine.
   set(_limite 10800)
-  set(_i 0)
+  # A part's process records its cases' times (build/durate/), which
+  # scripts/durate.sh gathers into the folder's durations file.
+  string(REGEX REPLACE "^test_(.*)$" "\\1" _cartella ${_exe})
+  string(REGEX REPLACE "_san$" "" _cartella ${_cartella})
+  set(_i 1)
   foreach(_nome IN LISTS _nomi)
     add_test(NAME ${_nome}
       COMMAND ${_exe} --gtest_shuffle --gtest_random_seed=${MONDARO_SEME_MESCOLA})
-    set_tests_properties(${_nome} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${_parti};GTEST_SHARD_INDEX=${_i}"
+    set(_ambiente "QT_QPA_PLATFORM=offscreen")
+    if(_parti GREATER 1)
+      list(APPEND _ambiente "MONDARO_PARTE=${_i}/${_parti}"
+        "MONDARO_DURATE=${PROJECT_SOURCE_DIR}/tests/${_cartella}/durate.tsv"
+        "MONDARO_REGISTRA_DURATE=${CMAKE_BINARY_DIR}/durate/${_exe}.${_i}-${_parti}.tsv")
+    endif()
+    set_tests_properties(${_nome} PROPERTIES ENVIRONMENT "${_ambiente}"
       TIMEOUT ${_limite} COST ${_costo} PROCESSORS ${processori} LABELS ${_etichetta})
     math(EXPR _i "${_i} + 1")
   endforeach()
