@@ -100,8 +100,9 @@ private:
 // the first case and named by GoogleTest's note ("This is test shard 3 of
 // 15") as the run begins: the variables go right after that note, so that a
 // test which runs this executable again for one case of its own gets that
-// case, not its share of it. A run that failed names its shard and seed
-// again at its end, with the command that runs the same cases again.
+// case, not its share of it. A run that failed names its shard (or its part,
+// ScegliParte) and seed again at its end, with the command that runs the
+// same cases again.
 class ShardNonEreditato : public ::testing::EmptyTestEventListener {
 public:
     // `parte`: "part 3 of 24" when the run is a part of its executable's
