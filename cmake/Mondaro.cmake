@@ -137,23 +137,28 @@ function(mondaro_test cartella)
     return()
   endif()
   set(_exe test_${cartella})
+  # The test sources compile as objects of their own, which the executable
+  # links: what the executable waits for before it runs (the program, the
+  # companion, the run-time tree: add_dependencies on it) then holds back
+  # its link only, not the compile, which starts as soon as the test
+  # support's precompiled header is built.
+  add_library(${_exe}_oggetti OBJECT ${_src})
+  target_link_libraries(${_exe}_oggetti PRIVATE intestazioni_test)
+  mondaro_moc(_moc ${_exe}_oggetti ${PROJECT_SOURCE_DIR}/tests/${cartella})
+  target_precompile_headers(${_exe}_oggetti REUSE_FROM supporto_test)
+  # The headers of what the executable links besides our libraries (the
+  # companion's own), read when the folder's CMakeLists.txt has linked them.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL mondaro_intestazioni_oggetti [[${_exe}]])")
   if(_gemello)
-    # The test sources compile once, as objects of their own, linked into
-    # the twin against the sanitized libraries; the plain executable from
-    # the same objects is kept out of `all` and out of ctest: the same cases
-    # against the plain libraries would cost a link and a run and find
-    # nothing the twin does not.
-    add_library(${_exe}_oggetti OBJECT ${_src})
-    target_link_libraries(${_exe}_oggetti PRIVATE intestazioni_test)
-    mondaro_moc(_moc ${_exe}_oggetti ${PROJECT_SOURCE_DIR}/tests/${cartella})
-    target_precompile_headers(${_exe}_oggetti REUSE_FROM supporto_test)
+    # The objects are linked into the twin against the sanitized libraries;
+    # the plain executable from the same objects is kept out of `all` and
+    # out of ctest: the same cases against the plain libraries would cost a
+    # link and a run and find nothing the twin does not.
     add_executable(${_exe} EXCLUDE_FROM_ALL)
-    target_link_libraries(${_exe} PRIVATE ${_exe}_oggetti)
   else()
-    add_executable(${_exe} ${_src})
-    mondaro_moc(_moc ${_exe} ${PROJECT_SOURCE_DIR}/tests/${cartella})
-    target_precompile_headers(${_exe} REUSE_FROM supporto_test)
+    add_executable(${_exe})
   endif()
+  target_link_libraries(${_exe} PRIVATE ${_exe}_oggetti)
   target_link_libraries(${_exe} PRIVATE ${_mt_UNPARSED_ARGUMENTS} supporto_test GTest::gtest GTest::gmock)
   set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_dependencies(${_exe} dist)
@@ -189,11 +194,21 @@ function(mondaro_collega_gemello _exe)
   get_target_property(_librerie ${_exe} LINK_LIBRARIES)
   mondaro_gemelli_sanitizzati(_gemelle ${_librerie})
   target_link_libraries(${_exe}_san PRIVATE ${_gemelle})
-  # The objects see the headers of what the executable links besides the
-  # libraries (the companion's own), whose include folders they need.
+endfunction()
+
+# The test objects of `_exe` see the headers of what the executable links
+# besides our libraries (the companion's own), whose include folders they
+# need; our libraries' folder and the toolkit come with intestazioni_test.
+# A library with a sanitized twin is left out: the twin executable links the
+# same objects, and would get the plain library with them.
+function(mondaro_intestazioni_oggetti _exe)
+  get_target_property(_librerie ${_exe} LINK_LIBRARIES)
   foreach(_l IN LISTS _librerie)
-    if(NOT TARGET ${_l}_san AND NOT _l STREQUAL "${_exe}_oggetti" AND TARGET ${_l})
-      target_link_libraries(${_exe}_oggetti PRIVATE ${_l})
+    if(TARGET ${_l} AND NOT TARGET ${_l}_san AND NOT _l STREQUAL "${_exe}_oggetti")
+      get_target_property(_tipo ${_l} TYPE)
+      if(NOT _tipo STREQUAL "EXECUTABLE")
+        target_link_libraries(${_exe}_oggetti PRIVATE ${_l})
+      endif()
     endif()
   endforeach()
 endfunction()
@@ -224,10 +239,11 @@ function(mondaro_test_intero _exe secondi processori)
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       DISCOVERY_TIMEOUT 60)
   endif()
-  # A minute a shard (of this build's time: `secondi` are the plain build's,
-  # x MONDARO_LENTEZZA): GoogleTest deals the cases out in turn, so one shard
-  # can get half as much again, and none should pass two minutes.
-  math(EXPR _parti "(${secondi} * ${MONDARO_LENTEZZA} + 59) / 60")
+  # Parts of at most MONDARO_SECONDI_PARTE each (of this build's time:
+  # `secondi` are the plain build's, x MONDARO_LENTEZZA). The cases are dealt
+  # out by the times an earlier run measured (tests/<folder>/durate.tsv, see
+  # tests/support/PartiDelRun.h), so each part takes about its share.
+  math(EXPR _parti "(${secondi} * ${MONDARO_LENTEZZA} + ${MONDARO_SECONDI_PARTE} - 1) / ${MONDARO_SECONDI_PARTE}")
   # The longest start first (ctest's COST, also on a fresh build with no
   # times of its own yet): on two cores a long one would otherwise run alone
   # at the end. Those that count two start before all that count one: ctest
@@ -250,12 +266,21 @@ function(mondaro_test_intero _exe secondi processori)
   # slow that keeps going is never ended by a bound on its whole time. ctest's
   # bound is only a last guard, far above any shard on any machine.
   set(_limite 10800)
-  set(_i 0)
+  # A part's process records its cases' times (build/durate/), which
+  # scripts/durate.sh gathers into the folder's durations file.
+  string(REGEX REPLACE "^test_(.*)$" "\\1" _cartella ${_exe})
+  string(REGEX REPLACE "_san$" "" _cartella ${_cartella})
+  set(_i 1)
   foreach(_nome IN LISTS _nomi)
     add_test(NAME ${_nome}
       COMMAND ${_exe} --gtest_shuffle --gtest_random_seed=${MONDARO_SEME_MESCOLA})
-    set_tests_properties(${_nome} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${_parti};GTEST_SHARD_INDEX=${_i}"
+    set(_ambiente "QT_QPA_PLATFORM=offscreen")
+    if(_parti GREATER 1)
+      list(APPEND _ambiente "MONDARO_PARTE=${_i}/${_parti}"
+        "MONDARO_DURATE=${PROJECT_SOURCE_DIR}/tests/${_cartella}/durate.tsv"
+        "MONDARO_REGISTRA_DURATE=${CMAKE_BINARY_DIR}/durate/${_exe}.${_i}-${_parti}.tsv")
+    endif()
+    set_tests_properties(${_nome} PROPERTIES ENVIRONMENT "${_ambiente}"
       TIMEOUT ${_limite} COST ${_costo} PROCESSORS ${processori} LABELS ${_etichetta})
     math(EXPR _i "${_i} + 1")
   endforeach()

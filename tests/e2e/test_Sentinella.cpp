@@ -9,7 +9,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +34,17 @@ std::vector<std::string> CasiAvviati(const std::string& uscita) {
 }
 
 const char* const VarFallisce = "MONDARO_SENTINELLA_FALLISCE";
+
+// `comando` run by a shell whose environment lacks the variables `tolte`.
+ProcessoFiglio::Esito DaShell(const std::string& comando, std::initializer_list<const char*> tolte) {
+    QProcess sh;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : tolte) env.remove(QString::fromLatin1(v));
+    sh.setProcessEnvironment(env);
+    sh.setProcessChannelMode(QProcess::MergedChannels);
+    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromStdString(comando)});
+    return ProcessoFiglio::Segui(sh);
+}
 
 } // namespace
 
@@ -102,15 +116,56 @@ TEST(Sentinella, ComandoStampatoRipeteGliStessiCasi) {
     EXPECT_NE(comando.find(std::string(VarFallisce) + "=1 "), std::string::npos) << comando;
 
     // Run as printed, from a shell that has none of those variables.
-    QProcess sh;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* v : {VarFallisce, "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_FILTER"})
-        env.remove(QString::fromLatin1(v));
-    sh.setProcessEnvironment(env);
-    sh.setProcessChannelMode(QProcess::MergedChannels);
-    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromStdString(comando)});
-    const auto di_nuovo = ProcessoFiglio::Segui(sh);
+    const auto di_nuovo = DaShell(comando, {VarFallisce, "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_FILTER"});
     EXPECT_EQ(di_nuovo.codice, 1) << di_nuovo.uscita;
     EXPECT_EQ(CasiAvviati(di_nuovo.uscita), casi) << comando << "\n" << di_nuovo.uscita;
     EXPECT_NE(di_nuovo.uscita.find(nota + comando + "\n"), std::string::npos) << di_nuovo.uscita;
+}
+
+// A run split into parts by a durations file (tests/support/PartiDelRun.h):
+// each part runs the cases the times deal it, together each case the filter
+// selects once; each records its cases' times; a part that failed prints a
+// command that runs its cases again, in the same order, with no part asked for.
+TEST(Sentinella, PartiDelRunDateDalleDurate) {
+    SupportoTest::CartellaBase base(false);
+    const std::string caso = "Sei/SentinellaRapida.DISABLED_Caso/";
+    // Cases 4 and 5 are not in the file: each counts the mean of the others.
+    base.Scrivi("durate.tsv", "# times\n" + caso + "0\t9000\n" + caso + "1\t5000\n" + caso + "2\t1000\n" + caso +
+                                  "3\t1000\n");
+    const std::vector<std::set<std::string>> attese = {
+        {caso + "0"}, {caso + "1", caso + "2", caso + "3"}, {caso + "4", caso + "5"}};
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE("part " + std::to_string(k));
+        const QString registro = QString::fromStdString(base.File("registro.tsv"));
+        std::vector<std::pair<QString, QString>> variabili = {
+            {QStringLiteral("MONDARO_PARTE"), QStringLiteral("%1/3").arg(k)},
+            {QStringLiteral("MONDARO_DURATE"), QString::fromStdString(base.File("durate.tsv"))},
+            {QStringLiteral("MONDARO_REGISTRA_DURATE"), registro}};
+        if (k == 2) variabili.push_back({QString::fromLatin1(VarFallisce), QStringLiteral("1")});
+        const auto e = EseguiQuesto({QStringLiteral("--gtest_filter=Sei/SentinellaRapida.*"),
+                                     QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_shuffle"),
+                                     QStringLiteral("--gtest_random_seed=5")},
+                                    variabili);
+        const auto casi = CasiAvviati(e.uscita);
+        EXPECT_EQ(std::set<std::string>(casi.begin(), casi.end()), attese[static_cast<size_t>(k - 1)]) << e.uscita;
+        EXPECT_EQ(casi.size(), attese[static_cast<size_t>(k - 1)].size()) << e.uscita;
+        std::set<std::string> registrati;
+        std::istringstream righe(SupportoTest::LeggiFile(registro.toStdString()));
+        for (std::string r; std::getline(righe, r);) registrati.insert(r.substr(0, r.find('\t')));
+        EXPECT_EQ(registrati, attese[static_cast<size_t>(k - 1)]);
+        if (k != 2) {
+            EXPECT_EQ(e.codice, 0) << e.uscita;
+            continue;
+        }
+        EXPECT_EQ(e.codice, 1) << e.uscita;
+        const std::string nota = "Failed in part 2 of 3, seed 5; run it again with:\n  ";
+        const size_t i = e.uscita.find(nota);
+        ASSERT_NE(i, std::string::npos) << e.uscita;
+        const std::string comando = e.uscita.substr(i + nota.size(), e.uscita.find('\n', i + nota.size()) - i - nota.size());
+        EXPECT_EQ(comando.find("MONDARO_PARTE"), std::string::npos) << comando;
+        const auto di_nuovo = DaShell(comando, {VarFallisce, "GTEST_FILTER"});
+        EXPECT_EQ(di_nuovo.codice, 1) << di_nuovo.uscita;
+        EXPECT_EQ(CasiAvviati(di_nuovo.uscita), casi) << comando << "\n" << di_nuovo.uscita;
+        EXPECT_NE(di_nuovo.uscita.find("run it again with:\n  " + comando + "\n"), std::string::npos) << di_nuovo.uscita;
+    }
 }

@@ -2,7 +2,7 @@
 // The one place every wait of a test comes from.
 //
 // How much slower this build runs than the plain build (MONDARO_LENTEZZA,
-// set once in CMakeLists.txt, where the tests' shards scale by it too). A
+// set once in CMakeLists.txt, where the tests' parts scale by it too). A
 // test's wait on another process (the companion's start and replies, the
 // program's own start, a search that downloads an ECU) is set for the plain
 // build on a loaded machine and scaled by it: the sanitizers' build runs every

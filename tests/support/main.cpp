@@ -20,6 +20,7 @@
 #include "platform/Dialoghi.h"
 #include "platform/PilaSeparata.h"
 #include "support/Lentezza.h"
+#include "support/PartiDelRun.h"
 #include "support/SupportoTest.h"
 
 namespace {
@@ -57,6 +58,11 @@ public:
         }
         for (char** e = environ; *e; ++e) {
             const std::string v = *e;
+            // A part of the run (ScegliParte) is named by its filter, which
+            // lists its cases, and the times it records are no part of it.
+            if (v.rfind("MONDARO_PARTE=", 0) == 0 || v.rfind("MONDARO_DURATE=", 0) == 0 ||
+                v.rfind("MONDARO_REGISTRA_DURATE=", 0) == 0)
+                continue;
             if (v.rfind("MONDARO_", 0) == 0 || v.rfind("GTEST_TOTAL_SHARDS=", 0) == 0 ||
                 v.rfind("GTEST_SHARD_INDEX=", 0) == 0)
                 ambiente_.push_back(v);
@@ -94,11 +100,15 @@ private:
 // the first case and named by GoogleTest's note ("This is test shard 3 of
 // 15") as the run begins: the variables go right after that note, so that a
 // test which runs this executable again for one case of its own gets that
-// case, not its share of it. A run that failed names its shard and seed
-// again at its end, with the command that runs the same cases again.
+// case, not its share of it. A run that failed names its shard (or its part,
+// ScegliParte) and seed again at its end, with the command that runs the
+// same cases again.
 class ShardNonEreditato : public ::testing::EmptyTestEventListener {
 public:
-    explicit ShardNonEreditato(const ComandoDiRipetizione& comando) : comando_(comando) {}
+    // `parte`: "part 3 of 24" when the run is a part of its executable's
+    // cases (ScegliParte), empty otherwise.
+    ShardNonEreditato(const ComandoDiRipetizione& comando, std::string parte)
+        : comando_(comando), parte_(std::move(parte)) {}
     // The seed the cases of the run now going are shuffled with.
     static int Seme() { return seme_.load(); }
 
@@ -117,7 +127,7 @@ private:
     }
     void OnTestProgramEnd(const ::testing::UnitTest& u) override {
         if (u.Passed()) return;
-        std::string shard;
+        std::string shard = parte_.empty() ? "" : parte_ + ", ";
         if (!totale_.empty() && !indice_.empty())
             shard = "test shard " + std::to_string(std::atoi(indice_.c_str()) + 1) + " of " + totale_ + ", ";
         std::printf("Failed in %sseed %d; run it again with:\n  %s\n", shard.c_str(), Seme(),
@@ -125,6 +135,7 @@ private:
         std::fflush(stdout);
     }
     const ComandoDiRipetizione& comando_;
+    const std::string parte_;
     std::string totale_, indice_;
     static inline std::atomic<int> seme_{0};
 };
@@ -211,6 +222,73 @@ class ContestoDelTest : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override { ModMain::GenerazioneContesto = ModMain::GenerazioneNessuna; }
 };
 
+// MONDARO_PARTE=k/n: this process runs the k-th of n parts of the cases the
+// filter selects, dealt out by the times in the file MONDARO_DURATE names
+// (support/PartiDelRun.h), so that the parts, run side by side, take about as
+// long each. The part's cases become the filter: the command that runs it
+// again names them. Both variables go before the first case, so that a case
+// which starts this executable again for one case of its own gets that case.
+// Returns "part k of n", or nothing when the run is whole.
+std::string ScegliParte() {
+    const char* p = std::getenv("MONDARO_PARTE");
+    const char* d = std::getenv("MONDARO_DURATE");
+    const std::string parte = p ? p : "", durate = d ? d : "";
+    unsetenv("MONDARO_PARTE");
+    unsetenv("MONDARO_DURATE");
+    if (parte.empty()) return {};
+    int k = 0, n = 0;
+    if (std::sscanf(parte.c_str(), "%d/%d", &k, &n) != 2 || n < 1 || k < 1 || k > n) {
+        std::fprintf(stderr, "MONDARO_PARTE=%s: not a part k/n\n", parte.c_str());
+        std::exit(2);
+    }
+    const std::string filtro = GTEST_FLAG_GET(filter);
+    const bool ancheDisattivati = GTEST_FLAG_GET(also_run_disabled_tests);
+    const auto& unita = *::testing::UnitTest::GetInstance();
+    std::vector<std::string> casi;
+    for (int i = 0; i < unita.total_test_suite_count(); ++i) {
+        const ::testing::TestSuite& s = *unita.GetTestSuite(i);
+        for (int j = 0; j < s.total_test_count(); ++j) {
+            const ::testing::TestInfo& t = *s.GetTestInfo(j);
+            const bool disattivato = PartiDelRun::NelFiltro(t.test_suite_name(), "DISABLED_*:*/DISABLED_*") ||
+                                     PartiDelRun::NelFiltro(t.name(), "DISABLED_*:*/DISABLED_*");
+            const std::string nome = std::string(t.test_suite_name()) + "." + t.name();
+            if ((ancheDisattivati || !disattivato) && PartiDelRun::NelFiltro(nome, filtro)) casi.push_back(nome);
+        }
+    }
+    const auto tempi = PartiDelRun::LeggiDurate(durate);
+    const auto parti = PartiDelRun::Dividi(casi, tempi, n);
+    const auto& mia = parti[static_cast<size_t>(k - 1)];
+    std::string nuovo;
+    for (const std::string& c : mia) nuovo += (nuovo.empty() ? "" : ":") + c;
+    // No case at all: a filter that selects none.
+    GTEST_FLAG_SET(filter, nuovo.empty() ? "-*" : nuovo);
+    std::printf("Part %d of %d: %zu of %zu cases, dealt out by %zu times measured before (%s)\n", k, n, mia.size(),
+                casi.size(), tempi.size(), durate.empty() ? "no file given" : durate.c_str());
+    std::fflush(stdout);
+    return "part " + std::to_string(k) + " of " + std::to_string(n);
+}
+
+// With MONDARO_REGISTRA_DURATE, each case's time as "Suite.Case<TAB>ms" in
+// that file, a line as each ends (scripts/durate.sh gathers them into the
+// folders' durations files). The variable goes at once: a child of a case
+// records nothing.
+class RegistroDurate : public ::testing::EmptyTestEventListener {
+public:
+    RegistroDurate() {
+        if (const char* f = std::getenv("MONDARO_REGISTRA_DURATE")) file_ = std::fopen(f, "w");
+        unsetenv("MONDARO_REGISTRA_DURATE");
+    }
+
+private:
+    void OnTestEnd(const ::testing::TestInfo& t) override {
+        if (!file_) return;
+        std::fprintf(file_, "%s.%s\t%lld\n", t.test_suite_name(), t.name(),
+                     static_cast<long long>(t.result()->elapsed_time()));
+        std::fflush(file_);
+    }
+    std::FILE* file_ = nullptr;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -230,9 +308,11 @@ int main(int argc, char** argv) {
     // The boxes' one title, as the program's start sets it.
     Piattaforma::ImpostaTitoloPredefinito(QString::fromLatin1(Applicazione::TitoloApplicazione));
     ::testing::InitGoogleTest(&argc, argv);
+    const std::string parte = ScegliParte();
     ::testing::UnitTest::GetInstance()->listeners().Append(new DialoghiCopiati);
     ::testing::UnitTest::GetInstance()->listeners().Append(new PilaSeparataIntegra);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ShardNonEreditato(comando));
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ShardNonEreditato(comando, parte));
+    ::testing::UnitTest::GetInstance()->listeners().Append(new RegistroDurate);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ContestoDelTest);
     ::testing::UnitTest::GetInstance()->listeners().Append(sentinella);
     return RUN_ALL_TESTS();
