@@ -431,8 +431,8 @@ struct CasoSpenta {
     int32_t comandoMuto; // a read the ECU never answers (-1: none; but block 18 the download needs)
     bool nuovaRicerca;   // STOP while it is off, and a new search once it is on
     bool connessa = false; // connected before it goes off
-    std::vector<uint8_t> inRitardo{}; // commands whose every reply comes late,
-    double atteseDiRitardo = 0;       // by this many ECU waits
+    std::vector<uint8_t> inRitardo{}; // commands whose every reply comes late:
+    int32_t richiesteDiRitardo = 0;   // after this many more requests have reached the ECU
     int32_t secondiSpenta = 0; // off this long (0: until the search has shown 16 port messages)
 };
 
@@ -486,9 +486,9 @@ TEST_P(CentralinaSpentaEAccesa, TrovataPocoDopoLaRiaccensione) {
     using Orologio = std::chrono::steady_clock;
     const CasoSpenta& c = GetParam();
     relay().comandoMuto = c.comandoMuto;
-    // Late by the line's ECU wait, which the search keeps.
-    for (const uint8_t comando : c.inRitardo)
-        relay().RitardaSempre(comando, static_cast<int32_t>(c.atteseDiRitardo * attesaEcuLineaMs));
+    // Late by the exchanges after it: out only once the search has given up
+    // on it and sent more requests, however slowly the machine runs.
+    for (const uint8_t comando : c.inRitardo) relay().TrattieniSempre(comando, c.richiesteDiRitardo);
     if (c.connessa) {
         Cerca([](size_t) {});
         ASSERT_TRUE(Trovata());
@@ -559,16 +559,16 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoSpenta{"muta_7A", {}, 0x7A, false}, CasoSpenta{"muta_7C", {}, 0x7C, false},
                     CasoSpenta{"muta_80", {}, 0x80, false}, CasoSpenta{"muta_0C", {}, 0x0C, false},
                     CasoSpenta{"muta_7E", {}, 0x7E, false},
-                    CasoSpenta{"boot_blocco_5_tardi_1_5x", {"Centralina=boot"}, -1, false, false, {0x30}, 1.5, 10},
-                    CasoSpenta{"boot_blocco_5_tardi_2x", {"Centralina=boot"}, -1, false, false, {0x30}, 2, 10},
-                    CasoSpenta{"boot_blocco_5_tardi_stop", {"Centralina=boot"}, -1, true, false, {0x30}, 1.5, 10},
-                    CasoSpenta{"boot_blocco_5_tardi_spenta_60_s", {"Centralina=boot"}, -1, false, false, {0x30}, 1.5,
+                    CasoSpenta{"boot_blocco_5_tardi_di_1", {"Centralina=boot"}, -1, false, false, {0x30}, 1, 10},
+                    CasoSpenta{"boot_blocco_5_tardi_di_2", {"Centralina=boot"}, -1, false, false, {0x30}, 2, 10},
+                    CasoSpenta{"boot_blocco_5_tardi_stop", {"Centralina=boot"}, -1, true, false, {0x30}, 1, 10},
+                    CasoSpenta{"boot_blocco_5_tardi_spenta_60_s", {"Centralina=boot"}, -1, false, false, {0x30}, 1,
                                60},
-                    CasoSpenta{"normale_blocco_5_tardi_1_5x", {}, -1, false, false, {0x30}, 1.5, 10},
-                    CasoSpenta{"normale_blocco_5_tardi_2x", {}, -1, false, false, {0x30}, 2, 10},
-                    CasoSpenta{"boot_blocco_5_tardi_2x_spenta_60_s", {"Centralina=boot"}, -1, false, false, {0x30}, 2,
+                    CasoSpenta{"normale_blocco_5_tardi_di_1", {}, -1, false, false, {0x30}, 1, 10},
+                    CasoSpenta{"normale_blocco_5_tardi_di_2", {}, -1, false, false, {0x30}, 2, 10},
+                    CasoSpenta{"boot_blocco_5_tardi_di_2_spenta_60_s", {"Centralina=boot"}, -1, false, false, {0x30}, 2,
                                60},
-                    CasoSpenta{"normale_blocco_5_tardi_1_5x_spenta_60_s", {}, -1, false, false, {0x30}, 1.5, 60},
+                    CasoSpenta{"normale_blocco_5_tardi_di_1_spenta_60_s", {}, -1, false, false, {0x30}, 1, 60},
                     CasoSpenta{"normale_blocco_5_tardi_spenta_60_s", {}, -1, false, false, {0x30}, 2, 60},
-                    CasoSpenta{"normale_blocchi_5_e_6_tardi", {}, -1, false, false, {0x30, 0x3C}, 1.5, 10}),
+                    CasoSpenta{"normale_blocchi_5_e_6_tardi", {}, -1, false, false, {0x30, 0x3C}, 1, 10}),
     [](const testing::TestParamInfo<CasoSpenta>& i) { return std::string(i.param.nome); });
