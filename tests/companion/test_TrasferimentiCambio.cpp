@@ -94,6 +94,14 @@ protected:
         Giornale();
         return scritte;
     }
+    // Map 0 as the ECU holds it, in memory too, and an edit of it touching chunks 1, 2 and 5.
+    void MappaConTrePezziCambiati(PaginaMappa& ecu, TabellaSoglie& tab, PaginaMappa& nuova) {
+        ASSERT_EQ(ModBlck::LeggiMappaEcu(ecu, tab), Esito::Fatta);
+        ModMain::PaginaEcu0 = ecu;
+        nuova = ecu;
+        for (int n : {5, 200, 500}) CellaMappa(nuova, n) ^= 0x01;
+        Giornale();
+    }
     SupportoTest::Ripristino memoria_{ModMain::PaginaEcu0, ModBlck::VettoreTinjEcu, TabellaBlocchi};
 };
 
@@ -178,13 +186,9 @@ TEST_F(TrasferimentiCambio, IlRegistroSenteOgniTramaPrimaCheParta) {
     } registro;
     registro.giornale = [this] { return Trame(Giornale()); };
     ModBlck::ImpostaOsservatoreCambio(&registro);
-    PaginaMappa ecu{};
+    PaginaMappa ecu{}, nuova{};
     TabellaSoglie tab{};
-    ASSERT_EQ(ModBlck::LeggiMappaEcu(ecu, tab), Esito::Fatta);
-    ModMain::PaginaEcu0 = ecu;
-    PaginaMappa nuova = ecu;
-    for (int n : {5, 200, 500}) CellaMappa(nuova, n) ^= 0x01; // chunks 1, 2 and 5
-    Giornale();
+    ASSERT_NO_FATAL_FAILURE(MappaConTrePezziCambiati(ecu, tab, nuova));
     {
         ModBlck::CambioInTrame cambio(17); // a request code, as the executor gives
         Manopola(11, 0xFB | 2 << 8 | 1 << 16); // the third chunk refused
@@ -219,13 +223,9 @@ TEST_F(TrasferimentiCambio, UnaTramaCheIlRegistroNonGuardaNonParte) {
         bool PrimaDellaTrama(const ModBlck::CambioInTrame&, const TramaDelCambio&) override { return ++sentite < 2; }
     } registro;
     ModBlck::ImpostaOsservatoreCambio(&registro);
-    PaginaMappa ecu{};
+    PaginaMappa ecu{}, nuova{};
     TabellaSoglie tab{};
-    ASSERT_EQ(ModBlck::LeggiMappaEcu(ecu, tab), Esito::Fatta);
-    ModMain::PaginaEcu0 = ecu;
-    PaginaMappa nuova = ecu;
-    for (int n : {5, 200, 500}) CellaMappa(nuova, n) ^= 0x01; // chunks 1, 2 and 5
-    Giornale();
+    ASSERT_NO_FATAL_FAILURE(MappaConTrePezziCambiati(ecu, tab, nuova));
     {
         ModBlck::CambioInTrame cambio(17);
         TabellaSoglie t = tab;
