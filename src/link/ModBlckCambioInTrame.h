@@ -155,8 +155,8 @@ enum class ScritturaFuoriDalCambio : uint8_t {
 EsitoTransazione ScriviFuoriDalCambio(ScritturaFuoriDalCambio perche, const std::string& trama);
 
 // Refusals of a frame that would write, before anything is sent: a change
-// made on other data than memory's (RifiutataFuoriOrigine, raising
-// `ModMain::ModificaFuoriOrigine`), or a frame of a change that failed
+// made on other data than memory's (RifiutataFuoriOrigine, which the step's
+// result carries to its box), or a frame of a change that failed
 // (RifiutataNonInviata, the change put back as far as it waits to be).
 // Fatta when the frame may go.
 EsitoTransazione CancelloDiScrittura();
