@@ -136,10 +136,8 @@ bool ConAzzeramenti(const std::vector<ModBlck::TramaDelCambio>& trame) {
 // record: the box says it will be put back at the next connect.
 void MostraCambioInterrotto() {
     const ModBlck::CambioInTrame& c = *ModBlck::CambioInTrame::Attuale();
-    std::vector<int16_t> voci = VociCambioInterrotto(c.Codice(), c.Esito(), c.Causa(), ConAzzeramenti(c.Trame()));
-    if (ModMain::RegistroCambioInCorso() && ModMain::RegistroTenuto(c.Esito()))
-        voci.push_back(ModMain::VoceCambioAlProssimoCollegamento);
-    ModMain::MostraVoci(voci);
+    const bool tenuto = ModMain::RegistroCambioInCorso() && ModMain::RegistroTenuto(c.Esito());
+    ModMain::MostraVoci(VociCambioInterrotto(c.Codice(), c.Esito(), c.Causa(), ConAzzeramenti(c.Trame()), tenuto));
 }
 
 // The box of a change whose frames the ECU all took and whose check read
@@ -722,10 +720,9 @@ void CambioNonFinito() {
     // What cut it the box's head says: the program's end, not a frame.
     std::string testo = ModMain::TestoVoce(ModMain::VoceCambioDopoLaFine) + "\r\n" +
                         ModMain::TestoVoce(ModMain::VoceNomeCambio(cambio.codice)) + "\r\n\r\n";
-    std::vector<int16_t> voci =
-        VociCambioInterrotto(cambio.codice, esito, EsitoPasso::NonRiuscito, ConAzzeramenti(cambio.trame));
     const bool tenuto = ModMain::RegistroTenuto(esito);
-    if (tenuto) voci.push_back(ModMain::VoceCambioAlProssimoCollegamento);
+    const std::vector<int16_t> voci =
+        VociCambioInterrotto(cambio.codice, esito, EsitoPasso::NonRiuscito, ConAzzeramenti(cambio.trame), tenuto);
     for (size_t k = 0; k < voci.size(); ++k) testo += (k == 0 ? "" : " ") + ModMain::TestoVoce(voci[k]);
     Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()), {},
                                  Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::Ok);
@@ -734,10 +731,17 @@ void CambioNonFinito() {
 }
 
 std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio esito, ModBlck::EsitoPasso causa,
-                                          bool azzerate) {
+                                          bool azzerate, bool tenuto) {
     using ModBlck::EsitoCambio;
     std::vector<int16_t> voci;
     if (const auto perche = VoceCausa(causa)) voci.push_back(*perche);
+    if (tenuto) {
+        // The program ends: nothing the technician could do now is advised,
+        // only that the next connect puts the change back.
+        voci.push_back(ModMain::VoceCambioAlProssimoCollegamento);
+        if (azzerate && esito == EsitoCambio::Misto) voci.push_back(VoceTabelleAzzerate);
+        return voci;
+    }
     if (esito == EsitoCambio::NonRiletto) {
         voci.push_back(VoceCambioNonRiletto);
         return voci;

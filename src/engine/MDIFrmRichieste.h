@@ -14,9 +14,11 @@ namespace MDIFrm {
 // some of its frames went out (`ModMain::MostraVoci`): what cut it (`causa`;
 // nothing for a fault of the program's own), then what the ECU holds
 // (`esito`) by what the request writes (axes, a map, settings, the result
-// table), and that the tables it cleared stay cleared (`azzerate`).
+// table), and that the tables it cleared stay cleared (`azzerate`). With its
+// record kept because the program ends (`tenuto`), what the ECU holds and
+// the advice for now give way to one text: the next connect puts it back.
 std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio esito, ModBlck::EsitoPasso causa,
-                                          bool azzerate);
+                                          bool azzerate, bool tenuto);
 
 // Called by the link timer in STATO_ESECUZIONE; reads the code once at entry.
 // Any error escaping a step ends the request: the failure text is shown once

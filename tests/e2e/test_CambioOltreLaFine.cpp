@@ -162,17 +162,17 @@ struct Avvio {
 };
 
 // The two changes: the start's role, the write command of each frame in the
-// order they go, the entry naming the change, and the boxes of a change cut
-// part way (put back, mixed).
+// order they go, the entry naming the change, and the box of a change cut
+// part way and put back.
 struct Cambio {
     const char* nome;
     const char* ruolo;
     std::vector<uint8_t> comandi;
-    int16_t voceNome, voceRipristinato, voceMisto;
+    int16_t voceNome, voceRipristinato;
 };
 void PrintTo(const Cambio& c, std::ostream* os) { *os << c.nome; }
-const Cambio Temperatura{"TemperaturaDiCommutazione", "temperatura", {CMD_WRITE_BLK3, CMD_WRITE_BLK9}, 1058, 1052, 1053};
-const Cambio Mappa{"MappaInCinquePezzi", "mappa", std::vector<uint8_t>(5, CMD_WRITE_MAP), 882, 1050, 1051};
+const Cambio Temperatura{"TemperaturaDiCommutazione", "temperatura", {CMD_WRITE_BLK3, CMD_WRITE_BLK9}, 1058, 1052};
+const Cambio Mappa{"MappaInCinquePezzi", "mappa", std::vector<uint8_t>(5, CMD_WRITE_MAP), 882, 1050};
 
 // One ECU behind a relay on the line of every start, and another ECU of the
 // same kind (another serial number) to put on it.
@@ -244,10 +244,9 @@ protected:
         return a.voci.at(1054) + "|" + a.voci.at(c.voceNome) + "||" + a.voci.at(esito);
     }
     // The box of a change cut while the program ends, its record kept: what
-    // cut it, what the ECU holds, and that the next connect puts it back.
-    static std::string BoxTenuto(const Avvio& a, int16_t causa, int16_t esito) {
-        return a.voci.at(causa) + " " + a.voci.at(esito) + " " + a.voci.at(1056);
-    }
+    // cut it, and that the next connect puts it back; no advice for now
+    // (correct the map, make the change again) beside an ending program.
+    static std::string BoxTenuto(const Avvio& a, int16_t causa) { return a.voci.at(causa) + " " + a.voci.at(1056); }
 
     // The ECU holds what it held before the change, no record is left, and
     // the start said so in the one box of the change put back.
@@ -307,9 +306,9 @@ void PrintTo(const Fine& f, std::ostream* os) { *os << f.cambio.nome << ", " << 
 
 class FineDuranteIlCambio : public Banco, public ::testing::WithParamInterface<Fine> {};
 
-// The change ends before the program does: its box (mixed, or not read back)
-// shows, saying the change will be put back at the next connect, and the
-// program ends by itself. The record is left; the next start puts the change
+// The change ends before the program does: its box shows what cut it and
+// that the next connect puts the change back, with no advice for now (the
+// ECU holds part of it, or was not read), and the program ends by itself. The record is left; the next start puts the change
 // back with its box.
 TEST_P(FineDuranteIlCambio, IlCambioFinisceEIlProssimoAvvioLoRiportaIndietro) {
     const Fine& p = GetParam();
@@ -324,7 +323,7 @@ TEST_P(FineDuranteIlCambio, IlCambioFinisceEIlProssimoAvvioLoRiportaIndietro) {
     EXPECT_TRUE(finito.finito) << finito.testo;
     ASSERT_EQ(finito.voci.size(), std::size(VociScritte)) << finito.testo;
     // Refused by the ECU, or not answered.
-    const std::string box = p.muta ? BoxTenuto(finito, 1067, 1063) : BoxTenuto(finito, 1066, c.voceMisto);
+    const std::string box = BoxTenuto(finito, p.muta ? 1067 : 1066);
     EXPECT_EQ(finito.caselle, std::vector<std::string>{box}) << finito.testo;
     EXPECT_NE(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "") << "the change never reached the ECU";
     ASSERT_EQ(Registri().size(), 1u) << finito.testo;
