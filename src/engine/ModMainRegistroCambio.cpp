@@ -163,9 +163,11 @@ RegistroCambioTrovato TrovaRegistroCambio() {
     t.percorso = PercorsoRegistro(PercorsoCambioInCorso, identita);
     std::error_code e;
     if (!std::filesystem::is_regular_file(t.percorso, e)) return t;
+    // A record under this ECU's name that names another ECU is no record of
+    // this one's: set aside and named like one that cannot be read, never
+    // left for this ECU's next change to overwrite unsaid.
     const auto r = LeggiFileRegistro(t.percorso, false);
-    if (r && !StessaCentralina(r->Identita, identita)) return t;
-    const auto cambio = r ? CambioDaValori(r->Valori) : std::nullopt;
+    const auto cambio = r && StessaCentralina(r->Identita, identita) ? CambioDaValori(r->Valori) : std::nullopt;
     t.stato = cambio ? RegistroCambioTrovato::Stato::Presente : RegistroCambioTrovato::Stato::Illeggibile;
     if (cambio) t.cambio = *cambio;
     return t;

@@ -64,7 +64,7 @@ bool ScriviRegistroCambio(const CambioRegistrato& cambio);
 void RimuoviRegistroCambio(const std::string& percorso = {});
 
 // The record left for the connected ECU: none; one that cannot be read whole
-// (`Illeggibile`); or the change it keeps.
+// or names another ECU (`Illeggibile`); or the change it keeps.
 struct RegistroCambioTrovato {
     enum class Stato { Nessuno, Illeggibile, Presente } stato = Stato::Nessuno;
     std::string percorso;

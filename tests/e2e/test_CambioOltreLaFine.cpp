@@ -16,6 +16,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -278,8 +279,11 @@ TEST_P(UccisoDopoUnaTrama, IlProssimoAvvioLoRiportaIndietro) {
     for (size_t k = 1; k <= c.comandi.size(); ++k) {
         SCOPED_TRACE("killed after frame " + std::to_string(k));
         const uint8_t comando = c.comandi[k - 1];
-        const int32_t dopo = relay->Passate(comando) + 1;
-        relay->SpegniDopo(comando, 1);
+        // Frame k is the n-th of the change that goes with its command (a map's chunks share one).
+        const auto n = static_cast<int32_t>(
+            std::count(c.comandi.begin(), c.comandi.begin() + static_cast<ptrdiff_t>(k), comando));
+        const int32_t dopo = relay->Passate(comando) + n;
+        relay->SpegniDopo(comando, n);
         const Avvio ucciso = Esegui(c.ruolo, "", [&] { return relay->Passate(comando) >= dopo; });
         relay->spenta = false;
         ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;

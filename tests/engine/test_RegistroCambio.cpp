@@ -2,15 +2,18 @@
 // its lines give back the change whole and refuse what does not describe
 // one, and the record the change mechanism's hook keeps reaches the disk
 // before a frame it has not guarded yet, once for a whole map page, and goes
-// when the change ends whole.
+// when the change ends whole; a record that names another ECU is not taken
+// for the connected one's.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/ModBlckFile.h"
 #include "core/ModMainPercorsi.h"
+#include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRegistroCambio.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckCambioInTrame.h"
@@ -126,6 +129,33 @@ TEST_F(RegistroDelCambio, UnaPaginaUnaScritturaPrimaDelSuoPrimoPezzo) {
     EXPECT_EQ(c[0].rfind("unlink ", 0), 0u);
     EXPECT_TRUE(Sincronizzato(c));
     EXPECT_EQ(Registri(), std::vector<std::string>{});
+}
+
+// The record found under the connected ECU's name: its change when it names
+// that ECU; one that names another (copied from another computer) is no
+// record of this ECU and is told as one that cannot be read, so the connect
+// sets it aside and names it, instead of leaving it for this ECU's next
+// change to overwrite unsaid.
+TEST_F(RegistroDelCambio, UnRegistroCheNominaUnAltraCentralinaNonSiLegge) {
+    const SupportoTest::Ripristino tabella(TabellaBlocchi);
+    TabellaBlocchi.resize(6);
+    TabellaBlocchi[0].UltimaRisposta = "\x41\x05\x07";
+    TabellaBlocchi[5].UltimaRisposta = "\x41\x05\x2A";
+    const ModMain::IdentitaEcu questa = ModMain::IdentitaCorrente(false);
+    ModMain::IdentitaEcu altra = questa;
+    altra.Parti["ECU"] += "00";
+    const ModMain::CambioRegistrato cambio{REQ_WRITE_MAP0, {Pezzo(0, 0), Pezzo(0, 1)}};
+    const std::string percorso = ModMain::PercorsoRegistro(ModMain::PercorsoCambioInCorso, questa);
+    using Stato = ModMain::RegistroCambioTrovato::Stato;
+    for (const auto& [nome, identita, stato] : {std::tuple{"this ECU", questa, Stato::Presente},
+                                                std::tuple{"another ECU", altra, Stato::Illeggibile}}) {
+        SCOPED_TRACE(nome);
+        ASSERT_TRUE(ModMain::ScriviRegistro(percorso, identita, ModMain::RigheCambio(cambio)));
+        const ModMain::RegistroCambioTrovato t = ModMain::TrovaRegistroCambio();
+        EXPECT_EQ(t.percorso, percorso);
+        EXPECT_EQ(t.stato, stato);
+        if (stato == Stato::Presente) EXPECT_EQ(t.cambio, cambio);
+    }
 }
 
 } // namespace RegistroCambioProva
