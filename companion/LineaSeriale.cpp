@@ -244,6 +244,7 @@ void LineaSeriale::Risposto(int32_t comando, bool primaDellInCorso, bool tardiva
     if (const auto c = std::find(std::begin(ComandiSonda), std::end(ComandiSonda), comando); c != std::end(ComandiSonda)) {
         const uint32_t bit = 1u << (c - std::begin(ComandiSonda));
         d.sondeATempo = tardiva ? d.sondeATempo & ~bit : d.sondeATempo | bit;
+        d.sondeInRitardo = tardiva ? d.sondeInRitardo | bit : d.sondeInRitardo & ~bit;
     }
     // The line answers again: every probe command may be tried anew.
     d.sondeSenzaRisposta = 0;
@@ -266,7 +267,10 @@ uint8_t LineaSeriale::ComandoSonda(bool& alterna) const {
     // reply ends every earlier exchange. One whose last reply came in time
     // first: the ECU answers in order, so a command that answers late (block
     // 5 on some ECUs) would hold up every reply after it, the probes' own
-    // too, and one that never answers proves nothing. After a
+    // too, and one that never answers proves nothing; then one not seen
+    // answering late (when the only command seen in time is the one
+    // outstanding, block 5 first in the list would hold the line up again
+    // at every probe), a late one only when no other is free. After a
     // probe in vain, of the commands not probed in vain since the line last
     // answered, the one whose first outstanding request went out last: its
     // reply ends every exchange before that request and frees the commands
@@ -286,7 +290,7 @@ uint8_t LineaSeriale::ComandoSonda(bool& alterna) const {
     };
     alterna = false;
     if (d.sondeSenzaRisposta == 0)
-        for (const uint32_t scelte : {d.sondeATempo, ~0u})
+        for (const uint32_t scelte : {d.sondeATempo, ~d.sondeInRitardo, ~0u})
             for (size_t i = 0; i < NumeroSonde; ++i)
                 if (((scelte >> i) & 1u) && primaSospesa(ComandiSonda[i]) == s.end()) return ComandiSonda[i];
     ptrdiff_t ultimo = -1;

@@ -111,8 +111,10 @@ private:
         InSospeso sospese;
         uint32_t sondeSenzaRisposta = 0;
         // The probe commands whose last reply came in time, as the reply to
-        // the request in course (one bit each, in the same order).
+        // the request in course (one bit each, in the same order), and
+        // those whose last reply came late.
         uint32_t sondeATempo = 0;
+        uint32_t sondeInRitardo = 0;
         // The command of the last probe.
         uint8_t ultimaSonda = 0;
         // What had come and was not used yet when the port was closed.

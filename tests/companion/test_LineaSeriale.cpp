@@ -765,7 +765,9 @@ TEST_F(LineaGuasta, RispostaIniziataNellAttesaPresaIntera) {
 // it past all the exchanges that follow, and those behind it too, since it
 // answers in order. A read that must wait for a probe first (its own reply
 // lost before) still gets its reply: the probe is never block 5 while another
-// command can be probed, or it would hold up every reply after it.
+// command can be probed, or it would hold up every reply after it; also when
+// the only command seen answering in time is the one whose reply was lost
+// (the identification, as a search that opens the port again meets it).
 TEST_F(LineaGuasta, SondaNonUsaUnComandoVistoRispondereInRitardo) {
     RelayCorrotto* linea = ApriLinea(AttesaCorta);
     ASSERT_NE(linea, nullptr);
@@ -773,8 +775,12 @@ TEST_F(LineaGuasta, SondaNonUsaUnComandoVistoRispondereInRitardo) {
     // Let out by the next request: it comes before that request's reply.
     relay.TrattieniSempre(0x30, 1);
     EXPECT_FALSE(LeggiBlocco(5));
-    EXPECT_TRUE(LeggiLive());
+    EXPECT_TRUE(LeggiBlocco(0));
     relay.TrattieniSempre(0x30, 1000);
+    relay.MutoUnaVolta(0x21);
+    EXPECT_FALSE(LeggiBlocco(0));
+    EXPECT_TRUE(LeggiBlocco(0));
+    EXPECT_TRUE(LeggiLive());
     relay.MutoUnaVolta(0x0C);
     EXPECT_FALSE(LeggiLive());
     EXPECT_TRUE(LeggiLive());

@@ -420,8 +420,8 @@ namespace {
 
 // The ECU switched off while the search runs, then on again: a normal ECU, one
 // in its boot loader, one that never answers one probe read and one whose
-// block-5 (and block-6) replies always come late (1.5 and 2 ECU waits, after
-// 10 s or 60 s off) are each found, at the shipped speed,
+// block-5 (and block-6) replies always come late (after one or two more
+// requests, after 10 s or 60 s off) are each found, at the shipped speed,
 // within a few exchanges of coming back, by the search that was running and by a
 // new one the user starts after pressing STOP, also when it was connected
 // before it went off.
@@ -501,10 +501,8 @@ TEST_P(CentralinaSpentaEAccesa, TrovataPocoDopoLaRiaccensione) {
     // answers to the first opens after it comes back (one to six in every case
     // here on an idle machine, eleven seen under load, the download's failure
     // included); a probe in vain that holds up the others runs on to the stop.
-    // A late reply is late by ECU waits, which scale with the build's
-    // slowness, while the companion's probes keep a wait of their own (400 ms
-    // at most): in a slower build a late reply outlasts as many times more of
-    // them, and the exchanges it holds up grow as much.
+    // The companion's probes keep a wait of their own (400 ms at most),
+    // which the exchanges of a slower build miss as many times more often.
     constexpr size_t Pochi = 20 * Lentezza::Fattore;
     // Never found: the search is stopped after this many.
     constexpr size_t Fermata = 2 * Pochi;

@@ -280,6 +280,9 @@ TEST_F(TestiEntrano, OgniPaginaInteraAlleDueMisure) {
             const auto& pagina = pagine[p];
             ModMain::LivelloExp = ModMain::LivelloSup = -1;
             ModMain::LivelloAut = pagina.terzo ? -1 : 0;
+            // Each page shown is the case going on: on a busy machine the
+            // whole round takes far longer than the hang watch's bound.
+            SupportoTest::Progresso();
             f->resize(m.larghezza, m.altezza);
             ASSERT_NO_FATAL_FAILURE(Mostra(lingua, m, pagina.id));
             // One display tick: the page shows what its state selects.
