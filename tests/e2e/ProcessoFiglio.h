@@ -175,20 +175,25 @@ inline void EseguiProgramma(const std::function<void(int caselle)>& regia) {
         auto* box = qobject_cast<QMessageBox*>(d);
         return box && box->button(QMessageBox::Ok);
     });
-    QTimer t;
+    // The boxes are answered by a timer of their own: a box the program
+    // shows inside a step of `regia` (a step that runs events) runs in a
+    // nested loop, where the timer whose slot is still running never fires.
+    QTimer perCaselle, perRegia;
     int caselle = 0;
-    QObject::connect(&t, &QTimer::timeout, [&regia, &caselle] {
+    QObject::connect(&perCaselle, &QTimer::timeout, [&caselle] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->button(QMessageBox::Ok)) {
                 Annota("BOX " + SuUnaRiga(box->text().toStdString()));
                 ++caselle;
                 QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
             }
-        regia(caselle);
     });
-    t.start(5);
+    QObject::connect(&perRegia, &QTimer::timeout, [&regia, &caselle] { regia(caselle); });
+    perCaselle.start(5);
+    perRegia.start(5);
     const int esito = QApplication::exec();
-    t.stop();
+    perRegia.stop();
+    perCaselle.stop();
     Annota("USCITA " + std::to_string(esito));
     ModMain::ChiudiAvvio();
     Piattaforma::Copione::Attiva(true);
