@@ -60,9 +60,10 @@ void AvvisaDizionarioIlleggibile(const std::string& percorso) {
 
 void MostraVoce(int16_t n) { MostraVoci({n}); }
 
-void MostraVoci(const std::vector<int16_t>& voci) {
+void MostraVoci(const std::vector<int16_t>& voci, const std::string& testa) {
     std::string testo;
     for (const int16_t n : voci) testo += (testo.empty() ? "" : " ") + TestoVoce(n);
+    testo.insert(0, testa);
     Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, CharsetCorrente()), {},
                                  Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::Ok);
 }

@@ -718,14 +718,12 @@ void CambioNonFinito() {
     // The page shown shows what the ECU now holds.
     MDIFrm::RicaricaQuandoSlotLibero();
     // What cut it the box's head says: the program's end, not a frame.
-    std::string testo = ModMain::TestoVoce(ModMain::VoceCambioDopoLaFine) + "\r\n" +
-                        ModMain::TestoVoce(ModMain::VoceNomeCambio(cambio.codice)) + "\r\n\r\n";
+    const std::string testa = ModMain::TestoVoce(ModMain::VoceCambioDopoLaFine) + "\r\n" +
+                              ModMain::TestoVoce(ModMain::VoceNomeCambio(cambio.codice)) + "\r\n\r\n";
     const bool tenuto = ModMain::RegistroTenuto(esito);
-    const std::vector<int16_t> voci =
-        VociCambioInterrotto(cambio.codice, esito, EsitoPasso::NonRiuscito, ConAzzeramenti(cambio.trame), tenuto);
-    for (size_t k = 0; k < voci.size(); ++k) testo += (k == 0 ? "" : " ") + ModMain::TestoVoce(voci[k]);
-    Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, ModMain::CharsetCorrente()), {},
-                                 Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::Ok);
+    ModMain::MostraVoci(
+        VociCambioInterrotto(cambio.codice, esito, EsitoPasso::NonRiuscito, ConAzzeramenti(cambio.trame), tenuto),
+        testa);
     // Told: the record goes, unless the program ends with the change not put back.
     if (!tenuto) ModMain::RimuoviRegistroCambio(trovato.percorso);
 }

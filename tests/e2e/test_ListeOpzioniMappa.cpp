@@ -71,6 +71,13 @@ protected:
     void SetUp() override { Prepara(20.0); }
     void TearDown() override { Chiudi(); }
 
+    // The window started and list `l`'s page shown, the list in view.
+    void Apri(const Lista& l, QComboBox*& c) {
+        ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+        ASSERT_NO_FATAL_FAILURE(Mostra(l.scheda));
+        c = l.combo();
+        ASSERT_TRUE(c->isVisible());
+    }
     // The page shown with the option lists in view and in step with the ECU.
     void Mostra(int32_t scheda) {
         ModMain::LivelloSup = -1;
@@ -83,10 +90,8 @@ protected:
 
 TEST_P(ListeOpzioniMappa, OgniSceltaScrittaUnaVoltaERifiutataTornaAllaCentralina) {
     const Lista l = Liste().at(static_cast<size_t>(GetParam()));
-    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
-    ASSERT_NO_FATAL_FAILURE(Mostra(l.scheda));
-    QComboBox* c = l.combo();
-    ASSERT_TRUE(c->isVisible());
+    QComboBox* c = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Apri(l, c));
     Immagine prima = Leggi();
 
     for (const Modo modo : {Modo::ListaAperta, Modo::Freccia, Modo::Rotella}) {
@@ -137,10 +142,8 @@ TEST_P(ListeOpzioniMappa, OgniSceltaScrittaUnaVoltaERifiutataTornaAllaCentralina
 // the ECU holds it.
 TEST_P(ListeOpzioniMappa, SceltaInAttesaScrittaComeFatta) {
     const Lista l = Liste().at(static_cast<size_t>(GetParam()));
-    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
-    ASSERT_NO_FATAL_FAILURE(Mostra(l.scheda));
-    QComboBox* c = l.combo();
-    ASSERT_TRUE(c->isVisible());
+    QComboBox* c = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Apri(l, c));
     const int da = c->currentIndex();
     ASSERT_GE(da, 0) << "the ECU's value is in the list";
     const int prima = da + SceltaLista::PassoVerso(c, da);
