@@ -713,10 +713,12 @@ TEST_F(RipristinoSuLinea, RipristinoImmediatoDiceComeEra) {
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         Piattaforma::Copione::Azzera();
+        const int32_t blocco9 = relay.Passate(CMD_WRITE_BLK9);
         CalibraFermata([&](const std::string& t) {
             if (c.rifiuta && t == VoceTune(7)) relay.comandoRifiutato = CMD_WRITE_BLK3;
         });
         relay.comandoRifiutato = -1;
+        EXPECT_EQ(relay.Passate(CMD_WRITE_BLK9), blocco9);
         EXPECT_EQ(ModMain::RipristinoTaratura, 0.0);
         EXPECT_EQ(Messaggi(), std::vector<std::string>{ModTaratura::TestoRipristino(c.voci)});
         EXPECT_EQ(RegistriTaratura().size(), c.rifiuta ? 1u : 0u);
