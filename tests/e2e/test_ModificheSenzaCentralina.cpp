@@ -272,8 +272,10 @@ public:
             const Immagine prima = Leggi();
             m.fai(n);
             if (m.cambia) {
-                EXPECT_TRUE(AttendiFinche([&prima] { return Differenze(prima, Leggi()) != ""; }, Lentezza::LimiteMs()))
-                    << "never written";
+                // A box ends the wait: the change was refused, never to be written.
+                AttendiFinche([&prima] { return Differenze(prima, Leggi()) != "" || !Piattaforma::Copione::Messaggi().empty(); },
+                              Lentezza::LimiteMs());
+                EXPECT_NE(Differenze(prima, Leggi()), "") << "never written";
                 Finisci(4);
             } else {
                 Finisci();
