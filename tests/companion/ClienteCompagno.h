@@ -62,6 +62,13 @@ protected:
     // The companion's knobs that hold the next reply packet until the release
     // packet comes, and release it.
     static constexpr uint8_t ManopolaTrattieni = 8, ManopolaRilascia = 9;
+    // The release of the reply packet held, sent while its transaction
+    // waits: the release has no reply of its own.
+    static void RilasciaTrattenuta() {
+        std::string d(5, '\0');
+        d[0] = static_cast<char>(ManopolaRilascia);
+        EXPECT_EQ(ModPipe::WritePipe(0xE0, 0, 0, 0, 0, 0, d), ModPipe::EsitoTransazione::Fatta);
+    }
     // `lavoro` run as an event of another transaction's wait for its reply,
     // which the companion holds until `lavoro` is over: every transaction it
     // begins finds the pipe taken and is refused unsent, as one begun on
@@ -75,10 +82,7 @@ protected:
         QObject::connect(&avvio, &QTimer::timeout, [&] {
             lavoro();
             fatto = true;
-            // Past the transaction held open: the release has no reply.
-            std::string d(5, '\0');
-            d[0] = static_cast<char>(ManopolaRilascia);
-            EXPECT_EQ(ModPipe::WritePipe(0xE0, 0, 0, 0, 0, 0, d), ModPipe::EsitoTransazione::Fatta);
+            RilasciaTrattenuta();
         });
         avvio.start(0);
         // A packet the companion takes no action on: the port stays as it is.

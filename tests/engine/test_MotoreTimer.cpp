@@ -158,15 +158,17 @@ TEST_F(Tick, OgniPilaTieneIlSuoContestoDiDati) {
     ModBlck::ModificheBlocco16 = {ModificaPendente{2, 26, 2}};
     ModMain::RichiediOperazione(REQ_WRITE_BLK15_BLK16, false);
     ASSERT_EQ(ModMain::GenerazioneDellaRichiesta(), ModMain::GenerazioneDati);
-    // Replies that take a while, so the tick waits, and so gives way, however
-    // fast or loaded the machine.
-    Manopola(14, 30);
+    // The tick's first reply held until the user's scope is set, so the tick
+    // waits, and so gives way, however fast or loaded the machine; it carries
+    // out the rest of the request while that scope stands.
+    Manopola(ManopolaTrattieni, 1);
     Piattaforma::Copione::Azzera();
     MDIFrm::AvviaTimer1();
     ASSERT_EQ(MDIFrm::Timer1Attivo, 1) << "the tick did not give way";
     uint32_t contestoUtente = 0;
     {
         const ModMain::ContestoDati utente(vecchia);
+        RilasciaTrattenuta();
         QElapsedTimer t;
         t.start();
         while (MDIFrm::Timer1Attivo == 1 && t.elapsed() < Lentezza::LimiteMs()) ModGlobFunct::AttendiMicrosecondi(1000);
