@@ -8,10 +8,34 @@
 
 namespace BaseSpedita {
 
+// The tree's programs (the files marked executable) are linked into the copy
+// where it lies on the same file system, not copied: nothing writes to a
+// program file, and a test run makes hundreds of copies, whose programs are
+// nearly all of each one's bytes. Everything else is copied, so that what the
+// program or a test writes in the copy never reaches the tree.
+inline void CopiaAlbero(const std::filesystem::path& dist, const std::filesystem::path& radice) {
+    namespace fs = std::filesystem;
+    fs::create_directories(radice);
+    for (auto it = fs::recursive_directory_iterator(dist); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path destinazione = radice / fs::relative(it->path(), dist);
+        const fs::file_status stato = it->symlink_status();
+        if (fs::is_symlink(stato)) {
+            fs::copy_symlink(it->path(), destinazione);
+        } else if (fs::is_directory(stato)) {
+            fs::create_directories(destinazione);
+        } else if (fs::is_regular_file(stato)) {
+            std::error_code ec;
+            if ((stato.permissions() & fs::perms::owner_exec) != fs::perms::none)
+                fs::create_hard_link(it->path(), destinazione, ec);
+            if (ec || !fs::exists(destinazione)) fs::copy_file(it->path(), destinazione);
+        }
+    }
+}
+
 inline void Copia(const std::filesystem::path& dist, const std::filesystem::path& dati,
                   const std::filesystem::path& radice) {
     namespace fs = std::filesystem;
-    fs::copy(dist, radice, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    CopiaAlbero(dist, radice);
     for (const char* f : {"bin/VirUzo.ini", "lng/OsciSetUp.ini", "lng/ParaTun.txt"})
         fs::copy_file(dati / f, radice / f, fs::copy_options::overwrite_existing);
     for (const char* c : {"Data", "Tune"}) {

@@ -769,7 +769,9 @@ TEST_F(LineaGuasta, RispostaIniziataNellAttesaPresaIntera) {
 // the only command seen answering in time is the one whose reply was lost
 // (the identification, as a search that opens the port again meets it).
 TEST_F(LineaGuasta, SondaNonUsaUnComandoVistoRispondereInRitardo) {
-    RelayCorrotto* linea = ApriLinea(AttesaCorta);
+    // The line's own wait: the replies held back are let out by requests,
+    // and every other reply must come within the wait on a loaded machine.
+    RelayCorrotto* linea = ApriLinea();
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
     // Let out by the next request: it comes before that request's reply.

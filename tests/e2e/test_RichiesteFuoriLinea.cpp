@@ -261,8 +261,12 @@ TEST_F(FuoriLinea, RicercaFermataDuranteIlDownloadNonLasciaValereLeModificheDiA)
     ASSERT_NO_FATAL_FAILURE(AvviaSuA());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_OBD));
     DaUtente([] { ASSERT_NO_FATAL_FAILURE(ScegliAltro(MDIFrm::IstanzaFrmObd->CmbMaxValCorr)); });
-    // The setting waits for its page.
+    // The setting waits for its page. The page's periodic read of block 20,
+    // posted before it was left, may still hold the slot on a slow machine:
+    // once the tick has served it, nothing else is pending.
     MDIFrm::Finestra->SelezioneScheda(SCHEDA_HOME);
+    ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente != REQ_READ_OBD_INFO_ERROR; },
+                              Lentezza::LimiteMs()));
     ASSERT_EQ(ModMain::RichiestaPendente, 0);
 
     int fase = 0;
