@@ -16,8 +16,11 @@ namespace BaseSpedita {
 inline void CopiaAlbero(const std::filesystem::path& dist, const std::filesystem::path& radice) {
     namespace fs = std::filesystem;
     fs::create_directories(radice);
-    for (auto it = fs::recursive_directory_iterator(dist); it != fs::recursive_directory_iterator(); ++it) {
-        const fs::path destinazione = radice / fs::relative(it->path(), dist);
+    // Each entry's place in the copy, read off its path without following links.
+    fs::path origine = dist.lexically_normal();
+    if (!origine.has_filename()) origine = origine.parent_path();
+    for (auto it = fs::recursive_directory_iterator(origine); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path destinazione = radice / it->path().lexically_relative(origine);
         const fs::file_status stato = it->symlink_status();
         if (fs::is_symlink(stato)) {
             fs::copy_symlink(it->path(), destinazione);
