@@ -27,10 +27,10 @@ inline void CopiaAlbero(const std::filesystem::path& dist, const std::filesystem
         } else if (fs::is_directory(stato)) {
             fs::create_directories(destinazione);
         } else if (fs::is_regular_file(stato)) {
-            std::error_code ec;
-            if ((stato.permissions() & fs::perms::owner_exec) != fs::perms::none)
-                fs::create_hard_link(it->path(), destinazione, ec);
-            if (ec || !fs::exists(destinazione)) fs::copy_file(it->path(), destinazione);
+            const bool programma = (stato.permissions() & fs::perms::owner_exec) != fs::perms::none;
+            std::error_code altroFileSystem;
+            if (programma) fs::create_hard_link(it->path(), destinazione, altroFileSystem);
+            if (!programma || altroFileSystem) fs::copy_file(it->path(), destinazione);
         }
     }
 }
