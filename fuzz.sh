@@ -4,12 +4,7 @@
 set -euo pipefail
 RADICE="$(cd "$(dirname "$0")" && pwd)"
 source "$RADICE/scripts/comune.sh"
-PACCHETTI+=("${PACCHETTI_CLANG[@]}")
-installa_mancanti
-# libFuzzer and the sanitizers' runtimes come in the package of the clang
-# release installed (libclang-rt-<major>-dev).
-PACCHETTI+=("libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev")
-installa_mancanti
+installa_clang
 B="$RADICE/fuzz-build"
 configura_fuzz "$B" -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
 cmake --build "$B" -j "$COMPILAZIONI"

@@ -16,8 +16,7 @@
 # Each run writes its output to a log of its own (build/registri-test/),
 # printed at the end; a failure names the case, its part and seed.
 source "$(dirname "$0")/scripts/comune.sh"
-PACCHETTI+=("${PACCHETTI_CLANG[@]}")
-installa_mancanti
+installa_clang
 REGISTRI="$BUILD/registri-test"
 inizio=$SECONDS
 fase() { echo "test.sh: $* ($((SECONDS - inizio)) s)"; }
@@ -58,7 +57,11 @@ configura -DMONDARO_UNITA_SANITIZZATE=ON
 rm -rf "$REGISTRI"
 mkdir -p "$REGISTRI"
 fase "1. building the long tests and what they need"
-cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_lunghe
+# With them the sanitized libraries' precompiled header, the head of the
+# twins' chain: it needs nothing built, so it runs while the first step
+# waits for its own precompiled headers, where beside the long tests it
+# would run many times slower.
+cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_lunghe CMakeFiles/platform_san.dir/cmake_pch.hxx.gch
 fase "2. long tests started; building the unit executables and their sanitized twins"
 sfondo lunghe prove "$LUNGHE_INSIEME" -L lunghe
 cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_unita prove_sanitizzatori

@@ -58,12 +58,15 @@ endfunction()
 
 # A target's twin built with the sanitizers: <nome>_san for each name that has
 # one, the name itself otherwise (the toolkit, GoogleTest, the companion's
-# own libraries, which run the same in both).
+# own libraries, which run the same in both). Decided when the build is
+# generated, so that a twin defined later is found too.
 function(mondaro_gemelli_sanitizzati risultato)
   set(_r)
   foreach(_d IN LISTS ARGN)
     if(TARGET ${_d}_san)
       list(APPEND _r ${_d}_san)
+    elseif(_d MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
+      list(APPEND _r "$<IF:$<TARGET_EXISTS:${_d}_san>,${_d}_san,${_d}>")
     else()
       list(APPEND _r ${_d})
     endif()
@@ -74,7 +77,8 @@ endfunction()
 # The library `nome` once more with both sanitizers, as <nome>_san: built only
 # for what needs it (test.sh's unit executables), at -O0, which halves its
 # compile time against -O2 with the sanitizers and costs little at run time in
-# tests that mostly wait; line tables still name each frame of a report.
+# tests that mostly wait; line tables still name each frame of a report. By
+# clang where it is at hand (MONDARO_LANCIATORE_GEMELLE, CMakeLists.txt).
 function(mondaro_libreria_sanitizzata nome sorgenti)
   mondaro_gemelli_sanitizzati(_dip ${ARGN})
   if(sorgenti)
@@ -84,6 +88,7 @@ function(mondaro_libreria_sanitizzata nome sorgenti)
     target_compile_options(${nome}_san PRIVATE ${MONDARO_OPZIONI_SANITIZZATORI} -O0)
     target_compile_definitions(${nome}_san PRIVATE MONDARO_SANITIZZATORI=1)
     target_link_options(${nome}_san INTERFACE -fsanitize=address,undefined)
+    set_target_properties(${nome}_san PROPERTIES CXX_COMPILER_LAUNCHER "${MONDARO_LANCIATORE_GEMELLE}")
     get_target_property(_automoc ${nome} AUTOMOC)
     if(_automoc)
       set_target_properties(${nome}_san PROPERTIES AUTOMOC ON)
@@ -177,7 +182,14 @@ endfunction()
 # the twin too: each library that has a sanitized twin is taken as that twin.
 function(mondaro_test_sanitizzato _exe secondi processori)
   add_executable(${_exe}_san EXCLUDE_FROM_ALL)
-  set_target_properties(${_exe}_san PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Linked by the twins' compiler: its sanitizers' runtime. The gold linker
+  # warns of every one of clang's address checks (local symbols it cannot
+  # export): those link with the default one.
+  set_target_properties(${_exe}_san PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    CXX_LINKER_LAUNCHER "${MONDARO_LANCIATORE_GEMELLE}")
+  if(MONDARO_LANCIATORE_GEMELLE)
+    target_link_options(${_exe}_san PRIVATE -fuse-ld=bfd)
+  endif()
   # The name is written into the deferred call now (its arguments would be
   # read only when it runs).
   cmake_language(EVAL CODE "cmake_language(DEFER CALL mondaro_collega_gemello [[${_exe}]])")
@@ -243,7 +255,13 @@ function(mondaro_test_intero _exe secondi processori)
   # `secondi` are the plain build's, x MONDARO_LENTEZZA). The cases are dealt
   # out by the times an earlier run measured (tests/<folder>/durate.tsv, see
   # tests/support/PartiDelRun.h), so each part takes about its share.
-  math(EXPR _parti "(${secondi} * ${MONDARO_LENTEZZA} + ${MONDARO_SECONDI_PARTE} - 1) / ${MONDARO_SECONDI_PARTE}")
+  # The unit executables' parts are shorter (MONDARO_SECONDI_PARTE_UNITA):
+  # they run last, where the longest holds the run's end alone.
+  set(_parte ${MONDARO_SECONDI_PARTE})
+  if(NOT _etichetta STREQUAL "lunghe")
+    set(_parte ${MONDARO_SECONDI_PARTE_UNITA})
+  endif()
+  math(EXPR _parti "(${secondi} * ${MONDARO_LENTEZZA} + ${_parte} - 1) / ${_parte}")
   # The longest start first (ctest's COST, also on a fresh build with no
   # times of its own yet): on two cores a long one would otherwise run alone
   # at the end. Those that count two start before all that count one: ctest

@@ -9,6 +9,16 @@ PACCHETTI=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n l
 # test.sh's (clang compiles the test sources, tests/CMakeLists.txt), fuzz.sh's
 # and scripts/controlla_clang.sh's own; GCC compiles everything else.
 PACCHETTI_CLANG=(clang)
+# clang, then the sanitizers' runtimes (and libFuzzer), which come in the
+# package of the clang release installed (libclang-rt-<major>-dev): test.sh's
+# sanitized twins are clang's where they are installed (CMakeLists.txt),
+# fuzz.sh's entries need them.
+installa_clang() {
+    PACCHETTI+=("${PACCHETTI_CLANG[@]}")
+    installa_mancanti
+    PACCHETTI+=("libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev")
+    installa_mancanti
+}
 # Parallel jobs of the builds and of ctest: MONDARO_LAVORI=3 ./test.sh on a shared machine.
 LAVORI="${MONDARO_LAVORI:-$(nproc)}"
 # Unless MONDARO_LAVORI says otherwise, a build runs two compiles more than
