@@ -266,37 +266,52 @@ protected:
     std::unique_ptr<RelayCorrotto> relay;
 };
 
-class UccisoDopoUnaTrama : public Banco, public ::testing::WithParamInterface<Cambio> {};
+// A change and one of its frames (1 for the first).
+struct TramaDelCambio {
+    Cambio cambio;
+    size_t k;
+};
+void PrintTo(const TramaDelCambio& t, std::ostream* os) { *os << t.cambio.nome << ", frame " << t.k; }
 
-// Killed once frame k has reached the ECU and the ECU has answered it, for
-// every k (the ECU goes silent right after that reply, so that no later
-// frame reaches it): the ECU holds the change's first k frames, and the next
-// start's connect puts them back.
-TEST_P(UccisoDopoUnaTrama, IlProssimoAvvioLoRiportaIndietro) {
-    const Cambio& c = GetParam();
-    const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
-    std::map<uint8_t, int32_t> fino;
-    for (size_t k = 1; k <= c.comandi.size(); ++k) {
-        SCOPED_TRACE("killed after frame " + std::to_string(k));
-        const uint8_t comando = c.comandi[k - 1];
-        // Frame k is the n-th of the change that goes with its command (a map's chunks share one).
-        const auto n = static_cast<int32_t>(
-            std::count(c.comandi.begin(), c.comandi.begin() + static_cast<ptrdiff_t>(k), comando));
-        const int32_t dopo = relay->Passate(comando) + n;
-        relay->SpegniDopo(comando, n);
-        const Avvio ucciso = Esegui(c.ruolo, "", [&] { return relay->Passate(comando) >= dopo; });
-        relay->spenta = false;
-        ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
-        ASSERT_EQ(relay->Passate(comando), dopo) << ucciso.testo;
-        const Immagine tagliata = CentralinaTraGliAvvii::Leggi(base);
-        EXPECT_NE(DifferenzeScritte(prima, tagliata), "") << "the change never reached the ECU";
-        ASSERT_EQ(Registri().size(), 1u) << ucciso.testo;
-        ASSERT_NO_FATAL_FAILURE(Ripristinato(c, prima));
-    }
+// Every frame of each change: a case each, so that the parts of a run share
+// them out.
+std::vector<TramaDelCambio> OgniTrama() {
+    std::vector<TramaDelCambio> v;
+    for (const Cambio& c : {Temperatura, Mappa})
+        for (size_t k = 1; k <= c.comandi.size(); ++k) v.push_back({c, k});
+    return v;
 }
 
-INSTANTIATE_TEST_SUITE_P(DueCambi, UccisoDopoUnaTrama, ::testing::Values(Temperatura, Mappa),
-                         [](const ::testing::TestParamInfo<Cambio>& i) { return std::string(i.param.nome); });
+class UccisoDopoUnaTrama : public Banco, public ::testing::WithParamInterface<TramaDelCambio> {};
+
+// Killed once frame k has reached the ECU and the ECU has answered it (the
+// ECU goes silent right after that reply, so that no later frame reaches
+// it): the ECU holds the change's first k frames, and the next start's
+// connect puts them back.
+TEST_P(UccisoDopoUnaTrama, IlProssimoAvvioLoRiportaIndietro) {
+    const Cambio& c = GetParam().cambio;
+    const size_t k = GetParam().k;
+    const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
+    const uint8_t comando = c.comandi[k - 1];
+    // Frame k is the n-th of the change that goes with its command (a map's chunks share one).
+    const auto n = static_cast<int32_t>(
+        std::count(c.comandi.begin(), c.comandi.begin() + static_cast<ptrdiff_t>(k), comando));
+    const int32_t dopo = relay->Passate(comando) + n;
+    relay->SpegniDopo(comando, n);
+    const Avvio ucciso = Esegui(c.ruolo, "", [&] { return relay->Passate(comando) >= dopo; });
+    relay->spenta = false;
+    ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
+    ASSERT_EQ(relay->Passate(comando), dopo) << ucciso.testo;
+    const Immagine tagliata = CentralinaTraGliAvvii::Leggi(base);
+    EXPECT_NE(DifferenzeScritte(prima, tagliata), "") << "the change never reached the ECU";
+    ASSERT_EQ(Registri().size(), 1u) << ucciso.testo;
+    ASSERT_NO_FATAL_FAILURE(Ripristinato(c, prima));
+}
+
+INSTANTIATE_TEST_SUITE_P(DueCambi, UccisoDopoUnaTrama, ::testing::ValuesIn(OgniTrama()),
+                         [](const ::testing::TestParamInfo<TramaDelCambio>& i) {
+                             return std::string(i.param.cambio.nome) + "_trama" + std::to_string(i.param.k);
+                         });
 
 // How the program is ended while the change is written, and what cut the
 // change: the ECU refusing every write from the second frame on (the write
