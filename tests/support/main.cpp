@@ -1,5 +1,6 @@
 // Test entry: a QApplication on the offscreen platform, with every dialog in
 // scripted mode so that no test can ever wait on a modal window.
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <algorithm>
@@ -295,9 +296,16 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // The toolkit keeps its file dialogs' state (view, folders visited) in
     // the user's settings: each run has settings of its own, so that no run
-    // finds what another left or writes the user's.
-    QTemporaryDir impostazioni;
-    if (impostazioni.isValid()) setenv("XDG_CONFIG_HOME", impostazioni.path().toLocal8Bit().constData(), 1);
+    // finds what another left or writes the user's. A child of a case (a
+    // start in a process of its own, which the case may kill) makes its
+    // folder inside its parent's, which goes whole when the parent ends.
+    const char* padre = std::getenv("MONDARO_IMPOSTAZIONI_PROVA");
+    QTemporaryDir impostazioni(padre && *padre ? QString::fromLocal8Bit(padre) + QStringLiteral("/figlio-XXXXXX")
+                                               : QDir::tempPath() + QStringLiteral("/mondaro-prova-XXXXXX"));
+    if (impostazioni.isValid()) {
+        setenv("XDG_CONFIG_HOME", impostazioni.path().toLocal8Bit().constData(), 1);
+        setenv("MONDARO_IMPOSTAZIONI_PROVA", impostazioni.path().toLocal8Bit().constData(), 1);
+    }
     // Before the toolkit and GoogleTest take their own arguments out.
     // Both read by the watch until the process is gone: never freed.
     const auto& comando = *new ComandoDiRipetizione(argc, argv);
