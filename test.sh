@@ -61,7 +61,7 @@ fase "1. building the long tests and what they need"
 # twins' chain: it needs nothing built, so it runs while the first step
 # waits for its own precompiled headers, where beside the long tests it
 # would run many times slower.
-cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_lunghe CMakeFiles/platform_san.dir/cmake_pch.hxx.gch
+cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_lunghe intestazione_gemelle
 fase "2. long tests started; building the unit executables and their sanitized twins"
 sfondo lunghe prove "$LUNGHE_INSIEME" -L lunghe
 cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_unita prove_sanitizzatori

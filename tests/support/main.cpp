@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -298,13 +299,17 @@ int main(int argc, char** argv) {
     // the user's settings: each run has settings of its own, so that no run
     // finds what another left or writes the user's. A child of a case (a
     // start in a process of its own, which the case may kill) makes its
-    // folder inside its parent's, which goes whole when the parent ends.
+    // folder inside its parent's, which goes whole when the parent ends (a
+    // folder named by a parent already gone: one of its own).
     const char* padre = std::getenv("MONDARO_IMPOSTAZIONI_PROVA");
-    QTemporaryDir impostazioni(padre && *padre ? QString::fromLocal8Bit(padre) + QStringLiteral("/figlio-XXXXXX")
-                                               : QDir::tempPath() + QStringLiteral("/mondaro-prova-XXXXXX"));
-    if (impostazioni.isValid()) {
-        setenv("XDG_CONFIG_HOME", impostazioni.path().toLocal8Bit().constData(), 1);
-        setenv("MONDARO_IMPOSTAZIONI_PROVA", impostazioni.path().toLocal8Bit().constData(), 1);
+    std::unique_ptr<QTemporaryDir> impostazioni;
+    if (padre && *padre)
+        impostazioni = std::make_unique<QTemporaryDir>(QString::fromLocal8Bit(padre) + QStringLiteral("/figlio-XXXXXX"));
+    if (!impostazioni || !impostazioni->isValid())
+        impostazioni = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mondaro-prova-XXXXXX"));
+    if (impostazioni->isValid()) {
+        setenv("XDG_CONFIG_HOME", impostazioni->path().toLocal8Bit().constData(), 1);
+        setenv("MONDARO_IMPOSTAZIONI_PROVA", impostazioni->path().toLocal8Bit().constData(), 1);
     }
     // Before the toolkit and GoogleTest take their own arguments out.
     // Both read by the watch until the process is gone: never freed.
