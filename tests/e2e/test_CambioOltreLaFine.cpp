@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -37,8 +38,10 @@
 #include "core/ModMainPercorsi.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainIdentitaEcu.h"
+#include "engine/ModMainRegistroCambio.h"
 #include "engine/ModMainRichieste.h"
 #include "link/DevLister.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
@@ -69,13 +72,36 @@ constexpr int16_t VociScritte[] = {882, 990, 1050, 1051, 1052, 1053, 1054, 1055,
 
 using ProcessoFiglio::Annota;
 
+// The change's record, and the start's end (`fine`) once the change's first
+// frame is answered and its second not yet sent: the ECU refuses or drops
+// that second frame at once, so an end asked on a tick of the start's own
+// could come after the change has failed on a slow machine.
+class FineTraLeTrame : public ModBlck::OsservatoreCambio {
+public:
+    std::function<void()> fine;
+    // The change ended before its second frame.
+    std::function<void()> finitoPrima;
+
+private:
+    bool PrimaDellaTrama(const ModBlck::CambioInTrame& c, const ModBlck::TramaDelCambio& t) override {
+        if (!ModMain::RegistroDelCambio().PrimaDellaTrama(c, t)) return false;
+        if (++trame_ == 2 && fine) fine();
+        return true;
+    }
+    void CambioFinito(const ModBlck::CambioInTrame& c) override {
+        ModMain::RegistroDelCambio().CambioFinito(c);
+        if (trame_ < 2 && finitoPrima) finitoPrima();
+    }
+    int trame_ = 0;
+};
+
 // One start of the program, as a person runs it, in the process a case
 // started: every box is written out and answered with OK. Its role:
-// "temperatura" or "mappa" makes that change once connected and, once the
-// change is being written, closes the window ("chiudi"), sends the program
-// SIGTERM ("termina"), or goes on (the case kills it); "avvio" connects and
-// closes once the connect's work is done. Each writes out the path of the
-// change's record for the ECU it connected to.
+// "temperatura" or "mappa" makes that change once connected and, between
+// its first and second frames, closes the window ("chiudi"), sends the
+// program SIGTERM ("termina"), or goes on (the case kills it); "avvio"
+// connects and closes once the connect's work is done. Each writes out the
+// path of the change's record for the ECU it connected to.
 TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
     const char* r = std::getenv(VarRuolo);
     if (!r) GTEST_SKIP() << "the program's own process, started by the CambioOltreLaFine cases";
@@ -91,6 +117,18 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
     enum class Fase { Connessione, Pagina, Scrittura, Scritta, Chiusa } fase = Fase::Connessione;
     int tickPagina = 0;
     int32_t richiesta = 0;
+    FineTraLeTrame tra;
+    if (!fine.empty()) {
+        tra.fine = [&] {
+            fase = Fase::Scritta;
+            Annota("SCRIVE");
+            if (fine == "chiudi") f->close();
+            if (fine == "termina") ::raise(SIGTERM);
+        };
+        // Not said to be written: the case fails on it.
+        tra.finitoPrima = [&] { fase = Fase::Scritta; };
+        ModBlck::ImpostaOsservatoreCambio(&tra);
+    }
     ProcessoFiglio::EseguiProgramma([&](int) {
         const bool fermo = ModMain::StatoConnessione == STATO_CONNESSO && MDIFrm::Timer1Attivo == 0 &&
                            ModMain::RichiestaPendente == 0;
@@ -119,11 +157,12 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
             Annota("RICHIESTA " + std::to_string(richiesta));
             return;
         case Fase::Scrittura:
-            if (ModMain::StatoConnessione != STATO_ESECUZIONE || ModMain::RichiestaPendente != richiesta) return;
+            // An end asked comes from the change itself (`tra`).
+            if (!fine.empty() || ModMain::StatoConnessione != STATO_ESECUZIONE ||
+                ModMain::RichiestaPendente != richiesta)
+                return;
             fase = Fase::Scritta;
             Annota("SCRIVE");
-            if (fine == "chiudi") f->close();
-            if (fine == "termina") ::raise(SIGTERM);
             return;
         case Fase::Scritta:
             // Not ended from here, nor killed: ended once the change has.
@@ -267,22 +306,22 @@ protected:
 };
 
 // A change and one of its frames (1 for the first).
-struct TramaDelCambio {
+struct TramaUccisa {
     Cambio cambio;
     size_t k;
 };
-void PrintTo(const TramaDelCambio& t, std::ostream* os) { *os << t.cambio.nome << ", frame " << t.k; }
+void PrintTo(const TramaUccisa& t, std::ostream* os) { *os << t.cambio.nome << ", frame " << t.k; }
 
 // Every frame of each change: a case each, so that the parts of a run share
 // them out.
-std::vector<TramaDelCambio> OgniTrama() {
-    std::vector<TramaDelCambio> v;
+std::vector<TramaUccisa> OgniTrama() {
+    std::vector<TramaUccisa> v;
     for (const Cambio& c : {Temperatura, Mappa})
         for (size_t k = 1; k <= c.comandi.size(); ++k) v.push_back({c, k});
     return v;
 }
 
-class UccisoDopoUnaTrama : public Banco, public ::testing::WithParamInterface<TramaDelCambio> {};
+class UccisoDopoUnaTrama : public Banco, public ::testing::WithParamInterface<TramaUccisa> {};
 
 // Killed once frame k has reached the ECU and the ECU has answered it (the
 // ECU goes silent right after that reply, so that no later frame reaches
@@ -309,7 +348,7 @@ TEST_P(UccisoDopoUnaTrama, IlProssimoAvvioLoRiportaIndietro) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DueCambi, UccisoDopoUnaTrama, ::testing::ValuesIn(OgniTrama()),
-                         [](const ::testing::TestParamInfo<TramaDelCambio>& i) {
+                         [](const ::testing::TestParamInfo<TramaUccisa>& i) {
                              return std::string(i.param.cambio.nome) + "_trama" + std::to_string(i.param.k);
                          });
 
