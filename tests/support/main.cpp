@@ -61,9 +61,10 @@ public:
         for (char** e = environ; *e; ++e) {
             const std::string v = *e;
             // A part of the run (ScegliParte) is named by its filter, which
-            // lists its cases, and the times it records are no part of it.
+            // lists its cases, and the times it records are no part of it;
+            // nor is the settings folder of the process that started it.
             if (v.rfind("MONDARO_PARTE=", 0) == 0 || v.rfind("MONDARO_DURATE=", 0) == 0 ||
-                v.rfind("MONDARO_REGISTRA_DURATE=", 0) == 0)
+                v.rfind("MONDARO_REGISTRA_DURATE=", 0) == 0 || v.rfind("MONDARO_IMPOSTAZIONI_PROVA=", 0) == 0)
                 continue;
             if (v.rfind("MONDARO_", 0) == 0 || v.rfind("GTEST_TOTAL_SHARDS=", 0) == 0 ||
                 v.rfind("GTEST_SHARD_INDEX=", 0) == 0)
