@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <deque>
 #include <fcntl.h>
@@ -276,9 +277,13 @@ private:
         auto tempoSulFilo = [](size_t byte, int32_t b) {
             return std::chrono::nanoseconds(10'000'000'000LL * static_cast<int64_t>(byte) / b);
         };
-        auto finoA = [](Orologio::time_point t) {
-            const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(t - Orologio::now());
-            return std::clamp(static_cast<int>(resta.count()), 0, 20);
+        // The wait up to `t`, at most 20 ms, to the nanosecond: a wait cut to
+        // whole milliseconds would be none at all for a byte's time on a fast
+        // line, and the relay would spin until it came.
+        constexpr std::chrono::nanoseconds AttesaMassima = std::chrono::milliseconds(20);
+        auto finoA = [&](Orologio::time_point t) {
+            return std::clamp(std::chrono::duration_cast<std::chrono::nanoseconds>(t - Orologio::now()),
+                              std::chrono::nanoseconds(0), AttesaMassima);
         };
         // Bytes on their way to the ECU: whole requests that reached it are counted.
         auto versoEcu = [&](const std::string& pezzo) {
@@ -332,13 +337,15 @@ private:
                 inViaggio.clear();
                 richiesteInViaggio.clear();
             }
-            int attesa = 20;
+            std::chrono::nanoseconds attesa = AttesaMassima;
             if (!inViaggio.empty() && inViaggio.front().soglia == 0) attesa = finoA(inViaggio.front().parte);
             if (!richiesteInViaggio.empty()) attesa = std::min(attesa, finoA(richiesteInViaggio.front().first));
             const int32_t rumoreMs = rumoreOgniMs.load();
             if (rumoreMs > 0) attesa = std::min(attesa, finoA(prossimoRumore));
             pollfd p[2] = {{master_, POLLIN, 0}, {ecu_, POLLIN, 0}};
-            if (::poll(p, 2, attesa) > 0) {
+            const timespec ts{static_cast<time_t>(attesa.count() / 1'000'000'000),
+                              static_cast<long>(attesa.count() % 1'000'000'000)};
+            if (::ppoll(p, 2, &ts, nullptr) > 0) {
                 char buf[512];
                 if (p[0].revents & POLLIN) {
                     const ssize_t n = ::read(master_, buf, sizeof buf);

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
-#include <sstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 #include <csignal>
@@ -75,10 +75,22 @@ void CartellaBase::Scrivi(const std::string& relativo, const std::string& byte) 
 std::string CartellaBase::Leggi(const std::string& relativo) const { return LeggiFile(File(relativo)); }
 
 std::string LeggiFile(const std::string& percorso) {
-    std::ifstream f(percorso, std::ios::binary);
-    std::ostringstream o;
-    o << f.rdbuf();
-    return o.str();
+    // Read whole into a string of the file's size: through a string stream a
+    // program of several megabytes was copied three times over.
+    std::ifstream f(percorso, std::ios::binary | std::ios::ate);
+    if (!f) return {};
+    const std::streamoff dimensione = f.tellg();
+    if (dimensione <= 0) {
+        // No size to go by (a device, a pipe): read to the end.
+        f.clear();
+        f.seekg(0);
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+    std::string byte(static_cast<size_t>(dimensione), '\0');
+    f.seekg(0);
+    f.read(byte.data(), dimensione);
+    byte.resize(static_cast<size_t>(f.gcount()));
+    return byte;
 }
 
 void ScriviFile(const std::string& percorso, const std::string& byte) {
