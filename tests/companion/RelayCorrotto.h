@@ -141,11 +141,6 @@ public:
         std::lock_guard<std::mutex> l(mutex_);
         ritardiUnaVolta_[comando] = ms;
     }
-    // Every reply to `comando` this much later from now on (-1: as the others).
-    void RitardaSempre(uint8_t comando, int32_t ms) {
-        std::lock_guard<std::mutex> l(mutex_);
-        ritardiSempre_[comando] = ms;
-    }
     // The next reply to `comando` swallowed, once more for each call;
     // `salta`: only after that many more replies to it have passed.
     void MutoUnaVolta(uint8_t comando, int32_t salta = 0) {
@@ -448,7 +443,7 @@ private:
         const int32_t r = ritardiUnaVolta_[comando];
         ritardiUnaVolta_[comando] = -1;
         if (r >= 0) return r;
-        return ritardiSempre_[comando] >= 0 ? ritardiSempre_[comando] : ritardoMs.load();
+        return ritardoMs.load();
     }
     std::string Rifiuta(uint8_t comando, std::string t) const {
         if (comando != comandoRifiutato.load() || t.size() < 6) return t;
@@ -523,7 +518,7 @@ private:
     std::atomic<int32_t> comandoSpegni_{-1};
     std::thread filo_;
     std::mutex mutex_;
-    std::array<int32_t, 256> ritardiUnaVolta_ = Nessuno(), ritardiSempre_ = Nessuno();
+    std::array<int32_t, 256> ritardiUnaVolta_ = Nessuno();
     std::array<int32_t, 256> trattieniUnaVolta_ = Nessuno(), trattieniSempre_ = Nessuno();
     // Whole requests that have reached the ECU, and how many must have for
     // the replies held until `Rilascia` to go.

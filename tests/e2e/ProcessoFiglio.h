@@ -44,6 +44,7 @@
 #include "shell/ModMainAvvio.h"
 #include "support/Lentezza.h"
 #include "support/SupportoTest.h"
+#include "e2e/MessaggiMostrati.h"
 
 namespace ProcessoFiglio {
 
@@ -168,38 +169,6 @@ inline MDIFrm::MDIForm* AvviaProgramma(const std::string& base) {
     return f;
 }
 
-// The message boxes shown while it lives, noted as each is shown (those
-// already open when it begins with them).
-class MessaggiMostrati : public QObject {
-public:
-    MessaggiMostrati() {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) Nota(box);
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~MessaggiMostrati() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-    // Those open now, in the order they were shown; the list keeps them
-    // while they stay open.
-    std::vector<QPointer<QMessageBox>> Aperti() {
-        std::erase_if(noti_, [](const QPointer<QMessageBox>& b) { return !b || !b->isVisible(); });
-        return noti_;
-    }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show)
-            if (auto* box = qobject_cast<QMessageBox*>(o); box && box->isWindow()) Nota(box);
-        return false;
-    }
-
-private:
-    void Nota(QMessageBox* box) {
-        if (std::find(noti_.begin(), noti_.end(), box) == noti_.end()) noti_.emplace_back(box);
-    }
-    std::vector<QPointer<QMessageBox>> noti_;
-};
-
 // The program's event loop, `regia` run every 5 ms with the number of boxes
 // answered so far. The boxes with an OK button are expected: each is written
 // out ("BOX " and its text on one line) and answered OK. Once the program has
@@ -212,10 +181,7 @@ inline void EseguiProgramma(const std::function<void(int caselle)>& regia) {
     // The boxes are answered by a timer of their own: a box the program
     // shows inside a step of `regia` (a step that runs events) runs in a
     // nested loop, where the timer whose slot is still running never fires.
-    // The timer looks only at the boxes noted as they were shown (the
-    // program keeps dozens of hidden windows: going through them all every
-    // tick cost more than anything else the child did while it waited).
-    MessaggiMostrati mostrati;
+    SupportoTest::MessaggiMostrati mostrati;
     QTimer perCaselle, perRegia;
     int caselle = 0;
     QObject::connect(&perCaselle, &QTimer::timeout, [&caselle, &mostrati] {

@@ -31,6 +31,7 @@
 #include "support/TaraturaBreve.h"
 #include "core/ModMainDizionario.h"
 #include "e2e/AvvioE2e.h"
+#include "e2e/MessaggiMostrati.h"
 #include "support/Lentezza.h"
 
 namespace RipristinoAvvio {
@@ -100,10 +101,11 @@ TEST(RipristinoAvvio, CompagnoUccisoAlPasso5PoiDueAvvii) {
     ModMain::RiconnessioneRichiesta = 0;
     Piattaforma::Copione::Attiva(false);
     std::vector<std::string> visti;
+    SupportoTest::MessaggiMostrati mostrati;
     QTimer osserva;
     QObject::connect(&osserva, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+        for (const QPointer<QMessageBox>& box : mostrati.Aperti())
+            if (box && box->isVisible()) {
                 visti.push_back(box->text().toStdString());
                 box->button(box->standardButtons() & QMessageBox::Ok ? QMessageBox::Ok : QMessageBox::Yes)->click();
             }

@@ -131,10 +131,11 @@ TEST(RipristinoProgramma, InUnProcessoSuo) {
     int caselle = 0;
     // "avvia" and "aggiorna": the button pressed, then the next one.
     int passo = 0;
+    SupportoTest::MessaggiMostrati mostrati;
     QTimer regia;
     QObject::connect(&regia, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+        for (const QPointer<QMessageBox>& box : mostrati.Aperti())
+            if (box && box->isVisible()) {
                 Annota("BOX " + SuUnaRiga(box->text().toStdString()));
                 ++caselle;
                 if (QAbstractButton* ok = box->button(QMessageBox::Ok)) QTest::mouseClick(ok, Qt::LeftButton);
