@@ -22,7 +22,6 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>

@@ -75,8 +75,8 @@ void CartellaBase::Scrivi(const std::string& relativo, const std::string& byte) 
 std::string CartellaBase::Leggi(const std::string& relativo) const { return LeggiFile(File(relativo)); }
 
 std::string LeggiFile(const std::string& percorso) {
-    // Read whole into a string of the file's size: through a string stream a
-    // program of several megabytes was copied three times over.
+    // Read in one piece into a string of the file's size (a string stream
+    // would copy a program of several megabytes three times over).
     std::ifstream f(percorso, std::ios::binary | std::ios::ate);
     if (!f) return {};
     const std::streamoff dimensione = f.tellg();
