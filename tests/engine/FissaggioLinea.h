@@ -2,6 +2,7 @@
 // The connect fixture over a real serial line: the standalone simulated ECU on
 // a pseudo-terminal behind a relay that can lose, delay or replay replies, and
 // the companion in serial mode on COM0.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -30,11 +31,24 @@ protected:
                                           "\nAttesaEcuMs=" + std::to_string(attesaEcuLineaMs) +
                                           "\nCOM0=" + relay_->Dispositivo() + "\n");
         if (!attese_) attese_ = {ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa};
-        ModBlck::AttesaGlobale = attesaEcuLineaMs * 1000;
-        ModBlck::MoltiplicatoreAttesa = moltiplicatoreLinea;
-        ModBlck::AttesaPipe =
-            static_cast<int32_t>((attesaPipeLineaMs > 0 ? attesaPipeLineaMs : ModBlck::AttesaEcuMs(true) + 2000) * 1000);
+        AttesaDelProgramma(attesaEcuLineaMs);
         Avvia();
+    }
+    // A read of what the ECU holds, for the case to check, with no reply
+    // taken away: one that gets none (the machine stalled past the line's
+    // wait, or a reply given up on earlier came in its place) has the line
+    // measured again and is made once more, with the longer wait that gives
+    // (for the program and the companion, the rest of the case).
+    ModPipe::EsitoTransazione LetturaEcu(const std::function<ModPipe::EsitoTransazione()>& leggi) {
+        const ModPipe::EsitoTransazione r = leggi();
+        if (r == ModPipe::EsitoTransazione::Fatta) return r;
+        const int32_t rimisurata = multiploAttesaLinea * AtteseLinea::MisuraDiNuovo();
+        if (rimisurata > attesaEcuLineaMs) {
+            attesaEcuLineaMs = rimisurata;
+            AttesaDelProgramma(rimisurata);
+            ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(false));
+        }
+        return leggi();
     }
     void TearDown() override {
         FissaggioConnessione::TearDown();
@@ -106,6 +120,13 @@ protected:
     }
 
 private:
+    // The program's ECU waits from the line's (`ms`; long: x `moltiplicatoreLinea`) and its pipe wait.
+    void AttesaDelProgramma(int32_t ms) {
+        ModBlck::AttesaGlobale = ms * 1000;
+        ModBlck::MoltiplicatoreAttesa = moltiplicatoreLinea;
+        ModBlck::AttesaPipe =
+            static_cast<int32_t>((attesaPipeLineaMs > 0 ? attesaPipeLineaMs : ModBlck::AttesaEcuMs(true) + 2000) * 1000);
+    }
     std::unique_ptr<CentralinaSuPty> ecu_;
     std::unique_ptr<RelayCorrotto> relay_;
     std::optional<std::pair<int32_t, int32_t>> attese_;

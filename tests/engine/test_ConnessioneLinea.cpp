@@ -87,7 +87,8 @@ TEST_F(ConnessioneSuLinea, VettoriETabelleSenzaRispostaFallisconoIlDownload) {
         // The vectors the map axes come from are the ECU's.
         ModBlck::VettoreGiri giri{};
         ModBlck::VettoreTempi tempi{};
-        ASSERT_EQ(ModBlck::LeggiScriviVettori(giri, tempi, 0), ModPipe::EsitoTransazione::Fatta);
+        ASSERT_EQ(LetturaEcu([&] { return ModBlck::LeggiScriviVettori(giri, tempi, 0); }),
+                  ModPipe::EsitoTransazione::Fatta);
         EXPECT_NE(giri, ModBlck::VettoreGiri{});
         EXPECT_EQ(ModBlck::VettoreRpm, giri);
         EXPECT_EQ(ModBlck::VettoreTinj, tempi);
@@ -309,7 +310,7 @@ TEST_F(ConnessioneSuLinea, TabellaSoglieNonLettaNonVieneScritta) {
         ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
         PaginaMappa p{};
         TabellaSoglie prima{};
-        ASSERT_EQ(ModBlck::LeggiMappaEcu(p, prima), ModPipe::EsitoTransazione::Fatta);
+        ASSERT_EQ(LetturaEcu([&] { return ModBlck::LeggiMappaEcu(p, prima); }), ModPipe::EsitoTransazione::Fatta);
         ASSERT_EQ(prima, propria);
         if (c.sempre) relay().comandoMuto = CMD_READ_SOGLIE;
 
@@ -321,7 +322,7 @@ TEST_F(ConnessioneSuLinea, TabellaSoglieNonLettaNonVieneScritta) {
 
         relay().comandoMuto = -1;
         TabellaSoglie ecu{};
-        ASSERT_EQ(ModBlck::LeggiMappaEcu(p, ecu), ModPipe::EsitoTransazione::Fatta);
+        ASSERT_EQ(LetturaEcu([&] { return ModBlck::LeggiMappaEcu(p, ecu); }), ModPipe::EsitoTransazione::Fatta);
         EXPECT_EQ(ecu, prima);
         if (c.sempre) {
             EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(843)});
@@ -355,15 +356,15 @@ TEST_F(ConnessioneSuLinea, OgniScritturaDiMappaOTabellaNonLettaRifiutata) {
         ASSERT_TRUE(ModBlck::ScriviMappaAdat(p[1], vuota));
         ASSERT_TRUE(ModBlck::ScriviMappaMape(p[2], vuota));
     }
-    auto ecu = [](int k, PaginaMappa& p, TabellaSoglie& t) {
+    auto ecu = [this](int k, PaginaMappa& p, TabellaSoglie& t) {
         PaginaMappa p0{};
-        ASSERT_EQ(ModBlck::LeggiMappaEcu(p0, t), ModPipe::EsitoTransazione::Fatta);
+        ASSERT_EQ(LetturaEcu([&] { return ModBlck::LeggiMappaEcu(p0, t); }), ModPipe::EsitoTransazione::Fatta);
         p = p0;
         if (k == 1) {
-            ASSERT_EQ(ModBlck::LeggiMappaAdat(p), ModPipe::EsitoTransazione::Fatta);
+            ASSERT_EQ(LetturaEcu([&] { return ModBlck::LeggiMappaAdat(p); }), ModPipe::EsitoTransazione::Fatta);
         }
         if (k == 2) {
-            ASSERT_EQ(ModBlck::LeggiMappaMape(p), ModPipe::EsitoTransazione::Fatta);
+            ASSERT_EQ(LetturaEcu([&] { return ModBlck::LeggiMappaMape(p); }), ModPipe::EsitoTransazione::Fatta);
         }
     };
     struct Caso {

@@ -48,13 +48,14 @@ protected:
     // The ECU's main map and threshold table, read over the line as they are now.
     void LeggiEcu(PaginaMappa& p, TabellaSoglie& t) {
         ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
-        ASSERT_EQ(ModBlck::LeggiMappaEcu(p, t), ModPipe::EsitoTransazione::Fatta);
+        ASSERT_EQ(LetturaEcu([&] { return ModBlck::LeggiMappaEcu(p, t); }), ModPipe::EsitoTransazione::Fatta);
     }
     // The ECU's breakpoint vectors over the line, as they are now.
     std::pair<ModBlck::VettoreGiri, ModBlck::VettoreTempi> VettoriEcu() {
         std::pair<ModBlck::VettoreGiri, ModBlck::VettoreTempi> v{};
         EXPECT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
-        EXPECT_EQ(ModBlck::LeggiScriviVettori(v.first, v.second, 0), ModPipe::EsitoTransazione::Fatta);
+        EXPECT_EQ(LetturaEcu([&] { return ModBlck::LeggiScriviVettori(v.first, v.second, 0); }),
+                  ModPipe::EsitoTransazione::Fatta);
         return v;
     }
     // A main map and threshold table of the ECU's own, unlike what it starts with.

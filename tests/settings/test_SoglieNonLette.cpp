@@ -60,7 +60,7 @@ protected:
         PaginaMappa pagina{};
         TabellaSoglie t{};
         EXPECT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
-        EXPECT_EQ(ModBlck::LeggiMappaEcu(pagina, t), ModPipe::EsitoTransazione::Fatta);
+        EXPECT_EQ(LetturaEcu([&] { return ModBlck::LeggiMappaEcu(pagina, t); }), ModPipe::EsitoTransazione::Fatta);
         return t;
     }
 
