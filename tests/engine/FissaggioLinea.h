@@ -41,7 +41,7 @@ protected:
     // (for the program and the companion, the rest of the case).
     ModPipe::EsitoTransazione LetturaEcu(const std::function<ModPipe::EsitoTransazione()>& leggi) {
         const ModPipe::EsitoTransazione r = leggi();
-        if (r == ModPipe::EsitoTransazione::Fatta) return r;
+        if (!ModPipe::EsitoIncerto(r)) return r;
         const int32_t rimisurata = multiploAttesaLinea * AtteseLinea::MisuraDiNuovo();
         if (rimisurata > attesaEcuLineaMs) {
             attesaEcuLineaMs = rimisurata;
