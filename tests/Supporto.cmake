@@ -42,7 +42,6 @@ target_compile_options(supporto_test PRIVATE ${MONDARO_OPZIONI_PROVE})
 if(MONDARO_LANCIATORE_CLANG)
   set_target_properties(supporto_test PROPERTIES CXX_COMPILER_LAUNCHER "${MONDARO_LANCIATORE_CLANG}")
 endif()
-set_target_properties(supporto_test PROPERTIES ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 # An object of its own, taken only by a test executable without a main of its
 # own (the fuzz seeds' has one: no application object there).
 set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/main.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
@@ -56,6 +55,5 @@ if(MONDARO_UNITA_SANITIZZATE)
   target_compile_options(supporto_test_san PRIVATE ${MONDARO_OPZIONI_PROVE} ${MONDARO_OPZIONI_SANITIZZATORI})
   target_compile_definitions(supporto_test_san PRIVATE MONDARO_SANITIZZATORI=1)
   # Compiled by the compiler of the libraries it links, with its sanitizers.
-  set_target_properties(supporto_test_san PROPERTIES CXX_COMPILER_LAUNCHER "${MONDARO_LANCIATORE_GEMELLE}"
-    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set_target_properties(supporto_test_san PROPERTIES CXX_COMPILER_LAUNCHER "${MONDARO_LANCIATORE_GEMELLE}")
 endif()

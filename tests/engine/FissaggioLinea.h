@@ -30,7 +30,7 @@ protected:
         base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=" + std::to_string(baudLinea) +
                                           "\nAttesaEcuMs=" + std::to_string(attesaEcuLineaMs) +
                                           "\nCOM0=" + relay_->Dispositivo() + "\n");
-        if (!attese_) attese_ = {ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa};
+        if (!attese_) attese_ = {ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa, ModBlck::AttesaPipe};
         AttesaDelProgramma(attesaEcuLineaMs);
         Avvia();
     }
@@ -54,7 +54,7 @@ protected:
         FissaggioConnessione::TearDown();
         relay_.reset();
         ecu_.reset();
-        if (attese_) std::tie(ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa) = *attese_;
+        if (attese_) std::tie(ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa, ModBlck::AttesaPipe) = *attese_;
     }
     // The ECU wait on the line, the companion's until the program sets one and
     // the program's after that (long: x `moltiplicatoreLinea`): the line's
@@ -129,5 +129,6 @@ private:
     }
     std::unique_ptr<CentralinaSuPty> ecu_;
     std::unique_ptr<RelayCorrotto> relay_;
-    std::optional<std::pair<int32_t, int32_t>> attese_;
+    // The program's waits as the case found them (ECU, multiplier, pipe), put back as it ends.
+    std::optional<std::tuple<int32_t, int32_t, int32_t>> attese_;
 };
