@@ -79,11 +79,13 @@ protected:
 
     // Starts the companion with the simulated ECU on COM `com` playing `caso`
     // (VirUzo.ini lines), and waits until it answers: on a loaded machine its
-    // start may outlast the program's pipe wait of the first request.
+    // start may outlast the program's pipe wait of the first request, and a
+    // case's own shorter wait (TogliRisposte) too, so this one is the shared
+    // long wait.
     void AvviaCaso(const std::string& caso, int32_t com = 0) {
         base.Scrivi("bin/VirUzo.ini", "Modo=simulata\r\nComSimulata=" + std::to_string(com) + "\r\n" + caso);
         Avvia();
-        ASSERT_EQ(Invia(0xE1, ""), ModPipe::EsitoTransazione::Fatta) << "the companion did not start";
+        ASSERT_EQ(Invia(0xE1, "", Attesa), ModPipe::EsitoTransazione::Fatta) << "the companion did not start";
     }
     // A built-in serial port present on this machine (COM k + 1).
     void PortaSeriale(int k) {

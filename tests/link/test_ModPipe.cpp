@@ -237,7 +237,7 @@ TEST_F(AnalisiRisposta, EsitoDaiControlliDellaRisposta) {
         std::filesystem::permissions(cartella.File("VirUzo"), std::filesystem::perms::owner_all);
         ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.Percorso()));
         std::string r;
-        EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, '\x02'), 5'000'000, r), c.esito);
+        EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, '\x02'), Lentezza::AttesaPipeUs, r), c.esito);
         ModPipe::TerminaProcessoCom();
         AzzeraFlag();
     }
@@ -263,7 +263,7 @@ TEST_F(AnalisiRisposta, UnaTransazioneAllaVoltaDaQualunquePila) {
         ModPipe::EsitoTransazione codice = ModPipe::EsitoTransazione::Scaduta;
         std::string risposta = "x";
     };
-    auto invia = [](Esito& e) { e.codice = ModPipe::InviaComandoPipe(PIPE_INIT, {}, 5'000'000, e.risposta); };
+    auto invia = [](Esito& e) { e.codice = ModPipe::InviaComandoPipe(PIPE_INIT, {}, Lentezza::AttesaPipeUs, e.risposta); };
 
     struct Caso {
         const char* nome;
@@ -344,7 +344,7 @@ TEST_F(AnalisiRisposta, NessunaRispostaNonLasciaIlCollegamentoBuono) {
 
     AzzeraFlag();
     ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.Percorso()));
-    ASSERT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, {}, 5'000'000, r), ModPipe::EsitoTransazione::Fatta);
+    ASSERT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, {}, Lentezza::AttesaPipeUs, r), ModPipe::EsitoTransazione::Fatta);
     ASSERT_EQ(ModPipe::StatoRisposta, 1);
     const int pid = ModPipe::PidProcessoCom();
     ::kill(pid, SIGKILL);
