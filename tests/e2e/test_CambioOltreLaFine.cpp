@@ -155,6 +155,13 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
             else ScritturaTagliataComune::TemperaturaDiCommutazione(f);
             richiesta = ModMain::RichiestaPendente;
             Annota("RICHIESTA " + std::to_string(richiesta));
+            // The slot already empty: the step's own events let the link
+            // tick take the change up and end it (a box it showed answered
+            // meanwhile), so it has run; its running is not to be waited for.
+            if (fine.empty() && fase == Fase::Scrittura && richiesta == 0) {
+                fase = Fase::Scritta;
+                Annota("SCRIVE");
+            }
             return;
         case Fase::Scrittura:
             // An end asked comes from the change itself (`tra`).
