@@ -10,12 +10,6 @@
 
 namespace {
 
-// Waits `us` microseconds of the program's clock (sped up in these tests).
-void AttendiOrologio(double us) {
-    const double fine = ModGlobFunct::LeggiMicrosecondi() + us;
-    while (ModGlobFunct::LeggiMicrosecondi() < fine) Piattaforma::PausaBreve(1000);
-}
-
 class Attesa : public FissaggioShell {
 protected:
     void SetUp() override {
@@ -47,6 +41,9 @@ TEST_F(Attesa, RichiestaConAttesaAvviaIlTimerSenzaNo) {
 }
 
 TEST_F(Attesa, LampeggiaFinoA250msDopoLaFineDellaRichiesta) {
+    // The clock all but stands and the case moves it: a stall of the machine
+    // between two ticks does not pass the deadline by itself.
+    Piattaforma::ImpostaAcceleratoreOrologio(1e-9);
     ModMain::RichiediOperazione(REQ_WRITE_BLK2, true);
     std::vector<bool> fasi;
     for (int i = 0; i < 4; ++i) {
@@ -64,7 +61,10 @@ TEST_F(Attesa, LampeggiaFinoA250msDopoLaFineDellaRichiesta) {
     u->Timer1_Timer();
     EXPECT_FALSE(u->isHidden());
     EXPECT_TRUE(u->Timer1->isActive());
-    AttendiOrologio(260000);
+    Piattaforma::AvanzaOrologio(240000);
+    u->Timer1_Timer();
+    EXPECT_FALSE(u->isHidden());
+    Piattaforma::AvanzaOrologio(20000);
     u->Timer1_Timer();
     EXPECT_TRUE(u->isHidden());
     EXPECT_FALSE(u->Timer1->isActive());
