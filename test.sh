@@ -41,12 +41,24 @@ sfondo() {
 # Three tests a core, and at least ten: most only wait on the companion, the
 # line or the clock (the long tests compute for about a ninth of their time),
 # and one that computes counts two (its PROCESSORS, tests/CMakeLists.txt).
-# The long tests' parts all start at once on four cores or more (they take
-# about as long each, so a second round would add a part's whole time); on
-# fewer, where they share the cores with the build of the rest, half as many
-# again as the others.
+# The long tests' parts all start at once on four cores or more, unless other
+# work keeps the machine busy (below): they take about as long each, so a
+# second round would add a part's whole time. On fewer, where they share the
+# cores with the build of the rest, half as many again as the others.
 TEST_INSIEME=$((3 * LAVORI > 10 ? 3 * LAVORI : 10))
 if ((LAVORI >= 4)); then LUNGHE_INSIEME=1000; else LUNGHE_INSIEME=$((TEST_INSIEME * 3 / 2)); fi
+# Cores of the whole machine kept busy over half a second, from /proc/stat.
+cpu_occupate() {
+    local _ u n s i w q sq st t1 i1
+    read -r _ u n s i w q sq st _ </proc/stat
+    t1=$((u + n + s + i + w + q + sq + st))
+    i1=$((i + w))
+    sleep 0.5
+    read -r _ u n s i w q sq st _ </proc/stat
+    t1=$((u + n + s + i + w + q + sq + st - t1))
+    i1=$((i + w - i1))
+    echo $(((t1 - i1) * $(getconf _NPROCESSORS_ONLN) / (t1 > 0 ? t1 : 1)))
+}
 prove() {
     local insieme=$1
     shift
@@ -65,6 +77,18 @@ fase "1. building the long tests and what they need"
 # waits for its own precompiled headers, where beside the long tests it
 # would run many times slower.
 cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_lunghe intestazione_gemelle
+# All at once only where the machine is ours: where other work keeps half
+# our cores busy as they start (our own build has ended), some sixty more
+# processes would leave each of them too little of the CPU, and the waits
+# they measure would run out on its stalls; they then start as many at once
+# as the other tests.
+if ((LUNGHE_INSIEME > TEST_INSIEME)); then
+    occupati=$(cpu_occupate)
+    if ((2 * occupati >= LAVORI)); then
+        LUNGHE_INSIEME=$TEST_INSIEME
+        echo "test.sh: other work keeps $occupati cores busy: the long tests start $LUNGHE_INSIEME at a time"
+    fi
+fi
 fase "2. long tests started; building the unit executables and their sanitized twins"
 sfondo lunghe prove "$LUNGHE_INSIEME" -L lunghe
 cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_unita prove_sanitizzatori
