@@ -789,6 +789,30 @@ TEST_F(LineaGuasta, SondaNonUsaUnComandoVistoRispondereInRitardo) {
     EXPECT_EQ(relay.Passate(0x30), 1);
 }
 
+// Block 5's replies held past all the exchanges that follow, as above. A
+// block-1 read is lost, and the identification probe sent for it next: the
+// probe after that one in vain must not be block 5 while the read owed a
+// reply can be probed, or every reply after it is held up behind block 5's
+// and block 1 is not read again. The read owed is probed and answered, and
+// block 1 is read within two exchanges.
+TEST_F(LineaGuasta, SondaDopoUnaSondaInVanoNonUsaUnComandoVistoRispondereInRitardo) {
+    RelayCorrotto* linea = ApriLinea();
+    ASSERT_NE(linea, nullptr);
+    RelayCorrotto& relay = *linea;
+    relay.TrattieniSempre(0x30, 1);
+    EXPECT_FALSE(LeggiBlocco(5));
+    EXPECT_TRUE(LeggiBlocco(0));
+    relay.TrattieniSempre(0x30, 1000);
+    ASSERT_TRUE(LeggiLive());
+    relay.MutoUnaVolta(0x0C);
+    EXPECT_FALSE(LeggiLive());
+    relay.MutoUnaVolta(0x21);
+    int volte = 1;
+    while (!LeggiLive() && volte < 6) ++volte;
+    EXPECT_LE(volte, 2);
+    EXPECT_EQ(relay.Passate(0x30), 1);
+}
+
 TEST_F(LineaGuasta, PortaCheNonSiApreOStaccataCostaLAttesaDellaCentralina) {
     CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
     ASSERT_FALSE(ecu.Dispositivo().empty());
