@@ -246,6 +246,20 @@ protected:
         const std::string& r = TabellaBlocchi[1].UltimaRisposta;
         return ModBlck::CalcolaXor(r) == 0 && r.size() == 0x7Eu && static_cast<uint8_t>(r[3]) == 0x0C;
     }
+    // The line opened at its own wait (the replies held back are let out by
+    // requests, and every other reply must come within the wait on a loaded
+    // machine); block 5's reply came late once, let out by the next request
+    // before that request's reply, and from then on every reply to it is
+    // held past all the exchanges that follow.
+    RelayCorrotto* Blocco5InRitardo() {
+        RelayCorrotto* linea = ApriLinea();
+        if (!linea) return nullptr;
+        linea->TrattieniSempre(0x30, 1);
+        EXPECT_FALSE(LeggiBlocco(5));
+        EXPECT_TRUE(LeggiBlocco(0));
+        linea->TrattieniSempre(0x30, 1000);
+        return linea;
+    }
     // Real time one transaction takes, in ms.
     template <class F>
     static double Durata(F&& f) {
@@ -769,16 +783,9 @@ TEST_F(LineaGuasta, RispostaIniziataNellAttesaPresaIntera) {
 // the only command seen answering in time is the one whose reply was lost
 // (the identification, as a search that opens the port again meets it).
 TEST_F(LineaGuasta, SondaNonUsaUnComandoVistoRispondereInRitardo) {
-    // The line's own wait: the replies held back are let out by requests,
-    // and every other reply must come within the wait on a loaded machine.
-    RelayCorrotto* linea = ApriLinea();
+    RelayCorrotto* linea = Blocco5InRitardo();
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
-    // Let out by the next request: it comes before that request's reply.
-    relay.TrattieniSempre(0x30, 1);
-    EXPECT_FALSE(LeggiBlocco(5));
-    EXPECT_TRUE(LeggiBlocco(0));
-    relay.TrattieniSempre(0x30, 1000);
     relay.MutoUnaVolta(0x21);
     EXPECT_FALSE(LeggiBlocco(0));
     EXPECT_TRUE(LeggiBlocco(0));
@@ -796,13 +803,9 @@ TEST_F(LineaGuasta, SondaNonUsaUnComandoVistoRispondereInRitardo) {
 // and block 1 is not read again. The read owed is probed and answered, and
 // block 1 is read within two exchanges.
 TEST_F(LineaGuasta, SondaDopoUnaSondaInVanoNonUsaUnComandoVistoRispondereInRitardo) {
-    RelayCorrotto* linea = ApriLinea();
+    RelayCorrotto* linea = Blocco5InRitardo();
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
-    relay.TrattieniSempre(0x30, 1);
-    EXPECT_FALSE(LeggiBlocco(5));
-    EXPECT_TRUE(LeggiBlocco(0));
-    relay.TrattieniSempre(0x30, 1000);
     ASSERT_TRUE(LeggiLive());
     relay.MutoUnaVolta(0x0C);
     EXPECT_FALSE(LeggiLive());
