@@ -82,7 +82,7 @@ cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_lunghe intestazione_gem
 # processes would leave each of them too little of the CPU, and the waits
 # they measure would run out on its stalls; they then start as many at once
 # as the other tests.
-if ((LUNGHE_INSIEME > TEST_INSIEME)); then
+if ((LAVORI >= 4)); then
     occupati=$(cpu_occupate)
     if ((2 * occupati >= LAVORI)); then
         LUNGHE_INSIEME=$TEST_INSIEME
