@@ -88,7 +88,6 @@ protected:
         configurazioni_ = ModMain::ConfigurazioniPredefinite;
         vettori_ = {ModBlck::VettoreRpm, ModBlck::VettoreTinj};
         assi_ = {ModMain::AsseRpmLavoro, ModMain::AsseTinjLavoro};
-        attese_ = {ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa};
         ModMain::ConfigurazioniPredefinite.clear();
         // Live periods decode into rpm, as after the program's start.
         ModBlck::InstallaPassiTipo();
@@ -136,7 +135,6 @@ protected:
         ModMain::ConfigurazioniPredefinite = configurazioni_;
         std::tie(ModBlck::VettoreRpm, ModBlck::VettoreTinj) = vettori_;
         std::tie(ModMain::AsseRpmLavoro, ModMain::AsseTinjLavoro) = assi_;
-        std::tie(ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa) = attese_;
         Piattaforma::ImpostaAcceleratoreOrologio(1.0);
         FissaggioMotore::TearDown();
     }
@@ -296,5 +294,4 @@ private:
     std::vector<ConfigurazionePredefinita> configurazioni_;
     std::pair<ModBlck::VettoreGiri, ModBlck::VettoreTempi> vettori_;
     std::pair<std::array<uint8_t, ColonnePaginaMappa>, std::array<uint8_t, RighePaginaMappa>> assi_;
-    std::pair<int32_t, int32_t> attese_;
 };

@@ -33,7 +33,6 @@ protected:
                   ModBlck::ModificheBlocco18, ModBlck::ModificheBlocco19};
         cambio_ = ModBlck::CambioConfigIniettori;
         cilindri_ = ModBlck::TabellaCilindri;
-        attese_ = {ModBlck::AttesaPipe, ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa};
         // Pauses of 150-500 ms run 50 times faster. The pipe time-out keeps
         // 1 s of real time, the ECU wait a loaded 2-core machine meets on a
         // line (AtteseLinea): a reply the companion sent after it would be
@@ -72,9 +71,6 @@ protected:
         ModBlck::ModificheBlocco19 = liste_[7];
         ModBlck::CambioConfigIniettori = cambio_;
         ModBlck::TabellaCilindri = cilindri_;
-        ModBlck::AttesaPipe = attese_[0];
-        ModBlck::AttesaGlobale = attese_[1];
-        ModBlck::MoltiplicatoreAttesa = attese_[2];
         ClienteCompagno::TearDown();
     }
 
@@ -124,5 +120,4 @@ private:
     std::vector<ListaModifiche> liste_;
     ModBlck::RecordCambioIniettori cambio_;
     std::vector<int32_t> cilindri_;
-    std::array<int32_t, 3> attese_{};
 };

@@ -4,8 +4,6 @@
 // the companion in serial mode on COM0.
 #include <functional>
 #include <memory>
-#include <optional>
-#include <tuple>
 
 #include "engine/FissaggioConnessione.h"
 #include "link/ModBlckMappe.h"
@@ -30,7 +28,6 @@ protected:
         base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=" + std::to_string(baudLinea) +
                                           "\nAttesaEcuMs=" + std::to_string(attesaEcuLineaMs) +
                                           "\nCOM0=" + relay_->Dispositivo() + "\n");
-        if (!attese_) attese_ = {ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa, ModBlck::AttesaPipe};
         AttesaDelProgramma(attesaEcuLineaMs);
         Avvia();
     }
@@ -54,7 +51,6 @@ protected:
         FissaggioConnessione::TearDown();
         relay_.reset();
         ecu_.reset();
-        if (attese_) std::tie(ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa, ModBlck::AttesaPipe) = *attese_;
     }
     // The ECU wait on the line, the companion's until the program sets one and
     // the program's after that (long: x `moltiplicatoreLinea`): the line's
@@ -129,6 +125,4 @@ private:
     }
     std::unique_ptr<CentralinaSuPty> ecu_;
     std::unique_ptr<RelayCorrotto> relay_;
-    // The program's waits as the case found them (ECU, multiplier, pipe), put back as it ends.
-    std::optional<std::tuple<int32_t, int32_t, int32_t>> attese_;
 };

@@ -85,7 +85,6 @@ protected:
             caricamenti.push_back({p, ModMain::RichiestaPendente});
             return true;
         };
-        attesa_ = {ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa};
         ModBlck::AttesaGlobale = 250'000;
         ModBlck::MoltiplicatoreAttesa = 4;
         P = ModMain::CercaSezione("[Frm_Firmware]");
@@ -96,8 +95,6 @@ protected:
         FirmwareProgrammazione::SalvaConfigurazione = nullptr;
         FirmwareProgrammazione::CaricaConfigurazione = nullptr;
         ModMain::ProgrammazioneFirmwareInCorso = false;
-        ModBlck::AttesaGlobale = attesa_.first;
-        ModBlck::MoltiplicatoreAttesa = attesa_.second;
         Base::TearDown();
     }
     InterfacciaFirmware& Ui() { return *interfaccia_; }
@@ -141,7 +138,6 @@ protected:
 
 private:
     InterfacciaFirmware* interfaccia_ = nullptr;
-    std::pair<int32_t, int32_t> attesa_;
 };
 
 using FissaggioProgrammazione = FissaggioProgrammazioneSu<FissaggioConnessione>;
