@@ -241,8 +241,22 @@ void LineaSeriale::Annota(int32_t comando, bool alterna) {
 
 void LineaSeriale::Risposto(int32_t comando, bool primaDellInCorso, bool tardiva) {
     Debiti& d = Stato();
+    if (tardiva && !d.inTratto) ++d.tratto;
+    d.inTratto = tardiva;
     if (const auto c = std::find(std::begin(ComandiSonda), std::end(ComandiSonda), comando); c != std::end(ComandiSonda)) {
-        const uint32_t bit = 1u << (c - std::begin(ComandiSonda));
+        const auto i = static_cast<size_t>(c - std::begin(ComandiSonda));
+        const uint32_t bit = 1u << i;
+        if (tardiva) {
+            d.trattoDelRitardo[i] = d.tratto;
+        } else if (d.sondeInRitardo & bit) {
+            // A command late in a run now answers in time: the run was the
+            // line's lateness, not its commands', so the marks it left on
+            // the others go too. A command the ECU always answers late is
+            // late alone in its runs (the replies queued behind it still come
+            // in time, as the wait starts again after it), and keeps its mark.
+            for (size_t j = 0; j < NumeroSonde; ++j)
+                if (d.trattoDelRitardo[j] == d.trattoDelRitardo[i]) d.sondeInRitardo &= ~(1u << j);
+        }
         d.sondeATempo = tardiva ? d.sondeATempo & ~bit : d.sondeATempo | bit;
         d.sondeInRitardo = tardiva ? d.sondeInRitardo | bit : d.sondeInRitardo & ~bit;
     }

@@ -1,5 +1,6 @@
 #pragma once
 // The serial line to a real ECU adapter: raw 8N1 at the configured speed.
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <map>
@@ -115,6 +116,12 @@ private:
         // those whose last reply came late.
         uint32_t sondeATempo = 0;
         uint32_t sondeInRitardo = 0;
+        // Late replies come in runs, with no reply in time between them: the
+        // run each probe command's late mark comes from, the last run's
+        // number, and whether it still goes on (the last reply came late).
+        std::array<uint32_t, 32> trattoDelRitardo{};
+        uint32_t tratto = 0;
+        bool inTratto = false;
         // The command of the last probe.
         uint8_t ultimaSonda = 0;
         // What had come and was not used yet when the port was closed.
