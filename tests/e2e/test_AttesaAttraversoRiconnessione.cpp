@@ -322,15 +322,20 @@ TEST_P(Mappetta, DialogoFileRispostoDopoLaConnessione) {
         const std::string testo = base.Leggi("Data/salvata.tun");
         EXPECT_NE(testo.find("[TRisult]\r\n" + ModGlobFunct::ConvertiTestoInHex(semeA.tabelle[2]) + "\r\n"),
                   std::string::npos);
-        // Every block A and B hold differently is saved as A holds it.
+        // Every block A and B hold differently is saved as A holds it, but
+        // for the values the ECU keeps up itself (block 2 reports the fuel in
+        // use, which the ECU switches once its reducer is warm).
         int confrontati = 0;
         for (const auto& [n, risposta] : semeA.risposte) {
             const std::string sezione = "[BLK_" + std::to_string(n) + "]\r\n";
             const size_t dove = testo.find(sezione);
             if (dove == std::string::npos || ModBlck::RisposteConcordi(n, risposta, semeB.risposte.at(n))) continue;
             const size_t inizio = dove + sezione.size();
-            EXPECT_EQ(testo.substr(inizio, testo.find("\r\n", inizio) - inizio), ModGlobFunct::ConvertiTestoInHex(risposta))
-                << "block " << n;
+            const std::string salvato =
+                ModGlobFunct::ConvertiHexInTesto(testo.substr(inizio, testo.find("\r\n", inizio) - inizio));
+            EXPECT_TRUE(ModBlck::RisposteConcordi(n, risposta, salvato))
+                << "block " << n << "\n " << ModGlobFunct::ConvertiTestoInHex(salvato) << "\n "
+                << ModGlobFunct::ConvertiTestoInHex(risposta);
             ++confrontati;
         }
         EXPECT_GT(confrontati, 0);
