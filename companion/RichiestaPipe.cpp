@@ -9,6 +9,7 @@ std::optional<RichiestaPipe> LeggiRichiestaPipe(const LettoreEsatto& leggi) {
     RichiestaPipe r;
     r.pacchetto = testa + resto;
     r.codice = r.pacchetto.size() >= 3 ? static_cast<uint8_t>(r.pacchetto[2]) : 0;
+    r.numero = r.pacchetto.size() >= 5 ? static_cast<uint8_t>(r.pacchetto[4]) : 0;
     r.dati = r.pacchetto.size() > 8 ? r.pacchetto.substr(8) : std::string();
     return r;
 }

@@ -1,7 +1,9 @@
 // VirUzo, the communication process. It reads request packets on its standard
 // input and writes exactly one reply packet for each on its standard output:
-//   request  len-lo len-hi code h1..h5 payload
-//   reply    len-hi len-lo code status 0 mode port 0 payload
+//   request  len-lo len-hi code h1 number h3 h4 h5 payload
+//   reply    len-hi len-lo code status number mode port 0 payload
+// The number is the program's for the transaction, given back as it came, so
+// that a reply coming after its transaction gave up on it is told apart.
 // The ECU behind it is the simulated ECU or a real one on a serial line, as
 // VirUzo.ini next to the program says.
 #include <cerrno>
@@ -49,6 +51,8 @@ enum : uint8_t {
     MANOPOLA_ECU_PERSE = 13,        // next ECU frames not answered
     MANOPOLA_ECU_RITARDO_MS = 14,   // the ECU answers this much later
     MANOPOLA_ECU_PERDI_COMANDO = 15,// the next ECU frame with this command byte is not answered
+    MANOPOLA_TARDIVA = 16,          // the next reply packet is held until the next request packet (not a
+                                    // knob's nor the journal's) comes, and written just before that is served
 };
 
 constexpr uint8_t BloccoObd = 12;
@@ -121,6 +125,11 @@ public:
         const std::string& pacchetto = richiesta->pacchetto;
         const uint8_t codice = richiesta->codice;
         const std::string& dati = richiesta->dati;
+        numero_ = richiesta->numero;
+        if (!tardiva_.empty() && codice != PIPE_MANOPOLA && codice != PIPE_GIORNALE) {
+            ScriviTutto(tardiva_.data(), tardiva_.size());
+            tardiva_.clear();
+        }
 
         // Journal entry: the whole request packet, bounded so that one reply holds it.
         if (codice != PIPE_MANOPOLA && codice != PIPE_GIORNALE && giornale_.size() + pacchetto.size() < 60000)
@@ -244,6 +253,7 @@ private:
         case MANOPOLA_PERDI_CODICE: perdiCodice_ = v; break;
         case MANOPOLA_PERSO_DOPO: persoDopo_ = v; break;
         case MANOPOLA_TRATTIENI: trattieni_ = v != 0; break;
+        case MANOPOLA_TARDIVA: tardivaChiesta_ = v != 0; break;
         default:
             if (!ecu_) return;
             if (ecu_->ImpostaManopolaTrasferimenti(static_cast<uint8_t>(dati[0]), v)) return;
@@ -288,7 +298,7 @@ private:
         r += static_cast<char>(l & 0xFF);
         r += static_cast<char>(codice);
         r += static_cast<char>(ecuRisponde_ ? 1 : 0);
-        r += '\0';
+        r += static_cast<char>(numero_);
         r += static_cast<char>(modo_);
         r += static_cast<char>(porta_);
         r += '\0';
@@ -300,6 +310,11 @@ private:
             AttendiRilascio();
         }
         if (perso) return;
+        if (manopole && tardivaChiesta_) {
+            tardivaChiesta_ = false;
+            tardiva_ = r;
+            return;
+        }
         if (spezzato && r.size() > 1) {
             const size_t meta = r.size() / 2;
             ScriviTutto(r.data(), meta);
@@ -332,6 +347,9 @@ private:
     bool pronto_ = false;
     int32_t ritardoPipeMs_ = 0;
     bool trattieni_ = false;
+    uint8_t numero_ = 0;          // the number of the request being served
+    bool tardivaChiesta_ = false; // MANOPOLA_TARDIVA
+    std::string tardiva_;         // the reply packet it holds
     int32_t pacchettiPersi_ = 0;
     int32_t pacchettiSpezzati_ = 0;
     int32_t lunghezzeErrate_ = 0;

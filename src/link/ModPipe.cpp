@@ -43,6 +43,24 @@ bool compagnoPerso = false;
 // turns, so another transaction could begin from either; it is refused, or it
 // would take this one's reply (or discard it as a stale one).
 bool transazioneInCorso = false;
+// The number of the last transaction, 1 to 255: sent in byte 4 of its
+// request, given back by the companion in byte 4 of its reply. A reply that
+// comes after its transaction's wait ran out carries an earlier number, so
+// the transaction waiting now skips it instead of taking it as its own.
+uint8_t numeroTransazione = 0;
+
+uint8_t NumeroSeguente() {
+    if (++numeroTransazione == 0) numeroTransazione = 1;
+    return numeroTransazione;
+}
+
+// A whole reply packet numbered for another transaction. A reply with no
+// number (0) comes from a companion that gives none back, and is taken.
+bool RispostaDiUnAltraTransazione(const std::string& pacchetto, uint8_t numero) {
+    if (pacchetto.size() < 8) return false;
+    const auto suo = static_cast<uint8_t>(pacchetto[4]);
+    return suo != 0 && suo != numero;
+}
 
 void Messaggio(const QString& testo, const QString& titolo = {},
                Piattaforma::IconaMessaggio icona = Piattaforma::IconaMessaggio::Nessuna) {
@@ -266,7 +284,8 @@ EsitoTransazione InviaComandoPipe(int32_t codice, const std::string& dati, int32
     ScartaByteInAttesa();
     std::string errore;
     bool morto = false;
-    if (!ScriviPacchetto(codice, 0, 0, 0, 0, 0, dati, errore, morto)) {
+    const uint8_t numero = NumeroSeguente();
+    if (!ScriviPacchetto(codice, 0, numero, 0, 0, 0, dati, errore, morto)) {
         transazioneInCorso = false;
         if (morto) {
             // A broken pipe: the companion is gone, which is reported as the time-out.
@@ -303,7 +322,14 @@ EsitoTransazione InviaComandoPipe(int32_t codice, const std::string& dati, int32
             }
             if (letto.size() >= 2) {
                 const size_t l = static_cast<size_t>(static_cast<uint8_t>(letto[0])) * 256 + static_cast<uint8_t>(letto[1]);
-                if (letto.size() >= l) break; // complete (or announcing fewer bytes than already read)
+                if (letto.size() >= l) {
+                    // An earlier transaction's late reply: this one waits on for its own.
+                    if (letto.size() == l && RispostaDiUnAltraTransazione(letto, numero)) {
+                        letto.clear();
+                        continue;
+                    }
+                    break; // complete (or announcing fewer bytes than already read)
+                }
             }
             if (r > 0) continue;
         }

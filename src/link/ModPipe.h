@@ -1,9 +1,12 @@
 #pragma once
 // The only path to the companion process VirUzo: two pipes on its standard
 // input and output, one request packet and one reply packet per transaction.
-//   request  len-lo len-hi code 0 0 0 0 0 payload...
-//   reply    len-hi len-lo code status st2 mode port st5 payload...
-// Both lengths count the whole packet.
+//   request  len-lo len-hi code 0 number 0 0 0 payload...
+//   reply    len-hi len-lo code status number mode port st5 payload...
+// Both lengths count the whole packet. The number (1-255, in turn) is the
+// transaction's; the companion gives it back in its reply, so a reply that
+// comes after its transaction's wait ran out is skipped by the transaction
+// waiting then. A reply numbered 0 (a companion that gives none back) is taken.
 #include <cstdint>
 #include <string>
 
@@ -17,7 +20,7 @@ inline std::string DatiRispostaPipe;
 inline int32_t CodiceRispostaPipe = 0;
 // Status bytes 3-7 of the last reply that passed the length check.
 inline int32_t StatoRisposta = 0;   // 1 while the companion reports the ECU link good
-inline int32_t StatoRisposta2 = 0;
+inline int32_t StatoRisposta2 = 0;  // the transaction's number given back
 inline int32_t ModoLinea = 0;       // the companion's current link mode
 inline int32_t PortaTrovata = 0;
 inline int32_t StatoRisposta5 = 0;
@@ -76,7 +79,8 @@ inline uint32_t TransazioniRifiutate = 0;
 // One transaction: Fatta; SenzaRisposta for a reply packet whose length or
 // code is wrong, RispostaCorta for one without what its code carries (checks
 // 1, 2 and 3 of AnalizzaRispostaPipe); Scaduta when not sent, or with no
-// reply within `attesaUs` microseconds; RifiutataNonInviata. `risposta`
+// reply within `attesaUs` microseconds (a reply numbered for an earlier
+// transaction is skipped, and the wait goes on); RifiutataNonInviata. `risposta`
 // receives the whole reply packet (empty after Scaduta and
 // RifiutataNonInviata). A time-out, or a companion not running, leaves
 // `StatoRisposta` 0: no reply, no link. A companion found dead (its pipe

@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 
 #include "ClienteCompagno.h"
+#include "link/ModBlckTransazioni.h"
 
 namespace {
 enum : uint8_t {
@@ -17,6 +19,8 @@ enum : uint8_t {
     LunghezzaErrata = 4,
     EcuMuta = 10,
     EcuRifiuto = 11,
+    Tardiva = 16,
+    EcuValore = 24,
 };
 } // namespace
 
@@ -105,6 +109,87 @@ TEST_F(CompagnoSimulato, ByteRimastiDaUnaTransazioneScaduta) {
     ASSERT_GT(ModPipe::DatiRispostaPipe.size(), 3u);
     EXPECT_EQ(static_cast<uint8_t>(ModPipe::DatiRispostaPipe[3]), CMD_READ_LIVE);
     Manopola(RitardoPipeMs, 0);
+}
+
+// A reply that comes after its transaction gave up on it is never taken as
+// the next transaction's, whatever the two are: the companion holds the
+// reply until the next request has come (knob 16), so it comes late however
+// fast the machine runs, and just before the next one's own. The next
+// transaction skips it and takes its own reply within its own wait; the one
+// after it takes its own too.
+TEST_F(CompagnoSimulato, RispostaTardivaNonELaRispostaDellaTransazioneDopo) {
+    using E = ModPipe::EsitoTransazione;
+    Avvia();
+    ModBlck::AttesaPipe = Attesa;
+    auto trama = [](size_t n) { return ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta); };
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), E::Fatta);
+    BloccoParametri blocco5 = TabellaBlocchi[5];
+    ASSERT_EQ(ModBlck::LeggiBloccoEcu(5, blocco5, false), E::Fatta);
+    const int32_t record = (blocco5.Valori.at(0) + 1) & 0xFFFF;
+    BloccoParametri blocco2 = TabellaBlocchi[2];
+    ASSERT_EQ(ModBlck::LeggiBloccoEcu(2, blocco2, false), E::Fatta);
+    const std::string scrittura2 = ModBlck::TramaDiBlocco(blocco2, CMD_WRITE_BLK2);
+
+    struct Caso {
+        const char* nome;
+        // The transaction whose reply comes late.
+        int32_t codice;
+        std::string dati;
+        // Knobs between the two (they let no held reply out).
+        std::function<void()> intanto;
+        // The next transaction: its own outcome and reply.
+        std::function<void()> dopo;
+    } casi[] = {
+        {"a read of the same block, changed in between", PIPE_ECU_FRAME, trama(5),
+         [&] { Manopola(EcuValore, 5 << 24 | 0 << 16 | record); },
+         [&] {
+             BloccoParametri b = TabellaBlocchi[5];
+             EXPECT_EQ(ModBlck::LeggiBloccoEcu(5, b, false), E::Fatta);
+             EXPECT_EQ(b.Valori.at(0), record);
+         }},
+        {"a write the ECU refuses, after the same write it took", PIPE_ECU_FRAME, scrittura2,
+         [&] { Manopola(EcuRifiuto, 0xFE | 0 << 8 | 1 << 16); },
+         [&] {
+             EXPECT_EQ(ModBlck::InviaTramaEcu(scrittura2), E::Fatta);
+             EXPECT_FALSE(ModBlck::RichiestaEseguita()) << "a write refused taken as done";
+         }},
+        {"a port with no ECU opened, after an identification", PIPE_ECU_FRAME, trama(0), [] {},
+         [&] {
+             EXPECT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x07')), E::Fatta);
+             EXPECT_EQ(ModPipe::CodiceRispostaPipe, PIPE_OPEN_PORT);
+             EXPECT_EQ(ModPipe::StatoRisposta, 0);
+             EXPECT_FALSE(ModBlck::RispostaDellaRichiesta(trama(0))) << "an ECU found on a port without one";
+         }},
+        {"the link mode set, after an ECU frame", PIPE_ECU_FRAME, trama(1), [] {},
+         [] {
+             EXPECT_EQ(ModBlck::ImpostaModoLinea(2), E::Fatta);
+             EXPECT_EQ(ModPipe::CodiceRispostaPipe, PIPE_SET_MODE);
+             EXPECT_EQ(ModPipe::ModoLinea, 2);
+         }},
+        {"an ECU frame, after the link mode set", PIPE_SET_MODE, std::string(1, '\x02'), [] {},
+         [] {
+             BloccoParametri b = TabellaBlocchi[1];
+             EXPECT_EQ(ModBlck::LeggiBloccoEcu(1, b, false), E::Fatta);
+             EXPECT_EQ(ModPipe::CodiceRispostaPipe, PIPE_ECU_FRAME);
+         }},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), E::Fatta);
+        ASSERT_EQ(ModBlck::ImpostaModoLinea(0), E::Fatta);
+        Piattaforma::Copione::Azzera();
+        Manopola(Tardiva, 1);
+        // Its reply cannot come before the next request: any wait runs out.
+        EXPECT_EQ(Invia(c.codice, c.dati, Lentezza::AttesaPipePersaUs), E::Scaduta);
+        AzzeraFlag();
+        c.intanto();
+        c.dopo();
+        EXPECT_EQ(Invia(PIPE_HOST_NAME, ""), E::Fatta);
+        EXPECT_EQ(ModPipe::CodiceRispostaPipe, PIPE_HOST_NAME);
+        std::vector<std::string> testi;
+        for (const auto& m : Piattaforma::Copione::Messaggi()) testi.push_back(m.testo.toStdString());
+        EXPECT_EQ(testi, std::vector<std::string>{"Error 007 - Time Out"});
+    }
 }
 
 TEST_F(CompagnoSimulato, TempoScadutoAlzaLeFlag) {

@@ -483,7 +483,9 @@ TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaSpezzataDallaRiaperturaNonIdentifi
     std::string r;
     ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), r), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(r.find(interna), std::string::npos);
-    EXPECT_EQ(r, aperta);
+    // The same packet but for byte 4, each transaction's own number.
+    ASSERT_EQ(r.size(), aperta.size());
+    EXPECT_EQ(r.substr(0, 4) + r.substr(5), aperta.substr(0, 4) + aperta.substr(5));
     EXPECT_TRUE(LeggiFinchePreso(4));
     EXPECT_EQ(stantie, 0);
 }
