@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ClienteCompagno.h"
-#include "support/AtteseLinea.h"
+#include "support/Lentezza.h"
 #include "support/GiornaleCompagno.h"
 #include "core/ModBlckSetCom.h"
 #include "link/ModBlckComandi.h"
@@ -33,14 +33,13 @@ protected:
                   ModBlck::ModificheBlocco18, ModBlck::ModificheBlocco19};
         cambio_ = ModBlck::CambioConfigIniettori;
         cilindri_ = ModBlck::TabellaCilindri;
-        // Pauses of 150-500 ms run 50 times faster. The pipe time-out keeps
-        // 1 s of real time, the ECU wait a loaded 2-core machine meets on a
-        // line (AtteseLinea): a reply the companion sent after it would be
-        // read as the reply to the next transaction (the journal after a
-        // failed exchange), which 400 ms did not rule out on such a machine.
-        // A reply damaged on purpose costs it whole.
+        // Pauses of 150-500 ms run 50 times faster. The program's pipe wait
+        // is the shared long one: every reply here comes, and one given up
+        // on would be read as the reply to the next transaction (the journal
+        // after a failed exchange). A test that damages a reply shortens it
+        // (`GuastoDopo`).
         Piattaforma::ImpostaAcceleratoreOrologio(Accelerazione);
-        ModBlck::AttesaPipe = AtteseLinea::EcuMs * 1000;
+        ModBlck::AttesaPipe = Attesa;
         Avvia();
         ASSERT_EQ(Invia(PIPE_INIT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
         ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
@@ -108,8 +107,16 @@ protected:
     void ValoreEcu(uint32_t n, uint32_t k, uint32_t v) {
         Manopola(24, static_cast<int32_t>(n << 24 | k << 16 | (v & 0xFFFF)));
     }
-    // After `n` good reply packets the companion sends one with a wrong length (code 1).
-    void GuastoDopo(int32_t n) { Manopola(5, n); }
+    // After `n` good reply packets the companion sends one with a wrong length
+    // (code 1). The program waits for the rest it announces until its pipe
+    // wait runs out, so from here on that is the shorter shared wait of a test
+    // that takes replies away; the fixture's own transactions (the knobs, the
+    // journal), whose replies are never damaged, keep the long one.
+    static constexpr uint8_t ManopolaGuastoDopo = 5;
+    void GuastoDopo(int32_t n) {
+        Manopola(ManopolaGuastoDopo, n);
+        ModBlck::AttesaPipe = Lentezza::AttesaPipePersaUs;
+    }
 
 private:
     std::array<PaginaMappa, 3> pagine_{};

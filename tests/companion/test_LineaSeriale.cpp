@@ -606,13 +606,26 @@ TEST_F(LineaGuasta, LAttesaDellaCentralinaContaDallaFineDellaRichiesta) {
 // at a slow speed to an ECU that does not answer must still come back as no
 // reply within it, after the ECU has had at least its wait: the request's
 // time on the wire (1.1 s for a 128-byte write at 1200 baud, 2.1 s for the
-// longest frame) is not added whole to the exchange.
+// longest frame) is not added whole to the exchange. The exchange is waited
+// for with the shared long pipe wait, so that one a stall of the machine
+// keeps past the program's time still ends as this exchange, and its length
+// is judged against that time. One over it is tried again, on a line of its
+// own (on the same line the request still outstanding would have the
+// companion probe first and never send it), as many as `Prove` times: the
+// companion that adds the request's time on the wire outlasts the
+// program's time on every try, however the machine runs; a stall past the
+// margin the companion leaves (200 ms) seldom hits every try.
 TEST_F(LineaGuasta, RichiestaLungaSuLineaLentaNonPassaIlTempoDelProgramma) {
     constexpr int32_t Baud = 1200;
-    RelayCorrotto* linea = ApriLinea(AttesaLunga, Baud);
-    ASSERT_NE(linea, nullptr);
-    linea->spenta = true;
-    const int32_t tempoDelProgrammaUs = (AttesaLunga + 1000) * 1000;
+    constexpr int Prove = 3;
+    const double tempoDelProgrammaMs = AttesaLunga + 1000;
+    // The line opened, its ECU silent from then on.
+    auto apri = [this] {
+        RelayCorrotto* linea = ApriLinea(AttesaLunga, Baud);
+        if (linea) linea->spenta = true;
+        return linea != nullptr;
+    };
+    ASSERT_TRUE(apri());
     struct Caso {
         uint8_t comando;
         size_t dati;
@@ -621,8 +634,17 @@ TEST_F(LineaGuasta, RichiestaLungaSuLineaLentaNonPassaIlTempoDelProgramma) {
         SCOPED_TRACE(c.dati);
         const std::string trama = ModBlck::CostruisciTrama(0x41, 0x02, c.comando, std::string(c.dati, '\x05'));
         ASSERT_FALSE(trama.empty());
-        EXPECT_GE(Durata([&] { EXPECT_EQ(Invia(PIPE_ECU_FRAME, trama, tempoDelProgrammaUs), ModPipe::EsitoTransazione::Fatta); }), AttesaLunga);
-        EXPECT_EQ(ModPipe::StatoRisposta, 0);
+        std::vector<double> durate;
+        for (int prova = 0; prova < Prove && (durate.empty() || durate.back() > tempoDelProgrammaMs); ++prova) {
+            if (prova > 0) ASSERT_TRUE(apri());
+            durate.push_back(Durata([&] {
+                EXPECT_EQ(Invia(PIPE_ECU_FRAME, trama, Lentezza::AttesaPipeUs), ModPipe::EsitoTransazione::Fatta);
+            }));
+            EXPECT_GE(durate.back(), AttesaLunga);
+            EXPECT_EQ(ModPipe::StatoRisposta, 0);
+        }
+        EXPECT_LE(durate.back(), tempoDelProgrammaMs)
+            << "ms, the program's time; each try: " << testing::PrintToString(durate) << " ms";
     }
 }
 

@@ -81,7 +81,8 @@ TEST_F(TrasferimentiMappe, LetturaIncompletaNonRiempieNiente) {
         PaginaMappa p = Pagina(9);
         TabellaSoglie t{};
         t.fill(0xAA);
-        Manopola(c.manopola, c.valore);
+        if (c.manopola == ManopolaGuastoDopo) GuastoDopo(c.valore);
+        else Manopola(c.manopola, c.valore);
         EXPECT_EQ(ModBlck::LeggiMappaEcu(p, t), c.esito);
         EXPECT_EQ(p, Pagina(9));
         EXPECT_EQ(t[0], 0xAA);

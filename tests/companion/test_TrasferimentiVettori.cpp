@@ -82,7 +82,8 @@ TEST_F(TrasferimentiVettori, OgniGuastoDaIlSuoEsito) {
         rpm.fill(0x33);
         ModBlck::VettoreTempi tinj{};
         tinj.fill(0x44);
-        Manopola(c.manopola, c.valore);
+        if (c.manopola == ManopolaGuastoDopo) GuastoDopo(c.valore);
+        else Manopola(c.manopola, c.valore);
         EXPECT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, c.scrivi), c.esito);
         const auto g = Giornale();
         EXPECT_EQ(Trame(g).size(), c.trame);

@@ -13,6 +13,7 @@
 #include "link/ModBlckTransazioni.h"
 #include "config/ModMainConfigurazioneEcu.h"
 #include "config/ModMainSalvataggio.h"
+#include "support/AtteseLinea.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainPercorsi.h"
 #include "engine/ModMainCollegamento.h"

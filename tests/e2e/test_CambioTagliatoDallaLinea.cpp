@@ -125,7 +125,9 @@ TEST_F(CambioTagliatoDallaLinea, MappaConLaTabellaDelleSoglie) {
         ASSERT_NO_FATAL_FAILURE(fai(k, 1));
         EXPECT_EQ(Box(), k == 1 ? Voce(VoceFallimento) : Voce({1066, 1050}));
         EXPECT_EQ(Differenze(prima, SuLinea()), "");
-        if (k > 1) EXPECT_EQ(PrimaRiga(), mostratoPrima);
+        if (k > 1) {
+            EXPECT_EQ(PrimaRiga(), mostratoPrima);
+        }
     }
     SCOPED_TRACE("the table and every writing back refused");
     ASSERT_NO_FATAL_FAILURE(fai(6, 0));

@@ -209,7 +209,9 @@ TEST_F(FuoriLinea, TracciaApertaFuoriLineaMostraIlNomeDeiSuoiDati) {
     EXPECT_EQ(ModMain::NotaConfigurazione, "bench A");
     const std::string titolo = MDIFrm::Finestra->windowTitle().toStdString();
     EXPECT_NE(titolo.find("techA"), std::string::npos) << titolo;
-    if (!nomeB.empty()) EXPECT_EQ(titolo.find(nomeB), std::string::npos) << titolo;
+    if (!nomeB.empty()) {
+        EXPECT_EQ(titolo.find(nomeB), std::string::npos) << titolo;
+    }
     DaUtente([] { MDIFrm::Finestra->SelezioneScheda(SCHEDA_HOME); });
     Lascia(2);
     const QLabel* casa = MDIFrm::IstanzaFRM_ZEBMenu->LblAmmore;
@@ -217,7 +219,9 @@ TEST_F(FuoriLinea, TracciaApertaFuoriLineaMostraIlNomeDeiSuoiDati) {
     const std::string testoCasa = casa->text().toStdString();
     EXPECT_NE(testoCasa.find("techA"), std::string::npos) << testoCasa;
     EXPECT_NE(testoCasa.find("bench A"), std::string::npos) << testoCasa;
-    if (!nomeB.empty()) EXPECT_EQ(testoCasa.find(nomeB), std::string::npos) << testoCasa;
+    if (!nomeB.empty()) {
+        EXPECT_EQ(testoCasa.find(nomeB), std::string::npos) << testoCasa;
+    }
 }
 
 // The archive page's export, asked while offline: it reads memory and writes

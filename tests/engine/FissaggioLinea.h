@@ -40,12 +40,15 @@ protected:
         const ModPipe::EsitoTransazione r = leggi();
         if (!ModPipe::EsitoIncerto(r)) return r;
         const int32_t rimisurata = multiploAttesaLinea * AtteseLinea::MisuraDiNuovo();
-        if (rimisurata > attesaEcuLineaMs) {
-            attesaEcuLineaMs = rimisurata;
-            AttesaDelProgramma(rimisurata);
-            ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(false));
-        }
+        if (rimisurata > attesaEcuLineaMs) ImpostaAttesaLinea(rimisurata);
         return leggi();
+    }
+    // The line's ECU wait `ms` from here on, for the program (its long and
+    // pipe waits derived from it) and for the companion.
+    void ImpostaAttesaLinea(int32_t ms) {
+        attesaEcuLineaMs = ms;
+        AttesaDelProgramma(ms);
+        ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(false));
     }
     void TearDown() override {
         FissaggioConnessione::TearDown();

@@ -255,7 +255,10 @@ TEST_F(ConnessioneSuLinea, SondaSenzaRispostaLasciaLaCapacitaIgnota) {
 TEST_F(ConnessioneSuLinea, PassoRifiutatoRifattoALineaLibera) {
     const std::string lettura = ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[3].TramaRichiesta);
     // The other operation's read is answered once a step of the search has
-    // been refused (within the ECU wait).
+    // been refused, whatever the machine's stalls meanwhile: the longest line
+    // wait, not the line's measured one, which only the test's own events
+    // (the step refused, the release) would have to outlast.
+    ImpostaAttesaLinea(Lentezza::AttesaEcuLineaMassimaMs);
     relay().TrattieniUnaVolta(ComandoBlocco(3), 0);
     const uint32_t rifiutate = ModPipe::TransazioniRifiutate;
     QTimer rifiuto;

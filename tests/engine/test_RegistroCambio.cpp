@@ -154,7 +154,9 @@ TEST_F(RegistroDelCambio, UnRegistroCheNominaUnAltraCentralinaNonSiLegge) {
         const ModMain::RegistroCambioTrovato t = ModMain::TrovaRegistroCambio();
         EXPECT_EQ(t.percorso, percorso);
         EXPECT_EQ(t.stato, stato);
-        if (stato == Stato::Presente) EXPECT_EQ(t.cambio, cambio);
+        if (stato == Stato::Presente) {
+            EXPECT_EQ(t.cambio, cambio);
+        }
     }
 }
 

@@ -175,8 +175,11 @@ protected:
             }
             manda(&compagno, sizeof compagno);
             if (linea != Linea::Offline) {
+                // The companion just started, and the port's open comes: the
+                // shared long wait, not the program's pipe wait, which a
+                // loaded machine's start of the companion may outlast.
                 std::string r;
-                if (ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, r) != ModPipe::EsitoTransazione::Fatta ||
+                if (ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), Lentezza::AttesaPipeUs, r) != ModPipe::EsitoTransazione::Fatta ||
                     ModPipe::StatoRisposta != 1)
                     ::_exit(3);
                 // The ECU carries this recording's mark, through the page writers' request.

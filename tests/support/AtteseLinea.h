@@ -40,7 +40,7 @@ namespace AtteseLinea {
 // A fixed ECU wait of a loaded 2-core machine's, ms: for the tests whose
 // time on the line is what they check (a reply that begins within the wait,
 // a wait counted from a request's end), where a longer wait would check
-// nothing, and for a companion's pipe wait in simulated mode.
+// nothing.
 inline constexpr int32_t EcuMs = 1000 * Lentezza::Fattore;
 // The long wait's multiplier on a line.
 inline constexpr int32_t Moltiplicatore = 3;
