@@ -355,12 +355,17 @@ EsitoTransazione InviaComandoPipe(int32_t codice, const std::string& dati, int32
     }
 
     const int32_t controllo = AnalizzaRispostaPipe(letto, CodiceRispostaPipe, DatiRispostaPipe);
-    if (controllo != 0)
-        Messaggio(QStringLiteral("Error 006 - Comunication error"), QStringLiteral("Comunication  error"),
-                  Piattaforma::IconaMessaggio::Critica);
     const int32_t s = ModMain::StatoConnessione;
     if (StatoRisposta != 1 && s != STATO_RICERCA && s != STATO_OFFLINE && s != STATO_FIRMWARE && s != STATO_TARATURA)
         ModMain::RiconnessioneRichiesta = 1;
+    if (controllo != 0) {
+        // The link is free while the box stands: the other stack's
+        // transaction may replace the reply's globals, which are this
+        // transaction's again once the box is answered.
+        Messaggio(QStringLiteral("Error 006 - Comunication error"), QStringLiteral("Comunication  error"),
+                  Piattaforma::IconaMessaggio::Critica);
+        AnalizzaRispostaPipe(letto, CodiceRispostaPipe, DatiRispostaPipe);
+    }
     risposta = letto;
     // Checks 1 and 2 (length, code) leave no reply to read; check 3 a reply
     // without the bytes its code carries.

@@ -243,6 +243,42 @@ TEST_F(AnalisiRisposta, EsitoDaiControlliDellaRisposta) {
     }
 }
 
+// A reply that fails the packet checks shows its box once the link is free
+// again, so the other stack may run a transaction while the box stands. The
+// reconnection the failed reply's own status asks for is decided from that
+// reply, never from the one the other transaction leaves behind, and the
+// reply's globals are its own again when the outcome comes back.
+TEST_F(AnalisiRisposta, RiconnessioneDecisaDallaPropriaRispostaNonDaUnaDuranteIlBox) {
+    SupportoTest::CartellaBase cartella(false);
+    // Code 18 with the ECU not answering, then code 1 with the ECU answering.
+    cartella.Scrivi("VirUzo", "#!/bin/sh\n"
+                              "dd bs=8 count=1 iflag=fullblock status=none > /dev/null\n"
+                              "printf '\\000\\010\\022\\000\\000\\002\\000\\000'\n"
+                              "dd bs=8 count=1 iflag=fullblock status=none > /dev/null\n"
+                              "printf '\\000\\010\\001\\001\\000\\002\\000\\000'\n"
+                              "exec cat > /dev/null\n");
+    std::filesystem::permissions(cartella.File("VirUzo"), std::filesystem::perms::owner_all);
+    ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.Percorso()));
+    ModMain::StatoConnessione = STATO_CONNESSO;
+    ModMain::RiconnessioneRichiesta = 0;
+    ModPipe::EsitoTransazione dentro = ModPipe::EsitoTransazione::Scaduta;
+    Piattaforma::Copione::ImpostaFinestraAperta([&] {
+        Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
+        std::string r;
+        dentro = ModPipe::InviaComandoPipe(PIPE_INIT, {}, Lentezza::AttesaPipeUs, r);
+    });
+    std::string r;
+    EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, '\x02'), Lentezza::AttesaPipeUs, r),
+              ModPipe::EsitoTransazione::SenzaRisposta);
+    EXPECT_EQ(dentro, ModPipe::EsitoTransazione::Fatta);
+    EXPECT_EQ(ModMain::RiconnessioneRichiesta, 1);
+    // What the caller reads after the outcome is its own reply's.
+    EXPECT_EQ(ModPipe::StatoRisposta, 0);
+    EXPECT_EQ(ModPipe::CodiceRispostaPipe, 18);
+    ModPipe::TerminaProcessoCom();
+    AzzeraFlag();
+}
+
 // The link has one owner at a time. A transaction begun while another waits
 // for its reply, from the other stack (the events the link tick's wait lets
 // run, or the tick taken up inside another's wait), is refused: nothing is
