@@ -249,13 +249,15 @@ protected:
     // The line opened at its own wait (the replies held back are let out by
     // requests, and every other reply must come within the wait on a loaded
     // machine); block 5's reply came late once, let out by the next request
-    // before that request's reply, and from then on every reply to it is
-    // held past all the exchanges that follow.
-    RelayCorrotto* Blocco5InRitardo() {
+    // before that request's reply (with `richieste` 2, by the one after: the
+    // reply to a block-1 read between came late with it), and from then on
+    // every reply to it is held past all the exchanges that follow.
+    RelayCorrotto* Blocco5InRitardo(int32_t richieste = 1) {
         RelayCorrotto* linea = ApriLinea();
         if (!linea) return nullptr;
-        linea->TrattieniSempre(0x30, 1);
+        linea->TrattieniSempre(0x30, richieste);
         EXPECT_FALSE(LeggiBlocco(5));
+        for (int32_t r = 1; r < richieste; ++r) EXPECT_FALSE(LeggiLive());
         EXPECT_TRUE(LeggiBlocco(0));
         linea->TrattieniSempre(0x30, 1000);
         return linea;
@@ -872,6 +874,28 @@ TEST_F(LineaGuasta, SondaDopoUnaSondaInVanoNonUsaUnComandoVistoRispondereInRitar
     relay.MutoUnaVolta(0x0C);
     EXPECT_FALSE(LeggiLive());
     relay.MutoUnaVolta(0x21);
+    int volte = 1;
+    while (!LeggiLive() && volte < 6) ++volte;
+    EXPECT_LE(volte, 2);
+    EXPECT_EQ(relay.Passate(0x30), 1);
+}
+
+// Block 5's first late reply is let out only by the second request after
+// it, with the reply to the block-1 read between queued behind it: both late
+// in one run, block 1 only for following block 5. Block 1 then answers in
+// time: that clears its own mark, never block 5's. With the replies to block 1
+// and to the identification both lost, the only commands seen answering in
+// time are owed a reply: the probe must not be block 5, which would hold up
+// every reply after it for good, and block 1 is read within two exchanges.
+TEST_F(LineaGuasta, DISABLED_SondaNonUsaIlBlocco5DopoUnaRispostaAccodataDietroLui) {
+    RelayCorrotto* linea = Blocco5InRitardo(2);
+    ASSERT_NE(linea, nullptr);
+    RelayCorrotto& relay = *linea;
+    ASSERT_TRUE(LeggiLive());
+    relay.MutoUnaVolta(0x0C);
+    EXPECT_FALSE(LeggiLive());
+    relay.MutoUnaVolta(0x21);
+    EXPECT_FALSE(LeggiBlocco(0));
     int volte = 1;
     while (!LeggiLive() && volte < 6) ++volte;
     EXPECT_LE(volte, 2);
