@@ -116,11 +116,13 @@ private:
         // those whose last reply came late.
         uint32_t sondeATempo = 0;
         uint32_t sondeInRitardo = 0;
-        // Late replies come in runs, with no reply in time between them: the
-        // run each probe command's late mark comes from, the last run's
-        // number, and whether it still goes on (the last reply came late).
-        std::array<uint32_t, 32> trattoDelRitardo{};
-        uint32_t tratto = 0;
+        // Late replies come in runs, with no reply in time and no exchange
+        // that brought nothing between them. For each probe command's late
+        // mark, the probe command whose late reply began its run (by its
+        // place in the order of the probe commands; -1: another command);
+        // the same for the run going on, if any.
+        std::array<int8_t, 32> trattoApertoDa{};
+        int8_t aperturaTratto = -1;
         bool inTratto = false;
         // The command of the last probe.
         uint8_t ultimaSonda = 0;

@@ -887,7 +887,7 @@ TEST_F(LineaGuasta, SondaDopoUnaSondaInVanoNonUsaUnComandoVistoRispondereInRitar
 // and to the identification both lost, the only commands seen answering in
 // time are owed a reply: the probe must not be block 5, which would hold up
 // every reply after it for good, and block 1 is read within two exchanges.
-TEST_F(LineaGuasta, DISABLED_SondaNonUsaIlBlocco5DopoUnaRispostaAccodataDietroLui) {
+TEST_F(LineaGuasta, SondaNonUsaIlBlocco5DopoUnaRispostaAccodataDietroLui) {
     RelayCorrotto* linea = Blocco5InRitardo(2);
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
@@ -900,6 +900,22 @@ TEST_F(LineaGuasta, DISABLED_SondaNonUsaIlBlocco5DopoUnaRispostaAccodataDietroLu
     while (!LeggiLive() && volte < 6) ++volte;
     EXPECT_LE(volte, 2);
     EXPECT_EQ(relay.Passate(0x30), 1);
+}
+
+// Every reply to block 5 comes only once four more requests have gone out,
+// and the replies to those come queued behind it, late with it. After one
+// block-5 read, block 1 is read again within a few exchanges: the exchanges
+// that bring nothing while block 5 holds the line up part its late replies
+// from those before, so a reply queued behind one of them and then answered
+// in time never clears block 5's mark.
+TEST_F(LineaGuasta, Blocco5SempreInRitardoDiQuattroRichieste) {
+    RelayCorrotto* linea = ApriLinea();
+    ASSERT_NE(linea, nullptr);
+    linea->TrattieniSempre(0x30, 4);
+    EXPECT_FALSE(LeggiBlocco(5));
+    int volte = 1;
+    while (!LeggiLive() && volte < 12) ++volte;
+    EXPECT_LE(volte, 6);
 }
 
 TEST_F(LineaGuasta, PortaCheNonSiApreOStaccataCostaLAttesaDellaCentralina) {
