@@ -262,6 +262,24 @@ protected:
         linea->TrattieniSempre(0x30, 1000);
         return linea;
     }
+    // Block 5 late as Blocco5InRitardo(richieste) leaves it; a block-1 read
+    // answered, the next one lost, then the identification probe sent for the
+    // read owed (with `lettura0`, for a block-0 read): block 1 is read again
+    // within two exchanges and block 5 is never probed.
+    void Blocco1DopoDuePerdite(int32_t richieste, bool lettura0) {
+        RelayCorrotto* linea = Blocco5InRitardo(richieste);
+        ASSERT_NE(linea, nullptr);
+        RelayCorrotto& relay = *linea;
+        ASSERT_TRUE(LeggiLive());
+        relay.MutoUnaVolta(0x0C);
+        EXPECT_FALSE(LeggiLive());
+        relay.MutoUnaVolta(0x21);
+        if (lettura0) EXPECT_FALSE(LeggiBlocco(0));
+        int volte = 1;
+        while (!LeggiLive() && volte < 6) ++volte;
+        EXPECT_LE(volte, 2);
+        EXPECT_EQ(relay.Passate(0x30), 1);
+    }
     // Real time one transaction takes, in ms.
     template <class F>
     static double Durata(F&& f) {
@@ -867,17 +885,7 @@ TEST_F(LineaGuasta, SondaNonUsaUnComandoVistoRispondereInRitardo) {
 // and block 1 is not read again. The read owed is probed and answered, and
 // block 1 is read within two exchanges.
 TEST_F(LineaGuasta, SondaDopoUnaSondaInVanoNonUsaUnComandoVistoRispondereInRitardo) {
-    RelayCorrotto* linea = Blocco5InRitardo();
-    ASSERT_NE(linea, nullptr);
-    RelayCorrotto& relay = *linea;
-    ASSERT_TRUE(LeggiLive());
-    relay.MutoUnaVolta(0x0C);
-    EXPECT_FALSE(LeggiLive());
-    relay.MutoUnaVolta(0x21);
-    int volte = 1;
-    while (!LeggiLive() && volte < 6) ++volte;
-    EXPECT_LE(volte, 2);
-    EXPECT_EQ(relay.Passate(0x30), 1);
+    Blocco1DopoDuePerdite(1, false);
 }
 
 // Block 5's first late reply is let out only by the second request after
@@ -888,18 +896,7 @@ TEST_F(LineaGuasta, SondaDopoUnaSondaInVanoNonUsaUnComandoVistoRispondereInRitar
 // time are owed a reply: the probe must not be block 5, which would hold up
 // every reply after it for good, and block 1 is read within two exchanges.
 TEST_F(LineaGuasta, SondaNonUsaIlBlocco5DopoUnaRispostaAccodataDietroLui) {
-    RelayCorrotto* linea = Blocco5InRitardo(2);
-    ASSERT_NE(linea, nullptr);
-    RelayCorrotto& relay = *linea;
-    ASSERT_TRUE(LeggiLive());
-    relay.MutoUnaVolta(0x0C);
-    EXPECT_FALSE(LeggiLive());
-    relay.MutoUnaVolta(0x21);
-    EXPECT_FALSE(LeggiBlocco(0));
-    int volte = 1;
-    while (!LeggiLive() && volte < 6) ++volte;
-    EXPECT_LE(volte, 2);
-    EXPECT_EQ(relay.Passate(0x30), 1);
+    Blocco1DopoDuePerdite(2, true);
 }
 
 // Every reply to block 5 comes only once four more requests have gone out,
