@@ -899,6 +899,38 @@ TEST_F(LineaGuasta, SondaNonUsaIlBlocco5DopoUnaRispostaAccodataDietroLui) {
     Blocco1DopoDuePerdite(2, true);
 }
 
+// The reply to block 1, or to the identification, comes late once, let out
+// by the block-5 read after it; block 5's first late reply, let out by the
+// next read, comes in the same run, and from then on every reply to block 5
+// is held past all the exchanges that follow. The command that began the run
+// then answers in time: block 5 was late for its own lateness, not for that
+// one's, and keeps its mark. With the replies to block 1 and to the
+// identification both lost, the probe must not be block 5, which would hold
+// up every reply after it for good, and block 1 is read within two exchanges.
+TEST_F(LineaGuasta, DISABLED_SondaNonUsaIlBlocco5InRitardoInUnTrattoApertoDaUnAltroComando) {
+    for (const size_t apritore : {1, 0}) {
+        SCOPED_TRACE(apritore);
+        RelayCorrotto* linea = ApriLinea();
+        ASSERT_NE(linea, nullptr);
+        RelayCorrotto& relay = *linea;
+        relay.TrattieniUnaVolta(static_cast<uint8_t>(Hex(TabellaBlocchi[apritore].TramaRichiesta)[3]));
+        EXPECT_FALSE(LeggiBlocco(apritore));
+        relay.TrattieniSempre(0x30, 1);
+        EXPECT_FALSE(LeggiBlocco(5));
+        EXPECT_TRUE(LeggiBlocco(2));
+        relay.TrattieniSempre(0x30, 1000);
+        EXPECT_TRUE(LeggiBlocco(apritore));
+        relay.MutoUnaVolta(0x0C);
+        EXPECT_FALSE(LeggiLive());
+        relay.MutoUnaVolta(0x21);
+        EXPECT_FALSE(LeggiBlocco(0));
+        int volte = 1;
+        while (!LeggiLive() && volte < 6) ++volte;
+        EXPECT_LE(volte, 2);
+        EXPECT_EQ(relay.Passate(0x30), 1);
+    }
+}
+
 // Every reply to block 5 comes only once four more requests have gone out,
 // and the replies to those come queued behind it, late with it. After one
 // block-5 read, block 1 is read again within a few exchanges: the exchanges
