@@ -241,22 +241,8 @@ void LineaSeriale::Annota(int32_t comando, bool alterna) {
 
 void LineaSeriale::Risposto(int32_t comando, bool primaDellInCorso, bool tardiva) {
     Debiti& d = Stato();
-    const auto c = std::find(std::begin(ComandiSonda), std::end(ComandiSonda), comando);
-    const int8_t sonda = c == std::end(ComandiSonda) ? int8_t{-1} : static_cast<int8_t>(c - std::begin(ComandiSonda));
-    if (tardiva && !d.inTratto) d.aperturaTratto = sonda;
-    d.inTratto = tardiva;
-    if (sonda >= 0) {
-        const uint32_t bit = 1u << sonda;
-        if (tardiva) {
-            d.trattoApertoDa[static_cast<size_t>(sonda)] = d.aperturaTratto;
-        } else {
-            // The command whose late reply began a run answers in time: the
-            // replies late after it in that run were late for its lateness
-            // or the line's, not their own, and their marks go too. One late
-            // for a reply it queued behind clears no mark of that reply's.
-            for (size_t j = 0; j < NumeroSonde; ++j)
-                if (d.trattoApertoDa[j] == sonda) d.sondeInRitardo &= ~(1u << j);
-        }
+    if (const auto c = std::find(std::begin(ComandiSonda), std::end(ComandiSonda), comando); c != std::end(ComandiSonda)) {
+        const uint32_t bit = 1u << (c - std::begin(ComandiSonda));
         d.sondeATempo = tardiva ? d.sondeATempo & ~bit : d.sondeATempo | bit;
         d.sondeInRitardo = tardiva ? d.sondeInRitardo | bit : d.sondeInRitardo & ~bit;
     }
@@ -489,8 +475,6 @@ std::string LineaSeriale::ScambiaTrama(const std::string& trama, bool alterna, i
         // What is left stays for the exchanges after this one.
         if (resta <= 0) {
             std::string r = Estrai(comando, true, true);
-            // Nothing came: the replies late before it and those after it are not one run.
-            if (ricevuti == 0) d.inTratto = false;
             // The late reply waited for did not come: the line no longer answers that late.
             if (r.empty() && prorogata && !tardivaVenuta) d.ritardo = 0;
             return r;

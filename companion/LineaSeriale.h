@@ -1,6 +1,5 @@
 #pragma once
 // The serial line to a real ECU adapter: raw 8N1 at the configured speed.
-#include <array>
 #include <bitset>
 #include <cstdint>
 #include <map>
@@ -116,14 +115,6 @@ private:
         // those whose last reply came late.
         uint32_t sondeATempo = 0;
         uint32_t sondeInRitardo = 0;
-        // Late replies come in runs, with no reply in time and no exchange
-        // that brought nothing between them. For each probe command's late
-        // mark, the probe command whose late reply began its run (by its
-        // place in the order of the probe commands; -1: another command);
-        // the same for the run going on, if any.
-        std::array<int8_t, 32> trattoApertoDa{};
-        int8_t aperturaTratto = -1;
-        bool inTratto = false;
         // The command of the last probe.
         uint8_t ultimaSonda = 0;
         // What had come and was not used yet when the port was closed.

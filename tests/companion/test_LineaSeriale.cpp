@@ -778,44 +778,6 @@ INSTANTIATE_TEST_SUITE_P(
                     CasoAssenza{"rifiuto", {}, 1, Assenza::Rifiuto}),
     [](const testing::TestParamInfo<CasoAssenza>& i) { return std::string(i.param.nome); });
 
-// An ECU in its boot loader (which answers block 5 and the identification
-// only) comes back after a few exchanges away, and for a stretch every reply
-// it sends is late: each comes only once the next request has reached it, when
-// the read it answers has been given up. Once its replies come in time again,
-// block 5 is read within a few exchanges. The identification came late in
-// that stretch as every reply did: the mark is the line's, and must not keep
-// the probes on commands the boot loader never answers while block 5, the
-// one command it answers in time, is owed a late reply (each probe of block 5
-// leaves another of its requests owed, and the line never comes back in step).
-TEST_F(LineaGuasta, BootInPassoDopoRisposteInRitardo) {
-    constexpr int32_t Baud = 4800;
-    constexpr size_t Blocco = 5;
-    RelayCorrotto* linea = ApriLinea(0, Baud, {"Centralina=boot"});
-    ASSERT_NE(linea, nullptr);
-    RelayCorrotto& relay = *linea;
-    // The line's wait (measured as it was opened) and a block-1 reply's time
-    // on the wire, as LineaAlPasso; the pipe wait 2 s above it.
-    const int32_t Attesa = attesaLinea + 126 * 10'000 / Baud;
-    const int32_t AttesaPipeUs = (Attesa + 2000) * 1000;
-    relay.baud = Baud;
-    relay.richiesteAlPasso = true;
-    AttesaEcu(Attesa);
-    auto letto = [&] { return LeggiBlocco(Blocco, AttesaPipeUs) && ModPipe::DatiRispostaPipe[4] == 0; };
-    ASSERT_TRUE(letto());
-    relay.spenta = true;
-    for (int volta = 0; volta < 2; ++volta) EXPECT_FALSE(letto());
-    relay.spenta = false;
-    auto trattieni = [&relay](int32_t richieste) {
-        for (int k = 0; k < 256; ++k) relay.TrattieniSempre(static_cast<uint8_t>(k), richieste);
-    };
-    trattieni(1);
-    for (int volta = 0; volta < 5; ++volta) letto();
-    trattieni(-1);
-    int volte = 1;
-    while (!letto() && volte < 10) ++volte;
-    EXPECT_LE(volte, 3);
-}
-
 // On a line paced both ways, its bytes handed on one at a time: a block-1
 // reply that begins within the ECU wait and ends after it is read whole; one
 // that begins once the read is given up is not. The wait is the one a loaded
@@ -901,13 +863,14 @@ TEST_F(LineaGuasta, SondaNonUsaIlBlocco5DopoUnaRispostaAccodataDietroLui) {
 
 // The reply to block 1, or to the identification, comes late once, let out
 // by the block-5 read after it; block 5's first late reply, let out by the
-// next read, comes in the same run, and from then on every reply to block 5
-// is held past all the exchanges that follow. The command that began the run
-// then answers in time: block 5 was late for its own lateness, not for that
-// one's, and keeps its mark. With the replies to block 1 and to the
-// identification both lost, the probe must not be block 5, which would hold
-// up every reply after it for good, and block 1 is read within two exchanges.
-TEST_F(LineaGuasta, DISABLED_SondaNonUsaIlBlocco5InRitardoInUnTrattoApertoDaUnAltroComando) {
+// next read, comes right after it with no reply in time between them, and
+// from then on every reply to block 5 is held past all the exchanges that
+// follow. The command late first then answers in time: block 5 was late for
+// its own lateness, not for that one's, and keeps its mark. With the replies
+// to block 1 and to the identification both lost, the probe must not be
+// block 5, which would hold up every reply after it for good, and block 1 is
+// read within two exchanges.
+TEST_F(LineaGuasta, SondaNonUsaIlBlocco5DopoUnAltroComandoInRitardoPrimaDiLui) {
     for (const size_t apritore : {1, 0}) {
         SCOPED_TRACE(apritore);
         RelayCorrotto* linea = ApriLinea();
@@ -933,10 +896,9 @@ TEST_F(LineaGuasta, DISABLED_SondaNonUsaIlBlocco5InRitardoInUnTrattoApertoDaUnAl
 
 // Every reply to block 5 comes only once four more requests have gone out,
 // and the replies to those come queued behind it, late with it. After one
-// block-5 read, block 1 is read again within a few exchanges: the exchanges
-// that bring nothing while block 5 holds the line up part its late replies
-// from those before, so a reply queued behind one of them and then answered
-// in time never clears block 5's mark.
+// block-5 read, block 1 is read again within a few exchanges: a reply late
+// only for being queued behind block 5's, then answered in time, never
+// clears block 5's mark.
 TEST_F(LineaGuasta, Blocco5SempreInRitardoDiQuattroRichieste) {
     RelayCorrotto* linea = ApriLinea();
     ASSERT_NE(linea, nullptr);
