@@ -126,14 +126,15 @@ public:
         const uint8_t codice = richiesta->codice;
         const std::string& dati = richiesta->dati;
         numero_ = richiesta->numero;
-        if (!tardiva_.empty() && codice != PIPE_MANOPOLA && codice != PIPE_GIORNALE) {
+        // A request of the program's, not a test's knob or journal.
+        const bool delProgramma = codice != PIPE_MANOPOLA && codice != PIPE_GIORNALE;
+        if (!tardiva_.empty() && delProgramma) {
             ScriviTutto(tardiva_.data(), tardiva_.size());
             tardiva_.clear();
         }
 
         // Journal entry: the whole request packet, bounded so that one reply holds it.
-        if (codice != PIPE_MANOPOLA && codice != PIPE_GIORNALE && giornale_.size() + pacchetto.size() < 60000)
-            giornale_ += pacchetto;
+        if (delProgramma && giornale_.size() + pacchetto.size() < 60000) giornale_ += pacchetto;
         uint8_t codiceRisposta = codice;
         std::string datiRisposta;
         switch (codice) {

@@ -35,9 +35,8 @@ protected:
         cilindri_ = ModBlck::TabellaCilindri;
         // Pauses of 150-500 ms run 50 times faster. The program's pipe wait
         // is the shared long one: every reply here comes, and one given up
-        // on would be read as the reply to the next transaction (the journal
-        // after a failed exchange). A test that damages a reply shortens it
-        // (`GuastoDopo`).
+        // on would fail its exchange. A test that damages a reply shortens
+        // it (`GuastoDopo`).
         Piattaforma::ImpostaAcceleratoreOrologio(Accelerazione);
         ModBlck::AttesaPipe = Attesa;
         Avvia();
