@@ -1,6 +1,7 @@
 // The block writers over a serial line, to the standalone simulated ECU behind
 // a relay that can serve an old reply again in place of the ECU's own, and a
 // whole workshop session of edits carried out by the link timer.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -106,8 +107,12 @@ namespace {
 
 class SessioneSuLinea : public FissaggioLinea {
 protected:
+    // The line's wait three times the measured one, as for the block writers
+    // above: no reply is taken away here, and a stall of the machine past the
+    // wait would fail an edit for want of a reply, not for what it checks.
     void SetUp() override {
         FissaggioConnessione::SetUp();
+        multiploAttesaLinea = 3;
         AvviaSuLinea();
     }
     // A block of the ECU changed through the line before the tool connects:
@@ -207,7 +212,7 @@ TEST_F(SessioneSuLinea, TrentaModificheSenzaScrittureFallite) {
         const bool riuscita = Esegui(m.richiesta);
         if (!riuscita || !Messaggi().empty()) ++fallite;
         EXPECT_TRUE(riuscita);
-        EXPECT_TRUE(Messaggi().empty());
+        EXPECT_THAT(Messaggi(), testing::IsEmpty());
         EXPECT_EQ(m.lista->size(), 1u);
     }
     EXPECT_EQ(fallite, 0);
