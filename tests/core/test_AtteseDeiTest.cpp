@@ -1,13 +1,14 @@
 // Every wait of a test comes from the one shared place (support/Lentezza.h):
 // the tests' sources are read, and a bounded wait whose bound does not come
 // from it, or a fixed time a test keeps of its own, is named with its line.
+#include <QRegularExpression>
+#include <QString>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -88,13 +89,18 @@ TEST(AtteseDeiTest, OgniAttesaVieneDalPuntoComune) {
                                   << " is bounded by a time of its own, not by Lentezza";
             }
         }
+        // The toolkit's expressions: the standard library's take seconds over
+        // every test source in the sanitized build. Read as Latin-1, one
+        // character a byte, so a match's position is the byte's.
+        const QString testo = QString::fromLatin1(s.testo);
         for (const auto& t : TempiPropri) {
-            const std::regex re(t.espressione);
-            for (auto it = std::sregex_iterator(s.testo.begin(), s.testo.end(), re); it != std::sregex_iterator();
-                 ++it) {
-                const auto pos = static_cast<size_t>(it->position());
+            const QRegularExpression re(QString::fromLatin1(t.espressione));
+            for (auto it = re.globalMatch(testo); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                const auto pos = static_cast<size_t>(m.capturedStart());
                 if (InCommento(s.testo, pos)) continue;
-                ADD_FAILURE() << s.nome << ":" << Riga(s.testo, pos) << ": " << t.cosa << ": " << it->str();
+                ADD_FAILURE() << s.nome << ":" << Riga(s.testo, pos) << ": " << t.cosa << ": "
+                              << m.captured().toStdString();
             }
         }
     }
