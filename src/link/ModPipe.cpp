@@ -147,6 +147,25 @@ void AvvisaImpostazioniCompagno(const std::string& percorso) {
         ModMain::MostraVoceEDettagli(ModMain::VoceCompagnoSenzaModo, QString::fromLocal8Bit(percorso.c_str()));
 }
 
+// The globals a reply leaves for its caller to read.
+struct GlobaliRisposta {
+    std::string dati;
+    int32_t codice, stato, stato2, modo, porta, stato5;
+    static GlobaliRisposta Attuali() {
+        return {DatiRispostaPipe, CodiceRispostaPipe, StatoRisposta, StatoRisposta2, ModoLinea, PortaTrovata,
+                StatoRisposta5};
+    }
+    void Rimetti() const {
+        DatiRispostaPipe = dati;
+        CodiceRispostaPipe = codice;
+        StatoRisposta = stato;
+        StatoRisposta2 = stato2;
+        ModoLinea = modo;
+        PortaTrovata = porta;
+        StatoRisposta5 = stato5;
+    }
+};
+
 // Builds and writes one request packet; false with the reason otherwise.
 bool ScriviPacchetto(int32_t codice, uint8_t h1, uint8_t h2, uint8_t h3, uint8_t h4, uint8_t h5,
                      const std::string& dati, std::string& errore, bool& morto) {
@@ -360,11 +379,13 @@ EsitoTransazione InviaComandoPipe(int32_t codice, const std::string& dati, int32
         ModMain::RiconnessioneRichiesta = 1;
     if (controllo != 0) {
         // The link is free while the box stands: the other stack's
-        // transaction may replace the reply's globals, which are this
-        // transaction's again once the box is answered.
+        // transaction may replace the reply's globals, which are put back as
+        // this reply left them once the box is answered (a wrong length sets
+        // no status, so the status stays the one this reply found).
+        const GlobaliRisposta propri = GlobaliRisposta::Attuali();
         Messaggio(QStringLiteral("Error 006 - Comunication error"), QStringLiteral("Comunication  error"),
                   Piattaforma::IconaMessaggio::Critica);
-        AnalizzaRispostaPipe(letto, CodiceRispostaPipe, DatiRispostaPipe);
+        propri.Rimetti();
     }
     risposta = letto;
     // Checks 1 and 2 (length, code) leave no reply to read; check 3 a reply

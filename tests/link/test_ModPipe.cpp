@@ -279,6 +279,89 @@ TEST_F(AnalisiRisposta, RiconnessioneDecisaDallaPropriaRispostaNonDaUnaDuranteIl
     AzzeraFlag();
 }
 
+// Every reply that fails the packet checks, whatever the other stack's
+// transaction inside its box ends with: the caller reads its own reply's
+// globals afterwards (a wrong length carries none, so those that stood when
+// it was judged), and the reconnection comes from its own status, unless the
+// transaction inside the box found the link lost.
+TEST_F(AnalisiRisposta, GlobaliDellaPropriaRispostaQualunqueTransazioneNelBox) {
+    // Replies numbered 0, taken by whichever transaction waits. Octal escapes
+    // for the companion's printf.
+    auto ottale = [](const std::string& b) {
+        std::string o;
+        for (const char c : b) o += "\\" + std::to_string((static_cast<uint8_t>(c) >> 6) & 7) +
+                                    std::to_string((static_cast<uint8_t>(c) >> 3) & 7) +
+                                    std::to_string(static_cast<uint8_t>(c) & 7);
+        return o;
+    };
+    using E = ModPipe::EsitoTransazione;
+    struct Fuori {
+        const char* nome;
+        std::string risposta;
+        E esito;
+        int32_t codice, stato[5];
+    } fuori[] = {
+        {"lunghezza errata", Byte("00070100000000"), E::SenzaRisposta, -1, {1, 11, 12, 13, 14}},
+        {"codice 18", Byte("0008120000060708"), E::SenzaRisposta, 18, {0, 0, 6, 7, 8}},
+        {"risposta corta", Byte("0008040000060708"), E::RispostaCorta, 4, {0, 0, 6, 7, 8}},
+    };
+    struct Dentro {
+        const char* nome;
+        std::string risposta; // none: never answered
+        E esito;
+        bool lineaPersa;
+    } dentro[] = {
+        {"fatta", Byte("00090001000203040A"), E::Fatta, false},
+        {"col suo box", Byte("0008130100020304"), E::SenzaRisposta, false},
+        {"scaduta", "", E::Scaduta, true},
+    };
+    for (const Fuori& f : fuori)
+        for (const Dentro& d : dentro) {
+            SCOPED_TRACE(std::string(f.nome) + ", dentro " + d.nome);
+            SupportoTest::CartellaBase cartella(false);
+            std::string script = "#!/bin/sh\n"
+                                 "dd bs=8 count=1 iflag=fullblock status=none > /dev/null\n"
+                                 "printf '" + ottale(f.risposta) + "'\n";
+            if (!d.risposta.empty())
+                script += "dd bs=8 count=1 iflag=fullblock status=none > /dev/null\n"
+                          "printf '" + ottale(d.risposta) + "'\n";
+            cartella.Scrivi("VirUzo", script + "exec cat > /dev/null\n");
+            std::filesystem::permissions(cartella.File("VirUzo"), std::filesystem::perms::owner_all);
+            ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.Percorso()));
+            ModMain::StatoConnessione = STATO_CONNESSO;
+            AzzeraFlag();
+            // What the reply before left: a wrong length keeps it.
+            ModPipe::StatoRisposta = 1;
+            ModPipe::StatoRisposta2 = 11;
+            ModPipe::ModoLinea = 12;
+            ModPipe::PortaTrovata = 13;
+            ModPipe::StatoRisposta5 = 14;
+            E esitoDentro = E::RifiutataNonInviata;
+            Piattaforma::Copione::ImpostaFinestraAperta([&] {
+                Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
+                std::string r;
+                // Never answered: the other transaction gives up after a short wait.
+                const int32_t attesa = d.risposta.empty() ? 20'000 : Lentezza::AttesaPipeUs;
+                esitoDentro = ModPipe::InviaComandoPipe(PIPE_INIT, {}, attesa, r);
+            });
+            std::string r;
+            EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, {}, Lentezza::AttesaPipeUs, r), f.esito);
+            EXPECT_EQ(esitoDentro, d.esito);
+            EXPECT_EQ(ModPipe::CodiceRispostaPipe, f.codice);
+            EXPECT_EQ(ModPipe::DatiRispostaPipe, "");
+            EXPECT_EQ(ModPipe::StatoRisposta, f.stato[0]);
+            EXPECT_EQ(ModPipe::StatoRisposta2, f.stato[1]);
+            EXPECT_EQ(ModPipe::ModoLinea, f.stato[2]);
+            EXPECT_EQ(ModPipe::PortaTrovata, f.stato[3]);
+            EXPECT_EQ(ModPipe::StatoRisposta5, f.stato[4]);
+            EXPECT_EQ(ModMain::LineaPersa, d.lineaPersa ? 1 : 0);
+            EXPECT_EQ(ModMain::RiconnessioneRichiesta, !d.lineaPersa && f.stato[0] != 1 ? 1 : 0);
+            ModPipe::TerminaProcessoCom();
+            Piattaforma::Copione::Azzera();
+        }
+    AzzeraFlag();
+}
+
 // The link has one owner at a time. A transaction begun while another waits
 // for its reply, from the other stack (the events the link tick's wait lets
 // run, or the tick taken up inside another's wait), is refused: nothing is
