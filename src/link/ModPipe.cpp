@@ -289,8 +289,9 @@ EsitoTransazione InviaComandoPipe(int32_t codice, const std::string& dati, int32
     // reply can come, which is the time-out, reported once. A packet that
     // cannot even be built fails as such below.
     if (fdRichiesta < 0 && dati.size() + 8 <= LunghezzaMassimaPacchetto) {
-        MessaggioTempoScaduto();
+        // Marked before the box, so that a transaction run while it stands fails quietly.
         compagnoPerso = true;
+        MessaggioTempoScaduto();
         AlzaFlagTempoScaduto();
         return EsitoTransazione::Scaduta;
     }
@@ -308,8 +309,8 @@ EsitoTransazione InviaComandoPipe(int32_t codice, const std::string& dati, int32
         transazioneInCorso = false;
         if (morto) {
             // A broken pipe: the companion is gone, which is reported as the time-out.
-            MessaggioTempoScaduto();
             SegnaCompagnoPerso();
+            MessaggioTempoScaduto();
             AlzaFlagTempoScaduto();
         } else {
             // Any other failure ends at once with the two boxes; the flags stay as they were.
@@ -366,9 +367,9 @@ EsitoTransazione InviaComandoPipe(int32_t codice, const std::string& dati, int32
     transazioneInCorso = false;
 
     if (letto.empty()) {
-        MessaggioTempoScaduto();
         // The reply pipe hung up: the companion ended during the transaction.
         if (chiusa) SegnaCompagnoPerso();
+        MessaggioTempoScaduto();
         AlzaFlagTempoScaduto();
         return EsitoTransazione::Scaduta;
     }

@@ -212,6 +212,41 @@ TEST_F(AnalisiRisposta, ProgrammaMancanteDaErrore005EPoiTempoScaduto) {
     }
 }
 
+// A companion found gone is told by one box, however it is found: missing,
+// gone before the request (a broken pipe) or during the wait (a hang-up). A
+// transaction the other stack runs while that box stands fails quietly too.
+TEST_F(AnalisiRisposta, CompagnoPersoUnSoloBoxAncheConUnaTransazioneNelBox) {
+    SupportoTest::CartellaBase cartella(false);
+    cartella.Scrivi("subito/VirUzo", "#!/bin/sh\nexit 0\n");
+    cartella.Scrivi("dopo/VirUzo", "#!/bin/sh\ndd bs=8 count=1 iflag=fullblock status=none > /dev/null\nexit 0\n");
+    for (const char* f : {"subito/VirUzo", "dopo/VirUzo"})
+        std::filesystem::permissions(cartella.File(f), std::filesystem::perms::owner_all);
+    for (const char* caso : {"mancante", "subito", "dopo"}) {
+        SCOPED_TRACE(caso);
+        const std::string nome = caso;
+        if (nome == "mancante") {
+            EXPECT_FALSE(ModPipe::AvviaProcessoCom("/nonexistent-folder"));
+        } else {
+            ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.File(nome)));
+            if (nome == "subito") ASSERT_TRUE(SupportoTest::AttendiFineProcesso(ModPipe::PidProcessoCom()));
+        }
+        Piattaforma::Copione::Azzera();
+        ModMain::StatoConnessione = STATO_CONNESSO;
+        ModPipe::EsitoTransazione dentro = ModPipe::EsitoTransazione::Fatta;
+        Piattaforma::Copione::ImpostaFinestraAperta([&] {
+            Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
+            std::string r;
+            dentro = ModPipe::InviaComandoPipe(PIPE_INIT, {}, Lentezza::AttesaPipeUs, r);
+        });
+        std::string r;
+        EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, {}, Lentezza::AttesaPipeUs, r), ModPipe::EsitoTransazione::Scaduta);
+        EXPECT_EQ(dentro, ModPipe::EsitoTransazione::Scaduta);
+        EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), 1u);
+        ModPipe::TerminaProcessoCom();
+    }
+    AzzeraFlag();
+}
+
 // A reply that fails its checks ends the transaction as no reply (length or
 // code wrong) or as a short one (without what its code carries).
 TEST_F(AnalisiRisposta, EsitoDaiControlliDellaRisposta) {
