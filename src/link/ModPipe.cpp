@@ -147,21 +147,21 @@ void AvvisaImpostazioniCompagno(const std::string& percorso) {
         ModMain::MostraVoceEDettagli(ModMain::VoceCompagnoSenzaModo, QString::fromLocal8Bit(percorso.c_str()));
 }
 
-// The globals a reply leaves for its caller to read.
+// The globals a reply leaves for its caller to read. The line's mode and the
+// port found are not among them: they are the companion's state as its last
+// reply told it, which a later transaction's reply tells more recently (a
+// mode kept to be set again later must be the one the companion has).
 struct GlobaliRisposta {
     std::string dati;
-    int32_t codice, stato, stato2, modo, porta, stato5;
+    int32_t codice, stato, stato2, stato5;
     static GlobaliRisposta Attuali() {
-        return {DatiRispostaPipe, CodiceRispostaPipe, StatoRisposta, StatoRisposta2, ModoLinea, PortaTrovata,
-                StatoRisposta5};
+        return {DatiRispostaPipe, CodiceRispostaPipe, StatoRisposta, StatoRisposta2, StatoRisposta5};
     }
     void Rimetti() const {
         DatiRispostaPipe = dati;
         CodiceRispostaPipe = codice;
         StatoRisposta = stato;
         StatoRisposta2 = stato2;
-        ModoLinea = modo;
-        PortaTrovata = porta;
         StatoRisposta5 = stato5;
     }
 };

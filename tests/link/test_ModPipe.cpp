@@ -316,9 +316,10 @@ TEST_F(AnalisiRisposta, RiconnessioneDecisaDallaPropriaRispostaNonDaUnaDuranteIl
 
 // Every reply that fails the packet checks, whatever the other stack's
 // transaction inside its box ends with: the caller reads its own reply's
-// globals afterwards (a wrong length carries none, so those that stood when
-// it was judged), and the reconnection comes from its own status, unless the
-// transaction inside the box found the link lost.
+// status, code and data afterwards (a wrong length carries none, so those
+// that stood when it was judged), the line's mode and port as the latest
+// reply told them, and the reconnection comes from its own status, unless
+// the transaction inside the box found the link lost.
 TEST_F(AnalisiRisposta, GlobaliDellaPropriaRispostaQualunqueTransazioneNelBox) {
     // Replies numbered 0, taken by whichever transaction waits. Octal escapes
     // for the companion's printf.
@@ -345,10 +346,12 @@ TEST_F(AnalisiRisposta, GlobaliDellaPropriaRispostaQualunqueTransazioneNelBox) {
         std::string risposta; // none: never answered
         E esito;
         bool lineaPersa;
+        // The mode and port its reply tells (-1: none, the failed reply's stand).
+        int32_t modo, porta;
     } dentro[] = {
-        {"fatta", Byte("00090001000203040A"), E::Fatta, false},
-        {"col suo box", Byte("0008130100020304"), E::SenzaRisposta, false},
-        {"scaduta", "", E::Scaduta, true},
+        {"fatta", Byte("00090001000203040A"), E::Fatta, false, 2, 3},
+        {"col suo box", Byte("0008130100020304"), E::SenzaRisposta, false, 2, 3},
+        {"scaduta", "", E::Scaduta, true, -1, -1},
     };
     for (const Fuori& f : fuori)
         for (const Dentro& d : dentro) {
@@ -386,8 +389,8 @@ TEST_F(AnalisiRisposta, GlobaliDellaPropriaRispostaQualunqueTransazioneNelBox) {
             EXPECT_EQ(ModPipe::DatiRispostaPipe, "");
             EXPECT_EQ(ModPipe::StatoRisposta, f.stato[0]);
             EXPECT_EQ(ModPipe::StatoRisposta2, f.stato[1]);
-            EXPECT_EQ(ModPipe::ModoLinea, f.stato[2]);
-            EXPECT_EQ(ModPipe::PortaTrovata, f.stato[3]);
+            EXPECT_EQ(ModPipe::ModoLinea, d.modo >= 0 ? d.modo : f.stato[2]);
+            EXPECT_EQ(ModPipe::PortaTrovata, d.porta >= 0 ? d.porta : f.stato[3]);
             EXPECT_EQ(ModPipe::StatoRisposta5, f.stato[4]);
             EXPECT_EQ(ModMain::LineaPersa, d.lineaPersa ? 1 : 0);
             EXPECT_EQ(ModMain::RiconnessioneRichiesta, !d.lineaPersa && f.stato[0] != 1 ? 1 : 0);
