@@ -147,6 +147,25 @@ void AvvisaImpostazioniCompagno(const std::string& percorso) {
         ModMain::MostraVoceEDettagli(ModMain::VoceCompagnoSenzaModo, QString::fromLocal8Bit(percorso.c_str()));
 }
 
+// The globals a reply leaves for its caller to read. The line's mode and the
+// port found are not among them: they are the companion's state as its last
+// reply told it, which a later transaction's reply tells more recently (a
+// mode kept to be set again later must be the one the companion has).
+struct GlobaliRisposta {
+    std::string dati;
+    int32_t codice, stato, stato2, stato5;
+    static GlobaliRisposta Attuali() {
+        return {DatiRispostaPipe, CodiceRispostaPipe, StatoRisposta, StatoRisposta2, StatoRisposta5};
+    }
+    void Rimetti() const {
+        DatiRispostaPipe = dati;
+        CodiceRispostaPipe = codice;
+        StatoRisposta = stato;
+        StatoRisposta2 = stato2;
+        StatoRisposta5 = stato5;
+    }
+};
+
 // Builds and writes one request packet; false with the reason otherwise.
 bool ScriviPacchetto(int32_t codice, uint8_t h1, uint8_t h2, uint8_t h3, uint8_t h4, uint8_t h5,
                      const std::string& dati, std::string& errore, bool& morto) {
@@ -270,8 +289,9 @@ EsitoTransazione InviaComandoPipe(int32_t codice, const std::string& dati, int32
     // reply can come, which is the time-out, reported once. A packet that
     // cannot even be built fails as such below.
     if (fdRichiesta < 0 && dati.size() + 8 <= LunghezzaMassimaPacchetto) {
-        MessaggioTempoScaduto();
+        // Marked before the box, so that a transaction run while it stands fails quietly.
         compagnoPerso = true;
+        MessaggioTempoScaduto();
         AlzaFlagTempoScaduto();
         return EsitoTransazione::Scaduta;
     }
@@ -289,8 +309,8 @@ EsitoTransazione InviaComandoPipe(int32_t codice, const std::string& dati, int32
         transazioneInCorso = false;
         if (morto) {
             // A broken pipe: the companion is gone, which is reported as the time-out.
-            MessaggioTempoScaduto();
             SegnaCompagnoPerso();
+            MessaggioTempoScaduto();
             AlzaFlagTempoScaduto();
         } else {
             // Any other failure ends at once with the two boxes; the flags stay as they were.
@@ -347,9 +367,9 @@ EsitoTransazione InviaComandoPipe(int32_t codice, const std::string& dati, int32
     transazioneInCorso = false;
 
     if (letto.empty()) {
-        MessaggioTempoScaduto();
         // The reply pipe hung up: the companion ended during the transaction.
         if (chiusa) SegnaCompagnoPerso();
+        MessaggioTempoScaduto();
         AlzaFlagTempoScaduto();
         return EsitoTransazione::Scaduta;
     }
@@ -360,11 +380,13 @@ EsitoTransazione InviaComandoPipe(int32_t codice, const std::string& dati, int32
         ModMain::RiconnessioneRichiesta = 1;
     if (controllo != 0) {
         // The link is free while the box stands: the other stack's
-        // transaction may replace the reply's globals, which are this
-        // transaction's again once the box is answered.
+        // transaction may replace the reply's globals, which are put back as
+        // this reply left them once the box is answered (a wrong length sets
+        // no status, so the status stays the one this reply found).
+        const GlobaliRisposta propri = GlobaliRisposta::Attuali();
         Messaggio(QStringLiteral("Error 006 - Comunication error"), QStringLiteral("Comunication  error"),
                   Piattaforma::IconaMessaggio::Critica);
-        AnalizzaRispostaPipe(letto, CodiceRispostaPipe, DatiRispostaPipe);
+        propri.Rimetti();
     }
     risposta = letto;
     // Checks 1 and 2 (length, code) leave no reply to read; check 3 a reply

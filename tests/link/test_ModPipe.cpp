@@ -212,6 +212,41 @@ TEST_F(AnalisiRisposta, ProgrammaMancanteDaErrore005EPoiTempoScaduto) {
     }
 }
 
+// A companion found gone is told by one box, however it is found: missing,
+// gone before the request (a broken pipe) or during the wait (a hang-up). A
+// transaction the other stack runs while that box stands fails quietly too.
+TEST_F(AnalisiRisposta, CompagnoPersoUnSoloBoxAncheConUnaTransazioneNelBox) {
+    SupportoTest::CartellaBase cartella(false);
+    cartella.Scrivi("subito/VirUzo", "#!/bin/sh\nexit 0\n");
+    cartella.Scrivi("dopo/VirUzo", "#!/bin/sh\ndd bs=8 count=1 iflag=fullblock status=none > /dev/null\nexit 0\n");
+    for (const char* f : {"subito/VirUzo", "dopo/VirUzo"})
+        std::filesystem::permissions(cartella.File(f), std::filesystem::perms::owner_all);
+    for (const char* caso : {"mancante", "subito", "dopo"}) {
+        SCOPED_TRACE(caso);
+        const std::string nome = caso;
+        if (nome == "mancante") {
+            EXPECT_FALSE(ModPipe::AvviaProcessoCom("/nonexistent-folder"));
+        } else {
+            ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.File(nome)));
+            if (nome == "subito") ASSERT_TRUE(SupportoTest::AttendiFineProcesso(ModPipe::PidProcessoCom()));
+        }
+        Piattaforma::Copione::Azzera();
+        ModMain::StatoConnessione = STATO_CONNESSO;
+        ModPipe::EsitoTransazione dentro = ModPipe::EsitoTransazione::Fatta;
+        Piattaforma::Copione::ImpostaFinestraAperta([&] {
+            Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
+            std::string r;
+            dentro = ModPipe::InviaComandoPipe(PIPE_INIT, {}, Lentezza::AttesaPipeUs, r);
+        });
+        std::string r;
+        EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, {}, Lentezza::AttesaPipeUs, r), ModPipe::EsitoTransazione::Scaduta);
+        EXPECT_EQ(dentro, ModPipe::EsitoTransazione::Scaduta);
+        EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), 1u);
+        ModPipe::TerminaProcessoCom();
+    }
+    AzzeraFlag();
+}
+
 // A reply that fails its checks ends the transaction as no reply (length or
 // code wrong) or as a short one (without what its code carries).
 TEST_F(AnalisiRisposta, EsitoDaiControlliDellaRisposta) {
@@ -276,6 +311,92 @@ TEST_F(AnalisiRisposta, RiconnessioneDecisaDallaPropriaRispostaNonDaUnaDuranteIl
     EXPECT_EQ(ModPipe::StatoRisposta, 0);
     EXPECT_EQ(ModPipe::CodiceRispostaPipe, 18);
     ModPipe::TerminaProcessoCom();
+    AzzeraFlag();
+}
+
+// Every reply that fails the packet checks, whatever the other stack's
+// transaction inside its box ends with: the caller reads its own reply's
+// status, code and data afterwards (a wrong length carries none, so those
+// that stood when it was judged), the line's mode and port as the latest
+// reply told them, and the reconnection comes from its own status, unless
+// the transaction inside the box found the link lost.
+TEST_F(AnalisiRisposta, GlobaliDellaPropriaRispostaQualunqueTransazioneNelBox) {
+    // Replies numbered 0, taken by whichever transaction waits. Octal escapes
+    // for the companion's printf.
+    auto ottale = [](const std::string& b) {
+        std::string o;
+        for (const char c : b) o += "\\" + std::to_string((static_cast<uint8_t>(c) >> 6) & 7) +
+                                    std::to_string((static_cast<uint8_t>(c) >> 3) & 7) +
+                                    std::to_string(static_cast<uint8_t>(c) & 7);
+        return o;
+    };
+    using E = ModPipe::EsitoTransazione;
+    struct Fuori {
+        const char* nome;
+        std::string risposta;
+        E esito;
+        int32_t codice, stato[5];
+    } fuori[] = {
+        {"lunghezza errata", Byte("00070100000000"), E::SenzaRisposta, -1, {1, 11, 12, 13, 14}},
+        {"codice 18", Byte("0008120000060708"), E::SenzaRisposta, 18, {0, 0, 6, 7, 8}},
+        {"risposta corta", Byte("0008040000060708"), E::RispostaCorta, 4, {0, 0, 6, 7, 8}},
+    };
+    struct Dentro {
+        const char* nome;
+        std::string risposta; // none: never answered
+        E esito;
+        bool lineaPersa;
+        // The mode and port its reply tells (-1: none, the failed reply's stand).
+        int32_t modo, porta;
+    } dentro[] = {
+        {"fatta", Byte("00090001000203040A"), E::Fatta, false, 2, 3},
+        {"col suo box", Byte("0008130100020304"), E::SenzaRisposta, false, 2, 3},
+        {"scaduta", "", E::Scaduta, true, -1, -1},
+    };
+    for (const Fuori& f : fuori)
+        for (const Dentro& d : dentro) {
+            SCOPED_TRACE(std::string(f.nome) + ", dentro " + d.nome);
+            SupportoTest::CartellaBase cartella(false);
+            std::string script = "#!/bin/sh\n"
+                                 "dd bs=8 count=1 iflag=fullblock status=none > /dev/null\n"
+                                 "printf '" + ottale(f.risposta) + "'\n";
+            if (!d.risposta.empty())
+                script += "dd bs=8 count=1 iflag=fullblock status=none > /dev/null\n"
+                          "printf '" + ottale(d.risposta) + "'\n";
+            cartella.Scrivi("VirUzo", script + "exec cat > /dev/null\n");
+            std::filesystem::permissions(cartella.File("VirUzo"), std::filesystem::perms::owner_all);
+            ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.Percorso()));
+            ModMain::StatoConnessione = STATO_CONNESSO;
+            AzzeraFlag();
+            // What the reply before left: a wrong length keeps it.
+            ModPipe::StatoRisposta = 1;
+            ModPipe::StatoRisposta2 = 11;
+            ModPipe::ModoLinea = 12;
+            ModPipe::PortaTrovata = 13;
+            ModPipe::StatoRisposta5 = 14;
+            E esitoDentro = E::RifiutataNonInviata;
+            Piattaforma::Copione::ImpostaFinestraAperta([&] {
+                Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
+                std::string r;
+                // Never answered: the other transaction gives up after a short wait.
+                const int32_t attesa = d.risposta.empty() ? 20'000 : Lentezza::AttesaPipeUs;
+                esitoDentro = ModPipe::InviaComandoPipe(PIPE_INIT, {}, attesa, r);
+            });
+            std::string r;
+            EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, {}, Lentezza::AttesaPipeUs, r), f.esito);
+            EXPECT_EQ(esitoDentro, d.esito);
+            EXPECT_EQ(ModPipe::CodiceRispostaPipe, f.codice);
+            EXPECT_EQ(ModPipe::DatiRispostaPipe, "");
+            EXPECT_EQ(ModPipe::StatoRisposta, f.stato[0]);
+            EXPECT_EQ(ModPipe::StatoRisposta2, f.stato[1]);
+            EXPECT_EQ(ModPipe::ModoLinea, d.modo >= 0 ? d.modo : f.stato[2]);
+            EXPECT_EQ(ModPipe::PortaTrovata, d.porta >= 0 ? d.porta : f.stato[3]);
+            EXPECT_EQ(ModPipe::StatoRisposta5, f.stato[4]);
+            EXPECT_EQ(ModMain::LineaPersa, d.lineaPersa ? 1 : 0);
+            EXPECT_EQ(ModMain::RiconnessioneRichiesta, !d.lineaPersa && f.stato[0] != 1 ? 1 : 0);
+            ModPipe::TerminaProcessoCom();
+            Piattaforma::Copione::Azzera();
+        }
     AzzeraFlag();
 }
 
