@@ -366,8 +366,10 @@ EsitoTransazione InviaComandoPipe(int32_t codice, const std::string& dati, int32
     }
     transazioneInCorso = false;
 
-    if (letto.empty()) {
-        // The reply pipe hung up: the companion ended during the transaction.
+    // Nothing came, or the reply pipe hung up before the reply was whole (the
+    // loop ends on a whole one first): a reply cut by the companion's end is
+    // none, and the companion is gone, told by the time-out's one box.
+    if (letto.empty() || chiusa) {
         if (chiusa) SegnaCompagnoPerso();
         MessaggioTempoScaduto();
         AlzaFlagTempoScaduto();

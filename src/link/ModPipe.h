@@ -84,7 +84,7 @@ inline uint32_t TransazioniRifiutate = 0;
 // receives the whole reply packet (empty after Scaduta and
 // RifiutataNonInviata). A time-out, or a companion not running, leaves
 // `StatoRisposta` 0: no reply, no link. A companion found dead (its pipe
-// broken or hung up) is reported by one box; until it is started again every
+// broken or hung up, a reply it cut short included) is reported by one box; until it is started again every
 // transaction ends Scaduta without a box. A refusal shows no box and leaves
 // the flags and the last reply's values alone.
 EsitoTransazione InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesaUs, std::string& risposta);

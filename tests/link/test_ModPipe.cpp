@@ -213,15 +213,19 @@ TEST_F(AnalisiRisposta, ProgrammaMancanteDaErrore005EPoiTempoScaduto) {
 }
 
 // A companion found gone is told by one box, however it is found: missing,
-// gone before the request (a broken pipe) or during the wait (a hang-up). A
+// gone before the request (a broken pipe), during the wait (a hang-up) or
+// half way through its reply (a hang-up before the reply is whole). A
 // transaction the other stack runs while that box stands fails quietly too.
 TEST_F(AnalisiRisposta, CompagnoPersoUnSoloBoxAncheConUnaTransazioneNelBox) {
     SupportoTest::CartellaBase cartella(false);
     cartella.Scrivi("subito/VirUzo", "#!/bin/sh\nexit 0\n");
     cartella.Scrivi("dopo/VirUzo", "#!/bin/sh\ndd bs=8 count=1 iflag=fullblock status=none > /dev/null\nexit 0\n");
-    for (const char* f : {"subito/VirUzo", "dopo/VirUzo"})
+    // Four bytes of an eight-byte reply, then the end.
+    cartella.Scrivi("troncata/VirUzo", "#!/bin/sh\ndd bs=8 count=1 iflag=fullblock status=none > /dev/null\n"
+                                     "printf '\\000\\010\\001\\001'\nexit 0\n");
+    for (const char* f : {"subito/VirUzo", "dopo/VirUzo", "troncata/VirUzo"})
         std::filesystem::permissions(cartella.File(f), std::filesystem::perms::owner_all);
-    for (const char* caso : {"mancante", "subito", "dopo"}) {
+    for (const char* caso : {"mancante", "subito", "dopo", "troncata"}) {
         SCOPED_TRACE(caso);
         const std::string nome = caso;
         if (nome == "mancante") {
@@ -241,7 +245,9 @@ TEST_F(AnalisiRisposta, CompagnoPersoUnSoloBoxAncheConUnaTransazioneNelBox) {
         std::string r;
         EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, {}, Lentezza::AttesaPipeUs, r), ModPipe::EsitoTransazione::Scaduta);
         EXPECT_EQ(dentro, ModPipe::EsitoTransazione::Scaduta);
-        EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), 1u);
+        const auto m = Piattaforma::Copione::Messaggi();
+        ASSERT_EQ(m.size(), 1u) << m.back().testo.toStdString();
+        EXPECT_EQ(m[0].testo, "Error 007 - Time Out");
         ModPipe::TerminaProcessoCom();
     }
     AzzeraFlag();
