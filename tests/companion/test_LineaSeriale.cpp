@@ -262,23 +262,44 @@ protected:
         linea->TrattieniSempre(0x30, 1000);
         return linea;
     }
-    // Block 5 late as Blocco5InRitardo(richieste) leaves it; a block-1 read
-    // answered, the next one lost, then the identification probe sent for the
-    // read owed (with `lettura0`, for a block-0 read): block 1 is read again
-    // within two exchanges and block 5 is never probed.
-    void Blocco1DopoDuePerdite(int32_t richieste, bool lettura0) {
-        RelayCorrotto* linea = Blocco5InRitardo(richieste);
-        ASSERT_NE(linea, nullptr);
-        RelayCorrotto& relay = *linea;
-        ASSERT_TRUE(LeggiLive());
+    // The reply to a block-1 read lost, then the next reply to `comando`
+    // (to a read of block `lettura`, or, with -1, to the probe sent for the
+    // read owed): block 1 is read again within two exchanges, and the
+    // block-5 replies that passed the relay stay `blocco5` (-1: not counted):
+    // a late command is never probed.
+    void Blocco1DopoDuePerdite(RelayCorrotto& relay, uint8_t comando, int lettura, int32_t blocco5) {
         relay.MutoUnaVolta(0x0C);
         EXPECT_FALSE(LeggiLive());
-        relay.MutoUnaVolta(0x21);
-        if (lettura0) EXPECT_FALSE(LeggiBlocco(0));
+        relay.MutoUnaVolta(comando);
+        if (lettura >= 0) EXPECT_FALSE(LeggiBlocco(static_cast<size_t>(lettura)));
         int volte = 1;
         while (!LeggiLive() && volte < 6) ++volte;
         EXPECT_LE(volte, 2);
-        EXPECT_EQ(relay.Passate(0x30), 1);
+        if (blocco5 >= 0) EXPECT_EQ(relay.Passate(0x30), blocco5);
+    }
+    // Block 5 late as Blocco5InRitardo(richieste) leaves it; a block-1 read
+    // answered, the next one lost, then the identification's reply lost
+    // (with `lettura0`, a block-0 read's).
+    void Blocco1DopoDuePerdite(int32_t richieste, bool lettura0) {
+        RelayCorrotto* linea = Blocco5InRitardo(richieste);
+        ASSERT_NE(linea, nullptr);
+        ASSERT_TRUE(LeggiLive());
+        Blocco1DopoDuePerdite(*linea, 0x21, lettura0 ? 0 : -1, 1);
+    }
+    // The reply to block `apritore` (1, or 0: the identification) late once,
+    // let out by the block-5 read after it, whose reply, and every later
+    // block-5 reply, comes only once the next request has reached the ECU.
+    RelayCorrotto* Blocco5InRitardoDopo(size_t apritore) {
+        RelayCorrotto* linea = ApriLinea();
+        if (!linea) return nullptr;
+        linea->TrattieniUnaVolta(ComandoDi(apritore));
+        EXPECT_FALSE(LeggiBlocco(apritore));
+        linea->TrattieniSempre(0x30, 1);
+        EXPECT_FALSE(LeggiBlocco(5));
+        return linea;
+    }
+    static uint8_t ComandoDi(size_t blocco) {
+        return static_cast<uint8_t>(Hex(TabellaBlocchi[blocco].TramaRichiesta)[3]);
     }
     // Real time one transaction takes, in ms.
     template <class F>
@@ -711,7 +732,7 @@ TEST_P(LineaAlPasso, DiNuovoInPassoPocoDopoIlRitorno) {
     relay.baud = Baud;
     relay.richiesteAlPasso = true;
     AttesaEcu(Attesa);
-    const auto comando = static_cast<uint8_t>(Hex(TabellaBlocchi[c.blocco].TramaRichiesta)[3]);
+    const auto comando = ComandoDi(c.blocco);
     // A reply with the status of a read carried out.
     auto letto = [&] { return LeggiBlocco(c.blocco, AttesaPipeUs) && ModPipe::DatiRispostaPipe[4] == 0; };
     ASSERT_TRUE(letto());
@@ -937,26 +958,14 @@ TEST_F(LineaGuasta, SondaNonUsaIlBlocco5DopoUnAltroComandoInRitardoPrimaDiLui) {
     for (const size_t apritore : {1, 0}) {
         for (const bool blocco2Tra : {true, false}) {
             SCOPED_TRACE(testing::Message() << "apritore " << apritore << (blocco2Tra ? ", blocco 2 tra" : ""));
-            RelayCorrotto* linea = ApriLinea();
+            RelayCorrotto* linea = Blocco5InRitardoDopo(apritore);
             ASSERT_NE(linea, nullptr);
-            RelayCorrotto& relay = *linea;
-            relay.TrattieniUnaVolta(static_cast<uint8_t>(Hex(TabellaBlocchi[apritore].TramaRichiesta)[3]));
-            EXPECT_FALSE(LeggiBlocco(apritore));
-            relay.TrattieniSempre(0x30, 1);
-            EXPECT_FALSE(LeggiBlocco(5));
             if (blocco2Tra) {
                 EXPECT_TRUE(LeggiBlocco(2));
             }
-            relay.TrattieniSempre(0x30, 1000);
+            linea->TrattieniSempre(0x30, 1000);
             EXPECT_TRUE(LeggiBlocco(apritore));
-            relay.MutoUnaVolta(0x0C);
-            EXPECT_FALSE(LeggiLive());
-            relay.MutoUnaVolta(0x21);
-            EXPECT_FALSE(LeggiBlocco(0));
-            int volte = 1;
-            while (!LeggiLive() && volte < 6) ++volte;
-            EXPECT_LE(volte, 2);
-            EXPECT_EQ(relay.Passate(0x30), 1);
+            Blocco1DopoDuePerdite(*linea, 0x21, 0, 1);
         }
     }
 }
@@ -973,27 +982,14 @@ TEST_F(LineaGuasta, SondaNonUsaIlBlocco5DopoUnAltroComandoInRitardoPrimaDiLui) {
 TEST_F(LineaGuasta, SondaNonUsaIlBlocco5TraDueRisposteInRitardoDiUnAltroComando) {
     for (const size_t apritore : {1, 0}) {
         SCOPED_TRACE(testing::Message() << "apritore " << apritore);
-        RelayCorrotto* linea = ApriLinea();
+        RelayCorrotto* linea = Blocco5InRitardoDopo(apritore);
         ASSERT_NE(linea, nullptr);
-        RelayCorrotto& relay = *linea;
-        const auto comando = static_cast<uint8_t>(Hex(TabellaBlocchi[apritore].TramaRichiesta)[3]);
-        relay.TrattieniUnaVolta(comando);
-        EXPECT_FALSE(LeggiBlocco(apritore));
-        relay.TrattieniSempre(0x30, 1);
-        EXPECT_FALSE(LeggiBlocco(5));
-        relay.TrattieniUnaVolta(comando);
+        linea->TrattieniUnaVolta(ComandoDi(apritore));
         EXPECT_FALSE(LeggiBlocco(apritore));
         EXPECT_FALSE(LeggiBlocco(5));
-        relay.TrattieniSempre(0x30, 1000);
+        linea->TrattieniSempre(0x30, 1000);
         EXPECT_TRUE(LeggiBlocco(apritore));
-        relay.MutoUnaVolta(0x0C);
-        EXPECT_FALSE(LeggiLive());
-        relay.MutoUnaVolta(0x21);
-        EXPECT_FALSE(LeggiBlocco(0));
-        int volte = 1;
-        while (!LeggiLive() && volte < 6) ++volte;
-        EXPECT_LE(volte, 2);
-        EXPECT_EQ(relay.Passate(0x30), 2);
+        Blocco1DopoDuePerdite(*linea, 0x21, 0, 2);
     }
 }
 
@@ -1020,13 +1016,7 @@ TEST_F(LineaGuasta, SondaNonUsaLIdentificazioneInRitardoDaSolaInUnTrattoApertoDa
     relay.TrattieniSempre(0x30, -1);
     EXPECT_TRUE(LeggiBlocco(5));
     EXPECT_TRUE(LeggiLive());
-    relay.MutoUnaVolta(0x0C);
-    EXPECT_FALSE(LeggiLive());
-    relay.MutoUnaVolta(0x30);
-    EXPECT_FALSE(LeggiBlocco(5));
-    int volte = 1;
-    while (!LeggiLive() && volte < 6) ++volte;
-    EXPECT_LE(volte, 2);
+    Blocco1DopoDuePerdite(relay, 0x30, 5, -1);
 }
 
 // Every reply to block 5 comes only once four more requests have gone out,

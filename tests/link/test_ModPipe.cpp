@@ -31,6 +31,27 @@ std::string Risposta(uint8_t codice, const std::string& dati, int lunghezza = -1
     r += Byte("0100020000");
     return r + dati;
 }
+
+// A scripted companion `nome` in `cartella`: the shell runs `script`.
+void CompagnoScritto(SupportoTest::CartellaBase& cartella, const std::string& nome, const std::string& script) {
+    cartella.Scrivi(nome, "#!/bin/sh\n" + script);
+    std::filesystem::permissions(cartella.File(nome), std::filesystem::perms::owner_all);
+}
+
+// A scripted companion's lines that read one request packet.
+constexpr char LeggeRichiesta[] = "dd bs=8 count=1 iflag=fullblock status=none > /dev/null\n";
+
+// A scripted companion's lines that read one request packet and write
+// `risposta` byte for byte (octal escapes for its printf). Number 0 in byte
+// 4: taken by whichever transaction waits.
+std::string LeggeERisponde(const std::string& risposta) {
+    std::string o;
+    for (const char c : risposta) {
+        const auto b = static_cast<uint8_t>(c);
+        o += "\\" + std::to_string(b >> 6) + std::to_string((b >> 3) & 7) + std::to_string(b & 7);
+    }
+    return LeggeRichiesta + ("printf '" + o + "'\n");
+}
 } // namespace
 
 using AnalisiRisposta = FissaggioPipe;
@@ -106,8 +127,7 @@ TEST_F(AnalisiRisposta, CodiceAlto18PrendeComunqueGliStati) {
 TEST_F(AnalisiRisposta, ScritturaFallitaFiniscePrimaDelTempoELasciaIFlag) {
     SupportoTest::CartellaBase cartella(false);
     // A companion that never reads its input.
-    cartella.Scrivi("VirUzo", "#!/bin/sh\nexec sleep 600\n");
-    std::filesystem::permissions(cartella.File("VirUzo"), std::filesystem::perms::owner_all);
+    CompagnoScritto(cartella, "VirUzo", "exec sleep 600\n");
     struct Caso {
         const char* nome;
         bool compagnoFermo;
@@ -161,8 +181,7 @@ TEST_F(AnalisiRisposta, ScritturaFallitaFiniscePrimaDelTempoELasciaIFlag) {
 TEST_F(AnalisiRisposta, LAttesaDelCompagnoNonCorreConLOrologioVeloce) {
     SupportoTest::CartellaBase cartella(false);
     // A companion that reads nothing and answers nothing.
-    cartella.Scrivi("VirUzo", "#!/bin/sh\nexec sleep 600\n");
-    std::filesystem::permissions(cartella.File("VirUzo"), std::filesystem::perms::owner_all);
+    CompagnoScritto(cartella, "VirUzo", "exec sleep 600\n");
     ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.Percorso()));
     Piattaforma::Copione::Azzera();
     constexpr int32_t AttesaUs = 300'000;
@@ -218,13 +237,10 @@ TEST_F(AnalisiRisposta, ProgrammaMancanteDaErrore005EPoiTempoScaduto) {
 // transaction the other stack runs while that box stands fails quietly too.
 TEST_F(AnalisiRisposta, CompagnoPersoUnSoloBoxAncheConUnaTransazioneNelBox) {
     SupportoTest::CartellaBase cartella(false);
-    cartella.Scrivi("subito/VirUzo", "#!/bin/sh\nexit 0\n");
-    cartella.Scrivi("dopo/VirUzo", "#!/bin/sh\ndd bs=8 count=1 iflag=fullblock status=none > /dev/null\nexit 0\n");
+    CompagnoScritto(cartella, "subito/VirUzo", "exit 0\n");
+    CompagnoScritto(cartella, "dopo/VirUzo", std::string(LeggeRichiesta) + "exit 0\n");
     // Four bytes of an eight-byte reply, then the end.
-    cartella.Scrivi("troncata/VirUzo", "#!/bin/sh\ndd bs=8 count=1 iflag=fullblock status=none > /dev/null\n"
-                                     "printf '\\000\\010\\001\\001'\nexit 0\n");
-    for (const char* f : {"subito/VirUzo", "dopo/VirUzo", "troncata/VirUzo"})
-        std::filesystem::permissions(cartella.File(f), std::filesystem::perms::owner_all);
+    CompagnoScritto(cartella, "troncata/VirUzo", LeggeERisponde(Byte("00080101")) + "exit 0\n");
     for (const char* caso : {"mancante", "subito", "dopo", "troncata"}) {
         SCOPED_TRACE(caso);
         const std::string nome = caso;
@@ -271,11 +287,8 @@ TEST_F(AnalisiRisposta, EsitoDaiControlliDellaRisposta) {
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         SupportoTest::CartellaBase cartella(false);
-        cartella.Scrivi("VirUzo", std::string("#!/bin/sh\n"
-                                              "dd bs=8 count=1 iflag=fullblock status=none > /dev/null\n"
-                                              "printf '") +
-                                      c.risposta + "'\nexec cat > /dev/null\n");
-        std::filesystem::permissions(cartella.File("VirUzo"), std::filesystem::perms::owner_all);
+        CompagnoScritto(cartella, "VirUzo",
+                        LeggeRichiesta + ("printf '" + std::string(c.risposta) + "'\nexec cat > /dev/null\n"));
         ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.Percorso()));
         std::string r;
         EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, '\x02'), Lentezza::AttesaPipeUs, r), c.esito);
@@ -292,13 +305,9 @@ TEST_F(AnalisiRisposta, EsitoDaiControlliDellaRisposta) {
 TEST_F(AnalisiRisposta, RiconnessioneDecisaDallaPropriaRispostaNonDaUnaDuranteIlBox) {
     SupportoTest::CartellaBase cartella(false);
     // Code 18 with the ECU not answering, then code 1 with the ECU answering.
-    cartella.Scrivi("VirUzo", "#!/bin/sh\n"
-                              "dd bs=8 count=1 iflag=fullblock status=none > /dev/null\n"
-                              "printf '\\000\\010\\022\\000\\000\\002\\000\\000'\n"
-                              "dd bs=8 count=1 iflag=fullblock status=none > /dev/null\n"
-                              "printf '\\000\\010\\001\\001\\000\\002\\000\\000'\n"
-                              "exec cat > /dev/null\n");
-    std::filesystem::permissions(cartella.File("VirUzo"), std::filesystem::perms::owner_all);
+    CompagnoScritto(cartella, "VirUzo",
+                    LeggeERisponde(Byte("0008120000020000")) + LeggeERisponde(Byte("0008010100020000")) +
+                        "exec cat > /dev/null\n");
     ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.Percorso()));
     ModMain::StatoConnessione = STATO_CONNESSO;
     ModMain::RiconnessioneRichiesta = 0;
@@ -327,15 +336,6 @@ TEST_F(AnalisiRisposta, RiconnessioneDecisaDallaPropriaRispostaNonDaUnaDuranteIl
 // reply told them, and the reconnection comes from its own status, unless
 // the transaction inside the box found the link lost.
 TEST_F(AnalisiRisposta, GlobaliDellaPropriaRispostaQualunqueTransazioneNelBox) {
-    // Replies numbered 0, taken by whichever transaction waits. Octal escapes
-    // for the companion's printf.
-    auto ottale = [](const std::string& b) {
-        std::string o;
-        for (const char c : b) o += "\\" + std::to_string((static_cast<uint8_t>(c) >> 6) & 7) +
-                                    std::to_string((static_cast<uint8_t>(c) >> 3) & 7) +
-                                    std::to_string(static_cast<uint8_t>(c) & 7);
-        return o;
-    };
     using E = ModPipe::EsitoTransazione;
     struct Fuori {
         const char* nome;
@@ -363,14 +363,9 @@ TEST_F(AnalisiRisposta, GlobaliDellaPropriaRispostaQualunqueTransazioneNelBox) {
         for (const Dentro& d : dentro) {
             SCOPED_TRACE(std::string(f.nome) + ", dentro " + d.nome);
             SupportoTest::CartellaBase cartella(false);
-            std::string script = "#!/bin/sh\n"
-                                 "dd bs=8 count=1 iflag=fullblock status=none > /dev/null\n"
-                                 "printf '" + ottale(f.risposta) + "'\n";
-            if (!d.risposta.empty())
-                script += "dd bs=8 count=1 iflag=fullblock status=none > /dev/null\n"
-                          "printf '" + ottale(d.risposta) + "'\n";
-            cartella.Scrivi("VirUzo", script + "exec cat > /dev/null\n");
-            std::filesystem::permissions(cartella.File("VirUzo"), std::filesystem::perms::owner_all);
+            std::string script = LeggeERisponde(f.risposta);
+            if (!d.risposta.empty()) script += LeggeERisponde(d.risposta);
+            CompagnoScritto(cartella, "VirUzo", script + "exec cat > /dev/null\n");
             ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.Percorso()));
             ModMain::StatoConnessione = STATO_CONNESSO;
             AzzeraFlag();
@@ -414,12 +409,11 @@ TEST_F(AnalisiRisposta, UnaTransazioneAllaVoltaDaQualunquePila) {
     SupportoTest::CartellaBase cartella(false);
     // A companion that counts each request and answers it, code 1 with the
     // link good, a moment later.
-    cartella.Scrivi("VirUzo", "#!/bin/sh\n"
-                              "cd \"$(dirname \"$0\")\"\n"
-                              "while [ \"$(dd bs=8 count=1 iflag=fullblock status=none | wc -c)\" -eq 8 ]; do\n"
-                              "  echo r >> richieste; sleep 0.3; printf '\\000\\010\\001\\001\\000\\002\\000\\000'\n"
-                              "done\n");
-    std::filesystem::permissions(cartella.File("VirUzo"), std::filesystem::perms::owner_all);
+    CompagnoScritto(cartella, "VirUzo",
+                    "cd \"$(dirname \"$0\")\"\n"
+                    "while [ \"$(dd bs=8 count=1 iflag=fullblock status=none | wc -c)\" -eq 8 ]; do\n"
+                    "  echo r >> richieste; sleep 0.3; printf '\\000\\010\\001\\001\\000\\002\\000\\000'\n"
+                    "done\n");
     ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.Percorso()));
     const std::string attesa = Byte("0008010100020000");
     struct Esito {
@@ -495,13 +489,11 @@ TEST_F(AnalisiRisposta, UnaTransazioneAllaVoltaDaQualunquePila) {
 TEST_F(AnalisiRisposta, NessunaRispostaNonLasciaIlCollegamentoBuono) {
     SupportoTest::CartellaBase cartella(false);
     // Answers each request at once: code 1, link good.
-    cartella.Scrivi("VirUzo", "#!/bin/sh\n"
-                              "while [ \"$(dd bs=8 count=1 iflag=fullblock status=none | wc -c)\" -eq 8 ]; do\n"
-                              "  printf '\\000\\010\\001\\001\\000\\002\\000\\000'\n"
-                              "done\n");
-    cartella.Scrivi("muto/VirUzo", "#!/bin/sh\nexec cat > /dev/null\n");
-    for (const char* f : {"VirUzo", "muto/VirUzo"})
-        std::filesystem::permissions(cartella.File(f), std::filesystem::perms::owner_all);
+    CompagnoScritto(cartella, "VirUzo",
+                    "while [ \"$(dd bs=8 count=1 iflag=fullblock status=none | wc -c)\" -eq 8 ]; do\n"
+                    "  printf '\\000\\010\\001\\001\\000\\002\\000\\000'\n"
+                    "done\n");
+    CompagnoScritto(cartella, "muto/VirUzo", "exec cat > /dev/null\n");
     ModMain::StatoConnessione = STATO_CONNESSO;
     std::string r;
 
