@@ -29,10 +29,16 @@ LAVORI="${MONDARO_LAVORI:-$(nproc)}"
 # largest compiles take about 5 GB together.
 COMPILAZIONI="${MONDARO_LAVORI:-$((LAVORI + 2 > 6 ? LAVORI + 2 : 6))}"
 
+# One query for all of them: one per package cost a second and a half of a
+# start that nothing else runs beside.
 installa_mancanti() {
-    local mancanti=()
+    local mancanti=() p
+    local -A installati=()
+    # A package dpkg does not know is left out of the list (and makes it fail).
+    while read -r p; do installati[$p]=1; done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACCHETTI[@]}" 2>/dev/null |
+        awk '$2 == "install" && $3 == "ok" && $4 == "installed" { print $1 }' || true)
     for p in "${PACCHETTI[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || mancanti+=("$p")
+        [ -n "${installati[$p]:-}" ] || mancanti+=("$p")
     done
     if ((${#mancanti[@]})); then
         echo "Installing: ${mancanti[*]}"

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <random>
 #include <string>
 #include <termios.h>
@@ -121,8 +122,9 @@ public:
     }
     ~RelayCorrotto() {
         fine_ = true;
+        Sveglia();
         if (filo_.joinable()) filo_.join();
-        for (int fd : {master_, slave_, ecu_, nuovaEcu_.load()})
+        for (int fd : {master_, slave_, ecu_, nuovaEcu_.load(), sveglia_})
             if (fd >= 0) ::close(fd);
     }
     const std::string& Dispositivo() const { return dispositivo_; }
@@ -174,7 +176,10 @@ public:
     }
     // The replies held until `Rilascia` go once `richieste` more requests
     // have reached the ECU from now (0: at once): the test's own mark.
-    void Rilascia(int32_t richieste = 0) { sogliaRilascio_ = richieste_.load() + richieste; }
+    void Rilascia(int32_t richieste = 0) {
+        sogliaRilascio_ = richieste_.load() + richieste;
+        Sveglia();
+    }
     // Pieces of reply held back now.
     int32_t Trattenute() const { return trattenute_.load(); }
     // One stray byte every this many ms between the frames (0: none).
@@ -229,6 +234,7 @@ public:
             ::tcsetattr(fd, TCSANOW, &t);
         }
         nuovaEcu_ = fd;
+        Sveglia();
         while (nuovaEcu_.load() >= 0 && !fine_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return true;
     }
@@ -239,6 +245,7 @@ public:
     // The adapter pulled out: the companion's side of the line hangs up.
     void Stacca() {
         fine_ = true;
+        Sveglia();
         if (filo_.joinable()) filo_.join();
         ::close(master_);
         ::close(slave_);
@@ -272,10 +279,13 @@ private:
         auto tempoSulFilo = [](size_t byte, int32_t b) {
             return std::chrono::nanoseconds(10'000'000'000LL * static_cast<int64_t>(byte) / b);
         };
-        // The wait up to `t`, at most 20 ms, to the nanosecond: a wait cut to
-        // whole milliseconds would be none at all for a byte's time on a fast
-        // line, and the relay would spin until it came.
-        constexpr std::chrono::nanoseconds AttesaMassima = std::chrono::milliseconds(20);
+        // The wait up to `t`, to the nanosecond: a wait cut to whole
+        // milliseconds would be none at all for a byte's time on a fast line,
+        // and the relay would spin until it came. What the test asks for at
+        // once wakes the relay (`Sveglia`); the bound only brings in what
+        // waits for a look of its own (the first stray byte of noise), and
+        // keeps an idle relay from waking the machine every few ms.
+        constexpr std::chrono::nanoseconds AttesaMassima = std::chrono::milliseconds(200);
         auto finoA = [&](Orologio::time_point t) {
             return std::clamp(std::chrono::duration_cast<std::chrono::nanoseconds>(t - Orologio::now()),
                               std::chrono::nanoseconds(0), AttesaMassima);
@@ -337,10 +347,14 @@ private:
             if (!richiesteInViaggio.empty()) attesa = std::min(attesa, finoA(richiesteInViaggio.front().first));
             const int32_t rumoreMs = rumoreOgniMs.load();
             if (rumoreMs > 0) attesa = std::min(attesa, finoA(prossimoRumore));
-            pollfd p[2] = {{master_, POLLIN, 0}, {ecu_, POLLIN, 0}};
+            pollfd p[3] = {{master_, POLLIN, 0}, {ecu_, POLLIN, 0}, {sveglia_, POLLIN, 0}};
             const timespec ts{static_cast<time_t>(attesa.count() / 1'000'000'000),
                               static_cast<long>(attesa.count() % 1'000'000'000)};
-            if (::ppoll(p, 2, &ts, nullptr) > 0) {
+            if (::ppoll(p, 3, &ts, nullptr) > 0) {
+                if (p[2].revents & POLLIN) {
+                    uint64_t n = 0;
+                    [[maybe_unused]] const ssize_t letti = ::read(sveglia_, &n, sizeof n);
+                }
                 char buf[512];
                 if (p[0].revents & POLLIN) {
                     const ssize_t n = ::read(master_, buf, sizeof buf);
@@ -508,7 +522,14 @@ private:
         }
     }
 
+    // The relay's thread woken out of its wait at once: the test has asked for what it must do now.
+    void Sveglia() {
+        const uint64_t uno = 1;
+        [[maybe_unused]] const ssize_t scritti = ::write(sveglia_, &uno, sizeof uno);
+    }
+
     int master_ = -1, slave_ = -1, ecu_ = -1;
+    int sveglia_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     std::string dispositivo_;
     std::atomic<bool> fine_{false};
     std::atomic<int> nuovaEcu_{-1};

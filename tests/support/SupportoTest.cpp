@@ -137,7 +137,7 @@ bool FinoAProgresso(const std::function<int64_t()>& conteggio, const std::functi
         } else if (std::chrono::steady_clock::now() > limite) {
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
 }

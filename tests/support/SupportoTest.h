@@ -52,7 +52,8 @@ void Progresso();
 std::chrono::steady_clock::time_point UltimoProgresso();
 
 // Looks at `continua` from another process's work (a child, a relay's
-// thread), a short sleep apart, until it is false; `conteggio` is a count that
+// thread), 5 ms apart, until it is false (the callers silence the line at
+// the point they wait for, so how soon it is seen does not move it); `conteggio` is a count that
 // grows as that work goes on (the replies passed, say). Each growth is
 // progress, told to the hang watch; a count that stays still for
 // Lentezza::Limite() ends the wait. True when `continua` turned false.
