@@ -76,6 +76,12 @@ bool LineaSeriale::Apri(const std::string& dispositivo, int32_t baud) {
 
 void LineaSeriale::Chiudi() {
     if (fd_ >= 0) {
+        // What came on the line before the port closes is kept with the
+        // device's debts: a reply among it ends the requests it answers.
+        // Dropped (opening the port flushes what waits in it), it would
+        // leave its request owed, and with the command probed again the
+        // probe's own reply would be taken for it, at every opening.
+        Raccogli();
         ::close(fd_);
         Stato().ricevuti = std::move(ricezione_);
     }

@@ -14,6 +14,8 @@ public:
     ~LineaSeriale() { Chiudi(); }
 
     bool Apri(const std::string& dispositivo, int32_t baud);
+    // Reads what came on the line first: it stays with the device's debts
+    // for its next opening, its late replies ending the requests they answer.
     void Chiudi();
     bool Aperta() const { return fd_ >= 0; }
     // Drops what waits to go out; what came in is read and never taken for a

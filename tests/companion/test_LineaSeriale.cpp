@@ -861,6 +861,40 @@ TEST_F(LineaGuasta, DISABLED_BootIdentificazioneDopoUnaRispostaPersaColBlocco5In
     EXPECT_LE(volte, 2);
 }
 
+// An ECU in its boot loader (which answers block 5 and the identification
+// only): block 5's reply came late once, then the identification's reply is
+// held until its read has been given up, and comes on the line before the
+// port is opened again, as a search opens it for each attempt. That reply
+// proves its request over, port closed or not: the opening's identification
+// goes out with no probe and is answered. Were it dropped with the closing,
+// its request would stay owed for good: the boot loader answers no other
+// probe read, block 5 is marked late, and the reply to a probe of the
+// identification itself is taken for the one owed, leaving the probe's own
+// request owed in its place at every opening.
+TEST_F(LineaGuasta, BootRispostaVenutaPrimaDellaRiaperturaNonPersa) {
+    RelayCorrotto* linea = ApriLinea(0, 115200, {"Centralina=boot"});
+    ASSERT_NE(linea, nullptr);
+    RelayCorrotto& relay = *linea;
+    relay.TrattieniUnaVolta(0x30);
+    EXPECT_FALSE(LeggiBlocco(5));
+    relay.TrattieniUnaVolta(0x21, 0);
+    EXPECT_FALSE(LeggiBlocco(0));
+    // The identification's reply let out, and on the companion's line.
+    const int32_t uscite = relay.usciteVersoIlProgramma;
+    relay.Rilascia();
+    const auto limite = std::chrono::steady_clock::now() + Lentezza::Limite();
+    while (relay.usciteVersoIlProgramma == uscite && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(relay.usciteVersoIlProgramma, uscite);
+    const int32_t blocco5 = relay.Passate(0x30);
+    for (int volta = 0; volta < 2; ++volta) {
+        SCOPED_TRACE(volta);
+        EXPECT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), ModPipe::EsitoTransazione::Fatta);
+        EXPECT_EQ(ModPipe::StatoRisposta, 1);
+    }
+    EXPECT_EQ(relay.Passate(0x30), blocco5);
+}
+
 // On a line paced both ways, its bytes handed on one at a time: a block-1
 // reply that begins within the ECU wait and ends after it is read whole; one
 // that begins once the read is given up is not. The wait is the one a loaded
