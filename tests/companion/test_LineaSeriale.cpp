@@ -298,6 +298,14 @@ protected:
         EXPECT_FALSE(LeggiBlocco(5));
         return linea;
     }
+    // An ECU in its boot loader whose block-5 reply came late once (let out by the next request).
+    RelayCorrotto* BootColBlocco5InRitardo() {
+        RelayCorrotto* linea = ApriLinea(0, 115200, {"Centralina=boot"});
+        if (!linea) return nullptr;
+        linea->TrattieniUnaVolta(0x30);
+        EXPECT_FALSE(LeggiBlocco(5));
+        return linea;
+    }
     static uint8_t ComandoDi(size_t blocco) {
         return static_cast<uint8_t>(Hex(TabellaBlocchi[blocco].TramaRichiesta)[3]);
     }
@@ -848,11 +856,9 @@ TEST_F(LineaGuasta, DISABLED_BootInPassoDopoRisposteInRitardo) {
 // that read's late reply. Off: the probes do not bring this line back in
 // step yet.
 TEST_F(LineaGuasta, DISABLED_BootIdentificazioneDopoUnaRispostaPersaColBlocco5InRitardo) {
-    RelayCorrotto* linea = ApriLinea(0, 115200, {"Centralina=boot"});
+    RelayCorrotto* linea = BootColBlocco5InRitardo();
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
-    relay.TrattieniUnaVolta(0x30);
-    EXPECT_FALSE(LeggiBlocco(5));
     EXPECT_TRUE(LeggiBlocco(0));
     relay.MutoUnaVolta(0x21);
     EXPECT_FALSE(LeggiBlocco(0));
@@ -872,11 +878,9 @@ TEST_F(LineaGuasta, DISABLED_BootIdentificazioneDopoUnaRispostaPersaColBlocco5In
 // identification itself is taken for the one owed, leaving the probe's own
 // request owed in its place at every opening.
 TEST_F(LineaGuasta, BootRispostaVenutaPrimaDellaRiaperturaNonPersa) {
-    RelayCorrotto* linea = ApriLinea(0, 115200, {"Centralina=boot"});
+    RelayCorrotto* linea = BootColBlocco5InRitardo();
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
-    relay.TrattieniUnaVolta(0x30);
-    EXPECT_FALSE(LeggiBlocco(5));
     relay.TrattieniUnaVolta(0x21, 0);
     EXPECT_FALSE(LeggiBlocco(0));
     // The identification's reply let out, and on the companion's line.
