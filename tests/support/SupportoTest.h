@@ -53,10 +53,11 @@ std::chrono::steady_clock::time_point UltimoProgresso();
 
 // Looks at `continua` from another process's work (a child, a relay's
 // thread), 5 ms apart, until it is false (the callers silence the line at
-// the point they wait for, so how soon it is seen does not move it); `conteggio` is a count that
-// grows as that work goes on (the replies passed, say). Each growth is
-// progress, told to the hang watch; a count that stays still for
-// Lentezza::Limite() ends the wait. True when `continua` turned false.
+// the point they wait for, so how soon it is seen does not move it);
+// `conteggio` is a count that grows as that work goes on (the replies
+// passed, say). Each growth is progress, told to the hang watch; a count
+// that stays still for Lentezza::Limite() ends the wait. True when
+// `continua` turned false.
 bool FinoAProgresso(const std::function<int64_t()>& conteggio, const std::function<bool()>& continua);
 
 // Runs `scrivi(0)`, `scrivi(1)` ... in a child process and kills it
