@@ -81,7 +81,13 @@ void LineaSeriale::Chiudi() {
         // Dropped (opening the port flushes what waits in it), it would
         // leave its request owed, and with the command probed again the
         // probe's own reply would be taken for it, at every opening.
-        Raccogli();
+        size_t letti = 0;
+        Raccogli(&letti);
+        // A start read only now, its bytes not all there, is dropped as the
+        // flush would have dropped it: the rest of it comes while the port is
+        // closed, lost to the driver or to the next opening's flush, and kept
+        // it would take the replies after the opening for its missing bytes.
+        if (ricezione_.byte.size() <= letti) ricezione_ = {};
         ::close(fd_);
         Stato().ricevuti = std::move(ricezione_);
     }
@@ -363,12 +369,13 @@ std::string LineaSeriale::Scambia(const std::string& trama, int32_t attesaMs, bo
                         prorogaSonde + attesaMs, guasta);
 }
 
-bool LineaSeriale::Raccogli() {
+bool LineaSeriale::Raccogli(size_t* letti) {
     for (;;) {
         char buf[256];
         const ssize_t n = ::read(fd_, buf, sizeof buf);
         if (n > 0) {
             ricezione_.byte.append(buf, static_cast<size_t>(n));
+            if (letti) *letti += static_cast<size_t>(n);
             // All of it came before the next request: none of it is its reply.
             ricezione_.vecchi = ricezione_.byte.size();
             Estrai(-1, false, false);

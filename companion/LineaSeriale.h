@@ -15,7 +15,9 @@ public:
 
     bool Apri(const std::string& dispositivo, int32_t baud);
     // Reads what came on the line first: it stays with the device's debts
-    // for its next opening, its late replies ending the requests they answer.
+    // for its next opening, its late replies ending the requests they answer;
+    // a frame's start first read then with its bytes not all there is
+    // dropped, its tail being lost while the port is closed.
     void Chiudi();
     bool Aperta() const { return fd_ >= 0; }
     // Drops what waits to go out; what came in is read and never taken for a
@@ -134,8 +136,9 @@ private:
     std::string ScambiaTrama(const std::string& trama, bool alterna, int32_t attesaMs, double limite, double proroga,
                              bool* guasta);
     // Reads what waits on the line, without waiting; false when the line has
-    // failed. The late replies whole among the bytes end the requests they answer.
-    bool Raccogli();
+    // failed. The late replies whole among the bytes end the requests they
+    // answer. `letti`, when given, grows by the bytes read.
+    bool Raccogli(size_t* letti = nullptr);
     // The reply to `comando` among the bytes received (see EstraiRisposta);
     // it, and every late reply before it, end the requests they answer.
     // `inCorso`: a request is in course, the last one noted; `tardive`

@@ -899,6 +899,82 @@ TEST_F(LineaGuasta, BootRispostaVenutaPrimaDellaRiaperturaNonPersa) {
     EXPECT_EQ(relay.Passate(0x30), blocco5);
 }
 
+// A block-1 reply given up on comes while the port is idle, a byte at a
+// time on a slow line, and the program closes the port with only its head
+// there; the tail comes while the port is closed, so it is lost: opening
+// the port flushes it. The head read at closing must not hold back the
+// identification's reply at the next opening, nor the reads after it.
+TEST_F(LineaGuasta, TestaDiRispostaLettaAllaChiusuraNonTrattieneLaRiapertura) {
+    RelayCorrotto* linea = ApriLinea();
+    ASSERT_NE(linea, nullptr);
+    RelayCorrotto& relay = *linea;
+    // 126 bytes at 300 baud: 4.2 s on the wire, the close comes within it.
+    relay.baud = 300;
+    relay.aByte = true;
+    relay.TrattieniUnaVolta(0x0C, 0);
+    EXPECT_FALSE(LeggiLive());
+    auto finoA = [&relay](int32_t uscite) {
+        const auto limite = std::chrono::steady_clock::now() + Lentezza::Limite();
+        while (relay.usciteVersoIlProgramma < uscite && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return relay.usciteVersoIlProgramma >= uscite;
+    };
+    const int32_t uscite = relay.usciteVersoIlProgramma;
+    relay.Rilascia();
+    ASSERT_TRUE(finoA(uscite + 4));
+    ASSERT_EQ(Invia(PIPE_INIT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
+    // The close came while the reply was still on the wire.
+    ASSERT_LT(relay.usciteVersoIlProgramma, uscite + 0x7E);
+    ASSERT_TRUE(finoA(uscite + 0x7E));
+    relay.aByte = false;
+    relay.baud = 0;
+    AttesaEcu(AttesaAmpia());
+    for (int volta = 0; volta < 2; ++volta) {
+        SCOPED_TRACE(volta);
+        EXPECT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), ModPipe::EsitoTransazione::Fatta);
+        EXPECT_EQ(ModPipe::StatoRisposta, 1);
+        EXPECT_TRUE(LeggiLive());
+    }
+}
+
+// The identification's reply of one ECU given up on and let out with the
+// port idle; the program closes the port, another ECU (a boot loader) is
+// put on the line and the port opened again: both openings identify the
+// boot loader, never with the reply of the ECU before it read at closing.
+TEST_F(LineaGuasta, RispostaDellaCentralinaDiPrimaLettaAllaChiusuraNonIdentificaLaNuova) {
+    RelayCorrotto* linea = ApriLinea();
+    ASSERT_NE(linea, nullptr);
+    RelayCorrotto& relay = *linea;
+    std::string prima;
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), prima), ModPipe::EsitoTransazione::Fatta);
+    ASSERT_EQ(ModPipe::StatoRisposta, 1);
+    relay.TrattieniUnaVolta(0x21, 0);
+    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), ModPipe::EsitoTransazione::Fatta);
+    EXPECT_EQ(ModPipe::StatoRisposta, 0);
+    const int32_t uscite = relay.usciteVersoIlProgramma;
+    relay.Rilascia();
+    const auto limite = std::chrono::steady_clock::now() + Lentezza::Limite();
+    while (relay.usciteVersoIlProgramma == uscite && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(relay.usciteVersoIlProgramma, uscite);
+    ASSERT_EQ(Invia(PIPE_INIT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
+    CentralinaSuPty boot(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Centralina=boot"});
+    ASSERT_FALSE(boot.Dispositivo().empty());
+    ASSERT_TRUE(relay.CambiaCentralina(boot.Dispositivo()));
+    std::string r[2];
+    for (int volta = 0; volta < 2; ++volta) {
+        SCOPED_TRACE(volta);
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), r[volta]), ModPipe::EsitoTransazione::Fatta);
+        EXPECT_EQ(ModPipe::StatoRisposta, 1);
+        ASSERT_EQ(r[volta].size() > 5, true);
+        // The packet but for byte 4, each transaction's own number.
+        r[volta].erase(4, 1);
+    }
+    EXPECT_EQ(r[0], r[1]);
+    prima.erase(4, 1);
+    EXPECT_NE(r[0], prima);
+}
+
 // On a line paced both ways, its bytes handed on one at a time: a block-1
 // reply that begins within the ECU wait and ends after it is read whole; one
 // that begins once the read is given up is not. The wait is the one a loaded
