@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <fcntl.h>
+#include <condition_variable>
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -182,6 +183,14 @@ public:
     }
     // Pieces of reply held back now.
     int32_t Trattenute() const { return trattenute_.load(); }
+    // Waits until `n` pieces of reply in all have been written to the
+    // program (`usciteVersoIlProgramma`), woken by each write, at most
+    // Lentezza::Limite(); false when they have not.
+    bool AttendiUscite(int32_t n) {
+        std::unique_lock<std::mutex> l(mutexUscite_);
+        return usciteScritte_.wait_until(l, std::chrono::steady_clock::now() + Lentezza::Limite(),
+                                         [&] { return usciteVersoIlProgramma.load() >= n; });
+    }
     // One stray byte every this many ms between the frames (0: none).
     std::atomic<int32_t> rumoreOgniMs{0};
     // The ECU switched off: no request reaches it and nothing comes back.
@@ -420,7 +429,11 @@ private:
             while (!inViaggio.empty() && inViaggio.front().soglia == 0 && inViaggio.front().parte <= Orologio::now()) {
                 ScriviTutto(master_, inViaggio.front().byte);
                 inViaggio.pop_front();
-                ++usciteVersoIlProgramma;
+                {
+                    std::lock_guard<std::mutex> l(mutexUscite_);
+                    ++usciteVersoIlProgramma;
+                }
+                usciteScritte_.notify_all();
             }
             if (rumoreMs > 0 && Orologio::now() >= prossimoRumore) {
                 ScriviTutto(master_, "\x55");
@@ -539,6 +552,8 @@ private:
     std::atomic<int32_t> comandoSpegni_{-1};
     std::thread filo_;
     std::mutex mutex_;
+    std::mutex mutexUscite_;
+    std::condition_variable usciteScritte_;
     std::array<int32_t, 256> ritardiUnaVolta_ = Nessuno();
     std::array<int32_t, 256> trattieniUnaVolta_ = Nessuno(), trattieniSempre_ = Nessuno();
     // Whole requests that have reached the ECU, and how many must have for

@@ -886,10 +886,7 @@ TEST_F(LineaGuasta, BootRispostaVenutaPrimaDellaRiaperturaNonPersa) {
     // The identification's reply let out, and on the companion's line.
     const int32_t uscite = relay.usciteVersoIlProgramma;
     relay.Rilascia();
-    const auto limite = std::chrono::steady_clock::now() + Lentezza::Limite();
-    while (relay.usciteVersoIlProgramma == uscite && std::chrono::steady_clock::now() < limite)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_GT(relay.usciteVersoIlProgramma, uscite);
+    ASSERT_TRUE(relay.AttendiUscite(uscite + 1));
     const int32_t blocco5 = relay.Passate(0x30);
     for (int volta = 0; volta < 2; ++volta) {
         SCOPED_TRACE(volta);
@@ -913,19 +910,13 @@ TEST_F(LineaGuasta, TestaDiRispostaLettaAllaChiusuraNonTrattieneLaRiapertura) {
     relay.aByte = true;
     relay.TrattieniUnaVolta(0x0C, 0);
     EXPECT_FALSE(LeggiLive());
-    auto finoA = [&relay](int32_t uscite) {
-        const auto limite = std::chrono::steady_clock::now() + Lentezza::Limite();
-        while (relay.usciteVersoIlProgramma < uscite && std::chrono::steady_clock::now() < limite)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return relay.usciteVersoIlProgramma >= uscite;
-    };
     const int32_t uscite = relay.usciteVersoIlProgramma;
     relay.Rilascia();
-    ASSERT_TRUE(finoA(uscite + 4));
+    ASSERT_TRUE(relay.AttendiUscite(uscite + 4));
     ASSERT_EQ(Invia(PIPE_INIT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
     // The close came while the reply was still on the wire.
     ASSERT_LT(relay.usciteVersoIlProgramma, uscite + 0x7E);
-    ASSERT_TRUE(finoA(uscite + 0x7E));
+    ASSERT_TRUE(relay.AttendiUscite(uscite + 0x7E));
     relay.aByte = false;
     relay.baud = 0;
     AttesaEcu(AttesaAmpia());
@@ -953,10 +944,7 @@ TEST_F(LineaGuasta, RispostaDellaCentralinaDiPrimaLettaAllaChiusuraNonIdentifica
     EXPECT_EQ(ModPipe::StatoRisposta, 0);
     const int32_t uscite = relay.usciteVersoIlProgramma;
     relay.Rilascia();
-    const auto limite = std::chrono::steady_clock::now() + Lentezza::Limite();
-    while (relay.usciteVersoIlProgramma == uscite && std::chrono::steady_clock::now() < limite)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_GT(relay.usciteVersoIlProgramma, uscite);
+    ASSERT_TRUE(relay.AttendiUscite(uscite + 1));
     ASSERT_EQ(Invia(PIPE_INIT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
     CentralinaSuPty boot(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, {"Centralina=boot"});
     ASSERT_FALSE(boot.Dispositivo().empty());
