@@ -71,12 +71,17 @@ bool AttendiMicrosecondi(double us, const std::function<bool()>& finito) {
     const double inizio = LeggiMicrosecondi();
     // A NaN or negative request waits for one pass only.
     const double obiettivo = inizio + (us > 0.0 ? us : 0.0);
+    int cessioneMs = 0;
     for (;;) {
-        Piattaforma::CediEventi();
+        Piattaforma::CediEventi(cessioneMs);
         if (finito && finito()) return true;
         const double adesso = LeggiMicrosecondi();
         if (adesso >= obiettivo) return false;
-        Piattaforma::PausaBreve(obiettivo - adesso);
+        // With only the clock to wait for, the events run as they come until
+        // the last millisecond of the wait, which is slept; an end is looked
+        // for at a round each millisecond.
+        cessioneMs = finito ? 0 : Piattaforma::MillisecondiReali(obiettivo - adesso);
+        if (cessioneMs == 0) Piattaforma::PausaBreve(obiettivo - adesso);
     }
 }
 

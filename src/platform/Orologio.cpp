@@ -1,6 +1,10 @@
 #include "platform/Orologio.h"
 
+#include "platform/PilaSeparata.h"
+
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <thread>
 
 namespace Piattaforma {
@@ -40,12 +44,21 @@ void ImpostaAcceleratoreOrologio(double fattore) {
     s.riferimentoUs += RealeUs(adesso, s.riferimentoReale) * s.fattore;
     s.riferimentoReale = adesso;
     s.fattore = fattore > 0.0 ? fattore : 1.0;
+    RiprendiCessioni();
 }
 
 double AcceleratoreOrologio() { return Stato().fattore; }
 
 void AvanzaOrologio(double us) {
-    if (us > 0.0) Stato().riferimentoUs += us;
+    if (us <= 0.0) return;
+    Stato().riferimentoUs += us;
+    RiprendiCessioni();
+}
+
+int MillisecondiReali(double us) {
+    const double ms = std::floor(us / Stato().fattore / 1000.0);
+    if (!(ms >= 1.0)) return 0;
+    return ms >= INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
 void PausaBreve(double massimoUs) {

@@ -16,10 +16,16 @@ double MicrosecondiReali();
 void ImpostaAcceleratoreOrologio(double fattore);
 double AcceleratoreOrologio();
 
+// Both hooks take up at once a wait that gave way until a time of the clock
+// (`CediEventi(ms)`).
 // Test hook: the clock moves `us` ahead at once. With a clock that all but
 // stands (a tiny accelerator), a test sets how much time passes between two
 // of its steps, however long the machine takes over them.
 void AvanzaOrologio(double us);
+
+// Whole milliseconds of real time that `us` of the clock's time take now
+// (0 for none or less than one).
+int MillisecondiReali(double us);
 
 // Sleeps a little of real time: at most `massimoUs` of clock time, never more
 // than one millisecond of real time. Used between rounds of waits.

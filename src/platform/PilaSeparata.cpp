@@ -1,5 +1,6 @@
 #include "platform/PilaSeparata.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
@@ -33,6 +35,10 @@ namespace {
 
 // Reserved, not committed: only the pages the work touches take memory.
 constexpr size_t DimensionePila = size_t{8} << 20;
+
+// The longest a wait gives way for at once: whatever moves its clock unseen
+// is seen within it.
+constexpr int MassimaCessioneMs = 100;
 
 // The runtime keeps, per thread, the exceptions being handled and the count
 // of those in flight (the C++ ABI's record). Each stack keeps its own across
@@ -79,6 +85,9 @@ struct StatoPila {
     std::vector<ValorePila> valori;
     // Takes the work up again from whatever loop runs the events meanwhile.
     QPointer<QTimer> ripresa;
+    // How long the work that gave way last asked to be left (ms; 0: at the
+    // next round).
+    int cessioneMs = 0;
 #ifdef PILA_SEPARATA_ASAN
     void* falsaChiamante = nullptr;
     void* falsaFibra = nullptr;
@@ -183,7 +192,11 @@ void Riprendi() {
     s.cicliAllaRipresa = QThread::currentThread()->loopLevel();
     EntraNellaFibra();
     s.inCorso = false;
-    if (s.corrente) return;
+    if (s.corrente) {
+        // Restarted only for a wait: a timer left at 0 fires at each round.
+        if (s.ripresa && (s.cessioneMs > 0 || s.ripresa->interval() > 0)) s.ripresa->start(s.cessioneMs);
+        return;
+    }
     if (s.ripresa) s.ripresa->stop();
     if (!l->atteso && l->eccezione) std::rethrow_exception(l->eccezione);
 }
@@ -203,10 +216,10 @@ bool Comincia(const std::shared_ptr<Lavoro>& l) {
     if (l->finito) return true;
     if (!s.ripresa) {
         s.ripresa = new QTimer(app);
-        s.ripresa->setInterval(0);
+        s.ripresa->setTimerType(Qt::PreciseTimer);
         QObject::connect(s.ripresa.data(), &QTimer::timeout, app, &Riprendi);
     }
-    s.ripresa->start();
+    s.ripresa->start(s.cessioneMs);
     return true;
 }
 
@@ -217,10 +230,9 @@ void EseguiSuPilaSeparata(const std::function<void()>& lavoro) {
     l->funzione = lavoro;
     l->atteso = true;
     if (!Comincia(l)) return;
-    while (!l->finito) {
-        QCoreApplication::processEvents();
-        Riprendi();
-    }
+    // The work is taken up by its timer, which also ends a wait for events
+    // while the work gives way for a while.
+    while (!l->finito) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (l->eccezione) std::rethrow_exception(l->eccezione);
 }
 
@@ -235,14 +247,19 @@ void AvviaSuPilaSeparata(std::function<void()> lavoro) {
     l->atteso = false;
 }
 
-void CediEventi() {
+void CediEventi() { CediEventi(0); }
+
+void CediEventi(int ms) {
+    ms = std::clamp(ms, 0, MassimaCessioneMs);
     StatoPila& s = Pila();
     if (s.inCorso && s.sulPosto == 0) {
         // A loop the work opened on its own stack outside EventiSulPosto
         // would be left there, half run, while the caller's loops go on: a
         // fault of the caller's; the events then run in place, above the loop.
         if (QThread::currentThread()->loopLevel() == s.cicliAllaRipresa) {
+            s.cessioneMs = ms;
             TornaAlChiamante();
+            s.cessioneMs = 0;
             return;
         }
         // Checked in every build: counted, and the first since the count was
@@ -251,13 +268,27 @@ void CediEventi() {
             std::fprintf(stderr, "The separate stack gives way with an event loop open on it: "
                                  "its events run in place\n");
     }
-    if (!QCoreApplication::instance()) return;
-    struct Ronda {
-        int& n;
-        explicit Ronda(int& r) : n(++r) {}
-        ~Ronda() { --n; }
-    } ronda(s.ronde);
-    QCoreApplication::processEvents();
+    if (QCoreApplication::instance()) {
+        struct Ronda {
+            int& n;
+            explicit Ronda(int& r) : n(++r) {}
+            ~Ronda() { --n; }
+        } ronda(s.ronde);
+        QCoreApplication::processEvents();
+    }
+    // In place the caller goes on after a round and a millisecond's sleep:
+    // a loop that runs here may hold a timer that never lets a wait for
+    // events block (the work's own, while the work cannot be taken up).
+    if (ms > 0) ::usleep(1000);
+}
+
+void RiprendiCessioni() {
+    StatoPila& s = Pila();
+    // Only from the events' own thread: the timer lives there.
+    if (!s.ripresa || !s.ripresa->isActive() || s.ripresa->interval() == 0 ||
+        QThread::currentThread() != s.ripresa->thread())
+        return;
+    s.ripresa->start(0);
 }
 
 bool SuPilaSeparata() { return Pila().inCorso; }

@@ -31,6 +31,18 @@ void EseguiSuPilaSeparata(const std::function<void()>& lavoro);
 // and the first one told on the standard error.
 void CediEventi();
 
+// The same round, for a caller that waits on nothing but the clock for at
+// least `ms` more of real time. On the separate stack the work is taken up
+// once that time has passed (at most a tenth of a second), or at the next
+// round once the clock is moved (`RiprendiCessioni`); the events run as they
+// come meanwhile, rather than the work waking each millisecond to look at
+// the clock. Elsewhere one round runs and the caller sleeps a millisecond.
+void CediEventi(int ms);
+
+// A work that gave way for a while (`CediEventi(ms)`) is taken up at the next
+// round: the clock it waits on has moved.
+void RiprendiCessioni();
+
 // Rounds of events the work asked for with a loop of its own open on its
 // stack, since the last call; the count starts again at 0. The tests fail on
 // any.

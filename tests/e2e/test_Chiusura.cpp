@@ -16,10 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "calibration/FrmAutoTuning.h"
 #include "calibration/ModTaratura.h"
@@ -156,11 +159,30 @@ void Annota(const std::string& riga) {
     std::fflush(stdout);
 }
 
-// Every file of the folder with its bytes.
-std::map<std::string, std::string> Contenuto(const std::string& cartella) {
-    std::map<std::string, std::string> file;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(cartella))
-        if (e.is_regular_file()) file[e.path().string()] = SupportoTest::LeggiFile(e.path().string());
+// A file's size and a hash of its bytes. The folder holds the program and
+// the companion (megabytes each), read before and after every case: read in
+// pieces through one buffer rather than whole into fresh memory, which on
+// these machines cost more than the rest of the case's own work.
+struct Impronta {
+    uintmax_t dimensione = 0;
+    size_t hash = 0;
+    bool operator==(const Impronta&) const = default;
+};
+
+// Every file of the folder with its fingerprint.
+std::map<std::string, Impronta> Contenuto(const std::string& cartella) {
+    std::map<std::string, Impronta> file;
+    std::vector<char> pezzo(1 << 20);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(cartella)) {
+        if (!e.is_regular_file()) continue;
+        Impronta& i = file[e.path().string()];
+        std::ifstream f(e.path(), std::ios::binary);
+        while (f.read(pezzo.data(), static_cast<std::streamsize>(pezzo.size())) || f.gcount() > 0) {
+            const auto letti = static_cast<size_t>(f.gcount());
+            i.dimensione += letti;
+            i.hash = i.hash * 1099511628211u ^ std::hash<std::string_view>{}(std::string_view(pezzo.data(), letti));
+        }
+    }
     return file;
 }
 
@@ -285,13 +307,13 @@ TEST_P(Chiusura, FinisceConZeroSenzaProcessiNeFileCambiati) {
     EXPECT_TRUE(SupportoTest::AttendiFineProcesso(compagno));
 
     const auto dopo = Contenuto(base.Percorso());
-    for (const auto& [nome, byte] : prima) {
+    for (const auto& [nome, impronta] : prima) {
         const auto d = dopo.find(nome);
         if (d == dopo.end()) ADD_FAILURE() << nome << " removed";
-        else EXPECT_TRUE(d->second == byte) << nome << " changed";
+        else EXPECT_TRUE(d->second == impronta) << nome << " changed";
     }
     const std::string proprio = Luoghi().at(GetParam().luogo).proprio;
-    for (const auto& [nome, byte] : dopo)
+    for (const auto& [nome, impronta] : dopo)
         if (!prima.count(nome) && (proprio.empty() || nome != base.File(proprio))) ADD_FAILURE() << nome << " left behind";
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+#include "platform/Orologio.h"
 #include "platform/PilaSeparata.h"
 #include "support/Lentezza.h"
 
@@ -125,6 +126,31 @@ TEST(PilaSeparata, UnCicloApertoDalLavoroNonCedeIlPasso) {
     EXPECT_TRUE(lavoro());
     EXPECT_GT(Piattaforma::PrendiCessioniRifiutate(), 0);
     EXPECT_EQ(Piattaforma::PrendiCessioniRifiutate(), 0);
+}
+
+// A work that waits on nothing but the clock gives way for the time it asks,
+// the events running meanwhile: taken up when that time has passed, and at
+// the next round of events once the clock is moved.
+TEST(PilaSeparata, UnaCessioneATempoRiprendeAlloScadereOQuandoSiMuoveLOrologio) {
+    bool mossa = false, finito = false, eventoPrima = false;
+    qint64 lasciatoMs = -1;
+    QElapsedTimer t;
+    Piattaforma::AvviaSuPilaSeparata([&] {
+        Piattaforma::CediEventi(100);
+        mossa = true;
+        QTimer::singleShot(0, [&] { eventoPrima = !finito; });
+        t.start();
+        Piattaforma::CediEventi(40);
+        lasciatoMs = t.elapsed();
+        finito = true;
+    });
+    ASSERT_FALSE(finito);
+    Piattaforma::AvanzaOrologio(1.0);
+    for (int i = 0; i < 3 && !mossa; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(mossa);
+    EXPECT_TRUE(GiraFinche([&] { return finito; }));
+    EXPECT_TRUE(eventoPrima);
+    EXPECT_GE(lasciatoMs, 40);
 }
 
 } // namespace
