@@ -284,8 +284,11 @@ void CediEventi(int ms) {
 
 void RiprendiCessioni() {
     StatoPila& s = Pila();
-    // Only from the events' own thread: the timer lives there.
-    if (!s.ripresa || !s.ripresa->isActive() || s.ripresa->interval() == 0 ||
+    // Only from the events' own thread: the timer lives there. Only while the
+    // work stands given way: while it runs, its timer is held by the call that
+    // took it up, and one started again would fire at each round of a loop the
+    // work keeps open (a box of its own), with nothing to take up.
+    if (!s.ripresa || s.inCorso || !s.ripresa->isActive() || s.ripresa->interval() == 0 ||
         QThread::currentThread() != s.ripresa->thread())
         return;
     s.ripresa->start(0);

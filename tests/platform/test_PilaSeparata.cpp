@@ -153,6 +153,34 @@ TEST(PilaSeparata, UnaCessioneATempoRiprendeAlloScadereOQuandoSiMuoveLOrologio) 
     EXPECT_GE(lasciatoMs, 40);
 }
 
+// A clock moved while the work runs a loop of its own (a box it opened) after
+// giving way for a while leaves that loop waiting for its events: nothing is
+// given way to take up, so the loop wakes only for what comes.
+TEST(PilaSeparata, LOrologioMossoMentreIlLavoroTieneUnCicloNonLoSveglia) {
+    for (const int cessioneMs : {0, 50}) {
+        SCOPED_TRACE(cessioneMs);
+        bool finito = false, arrivato = false;
+        int giri = 0;
+        Piattaforma::AvviaSuPilaSeparata([&] {
+            Piattaforma::CediEventi(cessioneMs);
+            const Piattaforma::EventiSulPosto sulPosto;
+            QTimer::singleShot(0, [] { Piattaforma::AvanzaOrologio(1.0); });
+            QTimer::singleShot(20, [&] { arrivato = true; });
+            QElapsedTimer t;
+            t.start();
+            while (!arrivato && t.elapsed() < Lentezza::LimiteMs()) {
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                ++giri;
+            }
+            finito = true;
+        });
+        EXPECT_TRUE(GiraFinche([&] { return finito; }));
+        EXPECT_TRUE(arrivato);
+        // One round for the event, a few for whatever else the toolkit posts.
+        EXPECT_LE(giri, 5);
+    }
+}
+
 } // namespace
 
 // A value kept per stack: what the work sets is its own across its waits,
