@@ -181,6 +181,58 @@ TEST(PilaSeparata, LOrologioMossoMentreIlLavoroTieneUnCicloNonLoSveglia) {
     }
 }
 
+// A work that last gave way for a while and ended (or threw) leaves its
+// timer at that while: the next work, waiting round by round, is taken up at
+// the next round all the same.
+TEST(PilaSeparata, IlLavoroDopoUnaCessioneATempoRiprendeAlGiro) {
+    for (const bool lancia : {false, true}) {
+        SCOPED_TRACE(lancia);
+        bool lanciato = false;
+        try {
+            Piattaforma::EseguiSuPilaSeparata([&] {
+                Piattaforma::CediEventi(30);
+                if (lancia) throw std::runtime_error("lavoro");
+            });
+        } catch (const std::runtime_error&) {
+            lanciato = true;
+        }
+        EXPECT_EQ(lanciato, lancia);
+        int passi = 0;
+        Piattaforma::AvviaSuPilaSeparata([&] {
+            for (; passi < 3; ++passi) Piattaforma::CediEventi();
+        });
+        for (int i = 0; i < 6 && passi < 3; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(passi, 3);
+        EXPECT_TRUE(GiraFinche([&] { return !Piattaforma::SuPilaSeparata() && passi == 3; }));
+    }
+}
+
+// A work that gives way for a while is taken up from a loop an event keeps
+// waiting for its events (a dialog's), and the caller returns once the
+// event's loop has ended.
+TEST(PilaSeparata, UnaCessioneATempoRiprendeDalCicloDiUnEvento) {
+    QEventLoop* aperto = nullptr;
+    bool lavoroFinito = false, finitoNelCiclo = false;
+    QTimer::singleShot(0, [&] {
+        QEventLoop ciclo;
+        aperto = &ciclo;
+        QTimer::singleShot(Lentezza::LimiteMs(), &ciclo, &QEventLoop::quit);
+        ciclo.exec();
+        aperto = nullptr;
+        finitoNelCiclo = lavoroFinito;
+    });
+    Piattaforma::EseguiSuPilaSeparata([&] {
+        QElapsedTimer t;
+        t.start();
+        while (!aperto && t.elapsed() < Lentezza::LimiteMs()) Piattaforma::CediEventi();
+        for (int i = 0; i < 3; ++i) Piattaforma::CediEventi(20);
+        lavoroFinito = true;
+        if (aperto) aperto->quit();
+    });
+    EXPECT_TRUE(lavoroFinito);
+    EXPECT_TRUE(finitoNelCiclo);
+}
+
 } // namespace
 
 // A value kept per stack: what the work sets is its own across its waits,
