@@ -119,7 +119,12 @@ public:
                 ::tcsetattr(fd, TCSANOW, &t);
             }
         }
-        filo_ = std::thread([this] { Gira(); });
+        filo_ = std::thread([this] {
+            Gira();
+            // No ECU will be taken up any more: a wait for one ends.
+            std::lock_guard<std::mutex> l(mutexFatti_);
+            fatto_.notify_all();
+        });
     }
     ~RelayCorrotto() {
         fine_ = true;
@@ -187,8 +192,8 @@ public:
     // program (`usciteVersoIlProgramma`), woken by each write, at most
     // Lentezza::Limite(); false when they have not.
     bool AttendiUscite(int32_t n) {
-        std::unique_lock<std::mutex> l(mutexUscite_);
-        return usciteScritte_.wait_until(l, std::chrono::steady_clock::now() + Lentezza::Limite(),
+        std::unique_lock<std::mutex> l(mutexFatti_);
+        return fatto_.wait_until(l, std::chrono::steady_clock::now() + Lentezza::Limite(),
                                          [&] { return usciteVersoIlProgramma.load() >= n; });
     }
     // One stray byte every this many ms between the frames (0: none).
@@ -244,7 +249,9 @@ public:
         }
         nuovaEcu_ = fd;
         Sveglia();
-        while (nuovaEcu_.load() >= 0 && !fine_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Until the relay's thread has taken it up (it says so).
+        std::unique_lock<std::mutex> l(mutexFatti_);
+        fatto_.wait(l, [&] { return nuovaEcu_.load() < 0 || fine_; });
         return true;
     }
     // Pieces of requests on their way to the ECU (paced requests).
@@ -343,13 +350,18 @@ private:
             if (mossi) lineaLibera = std::max(lineaLibera, inViaggio.back().parte);
         };
         while (!fine_) {
-            if (const int nuova = nuovaEcu_.exchange(-1); nuova >= 0) {
+            if (const int nuova = nuovaEcu_.load(); nuova >= 0) {
                 ::close(ecu_);
                 ecu_ = nuova;
                 daEcu.clear();
                 richiesta.clear();
                 inViaggio.clear();
                 richiesteInViaggio.clear();
+                {
+                    std::lock_guard<std::mutex> l(mutexFatti_);
+                    nuovaEcu_ = -1;
+                }
+                fatto_.notify_all();
             }
             std::chrono::nanoseconds attesa = AttesaMassima;
             if (!inViaggio.empty() && inViaggio.front().soglia == 0) attesa = finoA(inViaggio.front().parte);
@@ -430,10 +442,10 @@ private:
                 ScriviTutto(master_, inViaggio.front().byte);
                 inViaggio.pop_front();
                 {
-                    std::lock_guard<std::mutex> l(mutexUscite_);
+                    std::lock_guard<std::mutex> l(mutexFatti_);
                     ++usciteVersoIlProgramma;
                 }
-                usciteScritte_.notify_all();
+                fatto_.notify_all();
             }
             if (rumoreMs > 0 && Orologio::now() >= prossimoRumore) {
                 ScriviTutto(master_, "\x55");
@@ -552,8 +564,10 @@ private:
     std::atomic<int32_t> comandoSpegni_{-1};
     std::thread filo_;
     std::mutex mutex_;
-    std::mutex mutexUscite_;
-    std::condition_variable usciteScritte_;
+    // Told of each thing the relay's thread has done that a test waits for:
+    // a piece of reply written to the program, another ECU taken up.
+    std::mutex mutexFatti_;
+    std::condition_variable fatto_;
     std::array<int32_t, 256> ritardiUnaVolta_ = Nessuno();
     std::array<int32_t, 256> trattieniUnaVolta_ = Nessuno(), trattieniSempre_ = Nessuno();
     // Whole requests that have reached the ECU, and how many must have for
