@@ -81,9 +81,13 @@ public:
     std::function<void()> fine;
     // The change ended before its second frame.
     std::function<void()> finitoPrima;
+    // Each frame of a change as it reaches the observer, before its record
+    // is written (or found unwritable), and each change's end.
+    std::function<void()> allaTrama, allaFine;
 
 private:
     bool PrimaDellaTrama(const ModBlck::CambioInTrame& c, const ModBlck::TramaDelCambio& t) override {
+        if (allaTrama) allaTrama();
         if (!ModMain::RegistroDelCambio().PrimaDellaTrama(c, t)) return false;
         if (++trame_ == 2 && fine) fine();
         return true;
@@ -91,6 +95,7 @@ private:
     void CambioFinito(const ModBlck::CambioInTrame& c) override {
         ModMain::RegistroDelCambio().CambioFinito(c);
         if (trame_ < 2 && finitoPrima) finitoPrima();
+        if (allaFine) allaFine();
     }
     int trame_ = 0;
 };
@@ -116,7 +121,6 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
 
     enum class Fase { Connessione, Pagina, Scrittura, Scritta, Chiusa } fase = Fase::Connessione;
     int tickPagina = 0;
-    int32_t richiesta = 0;
     FineTraLeTrame tra;
     if (!fine.empty()) {
         tra.fine = [&] {
@@ -127,8 +131,22 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
         };
         // Not said to be written: the case fails on it.
         tra.finitoPrima = [&] { fase = Fase::Scritta; };
-        ModBlck::ImpostaOsservatoreCambio(&tra);
+    } else {
+        // Said to be written once its first frame reaches the observer: the
+        // link's state while the change runs can come and go between two
+        // rounds of the steps on a slow machine (a change refused at its
+        // record ends within one tick). A change that ended with no frame
+        // seen is not said to be written: the case fails on it.
+        tra.allaTrama = [&] {
+            if (fase != Fase::Scrittura) return;
+            fase = Fase::Scritta;
+            Annota("SCRIVE");
+        };
+        tra.allaFine = [&] {
+            if (fase == Fase::Scrittura) fase = Fase::Scritta;
+        };
     }
+    if (ruolo != "avvio") ModBlck::ImpostaOsservatoreCambio(&tra);
     ProcessoFiglio::EseguiProgramma([&](int) {
         const bool fermo = ModMain::StatoConnessione == STATO_CONNESSO && MDIFrm::Timer1Attivo == 0 &&
                            ModMain::RichiestaPendente == 0;
@@ -153,23 +171,11 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
             Annota("CAMBIA");
             if (ruolo == "mappa") ScritturaTagliataComune::PrimaRigaSu();
             else ScritturaTagliataComune::TemperaturaDiCommutazione(f);
-            richiesta = ModMain::RichiestaPendente;
-            Annota("RICHIESTA " + std::to_string(richiesta));
-            // The slot already empty: the step's own events let the link
-            // tick take the change up and end it (a box it showed answered
-            // meanwhile), so it has run; its running is not to be waited for.
-            if (fine.empty() && fase == Fase::Scrittura && richiesta == 0) {
-                fase = Fase::Scritta;
-                Annota("SCRIVE");
-            }
+            Annota("RICHIESTA " + std::to_string(ModMain::RichiestaPendente));
             return;
         case Fase::Scrittura:
-            // An end asked comes from the change itself (`tra`).
-            if (!fine.empty() || ModMain::StatoConnessione != STATO_ESECUZIONE ||
-                ModMain::RichiestaPendente != richiesta)
-                return;
-            fase = Fase::Scritta;
-            Annota("SCRIVE");
+            // The change itself moves on from here (`tra`), however soon
+            // the link tick takes it up: within the step's own events too.
             return;
         case Fase::Scritta:
             // Not ended from here, nor killed: ended once the change has.
