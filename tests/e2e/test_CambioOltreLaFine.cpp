@@ -82,8 +82,8 @@ public:
     // The change ended before its second frame.
     std::function<void()> finitoPrima;
     // Each frame of a change as it reaches the observer, before its record
-    // is written (or found unwritable), and each change's end.
-    std::function<void()> allaTrama, allaFine;
+    // is written (or found unwritable).
+    std::function<void()> allaTrama;
 
 private:
     bool PrimaDellaTrama(const ModBlck::CambioInTrame& c, const ModBlck::TramaDelCambio& t) override {
@@ -95,7 +95,6 @@ private:
     void CambioFinito(const ModBlck::CambioInTrame& c) override {
         ModMain::RegistroDelCambio().CambioFinito(c);
         if (trame_ < 2 && finitoPrima) finitoPrima();
-        if (allaFine) allaFine();
     }
     int trame_ = 0;
 };
@@ -129,23 +128,22 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
             if (fine == "chiudi") f->close();
             if (fine == "termina") ::raise(SIGTERM);
         };
-        // Not said to be written: the case fails on it.
-        tra.finitoPrima = [&] { fase = Fase::Scritta; };
     } else {
         // Said to be written once its first frame reaches the observer: the
         // link's state while the change runs can come and go between two
         // rounds of the steps on a slow machine (a change refused at its
-        // record ends within one tick). A change that ended with no frame
-        // seen is not said to be written: the case fails on it.
+        // record ends within one tick).
         tra.allaTrama = [&] {
             if (fase != Fase::Scrittura) return;
             fase = Fase::Scritta;
             Annota("SCRIVE");
         };
-        tra.allaFine = [&] {
-            if (fase == Fase::Scrittura) fase = Fase::Scritta;
-        };
     }
+    // A change that ended before it was said to be written is not: the case
+    // fails on it.
+    tra.finitoPrima = [&] {
+        if (fase == Fase::Scrittura) fase = Fase::Scritta;
+    };
     if (ruolo != "avvio") ModBlck::ImpostaOsservatoreCambio(&tra);
     ProcessoFiglio::EseguiProgramma([&](int) {
         const bool fermo = ModMain::StatoConnessione == STATO_CONNESSO && MDIFrm::Timer1Attivo == 0 &&
