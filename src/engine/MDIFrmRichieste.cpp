@@ -64,8 +64,21 @@ constexpr int16_t VoceModificaRipristinata = 1052;
 constexpr int16_t VoceModificaMista = 1053;
 // The result table's load put back, the gas table it cleared left cleared.
 constexpr int16_t VoceRipristinataTranneAzzerate = 1062;
-// What the ECU holds after the cut could not be read back.
+// What the ECU holds after the cut could not be read back (no record kept).
 constexpr int16_t VoceCambioNonRiletto = 1063;
+// A change found in its record at a connect: every part of it in the ECU,
+// kept; a part changed since (or another ECU), left; not put back now, its
+// record kept for the next connect.
+constexpr int16_t VoceCambioTrovatoIntero = 1074;
+constexpr int16_t VoceCambioEstraneo = 1075;
+constexpr int16_t VoceCambioDaRitentare = 1076;
+// The record could not be written before a later frame: heads the change's
+// box, with the folder.
+constexpr int16_t VoceRegistroNonScrittoDopo = 1077;
+// The change cut while the program runs on, its record kept for the next connect.
+constexpr int16_t VoceCambioTenuto = 1078;
+// Follows a part changed since: what still held the change was put back.
+constexpr int16_t VoceRestoRipristinato = 1079;
 // Follows the box of a change put back or mixed that cleared acquisition tables.
 constexpr int16_t VoceTabelleAzzerate = 1064;
 // Every frame of the change taken, the read that checks them failed.
@@ -136,8 +149,13 @@ bool ConAzzeramenti(const std::vector<ModBlck::TramaDelCambio>& trame) {
 // record: the box says it will be put back at the next connect.
 void MostraCambioInterrotto() {
     const ModBlck::CambioInTrame& c = *ModBlck::CambioInTrame::Attuale();
-    const bool tenuto = ModMain::RegistroCambioInCorso() && ModMain::RegistroTenuto(c.Esito());
-    ModMain::MostraVoci(VociCambioInterrotto(c.Codice(), c.Esito(), c.Causa(), ConAzzeramenti(c.Trame()), tenuto));
+    const bool tenuto = ModMain::RegistroCambioInCorso() && ModMain::RegistroTenuto(c);
+    // A record that could not be written stopped it: named first, with its folder.
+    std::string testa;
+    if (const std::string cartella = ModMain::RegistroNonScrittoIn(); !cartella.empty())
+        testa = ModMain::TestoVoce(VoceRegistroNonScrittoDopo) + "\r\n" + cartella + "\r\n\r\n";
+    ModMain::MostraVoci(VociCambioInterrotto(c.Codice(), c.Esito(), c.Causa(), ConAzzeramenti(c.Trame()), tenuto),
+                        testa);
 }
 
 // The box of a change whose frames the ECU all took and whose check read
@@ -160,9 +178,19 @@ bool CambioTagliato() {
     case ModBlck::EsitoCambio::NonRiletto: return true;
     case ModBlck::EsitoCambio::Scritto:
     case ModBlck::EsitoCambio::ScrittoNonRiletto:
-    case ModBlck::EsitoCambio::NonScritto: return false;
+    case ModBlck::EsitoCambio::NonScritto:
+    case ModBlck::EsitoCambio::TrovatoIntero: return false;
     }
     return false;
+}
+
+// A step after which the request writes more: its frames are recorded as
+// followed by more, so that a change cut after it is never found whole at a
+// later connect (`ModBlck::AltreTrameSeguono`).
+template <class F>
+auto Seguito(F&& passo, bool seguono = true) {
+    const ModBlck::AltreTrameSeguono altre(seguono);
+    return passo();
 }
 
 // A step marked to show its text when it fails, unless it has told the user
@@ -338,15 +366,15 @@ void CaricaConfigurazione() {
 }
 
 void ScriviBlocchi3Opzioni2() {
-    Passo(ScriviBlocco3());
-    ScriviSoglie(ModMain::MatSoglie);
+    Passo(Seguito([] { return ScriviBlocco3(); }));
+    Seguito([] { return ScriviSoglie(ModMain::MatSoglie); });
     Passo(ScriviBlocco2());
 }
 
 void ApplicaSequenza(bool anticipata) {
     ModBlck::CalcolaSequenzaIniezione(ModMain::PhaseShifterCorrente, anticipata);
-    const bool blocco15 = Passo(ScriviBlocco15());
-    const bool blocco12 = Passo(ScriviBlocco12());
+    const bool blocco15 = Passo(Seguito([] { return ScriviBlocco15(); }));
+    const bool blocco12 = Passo(Seguito([] { return ScriviBlocco12(); }));
     // Block 16 carries the wizard's progress bit: not recorded after a failed write.
     if (blocco15 && blocco12) Passo(ScriviBlocco16());
 }
@@ -410,7 +438,7 @@ bool EseguiRiga(int32_t codice) {
         break;
     case REQ_PRESS_SWITCH: Passo(ModBlck::EseguiCommutazione()); break;
     case REQ_SET_INJECTORS:
-        if (Passo(ModBlck::ScriviSelezioneCilindri()) && Letta(0, true)) {
+        if (Passo(Seguito([] { return ModBlck::ScriviSelezioneCilindri(); })) && Letta(0, true)) {
             ModMain::MatSoglie[14] = 0;
             ScriviSoglie(ModMain::MatSoglie);
             ModBlck::TempoBlocco = ModBlck::CalcolaFattoreGiriTempo(Valore(3, 1), Valore(3, 0));
@@ -424,7 +452,7 @@ bool EseguiRiga(int32_t codice) {
         if (pagina == SCHEDA_OBD) ui.FrmObd_AggiornaSelezioniObd();
         break;
     case REQ_WRITE_SWITCH_TEMP:
-        Passo(ScriviBlocco3());
+        Passo(Seguito([] { return ScriviBlocco3(); }));
         ui.PreparaScritturaComPGasX(Valore(3, 2) + 1);
         ModBlck::TabellaCompensazioneSel = 2;
         Passo(ModBlck::ScriviTabelleCompensazione());
@@ -492,7 +520,7 @@ bool EseguiRiga(int32_t codice) {
         ModRetta::EstraiCurvaDaMappa(ModMain::MappaPagina0, ModRetta::CurvaCorrezione);
         break;
     case REQ_WRITE_BLK3_OPTIONS:
-        Passo(ScriviBlocco3());
+        Passo(Seguito([] { return ScriviBlocco3(); }));
         ScriviOpzioni();
         break;
     case REQ_WRITE_BLK2:
@@ -519,9 +547,9 @@ bool EseguiRiga(int32_t codice) {
         break;
     case REQ_READ_ACQ_TABLES: LeggiTabelle(); break;
     case REQ_WRITE_MAP0_RESET_ACQ:
-        ScriviMappa0(0);
-        PassoCodice(ModBlck::AzzeraTGas());
-        PassoCodice(ModBlck::AzzeraTRisult());
+        Seguito([] { return ScriviMappa0(0); });
+        PassoCodice(Seguito([] { return ModBlck::AzzeraTGas(); }));
+        PassoCodice(Seguito([] { return ModBlck::AzzeraTRisult(); }));
         PassoCodice(ModBlck::AzzeraTIsto());
         break;
     case REQ_WRITE_BLK3_OPTIONS_BLK2:
@@ -536,7 +564,7 @@ bool EseguiRiga(int32_t codice) {
         }
         break;
     case REQ_WRITE_OPTIONS_BLK2:
-        ScriviSoglie(ModMain::MatSoglie);
+        Seguito([] { return ScriviSoglie(ModMain::MatSoglie); });
         Passo(ScriviBlocco2());
         ui.FrmObd_AggiornaSelezioniObd();
         break;
@@ -553,8 +581,9 @@ bool EseguiRiga(int32_t codice) {
         ui.FRM_ZEBLambda_AggiornaSelezioni();
         break;
     case REQ_WRITE_LAMBDA_PROBE:
-        Passo(ScriviBlocco3());
-        Passo(ModEmula::ScriviEmulazione());
+        Passo(Seguito([] { return ScriviBlocco3(); }));
+        // Block 2 follows when block 3 as written asks for it (block 11 changes neither).
+        Passo(Seguito([] { return ModEmula::ScriviEmulazione(); }, (Valore(2, 2) & 0x10) != 0 && Valore(3, 38) == 0));
         if ((Valore(2, 2) & 0x10) != 0 && Valore(3, 38) == 0) {
             ModBlck::ModificheBlocco2 = {ModificaPendente{0, 2, 0x10}};
             Passo(ScriviBlocco2());
@@ -595,7 +624,7 @@ bool EseguiRiga(int32_t codice) {
         }
         break;
     case REQ_WRITE_BLK3_BLK14:
-        Passo(ScriviBlocco3(), VoceBlocco);
+        Passo(Seguito([] { return ScriviBlocco3(); }), VoceBlocco);
         Passo(ScriviBlocco14(), VoceBlocco);
         switch (pagina) {
         case SCHEDA_MAPPA: ui.FrmMatrix_CambiaTipoGriglia(0, pagina); break;
@@ -620,7 +649,7 @@ bool EseguiRiga(int32_t codice) {
         }
         break;
     case REQ_WRITE_BLK3_BLK15:
-        Passo(ScriviBlocco3(), VoceBlocco);
+        Passo(Seguito([] { return ScriviBlocco3(); }), VoceBlocco);
         Passo(ScriviBlocco15(), VoceBlocco);
         if (pagina == SCHEDA_COMMUTAZIONE) ui.FRM_ZEBCommutazione_AggiornaSelezioni();
         break;
@@ -659,7 +688,7 @@ bool EseguiRiga(int32_t codice) {
         if (ModMain::AbilitaNuovaObd.Confermata()) Passo(LeggiOBDInfoError());
         break;
     case REQ_WRITE_BLK12_BLK19:
-        Passo(ScriviBlocco12());
+        Passo(Seguito([] { return ScriviBlocco12(); }, ModMain::AbilitaNuovaObd.Confermata()));
         if (ModMain::AbilitaNuovaObd.Confermata()) Passo(ScriviBlocco19());
         break;
     case REQ_ACQUIRE_INJ_SEQUENCE_DI:
@@ -672,7 +701,7 @@ bool EseguiRiga(int32_t codice) {
     case REQ_APPLY_SEQUENCE_NORMAL: ApplicaSequenza(false); break;
     case REQ_APPLY_SEQUENCE_ANTICIPATED: ApplicaSequenza(true); break;
     case REQ_WRITE_BLK15_BLK16:
-        Passo(ScriviBlocco15());
+        Passo(Seguito([] { return ScriviBlocco15(); }));
         Passo(ScriviBlocco16());
         break;
     case REQ_LOAD_PETROL_PRESS_TABLE: Passo(DelServizio([&ui] { return ui.ScriviComPBenX(); })); break;
@@ -710,22 +739,47 @@ void CambioNonFinito() {
     // A close asked meanwhile lets it end and tell what it did.
     const ScritturaCambio scrittura;
     const ModMain::CambioRegistrato& cambio = trovato.cambio;
-    ModBlck::EsitoCambio esito;
+    // Nothing is read or written unless the line mode is set: the record
+    // waits for the next connect.
+    ModBlck::RipristinoDaRegistro r;
+    r.daRitentare = true;
     {
         const ModBlck::ModoLineaDue modo;
-        esito = ModBlck::RiportaIndietro(cambio.trame);
+        if (modo.Impostato() == ModPipe::EsitoTransazione::Fatta)
+            r = ModBlck::RiportaIndietroLetto(cambio.trame, !cambio.tagliato);
     }
     // The page shown shows what the ECU now holds.
     MDIFrm::RicaricaQuandoSlotLibero();
-    // What cut it the box's head says: the program's end, not a frame.
-    const std::string testa = ModMain::TestoVoce(ModMain::VoceCambioDopoLaFine) + "\r\n" +
+    // What cut it the box's head says: the program's end, or a cut earlier
+    // in this run whose box said the record was kept.
+    const int16_t voceTesta = ModMain::TenutoInQuestaEsecuzione(trovato.percorso) ? ModMain::VoceCambioTenutoPrima
+                                                                                 : ModMain::VoceCambioDopoLaFine;
+    const std::string testa = ModMain::TestoVoce(voceTesta) + "\r\n" +
                               ModMain::TestoVoce(ModMain::VoceNomeCambio(cambio.codice)) + "\r\n\r\n";
-    const bool tenuto = ModMain::RegistroTenuto(esito);
-    ModMain::MostraVoci(
-        VociCambioInterrotto(cambio.codice, esito, EsitoPasso::NonRiuscito, ConAzzeramenti(cambio.trame), tenuto),
-        testa);
-    // Told: the record goes, unless the program ends with the change not put back.
-    if (!tenuto) ModMain::RimuoviRegistroCambio(trovato.percorso);
+    ModMain::MostraVoci(VociRipristinoDaRegistro(cambio.codice, r, ConAzzeramenti(cambio.trame)), testa);
+    // Told: the record goes once nothing of the change can be put back any more.
+    if (!r.daRitentare) ModMain::RimuoviRegistroCambio(trovato.percorso);
+}
+
+std::vector<int16_t> VociRipristinoDaRegistro(int32_t codice, const ModBlck::RipristinoDaRegistro& r, bool azzerate) {
+    using ModBlck::EsitoCambio;
+    if (r.esito == EsitoCambio::TrovatoIntero) return {VoceCambioTrovatoIntero};
+    std::vector<int16_t> voci;
+    if (r.estranee) voci.push_back(VoceCambioEstraneo);
+    if (r.daRitentare) {
+        voci.push_back(VoceCambioDaRitentare);
+        return voci;
+    }
+    // What still held the change was put back: said as a cut says it, unless
+    // a part changed since says it itself and nothing is left mixed.
+    if (r.estranee && r.esito != EsitoCambio::Misto) {
+        voci.push_back(VoceRestoRipristinato);
+        if (azzerate) voci.push_back(VoceTabelleAzzerate);
+        return voci;
+    }
+    const std::vector<int16_t> resto = VociCambioInterrotto(codice, r.esito, ModBlck::EsitoPasso::NonRiuscito, azzerate, false);
+    voci.insert(voci.end(), resto.begin(), resto.end());
+    return voci;
 }
 
 std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio esito, ModBlck::EsitoPasso causa,
@@ -734,9 +788,10 @@ std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio e
     std::vector<int16_t> voci;
     if (const auto perche = VoceCausa(causa)) voci.push_back(*perche);
     if (tenuto) {
-        // The program ends: nothing the technician could do now is advised,
-        // only that the next connect puts the change back.
-        voci.push_back(ModMain::VoceCambioAlProssimoCollegamento);
+        // Nothing the technician could do now is advised, only that the next
+        // connect puts the change back: the program ends, or runs on with
+        // the ECU holding part of the change, or not read.
+        voci.push_back(ModMain::UscitaRichiesta == 1 ? ModMain::VoceCambioAlProssimoCollegamento : VoceCambioTenuto);
         if (azzerate && esito == EsitoCambio::Misto) voci.push_back(VoceTabelleAzzerate);
         return voci;
     }
@@ -771,6 +826,17 @@ void EseguiRichiesta() {
     const uint32_t generazione = ModMain::GenerazioneDellaRichiesta();
     bool svuota = true;
     ModMain::UltimaRichiestaRiuscita = true;
+    // A change an earlier cut left in part in this ECU, its record kept, is
+    // put back before anything else is written to it. The request was made
+    // on what the page showed before that, so it is not carried out: the
+    // restore's box says what the ECU now holds, and the page shows it.
+    if (!ModMain::RichiestaSenzaModifiche(codice) && ModMain::StatoConnessione == STATO_CONNESSO &&
+        ModMain::RegistroCambioInAttesa()) {
+        CambioNonFinito();
+        ModMain::UltimaRichiestaRiuscita = false;
+        ModMain::RichiestaPendente.Svuota();
+        return;
+    }
     RichiestaInCorso questa;
     const InCorso inCorso(questa);
     // The request is one change for the technician, however many frames it

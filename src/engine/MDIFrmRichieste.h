@@ -15,10 +15,15 @@ namespace MDIFrm {
 // nothing for a fault of the program's own), then what the ECU holds
 // (`esito`) by what the request writes (axes, a map, settings, the result
 // table), and that the tables it cleared stay cleared (`azzerate`). With its
-// record kept because the program ends (`tenuto`), what the ECU holds and
-// the advice for now give way to one text: the next connect puts it back.
+// record kept (`tenuto`: part of the change could not be put back, or what
+// the ECU holds not read), what the ECU holds and the advice for now give
+// way to one text: the next connect puts it back.
 std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio esito, ModBlck::EsitoPasso causa,
                                           bool azzerate, bool tenuto);
+// The entries of the box of a change its record put back at a connect: found
+// whole and kept; a part changed since left as it is; not put back now, the
+// record kept for the next connect; otherwise as a cut says what the ECU holds.
+std::vector<int16_t> VociRipristinoDaRegistro(int32_t codice, const ModBlck::RipristinoDaRegistro& r, bool azzerate);
 
 // Called by the link timer in STATO_ESECUZIONE; reads the code once at entry.
 // Any error escaping a step ends the request: the failure text is shown once
@@ -38,12 +43,14 @@ public:
 };
 bool CambioInScrittura();
 
-// At a connect, what a change of several frames cut off left for this ECU
-// (its record, never another ECU's): its frames written back newest first,
-// read back, and told with the box a cut shows, naming the change; the record
-// goes once told, unless the program is ending with the change not put back
-// (`ModMain::RegistroTenuto`). A record that cannot be read whole is set
-// aside and named.
+// At a connect, or before the next change to the connected ECU, what a
+// change of several frames cut off left for this ECU (its record, never
+// another ECU's): every part read first, then only the parts that hold what
+// the change wrote written back newest first and read back
+// (`ModBlck::RiportaIndietroLetto`), told with one box naming the change. The
+// record goes once told, unless a part may still hold the change or could
+// not be read (or the line mode could not be set): then it waits for the
+// next try. A record that cannot be read whole is set aside and named.
 void CambioNonFinito();
 
 } // namespace MDIFrm

@@ -124,18 +124,23 @@ ModBlck::EsitoPasso LeggiMappeVcmRpmDafileEScarica(const std::string& /*tabella*
     if (const EsitoTransazione r = modo.Impostato(); r != EsitoTransazione::Fatta) return EsitoPasso::Di(r);
     // Adaptation on, static map off: bit 3 set, bit 5 cleared in block 2 value 2.
     ModBlck::ModificheBlocco2 = {{1, 2, 0x08}, {0, 2, 0x20}};
-    if (const EsitoPasso r = ScriviBlocco2(); !r) return r;
-    if (const EsitoTransazione r = ModBlck::AzzeraTGas(); r != EsitoTransazione::Fatta) return EsitoPasso::Di(r);
-    // The result table as the ECU held it (its last read, a whole reply) is
-    // what a failure later in the change writes back.
-    const std::string& tenuta = ModBlck::DatiGrezzi20;
-    const std::string prima = ModBlck::TramaRispostaAttesa(tenuta, CMD_READ_TRISULT, DatiRisposta)
-                                  ? tenuta.substr(6, DatiRisposta - 1)
-                                  : std::string();
-    if (const EsitoTransazione r =
-            ModBlck::ScriviTramaDelCambio({ModBlck::GenereParte::TabellaRisultato, 0, 0, prima}, tabella, false);
-        r != EsitoTransazione::Fatta)
-        return EsitoPasso::Di(r);
+    {
+        // Every frame but the last clear is followed by more.
+        const ModBlck::AltreTrameSeguono seguono;
+        if (const EsitoPasso r = ScriviBlocco2(); !r) return r;
+        if (const EsitoTransazione r = ModBlck::AzzeraTGas(); r != EsitoTransazione::Fatta)
+            return EsitoPasso::Di(r);
+        // The result table as the ECU held it (its last read, a whole reply)
+        // is what a failure later in the change writes back.
+        const std::string& tenuta = ModBlck::DatiGrezzi20;
+        const std::string prima = ModBlck::TramaRispostaAttesa(tenuta, CMD_READ_TRISULT, DatiRisposta)
+                                      ? tenuta.substr(6, DatiRisposta - 1)
+                                      : std::string();
+        if (const EsitoTransazione r = ModBlck::ScriviTramaDelCambio(
+                {ModBlck::GenereParte::TabellaRisultato, 0, 0, prima}, tabella, false);
+            r != EsitoTransazione::Fatta)
+            return EsitoPasso::Di(r);
+    }
     return EsitoPasso::Di(modo.Fine(ModBlck::AzzeraTIsto()));
 }
 

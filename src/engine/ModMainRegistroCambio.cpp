@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* ChiaveCodice = "CODICE";
 constexpr const char* PrefissoTrama = "TRAMA_";
+constexpr const char* ChiaveTagliato = "TAGLIATO";
 
 // Names of changes: the axes, the switchover temperature, the ECU's settings.
 constexpr int16_t VoceNomeAssi = 1057;
@@ -34,25 +35,19 @@ std::string& RegistroInCorso() {
     return percorso;
 }
 
-bool HaLaParte(const std::vector<ModBlck::TramaDelCambio>& trame, const ModBlck::TramaDelCambio& t) {
-    return std::any_of(trame.begin(), trame.end(), [&t](const ModBlck::TramaDelCambio& x) { return x.StessaParte(t); });
+// The folder of a record that could not be written before a frame of the
+// change being made, when an earlier frame of it had gone out: the change's
+// box names it, once the change is put back (`RegistroNonScrittoIn`).
+// The records this run kept after a change cut while it ran: their restore
+// is no restore after the program's end.
+std::vector<std::string>& TenutiInQuestaEsecuzione() {
+    static std::vector<std::string> tenuti;
+    return tenuti;
 }
 
-// A chunk of a map page: the page's other chunks join it as the ECU holds
-// them (what memory holds of the ECU), so that the one record written before
-// the write's first chunk guards every chunk it sends. Putting back a chunk
-// never sent writes what the ECU holds. Nothing is added when memory's page
-// is not what the frame overwrote.
-void AggiungiRestoDellaPagina(std::vector<ModBlck::TramaDelCambio>& trame, const ModBlck::TramaDelCambio& t) {
-    if (t.genere != ModBlck::GenereParte::PezzoMappa || t.indice > 2) return;
-    const std::string ecu = ModBlck::ImmagineMappa(ModMain::PaginaEcuK(t.indice));
-    std::vector<ModBlck::TramaDelCambio> pagina;
-    for (size_t i = 0, inizio = 0; i < 5; inizio += ModBlck::LunghezzaPezzoMappa(i++))
-        pagina.push_back({ModBlck::GenereParte::PezzoMappa, t.indice, static_cast<uint16_t>(i),
-                          ecu.substr(std::min(inizio, ecu.size()), ModBlck::LunghezzaPezzoMappa(i))});
-    if (t.pezzo >= pagina.size() || pagina[t.pezzo] != t) return;
-    for (const ModBlck::TramaDelCambio& p : pagina)
-        if (!HaLaParte(trame, p)) trame.push_back(p);
+std::string& CartellaNonScritta() {
+    static std::string cartella;
+    return cartella;
 }
 
 class Registratore final : public ModBlck::OsservatoreCambio {
@@ -67,17 +62,30 @@ public:
         if (scritta(trama) && std::all_of(cambio.Trame().begin(), cambio.Trame().end(), scritta)) return true;
         CambioRegistrato r{cambio.Codice(), cambio.Trame()};
         r.trame.push_back(trama);
-        AggiungiRestoDellaPagina(r.trame, trama);
-        nonScritto_ = !ScriviRegistroCambio(r);
+        // Nothing of the change has gone out yet: the box says so now. Once
+        // frames have, they are put back first and the change's one box
+        // names the folder, with what the ECU then holds.
+        const bool primaTrama = cambio.Trame().empty();
+        std::string cartella;
+        nonScritto_ = !ScriviRegistroCambio(r, primaTrama ? nullptr : &cartella);
+        if (nonScritto_ && !primaTrama) CartellaNonScritta() = cartella;
         if (!nonScritto_) scritte_ = std::move(r.trame);
         return !nonScritto_;
     }
     void CambioFinito(const ModBlck::CambioInTrame& cambio) override {
         nonScritto_ = false;
-        scritte_.clear();
+        CartellaNonScritta().clear();
+        std::vector<ModBlck::TramaDelCambio> scritte = std::exchange(scritte_, {});
         if (RegistroInCorso().empty()) return;
-        if (RegistroTenuto(cambio.Esito())) RegistroInCorso().clear();
-        else RimuoviRegistroCambio();
+        if (!RegistroTenuto(cambio)) {
+            RimuoviRegistroCambio();
+            return;
+        }
+        // Kept for a later try, marked cut; were the mark not written, the
+        // record as it stands still puts the change back.
+        std::string taciuta;
+        ScriviRegistroCambio({cambio.Codice(), std::move(scritte), true}, &taciuta);
+        TenutiInQuestaEsecuzione().push_back(std::exchange(RegistroInCorso(), {}));
     }
 
 private:
@@ -106,8 +114,14 @@ ModBlck::OsservatoreCambio& RegistroDelCambio() {
     return registratore;
 }
 
-bool RegistroTenuto(ModBlck::EsitoCambio esito) {
-    return UscitaRichiesta == 1 && (esito == ModBlck::EsitoCambio::Misto || esito == ModBlck::EsitoCambio::NonRiletto);
+bool RegistroTenuto(const ModBlck::CambioInTrame& cambio) { return cambio.DaRitentare(); }
+
+std::string RegistroNonScrittoIn() { return CartellaNonScritta(); }
+
+bool RegistroCambioInAttesa() {
+    if (RegistroCambioInCorso()) return false;
+    std::error_code e;
+    return std::filesystem::exists(PercorsoRegistro(PercorsoCambioInCorso, IdentitaCorrente(false)), e);
 }
 
 bool RegistroCambioInCorso() { return !RegistroInCorso().empty(); }
@@ -116,6 +130,7 @@ std::vector<std::pair<std::string, std::string>> RigheCambio(const CambioRegistr
     std::vector<std::pair<std::string, std::string>> righe = {{ChiaveCodice, std::to_string(cambio.codice)}};
     for (size_t k = 0; k < cambio.trame.size(); ++k)
         righe.emplace_back(PrefissoTrama + std::to_string(k + 1), ModBlck::TestoDellaTrama(cambio.trame[k]));
+    if (cambio.tagliato) righe.emplace_back(ChiaveTagliato, "1");
     return righe;
 }
 
@@ -126,6 +141,10 @@ std::optional<CambioRegistrato> CambioDaValori(const std::map<std::string, std::
         codice->second.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     c.codice = std::stoi(codice->second);
+    if (const auto tagliato = valori.find(ChiaveTagliato); tagliato != valori.end()) {
+        if (tagliato->second != "1") return std::nullopt;
+        c.tagliato = true;
+    }
     size_t trame = 0;
     for (const auto& [chiave, valore] : valori) trame += chiave.rfind(PrefissoTrama, 0) == 0;
     for (size_t k = 1; k <= trame; ++k) {
@@ -138,21 +157,28 @@ std::optional<CambioRegistrato> CambioDaValori(const std::map<std::string, std::
     return c;
 }
 
-bool ScriviRegistroCambio(const CambioRegistrato& cambio) {
+bool ScriviRegistroCambio(const CambioRegistrato& cambio, std::string* cartella) {
     const IdentitaEcu identita = IdentitaCorrente(false);
     std::string& percorso = RegistroInCorso();
     const bool primo = percorso.empty();
     if (primo) percorso = PercorsoRegistro(PercorsoCambioInCorso, identita);
     if (ScriviRegistro(percorso, identita, RigheCambio(cambio))) return true;
-    AvvisaCartellaNonScrivibile(percorso);
+    if (cartella) *cartella = std::filesystem::path(percorso).parent_path().string();
+    else AvvisaCartellaNonScrivibile(percorso);
     // None written for this change: none to keep or remove.
     if (primo) percorso.clear();
     return false;
 }
 
+bool TenutoInQuestaEsecuzione(const std::string& percorso) {
+    const auto& t = TenutiInQuestaEsecuzione();
+    return std::find(t.begin(), t.end(), percorso) != t.end();
+}
+
 void RimuoviRegistroCambio(const std::string& percorso) {
     const std::string registro = percorso.empty() ? std::exchange(RegistroInCorso(), {}) : percorso;
     if (registro.empty()) return;
+    std::erase(TenutiInQuestaEsecuzione(), registro);
     if (ModBlck::RimuoviFile(registro))
         ModBlck::SincronizzaCartella(std::filesystem::path(registro).parent_path().string());
 }

@@ -18,9 +18,11 @@
 namespace ModMain {
 
 // Entries: what heads the box of a change put back at a connect (the change's
-// name follows), the box of a record that cannot be read, and what follows the
-// box of a change cut while the program ends when its record is kept.
+// name follows) after the program's end, or after a cut this run kept, the
+// box of a record that cannot be read, and what follows the box of a change
+// cut while the program ends when its record is kept.
 inline constexpr int16_t VoceCambioDopoLaFine = 1054;
+inline constexpr int16_t VoceCambioTenutoPrima = 1085;
 inline constexpr int16_t VoceRegistroCambioDanneggiato = 1055;
 inline constexpr int16_t VoceCambioAlProssimoCollegamento = 1056;
 
@@ -33,6 +35,9 @@ int16_t VoceNomeCambio(int32_t codice);
 struct CambioRegistrato {
     int32_t codice = 0;
     std::vector<ModBlck::TramaDelCambio> trame;
+    // Kept after the change was cut while the program ran: it is never found
+    // whole, whatever its frames so far hold (a later step never went out).
+    bool tagliato = false;
     bool operator==(const CambioRegistrato&) const = default;
 };
 
@@ -42,22 +47,34 @@ struct CambioRegistrato {
 // Set as the mechanism's observer while the program runs (`ModMain::Main`).
 ModBlck::OsservatoreCambio& RegistroDelCambio();
 
-// Whether a change, or its restore at a connect, that ended with `esito`
-// keeps its record for the next connect to its ECU: the program is ending,
-// so nobody can make the change again now, and what the ECU holds is part
-// of it (its write back refused) or not known (the line silent). Any other
-// end removes it: whole, nothing written, put back; or told with its box
-// while the program runs on.
-bool RegistroTenuto(ModBlck::EsitoCambio esito);
+// Whether a change that ended keeps its record for a later try: what the ECU
+// holds is part of it that could not be put back, or not known (the line
+// silent), whether the program ends or runs on. The next connect to its ECU
+// puts it back, and so does the next change asked of that ECU before
+// anything of it is written (`RegistroCambioInAttesa`). Any other end
+// removes it: whole, nothing written, put back.
+bool RegistroTenuto(const ModBlck::CambioInTrame& cambio);
+// The folder of the record that could not be written before a frame of the
+// change being made after earlier frames of it went out (empty otherwise):
+// its box names it once the change is put back. Cleared at the change's end.
+std::string RegistroNonScrittoIn();
+// Whether the record at `percorso` was kept by a change this run cut (not by
+// an earlier run's end).
+bool TenutoInQuestaEsecuzione(const std::string& percorso);
+// A record kept for the connected ECU by an earlier change or restore, not
+// the change being made now: it is put back before any other change to it.
+bool RegistroCambioInAttesa();
 // Whether the change being made has written its record.
 bool RegistroCambioInCorso();
 
 // The change's record for the connected ECU, named by the identity this
 // connection's download read (nothing is asked of the ECU), composed whole,
-// written and synced; the first write of a change replaces a record an
-// earlier change left. False when it cannot be written: its folder is named
-// in a box.
-bool ScriviRegistroCambio(const CambioRegistrato& cambio);
+// written and synced. A record an earlier change kept is put back before a
+// new change starts (`RegistroCambioInAttesa`), so the first write of a
+// change finds none to replace. False when it cannot be written: its folder
+// is named in a box (990: nothing written), or given in `cartella` for the
+// caller's own box.
+bool ScriviRegistroCambio(const CambioRegistrato& cambio, std::string* cartella = nullptr);
 // The record this run's change wrote (or the one at `percorso`), removed,
 // the removal synced: a record that a power cut brought back would put back
 // a change that ended whole.
@@ -73,7 +90,7 @@ struct RegistroCambioTrovato {
 RegistroCambioTrovato TrovaRegistroCambio();
 
 // The record's lines of a change ("CODICE", then "TRAMA_1", "TRAMA_2"...,
-// each frame in the mechanism's text form), and the change from a record's
+// each frame in the mechanism's text form, and "TAGLIATO=1" for a cut one), and the change from a record's
 // values: nothing unless the code is a number and every frame, from 1
 // without a gap, describes a part as SetCom.ini lays it out.
 std::vector<std::pair<std::string, std::string>> RigheCambio(const CambioRegistrato& cambio);

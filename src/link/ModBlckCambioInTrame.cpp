@@ -37,6 +37,14 @@ CambioInTrame::~CambioInTrame() {
 
 CambioInTrame* CambioInTrame::Attuale() { return attuale; }
 
+AltreTrameSeguono::AltreTrameSeguono(bool seguono) : cambio_(seguono ? CambioInTrame::Attuale() : nullptr) {
+    if (cambio_) ++cambio_->seguono_;
+}
+
+AltreTrameSeguono::~AltreTrameSeguono() {
+    if (cambio_) --cambio_->seguono_;
+}
+
 void CambioInTrame::Scritta(const TramaDelCambio& trama) {
     if (fase_ != FaseCambio::InCorso) return;
     // A part written again with the same bytes before it (a handshake's
@@ -51,7 +59,7 @@ bool CambioInTrame::SoloAzzeramenti() const {
 
 void CambioInTrame::Chiudi() {
     fase_ = FaseCambio::Ripristino;
-    esito_ = RiportaIndietro(trame_);
+    esito_ = RiportaIndietro(trame_, &daRitentare_);
     fase_ = FaseCambio::Chiuso;
 }
 
@@ -145,10 +153,18 @@ bool Guardata(CambioInTrame& c, const TramaDelCambio& parte) {
 
 } // namespace
 
-EsitoTransazione ScriviTramaDelCambio(const TramaDelCambio& parte, const std::string& dati, bool seguono) {
-    const std::string trama = TramaDellaParte(parte, dati);
-    if (const EsitoTransazione r = CancelloDiScrittura(); r != EsitoTransazione::Fatta) return r;
+EsitoTransazione ScriviTramaDelCambio(const TramaDelCambio& descritta, const std::string& dati, bool seguono) {
+    // The part as the record keeps it: what the frame writes there, and
+    // whether more frames of the change follow it.
+    TramaDelCambio parte = descritta;
+    if (parte.genere != GenereParte::Azzeramento) parte.dopo = dati;
+    if (!TramaValida(parte)) parte.dopo.clear();
     CambioInTrame* c = CambioInTrame::Attuale();
+    parte.segue = seguono || (c && c->Seguono());
+    const std::string trama = TramaDellaParte(descritta, dati);
+    if (const EsitoTransazione r = CancelloDiScrittura(); r != EsitoTransazione::Fatta) return r;
+    // The gate may have closed a change that failed: the one being made now.
+    c = CambioInTrame::Attuale();
     if (c && !Guardata(*c, parte)) return EsitoTransazione::RifiutataNonInviata;
     const EsitoTransazione r = ScriviTramaEcu(trama, PermessoDiScrittura());
     if (!c) return r;

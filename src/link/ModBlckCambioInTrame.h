@@ -86,6 +86,12 @@ public:
     // the read that left it unchecked failed.
     EsitoPasso Causa() const { return causa_; }
     EsitoPasso CausaVerifica() const { return causaVerifica_; }
+    // Put back in part, or not read back: a part that can be written back
+    // may still hold what the change wrote, so a later try may put it back.
+    bool DaRitentare() const { return daRitentare_; }
+    // Whether a writer or the request has said that more frames follow those
+    // it writes now (`AltreTrameSeguono`).
+    bool Seguono() const { return seguono_ > 0; }
 
 private:
     void Chiudi();
@@ -97,6 +103,26 @@ private:
     EsitoCambio esito_ = EsitoCambio::Scritto;
     EsitoPasso causa_;
     EsitoPasso causaVerifica_;
+    bool daRitentare_ = false;
+    int seguono_ = 0;
+    friend class AltreTrameSeguono;
+};
+
+// While one lives, every frame of the change being made on this stack is
+// recorded as followed by more (`TramaDelCambio::segue`): a request of several
+// steps, or a writer of several frames, says so around all but its last, so
+// that a change cut between them is never found whole at a later connect. A
+// frame not so marked, whose writer sends no more after it, is taken as the
+// change's last. With `seguono` false (or no change being made) it says nothing.
+class AltreTrameSeguono {
+public:
+    explicit AltreTrameSeguono(bool seguono = true);
+    ~AltreTrameSeguono();
+    AltreTrameSeguono(const AltreTrameSeguono&) = delete;
+    AltreTrameSeguono& operator=(const AltreTrameSeguono&) = delete;
+
+private:
+    CambioInTrame* cambio_;
 };
 
 // What a record of the change being made is told; the default tells nobody.
@@ -126,7 +152,8 @@ void ImpostaOsservatoreCambio(OsservatoreCambio* osservatore);
 
 // The one call that writes a frame of the change being made: the frame that
 // writes `dati` to `parte` (`TramaDellaParte`), with `parte.prima` what it
-// overwrites. The gate first (`ScriviTramaEcu`'s refusals, nothing sent and
+// overwrites; the frame is recorded with `dati` as what it wrote (`dopo`) and
+// `seguono` as whether more frames of the change follow it (`segue`). The gate first (`ScriviTramaEcu`'s refusals, nothing sent and
 // nothing recorded), then the observer, then the frame; its outcome is
 // recorded: taken (`Scritta`) or failed (`Fallita`, `seguono` when the
 // writer sends more frames of the change after it). With no change being

@@ -255,8 +255,13 @@ EsitoPasso ScriviTabelleCompensazione() {
         size_t blocco;
     } const tabelle[5] = {{&FrameComTGasX, 8}, {&FrameBlocco7, 7}, {&FrameComPGasX, 9}, {&FrameComPBenX, 17},
                           {&FrameComSMag, 13}};
+    const auto scelta = [](int32_t k) { return TabellaCompensazioneSel == k || TabellaCompensazioneSel == 255; };
     for (int32_t k = 0; k < 5; ++k) {
-        if (TabellaCompensazioneSel != k && TabellaCompensazioneSel != 255) continue;
+        if (!scelta(k)) continue;
+        // A table with more chosen after it is followed by more frames.
+        bool altre = false;
+        for (int32_t j = k + 1; j < 5; ++j) altre = altre || scelta(j);
+        const AltreTrameSeguono seguono(altre);
         if (const EsitoPasso r = InviaEdAggiorna(*tabelle[k].trama, tabelle[k].blocco); !r) return r;
     }
     return EsitoPasso::Fatto;

@@ -107,10 +107,33 @@ std::optional<uint16_t> Numero(const std::string& s) {
 
 } // namespace
 
+namespace {
+
+// A part that can be written back and judged: not a clear, `prima` known.
+bool ConImmagini(const TramaDelCambio& p) { return p.genere != GenereParte::Azzeramento && !p.prima.empty(); }
+
+// Each part the frames write, once, oldest first: what its first frame
+// overwrote and what its last frame wrote.
+std::vector<TramaDelCambio> Parti(const std::vector<TramaDelCambio>& trame) {
+    std::vector<TramaDelCambio> parti;
+    for (const TramaDelCambio& t : trame) {
+        const auto p = std::find_if(parti.begin(), parti.end(), [&t](const TramaDelCambio& x) { return x.StessaParte(t); });
+        if (p == parti.end()) {
+            parti.push_back(t);
+        } else {
+            p->dopo = t.dopo;
+            p->segue = t.segue;
+        }
+    }
+    return parti;
+}
+
+} // namespace
+
 bool TramaValida(const TramaDelCambio& t) {
-    if (t.genere == GenereParte::Azzeramento) return t.indice < 4 && t.pezzo == 0 && t.prima.empty();
+    if (t.genere == GenereParte::Azzeramento) return t.indice < 4 && t.pezzo == 0 && t.prima.empty() && t.dopo.empty();
     const size_t n = LunghezzaParte(t);
-    return n != 0 && (t.prima.empty() || t.prima.size() == n);
+    return n != 0 && (t.prima.empty() || t.prima.size() == n) && (t.dopo.empty() || t.dopo.size() == n);
 }
 
 std::string TestoDellaTrama(const TramaDelCambio& t) {
@@ -118,7 +141,8 @@ std::string TestoDellaTrama(const TramaDelCambio& t) {
     for (const NomeGenere& g : NomiGeneri)
         if (g.genere == t.genere) genere = g.nome;
     return std::string("genere=") + genere + " indice=" + std::to_string(t.indice) +
-           " pezzo=" + std::to_string(t.pezzo) + " prima=" + Esadecimale(t.prima);
+           " pezzo=" + std::to_string(t.pezzo) + " prima=" + Esadecimale(t.prima) + " dopo=" + Esadecimale(t.dopo) +
+           " segue=" + (t.segue ? "1" : "0");
 }
 
 std::optional<TramaDelCambio> TramaDaTesto(const std::string& riga) {
@@ -126,7 +150,8 @@ std::optional<TramaDelCambio> TramaDaTesto(const std::string& riga) {
     std::string campo;
     std::optional<GenereParte> genere;
     std::optional<uint16_t> indice, pezzo;
-    std::optional<std::string> prima;
+    std::optional<std::string> prima, dopo;
+    std::optional<bool> segue;
     while (campi >> campo) {
         const size_t uguale = campo.find('=');
         if (uguale == std::string::npos) return std::nullopt;
@@ -141,12 +166,17 @@ std::optional<TramaDelCambio> TramaDaTesto(const std::string& riga) {
             if (!(pezzo = Numero(valore))) return std::nullopt;
         } else if (chiave == "prima" && !prima) {
             if (!(prima = DaEsadecimale(valore))) return std::nullopt;
+        } else if (chiave == "dopo" && !dopo) {
+            if (!(dopo = DaEsadecimale(valore))) return std::nullopt;
+        } else if (chiave == "segue" && !segue && (valore == "0" || valore == "1")) {
+            segue = valore == "1";
         } else {
             return std::nullopt;
         }
     }
-    if (!genere || !indice || !pezzo || !prima) return std::nullopt;
-    const TramaDelCambio t{*genere, *indice, *pezzo, *prima};
+    // Both or neither of the two fields an earlier version did not write.
+    if (!genere || !indice || !pezzo || !prima || dopo.has_value() != segue.has_value()) return std::nullopt;
+    const TramaDelCambio t{*genere, *indice, *pezzo, *prima, dopo.value_or(std::string()), segue.value_or(false)};
     if (!TramaValida(t)) return std::nullopt;
     return t;
 }
@@ -185,6 +215,7 @@ Rilettura RileggiParte(const TramaDelCambio& t) {
         TabellaBlocchi[t.indice].Valori = copia.Valori;
         TabellaBlocchi[t.indice].UltimaRisposta = ModPipe::DatiRispostaPipe;
         l.comePrima = !t.prima.empty() && RiletturaConforme(t.indice, t.prima, ModPipe::DatiRispostaPipe);
+        l.comeDopo = !t.dopo.empty() && RiletturaConforme(t.indice, t.dopo, ModPipe::DatiRispostaPipe);
         return l;
     }
     case GenereParte::PezzoMappa: l.esito = RileggiPezzoMappa(t.indice, t.pezzo, letti); break;
@@ -194,10 +225,37 @@ Rilettura RileggiParte(const TramaDelCambio& t) {
     case GenereParte::Azzeramento: l.esito = RileggiTabellaAcquisizione(t.indice, letti); return l;
     }
     l.comePrima = l.esito == Esito::Fatta && !t.prima.empty() && letti == t.prima;
+    l.comeDopo = l.esito == Esito::Fatta && !t.dopo.empty() && letti == t.dopo;
     return l;
 }
 
-EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame) {
+namespace {
+
+// Each part read back into memory and judged: NonRiletto when a read failed;
+// Misto when a part is not as before (a handshake's part never is; `resta`
+// says whether one that can be written back is among them); put back
+// otherwise, a clear told apart.
+EsitoCambio Giudica(const std::vector<TramaDelCambio>& parti, bool* resta = nullptr) {
+    bool riletto = true, comePrima = true, azzerate = false;
+    if (resta) *resta = false;
+    for (const TramaDelCambio& p : parti) {
+        const Rilettura l = RileggiParte(p);
+        if (l.esito != Esito::Fatta) riletto = false;
+        if (p.genere == GenereParte::Azzeramento) {
+            azzerate = true;
+        } else if (!l.comePrima) {
+            comePrima = false;
+            if (resta && ConImmagini(p)) *resta = true;
+        }
+    }
+    if (!riletto) return EsitoCambio::NonRiletto;
+    if (!comePrima) return EsitoCambio::Misto;
+    return azzerate ? EsitoCambio::RipristinatoTranneAzzerate : EsitoCambio::Ripristinato;
+}
+
+} // namespace
+
+EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame, bool* resta) {
     // Newest first; once one write back fails (or a part cannot be written
     // back) the line is not to be trusted with the rest.
     for (auto t = trame.rbegin(); t != trame.rend(); ++t) {
@@ -209,20 +267,68 @@ EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame) {
     // the ECU holds what it held before (a reply lost on the line leaves the
     // write carried out). A part is as before when it holds what its first
     // frame of the change overwrote.
-    std::vector<const TramaDelCambio*> parti;
-    for (const TramaDelCambio& t : trame)
-        if (std::none_of(parti.begin(), parti.end(), [&t](const TramaDelCambio* p) { return p->StessaParte(t); }))
-            parti.push_back(&t);
-    bool riletto = true, comePrima = true, azzerate = false;
-    for (const TramaDelCambio* p : parti) {
-        const Rilettura l = RileggiParte(*p);
-        if (l.esito != Esito::Fatta) riletto = false;
-        if (p->genere == GenereParte::Azzeramento) azzerate = true;
-        else if (!l.comePrima) comePrima = false;
+    const EsitoCambio esito = Giudica(Parti(trame), resta);
+    if (resta && esito == EsitoCambio::NonRiletto) *resta = true;
+    return esito;
+}
+
+RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& trame, bool interoPossibile) {
+    RipristinoDaRegistro r;
+    if (trame.empty()) {
+        r.esito = EsitoCambio::Ripristinato;
+        return r;
     }
-    if (!riletto) return EsitoCambio::NonRiletto;
-    if (!comePrima) return EsitoCambio::Misto;
-    return azzerate ? EsitoCambio::RipristinatoTranneAzzerate : EsitoCambio::Ripristinato;
+    const std::vector<TramaDelCambio> parti = Parti(trame);
+    // Every part read before anything is written: one not read leaves
+    // nothing known to judge by, and nothing is written.
+    std::vector<Rilettura> lette;
+    for (const TramaDelCambio& p : parti) {
+        lette.push_back(RileggiParte(p));
+        if (lette.back().esito != Esito::Fatta) {
+            r.daRitentare = true;
+            return r;
+        }
+    }
+    // Whole: the last frame went out and every part that can be judged holds
+    // what the change wrote (a part written with the bytes it held counts
+    // either way).
+    bool intero = interoPossibile && !trame.back().segue;
+    bool giudicabili = false;
+    std::vector<TramaDelCambio> giudicate;
+    for (size_t i = 0; i < parti.size(); ++i) {
+        const TramaDelCambio& p = parti[i];
+        if (p.genere == GenereParte::Azzeramento) {
+            giudicate.push_back(p);
+            continue;
+        }
+        // A handshake's part: read only, its state the ECU's own.
+        if (!ConImmagini(p)) {
+            giudicate.push_back(p);
+            continue;
+        }
+        giudicabili = true;
+        const Rilettura& l = lette[i];
+        // An earlier version's record knows no after-image: what is not as
+        // before is taken as the change's.
+        const bool delCambio = p.dopo.empty() ? !l.comePrima : l.comeDopo;
+        // Found whole only by what the change is known to have written.
+        if (!delCambio || p.dopo.empty()) intero = false;
+        if (delCambio && !l.comePrima) giudicate.push_back(p);
+        else if (!l.comePrima) r.estranee = true;
+    }
+    if (intero && giudicabili) {
+        r.esito = EsitoCambio::TrovatoIntero;
+        return r;
+    }
+    // Newest first; once one write back fails the line is not to be trusted
+    // with the rest. The parts written back, the clears and the handshakes'
+    // parts are read again and judged; a part left as foreign is not.
+    for (auto p = giudicate.rbegin(); p != giudicate.rend(); ++p)
+        if (ConImmagini(*p) && RiscriviPrima(*p) != Esito::Fatta) break;
+    bool resta = false;
+    r.esito = Giudica(giudicate, &resta);
+    r.daRitentare = r.esito == EsitoCambio::NonRiletto || resta;
+    return r;
 }
 
 } // namespace ModBlck

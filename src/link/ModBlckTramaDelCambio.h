@@ -1,13 +1,13 @@
 #pragma once
-// A frame of a change described as data: which part of the ECU it writes and
-// the bytes it overwrote there. Everything else is derived from that by one
-// function per kind of part: the frame that writes the part, the frame that
-// writes it back, and the read that takes the part back into memory and says
-// whether it holds what it held before. The same functions put back a change
-// cut while it is made and one found in a record at a later connect; none
-// needs a change being made. The text form is one line of key=value fields
-// (`genere=pezzo-mappa indice=0 pezzo=2 prima=0A0B...`), numbers in decimal,
-// bytes in hex.
+// A frame of a change described as data: which part of the ECU it writes,
+// the bytes it overwrote there and the bytes it wrote. Everything else is
+// derived from that by one function per kind of part: the frame that writes
+// the part, the frame that writes it back, and the read that takes the part
+// back into memory and says which of the two it holds. The same functions put
+// back a change cut while it is made and one found in a record at a later
+// connect; none needs a change being made. The text form is one line of
+// key=value fields (`genere=pezzo-mappa indice=0 pezzo=2 prima=0A0B...
+// dopo=0A0C... segue=1`), numbers in decimal, bytes in hex.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,6 +44,14 @@ struct TramaDelCambio {
     // written back (a clear, the data a handshake changed): never taken as
     // put back.
     std::string prima;
+    // What the frame wrote (`ScriviTramaDelCambio` fills it from the data it
+    // sends). Empty: not known (a clear, a handshake, a record an earlier
+    // version of the program wrote).
+    std::string dopo = {};
+    // The writer sends more frames of the change after this one: a change
+    // whose newest frame says so was cut before its end, however whole its
+    // frames so far are.
+    bool segue = false;
 
     bool operator==(const TramaDelCambio&) const = default;
     // Whether both write the same part of the ECU (`prima` aside).
@@ -53,11 +61,13 @@ struct TramaDelCambio {
 };
 
 // The kinds of part in order, and whether a description names a part that
-// exists, with `prima` empty or as long as the part (blocks by SetCom.ini's
-// layout).
+// exists, with `prima` and `dopo` each empty or as long as the part (blocks
+// by SetCom.ini's layout).
 bool TramaValida(const TramaDelCambio& t);
 
-// One line, and back; nullopt for a line that does not describe a valid frame.
+// One line, and back; nullopt for a line that does not describe a valid frame
+// (a line without `dopo` and `segue`, as earlier versions wrote, reads with
+// `dopo` empty).
 std::string TestoDellaTrama(const TramaDelCambio& t);
 std::optional<TramaDelCambio> TramaDaTesto(const std::string& riga);
 
@@ -78,6 +88,8 @@ struct Rilettura {
     // Read, and holding `prima` again (leaving aside the values the ECU keeps
     // up itself). Never true for `prima` empty.
     bool comePrima = false;
+    // Read, and holding `dopo` (the same way). Never true for `dopo` empty.
+    bool comeDopo = false;
 };
 Rilettura RileggiParte(const TramaDelCambio& t);
 
@@ -102,6 +114,9 @@ enum class EsitoCambio {
     Misto,
     // A later frame failed and what the ECU holds could not be read back.
     NonRiletto,
+    // Found at a later connect: every part holds what the change wrote and
+    // its last frame was written, so the change went in whole and is kept.
+    TrovatoIntero,
 };
 
 // Puts back frames written, `trame` oldest first: each written back newest
@@ -110,6 +125,36 @@ enum class EsitoCambio {
 // part read back once, oldest first, and judged by what was read, not by what
 // the writes back answered. A clear is neither written back nor judged. The
 // live change uses it when a frame fails; a record uses it at a later connect.
-EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame);
+// `resta`, when given: whether a part that can be written back still does not
+// hold what it held before, or a part could not be read back (a later try may
+// put it back; a part left mixed only by a handshake cannot be).
+EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame, bool* resta = nullptr);
+
+// A change found in a record at a later connect, put back as a database's log
+// is replayed: nothing is written before every part has been read. Each part
+// (its first frame's `prima`, its last frame's `dopo`) is read, then
+// - one holding what the change wrote is written back (newest first), read
+//   back and judged as `RiportaIndietro` judges;
+// - one holding what it held before needs nothing;
+// - one holding neither was changed since by other means, or this is another
+//   ECU: nothing is written over it (`estranee`);
+// - when every part holds what the change wrote and the change's last frame
+//   went out (no frame said more follow, and `interoPossibile`), the change
+//   went in whole: nothing is written (`TrovatoIntero`).
+// A part whose `dopo` is not known (an earlier version's record) counts as
+// holding the change when it does not hold `prima`. A clear is read, never
+// written back; a handshake's part is read only, and leaves the change mixed
+// unless it was found whole. A read that fails before anything is written
+// ends it with nothing written (`NonRiletto`).
+struct RipristinoDaRegistro {
+    EsitoCambio esito = EsitoCambio::NonRiletto;
+    // A part held neither image and was left as it is.
+    bool estranee = false;
+    // A part that can be written back may still hold what the change wrote,
+    // or a part could not be read: its record waits for a later try. A part
+    // left mixed only by a handshake cannot be put back by any try.
+    bool daRitentare = false;
+};
+RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& trame, bool interoPossibile);
 
 } // namespace ModBlck

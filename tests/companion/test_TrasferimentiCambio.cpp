@@ -83,16 +83,38 @@ protected:
         b3.Valori.at(4) = (b3.Valori.at(4) + 3) & 0xFF;
         ModBlck::CodificaBlocco(trame[0].second, b3);
         if (conAzzeramento) trame.push_back({{GenereParte::Azzeramento, 1, 0, {}}, {}});
-        std::vector<TramaDelCambio> scritte;
-        for (const auto& [t, dati] : trame) {
-            EXPECT_EQ(ModBlck::ScriviTramaDelCambio(t, dati, false), Esito::Fatta) << ModBlck::TestoDellaTrama(t);
-            // As a record keeps it, and reads it back.
-            const auto letta = ModBlck::TramaDaTesto(ModBlck::TestoDellaTrama(t));
-            EXPECT_TRUE(letta);
-            if (letta) scritte.push_back(*letta);
+        // Each frame as a record hears it, through its text form.
+        struct Registro : ModBlck::OsservatoreCambio {
+            std::vector<TramaDelCambio> trame;
+            bool PrimaDellaTrama(const ModBlck::CambioInTrame&, const TramaDelCambio& t) override {
+                const auto letta = ModBlck::TramaDaTesto(ModBlck::TestoDellaTrama(t));
+                EXPECT_TRUE(letta) << ModBlck::TestoDellaTrama(t);
+                if (letta) trame.push_back(*letta);
+                return true;
+            }
+        } registro;
+        ModBlck::ImpostaOsservatoreCambio(&registro);
+        {
+            ModBlck::CambioInTrame cambio(17);
+            for (size_t k = 0; k < trame.size(); ++k)
+                EXPECT_EQ(ModBlck::ScriviTramaDelCambio(trame[k].first, trame[k].second, k + 1 < trame.size()),
+                          Esito::Fatta)
+                    << ModBlck::TestoDellaTrama(trame[k].first);
         }
+        ModBlck::ImpostaOsservatoreCambio(nullptr);
         Giornale();
-        return scritte;
+        return registro.trame;
+    }
+    // Part `t` written by other means (no change being made), with `dati`.
+    void ScriviFuori(const TramaDelCambio& t, const std::string& dati) {
+        EXPECT_EQ(ModBlck::ScriviTramaDelCambio(t, dati, false), Esito::Fatta);
+        Giornale();
+    }
+    // The commands the ECU got since the journal was last read.
+    std::vector<uint8_t> Comandi() {
+        std::vector<uint8_t> c;
+        for (const auto& p : Trame(Giornale())) c.push_back(p.Comando());
+        return c;
     }
     // Map 0 as the ECU holds it, in memory too, and an edit of it touching chunks 1, 2 and 5.
     void MappaConTrePezziCambiati(PaginaMappa& ecu, TabellaSoglie& tab, PaginaMappa& nuova) {
@@ -201,13 +223,15 @@ TEST_F(TrasferimentiCambio, IlRegistroSenteOgniTramaPrimaCheParta) {
         EXPECT_TRUE(registro.finiti.empty());
     }
     ModBlck::ImpostaOsservatoreCambio(nullptr);
-    const std::string immagine = ModBlck::ImmagineMappa(ecu);
+    const std::string immagine = ModBlck::ImmagineMappa(ecu), scritta = ModBlck::ImmagineMappa(nuova);
     ASSERT_EQ(registro.sentite.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         const size_t pezzo = std::vector<size_t>{0, 1, 4}[i];
+        const size_t n = ModBlck::LunghezzaPezzoMappa(pezzo);
+        // What it overwrote, what it writes, and whether more chunks follow.
         EXPECT_EQ(registro.sentite[i],
                   ModBlck::TestoDellaTrama({GenereParte::PezzoMappa, 0, static_cast<uint16_t>(pezzo),
-                                            immagine.substr(110 * pezzo, ModBlck::LunghezzaPezzoMappa(pezzo))}));
+                                            immagine.substr(110 * pezzo, n), scritta.substr(110 * pezzo, n), i < 2}));
         EXPECT_EQ(registro.giaScritte[i], i);
         EXPECT_FALSE(registro.giaPartita[i]) << "told before the frame went out";
     }
@@ -244,4 +268,95 @@ TEST_F(TrasferimentiCambio, UnaTramaCheIlRegistroNonGuardaNonParte) {
     PaginaMappa dopo{};
     ASSERT_EQ(ModBlck::LeggiMappaEcu(dopo, tab), Esito::Fatta);
     EXPECT_EQ(dopo, ecu);
+}
+
+// A record put back at a later connect reads every part before it writes
+// any, and writes back only a part that still holds what the change wrote:
+// a part as before needs nothing, a part changed since by other means (or on
+// another ECU) is left and told, a change the ECU holds whole is kept; a
+// part not read, or a write back refused, keeps the record for a later try.
+TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
+    using ModBlck::EsitoCambio;
+    const StatoParti prima = Ecu();
+    const std::vector<TramaDelCambio> trame = ScriviTutte(prima, false);
+    const StatoParti scritto = Ecu();
+    // Indices in `trame`: 0 block 3, 1 map chunk, 2 vector half, 3 thresholds, 4 result table.
+    const auto fuori = [&](size_t k, const std::string& dati) { ScriviFuori(trame[k], dati); };
+    const auto comeScritto = [&] {
+        for (size_t k = 0; k < trame.size(); ++k) fuori(k, trame[k].dopo);
+    };
+    struct Caso {
+        const char* nome;
+        // The ECU before the restore, from every part as the change wrote it.
+        std::function<void()> prepara;
+        bool interoPossibile;
+        EsitoCambio esito;
+        bool estranee, daRitentare;
+        // What the ECU holds afterwards.
+        std::function<StatoParti()> atteso;
+    } casi[] = {
+        {"every part as written: kept whole", [] {}, true, EsitoCambio::TrovatoIntero, false, false,
+         [&] { return scritto; }},
+        {"the same in a record of a change known cut: put back", [] {}, false, EsitoCambio::Ripristinato, false, false,
+         [&] { return prima; }},
+        {"two parts as before (never sent): only the rest written back",
+         [&] {
+             fuori(3, prima.soglie);
+             fuori(4, prima.risultato);
+         },
+         true, EsitoCambio::Ripristinato, false, false, [&] { return prima; }},
+        {"the thresholds changed since: left, the rest put back",
+         [&] { fuori(3, std::string(16, '\x33')); }, true,
+         EsitoCambio::Ripristinato, true, false,
+         [&] {
+             StatoParti s = prima;
+             s.soglie = std::string(16, '\x33');
+             return s;
+         }},
+        {"every read refused: nothing written, tried again later", [&] { Manopola(21, 100); }, true,
+         EsitoCambio::NonRiletto, false, true, [&] { return scritto; }},
+        {"the first write back refused: mixed, tried again later",
+         [&] {
+             fuori(4, prima.risultato);
+             Manopola(11, 0xFB | 0 << 8 | 1 << 16);
+         },
+         true, EsitoCambio::Misto, false, true,
+         [&] {
+             StatoParti s = scritto;
+             s.risultato = prima.risultato;
+             return s;
+         }},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        comeScritto();
+        c.prepara();
+        Giornale();
+        const ModBlck::RipristinoDaRegistro r = ModBlck::RiportaIndietroLetto(trame, c.interoPossibile);
+        const std::vector<uint8_t> comandi = Comandi();
+        Manopola(21, 0);
+        Manopola(11, 0);
+        ModMain::NonLette = {};
+        EXPECT_EQ(r.esito, c.esito);
+        EXPECT_EQ(r.estranee, c.estranee);
+        EXPECT_EQ(r.daRitentare, c.daRitentare);
+        // The five parts read before anything is written.
+        const auto scrittura = std::find_if(comandi.begin(), comandi.end(), [](uint8_t k) {
+            return k == CMD_WRITE_BLK3 || k == CMD_WRITE_MAP || k == CMD_WRITE_VET_TINJ || k == CMD_WRITE_SOGLIE ||
+                   k == CMD_WRITE_TRISULT;
+        });
+        if (c.esito != EsitoCambio::NonRiletto) EXPECT_GE(scrittura - comandi.begin(), 5);
+        if (c.esito == EsitoCambio::TrovatoIntero || c.esito == EsitoCambio::NonRiletto)
+            EXPECT_EQ(scrittura, comandi.end()) << "nothing written";
+        if (c.estranee)
+            EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_SOGLIE), 0) << "nothing over a part changed since";
+        EXPECT_EQ(Ecu(), c.atteso());
+    }
+    // A record an earlier version wrote knows no after-image: what is not as
+    // before is written back.
+    comeScritto();
+    std::vector<TramaDelCambio> senzaDopo = trame;
+    for (TramaDelCambio& t : senzaDopo) t.dopo.clear();
+    EXPECT_EQ(ModBlck::RiportaIndietroLetto(senzaDopo, true).esito, EsitoCambio::Ripristinato);
+    EXPECT_EQ(Ecu(), prima);
 }

@@ -2,11 +2,14 @@
 // What the ECU on a test's serial line holds between two starts of the
 // program: read whole by a companion of the test's own, with the program's
 // read functions, while no start runs.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/ModBlckSetCom.h"
 #include "e2e/ImmagineCentralina.h"
 #include "link/ComandiPipe.h"
+#include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
@@ -15,7 +18,9 @@
 
 namespace CentralinaTraGliAvvii {
 
-inline ImmagineCentralina::Immagine Leggi(const SupportoTest::CartellaBase& base) {
+// Runs `lavoro` on the line through a companion of the test's own, memory
+// as the program's read functions leave it put back afterwards.
+inline void SullaLinea(const SupportoTest::CartellaBase& base, const std::function<void()>& lavoro) {
     SupportoTest::Ripristino r(TabellaBlocchi, ModBlck::AttesaPipe, ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa,
                                ModBlck::TipoPorta, ModBlck::ElencoFirmwareTipo1, ModBlck::NumeriFirmwareTipo1,
                                ModBlck::ElencoFirmwareAltri, ModBlck::NumeriFirmwareAltri, ModBlck::LineaInPasso,
@@ -23,16 +28,34 @@ inline ImmagineCentralina::Immagine Leggi(const SupportoTest::CartellaBase& base
                                ModPipe::ModoLinea);
     ModBlck::LeggiSetCom(base.File("bin/SetCom.ini"));
     ModMain::StatoConnessione = STATO_RICERCA;
-    ImmagineCentralina::Immagine i;
     EXPECT_TRUE(ModPipe::AvviaProcessoCom(base.File("bin")));
     std::string risposta;
     EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, risposta),
               ModPipe::EsitoTransazione::Fatta);
-    bool ok = false;
-    i = ImmagineCentralina::LeggiSuLinea(ok);
-    EXPECT_TRUE(ok) << "the ECU could not be read whole between two starts";
+    lavoro();
     ModPipe::TerminaProcessoCom();
+}
+
+inline ImmagineCentralina::Immagine Leggi(const SupportoTest::CartellaBase& base) {
+    ImmagineCentralina::Immagine i;
+    SullaLinea(base, [&i] {
+        bool ok = false;
+        i = ImmagineCentralina::LeggiSuLinea(ok);
+        EXPECT_TRUE(ok) << "the ECU could not be read whole between two starts";
+    });
     return i;
+}
+
+// Block n changed on the ECU by other means than the program: read, `cambia`
+// applied to its values, sent with its write command.
+inline void CambiaBlocco(const SupportoTest::CartellaBase& base, size_t n, uint8_t comando,
+                         const std::function<void(std::vector<int32_t>&)>& cambia) {
+    SullaLinea(base, [&] {
+        BloccoParametri b = TabellaBlocchi.at(n);
+        ASSERT_EQ(ModBlck::LeggiBloccoEcu(n, b, false), ModPipe::EsitoTransazione::Fatta);
+        cambia(b.Valori);
+        EXPECT_EQ(ModBlck::InviaTramaEcu(ModBlck::TramaDiBlocco(b, comando)), ModPipe::EsitoTransazione::Fatta);
+    });
 }
 
 } // namespace CentralinaTraGliAvvii

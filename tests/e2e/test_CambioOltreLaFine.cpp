@@ -68,9 +68,24 @@ const char* const VarFine = "MONDARO_CAMBIO_FINE";
 const char* const VarBase = "MONDARO_CAMBIO_BASE";
 
 // Entries the cases compose the boxes from, written out by each start.
-constexpr int16_t VociScritte[] = {882, 990, 1050, 1051, 1052, 1053, 1054, 1055, 1056, 1058, 1063, 1066, 1067};
+constexpr int16_t VociScritte[] = {882,  990,  1050, 1051, 1052, 1053, 1054, 1055, 1056, 1058,
+                                   1063, 1066, 1067, 1074, 1075, 1076, 1077, 1078, 1079, 1085};
 
 using ProcessoFiglio::Annota;
+
+// Makes folder `cartella` immutable (or not again), where the file system
+// can: nothing in it can then be written, renamed or removed.
+bool Immutabile(const std::string& cartella, bool si) {
+    const int fd = ::open(cartella.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int attributi = 0;
+    ::ioctl(fd, FS_IOC_GETFLAGS, &attributi);
+    if (si) attributi |= FS_IMMUTABLE_FL;
+    else attributi &= ~FS_IMMUTABLE_FL;
+    const bool fatto = ::ioctl(fd, FS_IOC_SETFLAGS, &attributi) == 0;
+    ::close(fd);
+    return fatto;
+}
 
 // The change's record, and the start's end (`fine`) once the change's first
 // frame is answered and its second not yet sent: the ECU refuses or drops
@@ -121,7 +136,18 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
     enum class Fase { Connessione, Pagina, Scrittura, Scritta, Chiusa } fase = Fase::Connessione;
     int tickPagina = 0;
     FineTraLeTrame tra;
-    if (!fine.empty()) {
+    if (fine == "blocca") {
+        // The record's folder made immutable as the second frame reaches the
+        // observer: the first frame is in the ECU, the second's record cannot
+        // be written.
+        tra.allaTrama = [&, n = 0]() mutable {
+            if (fase == Fase::Scrittura) {
+                fase = Fase::Scritta;
+                Annota("SCRIVE");
+            }
+            if (++n == 2) Annota(Immutabile(std::string(std::getenv(VarBase)) + "/Tune", true) ? "BLOCCATA" : "NON BLOCCATA");
+        };
+    } else if (!fine.empty()) {
         tra.fine = [&] {
             fase = Fase::Scritta;
             Annota("SCRIVE");
@@ -299,6 +325,17 @@ protected:
     // (correct the map, make the change again) beside an ending program.
     static std::string BoxTenuto(const Avvio& a, int16_t causa) { return a.voci.at(causa) + " " + a.voci.at(1056); }
 
+    // The ECU holds the whole change and keeps it, no record is left, and
+    // the start said so in the one box of the change found whole.
+    void TrovatoIntero(const Cambio& c, const Immagine& cambiata) {
+        const Avvio avvio = Esegui("avvio");
+        ASSERT_EQ(avvio.voci.size(), std::size(VociScritte)) << avvio.testo;
+        EXPECT_EQ(avvio.caselle, std::vector<std::string>{BoxRipristino(avvio, c, 1074)}) << avvio.testo;
+        EXPECT_TRUE(avvio.finito) << avvio.testo;
+        EXPECT_EQ(Registri(), std::vector<std::string>{});
+        EXPECT_EQ(DifferenzeScritte(cambiata, CentralinaTraGliAvvii::Leggi(base)), "");
+    }
+
     // The ECU holds what it held before the change, no record is left, and
     // the start said so in the one box of the change put back.
     void Ripristinato(const Cambio& c, const Immagine& prima) {
@@ -337,7 +374,9 @@ class UccisoDopoUnaTrama : public Banco, public ::testing::WithParamInterface<Tr
 // Killed once frame k has reached the ECU and the ECU has answered it (the
 // ECU goes silent right after that reply, so that no later frame reaches
 // it): the ECU holds the change's first k frames, and the next start's
-// connect puts them back.
+// connect puts them back. Killed after the last frame (its check read lost),
+// the ECU holds the whole change: the next start reads it, keeps it and
+// says so, writing nothing.
 TEST_P(UccisoDopoUnaTrama, IlProssimoAvvioLoRiportaIndietro) {
     const Cambio& c = GetParam().cambio;
     const size_t k = GetParam().k;
@@ -355,6 +394,12 @@ TEST_P(UccisoDopoUnaTrama, IlProssimoAvvioLoRiportaIndietro) {
     const Immagine tagliata = CentralinaTraGliAvvii::Leggi(base);
     EXPECT_NE(DifferenzeScritte(prima, tagliata), "") << "the change never reached the ECU";
     ASSERT_EQ(Registri().size(), 1u) << ucciso.testo;
+    if (k == c.comandi.size()) {
+        const int32_t scritte = relay->Passate(comando);
+        ASSERT_NO_FATAL_FAILURE(TrovatoIntero(c, tagliata));
+        EXPECT_EQ(relay->Passate(comando), scritte) << "a change found whole is written over";
+        return;
+    }
     ASSERT_NO_FATAL_FAILURE(Ripristinato(c, prima));
 }
 
@@ -487,20 +532,82 @@ TEST_F(RegistroCambio, IlRegistroAttendeLaSuaCentralina) {
     EXPECT_FALSE(std::filesystem::exists(percorso));
 }
 
+// Killed after the temperature's first frame (block 3); then a setting of
+// block 3 the change did not touch moved by other means. The next start
+// finds block 3 holding neither what it held nor what the change wrote:
+// nothing is written over it, the box says so, and the record goes.
+TEST_F(RegistroCambio, UnaParteCambiataDopoNonSiSovrascrive) {
+    const int32_t dopo = relay->Passate(CMD_WRITE_BLK3) + 1;
+    relay->SpegniDopo(CMD_WRITE_BLK3, 1);
+    const Avvio ucciso = Esegui(Temperatura.ruolo, "", [&] { return relay->Passate(CMD_WRITE_BLK3) >= dopo; });
+    relay->spenta = false;
+    ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
+    ASSERT_EQ(Registri().size(), 1u) << ucciso.testo;
+    CentralinaTraGliAvvii::CambiaBlocco(base, 3, CMD_WRITE_BLK3,
+                                        [](std::vector<int32_t>& v) { v.at(4) = (v.at(4) + 3) & 0xFF; });
+    const Immagine cambiata = CentralinaTraGliAvvii::Leggi(base);
+    const int32_t scritte = relay->Passate(CMD_WRITE_BLK3);
+    const Avvio avvio = Esegui("avvio");
+    ASSERT_EQ(avvio.voci.size(), std::size(VociScritte)) << avvio.testo;
+    EXPECT_EQ(avvio.caselle,
+              std::vector<std::string>{BoxRipristino(avvio, Temperatura, 1075) + " " + avvio.voci.at(1079)})
+        << avvio.testo;
+    EXPECT_EQ(relay->Passate(CMD_WRITE_BLK3), scritte) << "written over a part changed since";
+    EXPECT_EQ(DifferenzeScritte(cambiata, CentralinaTraGliAvvii::Leggi(base)), "");
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
+}
+
+// Killed after the map's second chunk; the next start's write back refused
+// by the ECU: nothing put back, the box says the next connect tries again,
+// and the record stays as it was. The start after that puts the change back.
+TEST_F(RegistroCambio, UnRipristinoNonRiuscitoTieneIlRegistro) {
+    const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
+    const int32_t dopo = relay->Passate(CMD_WRITE_MAP) + 2;
+    relay->SpegniDopo(CMD_WRITE_MAP, 2);
+    const Avvio ucciso = Esegui(Mappa.ruolo, "", [&] { return relay->Passate(CMD_WRITE_MAP) >= dopo; });
+    relay->spenta = false;
+    ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
+    const auto registri = Registri();
+    ASSERT_EQ(registri.size(), 1u) << ucciso.testo;
+    const std::string registro = SupportoTest::LeggiFile(registri[0]);
+    const Immagine tagliata = CentralinaTraGliAvvii::Leggi(base);
+    ecu->RifiutaScritture(0xFD);
+    const Avvio rifiutato = Esegui("avvio");
+    ecu->RifiutaScritture(0);
+    ASSERT_EQ(rifiutato.voci.size(), std::size(VociScritte)) << rifiutato.testo;
+    EXPECT_EQ(rifiutato.caselle, std::vector<std::string>{BoxRipristino(rifiutato, Mappa, 1076)}) << rifiutato.testo;
+    EXPECT_EQ(DifferenzeScritte(tagliata, CentralinaTraGliAvvii::Leggi(base)), "");
+    EXPECT_EQ(Registri(), registri);
+    EXPECT_EQ(SupportoTest::LeggiFile(registri[0]), registro);
+    ASSERT_NO_FATAL_FAILURE(Ripristinato(Mappa, prima));
+}
+
+// The record's folder made immutable once the change's first frame is in
+// the ECU: the second frame is not sent, the first is put back, and one box
+// shows once it is, naming the folder and what the ECU holds; no box stands
+// while the ECU holds part of the change.
+TEST_F(RegistroCambio, RegistroNonScrittoDopoLaPrimaTrama) {
+    const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
+    const Avvio a = Esegui(Temperatura.ruolo, "blocca");
+    const bool bloccata = a.testo.find("\nBLOCCATA") != std::string::npos;
+    Immutabile(base.File("Tune"), false);
+    if (!bloccata) GTEST_SKIP() << "this file system cannot make a folder immutable";
+    ASSERT_TRUE(a.scritto) << a.testo;
+    EXPECT_TRUE(a.finito) << a.testo;
+    ASSERT_EQ(a.voci.size(), std::size(VociScritte)) << a.testo;
+    EXPECT_EQ(a.caselle, std::vector<std::string>{a.voci.at(1077) + "|" + base.File("Tune") + "||" + a.voci.at(1052)})
+        << a.testo;
+    EXPECT_EQ(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "");
+}
+
 // The record's folder cannot be written (made immutable, where the file
 // system can): the change's first frame is not sent, the one box names the
 // folder, the ECU holds what it held and no record is left.
 TEST_F(RegistroCambio, SenzaIlRegistroNessunaTramaParte) {
     const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
-    const int fd = ::open(base.File("Tune").c_str(), O_RDONLY | O_DIRECTORY);
-    int attributi = 0;
-    ::ioctl(fd, FS_IOC_GETFLAGS, &attributi);
-    attributi |= FS_IMMUTABLE_FL;
-    const bool bloccata = ::ioctl(fd, FS_IOC_SETFLAGS, &attributi) == 0;
+    const bool bloccata = Immutabile(base.File("Tune"), true);
     const Avvio a = bloccata ? Esegui(Temperatura.ruolo) : Avvio{};
-    attributi &= ~FS_IMMUTABLE_FL;
-    ::ioctl(fd, FS_IOC_SETFLAGS, &attributi);
-    ::close(fd);
+    Immutabile(base.File("Tune"), false);
     if (!bloccata) GTEST_SKIP() << "this file system cannot make a folder immutable";
     ASSERT_TRUE(a.scritto) << a.testo;
     EXPECT_TRUE(a.finito) << a.testo;

@@ -1,9 +1,9 @@
 // The record of a change of several frames, the parts it needs no ECU for:
 // its lines give back the change whole and refuse what does not describe
 // one, and the record the change mechanism's hook keeps reaches the disk
-// before a frame it has not guarded yet, once for a whole map page, and goes
-// when the change ends whole; a record that names another ECU is not taken
-// for the connected one's.
+// before a frame it has not guarded yet, goes when the change ends whole and
+// stays, marked cut, when a part may still hold what it wrote; a record that
+// names another ECU is not taken for the connected one's.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,9 +38,11 @@ TramaDelCambio Pezzo(int k, size_t pezzo) {
 }
 
 TEST(RegistroCambio, LeRigheRidannoIlCambioERifiutanoIlResto) {
-    ModMain::CambioRegistrato c{REQ_WRITE_MAP0_LINE, {{GenereParte::Soglie, 0, 0, std::string(16, '\x05')},
-                                                     {GenereParte::PezzoMappa, 2, 4, std::string(112, '\xFE')},
-                                                     {GenereParte::Azzeramento, 1, 0, {}}}};
+    ModMain::CambioRegistrato c{REQ_WRITE_MAP0_LINE,
+                                {{GenereParte::Soglie, 0, 0, std::string(16, '\x05'), std::string(16, '\x06'), true},
+                                 {GenereParte::PezzoMappa, 2, 4, std::string(112, '\xFE'), {}, false},
+                                 {GenereParte::Azzeramento, 1, 0, {}, {}, false}},
+                                true};
     std::map<std::string, std::string> valori;
     for (const auto& [k, v] : ModMain::RigheCambio(c)) {
         EXPECT_EQ(v.find('\n'), std::string::npos) << k;
@@ -58,7 +60,18 @@ TEST(RegistroCambio, LeRigheRidannoIlCambioERifiutanoIlResto) {
         {"a code that is no number", "CODICE", "1a"},
         {"a frame missing in between", "TRAMA_2", ""},
         {"a frame that describes no part", "TRAMA_1", "genere=soglie indice=0 pezzo=0 prima=00"},
+        {"what a frame wrote shorter than its part", "TRAMA_1",
+         "genere=soglie indice=0 pezzo=0 prima=" + std::string(32, '0') + " dopo=00 segue=0"},
+        {"what a frame wrote without whether more follow", "TRAMA_1",
+         "genere=soglie indice=0 pezzo=0 prima=" + std::string(32, '0') + " dopo=" + std::string(32, '0')},
+        {"a cut mark that is no mark", "TAGLIATO", "2"},
     };
+    // A frame as an earlier version wrote it: nothing known of what it wrote.
+    auto v = valori;
+    v["TRAMA_1"] = "genere=soglie indice=0 pezzo=0 prima=" + std::string(32, '0');
+    const auto vecchia = ModMain::CambioDaValori(v);
+    ASSERT_TRUE(vecchia);
+    EXPECT_EQ(vecchia->trame[0], (TramaDelCambio{GenereParte::Soglie, 0, 0, std::string(16, '\0'), {}, false}));
     for (const Guasto& g : guasti) {
         SCOPED_TRACE(g.nome);
         auto v = valori;
@@ -105,30 +118,47 @@ protected:
     SupportoTest::Ripristino ripristino_{ModMain::PercorsoCambioInCorso, ModMain::PaginaEcu0};
 };
 
-// Before a map page's first chunk goes, one record guards every chunk of the
-// page (the others as the ECU holds them): the chunks after it write nothing
-// more. A frame the record does not hold yet is written into it first. The
-// change ended whole, the record goes, its removal synced.
-TEST_F(RegistroDelCambio, UnaPaginaUnaScritturaPrimaDelSuoPrimoPezzo) {
+// Before each frame it does not hold yet, the record is written whole with
+// the frames before it (what each overwrote and wrote) and synced; a frame
+// it already holds writes nothing. A change that ended whole removes it, its
+// removal synced; one whose write back found no ECU keeps it, marked cut,
+// for the next connect.
+TEST_F(RegistroDelCambio, ScrittoPrimaDiOgniTramaTenutoSeDaRitentare) {
     ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
-    ModBlck::CambioInTrame cambio(REQ_WRITE_MAP0);
-    std::vector<std::string> c = ChiamateFile([&] { registro.PrimaDellaTrama(cambio, Pezzo(0, 1)); });
-    EXPECT_TRUE(Sincronizzato(c));
-    EXPECT_EQ(Registrate(), (std::vector<TramaDelCambio>{Pezzo(0, 1), Pezzo(0, 0), Pezzo(0, 2), Pezzo(0, 3), Pezzo(0, 4)}));
-    for (const size_t pezzo : {2, 3, 4}) {
-        SCOPED_TRACE(pezzo);
-        EXPECT_EQ(ChiamateFile([&] { registro.PrimaDellaTrama(cambio, Pezzo(0, pezzo)); }), std::vector<std::string>{});
+    for (const bool ritentare : {false, true}) {
+        SCOPED_TRACE(ritentare);
+        TramaDelCambio p0 = Pezzo(0, 0), p1 = Pezzo(0, 1);
+        p0.dopo = std::string(p0.prima.size(), '\x11');
+        p0.segue = true;
+        p1.dopo = std::string(p1.prima.size(), '\x22');
+        {
+            ModBlck::CambioInTrame cambio(REQ_WRITE_MAP0);
+            EXPECT_TRUE(Sincronizzato(ChiamateFile([&] { EXPECT_TRUE(registro.PrimaDellaTrama(cambio, p0)); })));
+            EXPECT_EQ(Registrate(), std::vector<TramaDelCambio>{p0});
+            EXPECT_EQ(ChiamateFile([&] { registro.PrimaDellaTrama(cambio, p0); }), std::vector<std::string>{});
+            cambio.Scritta(p0);
+            EXPECT_TRUE(Sincronizzato(ChiamateFile([&] { registro.PrimaDellaTrama(cambio, p1); })));
+            EXPECT_EQ(Registrate(), (std::vector<TramaDelCambio>{p0, p1}));
+            cambio.Scritta(p1);
+            // With no ECU to answer, the write back of p0 and p1 fails.
+            if (ritentare) cambio.Fallito(ModBlck::EsitoPasso::SenzaRisposta);
+            EXPECT_EQ(cambio.DaRitentare(), ritentare);
+            const std::vector<std::string> c = ChiamateFile([&] { registro.CambioFinito(cambio); });
+            EXPECT_TRUE(Sincronizzato(c));
+            if (!ritentare) {
+                ASSERT_EQ(c.size(), 2u);
+                EXPECT_EQ(c[0].rfind("unlink ", 0), 0u);
+                EXPECT_EQ(Registri(), std::vector<std::string>{});
+            }
+        }
+        if (ritentare) {
+            const auto r = ModMain::LeggiFileRegistro(Registri().at(0), false);
+            const auto c = r ? ModMain::CambioDaValori(r->Valori) : std::nullopt;
+            ASSERT_TRUE(c);
+            EXPECT_TRUE(c->tagliato);
+            EXPECT_EQ(c->trame, (std::vector<TramaDelCambio>{p0, p1}));
+        }
     }
-    // The mechanism recorded no frame taken here: the record holds the table alone.
-    const TramaDelCambio soglie{GenereParte::Soglie, 0, 0, std::string(16, '\x01')};
-    EXPECT_TRUE(Sincronizzato(ChiamateFile([&] { registro.PrimaDellaTrama(cambio, soglie); })));
-    EXPECT_EQ(Registrate(), std::vector<TramaDelCambio>{soglie});
-
-    c = ChiamateFile([&] { registro.CambioFinito(cambio); });
-    ASSERT_EQ(c.size(), 2u);
-    EXPECT_EQ(c[0].rfind("unlink ", 0), 0u);
-    EXPECT_TRUE(Sincronizzato(c));
-    EXPECT_EQ(Registri(), std::vector<std::string>{});
 }
 
 // The record found under the connected ECU's name: its change when it names
