@@ -379,6 +379,24 @@ void ApplicaSequenza(bool anticipata) {
     if (blocco15 && blocco12) Passo(ScriviBlocco16());
 }
 
+// The axes every map page shows, as memory holds them.
+void CaricaAssi() {
+    auto& ui = Interfaccia();
+    for (int k = 0; k < 3; ++k) {
+        ui.FrmMatrix_CaricaAssiInMatrice(k);
+        ui.FRM_ZEBCarburazione_CaricaAssiInMatrice(k);
+    }
+}
+
+// The working axes drawn again from the vectors memory holds of the ECU
+// (unless this connection could not read them), and shown on every map page.
+void AssiDaiVettori() {
+    if (!ModMain::NonLette.Vettori)
+        Interfaccia().CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
+                                         ModMain::AsseTinjLavoro, true);
+    CaricaAssi();
+}
+
 // Runs the row of the code; false when the slot must keep a follow-up code.
 bool EseguiRiga(int32_t codice) {
     auto& ui = Interfaccia();
@@ -502,14 +520,12 @@ bool EseguiRiga(int32_t codice) {
                 ModBlck::VettoreTinj = ModBlck::VettoreTinjEcu;
             }
             Passo(EsitoPasso::Di(r), VoceBlocco);
-            if (!nonInviata && !ModMain::NonLette.Vettori)
-                ui.CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
-                                      ModMain::AsseTinjLavoro, true);
+            if (!nonInviata) {
+                AssiDaiVettori();
+                break;
+            }
         }
-        for (int k = 0; k < 3; ++k) {
-            ui.FrmMatrix_CaricaAssiInMatrice(k);
-            ui.FRM_ZEBCarburazione_CaricaAssiInMatrice(k);
-        }
+        CaricaAssi();
         break;
     case REQ_WRITE_MAP0_LINE:
         // Every chunk goes out: the page must be the ECU's everywhere else.
@@ -748,8 +764,12 @@ void CambioNonFinito() {
         if (modo.Impostato() == ModPipe::EsitoTransazione::Fatta)
             r = ModBlck::RiportaIndietroLetto(cambio.trame, !cambio.tagliato);
     }
-    // The page shown shows what the ECU now holds.
+    // The page shown shows what the ECU now holds; the maps' axes are drawn
+    // from the vectors read back.
     MDIFrm::RicaricaQuandoSlotLibero();
+    if (std::any_of(cambio.trame.begin(), cambio.trame.end(),
+                    [](const ModBlck::TramaDelCambio& t) { return t.genere == ModBlck::GenereParte::MezzoVettore; }))
+        AssiDaiVettori();
     // What cut it the box's head says: the program's end, or a cut earlier
     // in this run whose box said the record was kept.
     const int16_t voceTesta = ModMain::TenutoInQuestaEsecuzione(trovato.percorso) ? ModMain::VoceCambioTenutoPrima
@@ -830,7 +850,8 @@ void EseguiRichiesta() {
     // put back before anything else is written to it. The request was made
     // on what the page showed before that, so it is not carried out: the
     // restore's box says what the ECU now holds, and the page shows it.
-    if (!ModMain::RichiestaSenzaModifiche(codice) && ModMain::StatoConnessione == STATO_CONNESSO &&
+    const bool connessa = ModMain::StatoConnessione == STATO_ESECUZIONE || ModMain::StatoConnessione == STATO_CONNESSO;
+    if (!ModMain::RichiestaSenzaModifiche(codice) && connessa &&
         ModMain::RegistroCambioInAttesa()) {
         CambioNonFinito();
         ModMain::UltimaRichiestaRiuscita = false;

@@ -55,6 +55,21 @@ public:
         return {t};
     }
     static std::vector<std::string> Voce(int16_t v) { return Voce({v}); }
+    // The box of a change this run cut and kept, put back at a later connect
+    // or before the next change: its head, the change's name (`nome`), then
+    // what the ECU holds (`voci`).
+    static std::string Ripristinata(int16_t nome, std::initializer_list<int16_t> voci) {
+        return ModMain::VoceLingua(1085).toStdString() + "\r\n" + ModMain::VoceLingua(nome).toStdString() + "\r\n\r\n" +
+               Voce(voci).front();
+    }
+    // A connect asked, and the box of the change it puts back waited for:
+    // the connect's restore shows it after the link is connected again.
+    void RiconnettiFinoAlBox() {
+        ASSERT_NO_FATAL_FAILURE(this->Riconnetti());
+        ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return !Piattaforma::Copione::Messaggi().empty(); },
+                                            Lentezza::LimiteMs()));
+        ASSERT_NO_FATAL_FAILURE(this->Finisci());
+    }
     // The change `fai` made with the writes refused from frame k on, `volte`
     // of them (0: every one, the writing back included), and let end.
     template <class Fai> void Taglia(int k, uint8_t volte, Fai&& fai) {

@@ -42,27 +42,22 @@ using ScritturaTagliataComune::PrimaRigaSu;
 // The adapter pulled right after the change's first frames were answered,
 // plugged back once the program has given the change up: the writing back and
 // the reading back found no ECU, so one box says that what the ECU holds could
-// not be read, and to connect again; the connect that follows reads what the
-// ECU holds, part of the change, and the page shows that.
+// not be read and that its record is kept; the connect that follows finds
+// part of the change in the ECU and puts it back, with its box, and the page
+// shows the ECU as before.
 TEST_F(CambioTagliatoDallaLinea, AdattatoreStaccatoTraLeTrame) {
-    constexpr int16_t VoceNonRiletto = 1063;
+    constexpr int16_t VoceTenuto = 1078;
     struct Caso {
         const char* nome;
         uint8_t comando;
         int32_t risposte;
         std::function<void()> fai;
         std::function<std::string()> mostrato;
-        // The ECU holds the frames answered before the line went, and only those.
-        std::function<bool(const Immagine& prima, const Immagine& dopo)> soloLaParteScritta;
+        // The change's name and what its box says once put back.
+        int16_t voceNome, voceRipristinato;
     } const casi[] = {
-        {"axes, after the rpm vector", CMD_WRITE_VET_RPM, 2, &AssiPredefiniti, &Intestazioni,
-         [](const Immagine& prima, const Immagine& dopo) { return dopo.rpm != prima.rpm && dopo.tinj == prima.tinj; }},
-        {"map, after its first chunk", CMD_WRITE_MAP, 1, &PrimaRigaSu, &PrimaRiga,
-         [](const Immagine& prima, const Immagine& dopo) {
-             for (size_t c = 0; c < 24; ++c)
-                 if ((dopo.mappe[0][0][c] != prima.mappe[0][0][c]) != (c < 5)) return false;
-             return true;
-         }},
+        {"axes, after the rpm vector", CMD_WRITE_VET_RPM, 2, &AssiPredefiniti, &Intestazioni, 1057, 1048},
+        {"map, after its first chunk", CMD_WRITE_MAP, 1, &PrimaRigaSu, &PrimaRiga, 882, 1050},
     };
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(MostraMappa());
@@ -82,13 +77,14 @@ TEST_F(CambioTagliatoDallaLinea, AdattatoreStaccatoTraLeTrame) {
                                   Lentezza::LimiteMs()));
         ASSERT_NO_FATAL_FAILURE(Finisci());
         const std::vector<std::string> box = Box();
-        const Immagine mista = SuLinea();
-        EXPECT_TRUE(c.soloLaParteScritta(prima, mista)) << Differenze(prima, mista);
+        EXPECT_EQ(Differenze(prima, SuLinea()), "");
         ASSERT_NO_FATAL_FAILURE(MostraMappa());
         const std::string mostrato = c.mostrato();
-        EXPECT_NE(mostrato, mostratoPrima);
-        // The ECU did not answer part of the change, and could not be read.
-        EXPECT_EQ(box, Voce({1067, VoceNonRiletto}));
+        EXPECT_EQ(mostrato, mostratoPrima);
+        // The ECU did not answer part of the change, and could not be read;
+        // the connect after it put the change back.
+        EXPECT_EQ(box, (std::vector<std::string>{Voce({1067, VoceTenuto}).front(),
+                                                 Ripristinata(c.voceNome, {c.voceRipristinato})}));
         // What the next connect reads is what the page showed.
         Riconnetti();
         ASSERT_NO_FATAL_FAILURE(MostraMappa());
@@ -103,7 +99,8 @@ TEST_F(CambioTagliatoDallaLinea, AdattatoreStaccatoTraLeTrame) {
 // chunks, then the table. Refused at frame k (k = 2..6, then 1): the ECU
 // holds what it held before, table included, the page shows it, one box
 // says so. The table refused with every writing back: the ECU holds the five
-// chunks and its old table, and the box says the map is mixed.
+// chunks and its old table, the box says its record is kept, and the next
+// connect puts the chunks back with its box.
 TEST_F(CambioTagliatoDallaLinea, MappaConLaTabellaDelleSoglie) {
     constexpr int16_t VoceFallimento = 29;
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
@@ -131,15 +128,17 @@ TEST_F(CambioTagliatoDallaLinea, MappaConLaTabellaDelleSoglie) {
     }
     SCOPED_TRACE("the table and every writing back refused");
     ASSERT_NO_FATAL_FAILURE(fai(6, 0));
-    EXPECT_EQ(Box(), Voce({1066, 1051}));
+    EXPECT_EQ(Box(), Voce({1066, 1078}));
     const Immagine mista = SuLinea();
     for (size_t c = 0; c < 24; ++c) EXPECT_NE(mista.mappe[0][0][c], prima.mappe[0][0][c]) << c;
     EXPECT_EQ(mista.soglie, prima.soglie);
-    const std::string mostrato = PrimaRiga();
-    EXPECT_NE(mostrato, mostratoPrima);
-    Riconnetti();
+    EXPECT_NE(PrimaRiga(), mostratoPrima);
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    EXPECT_EQ(Box(), std::vector<std::string>{Ripristinata(882, {1050})});
     ASSERT_NO_FATAL_FAILURE(MostraMappa());
-    EXPECT_EQ(PrimaRiga(), mostrato);
+    EXPECT_EQ(Differenze(prima, SuLinea()), "");
+    EXPECT_EQ(PrimaRiga(), mostratoPrima);
 }
 
 } // namespace CambioTagliatoDallaLineaProva

@@ -51,6 +51,8 @@ struct Cambio {
     // The box when the first frame is refused, after a later one, and when
     // the writing back is refused too.
     int16_t voceNonScritto, voceRipristinato, voceMisto;
+    // The change's name in the box of its restore at a later connect.
+    int16_t voceNome;
     // Whether the page keeps an edit of which nothing went out (for the next write to carry it).
     bool tieneLaModificaNonInviata;
     // With the writing back refused from frame 2 on (frame `trameMiste`
@@ -68,11 +70,11 @@ std::vector<Cambio> Cambi() {
     return {
         {"AssiPredefiniti", SCHEDA_MAPPA, 4,
          [](MDIFrm::MDIForm*) { AssiPredefiniti(); },
-         Intestazioni, VoceScritturaFallita, 1048, 1049, false, 3,
+         Intestazioni, VoceScritturaFallita, 1048, 1049, 1057, false, 3,
          [](const Immagine& prima, const Immagine& dopo) { return dopo.rpm != prima.rpm && dopo.tinj == prima.tinj; }},
         {"MappaInCinquePezzi", SCHEDA_MAPPA, 5,
          [](MDIFrm::MDIForm*) { PrimaRigaSu(); },
-         PrimaRiga, VoceFallimento, 1050, 1051, true, 2,
+         PrimaRiga, VoceFallimento, 1050, 1051, 882, true, 2,
          [](const Immagine& prima, const Immagine& dopo) {
              // Chunk 1 (columns 0-4 of the first row) written, the rest as before.
              for (size_t c = 0; c < 24; ++c)
@@ -81,7 +83,7 @@ std::vector<Cambio> Cambi() {
          }},
         {"TemperaturaDiCommutazione", SCHEDA_COMMUTAZIONE, 2,
          &ScritturaTagliataComune::TemperaturaDiCommutazione, &ScritturaTagliataComune::TemperaturaMostrata,
-         VoceFallimento, 1052, 1053, false, 2,
+         VoceFallimento, 1052, 1053, 1058, false, 2,
          [](const Immagine& prima, const Immagine& dopo) {
              return dopo.blocchi.at(3).at(2) != prima.blocchi.at(3).at(2) && dopo.blocchi.at(9) == prima.blocchi.at(9);
          }},
@@ -121,18 +123,20 @@ TEST_P(ScritturaTagliata, LaCentralinaTieneIlPrimaOUnaParteDetta) {
         else EXPECT_NE(c.mostrato(), mostratoPrima) << "the edit waits for the next write";
     }
 
-    // The writing back refused too: part of the change stays, the page shows it, the box says it.
+    // The writing back refused too: part of the change stays, the page shows
+    // it, the box says its record is kept; the next connect puts it back.
     SCOPED_TRACE("frame " + std::to_string(c.trameMiste) + " and the writing back refused");
     ASSERT_NO_FATAL_FAILURE(Taglia(c, c.trameMiste, 0));
-    EXPECT_EQ(Box(), Voce({VoceRifiutata, c.voceMisto}));
+    EXPECT_EQ(Box(), Voce({VoceRifiutata, 1078}));
     const Immagine mista = SuLinea();
     EXPECT_TRUE(c.soloLaParteScritta(prima, mista)) << Differenze(prima, mista);
-    const std::string mostratoMisto = c.mostrato();
-    EXPECT_NE(mostratoMisto, mostratoPrima);
-    // What a connect reads of the ECU is what the page showed.
-    Riconnetti();
+    EXPECT_NE(c.mostrato(), mostratoPrima);
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    EXPECT_EQ(Box(), std::vector<std::string>{Ripristinata(c.voceNome, {c.voceRipristinato})});
     ASSERT_NO_FATAL_FAILURE(Mostra(c.scheda));
-    EXPECT_EQ(c.mostrato(), mostratoMisto);
+    EXPECT_EQ(Differenze(prima, SuLinea()), "");
+    EXPECT_EQ(c.mostrato(), mostratoPrima);
 }
 
 INSTANTIATE_TEST_SUITE_P(UnaCentralina, ScritturaTagliata, ::testing::Range(0, static_cast<int>(Cambi().size())),

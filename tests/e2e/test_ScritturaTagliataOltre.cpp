@@ -113,18 +113,30 @@ TEST_F(ScritturaTagliataOltre, RilettaDiversaDettaComeTale) {
 }
 
 // The axes left mixed (the first injection-time half refused, and every
-// writing back), then the box's advice followed: the axes written again. The
-// ECU then holds the new axes whole, as the maps show, and no box comes.
+// writing back): the box says the record is kept. The axes written again:
+// before anything of that write goes out, the kept change is put back, its
+// box says so and the write is not made (it was asked on the mixed axes).
+// Written once more, the ECU holds the new axes whole, as the maps show, and
+// no box comes.
 TEST_F(ScritturaTagliataOltre, AssiMistiScrittiDiNuovo) {
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
     ecuB->RifiutaScritture(0xFD, 2, 0);
     ASSERT_NO_FATAL_FAILURE(AssiPredefiniti());
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(Finisci());
     ecuB->RifiutaScritture(0);
-    ASSERT_EQ(Box(), Voce({VoceRifiutata, 1049}));
+    ASSERT_EQ(Box(), Voce({VoceRifiutata, 1078}));
     const Immagine mista = SuLinea();
+    EXPECT_NE(mista.rpm, prima.rpm);
+
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(AssiPredefiniti());
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_EQ(Box(), std::vector<std::string>{Ripristinata(1057, {1048})});
+    EXPECT_EQ(Differenze(prima, SuLinea()), "");
 
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(AssiPredefiniti());
@@ -132,7 +144,7 @@ TEST_F(ScritturaTagliataOltre, AssiMistiScrittiDiNuovo) {
     ASSERT_NO_FATAL_FAILURE(Finisci());
     EXPECT_TRUE(Box().empty());
     const Immagine dopo = SuLinea();
-    EXPECT_EQ(dopo.rpm, mista.rpm) << "the rpm vector was already written";
+    EXPECT_EQ(dopo.rpm, mista.rpm) << "the rpm vector as the cut change wrote it";
     EXPECT_NE(dopo.tinj, mista.tinj) << "the injection-time vector now written";
     EXPECT_EQ(dopo.rpm, ModBlck::VettoreRpm);
     EXPECT_EQ(dopo.tinj, ModBlck::VettoreTinj);
@@ -166,10 +178,10 @@ TEST_F(ScritturaTagliataOltre, RipristinoSenzaRispostaNonDettoMisto) {
 
 // The axes' Default with the first injection-time half refused, and the ECU
 // switched off right after that refusal: nothing is written back, nothing
-// can be read back. The box says that what the ECU holds could not be read,
-// and its advice followed works: connected again, the maps show what the
-// ECU holds (the new rpm vector, the old injection-time one); the axes
-// written again, the ECU holds them whole and no box comes.
+// can be read back. The box says that what the ECU holds could not be read
+// and that the record is kept: connected again, the rpm vector the change
+// wrote is put back, the box says so, and the maps show what the ECU holds;
+// the axes written again, the ECU holds them whole and no box comes.
 TEST_F(ScritturaTagliataOltre, CentralinaMutaDopoIlTaglio) {
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
@@ -179,17 +191,18 @@ TEST_F(ScritturaTagliataOltre, CentralinaMutaDopoIlTaglio) {
     ASSERT_NO_FATAL_FAILURE(AssiPredefiniti());
     Piattaforma::Copione::Azzera();
     ASSERT_TRUE(AttendiFinche([] { return !Piattaforma::Copione::Messaggi().empty(); }, Lentezza::LimiteMs()));
-    EXPECT_EQ(Box(), Voce({VoceRifiutata, 1063}));
+    EXPECT_EQ(Box(), Voce({VoceRifiutata, 1078}));
     ASSERT_TRUE(relay->spenta);
 
     relay->spenta = false;
     Piattaforma::Copione::Azzera();
-    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    EXPECT_EQ(Box(), std::vector<std::string>{Ripristinata(1057, {1048})});
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
-    const Immagine mista = SuLinea();
-    EXPECT_EQ(mista.tinj, prima.tinj);
-    EXPECT_EQ(mista.rpm, ModBlck::VettoreRpm);
-    EXPECT_EQ(mista.tinj, ModBlck::VettoreTinj);
+    const Immagine riportata = SuLinea();
+    EXPECT_EQ(Differenze(prima, riportata), "");
+    EXPECT_EQ(riportata.rpm, ModBlck::VettoreRpm);
+    EXPECT_EQ(riportata.tinj, ModBlck::VettoreTinj);
     const std::string mostrato = Intestazioni();
     Riconnetti();
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
@@ -210,7 +223,8 @@ TEST_F(ScritturaTagliataOltre, CentralinaMutaDopoIlTaglio) {
 // what `ignora` clears for good), the page shows it, and one box says so
 // (and, once frame `azzerata` has cleared a table, that it stays cleared);
 // then cut at frame `trameMiste` with the writing back refused: the ECU holds
-// the part written, the box says that.
+// the part written, the box says that its record is kept, and the next
+// connect puts it back with its box.
 struct Cambio {
     const char* nome;
     int trame;
@@ -304,12 +318,19 @@ TEST_P(CambioTagliato, LaCentralinaTieneIlPrimaOUnaParteDetta) {
     SCOPED_TRACE("frame " + std::to_string(c.trameMiste) + " and the writing back refused");
     ASSERT_NO_FATAL_FAILURE(Taglia(c, c.trameMiste, 0));
     // A table the change cleared before the cut is said to stay cleared.
-    EXPECT_EQ(Box(), c.azzerata != 0 && c.trameMiste > c.azzerata ? Voce({VoceRifiutata, 1053, 1064})
-                                                                  : Voce({VoceRifiutata, 1053}));
+    const bool azzerata = c.azzerata != 0 && c.trameMiste > c.azzerata;
+    EXPECT_EQ(Box(), azzerata ? Voce({VoceRifiutata, 1078, 1064}) : Voce({VoceRifiutata, 1078}));
     Immagine mista = SuLinea();
     c.ignora(mista);
     EXPECT_NE(Differenze(prima, mista), "");
     EXPECT_NE(c.mostrato(), mostratoPrima);
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    // The ECU's settings, put back but for a table cleared.
+    EXPECT_EQ(Box(), std::vector<std::string>{Ripristinata(1059, {int16_t(azzerata ? 1062 : 1052)})});
+    Immagine riportata = SuLinea();
+    c.ignora(riportata);
+    EXPECT_EQ(Differenze(prima, riportata), "");
 }
 
 // The result table's load with the gas table's reset carried out and its
