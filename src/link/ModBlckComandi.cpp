@@ -248,9 +248,8 @@ EsitoPasso ScriviSelezioneCilindri() {
     // change (2) on to 3 by itself, which the comparison allows
     // (`RiletturaConforme`); any other difference is the frame read back
     // other than written, of unknown outcome, and memory takes block 3 read
-    // again, never that reply.
-    // With no frame taken there is nothing to compare: the read refreshes
-    // block 3, or leaves it as it was.
+    // again, never that reply. With no frame taken there is nothing to
+    // compare: the read refreshes block 3, or leaves it as it was.
     if (!scritti) {
         LetturaDiVerifica([] { return LeggiBloccoAccettato(3); });
         return fine(Esito::Fatta);

@@ -3,9 +3,9 @@
 // travels as its 552-byte image in five chunks (110, 110, 110, 110, 112 bytes
 // at offsets 0, 110, 220, 330, 440); the writers send only the chunks that
 // differ from the previous copy and then take those chunks from the ECU's
-// read-back, once it holds what was written. Results: the readers give Fatta or what the first transaction
-// that failed ended with; the writers give what their step ended with
-// (`EsitoPasso`, the cause carried).
+// read-back, once it holds what was written. Results: the readers give
+// Fatta or what the first transaction that failed ended with; the writers
+// give what their step ended with (`EsitoPasso`, the cause carried).
 #include <cstdint>
 #include <string>
 
