@@ -1,6 +1,7 @@
 #include "link/ModBlckComandi.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -74,9 +75,18 @@ EsitoPasso InviaEdAggiorna(const std::string& trama, size_t blocco) {
     const TramaDelCambio parte{GenereParte::Blocco, static_cast<uint16_t>(blocco), 0, prima};
     if (TramaDellaParte(parte, dati) != trama) return EsitoPasso::NonRiuscito;
     if (const Esito r = ScriviTramaDelCambio(parte, dati, false); r != Esito::Fatta) return EsitoPasso::Di(r);
-    // The read that checks it, under the shared rule; unanswered, the write
-    // stands as the ECU took it.
-    LetturaDiVerifica([blocco] { return LeggiBloccoAccettato(blocco); });
+    // The read that checks it, under the shared rule: unanswered, the write
+    // stands as the ECU took it; answered, the reply becomes the block only
+    // when it holds what was written. Other data is the frame failed with its
+    // outcome unknown, as a block write's: memory takes the block read again,
+    // never the reply that differed.
+    bool conforme = false;
+    if (LetturaDiVerifica([&] { return RileggiBloccoScritto(blocco, dati, conforme); }) == Esito::Fatta &&
+        !conforme) {
+        UltimaTramaNonConfermata();
+        RileggiDopoScritturaIncerta(blocco);
+        return EsitoPasso::RilettoDiverso;
+    }
     return EsitoPasso::Fatto;
 }
 
@@ -164,7 +174,15 @@ EsitoPasso ScriviSelezioneCilindri() {
     // State of injector n: block-3 value 16 - n.
     auto s = [&](int64_t n) { return Valore(w, 16 - n); };
     auto imposta = [&](int64_t n, int32_t stato) { Imposta(w, 16 - n, stato); };
-    auto scrivi = [&] { return ScriviInStretta(StrettaDiMano::SelezioneCilindri, w, CMD_WRITE_BLK3); };
+    // The data of the last block-3 frame the ECU took, for the read that checks it.
+    std::optional<std::string> scritti;
+    auto scrivi = [&] {
+        std::string dati;
+        CodificaBlocco(dati, w);
+        const Esito r = ScriviStrettaDiMano(StrettaDiMano::SelezioneCilindri, TramaComando(CMD_WRITE_BLK3, dati));
+        if (r == Esito::Fatta) scritti = std::move(dati);
+        return r;
+    };
     const int32_t precedente = Valore(r, 16 - v);
 
     if (Valore(b2, 1) == 3) {
@@ -224,11 +242,26 @@ EsitoPasso ScriviSelezioneCilindri() {
     CambioConfigIniettori.Tipo = 0;
     CambioConfigIniettori.Modo = -1;
     ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
-    // The read that checks it, under the shared rule; unanswered, block 3
-    // stands in memory as written.
-    if (LetturaDiVerifica([&] { return LeggiCopia(CMD_READ_BLK3, w); }) == Esito::Fatta)
-        w.UltimaRisposta = ModPipe::DatiRispostaPipe;
-    TabellaBlocchi[3] = w;
+    // The read that checks it, under the shared rule; unanswered or refused,
+    // block 3 stands in memory as written (or as the ECU last reported its
+    // states). The states are the handshake's: the ECU moves one asked to
+    // change (2) on to 3 by itself, which the comparison allows
+    // (`RiletturaConforme`); any other difference is the frame read back
+    // other than written, of unknown outcome, and memory takes block 3 read
+    // again, never that reply. With no frame taken there is nothing to
+    // compare: the read refreshes block 3, or leaves it as it was.
+    if (!scritti) {
+        LetturaDiVerifica([] { return LeggiBloccoAccettato(3); });
+        return fine(Esito::Fatta);
+    }
+    bool conforme = false;
+    if (LetturaDiVerifica([&] { return RileggiBloccoScritto(3, *scritti, conforme); }) != Esito::Fatta) {
+        TabellaBlocchi[3] = w;
+    } else if (!conforme) {
+        UltimaTramaNonConfermata();
+        RileggiDopoScritturaIncerta(3);
+        return EsitoPasso::RilettoDiverso;
+    }
     return fine(Esito::Fatta);
 }
 
@@ -241,7 +274,9 @@ EsitoPasso CancellaErroriEcu() {
         return EsitoPasso::Di(r);
     ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
     // The read that checks it, under the shared rule; unanswered, memory
-    // holds what the clear wrote: no error.
+    // holds what the clear wrote: no error. Its reply is not compared with
+    // the clear: the error list is the ECU's own (all of block 4 is in
+    // `ParteEcu`), and an error still present is listed again at once.
     if (LetturaDiVerifica([] { return LeggiBloccoAccettato(4); }) != Esito::Fatta)
         std::fill(TabellaBlocchi[4].Valori.begin(), TabellaBlocchi[4].Valori.end(), 0);
     return EsitoPasso::Di(modo.Fine(Esito::Fatta));

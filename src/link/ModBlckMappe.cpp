@@ -54,17 +54,34 @@ void TabellaDaTesto(const std::string& s, TabellaSoglie& t) {
 // read-back included). A change cut part way writes the table back from it.
 std::string SoglieEcu;
 
-Esito LeggiSoglie(std::string& dati) {
+// The table's read, taken nowhere: a check read's reply is compared first.
+Esito LeggiSoglieGrezze(std::string& dati) {
     if (const Esito r = InviaComandoEcu(CMD_READ_SOGLIE); r != Esito::Fatta) return r;
-    const Esito r = DatiRisposta(16, dati);
+    return DatiRisposta(16, dati);
+}
+
+Esito LeggiSoglie(std::string& dati) {
+    const Esito r = LeggiSoglieGrezze(dati);
     if (r == Esito::Fatta) SoglieEcu = dati;
     return r;
 }
 
-// The threshold table as a frame of the change being made.
-Esito ScriviSoglieNelCambio(const std::string& soglie) {
-    return ScriviTramaDelCambio({GenereParte::Soglie, 0, 0, SoglieEcu.size() == 16 ? SoglieEcu : std::string()},
-                                soglie, false);
+// The threshold table as a part of the change being made: its frame
+// overwrites the table as last read.
+TramaDelCambio ParteSoglie() {
+    return {GenereParte::Soglie, 0, 0, SoglieEcu.size() == 16 ? SoglieEcu : std::string()};
+}
+
+// Part `parte`, whose frame the ECU took, read back other than written: its
+// outcome is not known. As the frame last recorded it fails as an unanswered
+// one, as a block write's does (`UltimaTramaNonConfermata`); with frames
+// after it (a chunk before the rest of its page), the change fails as a step
+// for that cause (`CambioFallito`), and every frame taken, this one among
+// them, is written back and read back.
+void RilettaDiversa(const TramaDelCambio& parte) {
+    const CambioInTrame* c = CambioInTrame::Attuale();
+    if (c && !c->Trame().empty() && c->Trame().back() == parte) UltimaTramaNonConfermata();
+    else CambioFallito(EsitoPasso::RilettoDiverso);
 }
 
 Esito LeggiPagina(uint8_t comando, PaginaMappa& pagina, TabellaSoglie* tabella, bool* paginaLetta = nullptr) {
@@ -104,6 +121,7 @@ EsitoPasso ScriviPagina(int k, PaginaMappa& pagina, const PaginaMappa& precedent
     // Each chunk and the table are frames of the change being made: a
     // chunk's frame overwrote the same chunk of what the ECU holds of the page.
     const std::string ecu = ImmagineMappa(ModMain::PaginaEcuK(k));
+    TramaDelCambio parti[5];
     bool daScrivere[5] = {};
     for (size_t i = 0; i < 5; ++i) daScrivere[i] = forza || PezzoDi(nuova, Pezzi[i]) != PezzoDi(vecchia, Pezzi[i]);
     const bool tabellaDaScrivere = tabella && (forza || tabNuova != tabVecchia);
@@ -113,20 +131,24 @@ EsitoPasso ScriviPagina(int k, PaginaMappa& pagina, const PaginaMappa& precedent
         // back even as the change's first, so that none stays in the ECU
         // without the rest.
         const bool seguono = std::find(daScrivere + i + 1, daScrivere + 5, true) != daScrivere + 5 || tabellaDaScrivere;
-        const TramaDelCambio parte{GenereParte::PezzoMappa, static_cast<uint16_t>(k), static_cast<uint16_t>(i),
-                                   PezzoDi(ecu, Pezzi[i])};
-        if (const Esito r = ScriviTramaDelCambio(parte, PezzoDi(nuova, Pezzi[i]), seguono); r != Esito::Fatta)
+        parti[i] = {GenereParte::PezzoMappa, static_cast<uint16_t>(k), static_cast<uint16_t>(i), PezzoDi(ecu, Pezzi[i])};
+        if (const Esito r = ScriviTramaDelCambio(parti[i], PezzoDi(nuova, Pezzi[i]), seguono); r != Esito::Fatta)
             return EsitoPasso::Di(r);
     }
+    const TramaDelCambio parteSoglie = ParteSoglie();
     if (tabellaDaScrivere)
-        if (const Esito r = ScriviSoglieNelCambio(tabNuova); r != Esito::Fatta) return EsitoPasso::Di(r);
+        if (const Esito r = ScriviTramaDelCambio(parteSoglie, tabNuova, false); r != Esito::Fatta)
+            return EsitoPasso::Di(r);
 
     // The reads that check what went out, under the shared rule: one left
     // unanswered leaves the change as the ECU took it, unchecked, and the
-    // page and the table hold what was written.
+    // page and the table hold what was written. A chunk or the table read
+    // back other than written is a frame failed with its outcome unknown:
+    // nothing this read gave is taken.
     std::string verifica;
     bool riletta = true;
-    for (size_t i = 0; i < 5 && riletta; ++i) {
+    const TramaDelCambio* diversa = nullptr;
+    for (size_t i = 0; i < 5 && riletta && !diversa; ++i) {
         if (!daScrivere[i]) {
             verifica += PezzoDi(vecchia, Pezzi[i]);
             continue;
@@ -136,16 +158,35 @@ EsitoPasso ScriviPagina(int k, PaginaMappa& pagina, const PaginaMappa& precedent
                       pezzo.clear();
                       return LeggiPezzo(comandoLettura, Pezzi[i], pezzo);
                   }) == Esito::Fatta;
+        if (riletta && pezzo != PezzoDi(nuova, Pezzi[i])) diversa = &parti[i];
         verifica += pezzo;
     }
     std::string soglie;
-    if (riletta && tabellaDaScrivere) riletta = LetturaDiVerifica([&] { return LeggiSoglie(soglie); }) == Esito::Fatta;
+    if (riletta && !diversa && tabellaDaScrivere) {
+        riletta = LetturaDiVerifica([&] { return LeggiSoglieGrezze(soglie); }) == Esito::Fatta;
+        if (riletta && soglie != tabNuova) diversa = &parteSoglie;
+    }
+    if (diversa) {
+        RilettaDiversa(*diversa);
+        // A change being made has read back what it wrote, put back or not;
+        // outside one (calibration) the parts written are read again here.
+        if (!CambioInTrame::Attuale()) {
+            std::string immagine = ImmagineMappa(pagina);
+            for (size_t i = 0; i < 5; ++i) {
+                std::string letti;
+                if (daScrivere[i] && RileggiPezzoMappa(k, i, letti) == Esito::Fatta)
+                    immagine.replace(static_cast<size_t>(Pezzi[i].offset), letti.size(), letti);
+            }
+            MappaDaImmagine(immagine, pagina);
+            if (tabellaDaScrivere && RileggiTabellaSoglie(soglie) == Esito::Fatta) TabellaDaTesto(soglie, *tabella);
+        }
+        return EsitoPasso::RilettoDiverso;
+    }
     if (riletta) {
         MappaDaImmagine(verifica, pagina);
         if (tabellaDaScrivere) TabellaDaTesto(soglie, *tabella);
-    } else if (tabellaDaScrivere) {
-        SoglieEcu = tabNuova;
     }
+    if (tabellaDaScrivere) SoglieEcu = tabNuova;
     return EsitoPasso::Di(modo.Fine(Esito::Fatta));
 }
 
@@ -190,27 +231,40 @@ EsitoPasso ScriviMappaMape(PaginaMappa& pagina, const PaginaMappa& precedente) {
 
 EsitoPasso ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia) {
     const std::string nuova = TestoTabella(tabella);
-    const Esito scritta = ScriviSoglieNelCambio(nuova);
+    const TramaDelCambio parte = ParteSoglie();
+    EsitoPasso esito = EsitoPasso::Di(ScriviTramaDelCambio(parte, nuova, false));
     std::string soglie;
-    if (scritta == Esito::Fatta) {
+    if (esito) {
         // The read that checks it, under the shared rule: unanswered, the
         // table stands as the ECU took it, and memory holds what was written.
-        if (LetturaDiVerifica([&] { return LeggiSoglie(soglie); }) != Esito::Fatta) {
+        // Read back as written, it is what the ECU holds; read back other
+        // than written, the write failed with its outcome unknown, and the
+        // table is read again below, as after any failed write.
+        if (LetturaDiVerifica([&] { return LeggiSoglieGrezze(soglie); }) != Esito::Fatta) {
             SoglieEcu = nuova;
             copia = tabella;
             return EsitoPasso::Fatto;
         }
-    } else if (LeggiSoglie(soglie) != Esito::Fatta) {
+        if (soglie == nuova) {
+            SoglieEcu = soglie;
+            TabellaDaTesto(soglie, tabella);
+            copia = tabella;
+            return EsitoPasso::Fatto;
+        }
+        RilettaDiversa(parte);
+        esito = EsitoPasso::RilettoDiverso;
+    }
+    if (LeggiSoglie(soglie) != Esito::Fatta) {
         // A failed write leaves in memory what the ECU holds, read again: an
         // edit made in place before the write is not carried by a later one.
         // When even that read fails the table counts as unread, so nothing
         // writes it before it is read.
         ModMain::NonLette.Soglie = true;
-        return EsitoPasso::Di(scritta);
+        return esito;
     }
     TabellaDaTesto(soglie, tabella);
     copia = tabella;
-    return EsitoPasso::Di(scritta);
+    return esito;
 }
 
 uint8_t ComandoScritturaMappa(int k) { return k >= 0 && k < 3 ? ScrittureMappa[k] : 0; }

@@ -3,9 +3,9 @@
 // travels as its 552-byte image in five chunks (110, 110, 110, 110, 112 bytes
 // at offsets 0, 110, 220, 330, 440); the writers send only the chunks that
 // differ from the previous copy and then take those chunks from the ECU's
-// read-back. Results: the readers give Fatta or what the first transaction
-// that failed ended with; the writers give what their step ended with
-// (`EsitoPasso`, the cause carried).
+// read-back, once it holds what was written. Results: the readers give
+// Fatta or what the first transaction that failed ended with; the writers
+// give what their step ended with (`EsitoPasso`, the cause carried).
 #include <cstdint>
 #include <string>
 
@@ -30,14 +30,19 @@ EsitoTransazione LeggiMappaMape(PaginaMappa& pagina);
 // read-back, which becomes what the ECU holds of that map
 // (`ModMain::PaginaEcuK`); `forza` non-zero sends every chunk and the table.
 // Each chunk and the table are frames of the change being made
-// (`ScriviTramaDelCambio`). Under link mode 2 (`ModoLineaDue`).
+// (`ScriviTramaDelCambio`). A chunk or the table read back other than
+// written fails the step (`EsitoPasso::RilettoDiverso`) and the change with
+// it; memory then holds what was read again (by the change put back, or
+// here outside a change), never that read-back. Under link mode 2
+// (`ModoLineaDue`).
 EsitoPasso ScriviMappaEcu(PaginaMappa& pagina, const PaginaMappa& precedente, TabellaSoglie& tabella,
                     const TabellaSoglie& tabellaPrecedente, int16_t forza);
 EsitoPasso ScriviMappaAdat(PaginaMappa& pagina, const PaginaMappa& precedente);
 EsitoPasso ScriviMappaMape(PaginaMappa& pagina, const PaginaMappa& precedente);
 
 // Writes the table, reads it back into `tabella`, then copies it into `copia`
-// (which may be the same table). No link-mode change. A write that fails
+// (which may be the same table). No link-mode change. A write that fails, or
+// whose read-back holds other than was written (`EsitoPasso::RilettoDiverso`),
 // still leaves both holding the table read from the ECU after it; when that
 // read fails too, `ModMain::NonLette.Soglie` is raised (read before use).
 EsitoPasso ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia);

@@ -234,6 +234,19 @@ public:
         scritturaDopo_ = scrittura;
         vecchiaDopo_.clear();
     }
+    // Once a reply to `scrittura` has passed and `salta` more replies to
+    // `lettura` after it, the next reply to `lettura` comes with its data byte
+    // `byte` (from 0, after the status) XORed with `maschera`, its XOR made
+    // good: a check read answered with other data than the ECU holds. Once.
+    void AlteraDopo(uint8_t lettura, uint8_t scrittura, int32_t salta, size_t byte, uint8_t maschera) {
+        std::lock_guard<std::mutex> l(mutex_);
+        alteraLettura_ = lettura;
+        alteraScrittura_ = scrittura;
+        alteraSalta_ = salta;
+        alteraByte_ = byte;
+        alteraMaschera_ = maschera;
+        alteraArmata_ = false;
+    }
     // Every reply swallowed while set, as on a line gone dead.
     std::atomic<bool> muto{false};
     // Another ECU on the line from now on (its pseudo-terminal); false when
@@ -414,7 +427,7 @@ private:
                             parte = std::max(parte, lineaLibera) + tempoSulFilo(l, b);
                             lineaLibera = parte;
                         }
-                        std::string va = Guasta(Rifiuta(comando, Ripeti(comando, t)), ++seme);
+                        std::string va = Guasta(Rifiuta(comando, Altera(comando, Ripeti(comando, t))), ++seme);
                         const int32_t trattenuta = Trattenuta(comando);
                         const int64_t soglia = trattenuta < 0    ? 0
                                                : trattenuta == 0 ? FinoARilascio
@@ -507,6 +520,25 @@ private:
         ultima_[comando] = t;
         return t;
     }
+    std::string Altera(uint8_t comando, std::string t) {
+        std::lock_guard<std::mutex> l(mutex_);
+        if (comando == alteraScrittura_) {
+            alteraArmata_ = true;
+            alteraDaSaltare_ = alteraSalta_;
+        } else if (comando == alteraLettura_ && alteraArmata_) {
+            if (alteraDaSaltare_ > 0) {
+                --alteraDaSaltare_;
+                return t;
+            }
+            alteraLettura_ = alteraScrittura_ = -1;
+            alteraArmata_ = false;
+            // 42 01 L command status data... XOR.
+            if (5 + alteraByte_ + 1 >= t.size()) return t;
+            t[5 + alteraByte_] = static_cast<char>(static_cast<uint8_t>(t[5 + alteraByte_]) ^ alteraMaschera_);
+            t.back() = static_cast<char>(ModBlck::CalcolaXor(t.substr(0, t.size() - 1)));
+        }
+        return t;
+    }
     std::string Guasta(std::string t, uint32_t seme) const {
         switch (guasto.load()) {
         case Guasto::Nessuno: return t;
@@ -578,6 +610,10 @@ private:
     std::array<int32_t, 256> salta_{}, ripeti_{};
     int32_t letturaDopo_ = -1, scritturaDopo_ = -1;
     std::string vecchiaDopo_;
+    int32_t alteraLettura_ = -1, alteraScrittura_ = -1, alteraSalta_ = 0, alteraDaSaltare_ = 0;
+    size_t alteraByte_ = 0;
+    uint8_t alteraMaschera_ = 0;
+    bool alteraArmata_ = false;
     int32_t spezza_ = -1;
     size_t primiSpezzata_ = 0;
     // -1 for every command: none delayed, held.

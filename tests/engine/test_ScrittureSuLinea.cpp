@@ -1,6 +1,7 @@
 // The block writers over a serial line, to the standalone simulated ECU behind
-// a relay that can serve an old reply again in place of the ECU's own, and a
-// whole workshop session of edits carried out by the link timer.
+// a relay that can serve an old reply again in place of the ECU's own or alter
+// a check read's data, and a whole workshop session of edits carried out by
+// the link timer.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,9 +11,13 @@
 #include "companion/ClienteSuRelay.h"
 #include "engine/FissaggioLinea.h"
 #include "engine/MDIFrmScritture.h"
+#include "link/ModBlckCambioInTrame.h"
+#include "link/ModBlckComandi.h"
+#include "link/ModBlckMappe.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModEmula.h"
+#include "link/ModMappeDati.h"
 #include "support/Ripristino.h"
 
 class ScrittureSuLinea : public ClienteSuRelay {
@@ -94,6 +99,106 @@ TEST_F(ScrittureSuLinea, RispostaVecchiaNonAnnullaLaScritturaPrecedente) {
         EXPECT_EQ(ValoreEcu(c.blocco, c.secondo), 150);
         EXPECT_EQ(TabellaBlocchi[c.blocco].Valori[c.primo], c.scritto);
         EXPECT_EQ(TabellaBlocchi[c.blocco].Valori[c.secondo], 150);
+    }
+}
+
+// A read that checks a write answered with one data byte flipped, its check
+// byte made good (the relay): the step fails as read back other than written, and
+// memory holds what the ECU holds, never the byte that came back. The
+// threshold table alone (one frame of unknown outcome: the ECU keeps it, the
+// table is read again); a map chunk with the table after it, the table's
+// read the one altered, in a change (both put back); a map chunk outside a
+// change, as the calibration writes (read again); the injector selection's
+// block 3, whose states are the handshake's.
+TEST_F(ScrittureSuLinea, LetturaDiVerificaDiversaNonEntraInMemoria) {
+    using ModBlck::EsitoPasso;
+    using ModPipe::EsitoTransazione;
+    RelayCorrotto* relay = ApriLinea();
+    ASSERT_NE(relay, nullptr);
+    const SupportoTest::Ripristino ripristino(ModMain::MappaPagina0, ModMain::PaginaEcu0, ModMain::MatSoglie,
+                                              ModMain::MatSoglieModificata, ModMain::MappaTaratura, ModMain::NonLette,
+                                              ModBlck::CambioConfigIniettori);
+    PaginaMappa mappa{};
+    TabellaSoglie soglie{};
+    // What the ECU holds of the main map and the table.
+    auto ecu = [&] { ASSERT_EQ(ModBlck::LeggiMappaEcu(mappa, soglie), EsitoTransazione::Fatta); };
+    // Memory as the ECU holds it.
+    auto daCapo = [&] {
+        ASSERT_NO_FATAL_FAILURE(ecu());
+        ModMain::MappaPagina0 = ModMain::PaginaEcu0 = mappa;
+        ModMain::MatSoglie = ModMain::MatSoglieModificata = ModMain::MappaTaratura = soglie;
+    };
+    {
+        SCOPED_TRACE("threshold table");
+        ASSERT_NO_FATAL_FAILURE(daCapo());
+        TabellaSoglie nuova = soglie;
+        nuova[3] ^= 0x10;
+        ModMain::MatSoglieModificata = nuova;
+        relay->AlteraDopo(CMD_READ_SOGLIE, CMD_WRITE_SOGLIE, 0, 2, 0x01);
+        EsitoPasso r;
+        {
+            ModBlck::CambioInTrame cambio;
+            r = ModBlck::ScriviTabellaSoglie(ModMain::MatSoglieModificata, ModMain::MatSoglie);
+        }
+        EXPECT_EQ(r, EsitoPasso::RilettoDiverso);
+        ASSERT_NO_FATAL_FAILURE(ecu());
+        EXPECT_EQ(soglie, nuova);
+        EXPECT_EQ(ModMain::MatSoglie, soglie);
+        EXPECT_EQ(ModMain::MatSoglieModificata, soglie);
+    }
+    {
+        SCOPED_TRACE("map chunk and table in a change");
+        ASSERT_NO_FATAL_FAILURE(daCapo());
+        const PaginaMappa primaMappa = mappa;
+        const TabellaSoglie primaSoglie = soglie;
+        CellaMappa(ModMain::MappaPagina0, 0) ^= 0x04;
+        ModMain::MatSoglie[3] ^= 0x10;
+        relay->AlteraDopo(CMD_READ_SOGLIE, CMD_WRITE_SOGLIE, 0, 2, 0x01);
+        EsitoPasso r;
+        ModBlck::EsitoCambio esito;
+        {
+            ModBlck::CambioInTrame cambio;
+            r = ModBlck::ScriviMappaEcu(ModMain::MappaPagina0, ModMain::PaginaEcu0, ModMain::MatSoglie,
+                                        ModMain::MappaTaratura, 0);
+            esito = cambio.Esito();
+        }
+        EXPECT_EQ(r, EsitoPasso::RilettoDiverso);
+        EXPECT_EQ(esito, ModBlck::EsitoCambio::Ripristinato);
+        ASSERT_NO_FATAL_FAILURE(ecu());
+        EXPECT_EQ(mappa, primaMappa);
+        EXPECT_EQ(soglie, primaSoglie);
+        EXPECT_EQ(ModMain::MappaPagina0, mappa);
+        EXPECT_EQ(ModMain::PaginaEcu0, mappa);
+        EXPECT_EQ(ModMain::MatSoglie, soglie);
+    }
+    {
+        SCOPED_TRACE("map chunk outside a change");
+        ASSERT_NO_FATAL_FAILURE(daCapo());
+        CellaMappa(ModMain::MappaPagina0, 250) ^= 0x04;
+        const PaginaMappa nuova = ModMain::MappaPagina0;
+        relay->AlteraDopo(CMD_READ_MAP, CMD_WRITE_MAP, 0, 7, 0x01);
+        EXPECT_EQ(ModBlck::ScriviMappaEcu(ModMain::MappaPagina0, ModMain::PaginaEcu0, ModMain::MatSoglie,
+                                          ModMain::MappaTaratura, 0),
+                  EsitoPasso::RilettoDiverso);
+        ASSERT_NO_FATAL_FAILURE(ecu());
+        EXPECT_EQ(mappa, nuova);
+        EXPECT_EQ(ModMain::MappaPagina0, mappa);
+        EXPECT_EQ(ModMain::PaginaEcu0, mappa);
+    }
+    {
+        SCOPED_TRACE("injector selection");
+        // Injector 0 (block-3 value 16) on, switched off: one block-3 frame on
+        // petrol or on gas, no state for the ECU to move on.
+        ASSERT_TRUE(LeggiBlocco(3));
+        TabellaBlocchi[3].Valori[16] = 3;
+        ASSERT_EQ(ScriviBlocco(3, CMD_WRITE_BLK3), 0);
+        TabellaBlocchi.at(1).Valori.at(37) = 0;
+        ModBlck::CambioConfigIniettori = {1, 0, 0};
+        relay->AlteraDopo(CMD_READ_BLK3, CMD_WRITE_BLK3, 0, 2, 0x01);
+        EXPECT_EQ(ModBlck::ScriviSelezioneCilindri(), EsitoPasso::RilettoDiverso);
+        BloccoParametri b = TabellaBlocchi[3];
+        ASSERT_EQ(ModBlck::LeggiBloccoEcu(3, b, false), EsitoTransazione::Fatta);
+        EXPECT_EQ(TabellaBlocchi[3].Valori, b.Valori);
     }
 }
 
