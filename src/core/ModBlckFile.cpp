@@ -88,9 +88,10 @@ void RimuoviSeAbbandonato(const std::string& percorso) {
 
 // Opens this process's temporary at `temporaneo`, created or emptied, and
 // locks it for as long as it is open, so that no other program's cleanup
-// takes it for abandoned. -1 when it cannot be opened.
+// takes it for abandoned. -1 when it cannot be opened, or when a cleanup
+// removed it each time between its open and its lock.
 int ApriTemporaneo(const std::string& temporaneo) {
-    for (;;) {
+    for (int prova = 0; prova < 3; ++prova) {
         const int fd = ::open(temporaneo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) return -1;
         // Blocks only while a cleanup removes the name found abandoned (a
@@ -102,6 +103,7 @@ int ApriTemporaneo(const std::string& temporaneo) {
         if (::fstat(fd, &st) != 0 || st.st_nlink > 0) return fd;
         ::close(fd);
     }
+    return -1;
 }
 
 } // namespace

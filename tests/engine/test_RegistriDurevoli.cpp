@@ -14,6 +14,7 @@
 #include "engine/ModMainIdentitaEcu.h"
 #include "platform/Dialoghi.h"
 #include "support/DizionarioProva.h"
+#include "support/Ripristino.h"
 #include "support/SupportoTest.h"
 #include "engine/ChiamateFile.h"
 
@@ -77,6 +78,7 @@ TEST_F(RegistriDurevoli, IlBoxNominaCioCheImpedisceIlRegistro) {
     // A folder standing at the record's own path is named, and said not to
     // be a file; a record whose folder cannot be made (a file stands there)
     // names its folder, as before.
+    const SupportoTest::Ripristino dizionarioPrima(ModMain::Dizionario);
     ClsLingue dizionario;
     SupportoTest::CaricaDizionario(dizionario, base.File("lng/diz.diz"), base.File("lng/diz.con"));
     ModMain::IdentitaEcu id;
@@ -106,7 +108,6 @@ TEST_F(RegistriDurevoli, IlBoxNominaCioCheImpedisceIlRegistro) {
         EXPECT_EQ(m[0].testo.toStdString(), atteso);
     }
     Piattaforma::Copione::Azzera();
-    ModMain::Dizionario = nullptr;
 }
 
 } // namespace
