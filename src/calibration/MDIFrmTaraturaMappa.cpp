@@ -49,9 +49,14 @@ const CoefficientiMappa* MappaCoefficienti() {
 // The read-back of the closing writes: stored and decoded only when good.
 bool MappaRilettura(size_t n) { return LeggiBloccoTaratura(n); }
 
-// The error memory's clear (0x14), noted in the record as the other clears.
+// The error memory's clear (0x14), noted in the record as the other clears,
+// written as the calibration's other writes are.
 bool MappaAzzeraErrori() {
-    return AzzeramentoTaratura(AzzeramentoErrori, [] { return ModBlck::InviaComandoEcu(0x14); }) &&
+    return AzzeramentoTaratura(AzzeramentoErrori,
+                               [] {
+                                   return ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Taratura,
+                                                                        ModBlck::TramaComando(CMD_CLEAR_ERRORS));
+                               }) &&
            ModPipe::StatoRisposta == 1;
 }
 

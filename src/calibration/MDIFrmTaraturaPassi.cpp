@@ -208,7 +208,7 @@ int32_t Passo2Corpo() {
     TaraturaValore(15, 0) = t.Valore7;
     if (!ScriviBloccoTaratura(15, 0x6F)) return ESITO_TRASFERIMENTO;
     // Its own outcome is not looked at: the block-15 read after it decides.
-    ModBlck::InviaComandoAttesaLunga(0x5C, 4, ModBlck::EsitoRichiesta);
+    ModBlck::AvviaAcquisizione(4, ModBlck::EsitoRichiesta);
     if (!LeggiBloccoTaratura(15)) return ESITO_TRASFERIMENTO;
 
     OpzioneObd04Sospesa = OpzioneObd08Sospesa = EmulazioneLambdaSospesa = 0;

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +51,59 @@ void AvvisaTroppoGrande(const std::string& percorso, const struct stat& st, int6
 
 void Annuncia(std::string_view chiamata, const std::string& percorso) {
     if (PrimaDiChiamataFile) PrimaDiChiamataFile(chiamata, percorso);
+}
+
+bool FinisceCon(std::string_view t, std::string_view fine) {
+    return t.size() >= fine.size() && t.substr(t.size() - fine.size()) == fine;
+}
+
+// The name of the file a temporary of our saves stands for, when `nome` is
+// one (".<name>.<process id>.tmp"); empty otherwise.
+std::string_view DestinazioneDelTemporaneo(std::string_view nome) {
+    if (nome.size() < 7 || nome[0] != '.' || !FinisceCon(nome, ".tmp")) return {};
+    const std::string_view interno = nome.substr(1, nome.size() - 5);
+    const size_t punto = interno.rfind('.');
+    if (punto == std::string_view::npos || punto == 0 || punto + 1 == interno.size()) return {};
+    for (const char c : interno.substr(punto + 1))
+        if (c < '0' || c > '9') return {};
+    return interno.substr(0, punto);
+}
+
+// Removes the temporary at `percorso` when it is provably abandoned: no
+// process holds the lock its writer takes from its creation to its rename
+// (a process that ends, killed included, lets it go), and the name still
+// stands for the file locked. A file whose lock cannot be taken, or that the
+// file system cannot lock, is left as it is.
+void RimuoviSeAbbandonato(const std::string& percorso) {
+    const int fd = ::open(percorso.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat aperto {}, nome {};
+    if (::fstat(fd, &aperto) == 0 && S_ISREG(aperto.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(percorso.c_str(), &nome) == 0 && nome.st_dev == aperto.st_dev && nome.st_ino == aperto.st_ino)
+        // Removed while locked: a writer that opened the name meanwhile
+        // waits for the lock, then finds its file unlinked and makes it again.
+        RimuoviFile(percorso);
+    ::close(fd);
+}
+
+// Opens this process's temporary at `temporaneo`, created or emptied, and
+// locks it for as long as it is open, so that no other program's cleanup
+// takes it for abandoned. -1 when it cannot be opened, or when a cleanup
+// removed it each time between its open and its lock.
+int ApriTemporaneo(const std::string& temporaneo) {
+    for (int prova = 0; prova < 3; ++prova) {
+        const int fd = ::open(temporaneo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) return -1;
+        // Blocks only while a cleanup removes the name found abandoned (a
+        // file of an ended process of the same id); a file system with no
+        // locks leaves it unlocked, and cleanups leave it alone.
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || st.st_nlink > 0) return fd;
+        ::close(fd);
+    }
+    return -1;
 }
 
 } // namespace
@@ -142,9 +196,12 @@ bool ScriviFileSicuro(const std::string& percorso, std::string_view testo) {
     const fs::path cartella = destinazione.has_parent_path() ? destinazione.parent_path() : fs::path(".");
     const std::string estensione = destinazione.extension().string();
     RimuoviTemporanei(cartella.string(), estensione.empty() ? destinazione.filename().string() : estensione);
-    const std::string temporaneo = (cartella / ("." + destinazione.filename().string() + ".tmp")).string();
+    // Named for this process, so that two programs saving the same file in
+    // one folder never write into each other's temporary.
+    const std::string temporaneo =
+        (cartella / ("." + destinazione.filename().string() + "." + std::to_string(::getpid()) + ".tmp")).string();
     Annuncia("open", temporaneo);
-    const int fd = ::open(temporaneo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ApriTemporaneo(temporaneo);
     if (fd < 0) return false;
     Annuncia("write", temporaneo);
     bool ok = true;
@@ -161,9 +218,14 @@ bool ScriviFileSicuro(const std::string& percorso, std::string_view testo) {
         Annuncia("fsync", temporaneo);
         ok = ::fsync(fd) == 0;
     }
-    ok = ::close(fd) == 0 && ok;
-    if (ok && RinominaFile(temporaneo, percorso)) return SincronizzaCartella(cartella.string());
+    // Renamed while still open, so locked: unlocked, another program's
+    // cleanup could take it for abandoned before the rename.
+    if (ok && RinominaFile(temporaneo, percorso)) {
+        const bool chiuso = ::close(fd) == 0;
+        return SincronizzaCartella(cartella.string()) && chiuso;
+    }
     RimuoviFile(temporaneo);
+    ::close(fd);
     return false;
 }
 
@@ -172,21 +234,12 @@ void RimuoviTemporanei(const std::string& cartella, const std::string& estension
     std::error_code e;
     fs::directory_iterator it(cartella, e);
     if (e) return;
-    auto finisceCon = [](std::string_view t, std::string_view fine) {
-        return t.size() >= fine.size() && t.substr(t.size() - fine.size()) == fine;
-    };
     for (const auto& voce : it) {
         const std::string nome = voce.path().filename().string();
-        std::string_view destinazione;
-        if (nome.size() > 5 && nome[0] == '.' && finisceCon(nome, ".tmp"))
-            destinazione = std::string_view(nome).substr(1, nome.size() - 5);
-        else if (nome.size() > 5 && finisceCon(nome, ".tmp~"))
-            destinazione = std::string_view(nome).substr(0, nome.size() - 5);
-        else
-            continue;
-        if (destinazione.empty() || !finisceCon(destinazione, estensione)) continue;
+        const std::string_view destinazione = DestinazioneDelTemporaneo(nome);
+        if (destinazione.empty() || !FinisceCon(destinazione, estensione)) continue;
         std::error_code e2;
-        if (voce.is_regular_file(e2)) RimuoviFile(voce.path().string());
+        if (voce.is_regular_file(e2)) RimuoviSeAbbandonato(voce.path().string());
     }
 }
 

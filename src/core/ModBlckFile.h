@@ -48,19 +48,25 @@ bool RinominaFile(const std::string& da, const std::string& a);
 bool RimuoviFile(const std::string& percorso);
 
 // Replaces the file at `percorso` with `testo` through a temporary file beside
-// it (".<name>.tmp"), renamed over it once written whole; false, with the
-// file as it was and no temporary left, when anything fails or `percorso` is a
-// folder. The temporary's bytes and then the folder's names are synced to the
-// disk, so a power cut leaves the old file or the new one; a sync that fails
-// fails the write (after the rename, only the folder's: the new file stands
-// then, but may not outlive a power cut). Our temporaries left beside files
-// of the same extension by a save that was cut short are removed first.
+// it (".<name>.<process id>.tmp", locked while this process writes it),
+// renamed over it once written whole; false, with the file as it was and no
+// temporary left, when anything fails or `percorso` is a folder. The
+// temporary's bytes and then the folder's names are synced to the disk, so a
+// power cut leaves the old file or the new one; a sync that fails fails the
+// write (after the rename, only the folder's: the new file stands then, but
+// may not outlive a power cut). Temporaries left beside files of the same
+// extension by a save that was cut short are removed first, as
+// `RimuoviTemporanei` does.
 bool ScriviFileSicuro(const std::string& percorso, std::string_view testo);
 // Syncs a folder's names (a file created, renamed or removed in it) to the disk.
 bool SincronizzaCartella(const std::string& cartella);
 // Removes from `cartella` the temporaries our saves leave when they are cut
-// short (".<name>.tmp", and "<name>.tmp~" of earlier versions), only those of
-// names ending in `estensione` when it is given.
+// short (".<name>.<process id>.tmp"), only those of names ending in
+// `estensione` when it is given, and only those provably abandoned: no
+// process holds the lock their writer holds while it writes. Another
+// program's temporary being written in the same folder stays, and so do
+// names of other forms (earlier versions' ".<name>.tmp" and "<name>.tmp~",
+// which held no lock and cannot be told abandoned).
 void RimuoviTemporanei(const std::string& cartella, const std::string& estensione = {});
 
 // Lines of a byte text split at every CR LF pair (a lone CR or LF stays in its

@@ -657,7 +657,7 @@ bool EseguiRiga(int32_t codice) {
         // a table this connection had not read is read now and nothing is sent,
         // so that the check is made again on the ECU's table.
         if (!LettaPrima(0, true)) break;
-        if (Passo(ModBlck::InviaComandoAttesaLunga(CMD_START_ACQUISITION, 4, ModBlck::EsitoRichiesta))) {
+        if (Passo(ModBlck::AvviaAcquisizione(4, ModBlck::EsitoRichiesta))) {
             ModBlck::CalcolaSequenzaIniezione(ModMain::PhaseShifterCorrente, true);
             // Chained: the next tick writes block 15 as an ordinary request.
             ModMain::RichiestaPendente.Imposta(REQ_WRITE_BLK15, ModMain::GenerazioneDellaRichiesta());
@@ -708,7 +708,7 @@ bool EseguiRiga(int32_t codice) {
         if (ModMain::AbilitaNuovaObd.Confermata()) Passo(ScriviBlocco19());
         break;
     case REQ_ACQUIRE_INJ_SEQUENCE_DI:
-        if (Passo(ModBlck::InviaComandoAttesaLunga(CMD_START_ACQUISITION, 4, ModBlck::EsitoRichiesta))) {
+        if (Passo(ModBlck::AvviaAcquisizione(4, ModBlck::EsitoRichiesta))) {
             bool ok = false;
             ModMain::TestoEsitoRisposta(ModBlck::EsitoRichiesta, ok);
             if (ok) Passo(ScriviBlocco16());

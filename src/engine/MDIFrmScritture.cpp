@@ -156,7 +156,11 @@ ModBlck::EsitoPasso LeggiAdattativa() {
 
 EsitoTransazione InviaComandoCustom(std::string& testo) {
     const std::string byte = ModGlobFunct::ConvertiHexInTesto(static_cast<const std::string&>(testo));
-    const EsitoTransazione r = ModBlck::InviaTramaEcu(byte);
+    // A frame typed by hand whose command changes the ECU passes the gate as
+    // every other write does; any other goes as a read.
+    const bool cambia = byte.size() > 3 && ComandoCheCambiaLaCentralina(static_cast<uint8_t>(byte[3]));
+    const EsitoTransazione r = cambia ? ModBlck::InviaComandoCheCambia(ModBlck::ComandoCheCambia::TramaManuale, byte)
+                                      : ModBlck::InviaTramaEcu(byte);
     // A frame typed by hand may get no reply of its own (the ECU ignores it)
     // or another command's: whatever the companion brought back is shown.
     const bool riportata = r == EsitoTransazione::Fatta ||

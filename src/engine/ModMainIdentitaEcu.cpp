@@ -207,18 +207,38 @@ bool ScriviRegistro(const std::string& percorso, const IdentitaEcu& identita, co
     return ModBlck::ScriviFileSicuro(percorso, ComponiRegistro(identita, righe));
 }
 
+namespace {
+
+// The entry and the path the box about an unwritable record names: what
+// stands at the record's own path when it is not a file (a folder, a device;
+// a link is followed), else the record's folder.
+std::pair<int16_t, std::string> CausaNonScrivibile(const std::string& percorso) {
+    std::error_code e;
+    const auto stato = std::filesystem::status(percorso, e);
+    if (!e && std::filesystem::exists(stato) && !std::filesystem::is_regular_file(stato))
+        return {VoceNonUnFileAlPosto, percorso};
+    return {VoceCartellaNonScrivibile, std::filesystem::path(percorso).parent_path().string()};
+}
+
+} // namespace
+
 std::string TestoCartellaNonScrivibile(const std::string& percorso) {
-    return TestoVoce(VoceCartellaNonScrivibile) + "\r\n" + std::filesystem::path(percorso).parent_path().string();
+    const auto [voce, dove] = CausaNonScrivibile(percorso);
+    return TestoVoce(voce) + "\r\n" + dove;
 }
 
 void AvvisaCartellaNonScrivibile(const std::string& percorso) {
-    MostraVoceEDettagli(VoceCartellaNonScrivibile,
-                        QString::fromLocal8Bit(std::filesystem::path(percorso).parent_path().string().c_str()));
+    const auto [voce, dove] = CausaNonScrivibile(percorso);
+    MostraVoceEDettagli(voce, QString::fromLocal8Bit(dove.c_str()));
 }
 
 std::string MettiDaParteRegistro(const std::string& percorso) {
     const std::string daParte = percorso + ".illeggibile";
-    return ModBlck::RinominaFile(percorso, daParte) ? daParte : percorso;
+    if (!ModBlck::RinominaFile(percorso, daParte)) return percorso;
+    // Synced as every other rename of a record: after a power cut the record
+    // set aside is not found again where it was, to be told once more.
+    ModBlck::SincronizzaCartella(std::filesystem::path(percorso).parent_path().string());
+    return daParte;
 }
 
 std::optional<Registro> LeggiFileRegistro(const std::string& percorso, bool avvisa) {

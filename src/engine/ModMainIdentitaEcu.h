@@ -68,8 +68,12 @@ bool ScriviRegistro(const std::string& percorso, const IdentitaEcu& identita, co
 // The one rule for a file a run must keep before it writes to the ECU (its
 // record, its log) that cannot be written: nothing goes to the ECU, and the
 // technician is told which folder to make writable (entry 990, then the
-// folder of `percorso`). The text, for a window that shows it itself, and the box.
+// folder of `percorso`); when a folder or anything else that is not a file
+// stands at `percorso` itself, what is in the way is named instead (entry
+// 1080, then `percorso`): the folder is writable then, and making it so again
+// would not help. The text, for a window that shows it itself, and the box.
 inline constexpr int16_t VoceCartellaNonScrivibile = 990;
+inline constexpr int16_t VoceNonUnFileAlPosto = 1080;
 std::string TestoCartellaNonScrivibile(const std::string& percorso);
 void AvvisaCartellaNonScrivibile(const std::string& percorso);
 // The one rule for a record that cannot be read whole: it is set aside beside

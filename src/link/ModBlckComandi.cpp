@@ -42,7 +42,7 @@ void Imposta(BloccoParametri& b, int64_t k, int32_t v) {
 }
 
 // Reads a block with its plain read command (no data) into a copy.
-Esito LeggiCopia(uint8_t comando, BloccoParametri& copia) {
+Esito LeggiCopia(ComandoDiLettura comando, BloccoParametri& copia) {
     const Esito r = InviaComandoEcu(comando);
     if (r == Esito::Fatta) DecodificaBlocco(ModPipe::DatiRispostaPipe, copia);
     return r;
@@ -309,9 +309,11 @@ void ApplicaMascheraCilindri() {
     if (c >= 1 && c <= 7) banchi &= static_cast<uint8_t>((1u << c) - 1);
 }
 
-EsitoPasso InviaComando69() { return EsitoPasso::Di(InviaComandoEcu(CMD_69)); }
+EsitoPasso InviaComando69() {
+    return EsitoPasso::Di(InviaComandoCheCambia(ComandoCheCambia::Comando69, TramaComando(CMD_69)));
+}
 
-EsitoPasso InviaComandoAttesaLunga(uint8_t comando, uint8_t dato, std::string& risposta) {
+EsitoPasso AvviaAcquisizione(uint8_t dato, std::string& risposta) {
     if (TabellaBlocchi.size() < 16) return EsitoPasso::NonRiuscito;
     ModoLineaDue modo;
     if (const Esito r = modo.Impostato(); r != Esito::Fatta) return EsitoPasso::Di(r);
@@ -321,7 +323,9 @@ EsitoPasso InviaComandoAttesaLunga(uint8_t comando, uint8_t dato, std::string& r
         return EsitoPasso::Di(r);
     };
     if (const Esito r = ImpostaAttesaEcu(AttesaEcuMs(true)); r != Esito::Fatta) return guasto(r);
-    if (const Esito r = InviaComandoEcu(comando, std::string(1, static_cast<char>(dato))); r != Esito::Fatta)
+    if (const Esito r = InviaComandoCheCambia(ComandoCheCambia::AvvioAcquisizione,
+                                              TramaComando(CMD_START_ACQUISITION, std::string(1, static_cast<char>(dato))));
+        r != Esito::Fatta)
         return guasto(r);
     risposta = ModPipe::DatiRispostaPipe;
     if (const Esito r = ImpostaAttesaEcu(AttesaEcuMs(false)); r != Esito::Fatta) return guasto(r);

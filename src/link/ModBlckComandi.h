@@ -44,9 +44,13 @@ EsitoPasso ScriviTabellaTemperatura();
 EsitoPasso ScriviTabelleCompensazione();
 // Masks MatSoglie byte 14 to the cylinder count of block 3 (no ECU exchange).
 void ApplicaMascheraCilindri();
+// Command 0x69, through the gate (`InviaComandoCheCambia`).
 EsitoPasso InviaComando69();
-// `comando` with one data byte under the long ECU wait; the whole reply goes to `risposta`.
-EsitoPasso InviaComandoAttesaLunga(uint8_t comando, uint8_t dato, std::string& risposta);
+// The injection sequence's acquisition (0x5C with one data byte, through the
+// gate: `InviaComandoCheCambia`) under the long ECU wait; the whole reply,
+// whose status tells the acquisition's outcome, goes to `risposta`; block 15
+// is read again after it.
+EsitoPasso AvviaAcquisizione(uint8_t dato, std::string& risposta);
 // Path of the built-in configuration whose identifier is block 15 value 47,
 // or the default configuration.
 std::string CercaConfigurazionePredefinita();

@@ -29,14 +29,14 @@ std::string TestaPezzo(const Pezzo& p) {
 
 // Map page k's write and read commands.
 constexpr uint8_t ScrittureMappa[3] = {CMD_WRITE_MAP, CMD_WRITE_ADAT, CMD_WRITE_MAPE};
-constexpr uint8_t LettureMappa[3] = {CMD_READ_MAP, CMD_READ_ADAT, CMD_READ_MAPE};
+constexpr ComandoDiLettura LettureMappa[3] = {CMD_READ_MAP, CMD_READ_ADAT, CMD_READ_MAPE};
 
 std::string PezzoDi(const std::string& immagine, const Pezzo& p) {
     return immagine.substr(static_cast<size_t>(p.offset), static_cast<size_t>(p.quanti));
 }
 
 // Reads one chunk and appends its bytes to `immagine`.
-Esito LeggiPezzo(uint8_t comando, const Pezzo& p, std::string& immagine) {
+Esito LeggiPezzo(ComandoDiLettura comando, const Pezzo& p, std::string& immagine) {
     if (const Esito r = InviaComandoEcu(comando, TestaPezzo(p)); r != Esito::Fatta) return r;
     std::string dati;
     if (const Esito r = DatiRisposta(static_cast<size_t>(p.quanti), dati); r != Esito::Fatta) return r;
@@ -84,7 +84,7 @@ void RilettaDiversa(const TramaDelCambio& parte) {
     else CambioFallito(EsitoPasso::RilettoDiverso);
 }
 
-Esito LeggiPagina(uint8_t comando, PaginaMappa& pagina, TabellaSoglie* tabella, bool* paginaLetta = nullptr) {
+Esito LeggiPagina(ComandoDiLettura comando, PaginaMappa& pagina, TabellaSoglie* tabella, bool* paginaLetta = nullptr) {
     if (paginaLetta) *paginaLetta = false;
     ModoLineaDue modo;
     Esito r = modo.Impostato();
@@ -113,7 +113,7 @@ EsitoPasso ScriviPagina(int k, PaginaMappa& pagina, const PaginaMappa& precedent
         tabNuova = TestoTabella(*tabella);
         tabVecchia = TestoTabella(*tabellaPrecedente);
     }
-    const uint8_t comandoLettura = LettureMappa[k];
+    const ComandoDiLettura comandoLettura = LettureMappa[k];
 
     ModoLineaDue modo;
     if (const Esito r = modo.Impostato(); r != Esito::Fatta) return EsitoPasso::Di(r);

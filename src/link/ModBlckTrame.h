@@ -62,6 +62,27 @@ enum TramaEcu : uint8_t {
     CMD_WRITE_BLK19 = 0x9C,
 };
 
+// Whether a request command changes what the ECU holds or does: a block or
+// table written, the ECU information stored, the error list cleared, an
+// acquisition table reset, the injection sequence's acquisition started,
+// command 0x69, the boot loader's programming. Such a frame goes out only
+// through a call that names what it is (`ModBlck::PermessoDiScrittura`).
+constexpr bool ComandoCheCambiaLaCentralina(uint8_t comando) {
+    switch (comando) {
+    case CMD_PROG_ENTER: case CMD_PROG_ERASE: case CMD_PROG_WRITE: case CMD_PROG_RESTART:
+    case CMD_WRITE_BLK2: case CMD_WRITE_BLK3: case CMD_WRITE_MAP: case CMD_CLEAR_ERRORS: case CMD_STORE_BLK5:
+    case CMD_WRITE_ADAT: case CMD_RESET_TBENZ: case CMD_RESET_TGAS: case CMD_WRITE_BLK5: case CMD_WRITE_SOGLIE:
+    case CMD_WRITE_BLK6: case CMD_RESET_TISTO: case CMD_WRITE_TRISULT: case CMD_WRITE_BLK11: case CMD_WRITE_BLK12:
+    case CMD_WRITE_VET_RPM: case CMD_WRITE_VET_TINJ: case CMD_WRITE_BLK18: case CMD_START_ACQUISITION:
+    case CMD_WRITE_BLK13: case CMD_WRITE_BLK14: case CMD_69: case CMD_WRITE_BLK15: case CMD_WRITE_BLK16:
+    case CMD_WRITE_MAPE: case CMD_WRITE_BLK7: case CMD_WRITE_BLK8: case CMD_WRITE_BLK9: case CMD_WRITE_BLK17:
+    case CMD_WRITE_BLK19:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Command bytes of the replies to the live-data and OBD-data reads.
 enum TramaRispostaEcu : uint8_t {
     CMD_READ_LIVE = 0x0C,

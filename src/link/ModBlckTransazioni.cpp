@@ -19,7 +19,10 @@ namespace ModBlck {
 
 using Esito = EsitoTransazione;
 
-Esito InviaTramaEcu(const std::string& trama) {
+namespace {
+
+// Any frame sent, its reply checked as `InviaTramaEcu` says.
+Esito InviaQualsiasiTrama(const std::string& trama) {
     std::string risposta;
     Esito r = ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, trama, AttesaPipe, risposta);
     // Refused, nothing was sent: no exchange failed, and the last reply is an earlier one's.
@@ -33,8 +36,21 @@ Esito InviaTramaEcu(const std::string& trama) {
     return r;
 }
 
-Esito InviaComandoEcu(uint8_t comando, const std::string& dati) {
-    return InviaTramaEcu(CostruisciTrama(InizioTrama, DirezioneTrama, comando, dati));
+} // namespace
+
+Esito InviaTramaEcu(const std::string& trama) {
+    // 41 02 L command ...: the command is byte 3.
+    if (trama.size() > 3 && ComandoCheCambiaLaCentralina(static_cast<uint8_t>(trama[3])))
+        return Esito::RifiutataFuoriOrigine;
+    return InviaQualsiasiTrama(trama);
+}
+
+Esito InviaComandoEcu(ComandoDiLettura comando, const std::string& dati) {
+    return InviaTramaEcu(CostruisciTrama(InizioTrama, DirezioneTrama, comando.Codice(), dati));
+}
+
+Esito InviaComandoCheCambia(ComandoCheCambia, const std::string& trama) {
+    return InviaTramaCheCambia(trama, PermessoDiScrittura());
 }
 
 Esito ImpostaModoLinea(uint8_t modo) {
@@ -99,11 +115,15 @@ bool RichiestaEseguita() {
     return TramaRispostaPresente() && ModPipe::DatiRispostaPipe[4] == 0;
 }
 
-Esito ScriviTramaEcu(const std::string& trama, PermessoDiScrittura) {
-    if (const Esito r = CancelloDiScrittura(); r != Esito::Fatta) return r;
-    const Esito r = InviaTramaEcu(trama);
+Esito ScriviTramaEcu(const std::string& trama, PermessoDiScrittura permesso) {
+    const Esito r = InviaTramaCheCambia(trama, permesso);
     if (r != Esito::Fatta) return r;
     return RichiestaEseguita() ? Esito::Fatta : Esito::RifiutataDallaCentralina;
+}
+
+Esito InviaTramaCheCambia(const std::string& trama, PermessoDiScrittura) {
+    if (const Esito r = CancelloDiScrittura(); r != Esito::Fatta) return r;
+    return InviaQualsiasiTrama(trama);
 }
 
 std::string TramaComando(uint8_t comando, const std::string& dati) {

@@ -10,6 +10,7 @@
 #include "core/ModBlckBlocchi.h"
 #include "link/ModBlckEsitoPasso.h"
 #include "link/ModBlckModifiche.h"
+#include "link/ModBlckTrame.h"
 #include "link/ModPipe.h"
 
 namespace ModBlck {
@@ -38,10 +39,27 @@ inline bool LineaInPasso = true;
 // ECU's answer, which the writers and the reads that need data judge:
 // `RichiestaEseguita`, `DatiRisposta`); SenzaRisposta when the companion
 // answered with none (`RispostaDellaRichiesta`). A transaction refused
-// unsent counts as no failed exchange.
+// unsent counts as no failed exchange. The way of reads and of commands that
+// change nothing: a frame whose command changes the ECU
+// (`ComandoCheCambiaLaCentralina`: its frames come from SetCom.ini and from
+// the technician too, so the compiler cannot hold them all) is refused
+// before anything is sent (RifiutataFuoriOrigine, as a change that names no
+// origin); it goes only through a call that says what it is.
 EsitoTransazione InviaTramaEcu(const std::string& trama);
+// A command code that changes nothing in the ECU, checked where the code is
+// written: one that changes the ECU does not compile as one.
+class ComandoDiLettura {
+public:
+    consteval ComandoDiLettura(uint8_t codice) : codice_(codice) {
+        if (ComandoCheCambiaLaCentralina(codice)) throw "a command that changes the ECU goes through a call that names it";
+    }
+    constexpr uint8_t Codice() const { return codice_; }
+
+private:
+    uint8_t codice_;
+};
 // The same with the frame 0x41 0x02 `comando` `dati`.
-EsitoTransazione InviaComandoEcu(uint8_t comando, const std::string& dati = {});
+EsitoTransazione InviaComandoEcu(ComandoDiLettura comando, const std::string& dati = {});
 // PIPE_SET_MODE with one byte.
 EsitoTransazione ImpostaModoLinea(uint8_t modo);
 // Link mode 2 for the scope that holds it, and the mode found before put back
@@ -87,6 +105,16 @@ bool TramaRispostaPresente();
 // True when the last ECU reply is a frame whose status byte is 0: the ECU
 // carried the request out. Any other status is the ECU's refusal.
 bool RichiestaEseguita();
+// Commands that change the ECU, whose reply the caller judges, its status
+// included (the acquisition's reply tells its outcome); none is data of a
+// change to put back.
+enum class ComandoCheCambia : uint8_t {
+    AvvioAcquisizione, // the injection sequence's acquisition started (0x5C)
+    Comando69,         // command 0x69
+    TramaManuale,      // a frame the technician typed whose command changes the ECU
+};
+EsitoTransazione InviaComandoCheCambia(ComandoCheCambia perche, const std::string& trama);
+
 // The one way a frame that writes reaches the ECU: refused unsent for a
 // change made on other data than memory's (`RifiutataFuoriOrigine`) or for a
 // change one frame of which failed (`RifiutataNonInviata`, the failed change
@@ -95,16 +123,22 @@ bool RichiestaEseguita();
 // status other than 0, so that a refused write is never taken as done. Only
 // the calls that say what a write is make a `PermessoDiScrittura`: a frame of
 // a change (`ScriviTramaDelCambio`), a handshake (`ScriviStrettaDiMano`), a
-// procedure with its own record (`ScriviFuoriDalCambio`) and a write back
-// (`RiscriviPrima`); a write by any other path does not compile.
+// procedure with its own record or a command that changes no data of a
+// change (`ScriviFuoriDalCambio`), a write back (`RiscriviPrima`) and a
+// command whose reply the caller judges (`InviaComandoCheCambia`); a write
+// by any other of the link's paths does not compile, or is refused unsent.
 class PermessoDiScrittura {
     PermessoDiScrittura() = default;
     friend EsitoTransazione ScriviTramaDelCambio(const TramaDelCambio&, const std::string&, bool);
     friend EsitoTransazione ScriviStrettaDiMano(StrettaDiMano, const std::string&);
     friend EsitoTransazione ScriviFuoriDalCambio(ScritturaFuoriDalCambio, const std::string&);
     friend EsitoTransazione RiscriviPrima(const TramaDelCambio&);
+    friend EsitoTransazione InviaComandoCheCambia(ComandoCheCambia, const std::string&);
 };
 EsitoTransazione ScriviTramaEcu(const std::string& trama, PermessoDiScrittura);
+// The gate passed as by `ScriviTramaEcu`, then the frame sent; Fatta on a
+// reply to it whatever its status, which the caller judges.
+EsitoTransazione InviaTramaCheCambia(const std::string& trama, PermessoDiScrittura);
 // The frame 0x41 0x02 `comando` `dati`; a block's write frame of its values.
 std::string TramaComando(uint8_t comando, const std::string& dati = {});
 std::string TramaDiBlocco(const BloccoParametri& blocco, uint8_t comando);

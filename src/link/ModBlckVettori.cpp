@@ -24,7 +24,7 @@ std::string TestaMeta(size_t offset, size_t quanti) {
 
 // The vectors' write and read commands and half lengths: rpm (0), injection time (1).
 constexpr uint8_t ScrittureVettore[2] = {CMD_WRITE_VET_RPM, CMD_WRITE_VET_TINJ};
-constexpr uint8_t LettureVettore[2] = {CMD_READ_VET_RPM, CMD_READ_VET_TINJ};
+constexpr ComandoDiLettura LettureVettore[2] = {CMD_READ_VET_RPM, CMD_READ_VET_TINJ};
 constexpr size_t MetaVettore[2] = {64, 90};
 
 // Both halves of a vector; what the first frame that fails ended with, Fatta
@@ -49,7 +49,7 @@ Esito ScriviVettore(int v, const std::array<uint8_t, N>& nuovo, const std::array
 
 // Both halves of a vector appended to `letti`: a half the ECU refused or sent
 // short gives RifiutataDallaCentralina or RispostaCorta.
-Esito LeggiMezzo(uint8_t comando, size_t offset, size_t meta, std::string& letti) {
+Esito LeggiMezzo(ComandoDiLettura comando, size_t offset, size_t meta, std::string& letti) {
     if (const Esito r = InviaComandoEcu(comando, TestaMeta(offset, meta)); r != Esito::Fatta) return r;
     std::string dati;
     if (const Esito r = DatiRisposta(meta, dati); r != Esito::Fatta) return r;
@@ -58,14 +58,14 @@ Esito LeggiMezzo(uint8_t comando, size_t offset, size_t meta, std::string& letti
 }
 
 template <size_t N>
-Esito LeggiVettore(uint8_t comando, std::string& letti) {
+Esito LeggiVettore(ComandoDiLettura comando, std::string& letti) {
     constexpr size_t meta = N / 2;
     for (size_t offset : {size_t{0}, meta})
         if (const Esito r = LeggiMezzo(comando, offset, meta, letti); r != Esito::Fatta) return r;
     return Esito::Fatta;
 }
 
-Esito LeggiTabella(uint8_t comando, std::string& risposta) {
+Esito LeggiTabella(ComandoDiLettura comando, std::string& risposta) {
     if (const Esito r = InviaComandoEcu(comando); r != Esito::Fatta) return r;
     std::string dati;
     // A refused reply is no table: the raw copies are saved into configuration files.
@@ -78,7 +78,7 @@ Esito LeggiTabella(uint8_t comando, std::string& risposta) {
 // command, what clears them (the result table is cleared by writing zeros),
 // and the raw copy memory holds of each.
 struct TabellaAcquisizione {
-    uint8_t lettura;
+    ComandoDiLettura lettura;
     uint8_t azzeramento;
     std::string* copia;
 };

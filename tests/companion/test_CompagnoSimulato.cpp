@@ -150,7 +150,9 @@ TEST_F(CompagnoSimulato, RispostaTardivaNonELaRispostaDellaTransazioneDopo) {
         {"a write the ECU refuses, after the same write it took", PIPE_ECU_FRAME, scrittura2,
          [&] { Manopola(EcuRifiuto, 0xFE | 0 << 8 | 1 << 16); },
          [&] {
-             EXPECT_EQ(ModBlck::InviaTramaEcu(scrittura2), E::Fatta);
+             // Straight through the pipe: the program's read path refuses a write.
+             EXPECT_EQ(Invia(PIPE_ECU_FRAME, scrittura2), E::Fatta);
+             EXPECT_TRUE(ModBlck::RispostaDellaRichiesta(scrittura2));
              EXPECT_FALSE(ModBlck::RichiestaEseguita()) << "a write refused taken as done";
          }},
         {"a port with no ECU opened, after an identification", PIPE_ECU_FRAME, trama(0), [] {},

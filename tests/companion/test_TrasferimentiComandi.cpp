@@ -8,6 +8,8 @@
 #include "link/ModBlckComandi.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTrame.h"
+#include "link/ModBlckTransazioni.h"
+#include "link/ModMainGenerazioneDati.h"
 #include "link/TestiHex.h"
 
 class TrasferimentiComandi : public ClienteTrasferimenti {
@@ -347,7 +349,7 @@ TEST_F(TrasferimentiComandi, ComandoConAttesaLunga) {
         ModBlck::MoltiplicatoreAttesa = c.moltiplicatore;
         ModBlck::ModificheBlocco15 = {{5, 3, 0}};
         std::string risposta;
-        ASSERT_TRUE(ModBlck::InviaComandoAttesaLunga(CMD_START_ACQUISITION, 4, risposta));
+        ASSERT_TRUE(ModBlck::AvviaAcquisizione(4, risposta));
         EXPECT_EQ(risposta.substr(0, 5), std::string("\x42\x01\x04\x5C\x00", 5));
         const auto g = Giornale();
         std::vector<std::string> attese;
@@ -362,9 +364,40 @@ TEST_F(TrasferimentiComandi, ComandoConAttesaLunga) {
     // The command fails: the normal wait goes back, then the mode.
     GuastoDopo(2);
     std::string risposta;
-    EXPECT_FALSE(ModBlck::InviaComandoAttesaLunga(CMD_START_ACQUISITION, 4, risposta));
+    EXPECT_FALSE(ModBlck::AvviaAcquisizione(4, risposta));
     const auto g = Giornale();
     ASSERT_GE(g.size(), 2u);
     EXPECT_EQ(g[g.size() - 2].codice, PIPE_SET_ECU_WAIT);
     EXPECT_EQ(g.back().codice, PIPE_SET_MODE);
+}
+
+// A command that changes the ECU goes only through a call that names it, and
+// passes the gate every write passes: made with no origin (code with no
+// context), nothing of it reaches the ECU. The read path refuses such a
+// frame unsent, whatever it is, and counts no failed exchange.
+TEST_F(TrasferimentiComandi, UnComandoCheCambiaLaCentralinaPassaDalCancello) {
+    using E = ModPipe::EsitoTransazione;
+    const ModBlck::EsitoPasso fuoriOrigine = ModBlck::EsitoPasso::Di(E::RifiutataFuoriOrigine);
+    {
+        const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+        Giornale();
+        std::string risposta;
+        EXPECT_EQ(ModBlck::InviaComando69(), fuoriOrigine);
+        EXPECT_EQ(ModBlck::AvviaAcquisizione(4, risposta), fuoriOrigine);
+        EXPECT_EQ(ModBlck::InviaComandoCheCambia(ModBlck::ComandoCheCambia::TramaManuale,
+                                                 ModBlck::TramaComando(CMD_CLEAR_ERRORS)),
+                  E::RifiutataFuoriOrigine);
+        EXPECT_TRUE(Trame(Giornale()).empty());
+    }
+    const uint32_t falliti = ModBlck::ScambiFalliti;
+    for (const uint8_t c : {CMD_CLEAR_ERRORS, CMD_START_ACQUISITION, CMD_69, CMD_WRITE_BLK2, CMD_STORE_BLK5,
+                            CMD_RESET_TGAS, CMD_WRITE_MAPE, CMD_PROG_ERASE}) {
+        SCOPED_TRACE(static_cast<int>(c));
+        EXPECT_EQ(ModBlck::InviaTramaEcu(ModBlck::TramaComando(c, std::string(1, '\x04'))), E::RifiutataFuoriOrigine);
+        EXPECT_TRUE(Trame(Giornale()).empty());
+    }
+    EXPECT_EQ(ModBlck::ScambiFalliti, falliti);
+    // Reads go as before.
+    EXPECT_EQ(ModBlck::InviaComandoEcu(CMD_READ_SOGLIE), E::Fatta);
+    EXPECT_EQ(Conta(Giornale(), CMD_READ_SOGLIE), 1u);
 }

@@ -235,9 +235,11 @@ TEST_F(ConfigEcu, SalvaCambiaCaricaRisalvaDaLoStessoFile) {
     ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(a));
     // The ECU changes: a block-3 value, map cells, block 18 and a vector.
     ValoreEcu(3, 39, 777);
-    ASSERT_EQ(ModBlck::InviaComandoEcu(CMD_WRITE_MAP, std::string("\x00\x00\x03\x01\x02\x03", 6)), ModPipe::EsitoTransazione::Fatta);
-    ASSERT_EQ(ModBlck::InviaComandoEcu(CMD_WRITE_BLK18, std::string(120, 'Z')), ModPipe::EsitoTransazione::Fatta);
-    ASSERT_EQ(ModBlck::InviaComandoEcu(CMD_WRITE_VET_TINJ, std::string("\x5A\x00\x01\x07", 4)), ModPipe::EsitoTransazione::Fatta);
+    // Written past the program, straight through the pipe: another tool's change.
+    for (const auto& [comando, dati] : {std::pair<uint8_t, std::string>{CMD_WRITE_MAP, std::string("\x00\x00\x03\x01\x02\x03", 6)},
+                                        {CMD_WRITE_BLK18, std::string(120, 'Z')},
+                                        {CMD_WRITE_VET_TINJ, std::string("\x5A\x00\x01\x07", 4)}})
+        ASSERT_EQ(Invia(PIPE_ECU_FRAME, ModBlck::TramaComando(comando, dati)), ModPipe::EsitoTransazione::Fatta);
     ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(b));
     ASSERT_NE(Sezioni(a), Sezioni(b));
 

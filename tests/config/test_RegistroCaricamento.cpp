@@ -73,10 +73,11 @@ protected:
 };
 
 TEST_F(RegistroCaricamentoSuLinea, SenzaRegistroNessunaScrittura) {
-    // Tune/ cannot take the record (a file where the folder should be, or a
-    // folder where the record should be, as a full or read-only folder
-    // refuses it): the load writes nothing to the ECU, fails, and one box
-    // names the folder to make writable; no box says the load was cut short.
+    // Tune/ cannot take the record (a file where the folder should be, as a
+    // full or read-only folder refuses it; or a folder where the record
+    // should be): the load writes nothing to the ECU, fails, and one box
+    // names the folder to make writable, or the folder in the record's way;
+    // no box says the load was cut short.
     enum class Caso { TuneNonCartella, CartellaAlRegistro };
     for (const auto caso : {Caso::TuneNonCartella, Caso::CartellaAlRegistro}) {
         SCOPED_TRACE(static_cast<int>(caso));
@@ -91,8 +92,11 @@ TEST_F(RegistroCaricamentoSuLinea, SenzaRegistroNessunaScrittura) {
         Carica(file);
         EXPECT_FALSE(ModMain::UltimaRichiestaRiuscita);
         EXPECT_EQ(Scritture(), prima);
-        const std::string cartella = fs::path(Registro()).parent_path().string();
-        EXPECT_EQ(Messaggi(), std::vector<std::string>{ModMain::TestoVoce(990) + "\r\n" + cartella});
+        const std::string atteso = caso == Caso::TuneNonCartella
+                                       ? ModMain::TestoVoce(ModMain::VoceCartellaNonScrivibile) + "\r\n" +
+                                             fs::path(Registro()).parent_path().string()
+                                       : ModMain::TestoVoce(ModMain::VoceNonUnFileAlPosto) + "\r\n" + Registro();
+        EXPECT_EQ(Messaggi(), std::vector<std::string>{atteso});
         fs::remove_all(base.File("Tune"));
     }
     // With the folder back, the same load goes through and leaves no record.

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <unistd.h>
 
 #include "FissaggioLogger.h"
 #include "engine/FissaggioMotore.h"
@@ -420,25 +421,28 @@ TEST_F(ModOscilloTest, DiscoPienoFermaLaRegistrazioneETieneIGruppiInteri) {
 
 // A kill during a save leaves our temporaries beside the user's files: the next
 // save of a file of that kind removes them, the next start the rest; nothing
-// else goes.
+// else goes (an earlier version's names included: nothing tells them abandoned).
 TEST_F(ModOscilloTest, TemporaneiRimastiSiRimuovonoAlSalvataggioEAllAvvio) {
     namespace fs = std::filesystem;
-    for (const char* f : {"Data/x.vfl.tmp~", "Data/.x.vfl.qdl.tmp", "Data/.w.vfl.tmp", "Data/z.txt.tmp~",
-                          "Data/note.txt", "Data/tmp~", "lng/.OsciSetUp.ini.tmp", "bin/Logger.tmp"})
+    for (const char* f : {"Data/.x.vfl.4194305.tmp", "Data/.x.vfl.qdl.4194305.tmp", "Data/.w.vfl.4194305.tmp",
+                          "Data/.z.txt.4194305.tmp", "Data/x.vfl.tmp~", "Data/.w.vfl.tmp", "Data/note.txt", "Data/tmp~",
+                          "lng/.OsciSetUp.ini.4194305.tmp", "bin/Logger.tmp"})
         cartella.Scrivi(f, "x");
-    fs::create_directories(cartella.File("Tune/.cartella.vfl.tmp"));
+    fs::create_directories(cartella.File("Tune/.cartella.vfl.4194305.tmp"));
     auto esiste = [&](const char* f) { return fs::exists(cartella.File(f)); };
 
     ASSERT_TRUE(CopiaFileLog(cartella.File("Data/y.vfl")));
-    EXPECT_FALSE(esiste("Data/x.vfl.tmp~"));
-    EXPECT_FALSE(esiste("Data/.w.vfl.tmp"));
-    EXPECT_TRUE(esiste("Data/.x.vfl.qdl.tmp")); // another kind of file: left to its own save
+    EXPECT_FALSE(esiste("Data/.x.vfl.4194305.tmp"));
+    EXPECT_FALSE(esiste("Data/.w.vfl.4194305.tmp"));
+    EXPECT_TRUE(esiste("Data/.x.vfl.qdl.4194305.tmp")); // another kind of file: left to its own save
     EXPECT_TRUE(esiste("Data/y.vfl"));
-    EXPECT_FALSE(esiste("Data/.y.vfl.tmp"));
+    EXPECT_FALSE(esiste(("Data/.y.vfl." + std::to_string(::getpid()) + ".tmp").c_str()));
 
     ModMain::RimuoviTemporaneiBase();
-    for (const char* via : {"Data/.x.vfl.qdl.tmp", "Data/z.txt.tmp~", "lng/.OsciSetUp.ini.tmp"}) EXPECT_FALSE(esiste(via)) << via;
-    for (const char* resta : {"Data/note.txt", "Data/tmp~", "Data/y.vfl", "bin/Logger.tmp", "Tune/.cartella.vfl.tmp"})
+    for (const char* via : {"Data/.x.vfl.qdl.4194305.tmp", "Data/.z.txt.4194305.tmp", "lng/.OsciSetUp.ini.4194305.tmp"})
+        EXPECT_FALSE(esiste(via)) << via;
+    for (const char* resta : {"Data/note.txt", "Data/tmp~", "Data/x.vfl.tmp~", "Data/.w.vfl.tmp", "Data/y.vfl",
+                              "bin/Logger.tmp", "Tune/.cartella.vfl.4194305.tmp"})
         EXPECT_TRUE(esiste(resta)) << resta;
 }
 
