@@ -746,6 +746,10 @@ void CambioNonFinito() {
     const ModMain::RegistroCambioTrovato trovato = ModMain::TrovaRegistroCambio();
     switch (trovato.stato) {
     case ModMain::RegistroCambioTrovato::Stato::Nessuno: return;
+    case ModMain::RegistroCambioTrovato::Stato::AltraGemella:
+        // Nothing of it is read or written here: it waits for its ECU.
+        ModMain::MostraVoce(ModMain::VoceRegistroDiUnaGemella);
+        return;
     case ModMain::RegistroCambioTrovato::Stato::Illeggibile:
         ModMain::MostraVoceEDettagli(ModMain::VoceRegistroCambioDanneggiato,
                                      QString::fromLocal8Bit(ModMain::MettiDaParteRegistro(trovato.percorso).c_str()));

@@ -5,7 +5,9 @@
 #include <system_error>
 #include <utility>
 
+#include "core/ModBlckBlocchi.h"
 #include "core/ModBlckFile.h"
+#include "core/ModGlobFunct.h"
 #include "core/ModMainPercorsi.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRichieste.h"
@@ -33,6 +35,66 @@ constexpr int16_t VoceNomeMappa[] = {882, 883, 884};
 std::string& RegistroInCorso() {
     static std::string percorso;
     return percorso;
+}
+
+// The connected ECU's identity with what tells two ECUs of one identification
+// apart, as memory holds the ECU (nothing is read): the name block's last
+// reply and the third map. A part the change writes is left out (the change
+// itself may leave it mixed), and so is one memory does not hold.
+IdentitaEcu IdentitaDelRegistro(const std::vector<ModBlck::TramaDelCambio>& trame) {
+    IdentitaEcu id = IdentitaCorrente(false);
+    const auto scrive = [&trame](ModBlck::GenereParte g, uint16_t indice) {
+        return std::any_of(trame.begin(), trame.end(),
+                           [&](const ModBlck::TramaDelCambio& t) { return t.genere == g && t.indice == indice; });
+    };
+    if (TabellaBlocchi.size() > 18 && !TabellaBlocchi[18].UltimaRisposta.empty() &&
+        !scrive(ModBlck::GenereParte::Blocco, 18))
+        id.Parti["NOME"] = ModGlobFunct::ConvertiTestoInHex(TabellaBlocchi[18].UltimaRisposta);
+    if (!NonLette.Mappa[2] && !scrive(ModBlck::GenereParte::PezzoMappa, 2))
+        id.Parti["MAPPA2"] = ModGlobFunct::ConvertiTestoInHex(ModBlck::ImmagineMappa(PaginaEcu2));
+    return id;
+}
+
+constexpr const char* PartiContenuti[] = {"NOME", "MAPPA2"};
+
+// An identity without its content parts: the identification and ECU record.
+IdentitaEcu SenzaContenuti(IdentitaEcu id) {
+    for (const char* parte : PartiContenuti) id.Parti.erase(parte);
+    return id;
+}
+
+// Whether no content part both identities hold differs: a part one side
+// lacks tells nothing.
+bool StessiContenuti(const IdentitaEcu& registrata, const IdentitaEcu& attuale) {
+    for (const char* parte : PartiContenuti) {
+        const auto r = registrata.Parti.find(parte), a = attuale.Parti.find(parte);
+        if (r != registrata.Parti.end() && a != attuale.Parti.end() && r->second != a->second) return false;
+    }
+    return true;
+}
+
+// The record file of an ECU of this identification that another ECU of the
+// same identification (told apart by contents) keeps a record in: beside it,
+// named by the contents too.
+std::string PercorsoGemella(const std::string& percorso, const IdentitaEcu& conContenuti) {
+    return percorso.substr(0, percorso.size() - 4) + "_" + ImprontaIdentita(conContenuti) + ".txt";
+}
+
+// What stands at `percorso`: no record, one of the connected ECU's, one of
+// another ECU of the same identification, or one that cannot be read.
+RegistroCambioTrovato::Stato StatoRegistro(const std::string& percorso, const IdentitaEcu& attuale,
+                                           std::optional<CambioRegistrato>* cambio = nullptr) {
+    std::error_code e;
+    if (!std::filesystem::is_regular_file(percorso, e)) return RegistroCambioTrovato::Stato::Nessuno;
+    const auto r = LeggiFileRegistro(percorso, false);
+    const auto c = r ? CambioDaValori(r->Valori) : std::nullopt;
+    if (cambio) *cambio = c;
+    if (!c) return RegistroCambioTrovato::Stato::Illeggibile;
+    // Under this ECU's name, another identification: set aside as unreadable.
+    if (!StessaCentralina(SenzaContenuti(r->Identita), SenzaContenuti(attuale)))
+        return RegistroCambioTrovato::Stato::Illeggibile;
+    return StessiContenuti(r->Identita, attuale) ? RegistroCambioTrovato::Stato::Presente
+                                                    : RegistroCambioTrovato::Stato::AltraGemella;
 }
 
 // The folder of a record that could not be written before a frame of the
@@ -120,8 +182,9 @@ std::string RegistroNonScrittoIn() { return CartellaNonScritta(); }
 
 bool RegistroCambioInAttesa() {
     if (RegistroCambioInCorso()) return false;
-    std::error_code e;
-    return std::filesystem::exists(PercorsoRegistro(PercorsoCambioInCorso, IdentitaCorrente(false)), e);
+    // Another ECU's record waits for it and holds back nothing here.
+    const RegistroCambioTrovato::Stato stato = TrovaRegistroCambio().stato;
+    return stato == RegistroCambioTrovato::Stato::Presente || stato == RegistroCambioTrovato::Stato::Illeggibile;
 }
 
 bool RegistroCambioInCorso() { return !RegistroInCorso().empty(); }
@@ -158,10 +221,15 @@ std::optional<CambioRegistrato> CambioDaValori(const std::map<std::string, std::
 }
 
 bool ScriviRegistroCambio(const CambioRegistrato& cambio, std::string* cartella) {
-    const IdentitaEcu identita = IdentitaCorrente(false);
+    const IdentitaEcu identita = IdentitaDelRegistro(cambio.trame);
     std::string& percorso = RegistroInCorso();
     const bool primo = percorso.empty();
-    if (primo) percorso = PercorsoRegistro(PercorsoCambioInCorso, identita);
+    if (primo) {
+        // Never over the record another ECU of this identification keeps.
+        percorso = PercorsoRegistro(PercorsoCambioInCorso, IdentitaCorrente(false));
+        if (StatoRegistro(percorso, identita) == RegistroCambioTrovato::Stato::AltraGemella)
+            percorso = PercorsoGemella(percorso, IdentitaDelRegistro({}));
+    }
     if (ScriviRegistro(percorso, identita, RigheCambio(cambio))) return true;
     if (cartella) *cartella = std::filesystem::path(percorso).parent_path().string();
     else AvvisaCartellaNonScrivibile(percorso);
@@ -185,17 +253,23 @@ void RimuoviRegistroCambio(const std::string& percorso) {
 
 RegistroCambioTrovato TrovaRegistroCambio() {
     RegistroCambioTrovato t;
-    const IdentitaEcu identita = IdentitaCorrente(false);
-    t.percorso = PercorsoRegistro(PercorsoCambioInCorso, identita);
-    std::error_code e;
-    if (!std::filesystem::is_regular_file(t.percorso, e)) return t;
-    // A record under this ECU's name that names another ECU is no record of
-    // this one's: set aside and named like one that cannot be read, never
-    // left for this ECU's next change to overwrite unsaid.
-    const auto r = LeggiFileRegistro(t.percorso, false);
-    const auto cambio = r && StessaCentralina(r->Identita, identita) ? CambioDaValori(r->Valori) : std::nullopt;
-    t.stato = cambio ? RegistroCambioTrovato::Stato::Presente : RegistroCambioTrovato::Stato::Illeggibile;
-    if (cambio) t.cambio = *cambio;
+    const IdentitaEcu identita = IdentitaDelRegistro({});
+    t.percorso = PercorsoRegistro(PercorsoCambioInCorso, IdentitaCorrente(false));
+    // A record under this ECU's name that names another identification is
+    // no record of this one's: set aside and named like one that cannot be
+    // read, never left for this ECU's next change to overwrite unsaid. One of
+    // another ECU of this identification waits for it; this ECU's own is then
+    // beside it.
+    std::optional<CambioRegistrato> cambio;
+    t.stato = StatoRegistro(t.percorso, identita, &cambio);
+    if (t.stato == RegistroCambioTrovato::Stato::AltraGemella) {
+        const std::string gemella = PercorsoGemella(t.percorso, identita);
+        if (const auto s = StatoRegistro(gemella, identita, &cambio); s != RegistroCambioTrovato::Stato::Nessuno) {
+            t.percorso = gemella;
+            t.stato = s;
+        }
+    }
+    if (t.stato == RegistroCambioTrovato::Stato::Presente) t.cambio = *cambio;
     return t;
 }
 

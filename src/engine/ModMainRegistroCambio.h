@@ -23,6 +23,8 @@ namespace ModMain {
 // cut while the program ends when its record is kept.
 inline constexpr int16_t VoceCambioDopoLaFine = 1054;
 inline constexpr int16_t VoceCambioTenutoPrima = 1085;
+// A record of another ECU of the same identification waits: nothing written.
+inline constexpr int16_t VoceRegistroDiUnaGemella = 1081;
 inline constexpr int16_t VoceRegistroCambioDanneggiato = 1055;
 inline constexpr int16_t VoceCambioAlProssimoCollegamento = 1056;
 
@@ -62,13 +64,16 @@ std::string RegistroNonScrittoIn();
 // an earlier run's end).
 bool TenutoInQuestaEsecuzione(const std::string& percorso);
 // A record kept for the connected ECU by an earlier change or restore, not
-// the change being made now: it is put back before any other change to it.
+// the change being made now (nor another ECU's of the same identification):
+// it is put back before any other change to it.
 bool RegistroCambioInAttesa();
 // Whether the change being made has written its record.
 bool RegistroCambioInCorso();
 
 // The change's record for the connected ECU, named by the identity this
-// connection's download read (nothing is asked of the ECU), composed whole,
+// connection's download read (nothing is asked of the ECU), with the name
+// block and the third map as memory holds them where the change writes
+// neither (so that an ECU of the same identification is told apart), composed whole,
 // written and synced. A record an earlier change kept is put back before a
 // new change starts (`RegistroCambioInAttesa`), so the first write of a
 // change finds none to replace. False when it cannot be written: its folder
@@ -81,9 +86,12 @@ bool ScriviRegistroCambio(const CambioRegistrato& cambio, std::string* cartella 
 void RimuoviRegistroCambio(const std::string& percorso = {});
 
 // The record left for the connected ECU: none; one that cannot be read whole
-// or names another ECU (`Illeggibile`); or the change it keeps.
+// or names another identification (`Illeggibile`); one of another ECU of the
+// same identification, told apart by the name block or the third map as the
+// record and memory hold them (`AltraGemella`: it waits for that ECU, and this
+// ECU's own records go beside it); or the change it keeps.
 struct RegistroCambioTrovato {
-    enum class Stato { Nessuno, Illeggibile, Presente } stato = Stato::Nessuno;
+    enum class Stato { Nessuno, Illeggibile, AltraGemella, Presente } stato = Stato::Nessuno;
     std::string percorso;
     CambioRegistrato cambio;
 };

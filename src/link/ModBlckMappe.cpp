@@ -80,7 +80,7 @@ TramaDelCambio ParteSoglie() {
 // them, is written back and read back.
 void RilettaDiversa(const TramaDelCambio& parte) {
     const CambioInTrame* c = CambioInTrame::Attuale();
-    if (c && !c->Trame().empty() && c->Trame().back() == parte) UltimaTramaNonConfermata();
+    if (c && !c->Trame().empty() && c->Trame().back().StessaParte(parte)) UltimaTramaNonConfermata();
     else CambioFallito(EsitoPasso::RilettoDiverso);
 }
 

@@ -9,6 +9,7 @@
 #include "core/ModBlckSetCom.h"
 #include "e2e/ImmagineCentralina.h"
 #include "link/ComandiPipe.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModMainStatoLinea.h"
@@ -54,7 +55,9 @@ inline void CambiaBlocco(const SupportoTest::CartellaBase& base, size_t n, uint8
         BloccoParametri b = TabellaBlocchi.at(n);
         ASSERT_EQ(ModBlck::LeggiBloccoEcu(n, b, false), ModPipe::EsitoTransazione::Fatta);
         cambia(b.Valori);
-        EXPECT_EQ(ModBlck::InviaTramaEcu(ModBlck::TramaDiBlocco(b, comando)), ModPipe::EsitoTransazione::Fatta);
+        EXPECT_EQ(ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione,
+                                                ModBlck::TramaDiBlocco(b, comando)),
+                  ModPipe::EsitoTransazione::Fatta);
     });
 }
 

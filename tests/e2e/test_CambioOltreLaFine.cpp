@@ -68,8 +68,8 @@ const char* const VarFine = "MONDARO_CAMBIO_FINE";
 const char* const VarBase = "MONDARO_CAMBIO_BASE";
 
 // Entries the cases compose the boxes from, written out by each start.
-constexpr int16_t VociScritte[] = {882,  990,  1050, 1051, 1052, 1053, 1054, 1055, 1056, 1058,
-                                   1063, 1066, 1067, 1074, 1075, 1076, 1077, 1078, 1079, 1085};
+constexpr int16_t VociScritte[] = {882,  990,  1050, 1051, 1052, 1053, 1054, 1055, 1056, 1058, 1063,
+                                   1066, 1067, 1074, 1075, 1076, 1077, 1078, 1079, 1081, 1085};
 
 using ProcessoFiglio::Annota;
 
@@ -263,6 +263,7 @@ protected:
         const std::string programma = base.File("bin/CentralinaSimulata"), setCom = base.File("bin/SetCom.ini");
         ecu = std::make_unique<CentralinaSuPty>(programma, setCom, false);
         altra = std::make_unique<CentralinaSuPty>(programma, setCom, false, std::vector<std::string>{"Matricola=7"});
+        gemella = std::make_unique<CentralinaSuPty>(programma, setCom, false, std::vector<std::string>{"Contenuto=altro"});
         ASSERT_FALSE(ecu->Dispositivo().empty());
         ASSERT_FALSE(altra->Dispositivo().empty());
         relay = std::make_unique<RelayCorrotto>(ecu->Dispositivo());
@@ -349,7 +350,8 @@ protected:
     }
 
     SupportoTest::CartellaBase base;
-    std::unique_ptr<CentralinaSuPty> ecu, altra;
+    // `gemella`: the same identification and ECU record, other contents.
+    std::unique_ptr<CentralinaSuPty> ecu, altra, gemella;
     std::unique_ptr<RelayCorrotto> relay;
 };
 
@@ -530,6 +532,44 @@ TEST_F(RegistroCambio, IlRegistroAttendeLaSuaCentralina) {
     EXPECT_EQ(DifferenzeScritte(tagliata, CentralinaTraGliAvvii::Leggi(base)), "");
     EXPECT_EQ(SupportoTest::LeggiFile(percorso + ".illeggibile"), cut);
     EXPECT_FALSE(std::filesystem::exists(percorso));
+}
+
+// Killed after the map's second chunk; then an ECU of the same
+// identification and ECU record but other contents (its third map, its name)
+// on the line: its start reads it, writes nothing to it and says that a
+// change waits for another ECU; a change made on it whole leaves that record
+// as it was. Back on the ECU it serves, the next start puts the change back.
+TEST_F(RegistroCambio, UnaGemellaNonRiceveNulla) {
+    ASSERT_FALSE(gemella->Dispositivo().empty());
+    const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
+    const int32_t dopo = relay->Passate(CMD_WRITE_MAP) + 2;
+    relay->SpegniDopo(CMD_WRITE_MAP, 2);
+    const Avvio ucciso = Esegui(Mappa.ruolo, "", [&] { return relay->Passate(CMD_WRITE_MAP) >= dopo; });
+    relay->spenta = false;
+    ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
+    const auto registri = Registri();
+    ASSERT_EQ(registri.size(), 1u) << ucciso.testo;
+    const std::string registro = SupportoTest::LeggiFile(registri[0]);
+
+    ASSERT_TRUE(relay->CambiaCentralina(gemella->Dispositivo()));
+    const Immagine gemellaPrima = CentralinaTraGliAvvii::Leggi(base);
+    const int32_t scritte = relay->Passate(CMD_WRITE_MAP);
+    const Avvio suGemella = Esegui("avvio");
+    EXPECT_TRUE(suGemella.finito) << suGemella.testo;
+    ASSERT_EQ(suGemella.voci.size(), std::size(VociScritte)) << suGemella.testo;
+    EXPECT_EQ(suGemella.caselle, std::vector<std::string>{suGemella.voci.at(1081)}) << suGemella.testo;
+    EXPECT_EQ(suGemella.registro, registri[0]) << "the same identification names the same record";
+    EXPECT_EQ(relay->Passate(CMD_WRITE_MAP), scritte) << "written into an ECU of the same identification";
+    EXPECT_EQ(DifferenzeScritte(gemellaPrima, CentralinaTraGliAvvii::Leggi(base)), "");
+    // A change of its own goes whole; the waiting record stays as it was.
+    const Avvio cambio = Esegui(Mappa.ruolo);
+    EXPECT_TRUE(cambio.finito) << cambio.testo;
+    EXPECT_NE(DifferenzeScritte(gemellaPrima, CentralinaTraGliAvvii::Leggi(base)), "") << cambio.testo;
+    EXPECT_EQ(Registri(), registri);
+    EXPECT_EQ(SupportoTest::LeggiFile(registri[0]), registro);
+
+    ASSERT_TRUE(relay->CambiaCentralina(ecu->Dispositivo()));
+    ASSERT_NO_FATAL_FAILURE(Ripristinato(Mappa, prima));
 }
 
 // Killed after the temperature's first frame (block 3); then a setting of
