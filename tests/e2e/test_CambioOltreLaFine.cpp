@@ -307,6 +307,17 @@ protected:
         return a;
     }
 
+    // A start of change `c` killed once the n-th frame written with `comando`
+    // has been answered (the ECU silent right after that reply).
+    Avvio UccisoDopo(const Cambio& c, uint8_t comando, int32_t n) {
+        const int32_t dopo = relay->Passate(comando) + n;
+        relay->SpegniDopo(comando, n);
+        Avvio a = Esegui(c.ruolo, "", [&] { return relay->Passate(comando) >= dopo; });
+        relay->spenta = false;
+        EXPECT_EQ(relay->Passate(comando), dopo) << a.testo;
+        return a;
+    }
+
     // The records of changes in Tune/.
     std::vector<std::string> Registri() const {
         std::vector<std::string> r;
@@ -492,10 +503,7 @@ class RegistroCambio : public Banco {};
 
 TEST_F(RegistroCambio, IlRegistroAttendeLaSuaCentralina) {
     const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
-    const int32_t dopo = relay->Passate(CMD_WRITE_BLK3) + 1;
-    relay->SpegniDopo(CMD_WRITE_BLK3, 1);
-    const Avvio ucciso = Esegui(Temperatura.ruolo, "", [&] { return relay->Passate(CMD_WRITE_BLK3) >= dopo; });
-    relay->spenta = false;
+    const Avvio ucciso = UccisoDopo(Temperatura, CMD_WRITE_BLK3, 1);
     ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
     const auto registri = Registri();
     ASSERT_EQ(registri.size(), 1u) << ucciso.testo;
@@ -515,10 +523,7 @@ TEST_F(RegistroCambio, IlRegistroAttendeLaSuaCentralina) {
     ASSERT_NO_FATAL_FAILURE(Ripristinato(Temperatura, prima));
 
     // Killed again; its record then cut short (its end line lost).
-    const int32_t ancora = relay->Passate(CMD_WRITE_BLK3) + 1;
-    relay->SpegniDopo(CMD_WRITE_BLK3, 1);
-    const Avvio dinuovo = Esegui(Temperatura.ruolo, "", [&] { return relay->Passate(CMD_WRITE_BLK3) >= ancora; });
-    relay->spenta = false;
+    const Avvio dinuovo = UccisoDopo(Temperatura, CMD_WRITE_BLK3, 1);
     ASSERT_TRUE(dinuovo.ucciso) << dinuovo.testo;
     ASSERT_EQ(Registri().size(), 1u);
     const std::string percorso = Registri()[0];
@@ -542,10 +547,7 @@ TEST_F(RegistroCambio, IlRegistroAttendeLaSuaCentralina) {
 TEST_F(RegistroCambio, UnaGemellaNonRiceveNulla) {
     ASSERT_FALSE(gemella->Dispositivo().empty());
     const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
-    const int32_t dopo = relay->Passate(CMD_WRITE_MAP) + 2;
-    relay->SpegniDopo(CMD_WRITE_MAP, 2);
-    const Avvio ucciso = Esegui(Mappa.ruolo, "", [&] { return relay->Passate(CMD_WRITE_MAP) >= dopo; });
-    relay->spenta = false;
+    const Avvio ucciso = UccisoDopo(Mappa, CMD_WRITE_MAP, 2);
     ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
     const auto registri = Registri();
     ASSERT_EQ(registri.size(), 1u) << ucciso.testo;
@@ -577,10 +579,7 @@ TEST_F(RegistroCambio, UnaGemellaNonRiceveNulla) {
 // finds block 3 holding neither what it held nor what the change wrote:
 // nothing is written over it, the box says so, and the record goes.
 TEST_F(RegistroCambio, UnaParteCambiataDopoNonSiSovrascrive) {
-    const int32_t dopo = relay->Passate(CMD_WRITE_BLK3) + 1;
-    relay->SpegniDopo(CMD_WRITE_BLK3, 1);
-    const Avvio ucciso = Esegui(Temperatura.ruolo, "", [&] { return relay->Passate(CMD_WRITE_BLK3) >= dopo; });
-    relay->spenta = false;
+    const Avvio ucciso = UccisoDopo(Temperatura, CMD_WRITE_BLK3, 1);
     ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
     ASSERT_EQ(Registri().size(), 1u) << ucciso.testo;
     CentralinaTraGliAvvii::CambiaBlocco(base, 3, CMD_WRITE_BLK3,
@@ -602,10 +601,7 @@ TEST_F(RegistroCambio, UnaParteCambiataDopoNonSiSovrascrive) {
 // and the record stays as it was. The start after that puts the change back.
 TEST_F(RegistroCambio, UnRipristinoNonRiuscitoTieneIlRegistro) {
     const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
-    const int32_t dopo = relay->Passate(CMD_WRITE_MAP) + 2;
-    relay->SpegniDopo(CMD_WRITE_MAP, 2);
-    const Avvio ucciso = Esegui(Mappa.ruolo, "", [&] { return relay->Passate(CMD_WRITE_MAP) >= dopo; });
-    relay->spenta = false;
+    const Avvio ucciso = UccisoDopo(Mappa, CMD_WRITE_MAP, 2);
     ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
     const auto registri = Registri();
     ASSERT_EQ(registri.size(), 1u) << ucciso.testo;
