@@ -319,6 +319,16 @@ protected:
 
 };
 
+// The port's first open left unanswered (a stall of the machine past the
+// wait, here the identification's reply swallowed once) while the line,
+// measured again, is no slower: the line is opened again all the same.
+TEST_F(LineaGuasta, PrimaAperturaSenzaRispostaRifattaAncheSenzaLineaPiuLenta) {
+    primaDiAprire = [](RelayCorrotto& r) { r.MutoUnaVolta(0x21); };
+    RelayCorrotto* linea = ApriLinea();
+    ASSERT_NE(linea, nullptr);
+    EXPECT_TRUE(LeggiLive());
+}
+
 TEST_F(LineaGuasta, RispostaPresaSoloQuandoInizioLunghezzaEXorTengono) {
     RelayCorrotto* linea = ApriLinea();
     ASSERT_NE(linea, nullptr);
@@ -965,13 +975,15 @@ TEST_F(LineaGuasta, RispostaDellaCentralinaDiPrimaLettaAllaChiusuraNonIdentifica
 
 // On a line paced both ways, its bytes handed on one at a time: a block-1
 // reply that begins within the ECU wait and ends after it is read whole; one
-// that begins once the read is given up is not. The wait is the one a loaded
-// machine meets on a line (AtteseLinea), the line slow (126 bytes, 1.05 s on
-// the wire at 1200 baud) so that a reply held back briefly still ends past
-// the wait: the reply's start has most of the wait to come in.
+// that begins once the read is given up is not. The line is slow enough (126
+// bytes, 1.05 s on the wire at 1200 baud) that a reply passed on as the ECU
+// gives it, within the 1 s wait, ends past it: no hold for a time that a
+// loaded machine's stall could stretch past the wait. The late one is held
+// until the next request has reached the ECU.
 TEST_F(LineaGuasta, RispostaIniziataNellAttesaPresaIntera) {
     constexpr int32_t Baud = 1200;
     constexpr int32_t Attesa = AtteseLinea::EcuMs;
+    static_assert(126 * 10'000 / Baud > AtteseLinea::EcuMs / Lentezza::Fattore);
     RelayCorrotto* linea = ApriLinea(0, Baud);
     ASSERT_NE(linea, nullptr);
     RelayCorrotto& relay = *linea;
@@ -984,15 +996,10 @@ TEST_F(LineaGuasta, RispostaIniziataNellAttesaPresaIntera) {
     AttesaEcu(AttesaInPasso);
     ASSERT_TRUE(LeggiLive());
     AttesaEcu(Attesa);
-    struct Caso {
-        int32_t trattenutaMs; // the ECU's reply held back this long; -1: until the next request
-        bool presa;
-    } casi[] = {{100, true}, {-1, false}};
-    for (const auto& c : casi) {
-        SCOPED_TRACE(c.trattenutaMs);
-        if (c.trattenutaMs < 0) relay.TrattieniUnaVolta(0x0C);
-        else relay.RitardaUnaVolta(0x0C, c.trattenutaMs);
-        EXPECT_EQ(LeggiLive(), c.presa);
+    for (const bool trattenuta : {false, true}) {
+        SCOPED_TRACE(trattenuta ? "held until the next request" : "as the ECU gives it");
+        if (trattenuta) relay.TrattieniUnaVolta(0x0C);
+        EXPECT_EQ(LeggiLive(), !trattenuta);
         // In step again for the next case: while the reply held back is
         // still on this slow line the companion sends no request with its
         // command, so the reads go on until one is answered.
