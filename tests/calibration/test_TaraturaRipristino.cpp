@@ -25,6 +25,7 @@
 #include "support/AtteseLinea.h"
 #include "support/RichiestaProva.h"
 #include "support/Ripristino.h"
+#include "support/SupportoTest.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ protected:
         relay.SpegniDopo(comando, n);
         int tubo[2];
         ASSERT_EQ(::pipe(tubo), 0);
-        const pid_t figlio = ::fork();
+        const pid_t figlio = SupportoTest::Biforca();
         if (figlio == 0) {
             ::close(tubo[0]);
             // Only the kill takes the ECU away: every reply before it comes,

@@ -3,6 +3,7 @@
 // pseudo-terminal behind a relay that can delay, drop or replay replies, the
 // companion on the relay as COM3.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +23,10 @@ protected:
     // opened, the companion's port at `baud`, the ECU playing `scenario`
     // (Key=Value lines); the relay, or nullptr. The pipe wait follows the ECU
     // wait (`AttesaPipePer`). A port that does not answer within the wait is
-    // opened again, once, with the wait of the line measured again when
-    // longer (the machine has grown slower): the line's from then on.
+    // opened again, once, whatever the line measured again shows (a stall of
+    // the machine that outlasted the wait may be gone by the time it is
+    // measured), with the longer of the two figures' waits; the figure
+    // measured again, when longer, is the line's from then on.
     RelayCorrotto* ApriLinea(int32_t attesaMs = 0, int32_t baud = 115200, const std::vector<std::string>& scenario = {}) {
         ecu_ = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
                                                  scenario);
@@ -39,16 +42,20 @@ protected:
         auto aperta = [this] {
             return Invia(PIPE_OPEN_PORT, std::string(1, '\x03')) == ModPipe::EsitoTransazione::Fatta && ModPipe::StatoRisposta == 1;
         };
+        if (primaDiAprire) primaDiAprire(*relay_);
         if (aperta()) return relay_.get();
         const int32_t rimisurata = AtteseLinea::MisuraDiNuovo();
-        if (rimisurata <= std::max(attesaMs, attesaLinea)) return nullptr;
-        if (attesaMs == attesaLinea) attesaMs = rimisurata;
-        attesaLinea = rimisurata;
+        if (rimisurata > attesaLinea) {
+            if (attesaMs == attesaLinea) attesaMs = rimisurata;
+            attesaLinea = rimisurata;
+        }
         ImpostaAttesaEcu(std::max(attesaMs, attesaLinea));
         const bool riaperta = aperta();
         ImpostaAttesaEcu(attesaMs);
         return riaperta ? relay_.get() : nullptr;
     }
+    // Run on the relay just before the port's first open (a test of that open).
+    std::function<void(RelayCorrotto&)> primaDiAprire;
     // The companion's ECU wait; the pipe wait follows it.
     void AttesaEcu(int32_t ms) { ASSERT_TRUE(ImpostaAttesaEcu(ms)); }
     bool ImpostaAttesaEcu(int32_t ms) {

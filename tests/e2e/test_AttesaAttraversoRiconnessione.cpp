@@ -295,6 +295,21 @@ TEST_P(Mappetta, DialogoFileRispostoDopoLaConnessione) {
     SupportoTest::Clic(c.salva ? w->CmdMappaSave : w->CmdMappaOpen);
     ASSERT_TRUE(AttendiFinche([&] { return trovata; }, Lentezza::LimiteMs()));
     Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
+    // What was picked on A waits in the window until the window's own timer
+    // finds the slot free, which the display's reads of its tables (every
+    // tick on this fast clock) may keep taking for a while on a loaded
+    // machine; the slot found empty says nothing of it. The user closes the
+    // window once the window has posted it: a window closed before that
+    // drops it.
+    if (!c.trovaB)
+        EXPECT_TRUE(AttendiFinche(
+            [&] {
+                return c.salva ? std::filesystem::exists(salvata)
+                               : ModMain::LeggiTag(w->CmdMappaOpen) == QStringLiteral("0") &&
+                                     ModMain::PercorsoCaricamento == caricata;
+            },
+            Lentezza::LimiteMs()))
+            << "the window never posted what was picked";
     Finisci();
     // One dialog for one press: the window's timer, running while its dialog
     // stands, asks nothing again.

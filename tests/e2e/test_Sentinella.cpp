@@ -3,20 +3,27 @@
 // that keeps making progress is never ended however long it runs, and a
 // failed run prints the command that runs the same cases again in the same
 // order. The child's cases are disabled: they run only when asked for.
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <initializer_list>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include "link/ModPipe.h"
 #include "support/Lentezza.h"
 #include "support/SupportoTest.h"
 #include "e2e/ProcessoFiglio.h"
@@ -46,6 +53,45 @@ ProcessoFiglio::Esito DaShell(const std::string& comando, std::initializer_list<
     return ProcessoFiglio::Segui(sh);
 }
 
+// The run-time folder whose companion the child's case starts.
+const char* const VarCartella = "MONDARO_SENTINELLA_CARTELLA";
+
+// A hang bound, seconds, that this machine's start of a child outlasts no more
+// than a case's own steps do: twice the whole run of a child with one case
+// that does nothing, measured once, and at least `minimo`.
+int LimiteFiglio(int minimo) {
+    static const double avvio = [] {
+        QElapsedTimer t;
+        t.start();
+        EseguiQuesto({QStringLiteral("--gtest_filter=Sei/SentinellaRapida.DISABLED_Caso/0"),
+                      QStringLiteral("--gtest_also_run_disabled_tests")},
+                     {});
+        return static_cast<double>(t.elapsed()) / 1000.0;
+    }();
+    return std::max(minimo, static_cast<int>(std::ceil(2 * avvio)));
+}
+
+// The child's cases `filtro`, disabled ones included, with the hang bound
+// `secondi` and the variables `variabili`. A run that the machine's stalls
+// kept from its first case until the bound ran out ("Running: none yet"), or
+// that `avviato` finds ended before the case's own steps were done, says
+// nothing of the watch: it is run again with twice the bound, which is left
+// in `secondi`.
+ProcessoFiglio::Esito ConLimite(const std::string& filtro, int& secondi,
+                                std::vector<std::pair<QString, QString>> variabili = {},
+                                const std::function<bool(const std::string&)>& avviato = {}) {
+    variabili.push_back({QStringLiteral("MONDARO_SENZA_PROGRESSI_S"), {}});
+    for (int prova = 0;; ++prova, secondi *= 2) {
+        variabili.back().second = QString::number(secondi);
+        auto e = EseguiQuesto({QString::fromStdString("--gtest_filter=" + filtro),
+                               QStringLiteral("--gtest_also_run_disabled_tests")},
+                              variabili);
+        const bool presto = e.uscita.find("Running: none yet\n") != std::string::npos ||
+                            (avviato && !avviato(e.uscita));
+        if (!presto || prova == 4) return e;
+    }
+}
+
 } // namespace
 
 // ---- The child's cases --------------------------------------------------------
@@ -53,6 +99,32 @@ ProcessoFiglio::Esito DaShell(const std::string& comando, std::initializer_list<
 // Prints a line without flushing it, then never ends.
 TEST(SentinellaFiglio, DISABLED_Bloccato) {
     std::printf("before the hang\n");
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// Leaves a child of each kind a case may start, prints their pids, then never
+// ends: a plain fork, which nothing but the watch ends, and a child of
+// SupportoTest::Biforca with the companion it starts.
+TEST(SentinellaFiglio, DISABLED_BloccatoConFigli) {
+    int tubo[2];
+    ASSERT_EQ(::pipe(tubo), 0);
+    const pid_t grezzo = ::fork();
+    if (grezzo == 0)
+        for (;;) ::pause();
+    const pid_t figlio = SupportoTest::Biforca();
+    if (figlio == 0) {
+        ::close(tubo[0]);
+        const char* cartella = std::getenv(VarCartella);
+        int32_t compagno = 0;
+        if (cartella && ModPipe::AvviaProcessoCom(std::string(cartella) + "/bin")) compagno = ModPipe::PidProcessoCom();
+        if (::write(tubo[1], &compagno, sizeof compagno) != sizeof compagno) ::_exit(1);
+        for (;;) ::pause();
+    }
+    ::close(tubo[1]);
+    int32_t compagno = 0;
+    ASSERT_EQ(::read(tubo[0], &compagno, sizeof compagno), static_cast<ssize_t>(sizeof compagno));
+    std::printf("children: %d %d %d\n", static_cast<int>(grezzo), static_cast<int>(figlio), static_cast<int>(compagno));
+    std::fflush(stdout);
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
@@ -75,21 +147,83 @@ INSTANTIATE_TEST_SUITE_P(Sei, SentinellaRapida, ::testing::Range(0, 6));
 // ---- The machinery, seen from outside ------------------------------------------
 
 TEST(Sentinella, ProcessoSenzaProgressiFinitoConCioCheAvevaStampato) {
-    const auto e = EseguiQuesto({QStringLiteral("--gtest_filter=SentinellaFiglio.DISABLED_Bloccato"),
-                                 QStringLiteral("--gtest_also_run_disabled_tests")},
-                                {{QStringLiteral("MONDARO_SENZA_PROGRESSI_S"), QStringLiteral("2")}});
+    int secondi = LimiteFiglio(2);
+    const auto e = ConLimite("SentinellaFiglio.DISABLED_Bloccato", secondi);
     EXPECT_TRUE(e.normale) << e.uscita;
     EXPECT_EQ(e.codice, 3) << e.uscita;
     EXPECT_NE(e.uscita.find("before the hang\n"), std::string::npos) << e.uscita;
-    EXPECT_NE(e.uscita.find("No progress for 2 s"), std::string::npos) << e.uscita;
+    EXPECT_NE(e.uscita.find("No progress for " + std::to_string(secondi) + " s"), std::string::npos) << e.uscita;
     EXPECT_NE(e.uscita.find("Running: SentinellaFiglio.DISABLED_Bloccato\n"), std::string::npos) << e.uscita;
-    EXPECT_NE(e.uscita.find("MONDARO_SENZA_PROGRESSI_S=2 "), std::string::npos) << e.uscita;
+    EXPECT_NE(e.uscita.find("MONDARO_SENZA_PROGRESSI_S=" + std::to_string(secondi) + " "), std::string::npos)
+        << e.uscita;
+}
+
+// No process a test process started outlives it: ended by its watch, it
+// ends every one (a plain fork included); killed from outside, the child
+// SupportoTest::Biforca made and the companion that child started end with
+// it. Either way none holds the output a run of the suite waits on.
+TEST(Sentinella, NessunFiglioSopravviveAlProcesso) {
+    SupportoTest::CartellaBase base;
+    const std::vector<std::pair<QString, QString>> cartella = {
+        {QString::fromLatin1(VarCartella), QString::fromStdString(base.Percorso())}};
+    auto figli = [](const std::string& uscita) {
+        std::vector<int> r;
+        for (const std::string& riga : ProcessoFiglio::Righe(uscita, "children: ")) {
+            std::istringstream in(riga);
+            for (int p; in >> p;) r.push_back(p);
+        }
+        return r;
+    };
+    auto finiti = [](const std::vector<int>& pid, const std::string& uscita) {
+        for (const int p : pid) EXPECT_TRUE(p > 0 && SupportoTest::AttendiFineProcesso(p)) << p << "\n" << uscita;
+    };
+    {
+        SCOPED_TRACE("ended by its watch");
+        int secondi = LimiteFiglio(2);
+        const auto e = ConLimite("SentinellaFiglio.DISABLED_BloccatoConFigli", secondi, cartella,
+                                 [&](const std::string& u) { return figli(u).size() == 3; });
+        EXPECT_EQ(e.codice, 3) << e.uscita;
+        ASSERT_EQ(figli(e.uscita).size(), 3u) << e.uscita;
+        finiti(figli(e.uscita), e.uscita);
+    }
+    {
+        SCOPED_TRACE("killed from outside");
+        // Killed (SIGKILL) once its children are there; its own watch has
+        // the whole bound, far away.
+        std::string uscita;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(cartella[0].first, cartella[0].second);
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=SentinellaFiglio.DISABLED_BloccatoConFigli"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+        ASSERT_TRUE(p.waitForStarted(Lentezza::LimiteMs()));
+        QElapsedTimer silenzio;
+        silenzio.start();
+        while (figli(uscita).size() < 3 && p.state() != QProcess::NotRunning && silenzio.elapsed() < Lentezza::LimiteMs()) {
+            p.waitForReadyRead(20);
+            const QByteArray nuova = p.readAll();
+            if (!nuova.isEmpty()) {
+                uscita += nuova.toStdString();
+                silenzio.restart();
+                SupportoTest::Progresso();
+            }
+        }
+        p.kill();
+        p.waitForFinished(Lentezza::LimiteMs());
+        const auto pid = figli(uscita);
+        ASSERT_EQ(pid.size(), 3u) << uscita;
+        // The plain fork has nothing that ends it with its parent: ended here.
+        ::kill(pid[0], SIGKILL);
+        finiti({pid[1], pid[2]}, uscita);
+    }
 }
 
 TEST(Sentinella, ProcessoLentoCheProcedeNonFinito) {
-    const auto e = EseguiQuesto({QStringLiteral("--gtest_filter=Nove/SentinellaLenta.*"),
-                                 QStringLiteral("--gtest_also_run_disabled_tests")},
-                                {{QStringLiteral("MONDARO_SENZA_PROGRESSI_S"), QStringLiteral("3")}});
+    int secondi = LimiteFiglio(3);
+    const auto e = ConLimite("Nove/SentinellaLenta.*", secondi);
     EXPECT_TRUE(e.normale) << e.uscita;
     EXPECT_EQ(e.codice, 0) << e.uscita;
     EXPECT_EQ(CasiAvviati(e.uscita).size(), 9u) << e.uscita;

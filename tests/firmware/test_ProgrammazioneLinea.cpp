@@ -284,7 +284,7 @@ protected:
         if (punto == Interruzione::PrimaMappaRicaricata) relay().SpegniDopo(CMD_WRITE_MAP, 1);
         int tubo[2];
         ASSERT_EQ(::pipe2(tubo, O_CLOEXEC), 0);
-        const pid_t figlio = ::fork();
+        const pid_t figlio = SupportoTest::Biforca();
         if (figlio == 0) {
             ::close(tubo[0]);
             if (!ModPipe::AvviaProcessoCom(base.File("bin"))) ::_exit(2);

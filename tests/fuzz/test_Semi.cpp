@@ -34,7 +34,7 @@ TEST(SemiFuzz, OgniSemeAttraversaLaSuaEntrata) {
         int nomi[2];
         ASSERT_EQ(::pipe(nomi), 0);
         std::fflush(nullptr);
-        const pid_t figlio = ::fork();
+        const pid_t figlio = SupportoTest::Biforca();
         ASSERT_GE(figlio, 0);
         if (figlio == 0) {
             ::close(nomi[0]);

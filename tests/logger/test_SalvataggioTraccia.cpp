@@ -33,6 +33,7 @@
 #include "support/ClicProva.h"
 #include "support/Lentezza.h"
 #include "support/RichiestaProva.h"
+#include "support/SupportoTest.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ protected:
     Salvataggio SalvaInFiglio(Linea linea, int32_t nuova, int primaDi, Orologio::duration dopo) {
         int tubo[2];
         if (::pipe2(tubo, O_CLOEXEC) != 0) return {};
-        const pid_t figlio = ::fork();
+        const pid_t figlio = SupportoTest::Biforca();
         if (figlio == 0) {
             ::close(tubo[0]);
             auto manda = [&](const void* p, size_t n) {
@@ -209,13 +210,16 @@ protected:
         bool avviato = ::read(tubo[0], &compagno, sizeof compagno) == sizeof compagno;
         char c = 0;
         while (avviato && (avviato = ::read(tubo[0], &c, 1) == 1) && c != 'S') {}
+        SupportoTest::Progresso();
         const auto inizio = Orologio::now();
         if (avviato && dopo.count() > 0) {
             std::this_thread::sleep_for(dopo);
             ::kill(figlio, SIGKILL);
         }
-        // Until the report, or the end of the pipe at the kill.
+        // Until the report, or the end of the pipe at the kill. Each step the
+        // child reports is progress: sixty saves take minutes on a loaded machine.
         while (avviato && ::read(tubo[0], &c, 1) == 1) {
+            SupportoTest::Progresso();
             if (c == 'c') ++s.chiamate;
             if (c == 'R') s.mostrato = true;
             if (c == 'F' || c == 'X') {
@@ -238,6 +242,7 @@ protected:
             ::kill(compagno, SIGKILL);
             SupportoTest::AttendiFineProcesso(compagno);
         }
+        SupportoTest::Progresso();
         return s;
     }
 

@@ -16,8 +16,12 @@
 #include <stdexcept>
 #include <thread>
 #include <csignal>
+#include <map>
+#include <set>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -145,7 +149,7 @@ bool FinoAProgresso(const std::function<int64_t()>& conteggio, const std::functi
 void UccidiDuranteScritture(const std::function<void(int)>& scrivi, int dopo, std::chrono::microseconds ritardo) {
     int tubo[2];
     if (::pipe(tubo) != 0) return;
-    const pid_t figlio = ::fork();
+    const pid_t figlio = Biforca();
     if (figlio == 0) {
         ::close(tubo[0]);
         for (int i = 0;; ++i) {
@@ -163,6 +167,63 @@ void UccidiDuranteScritture(const std::function<void(int)>& scrivi, int dopo, st
         ::waitpid(figlio, nullptr, 0);
     }
     ::close(tubo[0]);
+}
+
+pid_t Biforca() {
+    const pid_t padre = ::getpid();
+    const pid_t figlio = ::fork();
+    if (figlio != 0) return figlio;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The parent gone before the signal was set: it would never come.
+    if (::getppid() != padre) ::raise(SIGKILL);
+    return 0;
+}
+
+namespace {
+
+// Each process's parent, from /proc.
+std::map<pid_t, std::vector<pid_t>> FigliDiOgni() {
+    std::map<pid_t, std::vector<pid_t>> figli;
+    std::error_code ec;
+    for (fs::directory_iterator i("/proc", ec), fine; !ec && i != fine; i.increment(ec)) {
+        const std::string nome = i->path().filename().string();
+        if (nome.empty() || nome.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream f(i->path() / "stat");
+        std::string s;
+        if (!std::getline(f, s)) continue;
+        // "pid (name) state ppid ...": the name may hold spaces and brackets.
+        const auto p = s.rfind(')');
+        if (p == std::string::npos || p + 4 >= s.size()) continue;
+        figli[static_cast<pid_t>(std::atol(s.c_str() + p + 4))].push_back(static_cast<pid_t>(std::atol(nome.c_str())));
+    }
+    return figli;
+}
+
+} // namespace
+
+void UccidiDiscendenti() {
+    // Stopped, a process keeps its children its own and starts no more: the
+    // tree is gathered until a look finds no process in it not yet stopped.
+    std::set<pid_t> fermati;
+    for (bool nuovi = true; nuovi;) {
+        nuovi = false;
+        const auto figli = FigliDiOgni();
+        std::vector<pid_t> daVedere = {::getpid()};
+        while (!daVedere.empty()) {
+            const pid_t p = daVedere.back();
+            daVedere.pop_back();
+            const auto f = figli.find(p);
+            if (f == figli.end()) continue;
+            for (const pid_t c : f->second) {
+                if (fermati.insert(c).second) {
+                    ::kill(c, SIGSTOP);
+                    nuovi = true;
+                }
+                daVedere.push_back(c);
+            }
+        }
+    }
+    for (const pid_t p : fermati) ::kill(p, SIGKILL);
 }
 
 } // namespace SupportoTest

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
 class QColor;
 class QWidget;
@@ -66,5 +67,23 @@ bool FinoAProgresso(const std::function<int64_t()>& conteggio, const std::functi
 // is gone.
 void UccidiDuranteScritture(const std::function<void(int)>& scrivi, int dopo,
                             std::chrono::microseconds ritardo = {});
+
+// The variable that names the test process a process was started from (its
+// pid), set by every test process as it starts (tests/support/main.cpp): a
+// test process started from another can tell whether that one is still there.
+inline constexpr const char* VarPidProva = "MONDARO_PID_PROVA";
+
+// fork(), whose child ends (SIGKILL) when this process does, however it ends:
+// killed, crashed, or ended by the hang watch. A child that finds this process
+// already gone as it sets that up ends at once. The companion the child
+// starts ends with it, at the end of its pipe. Call it from the thread that
+// runs the cases: the signal comes when the thread that forked ends.
+pid_t Biforca();
+
+// Ends (SIGKILL) every process this one started and every process those
+// started, as far as they are still its descendants: each is stopped first,
+// so that none starts another while the tree is gathered. The hang watch calls
+// it before it ends its process.
+void UccidiDiscendenti();
 
 } // namespace SupportoTest

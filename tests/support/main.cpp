@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include "core/Applicazione.h"
@@ -62,9 +64,11 @@ public:
             const std::string v = *e;
             // A part of the run (ScegliParte) is named by its filter, which
             // lists its cases, and the times it records are no part of it;
-            // nor is the settings folder of the process that started it.
+            // nor are the settings folder and the pid of the process that
+            // started it.
             if (v.rfind("MONDARO_PARTE=", 0) == 0 || v.rfind("MONDARO_DURATE=", 0) == 0 ||
-                v.rfind("MONDARO_REGISTRA_DURATE=", 0) == 0 || v.rfind("MONDARO_IMPOSTAZIONI_PROVA=", 0) == 0)
+                v.rfind("MONDARO_REGISTRA_DURATE=", 0) == 0 || v.rfind("MONDARO_IMPOSTAZIONI_PROVA=", 0) == 0 ||
+                v.rfind(std::string(SupportoTest::VarPidProva) + "=", 0) == 0)
                 continue;
             if (v.rfind("MONDARO_", 0) == 0 || v.rfind("GTEST_TOTAL_SHARDS=", 0) == 0 ||
                 v.rfind("GTEST_SHARD_INDEX=", 0) == 0)
@@ -203,6 +207,10 @@ private:
                                   "Running: " + caso + "\nRun it again with:\n  " +
                                   s.comando.Testo(ShardNonEreditato::Seme()) + "\n";
             ScriviTutto(STDOUT_FILENO, m);
+            // No process the hung case started outlives it: a forked child in
+            // a wait of its own, its companion, a child holding the output
+            // ctest waits on would keep the run from ending.
+            SupportoTest::UccidiDiscendenti();
             std::_Exit(3);
         }
     }
@@ -292,9 +300,22 @@ private:
     std::FILE* file_ = nullptr;
 };
 
+// A test process started by another (a case's child) ends when that one does,
+// however it ends; one that finds it gone already does not start. Every test
+// process names itself to those it starts.
+void FinisceColPadre() {
+    if (const char* v = std::getenv(SupportoTest::VarPidProva)) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const char stato = SupportoTest::StatoProcesso(std::atoi(v));
+        if (stato == 0 || stato == 'Z') ::raise(SIGKILL);
+    }
+    setenv(SupportoTest::VarPidProva, std::to_string(::getpid()).c_str(), 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    FinisceColPadre();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // The toolkit keeps its file dialogs' state (view, folders visited) in
     // the user's settings: each run has settings of its own, so that no run
