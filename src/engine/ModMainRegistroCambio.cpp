@@ -124,6 +124,11 @@ public:
         if (scritta(trama) && std::all_of(cambio.Trame().begin(), cambio.Trame().end(), scritta)) return true;
         CambioRegistrato r{cambio.Codice(), cambio.Trame()};
         r.trame.push_back(trama);
+        // The frames its writer sends after it, guarded by this one write.
+        for (const ModBlck::TramaDelCambio& a : cambio.Annunciate())
+            if (std::none_of(r.trame.begin(), r.trame.end(),
+                             [&a](const ModBlck::TramaDelCambio& t) { return t.StessaParte(a); }))
+                r.trame.push_back(a);
         // Nothing of the change has gone out yet: the box says so now. Once
         // frames have, they are put back first and the change's one box
         // names the folder, with what the ECU then holds.

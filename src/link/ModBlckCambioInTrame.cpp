@@ -45,7 +45,22 @@ AltreTrameSeguono::~AltreTrameSeguono() {
     if (cambio_) --cambio_->seguono_;
 }
 
+TrameAnnunciate::TrameAnnunciate(std::vector<TramaDelCambio> trame) : cambio_(CambioInTrame::Attuale()) {
+    if (!cambio_) return;
+    // As `ScriviTramaDelCambio` will record each.
+    for (TramaDelCambio& t : trame) {
+        if (!TramaValida(t)) t.dopo.clear();
+        t.segue = t.segue || cambio_->Seguono();
+    }
+    cambio_->annunciate_ = std::move(trame);
+}
+
+TrameAnnunciate::~TrameAnnunciate() {
+    if (cambio_ && CambioInTrame::Attuale() == cambio_) cambio_->annunciate_.clear();
+}
+
 void CambioInTrame::Scritta(const TramaDelCambio& trama) {
+    std::erase_if(annunciate_, [&trama](const TramaDelCambio& a) { return a.StessaParte(trama); });
     if (fase_ != FaseCambio::InCorso) return;
     // A part written again with the same bytes before it (a handshake's
     // writes) is recorded once.
@@ -64,6 +79,8 @@ void CambioInTrame::Chiudi() {
 }
 
 void CambioInTrame::Fallita(const TramaDelCambio& trama, EsitoTransazione r, bool seguono) {
+    // Nothing more of the change goes out after a failed frame.
+    annunciate_.clear();
     if (fase_ != FaseCambio::InCorso) return;
     causa_ = EsitoPasso::Di(r);
     const bool incerta = ModPipe::EsitoIncerto(r);

@@ -92,6 +92,9 @@ public:
     // Whether a writer or the request has said that more frames follow those
     // it writes now (`AltreTrameSeguono`).
     bool Seguono() const { return seguono_ > 0; }
+    // The frames a writer has said it is about to send, in order, each as it
+    // will be written, none of them recorded yet (`TrameAnnunciate`).
+    const std::vector<TramaDelCambio>& Annunciate() const { return annunciate_; }
 
 private:
     void Chiudi();
@@ -105,7 +108,25 @@ private:
     EsitoPasso causaVerifica_;
     bool daRitentare_ = false;
     int seguono_ = 0;
+    std::vector<TramaDelCambio> annunciate_;
     friend class AltreTrameSeguono;
+    friend class TrameAnnunciate;
+};
+
+// While one lives, the change being made on this stack knows the frames its
+// writer is about to send (what each overwrites and writes, whether more
+// follow): a record may guard them all with the one write before the first
+// (a map page's chunks and its table), a frame not yet sent counting as the
+// part it overwrote. Each leaves the list once recorded as taken or failed.
+class TrameAnnunciate {
+public:
+    explicit TrameAnnunciate(std::vector<TramaDelCambio> trame);
+    ~TrameAnnunciate();
+    TrameAnnunciate(const TrameAnnunciate&) = delete;
+    TrameAnnunciate& operator=(const TrameAnnunciate&) = delete;
+
+private:
+    CambioInTrame* cambio_;
 };
 
 // While one lives, every frame of the change being made on this stack is

@@ -1,6 +1,7 @@
 #include "link/ModBlckMappe.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckTramaDelCambio.h"
@@ -125,17 +126,33 @@ EsitoPasso ScriviPagina(int k, PaginaMappa& pagina, const PaginaMappa& precedent
     bool daScrivere[5] = {};
     for (size_t i = 0; i < 5; ++i) daScrivere[i] = forza || PezzoDi(nuova, Pezzi[i]) != PezzoDi(vecchia, Pezzi[i]);
     const bool tabellaDaScrivere = tabella && (forza || tabNuova != tabVecchia);
+    // More frames of this page to follow a chunk: an unanswered chunk is
+    // written back even as the change's first, so that none stays in the ECU
+    // without the rest.
+    bool seguono[5] = {};
+    for (size_t i = 0; i < 5; ++i)
+        seguono[i] = std::find(daScrivere + i + 1, daScrivere + 5, true) != daScrivere + 5 || tabellaDaScrivere;
+    const TramaDelCambio parteSoglie = ParteSoglie();
+    // Every frame of the page told to the change before the first goes out,
+    // as each will be written: one record write guards them all.
+    std::vector<TramaDelCambio> annunciate;
     for (size_t i = 0; i < 5; ++i) {
         if (!daScrivere[i]) continue;
-        // More frames of this page to follow: an unanswered chunk is written
-        // back even as the change's first, so that none stays in the ECU
-        // without the rest.
-        const bool seguono = std::find(daScrivere + i + 1, daScrivere + 5, true) != daScrivere + 5 || tabellaDaScrivere;
         parti[i] = {GenereParte::PezzoMappa, static_cast<uint16_t>(k), static_cast<uint16_t>(i), PezzoDi(ecu, Pezzi[i])};
-        if (const Esito r = ScriviTramaDelCambio(parti[i], PezzoDi(nuova, Pezzi[i]), seguono); r != Esito::Fatta)
+        annunciate.push_back(parti[i]);
+        annunciate.back().dopo = PezzoDi(nuova, Pezzi[i]);
+        annunciate.back().segue = seguono[i];
+    }
+    if (tabellaDaScrivere) {
+        annunciate.push_back(parteSoglie);
+        annunciate.back().dopo = tabNuova;
+    }
+    const TrameAnnunciate trameDellaPagina(std::move(annunciate));
+    for (size_t i = 0; i < 5; ++i) {
+        if (!daScrivere[i]) continue;
+        if (const Esito r = ScriviTramaDelCambio(parti[i], PezzoDi(nuova, Pezzi[i]), seguono[i]); r != Esito::Fatta)
             return EsitoPasso::Di(r);
     }
-    const TramaDelCambio parteSoglie = ParteSoglie();
     if (tabellaDaScrivere)
         if (const Esito r = ScriviTramaDelCambio(parteSoglie, tabNuova, false); r != Esito::Fatta)
             return EsitoPasso::Di(r);

@@ -15,6 +15,7 @@
 #include "core/ModMainDizionario.h"
 #include "core/ModMainPercorsi.h"
 #include "engine/ModMainCollegamento.h"
+#include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ModMainTasti.h"
 #include "engine/ServiziInterfaccia.h"
@@ -200,8 +201,16 @@ void FrmMappetta::showEvent(QShowEvent* e) {
 }
 
 void FrmMappetta::closeEvent(QCloseEvent* e) {
+    // A file chosen to load, or a name chosen to save under, still waiting
+    // for the request slot goes with the window: the technician is told, not
+    // left to believe it was done (no box while the program ends).
+    const std::string carica = std::exchange(fileInAttesa_, std::string());
+    const std::string salva = std::exchange(salvataggioInAttesa_, std::string());
     Form_Unload();
     QWidget::closeEvent(e);
+    if (ModMain::ProgrammaInChiusura()) return;
+    if (!carica.empty()) ModMain::MostraVoceEDettagli(VoceCaricamentoNonFatto, QString::fromLocal8Bit(carica.c_str()));
+    if (!salva.empty()) ModMain::MostraVoceEDettagli(VoceSalvataggioNonFatto, QString::fromLocal8Bit(salva.c_str()));
 }
 
 void FrmMappetta::resizeEvent(QResizeEvent* e) {

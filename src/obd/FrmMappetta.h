@@ -33,6 +33,11 @@ inline uint8_t MappettaAperta = 0;
 
 } // namespace ModMain
 
+// The window closed with a chosen file still waiting to be loaded, or a
+// chosen name to be saved under: the box that says it was not done.
+inline constexpr int16_t VoceCaricamentoNonFatto = 1082;
+inline constexpr int16_t VoceSalvataggioNonFatto = 1083;
+
 class FrmMappetta : public QWidget, public FormaConTasti {
 public:
     explicit FrmMappetta(QWidget* contenitore = nullptr);

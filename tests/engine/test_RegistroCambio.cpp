@@ -161,6 +161,35 @@ TEST_F(RegistroDelCambio, ScrittoPrimaDiOgniTramaTenutoSeDaRitentare) {
     }
 }
 
+// The frames a writer announces (a map page's chunks) are guarded by the one
+// write before the first: the later ones write nothing, and a frame not yet
+// sent counts in the record as the part it overwrote.
+TEST_F(RegistroDelCambio, TrameAnnunciateUnaScritturaPerTutte) {
+    ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
+    std::vector<TramaDelCambio> pagina;
+    for (const size_t k : {0, 2, 4}) {
+        TramaDelCambio p = Pezzo(0, k);
+        p.dopo = std::string(p.prima.size(), static_cast<char>(0x30 + k));
+        p.segue = k < 4;
+        pagina.push_back(p);
+    }
+    ModBlck::CambioInTrame cambio(REQ_WRITE_MAP0);
+    {
+        const ModBlck::TrameAnnunciate annunciate(pagina);
+        EXPECT_TRUE(Sincronizzato(ChiamateFile([&] { EXPECT_TRUE(registro.PrimaDellaTrama(cambio, pagina[0])); })));
+        EXPECT_EQ(Registrate(), pagina);
+        for (size_t i = 1; i < pagina.size(); ++i) {
+            SCOPED_TRACE(i);
+            cambio.Scritta(pagina[i - 1]);
+            EXPECT_EQ(ChiamateFile([&] { EXPECT_TRUE(registro.PrimaDellaTrama(cambio, pagina[i])); }),
+                      std::vector<std::string>{});
+        }
+    }
+    EXPECT_TRUE(cambio.Annunciate().empty());
+    registro.CambioFinito(cambio);
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
+}
+
 // The record found under the connected ECU's name: its change when it names
 // that ECU; one that names another (copied from another computer) is no
 // record of this ECU and is told as one that cannot be read, so the connect

@@ -727,8 +727,27 @@ TEST_F(PaginaObd, MappaObdCaricataNellaCentralina) {
         for (const auto& p : Giornale()) EXPECT_NE(p.codice, PIPE_ECU_FRAME);
         EXPECT_EQ(Piattaforma::Copione::Messaggi().empty(), !c.messaggio);
     }
+    // A file chosen while another request took the slot waits for it; the
+    // window closed meanwhile says the file was not loaded, and sends nothing.
+    if (ModMain::RichiestaPendente == REQ_READ_ACQ_TABLES) esegui();
+    ASSERT_EQ(ModMain::RichiestaPendente, 0);
+    Piattaforma::Copione::Azzera();
+    Giornale();
+    m->CmdMappaOpen_Click();
+    Piattaforma::Copione::ImpostaFinestraAperta(
+        [] { ModMain::RichiestaPendente.Imposta(REQ_READ_ACQ_TABLES, ModMain::GenerazioneNessuna); });
+    Piattaforma::Copione::AccodaFile(QString::fromStdString(file));
+    m->Timer1_Timer();
+    Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_READ_ACQ_TABLES);
+    ModMain::RichiestaPendente.Svuota();
     m->close();
     EXPECT_EQ(ModMain::MappettaAperta, 0);
+    const auto box = Piattaforma::Copione::Messaggi();
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_TRUE(box[0].testo.startsWith(ModMain::VoceLingua(VoceCaricamentoNonFatto))) << box[0].testo.toStdString();
+    EXPECT_TRUE(box[0].testo.contains(QString::fromStdString(file))) << box[0].testo.toStdString();
+    for (const auto& p : Giornale()) EXPECT_NE(p.codice, PIPE_ECU_FRAME);
 }
 
 TEST_F(PaginaObd, OpzioniSpiaECodiciDellAutoNellaCentralina) {
