@@ -97,6 +97,28 @@ RegistroCambioTrovato::Stato StatoRegistro(const std::string& percorso, const Id
                                                     : RegistroCambioTrovato::Stato::AltraGemella;
 }
 
+// This ECU's record beside the one of another ECU of its identification,
+// whatever contents named it: a change that writes the name block or the
+// third map and was cut leaves them other than when the record was named.
+// The first file beside `percorso` whose record names this ECU, if any.
+std::optional<std::string> RegistroAccanto(const std::string& percorso, const IdentitaEcu& attuale,
+                                           std::optional<CambioRegistrato>* cambio) {
+    const std::filesystem::path radice(percorso);
+    const std::string prefisso = radice.stem().string() + "_";
+    std::error_code e;
+    std::vector<std::string> accanto;
+    for (std::filesystem::directory_iterator i(radice.parent_path(), e), fine; !e && i != fine; i.increment(e)) {
+        const std::string nome = i->path().filename().string();
+        if (nome.size() > prefisso.size() + 4 && nome.rfind(prefisso, 0) == 0 &&
+            nome.compare(nome.size() - 4, 4, ".txt") == 0)
+            accanto.push_back(i->path().string());
+    }
+    std::sort(accanto.begin(), accanto.end());
+    for (const std::string& a : accanto)
+        if (StatoRegistro(a, attuale, cambio) == RegistroCambioTrovato::Stato::Presente) return a;
+    return std::nullopt;
+}
+
 // The folder of a record that could not be written before a frame of the
 // change being made, when an earlier frame of it had gone out: the change's
 // box names it, once the change is put back (`RegistroNonScrittoIn`).
@@ -225,10 +247,14 @@ bool ScriviRegistroCambio(const CambioRegistrato& cambio, std::string* cartella)
     std::string& percorso = RegistroInCorso();
     const bool primo = percorso.empty();
     if (primo) {
-        // Never over the record another ECU of this identification keeps.
+        // Never over the record another ECU of this identification keeps:
+        // told apart by every content memory holds, as the connect tells it,
+        // the parts this change writes included (they still hold what they
+        // held before it).
+        const IdentitaEcu intera = IdentitaDelRegistro({});
         percorso = PercorsoRegistro(PercorsoCambioInCorso, IdentitaCorrente(false));
-        if (StatoRegistro(percorso, identita) == RegistroCambioTrovato::Stato::AltraGemella)
-            percorso = PercorsoGemella(percorso, IdentitaDelRegistro({}));
+        if (StatoRegistro(percorso, intera) == RegistroCambioTrovato::Stato::AltraGemella)
+            percorso = PercorsoGemella(percorso, intera);
     }
     if (ScriviRegistro(percorso, identita, RigheCambio(cambio))) return true;
     if (cartella) *cartella = std::filesystem::path(percorso).parent_path().string();
@@ -267,6 +293,9 @@ RegistroCambioTrovato TrovaRegistroCambio() {
         if (const auto s = StatoRegistro(gemella, identita, &cambio); s != RegistroCambioTrovato::Stato::Nessuno) {
             t.percorso = gemella;
             t.stato = s;
+        } else if (auto accanto = RegistroAccanto(t.percorso, identita, &cambio)) {
+            t.percorso = std::move(*accanto);
+            t.stato = RegistroCambioTrovato::Stato::Presente;
         }
     }
     if (t.stato == RegistroCambioTrovato::Stato::Presente) t.cambio = *cambio;
