@@ -285,10 +285,10 @@ RegistroCambioTrovato TrovaRegistroCambio() {
     // no record of this one's: set aside and named like one that cannot be
     // read, never left for this ECU's next change to overwrite unsaid. One of
     // another ECU of this identification waits for it; this ECU's own is then
-    // beside it.
+    // beside it, and stays there once that one has gone.
     std::optional<CambioRegistrato> cambio;
     t.stato = StatoRegistro(t.percorso, identita, &cambio);
-    if (t.stato == RegistroCambioTrovato::Stato::AltraGemella) {
+    if (t.stato == RegistroCambioTrovato::Stato::AltraGemella || t.stato == RegistroCambioTrovato::Stato::Nessuno) {
         const std::string gemella = PercorsoGemella(t.percorso, identita);
         if (const auto s = StatoRegistro(gemella, identita, &cambio); s != RegistroCambioTrovato::Stato::Nessuno) {
             t.percorso = gemella;

@@ -195,7 +195,8 @@ TEST_F(RegistroDelCambio, UnRegistroCheNominaUnAltraCentralinaNonSiLegge) {
 // the identification's name; this ECU's change of its third map, cut with
 // part of it in the ECU, keeps its own record beside it. At the next connect
 // memory holds the third map as the ECU now holds it, mixed, not as it was
-// when the record was named: the record is still found as this ECU's.
+// when the record was named: the record is still found as this ECU's, and
+// so it is once the other ECU's record has gone.
 TEST_F(RegistroDelCambio, IlRegistroAccantoSiTrovaConLaTerzaMappaCambiata) {
     const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette);
     TabellaBlocchi.resize(19);
@@ -242,6 +243,12 @@ TEST_F(RegistroDelCambio, IlRegistroAccantoSiTrovaConLaTerzaMappaCambiata) {
     EXPECT_NE(t.percorso, principale);
     EXPECT_EQ(t.cambio.trame, (std::vector<TramaDelCambio>{p0, p1}));
     EXPECT_TRUE(t.cambio.tagliato);
+    // The other ECU's record put back and gone meanwhile: this one's is still found.
+    ASSERT_TRUE(std::filesystem::remove(principale));
+    const ModMain::RegistroCambioTrovato solo = ModMain::TrovaRegistroCambio();
+    EXPECT_EQ(solo.stato, ModMain::RegistroCambioTrovato::Stato::Presente);
+    EXPECT_EQ(solo.percorso, t.percorso);
+    EXPECT_EQ(solo.cambio, t.cambio);
 }
 
 // Another ECU of this identification and the same name block, told apart
