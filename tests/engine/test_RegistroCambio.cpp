@@ -234,10 +234,9 @@ TEST_F(RegistroDelCambio, IlRegistroAccantoSiTrovaConLaTerzaMappaCambiata) {
     // The next connect's download: the first chunks hold what the change wrote.
     ModMain::NonLette.Mappa[2] = false;
     const size_t scritti = ModBlck::LunghezzaPezzoMappa(0) + ModBlck::LunghezzaPezzoMappa(1);
-    size_t i = 0;
-    for (auto& riga : ModMain::PaginaEcu2)
-        for (auto& c : riga)
-            if (i++ < scritti) c = 0x41;
+    std::string immagine = ModBlck::ImmagineMappa(ModMain::PaginaEcu2);
+    immagine.replace(0, scritti, scritti, '\x41');
+    ModBlck::MappaDaImmagine(immagine, ModMain::PaginaEcu2);
     const ModMain::RegistroCambioTrovato t = ModMain::TrovaRegistroCambio();
     EXPECT_EQ(t.stato, ModMain::RegistroCambioTrovato::Stato::Presente);
     EXPECT_NE(t.percorso, principale);
@@ -285,6 +284,52 @@ TEST_F(RegistroDelCambio, UnCambioDellaTerzaMappaNonScriveSulRegistroDellaGemell
     cambio.Scritta(p0);
     registro.CambioFinito(cambio);
     EXPECT_EQ(Registri(), std::vector<std::string>{principale});
+}
+
+// A change of the third map cut with part of it in the ECU: its record
+// names the ECU by the third map outside the chunks the change writes. At the
+// next connect an ECU of the same identification and name block with another
+// third map is told apart (its record waits), and the ECU itself, its
+// written chunks mixed, is not.
+TEST_F(RegistroDelCambio, LaTerzaMappaCambiataDistingueFuoriDaiPezziScritti) {
+    const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette);
+    TabellaBlocchi.resize(19);
+    TabellaBlocchi[0].UltimaRisposta = "\x41\x05\x07";
+    TabellaBlocchi[5].UltimaRisposta = "\x41\x05\x2A";
+    TabellaBlocchi[18].UltimaRisposta = "NOME";
+    // The third map memory holds: its first `scritti` bytes 0x41, the rest `resto`.
+    const auto terza = [](char resto, size_t scritti) {
+        std::string immagine(ModBlck::ImmagineMappa(ModMain::PaginaEcu2).size(), resto);
+        immagine.replace(0, scritti, scritti, '\x41');
+        ModBlck::MappaDaImmagine(immagine, ModMain::PaginaEcu2);
+        ModMain::NonLette.Mappa[2] = false;
+    };
+    terza('\x40', 0);
+    TramaDelCambio p0 = Pezzo(2, 0), p1 = Pezzo(2, 1);
+    p0.dopo = std::string(p0.prima.size(), '\x41');
+    p0.segue = true;
+    p1.dopo = std::string(p1.prima.size(), '\x41');
+    p1.segue = true;
+    {
+        ModBlck::CambioInTrame cambio(REQ_WRITE_MAP2);
+        ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
+        ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p0));
+        cambio.Scritta(p0);
+        ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p1));
+        cambio.Scritta(p1);
+        cambio.Fallito(ModBlck::EsitoPasso::SenzaRisposta);
+        ASSERT_TRUE(cambio.DaRitentare());
+        registro.CambioFinito(cambio);
+    }
+    ASSERT_EQ(Registri().size(), 1u);
+    const size_t scritti = ModBlck::LunghezzaPezzoMappa(0) + ModBlck::LunghezzaPezzoMappa(1);
+    using Stato = ModMain::RegistroCambioTrovato::Stato;
+    for (const auto& [nome, resto, stato] : {std::tuple{"another ECU, another third map", '\x50', Stato::AltraGemella},
+                                             std::tuple{"this ECU, its written chunks mixed", '\x40', Stato::Presente}}) {
+        SCOPED_TRACE(nome);
+        terza(resto, scritti);
+        EXPECT_EQ(ModMain::TrovaRegistroCambio().stato, stato);
+    }
 }
 
 } // namespace RegistroCambioProva
