@@ -37,10 +37,21 @@ std::string& RegistroInCorso() {
     return percorso;
 }
 
+// The third map as the record of the change being made names it, taken at
+// its first write, before anything of the change went out: the later writes
+// of the same record name it alike, whatever a write back or a failed read
+// back since left in memory (none when memory did not hold it).
+std::optional<std::string>& TerzaMappaDelRegistro() {
+    static std::optional<std::string> terza;
+    return terza;
+}
+
 // The connected ECU's identity with what tells two ECUs of one identification
 // apart, as memory holds the ECU (nothing is read): the name block's last
-// reply and the third map. A part the change writes is left out (the change
-// itself may leave it mixed), and so is one memory does not hold.
+// reply and the third map. A name block the change writes is left out (the
+// change itself may leave it mixed), and so is a part memory does not hold;
+// the third map stays, compared outside the chunks the change writes
+// (`StessiContenuti`), so that it still tells apart a change of that map.
 IdentitaEcu IdentitaDelRegistro(const std::vector<ModBlck::TramaDelCambio>& trame) {
     IdentitaEcu id = IdentitaCorrente(false);
     const auto scrive = [&trame](ModBlck::GenereParte g, uint16_t indice) {
@@ -50,7 +61,7 @@ IdentitaEcu IdentitaDelRegistro(const std::vector<ModBlck::TramaDelCambio>& tram
     if (TabellaBlocchi.size() > 18 && !TabellaBlocchi[18].UltimaRisposta.empty() &&
         !scrive(ModBlck::GenereParte::Blocco, 18))
         id.Parti["NOME"] = ModGlobFunct::ConvertiTestoInHex(TabellaBlocchi[18].UltimaRisposta);
-    if (!NonLette.Mappa[2] && !scrive(ModBlck::GenereParte::PezzoMappa, 2))
+    if (!NonLette.Mappa[2])
         id.Parti["MAPPA2"] = ModGlobFunct::ConvertiTestoInHex(ModBlck::ImmagineMappa(PaginaEcu2));
     return id;
 }
@@ -63,12 +74,33 @@ IdentitaEcu SenzaContenuti(IdentitaEcu id) {
     return id;
 }
 
+// The third map's text in an identity (two hex digits a byte) with the
+// chunks that `trame` write blanked: what they hold depends on how far the
+// change went.
+std::string TerzaMappaFuoriDalCambio(std::string testo, const std::vector<ModBlck::TramaDelCambio>& trame) {
+    for (const ModBlck::TramaDelCambio& t : trame) {
+        if (t.genere != ModBlck::GenereParte::PezzoMappa || t.indice != 2) continue;
+        size_t inizio = 0;
+        for (size_t i = 0; i < t.pezzo; ++i) inizio += ModBlck::LunghezzaPezzoMappa(i);
+        const size_t da = 2 * inizio, quanti = 2 * ModBlck::LunghezzaPezzoMappa(t.pezzo);
+        if (da < testo.size()) testo.replace(da, std::min(quanti, testo.size() - da), std::min(quanti, testo.size() - da), '-');
+    }
+    return testo;
+}
+
 // Whether no content part both identities hold differs: a part one side
-// lacks tells nothing.
-bool StessiContenuti(const IdentitaEcu& registrata, const IdentitaEcu& attuale) {
+// lacks tells nothing; the third map is compared outside the chunks the
+// recorded change `trame` writes.
+bool StessiContenuti(const IdentitaEcu& registrata, const IdentitaEcu& attuale,
+                     const std::vector<ModBlck::TramaDelCambio>& trame) {
     for (const char* parte : PartiContenuti) {
         const auto r = registrata.Parti.find(parte), a = attuale.Parti.find(parte);
-        if (r != registrata.Parti.end() && a != attuale.Parti.end() && r->second != a->second) return false;
+        if (r == registrata.Parti.end() || a == attuale.Parti.end()) continue;
+        if (std::string(parte) == "MAPPA2") {
+            if (TerzaMappaFuoriDalCambio(r->second, trame) != TerzaMappaFuoriDalCambio(a->second, trame)) return false;
+        } else if (r->second != a->second) {
+            return false;
+        }
     }
     return true;
 }
@@ -93,8 +125,30 @@ RegistroCambioTrovato::Stato StatoRegistro(const std::string& percorso, const Id
     // Under this ECU's name, another identification: set aside as unreadable.
     if (!StessaCentralina(SenzaContenuti(r->Identita), SenzaContenuti(attuale)))
         return RegistroCambioTrovato::Stato::Illeggibile;
-    return StessiContenuti(r->Identita, attuale) ? RegistroCambioTrovato::Stato::Presente
+    return StessiContenuti(r->Identita, attuale, c->trame) ? RegistroCambioTrovato::Stato::Presente
                                                     : RegistroCambioTrovato::Stato::AltraGemella;
+}
+
+// This ECU's record beside the one of another ECU of its identification,
+// whatever contents named it: a change that writes the name block or the
+// third map and was cut leaves them other than when the record was named.
+// The first file beside `percorso` whose record names this ECU, if any.
+std::optional<std::string> RegistroAccanto(const std::string& percorso, const IdentitaEcu& attuale,
+                                           std::optional<CambioRegistrato>* cambio) {
+    const std::filesystem::path radice(percorso);
+    const std::string prefisso = radice.stem().string() + "_";
+    std::error_code e;
+    std::vector<std::string> accanto;
+    for (std::filesystem::directory_iterator i(radice.parent_path(), e), fine; !e && i != fine; i.increment(e)) {
+        const std::string nome = i->path().filename().string();
+        if (nome.size() > prefisso.size() + 4 && nome.rfind(prefisso, 0) == 0 &&
+            nome.compare(nome.size() - 4, 4, ".txt") == 0)
+            accanto.push_back(i->path().string());
+    }
+    std::sort(accanto.begin(), accanto.end());
+    for (const std::string& a : accanto)
+        if (StatoRegistro(a, attuale, cambio) == RegistroCambioTrovato::Stato::Presente) return a;
+    return std::nullopt;
 }
 
 // The folder of a record that could not be written before a frame of the
@@ -226,14 +280,25 @@ std::optional<CambioRegistrato> CambioDaValori(const std::map<std::string, std::
 }
 
 bool ScriviRegistroCambio(const CambioRegistrato& cambio, std::string* cartella) {
-    const IdentitaEcu identita = IdentitaDelRegistro(cambio.trame);
+    IdentitaEcu identita = IdentitaDelRegistro(cambio.trame);
     std::string& percorso = RegistroInCorso();
     const bool primo = percorso.empty();
+    std::optional<std::string>& terza = TerzaMappaDelRegistro();
+    if (!primo) {
+        if (terza) identita.Parti["MAPPA2"] = *terza;
+        else identita.Parti.erase("MAPPA2");
+    }
     if (primo) {
-        // Never over the record another ECU of this identification keeps.
+        const auto m = identita.Parti.find("MAPPA2");
+        terza = m != identita.Parti.end() ? std::optional<std::string>(m->second) : std::nullopt;
+        // Never over the record another ECU of this identification keeps:
+        // told apart by every content memory holds, as the connect tells it,
+        // the parts this change writes included (they still hold what they
+        // held before it).
+        const IdentitaEcu intera = IdentitaDelRegistro({});
         percorso = PercorsoRegistro(PercorsoCambioInCorso, IdentitaCorrente(false));
-        if (StatoRegistro(percorso, identita) == RegistroCambioTrovato::Stato::AltraGemella)
-            percorso = PercorsoGemella(percorso, IdentitaDelRegistro({}));
+        if (StatoRegistro(percorso, intera) == RegistroCambioTrovato::Stato::AltraGemella)
+            percorso = PercorsoGemella(percorso, intera);
     }
     if (ScriviRegistro(percorso, identita, RigheCambio(cambio))) return true;
     if (cartella) *cartella = std::filesystem::path(percorso).parent_path().string();
@@ -264,14 +329,17 @@ RegistroCambioTrovato TrovaRegistroCambio() {
     // no record of this one's: set aside and named like one that cannot be
     // read, never left for this ECU's next change to overwrite unsaid. One of
     // another ECU of this identification waits for it; this ECU's own is then
-    // beside it.
+    // beside it, and stays there once that one has gone.
     std::optional<CambioRegistrato> cambio;
     t.stato = StatoRegistro(t.percorso, identita, &cambio);
-    if (t.stato == RegistroCambioTrovato::Stato::AltraGemella) {
+    if (t.stato == RegistroCambioTrovato::Stato::AltraGemella || t.stato == RegistroCambioTrovato::Stato::Nessuno) {
         const std::string gemella = PercorsoGemella(t.percorso, identita);
         if (const auto s = StatoRegistro(gemella, identita, &cambio); s != RegistroCambioTrovato::Stato::Nessuno) {
             t.percorso = gemella;
             t.stato = s;
+        } else if (auto accanto = RegistroAccanto(t.percorso, identita, &cambio)) {
+            t.percorso = std::move(*accanto);
+            t.stato = RegistroCambioTrovato::Stato::Presente;
         }
     }
     if (t.stato == RegistroCambioTrovato::Stato::Presente) t.cambio = *cambio;

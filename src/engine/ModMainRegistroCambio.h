@@ -72,9 +72,9 @@ bool RegistroCambioInCorso();
 
 // The change's record for the connected ECU, named by the identity this
 // connection's download read (nothing is asked of the ECU), with the name
-// block and the third map as memory holds them where the change writes
-// neither (so that an ECU of the same identification is told apart), composed whole,
-// written and synced. A record an earlier change kept is put back before a
+// block as memory holds it where the change does not write it and the third
+// map as memory held it at the record's first write (so that an ECU of the
+// same identification is told apart), composed whole, written and synced. A record an earlier change kept is put back before a
 // new change starts (`RegistroCambioInAttesa`), so the first write of a
 // change finds none to replace. False when it cannot be written: its folder
 // is named in a box (990: nothing written), or given in `cartella` for the
@@ -88,8 +88,10 @@ void RimuoviRegistroCambio(const std::string& percorso = {});
 // The record left for the connected ECU: none; one that cannot be read whole
 // or names another identification (`Illeggibile`); one of another ECU of the
 // same identification, told apart by the name block or the third map as the
-// record and memory hold them (`AltraGemella`: it waits for that ECU, and this
-// ECU's own records go beside it); or the change it keeps.
+// record and memory hold them, the third map outside the chunks the recorded
+// change writes (`AltraGemella`: it waits for that ECU, and this ECU's own
+// records go beside it, found there whatever contents named them); or the
+// change it keeps.
 struct RegistroCambioTrovato {
     enum class Stato { Nessuno, Illeggibile, AltraGemella, Presente } stato = Stato::Nessuno;
     std::string percorso;

@@ -6,8 +6,10 @@
 // naming it. Closed, or sent SIGTERM, while the change is written, the change
 // ends first and its box shows before the program ends; what it could not put
 // back (its write-back refused, the line gone silent) the next start puts
-// back; one the ECU took whole leaves no record and stays. Another ECU
-// connected first gets nothing and the record waits. With no record the
+// back; one the ECU took whole leaves no record and stays. A restore killed
+// part way is finished by the start after. Another ECU connected first gets
+// nothing and the record waits; an ECU of the same identification keeps its
+// own record beside it and finds it again. With no record the
 // change sends nothing.
 // The switchover temperature (block 3, then the gas-pressure compensation
 // table) and a map edit over five chunks.
@@ -421,6 +423,52 @@ INSTANTIATE_TEST_SUITE_P(DueCambi, UccisoDopoUnaTrama, ::testing::ValuesIn(OgniT
                              return std::string(i.param.cambio.nome) + "_trama" + std::to_string(i.param.k);
                          });
 
+// A change killed after frame k, then the next start's restore killed once
+// its `riscritte`-th write back has been answered: the record stays as it
+// was, and the start after that puts back what the killed restore left (a
+// part it put back needs nothing), with the box of the change put back.
+struct RipristinoUcciso {
+    Cambio cambio;
+    size_t k;
+    int32_t riscritte;
+};
+void PrintTo(const RipristinoUcciso& r, std::ostream* os) {
+    *os << r.cambio.nome << ", frame " << r.k << ", write back " << r.riscritte;
+}
+
+class UccisoDuranteIlRipristino : public Banco, public ::testing::WithParamInterface<RipristinoUcciso> {};
+
+TEST_P(UccisoDuranteIlRipristino, IlTerzoAvvioLoFinisce) {
+    const RipristinoUcciso& p = GetParam();
+    const Cambio& c = p.cambio;
+    const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
+    const uint8_t comando = c.comandi[p.k - 1];
+    const auto n = static_cast<int32_t>(
+        std::count(c.comandi.begin(), c.comandi.begin() + static_cast<ptrdiff_t>(p.k), comando));
+    const Avvio ucciso = UccisoDopo(c, comando, n);
+    ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
+    ASSERT_EQ(Registri().size(), 1u) << ucciso.testo;
+    const std::string registro = SupportoTest::LeggiFile(Registri()[0]);
+
+    const int32_t dopo = relay->Passate(comando) + p.riscritte;
+    relay->SpegniDopo(comando, p.riscritte);
+    const Avvio ripristino = Esegui("avvio", "", [&] { return relay->Passate(comando) >= dopo; });
+    relay->spenta = false;
+    ASSERT_TRUE(ripristino.ucciso) << ripristino.testo;
+    ASSERT_EQ(relay->Passate(comando), dopo) << ripristino.testo;
+    ASSERT_EQ(Registri().size(), 1u) << ripristino.testo;
+    EXPECT_EQ(SupportoTest::LeggiFile(Registri()[0]), registro);
+    ASSERT_NO_FATAL_FAILURE(Ripristinato(c, prima));
+}
+
+INSTANTIATE_TEST_SUITE_P(DueCambi, UccisoDuranteIlRipristino,
+                         ::testing::Values(RipristinoUcciso{Mappa, 3, 1}, RipristinoUcciso{Mappa, 3, 2},
+                                           RipristinoUcciso{Temperatura, 1, 1}),
+                         [](const ::testing::TestParamInfo<RipristinoUcciso>& i) {
+                             return std::string(i.param.cambio.nome) + "_trama" + std::to_string(i.param.k) +
+                                    "_riscrittura" + std::to_string(i.param.riscritte);
+                         });
+
 // How the program is ended while the change is written, and what cut the
 // change: the ECU refusing every write from the second frame on (the write
 // back too), or the line gone silent after the first frame's reply.
@@ -572,6 +620,38 @@ TEST_F(RegistroCambio, UnaGemellaNonRiceveNulla) {
 
     ASSERT_TRUE(relay->CambiaCentralina(ecu->Dispositivo()));
     ASSERT_NO_FATAL_FAILURE(Ripristinato(Mappa, prima));
+}
+
+// Killed after the map's second chunk on the ECU, then on an ECU of the same
+// identification with other contents: each keeps its own record. The first
+// ECU's start puts its change back and leaves the other's record; the other
+// ECU's start then finds its own, beside where the first one's stood, and
+// puts it back too.
+TEST_F(RegistroCambio, OgniGemellaRitrovaIlSuo) {
+    ASSERT_FALSE(gemella->Dispositivo().empty());
+    const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
+    const Avvio ucciso = UccisoDopo(Mappa, CMD_WRITE_MAP, 2);
+    ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
+    const auto registri = Registri();
+    ASSERT_EQ(registri.size(), 1u) << ucciso.testo;
+
+    ASSERT_TRUE(relay->CambiaCentralina(gemella->Dispositivo()));
+    const Immagine gemellaPrima = CentralinaTraGliAvvii::Leggi(base);
+    const Avvio uccisoSuGemella = UccisoDopo(Mappa, CMD_WRITE_MAP, 2);
+    ASSERT_TRUE(uccisoSuGemella.ucciso) << uccisoSuGemella.testo;
+    ASSERT_EQ(Registri().size(), 2u) << uccisoSuGemella.testo;
+
+    ASSERT_TRUE(relay->CambiaCentralina(ecu->Dispositivo()));
+    const Avvio avvio = Esegui("avvio");
+    ASSERT_EQ(avvio.voci.size(), std::size(VociScritte)) << avvio.testo;
+    EXPECT_EQ(avvio.caselle, std::vector<std::string>{BoxRipristino(avvio, Mappa, Mappa.voceRipristinato)})
+        << avvio.testo;
+    EXPECT_EQ(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "");
+    ASSERT_EQ(Registri().size(), 1u);
+    EXPECT_NE(Registri()[0], registri[0]);
+
+    ASSERT_TRUE(relay->CambiaCentralina(gemella->Dispositivo()));
+    ASSERT_NO_FATAL_FAILURE(Ripristinato(Mappa, gemellaPrima));
 }
 
 // Killed after the temperature's first frame (block 3); then a setting of

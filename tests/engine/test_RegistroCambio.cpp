@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/ModBlckFile.h"
+#include "core/ModGlobFunct.h"
 #include "core/ModMainPercorsi.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRegistroCambio.h"
@@ -216,6 +217,147 @@ TEST_F(RegistroDelCambio, UnRegistroCheNominaUnAltraCentralinaNonSiLegge) {
         if (stato == Stato::Presente) {
             EXPECT_EQ(t.cambio, cambio);
         }
+    }
+}
+
+// Another ECU of this identification (another name) keeps a record under
+// the identification's name; this ECU's change of its third map, cut with
+// part of it in the ECU, keeps its own record beside it. At the next connect
+// memory holds the third map as the ECU now holds it, mixed, not as it was
+// when the record was named: the record is still found as this ECU's, and
+// so it is once the other ECU's record has gone.
+TEST_F(RegistroDelCambio, IlRegistroAccantoSiTrovaConLaTerzaMappaCambiata) {
+    const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette);
+    TabellaBlocchi.resize(19);
+    TabellaBlocchi[0].UltimaRisposta = "\x41\x05\x07";
+    TabellaBlocchi[5].UltimaRisposta = "\x41\x05\x2A";
+    TabellaBlocchi[18].UltimaRisposta = "NOME-B";
+    ModMain::NonLette.Mappa[2] = false;
+    for (auto& riga : ModMain::PaginaEcu2)
+        for (auto& c : riga) c = 0x40;
+    ModMain::IdentitaEcu altra = ModMain::IdentitaCorrente(false);
+    altra.Parti["NOME"] = "4E4F4D452D41";
+    const std::string principale =
+        ModMain::PercorsoRegistro(ModMain::PercorsoCambioInCorso, ModMain::IdentitaCorrente(false));
+    const ModMain::CambioRegistrato suo{REQ_WRITE_MAP0, {Pezzo(0, 0)}};
+    ASSERT_TRUE(ModMain::ScriviRegistro(principale, altra, ModMain::RigheCambio(suo)));
+
+    TramaDelCambio p0 = Pezzo(2, 0), p1 = Pezzo(2, 1);
+    p0.dopo = std::string(p0.prima.size(), '\x41');
+    p0.segue = true;
+    p1.dopo = std::string(p1.prima.size(), '\x41');
+    p1.segue = true;
+    {
+        ModBlck::CambioInTrame cambio(REQ_WRITE_MAP2);
+        ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
+        ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p0));
+        cambio.Scritta(p0);
+        ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p1));
+        cambio.Scritta(p1);
+        // With no ECU to answer, the write back fails: the record is kept.
+        cambio.Fallito(ModBlck::EsitoPasso::SenzaRisposta);
+        ASSERT_TRUE(cambio.DaRitentare());
+        registro.CambioFinito(cambio);
+    }
+    ASSERT_EQ(Registri().size(), 2u);
+    // The next connect's download: the first chunks hold what the change wrote.
+    ModMain::NonLette.Mappa[2] = false;
+    const size_t scritti = ModBlck::LunghezzaPezzoMappa(0) + ModBlck::LunghezzaPezzoMappa(1);
+    std::string immagine = ModBlck::ImmagineMappa(ModMain::PaginaEcu2);
+    immagine.replace(0, scritti, scritti, '\x41');
+    ModBlck::MappaDaImmagine(immagine, ModMain::PaginaEcu2);
+    const ModMain::RegistroCambioTrovato t = ModMain::TrovaRegistroCambio();
+    EXPECT_EQ(t.stato, ModMain::RegistroCambioTrovato::Stato::Presente);
+    EXPECT_NE(t.percorso, principale);
+    EXPECT_EQ(t.cambio.trame, (std::vector<TramaDelCambio>{p0, p1}));
+    EXPECT_TRUE(t.cambio.tagliato);
+    // The other ECU's record put back and gone meanwhile: this one's is still found.
+    ASSERT_TRUE(std::filesystem::remove(principale));
+    const ModMain::RegistroCambioTrovato solo = ModMain::TrovaRegistroCambio();
+    EXPECT_EQ(solo.stato, ModMain::RegistroCambioTrovato::Stato::Presente);
+    EXPECT_EQ(solo.percorso, t.percorso);
+    EXPECT_EQ(solo.cambio, t.cambio);
+}
+
+// Another ECU of this identification and the same name block, told apart
+// only by its third map, keeps a record under the identification's name.
+// This ECU's change of its own third map (the part that tells the two apart,
+// left out of the change's own record) writes its record beside that one,
+// never over it.
+TEST_F(RegistroDelCambio, UnCambioDellaTerzaMappaNonScriveSulRegistroDellaGemella) {
+    const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette);
+    TabellaBlocchi.resize(19);
+    TabellaBlocchi[0].UltimaRisposta = "\x41\x05\x07";
+    TabellaBlocchi[5].UltimaRisposta = "\x41\x05\x2A";
+    TabellaBlocchi[18].UltimaRisposta = "NOME";
+    ModMain::NonLette.Mappa[2] = false;
+    for (auto& riga : ModMain::PaginaEcu2)
+        for (auto& c : riga) c = 0x40;
+    ModMain::IdentitaEcu altra = ModMain::IdentitaCorrente(false);
+    altra.Parti["NOME"] = ModGlobFunct::ConvertiTestoInHex("NOME");
+    altra.Parti["MAPPA2"] = ModGlobFunct::ConvertiTestoInHex(std::string(ModBlck::ImmagineMappa(ModMain::PaginaEcu2).size(), '\x3F'));
+    const std::string principale =
+        ModMain::PercorsoRegistro(ModMain::PercorsoCambioInCorso, ModMain::IdentitaCorrente(false));
+    const ModMain::CambioRegistrato suo{REQ_WRITE_MAP0, {Pezzo(0, 0)}};
+    ASSERT_TRUE(ModMain::ScriviRegistro(principale, altra, ModMain::RigheCambio(suo)));
+    const std::string registroSuo = SupportoTest::LeggiFile(principale);
+    ASSERT_EQ(ModMain::TrovaRegistroCambio().stato, ModMain::RegistroCambioTrovato::Stato::AltraGemella);
+
+    TramaDelCambio p0 = Pezzo(2, 0);
+    p0.dopo = std::string(p0.prima.size(), '\x41');
+    ModBlck::CambioInTrame cambio(REQ_WRITE_MAP2);
+    ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
+    EXPECT_TRUE(registro.PrimaDellaTrama(cambio, p0));
+    EXPECT_EQ(SupportoTest::LeggiFile(principale), registroSuo);
+    EXPECT_EQ(Registri().size(), 2u);
+    cambio.Scritta(p0);
+    registro.CambioFinito(cambio);
+    EXPECT_EQ(Registri(), std::vector<std::string>{principale});
+}
+
+// A change of the third map cut with part of it in the ECU: its record
+// names the ECU by the third map outside the chunks the change writes. At the
+// next connect an ECU of the same identification and name block with another
+// third map is told apart (its record waits), and the ECU itself, its
+// written chunks mixed, is not.
+TEST_F(RegistroDelCambio, LaTerzaMappaCambiataDistingueFuoriDaiPezziScritti) {
+    const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette);
+    TabellaBlocchi.resize(19);
+    TabellaBlocchi[0].UltimaRisposta = "\x41\x05\x07";
+    TabellaBlocchi[5].UltimaRisposta = "\x41\x05\x2A";
+    TabellaBlocchi[18].UltimaRisposta = "NOME";
+    // The third map memory holds: its first `scritti` bytes 0x41, the rest `resto`.
+    const auto terza = [](char resto, size_t scritti) {
+        std::string immagine(ModBlck::ImmagineMappa(ModMain::PaginaEcu2).size(), resto);
+        immagine.replace(0, scritti, scritti, '\x41');
+        ModBlck::MappaDaImmagine(immagine, ModMain::PaginaEcu2);
+        ModMain::NonLette.Mappa[2] = false;
+    };
+    terza('\x40', 0);
+    TramaDelCambio p0 = Pezzo(2, 0), p1 = Pezzo(2, 1);
+    p0.dopo = std::string(p0.prima.size(), '\x41');
+    p0.segue = true;
+    p1.dopo = std::string(p1.prima.size(), '\x41');
+    p1.segue = true;
+    {
+        ModBlck::CambioInTrame cambio(REQ_WRITE_MAP2);
+        ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
+        ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p0));
+        cambio.Scritta(p0);
+        ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p1));
+        cambio.Scritta(p1);
+        cambio.Fallito(ModBlck::EsitoPasso::SenzaRisposta);
+        ASSERT_TRUE(cambio.DaRitentare());
+        registro.CambioFinito(cambio);
+    }
+    ASSERT_EQ(Registri().size(), 1u);
+    const size_t scritti = ModBlck::LunghezzaPezzoMappa(0) + ModBlck::LunghezzaPezzoMappa(1);
+    using Stato = ModMain::RegistroCambioTrovato::Stato;
+    for (const auto& [nome, resto, stato] : {std::tuple{"another ECU, another third map", '\x50', Stato::AltraGemella},
+                                             std::tuple{"this ECU, its written chunks mixed", '\x40', Stato::Presente}}) {
+        SCOPED_TRACE(nome);
+        terza(resto, scritti);
+        EXPECT_EQ(ModMain::TrovaRegistroCambio().stato, stato);
     }
 }
 
