@@ -115,6 +115,27 @@ protected:
         }
         return t;
     }
+    // A change of the third map's first two chunks (each to 0x41) cut, its
+    // write back failing with no ECU to answer: its record kept.
+    void TerzaMappaTagliata() {
+        TramaDelCambio p0 = Pezzo(2, 0), p1 = Pezzo(2, 1);
+        for (TramaDelCambio* p : {&p0, &p1}) {
+            p->dopo = std::string(p->prima.size(), '\x41');
+            p->segue = true;
+        }
+        ModBlck::CambioInTrame cambio(REQ_WRITE_MAP2);
+        ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
+        ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p0));
+        cambio.Scritta(p0);
+        ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p1));
+        cambio.Scritta(p1);
+        cambio.Fallito(ModBlck::EsitoPasso::SenzaRisposta);
+        ASSERT_TRUE(cambio.DaRitentare());
+        registro.CambioFinito(cambio);
+        tagliate = {p0, p1};
+    }
+    // The frames of that change.
+    std::vector<TramaDelCambio> tagliate;
     SupportoTest::CartellaBase base;
     SupportoTest::Ripristino ripristino_{ModMain::PercorsoCambioInCorso, ModMain::PaginaEcu0};
 };
@@ -242,23 +263,7 @@ TEST_F(RegistroDelCambio, IlRegistroAccantoSiTrovaConLaTerzaMappaCambiata) {
     const ModMain::CambioRegistrato suo{REQ_WRITE_MAP0, {Pezzo(0, 0)}};
     ASSERT_TRUE(ModMain::ScriviRegistro(principale, altra, ModMain::RigheCambio(suo)));
 
-    TramaDelCambio p0 = Pezzo(2, 0), p1 = Pezzo(2, 1);
-    p0.dopo = std::string(p0.prima.size(), '\x41');
-    p0.segue = true;
-    p1.dopo = std::string(p1.prima.size(), '\x41');
-    p1.segue = true;
-    {
-        ModBlck::CambioInTrame cambio(REQ_WRITE_MAP2);
-        ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
-        ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p0));
-        cambio.Scritta(p0);
-        ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p1));
-        cambio.Scritta(p1);
-        // With no ECU to answer, the write back fails: the record is kept.
-        cambio.Fallito(ModBlck::EsitoPasso::SenzaRisposta);
-        ASSERT_TRUE(cambio.DaRitentare());
-        registro.CambioFinito(cambio);
-    }
+    ASSERT_NO_FATAL_FAILURE(TerzaMappaTagliata());
     ASSERT_EQ(Registri().size(), 2u);
     // The next connect's download: the first chunks hold what the change wrote.
     ModMain::NonLette.Mappa[2] = false;
@@ -269,7 +274,7 @@ TEST_F(RegistroDelCambio, IlRegistroAccantoSiTrovaConLaTerzaMappaCambiata) {
     const ModMain::RegistroCambioTrovato t = ModMain::TrovaRegistroCambio();
     EXPECT_EQ(t.stato, ModMain::RegistroCambioTrovato::Stato::Presente);
     EXPECT_NE(t.percorso, principale);
-    EXPECT_EQ(t.cambio.trame, (std::vector<TramaDelCambio>{p0, p1}));
+    EXPECT_EQ(t.cambio.trame, tagliate);
     EXPECT_TRUE(t.cambio.tagliato);
     // The other ECU's record put back and gone meanwhile: this one's is still found.
     ASSERT_TRUE(std::filesystem::remove(principale));
@@ -334,22 +339,7 @@ TEST_F(RegistroDelCambio, LaTerzaMappaCambiataDistingueFuoriDaiPezziScritti) {
         ModMain::NonLette.Mappa[2] = false;
     };
     terza('\x40', 0);
-    TramaDelCambio p0 = Pezzo(2, 0), p1 = Pezzo(2, 1);
-    p0.dopo = std::string(p0.prima.size(), '\x41');
-    p0.segue = true;
-    p1.dopo = std::string(p1.prima.size(), '\x41');
-    p1.segue = true;
-    {
-        ModBlck::CambioInTrame cambio(REQ_WRITE_MAP2);
-        ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
-        ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p0));
-        cambio.Scritta(p0);
-        ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p1));
-        cambio.Scritta(p1);
-        cambio.Fallito(ModBlck::EsitoPasso::SenzaRisposta);
-        ASSERT_TRUE(cambio.DaRitentare());
-        registro.CambioFinito(cambio);
-    }
+    ASSERT_NO_FATAL_FAILURE(TerzaMappaTagliata());
     ASSERT_EQ(Registri().size(), 1u);
     const size_t scritti = ModBlck::LunghezzaPezzoMappa(0) + ModBlck::LunghezzaPezzoMappa(1);
     using Stato = ModMain::RegistroCambioTrovato::Stato;
