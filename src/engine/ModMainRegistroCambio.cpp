@@ -151,9 +151,6 @@ std::optional<std::string> RegistroAccanto(const std::string& percorso, const Id
     return std::nullopt;
 }
 
-// The folder of a record that could not be written before a frame of the
-// change being made, when an earlier frame of it had gone out: the change's
-// box names it, once the change is put back (`RegistroNonScrittoIn`).
 // The records this run kept after a change cut while it ran: their restore
 // is no restore after the program's end.
 std::vector<std::string>& TenutiInQuestaEsecuzione() {
@@ -161,6 +158,9 @@ std::vector<std::string>& TenutiInQuestaEsecuzione() {
     return tenuti;
 }
 
+// The folder of a record that could not be written before a frame of the
+// change being made, when an earlier frame of it had gone out: the change's
+// box names it, once the change is put back (`RegistroNonScrittoIn`).
 std::string& CartellaNonScritta() {
     static std::string cartella;
     return cartella;
