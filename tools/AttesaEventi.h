@@ -10,8 +10,11 @@ namespace AttesaEventi {
 
 // How often, at most, a wait looks at its condition when no event comes: a
 // condition may change without an event of this thread (another process, a
-// thread of the test's own).
-inline constexpr int PassoMs = 5;
+// thread of the test's own). Each wake costs a pass of the loop in every
+// process that waits, and a suite runs some sixty of them side by side: a
+// pass every 5 ms took a third more of the end-to-end tests' CPU than one
+// every 20 ms, which notices such a change at most 20 ms late.
+inline constexpr int PassoMs = 20;
 
 // Runs the event loop until `condizione` holds or `ms` have passed; returns
 // the condition's last value. The condition is looked at after each pass of
