@@ -320,6 +320,16 @@ protected:
         return a;
     }
 
+    // UccisoDopo, which must kill the start and leave `quanti` records of
+    // changes in Tune/: their paths in `registri`.
+    void UccisoColRegistri(const Cambio& c, uint8_t comando, int32_t n, size_t quanti,
+                           std::vector<std::string>& registri) {
+        const Avvio ucciso = UccisoDopo(c, comando, n);
+        ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
+        registri = Registri();
+        ASSERT_EQ(registri.size(), quanti) << ucciso.testo;
+    }
+
     // The records of changes in Tune/.
     std::vector<std::string> Registri() const {
         std::vector<std::string> r;
@@ -445,10 +455,9 @@ TEST_P(UccisoDuranteIlRipristino, IlTerzoAvvioLoFinisce) {
     const uint8_t comando = c.comandi[p.k - 1];
     const auto n = static_cast<int32_t>(
         std::count(c.comandi.begin(), c.comandi.begin() + static_cast<ptrdiff_t>(p.k), comando));
-    const Avvio ucciso = UccisoDopo(c, comando, n);
-    ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
-    ASSERT_EQ(Registri().size(), 1u) << ucciso.testo;
-    const std::string registro = SupportoTest::LeggiFile(Registri()[0]);
+    std::vector<std::string> registri;
+    ASSERT_NO_FATAL_FAILURE(UccisoColRegistri(c, comando, n, 1, registri));
+    const std::string registro = SupportoTest::LeggiFile(registri[0]);
 
     const int32_t dopo = relay->Passate(comando) + p.riscritte;
     relay->SpegniDopo(comando, p.riscritte);
@@ -551,10 +560,8 @@ class RegistroCambio : public Banco {};
 
 TEST_F(RegistroCambio, IlRegistroAttendeLaSuaCentralina) {
     const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
-    const Avvio ucciso = UccisoDopo(Temperatura, CMD_WRITE_BLK3, 1);
-    ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
-    const auto registri = Registri();
-    ASSERT_EQ(registri.size(), 1u) << ucciso.testo;
+    std::vector<std::string> registri;
+    ASSERT_NO_FATAL_FAILURE(UccisoColRegistri(Temperatura, CMD_WRITE_BLK3, 1, 1, registri));
     const std::string registro = SupportoTest::LeggiFile(registri[0]);
 
     ASSERT_TRUE(relay->CambiaCentralina(altra->Dispositivo()));
@@ -571,10 +578,9 @@ TEST_F(RegistroCambio, IlRegistroAttendeLaSuaCentralina) {
     ASSERT_NO_FATAL_FAILURE(Ripristinato(Temperatura, prima));
 
     // Killed again; its record then cut short (its end line lost).
-    const Avvio dinuovo = UccisoDopo(Temperatura, CMD_WRITE_BLK3, 1);
-    ASSERT_TRUE(dinuovo.ucciso) << dinuovo.testo;
-    ASSERT_EQ(Registri().size(), 1u);
-    const std::string percorso = Registri()[0];
+    std::vector<std::string> dinuovo;
+    ASSERT_NO_FATAL_FAILURE(UccisoColRegistri(Temperatura, CMD_WRITE_BLK3, 1, 1, dinuovo));
+    const std::string percorso = dinuovo[0];
     std::string cut = SupportoTest::LeggiFile(percorso);
     cut.resize(cut.rfind("FINE="));
     SupportoTest::ScriviFile(percorso, cut);
@@ -595,10 +601,8 @@ TEST_F(RegistroCambio, IlRegistroAttendeLaSuaCentralina) {
 TEST_F(RegistroCambio, UnaGemellaNonRiceveNulla) {
     ASSERT_FALSE(gemella->Dispositivo().empty());
     const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
-    const Avvio ucciso = UccisoDopo(Mappa, CMD_WRITE_MAP, 2);
-    ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
-    const auto registri = Registri();
-    ASSERT_EQ(registri.size(), 1u) << ucciso.testo;
+    std::vector<std::string> registri;
+    ASSERT_NO_FATAL_FAILURE(UccisoColRegistri(Mappa, CMD_WRITE_MAP, 2, 1, registri));
     const std::string registro = SupportoTest::LeggiFile(registri[0]);
 
     ASSERT_TRUE(relay->CambiaCentralina(gemella->Dispositivo()));
@@ -630,16 +634,13 @@ TEST_F(RegistroCambio, UnaGemellaNonRiceveNulla) {
 TEST_F(RegistroCambio, OgniGemellaRitrovaIlSuo) {
     ASSERT_FALSE(gemella->Dispositivo().empty());
     const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
-    const Avvio ucciso = UccisoDopo(Mappa, CMD_WRITE_MAP, 2);
-    ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
-    const auto registri = Registri();
-    ASSERT_EQ(registri.size(), 1u) << ucciso.testo;
+    std::vector<std::string> registri;
+    ASSERT_NO_FATAL_FAILURE(UccisoColRegistri(Mappa, CMD_WRITE_MAP, 2, 1, registri));
 
     ASSERT_TRUE(relay->CambiaCentralina(gemella->Dispositivo()));
     const Immagine gemellaPrima = CentralinaTraGliAvvii::Leggi(base);
-    const Avvio uccisoSuGemella = UccisoDopo(Mappa, CMD_WRITE_MAP, 2);
-    ASSERT_TRUE(uccisoSuGemella.ucciso) << uccisoSuGemella.testo;
-    ASSERT_EQ(Registri().size(), 2u) << uccisoSuGemella.testo;
+    std::vector<std::string> entrambi;
+    ASSERT_NO_FATAL_FAILURE(UccisoColRegistri(Mappa, CMD_WRITE_MAP, 2, 2, entrambi));
 
     ASSERT_TRUE(relay->CambiaCentralina(ecu->Dispositivo()));
     const Avvio avvio = Esegui("avvio");
@@ -659,9 +660,8 @@ TEST_F(RegistroCambio, OgniGemellaRitrovaIlSuo) {
 // finds block 3 holding neither what it held nor what the change wrote:
 // nothing is written over it, the box says so, and the record goes.
 TEST_F(RegistroCambio, UnaParteCambiataDopoNonSiSovrascrive) {
-    const Avvio ucciso = UccisoDopo(Temperatura, CMD_WRITE_BLK3, 1);
-    ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
-    ASSERT_EQ(Registri().size(), 1u) << ucciso.testo;
+    std::vector<std::string> registri;
+    ASSERT_NO_FATAL_FAILURE(UccisoColRegistri(Temperatura, CMD_WRITE_BLK3, 1, 1, registri));
     CentralinaTraGliAvvii::CambiaBlocco(base, 3, CMD_WRITE_BLK3,
                                         [](std::vector<int32_t>& v) { v.at(4) = (v.at(4) + 3) & 0xFF; });
     const Immagine cambiata = CentralinaTraGliAvvii::Leggi(base);
@@ -681,10 +681,8 @@ TEST_F(RegistroCambio, UnaParteCambiataDopoNonSiSovrascrive) {
 // and the record stays as it was. The start after that puts the change back.
 TEST_F(RegistroCambio, UnRipristinoNonRiuscitoTieneIlRegistro) {
     const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
-    const Avvio ucciso = UccisoDopo(Mappa, CMD_WRITE_MAP, 2);
-    ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
-    const auto registri = Registri();
-    ASSERT_EQ(registri.size(), 1u) << ucciso.testo;
+    std::vector<std::string> registri;
+    ASSERT_NO_FATAL_FAILURE(UccisoColRegistri(Mappa, CMD_WRITE_MAP, 2, 1, registri));
     const std::string registro = SupportoTest::LeggiFile(registri[0]);
     const Immagine tagliata = CentralinaTraGliAvvii::Leggi(base);
     ecu->RifiutaScritture(0xFD);

@@ -134,6 +134,22 @@ protected:
         registro.CambioFinito(cambio);
         tagliate = {p0, p1};
     }
+    // An ECU of one identification and record, its name block `nome`, as
+    // memory holds it once read.
+    static void Centralina(const char* nome) {
+        TabellaBlocchi.resize(19);
+        TabellaBlocchi[0].UltimaRisposta = "\x41\x05\x07";
+        TabellaBlocchi[5].UltimaRisposta = "\x41\x05\x2A";
+        TabellaBlocchi[18].UltimaRisposta = nome;
+    }
+    // The third map memory holds, read: its first `scritti` bytes 0x41 (what
+    // TerzaMappaTagliata writes), the rest `resto`.
+    static void TerzaMappa(char resto, size_t scritti = 0) {
+        std::string immagine(ModBlck::ImmagineMappa(ModMain::PaginaEcu2).size(), resto);
+        immagine.replace(0, scritti, scritti, '\x41');
+        ModBlck::MappaDaImmagine(immagine, ModMain::PaginaEcu2);
+        ModMain::NonLette.Mappa[2] = false;
+    }
     // The frames of that change.
     std::vector<TramaDelCambio> tagliate;
     SupportoTest::CartellaBase base;
@@ -249,13 +265,8 @@ TEST_F(RegistroDelCambio, UnRegistroCheNominaUnAltraCentralinaNonSiLegge) {
 // so it is once the other ECU's record has gone.
 TEST_F(RegistroDelCambio, IlRegistroAccantoSiTrovaConLaTerzaMappaCambiata) {
     const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette);
-    TabellaBlocchi.resize(19);
-    TabellaBlocchi[0].UltimaRisposta = "\x41\x05\x07";
-    TabellaBlocchi[5].UltimaRisposta = "\x41\x05\x2A";
-    TabellaBlocchi[18].UltimaRisposta = "NOME-B";
-    ModMain::NonLette.Mappa[2] = false;
-    for (auto& riga : ModMain::PaginaEcu2)
-        for (auto& c : riga) c = 0x40;
+    Centralina("NOME-B");
+    TerzaMappa('\x40');
     ModMain::IdentitaEcu altra = ModMain::IdentitaCorrente(false);
     altra.Parti["NOME"] = "4E4F4D452D41";
     const std::string principale =
@@ -266,11 +277,7 @@ TEST_F(RegistroDelCambio, IlRegistroAccantoSiTrovaConLaTerzaMappaCambiata) {
     ASSERT_NO_FATAL_FAILURE(TerzaMappaTagliata());
     ASSERT_EQ(Registri().size(), 2u);
     // The next connect's download: the first chunks hold what the change wrote.
-    ModMain::NonLette.Mappa[2] = false;
-    const size_t scritti = ModBlck::LunghezzaPezzoMappa(0) + ModBlck::LunghezzaPezzoMappa(1);
-    std::string immagine = ModBlck::ImmagineMappa(ModMain::PaginaEcu2);
-    immagine.replace(0, scritti, scritti, '\x41');
-    ModBlck::MappaDaImmagine(immagine, ModMain::PaginaEcu2);
+    TerzaMappa('\x40', ModBlck::LunghezzaPezzoMappa(0) + ModBlck::LunghezzaPezzoMappa(1));
     const ModMain::RegistroCambioTrovato t = ModMain::TrovaRegistroCambio();
     EXPECT_EQ(t.stato, ModMain::RegistroCambioTrovato::Stato::Presente);
     EXPECT_NE(t.percorso, principale);
@@ -291,13 +298,8 @@ TEST_F(RegistroDelCambio, IlRegistroAccantoSiTrovaConLaTerzaMappaCambiata) {
 // never over it.
 TEST_F(RegistroDelCambio, UnCambioDellaTerzaMappaNonScriveSulRegistroDellaGemella) {
     const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette);
-    TabellaBlocchi.resize(19);
-    TabellaBlocchi[0].UltimaRisposta = "\x41\x05\x07";
-    TabellaBlocchi[5].UltimaRisposta = "\x41\x05\x2A";
-    TabellaBlocchi[18].UltimaRisposta = "NOME";
-    ModMain::NonLette.Mappa[2] = false;
-    for (auto& riga : ModMain::PaginaEcu2)
-        for (auto& c : riga) c = 0x40;
+    Centralina("NOME");
+    TerzaMappa('\x40');
     ModMain::IdentitaEcu altra = ModMain::IdentitaCorrente(false);
     altra.Parti["NOME"] = ModGlobFunct::ConvertiTestoInHex("NOME");
     altra.Parti["MAPPA2"] = ModGlobFunct::ConvertiTestoInHex(std::string(ModBlck::ImmagineMappa(ModMain::PaginaEcu2).size(), '\x3F'));
@@ -327,18 +329,8 @@ TEST_F(RegistroDelCambio, UnCambioDellaTerzaMappaNonScriveSulRegistroDellaGemell
 // written chunks mixed, is not.
 TEST_F(RegistroDelCambio, LaTerzaMappaCambiataDistingueFuoriDaiPezziScritti) {
     const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette);
-    TabellaBlocchi.resize(19);
-    TabellaBlocchi[0].UltimaRisposta = "\x41\x05\x07";
-    TabellaBlocchi[5].UltimaRisposta = "\x41\x05\x2A";
-    TabellaBlocchi[18].UltimaRisposta = "NOME";
-    // The third map memory holds: its first `scritti` bytes 0x41, the rest `resto`.
-    const auto terza = [](char resto, size_t scritti) {
-        std::string immagine(ModBlck::ImmagineMappa(ModMain::PaginaEcu2).size(), resto);
-        immagine.replace(0, scritti, scritti, '\x41');
-        ModBlck::MappaDaImmagine(immagine, ModMain::PaginaEcu2);
-        ModMain::NonLette.Mappa[2] = false;
-    };
-    terza('\x40', 0);
+    Centralina("NOME");
+    TerzaMappa('\x40');
     ASSERT_NO_FATAL_FAILURE(TerzaMappaTagliata());
     ASSERT_EQ(Registri().size(), 1u);
     const size_t scritti = ModBlck::LunghezzaPezzoMappa(0) + ModBlck::LunghezzaPezzoMappa(1);
@@ -346,7 +338,7 @@ TEST_F(RegistroDelCambio, LaTerzaMappaCambiataDistingueFuoriDaiPezziScritti) {
     for (const auto& [nome, resto, stato] : {std::tuple{"another ECU, another third map", '\x50', Stato::AltraGemella},
                                              std::tuple{"this ECU, its written chunks mixed", '\x40', Stato::Presente}}) {
         SCOPED_TRACE(nome);
-        terza(resto, scritti);
+        TerzaMappa(resto, scritti);
         EXPECT_EQ(ModMain::TrovaRegistroCambio().stato, stato);
     }
 }
