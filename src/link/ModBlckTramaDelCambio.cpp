@@ -323,8 +323,11 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
     // Newest first; once one write back fails the line is not to be trusted
     // with the rest. The parts written back, the clears and the handshakes'
     // parts are read again and judged; a part left as foreign is not.
-    for (auto p = giudicate.rbegin(); p != giudicate.rend(); ++p)
-        if (ConImmagini(*p) && RiscriviPrima(*p) != Esito::Fatta) break;
+    for (auto p = giudicate.rbegin(); p != giudicate.rend(); ++p) {
+        if (!ConImmagini(*p)) continue;
+        r.riscritto = true;
+        if (RiscriviPrima(*p) != Esito::Fatta) break;
+    }
     bool resta = false;
     r.esito = Giudica(giudicate, &resta);
     r.daRitentare = r.esito == EsitoCambio::NonRiletto || resta;
