@@ -60,10 +60,11 @@ void AvvisaDizionarioIlleggibile(const std::string& percorso) {
 
 void MostraVoce(int16_t n) { MostraVoci({n}); }
 
-void MostraVoci(const std::vector<int16_t>& voci, const std::string& testa) {
+void MostraVoci(const std::vector<int16_t>& voci, const std::string& testa, const std::string& coda) {
     std::string testo;
     for (const int16_t n : voci) testo += (testo.empty() ? "" : " ") + TestoVoce(n);
     testo.insert(0, testa);
+    if (!coda.empty()) testo += "\r\n\r\n" + coda;
     Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, CharsetCorrente()), {},
                                  Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::Ok);
 }

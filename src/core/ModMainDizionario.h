@@ -36,8 +36,9 @@ void MostraAvvisiRinviati();
 // change takes effect at once.
 void MostraVoce(int16_t n);
 // Entries `voci` of the current language one after another, a space between
-// them, in one box as MostraVoce's, after `testa` when given.
-void MostraVoci(const std::vector<int16_t>& voci, const std::string& testa = {});
+// them, in one box as MostraVoce's, after `testa` and before `coda` when given
+// (`coda` on lines of its own).
+void MostraVoci(const std::vector<int16_t>& voci, const std::string& testa = {}, const std::string& coda = {});
 
 // The dialogs' own texts (their buttons and labels, the save dialog's
 // question before replacing a file) in the current language; empty when

@@ -774,13 +774,16 @@ void CambioNonFinito() {
     if (std::any_of(cambio.trame.begin(), cambio.trame.end(),
                     [](const ModBlck::TramaDelCambio& t) { return t.genere == ModBlck::GenereParte::MezzoVettore; }))
         AssiDaiVettori();
-    // What cut it the box's head says: the program's end, or a cut earlier
-    // in this run whose box said the record was kept.
-    const int16_t voceTesta = ModMain::TenutoInQuestaEsecuzione(trovato.percorso) ? ModMain::VoceCambioTenutoPrima
-                                                                                 : ModMain::VoceCambioDopoLaFine;
+    // What cut it the box's head says: a cut whose box said the record was
+    // kept (the record says so, whatever ended the program after), or the
+    // program's end while the change was being written.
+    const int16_t voceTesta = cambio.tagliato || ModMain::TenutoInQuestaEsecuzione(trovato.percorso)
+                                  ? ModMain::VoceCambioTenutoPrima
+                                  : ModMain::VoceCambioDopoLaFine;
     const std::string testa = ModMain::TestoVoce(voceTesta) + "\r\n" +
                               ModMain::TestoVoce(ModMain::VoceNomeCambio(cambio.codice)) + "\r\n\r\n";
-    ModMain::MostraVoci(VociRipristinoDaRegistro(cambio.codice, r, ConAzzeramenti(cambio.trame)), testa);
+    ModMain::MostraVoci(VociRipristinoDaRegistro(cambio.codice, r, ConAzzeramenti(cambio.trame)), testa,
+                        ModMain::ElencoCambiateDopo(r.cambiateDopo));
     // Told: the record goes once nothing of the change can be put back any more.
     if (!r.daRitentare) ModMain::RimuoviRegistroCambio(trovato.percorso);
 }
@@ -794,10 +797,11 @@ std::vector<int16_t> VociRipristinoDaRegistro(int32_t codice, const ModBlck::Rip
         voci.push_back(VoceCambioDaRitentare);
         return voci;
     }
-    // What still held the change was put back: said as a cut says it, unless
-    // a part changed since says it itself and nothing is left mixed.
+    // What still held the change was put back (when anything did): said as a
+    // cut says it, unless a part changed since says it itself and nothing is
+    // left mixed.
     if (r.estranee && r.esito != EsitoCambio::Misto) {
-        voci.push_back(VoceRestoRipristinato);
+        if (r.riscritto) voci.push_back(VoceRestoRipristinato);
         if (azzerate) voci.push_back(VoceTabelleAzzerate);
         return voci;
     }

@@ -21,8 +21,10 @@ namespace MDIFrm {
 std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio esito, ModBlck::EsitoPasso causa,
                                           bool azzerate, bool tenuto);
 // The entries of the box of a change its record put back at a connect: found
-// whole and kept; a part changed since left as it is; not put back now, the
-// record kept for the next connect; otherwise as a cut says what the ECU holds.
+// whole and kept; a part changed since left as it is (and what still held the
+// change put back, when anything was written); not put back now, the record
+// kept for the next connect; otherwise as a cut says what the ECU holds. The
+// parts changed since are named after them (`ModMain::ElencoCambiateDopo`).
 std::vector<int16_t> VociRipristinoDaRegistro(int32_t codice, const ModBlck::RipristinoDaRegistro& r, bool azzerate);
 
 // Called by the link timer in STATO_ESECUZIONE; reads the code once at entry.

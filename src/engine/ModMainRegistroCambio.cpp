@@ -8,6 +8,7 @@
 #include "core/ModBlckBlocchi.h"
 #include "core/ModBlckFile.h"
 #include "core/ModGlobFunct.h"
+#include "core/ModMainDizionario.h"
 #include "core/ModMainPercorsi.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRichieste.h"
@@ -29,6 +30,14 @@ constexpr int16_t VoceNomeTemperatura = 1058;
 constexpr int16_t VoceNomeImpostazioni = 1059;
 // The maps' own names: main, adaptive, third.
 constexpr int16_t VoceNomeMappa[] = {882, 883, 884};
+// The parts a restore found changed since: their head, and the words that
+// name a part of a map or of the axes, a block, the threshold table and the
+// result table.
+constexpr int16_t VoceCambiateDopo = 1086;
+constexpr int16_t VoceParte = 1087;
+constexpr int16_t VoceBlocco = 1088;
+constexpr int16_t VoceTabellaSoglie = 885;
+constexpr int16_t VoceTabellaRisultato = 1013;
 
 // The record the change being made keeps: the same file for each of its
 // frames, whatever block 5 the ECU answers by its end.
@@ -228,6 +237,32 @@ int16_t VoceNomeCambio(int32_t codice) {
     case REQ_WRITE_SWITCH_TEMP: return VoceNomeTemperatura;
     default: return VoceNomeImpostazioni;
     }
+}
+
+std::string ElencoCambiateDopo(const std::vector<ModBlck::TramaDelCambio>& parti) {
+    using ModBlck::GenereParte;
+    std::string elenco;
+    for (const ModBlck::TramaDelCambio& p : parti) {
+        const auto numero = [](const char* tra, int n) { return std::string(tra) + std::to_string(n); };
+        std::string nome;
+        switch (p.genere) {
+        case GenereParte::PezzoMappa:
+            if (p.indice < std::size(VoceNomeMappa))
+                nome = TestoVoce(VoceNomeMappa[p.indice]) + ", " + TestoVoce(VoceParte) + numero(" ", p.pezzo + 1) + "/5";
+            break;
+        case GenereParte::Blocco:
+            nome = TestoVoce(VoceNomeImpostazioni) + ", " + TestoVoce(VoceBlocco) + numero(" ", p.indice);
+            break;
+        case GenereParte::MezzoVettore:
+            nome = TestoVoce(VoceNomeAssi) + ", " + TestoVoce(VoceParte) + numero(" ", 2 * p.indice + p.pezzo + 1) + "/4";
+            break;
+        case GenereParte::Soglie: nome = TestoVoce(VoceTabellaSoglie); break;
+        case GenereParte::TabellaRisultato: nome = TestoVoce(VoceTabellaRisultato); break;
+        case GenereParte::Azzeramento: break;
+        }
+        if (!nome.empty()) elenco += "\r\n" + nome;
+    }
+    return elenco.empty() ? elenco : TestoVoce(VoceCambiateDopo) + elenco;
 }
 
 ModBlck::OsservatoreCambio& RegistroDelCambio() {

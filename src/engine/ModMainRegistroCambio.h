@@ -32,6 +32,12 @@ inline constexpr int16_t VoceCambioAlProssimoCollegamento = 1056;
 // its own name, the switchover temperature, or the ECU's settings.
 int16_t VoceNomeCambio(int32_t codice);
 
+// The parts a restore found changed since by other means, for its box: a
+// head, then one line each, in words (a map's name and which of its five
+// parts, a block by number, the axes and which quarter, the threshold table,
+// the result table). Empty for none.
+std::string ElencoCambiateDopo(const std::vector<ModBlck::TramaDelCambio>& parti);
+
 // A change as its record keeps it: the request that made it and its frames,
 // oldest first.
 struct CambioRegistrato {

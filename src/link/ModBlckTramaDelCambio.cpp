@@ -216,6 +216,7 @@ Rilettura RileggiParte(const TramaDelCambio& t) {
         TabellaBlocchi[t.indice].UltimaRisposta = ModPipe::DatiRispostaPipe;
         l.comePrima = !t.prima.empty() && RiletturaConforme(t.indice, t.prima, ModPipe::DatiRispostaPipe);
         l.comeDopo = !t.dopo.empty() && RiletturaConforme(t.indice, t.dopo, ModPipe::DatiRispostaPipe);
+        l.letti = DatiScrittiDaRisposta(t.indice, ModPipe::DatiRispostaPipe, LunghezzaParte(t), l.maschera);
         return l;
     }
     case GenereParte::PezzoMappa: l.esito = RileggiPezzoMappa(t.indice, t.pezzo, letti); break;
@@ -226,6 +227,10 @@ Rilettura RileggiParte(const TramaDelCambio& t) {
     }
     l.comePrima = l.esito == Esito::Fatta && !t.prima.empty() && letti == t.prima;
     l.comeDopo = l.esito == Esito::Fatta && !t.dopo.empty() && letti == t.dopo;
+    if (l.esito == Esito::Fatta) {
+        l.maschera.assign(letti.size(), '\0');
+        l.letti = std::move(letti);
+    }
     return l;
 }
 
@@ -272,6 +277,64 @@ EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame, bool* rest
     return esito;
 }
 
+namespace {
+
+// A part as read, judged byte by byte against the change's images of it
+// (`prima`, `dopo`, as long as the part), the bits the ECU keeps itself aside.
+struct Byte {
+    uint8_t prima, dopo, letto, maschera;
+    bool Uguali(uint8_t a, uint8_t b) const { return ((a ^ b) & ~maschera) == 0; }
+    // A byte the change wrote: its images differ.
+    bool Proprio() const { return !Uguali(prima, dopo); }
+};
+Byte ByteDi(const std::string& prima, const std::string& dopo, const Rilettura& l, size_t i) {
+    const auto b = [i](const std::string& s) { return i < s.size() ? static_cast<uint8_t>(s[i]) : uint8_t{0}; };
+    return {b(prima), b(dopo), b(l.letti), i < l.maschera.size() ? b(l.maschera) : uint8_t{0xFF}};
+}
+
+// What a read part holds of the change whose images are `prima` and `dopo`.
+struct Stato {
+    // Own bytes holding `dopo`, `prima`, neither.
+    size_t comeDopo = 0, comePrima = 0, nessuna = 0;
+    // A byte the change did not write holds other than both images.
+    bool accantoCambiato = false;
+    bool CambiataDopo() const { return nessuna > 0 || accantoCambiato; }
+};
+Stato StatoDi(const std::string& prima, const std::string& dopo, const Rilettura& l) {
+    Stato s;
+    for (size_t i = 0; i < prima.size(); ++i) {
+        const Byte b = ByteDi(prima, dopo, l, i);
+        if (!b.Proprio()) s.accantoCambiato = s.accantoCambiato || !b.Uguali(b.letto, b.prima);
+        else if (b.Uguali(b.letto, b.dopo)) ++s.comeDopo;
+        else if (b.Uguali(b.letto, b.prima)) ++s.comePrima;
+        else ++s.nessuna;
+    }
+    return s;
+}
+
+// The bytes that put the change back into a part read as `l`: `prima` in the
+// own bytes that still hold `dopo`, what was read everywhere else (a byte
+// changed since kept); the bits the ECU keeps itself as `prima` has them.
+std::string DatiRiscritti(const TramaDelCambio& p, const Rilettura& l) {
+    std::string dati = p.prima;
+    for (size_t i = 0; i < dati.size(); ++i) {
+        const Byte b = ByteDi(p.prima, p.dopo, l, i);
+        if (b.Proprio() && b.Uguali(b.letto, b.dopo)) continue;
+        dati[i] = static_cast<char>((b.letto & ~b.maschera) | (b.prima & b.maschera));
+    }
+    return dati;
+}
+
+// The change's last frame: the newest that changes a byte.
+const TramaDelCambio* UltimaTrama(const std::vector<TramaDelCambio>& trame) {
+    for (auto t = trame.rbegin(); t != trame.rend(); ++t)
+        if (t->genere == GenereParte::Azzeramento || t->prima.empty() || t->dopo.empty() || t->prima != t->dopo)
+            return &*t;
+    return nullptr;
+}
+
+} // namespace
+
 RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& trame, bool interoPossibile) {
     RipristinoDaRegistro r;
     if (trame.empty()) {
@@ -289,48 +352,91 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
             return r;
         }
     }
-    // Whole: the last frame went out and every part that can be judged holds
-    // what the change wrote (a part written with the bytes it held counts
-    // either way).
-    bool intero = interoPossibile && !trame.back().segue;
-    bool giudicabili = false;
+    const auto lettaDi = [&](const TramaDelCambio& t) -> const Rilettura& {
+        const auto p = std::find_if(parti.begin(), parti.end(), [&t](const TramaDelCambio& x) { return x.StessaParte(t); });
+        return lette[static_cast<size_t>(p - parti.begin())];
+    };
+
+    // Whole: frames go out in order, each once the one before it was
+    // answered, so the last holding its after-image in its own bytes (none
+    // as before, one at least as written) proves every frame before it went
+    // in. A clear is never judged and proves nothing; nor does a frame whose
+    // after-image is not known, or one its writer said more frames follow.
+    const TramaDelCambio* ultima = UltimaTrama(trame);
+    bool intero = interoPossibile && ultima && ConImmagini(*ultima) && !ultima->dopo.empty() && !ultima->segue;
+    if (intero) {
+        const Stato s = StatoDi(ultima->prima, ultima->dopo, lettaDi(*ultima));
+        intero = s.comePrima == 0 && s.comeDopo > 0;
+    }
+    if (intero) {
+        // Kept: a part holding other than what the change left is named.
+        for (size_t i = 0; i < parti.size(); ++i) {
+            const TramaDelCambio& p = parti[i];
+            if (!ConImmagini(p) || p.dopo.empty()) continue;
+            const Stato s = StatoDi(p.dopo, p.dopo, lette[i]);
+            if (s.accantoCambiato) r.cambiateDopo.push_back(p);
+        }
+        r.estranee = !r.cambiateDopo.empty();
+        r.esito = EsitoCambio::TrovatoIntero;
+        return r;
+    }
+
+    // Each part that still holds the change in its own bytes, with the bytes
+    // that put it back; the clears and the handshakes' parts are judged after.
+    struct DaRiscrivere {
+        TramaDelCambio parte;
+        std::string dati;
+    };
+    std::vector<DaRiscrivere> riscritture;
     std::vector<TramaDelCambio> giudicate;
     for (size_t i = 0; i < parti.size(); ++i) {
         const TramaDelCambio& p = parti[i];
-        if (p.genere == GenereParte::Azzeramento) {
-            giudicate.push_back(p);
-            continue;
-        }
-        // A handshake's part: read only, its state the ECU's own.
+        const Rilettura& l = lette[i];
         if (!ConImmagini(p)) {
             giudicate.push_back(p);
             continue;
         }
-        giudicabili = true;
-        const Rilettura& l = lette[i];
-        // An earlier version's record knows no after-image: what is not as
-        // before is taken as the change's.
-        const bool delCambio = p.dopo.empty() ? !l.comePrima : l.comeDopo;
-        // Found whole only by what the change is known to have written.
-        if (!delCambio || p.dopo.empty()) intero = false;
-        if (delCambio && !l.comePrima) giudicate.push_back(p);
-        else if (!l.comePrima) r.estranee = true;
+        // An earlier version's record knows no after-image: a part not as
+        // before is taken as the change's, whole.
+        if (p.dopo.empty()) {
+            if (!l.comePrima) riscritture.push_back({p, p.prima});
+            continue;
+        }
+        const Stato s = StatoDi(p.prima, p.dopo, l);
+        if (s.CambiataDopo()) r.cambiateDopo.push_back(p);
+        if (s.comeDopo > 0) riscritture.push_back({p, DatiRiscritti(p, l)});
     }
-    if (intero && giudicabili) {
-        r.esito = EsitoCambio::TrovatoIntero;
-        return r;
-    }
+    r.estranee = !r.cambiateDopo.empty();
     // Newest first; once one write back fails the line is not to be trusted
-    // with the rest. The parts written back, the clears and the handshakes'
-    // parts are read again and judged; a part left as foreign is not.
-    for (auto p = giudicate.rbegin(); p != giudicate.rend(); ++p) {
-        if (!ConImmagini(*p)) continue;
+    // with the rest.
+    for (auto w = riscritture.rbegin(); w != riscritture.rend(); ++w) {
         r.riscritto = true;
-        if (RiscriviPrima(*p) != Esito::Fatta) break;
+        TramaDelCambio indietro = w->parte;
+        indietro.prima = w->dati;
+        if (RiscriviPrima(indietro) != Esito::Fatta) break;
     }
-    bool resta = false;
-    r.esito = Giudica(giudicate, &resta);
-    r.daRitentare = r.esito == EsitoCambio::NonRiletto || resta;
+    // The parts written back read again and judged by the same own bytes: put
+    // back when none of them holds the change any more.
+    bool riletto = true, resta = false, misto = false, azzerate = false;
+    for (const DaRiscrivere& w : riscritture) {
+        const Rilettura l = RileggiParte(w.parte);
+        if (l.esito != Esito::Fatta) {
+            riletto = false;
+            continue;
+        }
+        const bool rimasto = w.parte.dopo.empty() ? !l.comePrima : StatoDi(w.parte.prima, w.parte.dopo, l).comeDopo > 0;
+        if (rimasto) resta = misto = true;
+    }
+    for (const TramaDelCambio& p : giudicate) {
+        const Rilettura l = RileggiParte(p);
+        if (l.esito != Esito::Fatta) riletto = false;
+        if (p.genere == GenereParte::Azzeramento) azzerate = true;
+        else misto = true;
+    }
+    if (!riletto) r.esito = EsitoCambio::NonRiletto;
+    else if (misto) r.esito = EsitoCambio::Misto;
+    else r.esito = azzerate ? EsitoCambio::RipristinatoTranneAzzerate : EsitoCambio::Ripristinato;
+    r.daRitentare = !riletto || resta;
     return r;
 }
 

@@ -90,6 +90,11 @@ struct Rilettura {
     bool comePrima = false;
     // Read, and holding `dopo` (the same way). Never true for `dopo` empty.
     bool comeDopo = false;
+    // What the part holds as read, in the layout of `prima`, and for each
+    // byte the bits never judged (a block's values the ECU keeps up itself,
+    // or its reply does not reach): those bits are 0 in `letti`.
+    std::string letti;
+    std::string maschera;
 };
 Rilettura RileggiParte(const TramaDelCambio& t);
 
@@ -131,25 +136,35 @@ enum class EsitoCambio {
 EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame, bool* resta = nullptr);
 
 // A change found in a record at a later connect, put back as a database's log
-// is replayed: nothing is written before every part has been read. Each part
-// (its first frame's `prima`, its last frame's `dopo`) is read, then
-// - one holding what the change wrote is written back (newest first), read
-//   back and judged as `RiportaIndietro` judges;
-// - one holding what it held before needs nothing;
-// - one holding neither was changed since by other means, or this is another
-//   ECU: nothing is written over it (`estranee`);
-// - when every part holds what the change wrote and the change's last frame
-//   went out (no frame said more follow, and `interoPossibile`), the change
-//   went in whole: nothing is written (`TrovatoIntero`).
+// is replayed: nothing is written before every part has been read. A part is
+// judged by the change's own bytes only: those where its before-image (its
+// first frame's `prima`) and its after-image (its last frame's `dopo`)
+// differ, leaving aside what the ECU keeps up itself.
+// - Frames went out in order, each once the one before was answered: when the
+//   change's last frame (frames that change no byte aside) holds its
+//   after-image in its own bytes, it was not a clear and no frame said more
+//   follow (and `interoPossibile`), every frame went in: nothing is written
+//   (`TrovatoIntero`), whatever was changed since beside it.
+// - Otherwise each part whose own bytes still hold the change in part or
+//   whole is written back (newest first): `prima` into those bytes, over what
+//   the part holds now as read, so that a byte changed since, its own or
+//   beside, is kept; then read back and judged by the same bytes. A part as
+//   before needs nothing.
+// - A byte the change did not write, or an own byte holding neither image,
+//   was changed since by other means (or this is another ECU): it is never
+//   written, and its part is named (`cambiateDopo`, `estranee`).
 // A part whose `dopo` is not known (an earlier version's record) counts as
-// holding the change when it does not hold `prima`. A clear is read, never
-// written back; a handshake's part is read only, and leaves the change mixed
-// unless it was found whole. A read that fails before anything is written
-// ends it with nothing written (`NonRiletto`).
+// holding the change whole when it does not hold `prima`, and such a change
+// is never found whole. A clear is read, never written back; a handshake's
+// part is read only, and leaves the change mixed unless it was found whole.
+// A read that fails before anything is written ends it with nothing written
+// (`NonRiletto`).
 struct RipristinoDaRegistro {
     EsitoCambio esito = EsitoCambio::NonRiletto;
-    // A part held neither image and was left as it is.
+    // A part held other values than the change left there, and was left as it is.
     bool estranee = false;
+    // Those parts, oldest first (their `prima` and `dopo` as the change left them).
+    std::vector<TramaDelCambio> cambiateDopo;
     // A part that can be written back may still hold what the change wrote,
     // or a part could not be read: its record waits for a later try. A part
     // left mixed only by a handshake cannot be put back by any try.

@@ -361,6 +361,31 @@ bool RiletturaConforme(size_t n, const std::string& dati, const std::string& ris
     return true;
 }
 
+std::string DatiScrittiDaRisposta(size_t n, const std::string& risposta, size_t lunghezza, std::string& maschera) {
+    std::string dati(lunghezza, '\0');
+    maschera.assign(lunghezza, '\xFF');
+    if (n >= TabellaBlocchi.size()) return dati;
+    const BloccoParametri& b = TabellaBlocchi[n];
+    const std::string m = MascheraEcu(n, risposta.size());
+    const size_t valori = std::min({b.CodiciTipo.size(), b.Scale.size(), b.Valori.size()});
+    size_t scritto = 0;
+    for (size_t k = 0; k < valori; ++k) {
+        const size_t a = Ampiezza(b.CodiciTipo[k]);
+        if (a == 0) continue;
+        if (scritto + a > lunghezza) break;
+        const auto posizione = PosizioneInRisposta(b, k, a, risposta.size());
+        if (posizione && b.CodiciTipo[k] != "SL" && !StatoDellEcu(n, k)) {
+            for (size_t j = 0; j < a; ++j) {
+                const auto bit = static_cast<uint8_t>(m[*posizione + j]);
+                maschera[scritto + j] = static_cast<char>(bit);
+                dati[scritto + j] = static_cast<char>(static_cast<uint8_t>(risposta[*posizione + j]) & ~bit);
+            }
+        }
+        scritto += a;
+    }
+    return dati;
+}
+
 bool RileggiDopoScritturaIncerta(size_t n) {
     if (n >= TabellaBlocchi.size()) return false;
     BloccoParametri riletto = TabellaBlocchi[n];

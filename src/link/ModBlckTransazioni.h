@@ -177,6 +177,12 @@ bool RisposteConcordi(size_t n, const std::string& prima, const std::string& dop
 // the block sent (in value order), leaving aside the same values (an injector
 // state written as 2 may come back as 3).
 bool RiletturaConforme(size_t n, const std::string& dati, const std::string& risposta);
+// Block n's data as a write lays them (value order, `CodificaBlocco`),
+// `lunghezza` bytes, taken from a reply to its read; `maschera` gets, for
+// each byte, the bits never judged: those the ECU keeps up itself, a
+// reported state, an "SL" value and a value the reply does not reach
+// (0xFF). The masked bits of the data are 0.
+std::string DatiScrittiDaRisposta(size_t n, const std::string& risposta, size_t lunghezza, std::string& maschera);
 // The read-back after a write of `dati` to block n: Fatta when the ECU
 // answered it with status 0; `conforme` then tells whether the reply holds
 // `dati` (it becomes block n's last reply and values) or not (a late reply,
