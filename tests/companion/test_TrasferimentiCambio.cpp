@@ -271,19 +271,40 @@ TEST_F(TrasferimentiCambio, UnaTramaCheIlRegistroNonGuardaNonParte) {
 }
 
 // A record put back at a later connect reads every part before it writes
-// any, and writes back only a part that still holds what the change wrote:
-// a part as before needs nothing, a part changed since by other means (or on
-// another ECU) is left and told, a change the ECU holds whole is kept; a
-// part not read, or a write back refused, keeps the record for a later try.
+// any, and judges each part by the bytes its change wrote (where its before
+// and after differ): a change whose last frame holds what it wrote went in
+// whole and is kept, whatever was changed since beside it; otherwise only
+// the own bytes that still hold the change are written back, over what the
+// part holds now, so a byte changed since (own or beside) is kept and its
+// part named; a part as before needs nothing; a clear as last frame proves
+// nothing; a part not read, or a write back refused, keeps the record for a
+// later try.
 TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
     using ModBlck::EsitoCambio;
+    const BloccoParametri blocco3 = TabellaBlocchi[3];
     const StatoParti prima = Ecu();
     const std::vector<TramaDelCambio> trame = ScriviTutte(prima, false);
     const StatoParti scritto = Ecu();
-    // Indices in `trame`: 0 block 3, 1 map chunk, 2 vector half, 3 thresholds, 4 result table.
+    // Indices in `trame`: 0 block 3, 1 map chunk, 2 vector half, 3 thresholds, 4 result table (the last).
     const auto fuori = [&](size_t k, const std::string& dati) { ScriviFuori(trame[k], dati); };
     const auto comeScritto = [&] {
         for (size_t k = 0; k < trame.size(); ++k) fuori(k, trame[k].dopo);
+    };
+    // Block 3 with setting 5, which the change did not write, moved by other
+    // means, over setting 4 as the change left it (`dopo`) or as before.
+    const auto blocco3Accanto = [&](bool comeDopo) {
+        BloccoParametri b = blocco3;
+        if (comeDopo) b.Valori.at(4) = (b.Valori.at(4) + 3) & 0xFF;
+        b.Valori.at(5) = (b.Valori.at(5) + 1) & 0xFF;
+        std::string d;
+        ModBlck::CodificaBlocco(d, b);
+        return d;
+    };
+    // A byte of the chunk the change wrote, moved since to a third value.
+    const auto pezzoToccato = [&](const std::string& pezzo) {
+        std::string p = pezzo;
+        p[7] = static_cast<char>(static_cast<uint8_t>(prima.pezzo1[7]) ^ 0x40);
+        return p;
     };
     struct Caso {
         const char* nome;
@@ -291,41 +312,86 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
         std::function<void()> prepara;
         bool interoPossibile;
         EsitoCambio esito;
-        bool estranee, daRitentare;
+        // The parts named as changed since (indices in `trame`).
+        std::vector<size_t> cambiate;
+        bool daRitentare;
         // What the ECU holds afterwards.
         std::function<StatoParti()> atteso;
     } casi[] = {
-        {"every part as written: kept whole", [] {}, true, EsitoCambio::TrovatoIntero, false, false,
+        {"every part as written: kept whole", [] {}, true, EsitoCambio::TrovatoIntero, {}, false,
          [&] { return scritto; }},
-        {"the same in a record of a change known cut: put back", [] {}, false, EsitoCambio::Ripristinato, false, false,
+        {"the same in a record of a change known cut: put back", [] {}, false, EsitoCambio::Ripristinato, {}, false,
          [&] { return prima; }},
         {"two parts as before (never sent): only the rest written back",
          [&] {
              fuori(3, prima.soglie);
              fuori(4, prima.risultato);
          },
-         true, EsitoCambio::Ripristinato, false, false, [&] { return prima; }},
-        {"the thresholds changed since: left, the rest put back",
-         [&] { fuori(3, std::string(16, '\x33')); }, true,
-         EsitoCambio::Ripristinato, true, false,
+         true, EsitoCambio::Ripristinato, {}, false, [&] { return prima; }},
+        {"the thresholds changed since, the last frame in: kept whole, the thresholds named",
+         [&] { fuori(3, std::string(16, '\x33')); }, true, EsitoCambio::TrovatoIntero, {3}, false,
+         [&] {
+             StatoParti s = scritto;
+             s.soglie = std::string(16, '\x33');
+             return s;
+         }},
+        {"a byte of block 3 beside the change moved, the last frame in: kept whole, block 3 named",
+         [&] { fuori(0, blocco3Accanto(true)); }, true, EsitoCambio::TrovatoIntero, {0}, false,
+         [&] {
+             StatoParti s = scritto;
+             s.blocco3 = blocco3Accanto(true);
+             return s;
+         }},
+        {"the thresholds changed since, the last frame never sent: left and named, the rest put back",
+         [&] {
+             fuori(3, std::string(16, '\x33'));
+             fuori(4, prima.risultato);
+         },
+         true, EsitoCambio::Ripristinato, {3}, false,
          [&] {
              StatoParti s = prima;
              s.soglie = std::string(16, '\x33');
              return s;
          }},
+        {"cut, one byte the chunk wrote moved since: its other bytes put back, that one kept",
+         [&] {
+             fuori(1, pezzoToccato(trame[1].dopo));
+             fuori(4, prima.risultato);
+         },
+         true, EsitoCambio::Ripristinato, {1}, false,
+         [&] {
+             StatoParti s = prima;
+             s.pezzo1 = pezzoToccato(prima.pezzo1);
+             return s;
+         }},
+        {"cut, a byte of block 3 beside the change moved: the change's byte put back, that one kept",
+         [&] {
+             fuori(0, blocco3Accanto(true));
+             fuori(4, prima.risultato);
+         },
+         true, EsitoCambio::Ripristinato, {0}, false,
+         [&] {
+             StatoParti s = prima;
+             s.blocco3 = blocco3Accanto(false);
+             return s;
+         }},
         {"every read refused: nothing written, tried again later", [&] { Manopola(21, 100); }, true,
-         EsitoCambio::NonRiletto, false, true, [&] { return scritto; }},
+         EsitoCambio::NonRiletto, {}, true, [&] { return scritto; }},
         {"the first write back refused: mixed, tried again later",
          [&] {
              fuori(4, prima.risultato);
              Manopola(11, 0xFB | 0 << 8 | 1 << 16);
          },
-         true, EsitoCambio::Misto, false, true,
+         true, EsitoCambio::Misto, {}, true,
          [&] {
              StatoParti s = scritto;
              s.risultato = prima.risultato;
              return s;
          }},
+    };
+    const auto scrittura = [](uint8_t k) {
+        return k == CMD_WRITE_BLK3 || k == CMD_WRITE_MAP || k == CMD_WRITE_VET_TINJ || k == CMD_WRITE_SOGLIE ||
+               k == CMD_WRITE_TRISULT;
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -338,25 +404,34 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
         Manopola(11, 0);
         ModMain::NonLette = {};
         EXPECT_EQ(r.esito, c.esito);
-        EXPECT_EQ(r.estranee, c.estranee);
+        std::vector<TramaDelCambio> cambiate;
+        for (const size_t k : c.cambiate) cambiate.push_back(trame[k]);
+        EXPECT_EQ(r.cambiateDopo, cambiate);
+        EXPECT_EQ(r.estranee, !c.cambiate.empty());
         EXPECT_EQ(r.daRitentare, c.daRitentare);
-        // The five parts read before anything is written.
-        const auto scrittura = std::find_if(comandi.begin(), comandi.end(), [](uint8_t k) {
-            return k == CMD_WRITE_BLK3 || k == CMD_WRITE_MAP || k == CMD_WRITE_VET_TINJ || k == CMD_WRITE_SOGLIE ||
-                   k == CMD_WRITE_TRISULT;
-        });
-        if (c.esito != EsitoCambio::NonRiletto) EXPECT_GE(scrittura - comandi.begin(), 5);
+        // The five parts read before anything is written; `riscritto` says
+        // whether anything was.
+        const auto prima_scrittura = std::find_if(comandi.begin(), comandi.end(), scrittura);
+        if (c.esito != EsitoCambio::NonRiletto) EXPECT_GE(prima_scrittura - comandi.begin(), 5);
         if (c.esito == EsitoCambio::TrovatoIntero || c.esito == EsitoCambio::NonRiletto)
-            EXPECT_EQ(scrittura, comandi.end()) << "nothing written";
-        if (c.estranee)
-            EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_SOGLIE), 0) << "nothing over a part changed since";
+            EXPECT_EQ(prima_scrittura, comandi.end()) << "nothing written";
+        EXPECT_EQ(r.riscritto, prima_scrittura != comandi.end());
         EXPECT_EQ(Ecu(), c.atteso());
     }
     // A record an earlier version wrote knows no after-image: what is not as
-    // before is written back.
+    // before is written back, and it is never found whole.
     comeScritto();
     std::vector<TramaDelCambio> senzaDopo = trame;
     for (TramaDelCambio& t : senzaDopo) t.dopo.clear();
     EXPECT_EQ(ModBlck::RiportaIndietroLetto(senzaDopo, true).esito, EsitoCambio::Ripristinato);
     EXPECT_EQ(Ecu(), prima);
+    // A clear as the change's last frame proves nothing: every part holding
+    // what the change wrote is put back, and the cleared table stays cleared.
+    const std::vector<TramaDelCambio> conAzzeramento = ScriviTutte(prima, true);
+    ASSERT_EQ(conAzzeramento.back().genere, GenereParte::Azzeramento);
+    EXPECT_EQ(ModBlck::RiportaIndietroLetto(conAzzeramento, true).esito, EsitoCambio::RipristinatoTranneAzzerate);
+    StatoParti dopo = Ecu();
+    EXPECT_EQ(dopo.gas, std::string(120, '\0'));
+    dopo.gas = prima.gas;
+    EXPECT_EQ(dopo, prima);
 }
