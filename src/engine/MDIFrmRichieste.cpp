@@ -184,12 +184,13 @@ bool CambioTagliato() {
     return false;
 }
 
-// A step after which the request writes more: its frames are recorded as
-// followed by more, so that a change cut after it is never found whole at a
-// later connect (`ModBlck::AltreTrameSeguono`).
+// The row's last step (`ultimo`): a frame of it its writer does not follow
+// with more is the change's last, so that a change cut during the reads that
+// check it is found whole at a later connect (`ModBlck::UltimoPasso`). Every
+// other frame counts as followed by more until the row ends.
 template <class F>
-auto Seguito(F&& passo, bool seguono = true) {
-    const ModBlck::AltreTrameSeguono altre(seguono);
+auto Ultimo(F&& passo, bool ultimo = true) {
+    const ModBlck::UltimoPasso ultimoPasso(ultimo);
     return passo();
 }
 
@@ -366,17 +367,17 @@ void CaricaConfigurazione() {
 }
 
 void ScriviBlocchi3Opzioni2() {
-    Passo(Seguito([] { return ScriviBlocco3(); }));
-    Seguito([] { return ScriviSoglie(ModMain::MatSoglie); });
-    Passo(ScriviBlocco2());
+    Passo(ScriviBlocco3());
+    ScriviSoglie(ModMain::MatSoglie);
+    Passo(Ultimo([] { return ScriviBlocco2(); }));
 }
 
 void ApplicaSequenza(bool anticipata) {
     ModBlck::CalcolaSequenzaIniezione(ModMain::PhaseShifterCorrente, anticipata);
-    const bool blocco15 = Passo(Seguito([] { return ScriviBlocco15(); }));
-    const bool blocco12 = Passo(Seguito([] { return ScriviBlocco12(); }));
+    const bool blocco15 = Passo(ScriviBlocco15());
+    const bool blocco12 = Passo(ScriviBlocco12());
     // Block 16 carries the wizard's progress bit: not recorded after a failed write.
-    if (blocco15 && blocco12) Passo(ScriviBlocco16());
+    if (blocco15 && blocco12) Passo(Ultimo([] { return ScriviBlocco16(); }));
 }
 
 // The axes every map page shows, as memory holds them.
@@ -451,14 +452,14 @@ bool EseguiRiga(int32_t codice) {
         CaricaConfigurazione();
         break;
     case REQ_WRITE_MAP0:
-        ScriviMappa0(0);
+        Ultimo([] { return ScriviMappa0(0); });
         RicaricaMappa(0);
         break;
     case REQ_PRESS_SWITCH: Passo(ModBlck::EseguiCommutazione()); break;
     case REQ_SET_INJECTORS:
-        if (Passo(Seguito([] { return ModBlck::ScriviSelezioneCilindri(); })) && Letta(0, true)) {
+        if (Passo(ModBlck::ScriviSelezioneCilindri()) && Letta(0, true)) {
             ModMain::MatSoglie[14] = 0;
-            ScriviSoglie(ModMain::MatSoglie);
+            Ultimo([] { return ScriviSoglie(ModMain::MatSoglie); });
             ModBlck::TempoBlocco = ModBlck::CalcolaFattoreGiriTempo(Valore(3, 1), Valore(3, 0));
         }
         ui.FrmInjSetPopUp_AggiornaSelezioni(true);
@@ -470,10 +471,10 @@ bool EseguiRiga(int32_t codice) {
         if (pagina == SCHEDA_OBD) ui.FrmObd_AggiornaSelezioniObd();
         break;
     case REQ_WRITE_SWITCH_TEMP:
-        Passo(Seguito([] { return ScriviBlocco3(); }));
+        Passo(ScriviBlocco3());
         ui.PreparaScritturaComPGasX(Valore(3, 2) + 1);
         ModBlck::TabellaCompensazioneSel = 2;
-        Passo(ModBlck::ScriviTabelleCompensazione());
+        Passo(Ultimo([] { return ModBlck::ScriviTabelleCompensazione(); }));
         break;
     case REQ_WRITE_ECU_INFO:
         Passo(ScriviBlocco5(ModMain::FrameMenuCustom));
@@ -532,12 +533,12 @@ bool EseguiRiga(int32_t codice) {
         if (!Letta(0)) break;
         ModRetta::CalcolaCurvaRetta(ModRetta::CurvaCorrezione, ModRetta::RettaCorrezione);
         ModRetta::CompattaCurvaInMappa(ModMain::MappaPagina0, ModRetta::CurvaCorrezione);
-        ScriviMappa0(-1);
+        Ultimo([] { return ScriviMappa0(-1); });
         ModRetta::EstraiCurvaDaMappa(ModMain::MappaPagina0, ModRetta::CurvaCorrezione);
         break;
     case REQ_WRITE_BLK3_OPTIONS:
-        Passo(Seguito([] { return ScriviBlocco3(); }));
-        ScriviOpzioni();
+        Passo(ScriviBlocco3());
+        Ultimo([] { ScriviOpzioni(); });
         break;
     case REQ_WRITE_BLK2:
         Passo(ScriviBlocco2());
@@ -563,9 +564,9 @@ bool EseguiRiga(int32_t codice) {
         break;
     case REQ_READ_ACQ_TABLES: LeggiTabelle(); break;
     case REQ_WRITE_MAP0_RESET_ACQ:
-        Seguito([] { return ScriviMappa0(0); });
-        PassoCodice(Seguito([] { return ModBlck::AzzeraTGas(); }));
-        PassoCodice(Seguito([] { return ModBlck::AzzeraTRisult(); }));
+        ScriviMappa0(0);
+        PassoCodice(ModBlck::AzzeraTGas());
+        PassoCodice(ModBlck::AzzeraTRisult());
         PassoCodice(ModBlck::AzzeraTIsto());
         break;
     case REQ_WRITE_BLK3_OPTIONS_BLK2:
@@ -580,8 +581,8 @@ bool EseguiRiga(int32_t codice) {
         }
         break;
     case REQ_WRITE_OPTIONS_BLK2:
-        Seguito([] { return ScriviSoglie(ModMain::MatSoglie); });
-        Passo(ScriviBlocco2());
+        ScriviSoglie(ModMain::MatSoglie);
+        Passo(Ultimo([] { return ScriviBlocco2(); }));
         ui.FrmObd_AggiornaSelezioniObd();
         break;
     case REQ_LOAD_RESULT_TABLE:
@@ -597,12 +598,12 @@ bool EseguiRiga(int32_t codice) {
         ui.FRM_ZEBLambda_AggiornaSelezioni();
         break;
     case REQ_WRITE_LAMBDA_PROBE:
-        Passo(Seguito([] { return ScriviBlocco3(); }));
+        Passo(ScriviBlocco3());
         // Block 2 follows when block 3 as written asks for it (block 11 changes neither).
-        Passo(Seguito([] { return ModEmula::ScriviEmulazione(); }, (Valore(2, 2) & 0x10) != 0 && Valore(3, 38) == 0));
+        Passo(Ultimo([] { return ModEmula::ScriviEmulazione(); }, !((Valore(2, 2) & 0x10) != 0 && Valore(3, 38) == 0)));
         if ((Valore(2, 2) & 0x10) != 0 && Valore(3, 38) == 0) {
             ModBlck::ModificheBlocco2 = {ModificaPendente{0, 2, 0x10}};
-            Passo(ScriviBlocco2());
+            Passo(Ultimo([] { return ScriviBlocco2(); }));
         }
         ui.FRM_ZEBLambda_AggiornaSelezioni();
         break;
@@ -640,8 +641,8 @@ bool EseguiRiga(int32_t codice) {
         }
         break;
     case REQ_WRITE_BLK3_BLK14:
-        Passo(Seguito([] { return ScriviBlocco3(); }), VoceBlocco);
-        Passo(ScriviBlocco14(), VoceBlocco);
+        Passo(ScriviBlocco3(), VoceBlocco);
+        Passo(Ultimo([] { return ScriviBlocco14(); }), VoceBlocco);
         switch (pagina) {
         case SCHEDA_MAPPA: ui.FrmMatrix_CambiaTipoGriglia(0, pagina); break;
         case SCHEDA_MAPPA_1: ui.FrmMatrix_CambiaTipoGriglia(1, pagina); break;
@@ -665,8 +666,8 @@ bool EseguiRiga(int32_t codice) {
         }
         break;
     case REQ_WRITE_BLK3_BLK15:
-        Passo(Seguito([] { return ScriviBlocco3(); }), VoceBlocco);
-        Passo(ScriviBlocco15(), VoceBlocco);
+        Passo(ScriviBlocco3(), VoceBlocco);
+        Passo(Ultimo([] { return ScriviBlocco15(); }), VoceBlocco);
         if (pagina == SCHEDA_COMMUTAZIONE) ui.FRM_ZEBCommutazione_AggiornaSelezioni();
         break;
     case REQ_WRITE_BLK16:
@@ -689,12 +690,14 @@ bool EseguiRiga(int32_t codice) {
         break;
     case REQ_WRITE_MAP2:
         if (Letta(2))
-            Passo(MappaScritta(2, ModBlck::ScriviMappaMape(ModMain::MappaPagina2, ModMain::PaginaEcu2)), VoceMappa);
+            Passo(MappaScritta(2, Ultimo([] { return ModBlck::ScriviMappaMape(ModMain::MappaPagina2, ModMain::PaginaEcu2); })),
+                  VoceMappa);
         RicaricaMappa(2);
         break;
     case REQ_WRITE_MAP1:
         if (Letta(1))
-            Passo(MappaScritta(1, ModBlck::ScriviMappaAdat(ModMain::MappaPagina1, ModMain::PaginaEcu1)), VoceMappa);
+            Passo(MappaScritta(1, Ultimo([] { return ModBlck::ScriviMappaAdat(ModMain::MappaPagina1, ModMain::PaginaEcu1); })),
+                  VoceMappa);
         RicaricaMappa(1);
         break;
     case REQ_WRITE_BLK19:
@@ -704,8 +707,8 @@ bool EseguiRiga(int32_t codice) {
         if (ModMain::AbilitaNuovaObd.Confermata()) Passo(LeggiOBDInfoError());
         break;
     case REQ_WRITE_BLK12_BLK19:
-        Passo(Seguito([] { return ScriviBlocco12(); }, ModMain::AbilitaNuovaObd.Confermata()));
-        if (ModMain::AbilitaNuovaObd.Confermata()) Passo(ScriviBlocco19());
+        Passo(Ultimo([] { return ScriviBlocco12(); }, !ModMain::AbilitaNuovaObd.Confermata()));
+        if (ModMain::AbilitaNuovaObd.Confermata()) Passo(Ultimo([] { return ScriviBlocco19(); }));
         break;
     case REQ_ACQUIRE_INJ_SEQUENCE_DI:
         if (Passo(ModBlck::AvviaAcquisizione(4, ModBlck::EsitoRichiesta))) {
@@ -717,8 +720,8 @@ bool EseguiRiga(int32_t codice) {
     case REQ_APPLY_SEQUENCE_NORMAL: ApplicaSequenza(false); break;
     case REQ_APPLY_SEQUENCE_ANTICIPATED: ApplicaSequenza(true); break;
     case REQ_WRITE_BLK15_BLK16:
-        Passo(Seguito([] { return ScriviBlocco15(); }));
-        Passo(ScriviBlocco16());
+        Passo(ScriviBlocco15());
+        Passo(Ultimo([] { return ScriviBlocco16(); }));
         break;
     case REQ_LOAD_PETROL_PRESS_TABLE: Passo(DelServizio([&ui] { return ui.ScriviComPBenX(); })); break;
     case REQ_SEND_CUSTOM_FRAME:
@@ -919,6 +922,9 @@ void EseguiRichiesta() {
     // Every frame taken, a read that checks them failed: nothing was put
     // back, and what the ECU holds is not known for certain. Said once.
     if (cambio && cambio->Esito() == ModBlck::EsitoCambio::ScrittoNonRiletto && !std::exchange(questa.detta, true)) {
+        // The row has sent its last frame: while the box waits, a cut finds
+        // the change whole.
+        cambio->Compiuto();
         ModMain::UltimaRichiestaRiuscita = false;
         MostraCambioNonRiletto(cambio->CausaVerifica());
     }

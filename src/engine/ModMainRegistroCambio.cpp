@@ -202,6 +202,17 @@ public:
         if (!nonScritto_) scritte_ = std::move(r.trame);
         return !nonScritto_;
     }
+    void TrameFinite(const ModBlck::CambioInTrame& cambio) override {
+        // The record on the disk says that no frame follows its newest, so
+        // that a cut from now on finds the change whole; where it says so
+        // already (its last step said it), nothing is written.
+        if (RegistroInCorso().empty() || scritte_.empty() || nonScritto_) return;
+        if (!scritte_.back().segue) return;
+        CambioRegistrato r{cambio.Codice(), scritte_};
+        for (ModBlck::TramaDelCambio& t : r.trame) t.segue = false;
+        std::string taciuta;
+        if (ScriviRegistroCambio(r, &taciuta)) scritte_ = std::move(r.trame);
+    }
     void CambioFinito(const ModBlck::CambioInTrame& cambio) override {
         nonScritto_ = false;
         CartellaNonScritta().clear();

@@ -22,6 +22,7 @@ OsservatoreCambio* osservatore = &nessunOsservatore;
 
 bool OsservatoreCambio::PrimaDellaTrama(const CambioInTrame&, const TramaDelCambio&) { return true; }
 void OsservatoreCambio::CambioFinito(const CambioInTrame&) {}
+void OsservatoreCambio::TrameFinite(const CambioInTrame&) {}
 
 void ImpostaOsservatoreCambio(OsservatoreCambio* o) { osservatore = o ? o : &nessunOsservatore; }
 
@@ -43,6 +44,21 @@ AltreTrameSeguono::AltreTrameSeguono(bool seguono) : cambio_(seguono ? CambioInT
 
 AltreTrameSeguono::~AltreTrameSeguono() {
     if (cambio_) --cambio_->seguono_;
+}
+
+UltimoPasso::UltimoPasso(bool ultimo) : cambio_(ultimo ? CambioInTrame::Attuale() : nullptr) {
+    if (cambio_) ++cambio_->ultimo_;
+}
+
+UltimoPasso::~UltimoPasso() {
+    if (cambio_) --cambio_->ultimo_;
+}
+
+void CambioInTrame::Compiuto() {
+    if (attuale != this || fase_ != FaseCambio::InCorso || compiuto_) return;
+    if (esito_ != EsitoCambio::Scritto && esito_ != EsitoCambio::ScrittoNonRiletto) return;
+    compiuto_ = true;
+    osservatore->TrameFinite(*this);
 }
 
 TrameAnnunciate::TrameAnnunciate(std::vector<TramaDelCambio> trame) : cambio_(CambioInTrame::Attuale()) {

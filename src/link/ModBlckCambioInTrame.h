@@ -89,9 +89,15 @@ public:
     // Put back in part, or not read back: a part that can be written back
     // may still hold what the change wrote, so a later try may put it back.
     bool DaRitentare() const { return daRitentare_; }
-    // Whether a writer or the request has said that more frames follow those
-    // it writes now (`AltreTrameSeguono`).
-    bool Seguono() const { return seguono_ > 0; }
+    // Whether more frames may follow those written now: always, but in the
+    // request's last step (`UltimoPasso`) where its writer has not said that
+    // more follow (`AltreTrameSeguono`), and once the change is complete.
+    bool Seguono() const { return !compiuto_ && (seguono_ > 0 || ultimo_ == 0); }
+    // The request's row has sent its last frame: the record is told
+    // (`OsservatoreCambio::TrameFinite`), so that a change whose every frame
+    // went in is found whole at a later connect even when its last step did
+    // not say it was the last. Nothing when the change failed.
+    void Compiuto();
     // The frames a writer has said it is about to send, in order, each as it
     // will be written, none of them recorded yet (`TrameAnnunciate`).
     const std::vector<TramaDelCambio>& Annunciate() const { return annunciate_; }
@@ -108,8 +114,11 @@ private:
     EsitoPasso causaVerifica_;
     bool daRitentare_ = false;
     int seguono_ = 0;
+    int ultimo_ = 0;
+    bool compiuto_ = false;
     std::vector<TramaDelCambio> annunciate_;
     friend class AltreTrameSeguono;
+    friend class UltimoPasso;
     friend class TrameAnnunciate;
 };
 
@@ -129,18 +138,38 @@ private:
     CambioInTrame* cambio_;
 };
 
-// While one lives, every frame of the change being made on this stack is
-// recorded as followed by more (`TramaDelCambio::segue`): a request of several
-// steps, or a writer of several frames, says so around all but its last, so
-// that a change cut between them is never found whole at a later connect. A
-// frame not so marked, whose writer sends no more after it, is taken as the
-// change's last. With `seguono` false (or no change being made) it says nothing.
+// Every frame of a change is recorded as followed by more
+// (`TramaDelCambio::segue`) until the change is known to have sent its last:
+// a change cut anywhere is never found whole at a later connect, whatever a
+// writer or a request forgot to say. It is known so once the request's row
+// has ended (`CambioInTrame::Compiuto`), or earlier, by a frame written inside
+// the row's last step (`UltimoPasso`) that its writer does not follow with
+// more: while an `AltreTrameSeguono` lives, every frame of the change being
+// made on this stack is followed by more (a writer of several frames says so
+// around all but its last). With `seguono` false (or no change being made) it
+// says nothing.
 class AltreTrameSeguono {
 public:
     explicit AltreTrameSeguono(bool seguono = true);
     ~AltreTrameSeguono();
     AltreTrameSeguono(const AltreTrameSeguono&) = delete;
     AltreTrameSeguono& operator=(const AltreTrameSeguono&) = delete;
+
+private:
+    CambioInTrame* cambio_;
+};
+
+// While one lives, the step being run is the last of the request's row: a
+// frame of it that its writer does not follow with more is the change's last.
+// Saying it is never needed for safety (without it the change is complete
+// only once the row ends), only so that a change whose last frame went in
+// is found whole when the program is cut during the reads that check it.
+class UltimoPasso {
+public:
+    UltimoPasso(bool ultimo = true);
+    ~UltimoPasso();
+    UltimoPasso(const UltimoPasso&) = delete;
+    UltimoPasso& operator=(const UltimoPasso&) = delete;
 
 private:
     CambioInTrame* cambio_;
@@ -162,6 +191,9 @@ public:
     // change fails there, its frames before it put back, told as a step that
     // told its own failure (`EsitoPasso::Detto`).
     virtual bool PrimaDellaTrama(const CambioInTrame& cambio, const TramaDelCambio& trama);
+    // Every frame of `cambio` has been sent and taken (`CambioInTrame::Compiuto`):
+    // its frames so far are the whole change.
+    virtual void TrameFinite(const CambioInTrame& cambio);
     // `cambio` has ended (its object goes): whole (`Esito()` Scritto or
     // ScrittoNonRiletto), not written, put back, or left mixed or unread;
     // by then the request's one box has been shown (a close asked meanwhile

@@ -95,7 +95,9 @@ protected:
         } registro;
         ModBlck::ImpostaOsservatoreCambio(&registro);
         {
+            // One step of a request, its last: the newest frame is the change's last.
             ModBlck::CambioInTrame cambio(17);
+            const ModBlck::UltimoPasso ultimo;
             for (size_t k = 0; k < trame.size(); ++k)
                 EXPECT_EQ(ModBlck::ScriviTramaDelCambio(trame[k].first, trame[k].second, k + 1 < trame.size()),
                           Esito::Fatta)
@@ -194,7 +196,11 @@ TEST_F(TrasferimentiCambio, IlRegistroSenteOgniTramaPrimaCheParta) {
         // Whether the chunk's own write was on its way when the record heard of it.
         std::vector<bool> giaPartita;
         std::vector<ModBlck::EsitoCambio> finiti;
+        // The page's frames the writer had told the change of, at the first.
+        std::vector<std::string> annunciate;
         bool PrimaDellaTrama(const ModBlck::CambioInTrame& c, const TramaDelCambio& t) override {
+            if (sentite.empty())
+                for (const TramaDelCambio& a : c.Annunciate()) annunciate.push_back(ModBlck::TestoDellaTrama(a));
             sentite.push_back(ModBlck::TestoDellaTrama(t));
             giaScritte.push_back(c.Trame().size());
             const std::string testa = ModBlck::TramaDellaParte(t, t.prima).substr(4, 3);
@@ -213,6 +219,7 @@ TEST_F(TrasferimentiCambio, IlRegistroSenteOgniTramaPrimaCheParta) {
     ASSERT_NO_FATAL_FAILURE(MappaConTrePezziCambiati(ecu, tab, nuova));
     {
         ModBlck::CambioInTrame cambio(17); // a request code, as the executor gives
+        const ModBlck::UltimoPasso ultimo;     // the request's last step
         Manopola(11, 0xFB | 2 << 8 | 1 << 16); // the third chunk refused
         TabellaSoglie t = tab;
         EXPECT_FALSE(ModBlck::ScriviMappaEcu(nuova, ecu, t, tab, 0));
@@ -235,6 +242,9 @@ TEST_F(TrasferimentiCambio, IlRegistroSenteOgniTramaPrimaCheParta) {
         EXPECT_EQ(registro.giaScritte[i], i);
         EXPECT_FALSE(registro.giaPartita[i]) << "told before the frame went out";
     }
+    // The whole page was known before its first chunk went out, the last
+    // chunk as the change's last: one record write guards every chunk.
+    EXPECT_EQ(registro.annunciate, registro.sentite);
     EXPECT_EQ(registro.finiti, std::vector<ModBlck::EsitoCambio>{ModBlck::EsitoCambio::Ripristinato});
 }
 

@@ -10,6 +10,7 @@
 #include "e2e/ImmagineCentralina.h"
 #include "link/ComandiPipe.h"
 #include "link/ModBlckCambioInTrame.h"
+#include "link/ModBlckMappe.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModMainStatoLinea.h"
@@ -57,6 +58,24 @@ inline void CambiaBlocco(const SupportoTest::CartellaBase& base, size_t n, uint8
         cambia(b.Valori);
         EXPECT_EQ(ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione,
                                                 ModBlck::TramaDiBlocco(b, comando)),
+                  ModPipe::EsitoTransazione::Fatta);
+    });
+}
+
+// Chunk `pezzo` of the main map changed on the ECU by other means: read,
+// `cambia` applied to the chunk's bytes, sent with the chunk's write.
+inline void CambiaPezzoMappa(const SupportoTest::CartellaBase& base, size_t pezzo,
+                             const std::function<void(std::string&)>& cambia) {
+    SullaLinea(base, [&] {
+        PaginaMappa pagina{};
+        TabellaSoglie soglie{};
+        ASSERT_EQ(ModBlck::LeggiMappaEcu(pagina, soglie), ModPipe::EsitoTransazione::Fatta);
+        size_t inizio = 0;
+        for (size_t i = 0; i < pezzo; ++i) inizio += ModBlck::LunghezzaPezzoMappa(i);
+        std::string dati = ModBlck::ImmagineMappa(pagina).substr(inizio, ModBlck::LunghezzaPezzoMappa(pezzo));
+        cambia(dati);
+        EXPECT_EQ(ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione,
+                                                ModBlck::TramaPezzoMappa(0, pezzo, dati)),
                   ModPipe::EsitoTransazione::Fatta);
     });
 }

@@ -70,8 +70,8 @@ const char* const VarFine = "MONDARO_CAMBIO_FINE";
 const char* const VarBase = "MONDARO_CAMBIO_BASE";
 
 // Entries the cases compose the boxes from, written out by each start.
-constexpr int16_t VociScritte[] = {882,  990,  1050, 1051, 1052, 1053, 1054, 1055, 1056, 1058, 1063,
-                                   1066, 1067, 1074, 1075, 1076, 1077, 1078, 1079, 1081, 1085};
+constexpr int16_t VociScritte[] = {882,  990,  1050, 1051, 1052, 1053, 1054, 1055, 1056, 1058, 1059, 1063, 1066,
+                                   1067, 1074, 1075, 1076, 1077, 1078, 1079, 1081, 1085, 1086, 1087, 1088};
 
 using ProcessoFiglio::Annota;
 
@@ -340,9 +340,18 @@ protected:
         return r;
     }
 
-    // The box of a change put back at a connect.
-    static std::string BoxRipristino(const Avvio& a, const Cambio& c, int16_t esito) {
-        return a.voci.at(1054) + "|" + a.voci.at(c.voceNome) + "||" + a.voci.at(esito);
+    // The box of a change put back at a connect, headed by what cut it: the
+    // program's end (1054) or a cut whose box said the record was kept (1085).
+    static std::string BoxRipristino(const Avvio& a, const Cambio& c, int16_t esito, int16_t testa = 1054) {
+        return a.voci.at(testa) + "|" + a.voci.at(c.voceNome) + "||" + a.voci.at(esito);
+    }
+    // What follows that box's text when parts were changed since: their names.
+    static std::string CambiateDopo(const Avvio& a, const std::string& nome) { return "||" + a.voci.at(1086) + "|" + nome; }
+    static std::string NomePezzo(const Avvio& a, size_t pezzo) {
+        return a.voci.at(882) + ", " + a.voci.at(1087) + " " + std::to_string(pezzo + 1) + "/5";
+    }
+    static std::string NomeBlocco(const Avvio& a, size_t n) {
+        return a.voci.at(1059) + ", " + a.voci.at(1088) + " " + std::to_string(n);
     }
     // The box of a change cut while the program ends, its record kept: what
     // cut it, and that the next connect puts it back; no advice for now
@@ -361,11 +370,12 @@ protected:
     }
 
     // The ECU holds what it held before the change, no record is left, and
-    // the start said so in the one box of the change put back.
-    void Ripristinato(const Cambio& c, const Immagine& prima) {
+    // the start said so in the one box of the change put back (`testa`: what
+    // cut it).
+    void Ripristinato(const Cambio& c, const Immagine& prima, int16_t testa = 1054) {
         const Avvio avvio = Esegui("avvio");
         ASSERT_EQ(avvio.voci.size(), std::size(VociScritte)) << avvio.testo;
-        EXPECT_EQ(avvio.caselle, std::vector<std::string>{BoxRipristino(avvio, c, c.voceRipristinato)})
+        EXPECT_EQ(avvio.caselle, std::vector<std::string>{BoxRipristino(avvio, c, c.voceRipristinato, testa)})
             << avvio.testo;
         EXPECT_TRUE(avvio.finito) << avvio.testo;
         EXPECT_EQ(Registri(), std::vector<std::string>{});
@@ -492,8 +502,9 @@ class FineDuranteIlCambio : public Banco, public ::testing::WithParamInterface<F
 
 // The change ends before the program does: its box shows what cut it and
 // that the next connect puts the change back, with no advice for now (the
-// ECU holds part of it, or was not read), and the program ends by itself. The record is left; the next start puts the change
-// back with its box.
+// ECU holds part of it, or was not read), and the program ends by itself. The
+// record is left, saying a cut kept it; the next start puts the change back
+// with its box, headed by that cut (not by the program's end).
 TEST_P(FineDuranteIlCambio, IlCambioFinisceEIlProssimoAvvioLoRiportaIndietro) {
     const Fine& p = GetParam();
     const Cambio& c = p.cambio;
@@ -511,7 +522,7 @@ TEST_P(FineDuranteIlCambio, IlCambioFinisceEIlProssimoAvvioLoRiportaIndietro) {
     EXPECT_EQ(finito.caselle, std::vector<std::string>{box}) << finito.testo;
     EXPECT_NE(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "") << "the change never reached the ECU";
     ASSERT_EQ(Registri().size(), 1u) << finito.testo;
-    ASSERT_NO_FATAL_FAILURE(Ripristinato(c, prima));
+    ASSERT_NO_FATAL_FAILURE(Ripristinato(c, prima, 1085));
 }
 
 std::vector<Fine> Fini() {
@@ -657,23 +668,90 @@ TEST_F(RegistroCambio, OgniGemellaRitrovaIlSuo) {
 
 // Killed after the temperature's first frame (block 3); then a setting of
 // block 3 the change did not touch moved by other means. The next start
-// finds block 3 holding neither what it held nor what the change wrote:
-// nothing is written over it, the box says so, and the record goes.
-TEST_F(RegistroCambio, UnaParteCambiataDopoNonSiSovrascrive) {
+// puts back only the bytes the change wrote, over block 3 as it now holds
+// it: the setting moved since is kept, the box says so and names block 3,
+// and the record goes.
+TEST_F(RegistroCambio, SoloIByteDelCambioTornanoIndietro) {
+    const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
     std::vector<std::string> registri;
     ASSERT_NO_FATAL_FAILURE(UccisoColRegistri(Temperatura, CMD_WRITE_BLK3, 1, 1, registri));
-    CentralinaTraGliAvvii::CambiaBlocco(base, 3, CMD_WRITE_BLK3,
-                                        [](std::vector<int32_t>& v) { v.at(4) = (v.at(4) + 3) & 0xFF; });
-    const Immagine cambiata = CentralinaTraGliAvvii::Leggi(base);
+    const auto sposta = [](std::vector<int32_t>& v) { v.at(4) = (v.at(4) + 3) & 0xFF; };
+    CentralinaTraGliAvvii::CambiaBlocco(base, 3, CMD_WRITE_BLK3, sposta);
+    Immagine atteso = prima;
+    sposta(atteso.blocchi.at(3));
     const int32_t scritte = relay->Passate(CMD_WRITE_BLK3);
     const Avvio avvio = Esegui("avvio");
     ASSERT_EQ(avvio.voci.size(), std::size(VociScritte)) << avvio.testo;
-    EXPECT_EQ(avvio.caselle,
-              std::vector<std::string>{BoxRipristino(avvio, Temperatura, 1075) + " " + avvio.voci.at(1079)})
+    EXPECT_EQ(avvio.caselle, std::vector<std::string>{BoxRipristino(avvio, Temperatura, 1075) + " " +
+                                                      avvio.voci.at(1079) + CambiateDopo(avvio, NomeBlocco(avvio, 3))})
         << avvio.testo;
-    EXPECT_EQ(relay->Passate(CMD_WRITE_BLK3), scritte) << "written over a part changed since";
-    EXPECT_EQ(DifferenzeScritte(cambiata, CentralinaTraGliAvvii::Leggi(base)), "");
+    EXPECT_EQ(relay->Passate(CMD_WRITE_BLK3), scritte + 1) << "block 3 written back once";
+    EXPECT_EQ(DifferenzeScritte(atteso, CentralinaTraGliAvvii::Leggi(base)), "");
     EXPECT_EQ(Registri(), std::vector<std::string>{});
+}
+
+// Killed once the change's last frame is answered (its check read lost): the
+// ECU holds the whole change. Then a byte moved by other means: one the
+// change wrote, one beside it in a part it wrote, or in block 3 of the
+// temperature's pair (block 3, then table 9). The next start writes
+// nothing: the change is kept whole, and the box names the part changed
+// since.
+TEST_F(RegistroCambio, UnCambioInteroSiTieneMaNominaCioCheECambiato) {
+    constexpr size_t Pezzo = 2;
+    struct Caso {
+        const char* nome;
+        const Cambio& cambio;
+        // Moves a byte on the ECU holding the change (`prima`: before it).
+        std::function<void(const Immagine& prima, const Immagine& cambiata)> sposta;
+        std::function<std::string(const Avvio&)> parte;
+    } casi[] = {
+        {"a byte the change wrote in the map's third part", Mappa,
+         [&](const Immagine& p, const Immagine& c) {
+             const std::string a = ModBlck::ImmagineMappa(p.mappe[0]), b = ModBlck::ImmagineMappa(c.mappe[0]);
+             size_t i = 2 * 110;
+             while (i < 3 * 110 && a[i] == b[i]) ++i;
+             ASSERT_LT(i, 3 * 110u) << "the change wrote nothing in that part";
+             CentralinaTraGliAvvii::CambiaPezzoMappa(base, Pezzo, [&](std::string& d) { d[i - 2 * 110] ^= 0x40; });
+         },
+         [](const Avvio& a) { return NomePezzo(a, Pezzo); }},
+        {"a byte beside the change in the map's third part", Mappa,
+         [&](const Immagine& p, const Immagine& c) {
+             const std::string a = ModBlck::ImmagineMappa(p.mappe[0]), b = ModBlck::ImmagineMappa(c.mappe[0]);
+             size_t i = 2 * 110;
+             while (i < 3 * 110 && a[i] != b[i]) ++i;
+             ASSERT_LT(i, 3 * 110u) << "the change wrote every byte of that part";
+             CentralinaTraGliAvvii::CambiaPezzoMappa(base, Pezzo, [&](std::string& d) { d[i - 2 * 110] ^= 0x40; });
+         },
+         [](const Avvio& a) { return NomePezzo(a, Pezzo); }},
+        {"a setting of block 3 the temperature did not write", Temperatura,
+         [&](const Immagine&, const Immagine&) {
+             CentralinaTraGliAvvii::CambiaBlocco(base, 3, CMD_WRITE_BLK3,
+                                                 [](std::vector<int32_t>& v) { v.at(4) = (v.at(4) + 3) & 0xFF; });
+         },
+         [](const Avvio& a) { return NomeBlocco(a, 3); }},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const Cambio& cambio = c.cambio;
+        const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
+        const uint8_t ultimo = cambio.comandi.back();
+        const auto n = static_cast<int32_t>(std::count(cambio.comandi.begin(), cambio.comandi.end(), ultimo));
+        std::vector<std::string> registri;
+        ASSERT_NO_FATAL_FAILURE(UccisoColRegistri(cambio, ultimo, n, 1, registri));
+        ASSERT_NO_FATAL_FAILURE(c.sposta(prima, CentralinaTraGliAvvii::Leggi(base)));
+        const Immagine spostata = CentralinaTraGliAvvii::Leggi(base);
+        std::vector<int32_t> scritte;
+        for (const uint8_t k : cambio.comandi) scritte.push_back(relay->Passate(k));
+        const Avvio avvio = Esegui("avvio");
+        ASSERT_EQ(avvio.voci.size(), std::size(VociScritte)) << avvio.testo;
+        EXPECT_EQ(avvio.caselle,
+                  std::vector<std::string>{BoxRipristino(avvio, cambio, 1074) + CambiateDopo(avvio, c.parte(avvio))})
+            << avvio.testo;
+        for (size_t k = 0; k < cambio.comandi.size(); ++k)
+            EXPECT_EQ(relay->Passate(cambio.comandi[k]), scritte[k]) << "written over a change found whole";
+        EXPECT_EQ(DifferenzeScritte(spostata, CentralinaTraGliAvvii::Leggi(base)), "");
+        EXPECT_EQ(Registri(), std::vector<std::string>{});
+    }
 }
 
 // Killed after the map's second chunk; the next start's write back refused

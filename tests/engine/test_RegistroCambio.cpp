@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -213,6 +214,7 @@ TEST_F(RegistroDelCambio, TrameAnnunciateUnaScritturaPerTutte) {
     }
     ModBlck::CambioInTrame cambio(REQ_WRITE_MAP0);
     {
+        const ModBlck::UltimoPasso ultimo;
         const ModBlck::TrameAnnunciate annunciate(pagina);
         EXPECT_TRUE(Sincronizzato(ChiamateFile([&] { EXPECT_TRUE(registro.PrimaDellaTrama(cambio, pagina[0])); })));
         EXPECT_EQ(Registrate(), pagina);
@@ -226,6 +228,54 @@ TEST_F(RegistroDelCambio, TrameAnnunciateUnaScritturaPerTutte) {
     EXPECT_TRUE(cambio.Annunciate().empty());
     registro.CambioFinito(cambio);
     EXPECT_EQ(Registri(), std::vector<std::string>{});
+}
+
+// Every frame counts as followed by more until the change is complete: the
+// row's end (`Compiuto`) writes the record once more, synced, with no frame
+// followed, so that a cut from then on finds the change whole; where the
+// row's last step said it already, or the change failed, nothing is written.
+TEST_F(RegistroDelCambio, ChiusoDallaFineDellaRiga) {
+    ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
+    struct Caso {
+        const char* nome;
+        bool ultimoPasso, fallito;
+        // Written at the row's end, and the newest frame's `segue` on the disk then.
+        bool scritto, segue;
+    } casi[] = {
+        {"no step said it was the last", false, false, true, false},
+        {"the last step said it", true, false, false, false},
+        {"the change failed", false, true, false, true},
+    };
+    ModBlck::ImpostaOsservatoreCambio(&registro);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        TramaDelCambio p0 = Pezzo(0, 0), p1 = Pezzo(0, 1);
+        p0.dopo = std::string(p0.prima.size(), '\x11');
+        p1.dopo = std::string(p1.prima.size(), '\x22');
+        std::optional<ModBlck::CambioInTrame> cambiato(std::in_place, REQ_WRITE_MAP0);
+        ModBlck::CambioInTrame& cambio = *cambiato;
+        {
+            const ModBlck::UltimoPasso ultimo(c.ultimoPasso);
+            // As `ScriviTramaDelCambio` records them.
+            p0.segue = true;
+            p1.segue = cambio.Seguono();
+            ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p0));
+            cambio.Scritta(p0);
+            ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p1));
+            cambio.Scritta(p1);
+        }
+        if (c.fallito) cambio.UltimaNonConfermata();
+        const std::vector<std::string> chiamate = ChiamateFile([&] { cambio.Compiuto(); });
+        EXPECT_EQ(!chiamate.empty(), c.scritto);
+        if (c.scritto) EXPECT_TRUE(Sincronizzato(chiamate));
+        const std::vector<TramaDelCambio> r = Registrate();
+        ASSERT_EQ(r.size(), 2u);
+        EXPECT_EQ(r.back().segue, c.segue);
+        EXPECT_FALSE(cambio.Seguono() && !c.fallito) << "nothing follows a complete change";
+        cambiato.reset();
+        for (const std::string& e : Registri()) std::filesystem::remove(e);
+    }
+    ModBlck::ImpostaOsservatoreCambio(nullptr);
 }
 
 // The record found under the connected ECU's name: its change when it names
