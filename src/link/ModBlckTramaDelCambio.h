@@ -48,9 +48,10 @@ struct TramaDelCambio {
     // sends). Empty: not known (a clear, a handshake, a record an earlier
     // version of the program wrote).
     std::string dopo = {};
-    // The writer sends more frames of the change after this one: a change
-    // whose newest frame says so was cut before its end, however whole its
-    // frames so far are.
+    // More frames of the change may follow this one: true for every frame
+    // until the change is known to have sent its last (`UltimoPasso`,
+    // `CambioInTrame::Compiuto`). A change whose last frame says so is never
+    // found whole, however whole its frames so far are.
     bool segue = false;
 
     bool operator==(const TramaDelCambio&) const = default;
