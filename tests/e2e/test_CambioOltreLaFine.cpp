@@ -690,9 +690,11 @@ TEST_F(RegistroCambio, SoloIByteDelCambioTornanoIndietro) {
                                                       avvio.voci.at(1079) + CambiateDopo(avvio, NomeBlocco(avvio, 3))})
         << avvio.testo;
     EXPECT_EQ(relay->Passate(CMD_WRITE_BLK3), scritte + 1) << "block 3 written back once";
-    Immagine dopo = CentralinaTraGliAvvii::Leggi(base);
-    atteso.risposte.erase(3);
-    dopo.risposte.erase(3);
+    const Immagine dopo = CentralinaTraGliAvvii::Leggi(base);
+    EXPECT_EQ(dopo.blocchi.at(3), atteso.blocchi.at(3));
+    // Table 9, which the change never reached, as before.
+    atteso.blocchi.at(3) = dopo.blocchi.at(3);
+    atteso.risposte.at(3) = dopo.risposte.at(3);
     EXPECT_EQ(DifferenzeScritte(atteso, dopo), "");
     EXPECT_EQ(Registri(), std::vector<std::string>{});
 }
