@@ -15,6 +15,7 @@
 #include "core/ModBlckFile.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainPercorsi.h"
+#include "engine/MDIFrmRichieste.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRegistroCambio.h"
 #include "engine/ModMainRichieste.h"
@@ -390,6 +391,43 @@ TEST_F(RegistroDelCambio, LaTerzaMappaCambiataDistingueFuoriDaiPezziScritti) {
         SCOPED_TRACE(nome);
         TerzaMappa(resto, scritti);
         EXPECT_EQ(ModMain::TrovaRegistroCambio().stato, stato);
+    }
+}
+
+} // namespace RegistroCambioProva
+
+namespace RegistroCambioProva {
+
+// The box of a change put back from its record: found whole, kept; a part
+// changed since said, and that what still held the change was put back only
+// when something was written back; kept for the next try; otherwise as a cut
+// says what the ECU holds.
+TEST(RegistroCambio, LeVociDelRipristinoDiconoSoloCioCheEStatoFatto) {
+    using ModBlck::EsitoCambio;
+    struct Caso {
+        const char* nome;
+        int32_t codice;
+        EsitoCambio esito;
+        bool estranee, daRitentare, riscritto;
+        std::vector<int16_t> voci;
+    } casi[] = {
+        {"found whole", REQ_WRITE_MAP0, EsitoCambio::TrovatoIntero, true, false, false, {1074}},
+        {"a part changed since, the rest written back", REQ_WRITE_SWITCH_TEMP, EsitoCambio::Ripristinato, true, false,
+         true, {1075, 1079}},
+        {"a part changed since, nothing else held the change", REQ_WRITE_SWITCH_TEMP, EsitoCambio::Ripristinato, true,
+         false, false, {1075}},
+        {"a part changed since, kept for the next try", REQ_WRITE_MAP0, EsitoCambio::Misto, true, true, true,
+         {1075, 1076}},
+        {"put back", REQ_WRITE_MAP0, EsitoCambio::Ripristinato, false, false, true, {1050}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ModBlck::RipristinoDaRegistro r;
+        r.esito = c.esito;
+        r.estranee = c.estranee;
+        r.daRitentare = c.daRitentare;
+        r.riscritto = c.riscritto;
+        EXPECT_EQ(MDIFrm::VociRipristinoDaRegistro(c.codice, r, false), c.voci);
     }
 }
 
