@@ -44,7 +44,9 @@ struct CambioRegistrato {
     int32_t codice = 0;
     std::vector<ModBlck::TramaDelCambio> trame;
     // Kept after the change was cut while the program ran: it is never found
-    // whole, whatever its frames so far hold (a later step never went out).
+    // whole, whatever its frames so far hold (a later step never went out),
+    // and its restore is told as that cut's (1085), whatever ended the
+    // program after.
     bool tagliato = false;
     bool operator==(const CambioRegistrato&) const = default;
 };
@@ -67,7 +69,8 @@ bool RegistroTenuto(const ModBlck::CambioInTrame& cambio);
 // its box names it once the change is put back. Cleared at the change's end.
 std::string RegistroNonScrittoIn();
 // Whether the record at `percorso` was kept by a change this run cut (not by
-// an earlier run's end).
+// an earlier run's end); a record kept so says it itself too
+// (`CambioRegistrato::tagliato`), across the program's end.
 bool TenutoInQuestaEsecuzione(const std::string& percorso);
 // A record kept for the connected ECU by an earlier change or restore, not
 // the change being made now (nor another ECU's of the same identification):

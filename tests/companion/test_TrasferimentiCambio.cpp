@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@
 #include "link/ModBlckTransazioni.h"
 #include "link/ModBlckVettori.h"
 #include "support/Ripristino.h"
+
+namespace ModBlck {
+// A frame as its record line, where a case shows one.
+void PrintTo(const TramaDelCambio& t, std::ostream* os) { *os << TestoDellaTrama(t); }
+} // namespace ModBlck
 
 namespace {
 
