@@ -7,6 +7,13 @@ namespace {
 
 using ConnessioneObd = FissaggioConnessione;
 
+// The start as its request runs it: on the data memory holds, whose
+// generation its writes carry.
+bool InizializzaObd() {
+    const ModMain::ContestoDati contesto(ModMain::GenerazioneDati);
+    return MDIFrm::InizializzaObd();
+}
+
 struct CasoObd {
     const char* auto_;        // VirUzo.ini lines of the car
     int32_t protocollo;       // block 12 value 1 before the start
@@ -43,7 +50,7 @@ TEST_F(ConnessioneObd, RicercaDelProtocolloEDelleCentralineDellAuto) {
         ui->statiInitObd.clear();
         Giornale();
 
-        EXPECT_EQ(MDIFrm::InizializzaObd(), c.riuscito);
+        EXPECT_EQ(InizializzaObd(), c.riuscito);
 
         const auto g = Giornale();
         std::vector<std::pair<int, int>> tentativi;
@@ -104,7 +111,7 @@ TEST_F(ConnessioneObd, AttesaDellaCentralinaArrotondataAlPari) {
     ModBlck::AttesaGlobale = 100'500;
     ModBlck::MoltiplicatoreAttesa = 5;
     Giornale();
-    EXPECT_TRUE(MDIFrm::InizializzaObd());
+    EXPECT_TRUE(InizializzaObd());
     std::vector<int> attese;
     for (const auto& p : Giornale())
         if (p.codice == PIPE_SET_ECU_WAIT && p.dati.size() >= 2)
@@ -126,7 +133,7 @@ TEST_F(ConnessioneObd, ScritturaRifiutataFallisceLAvvio) {
     const int32_t modo = ModPipe::ModoLinea;
     Manopola(11, 0xFB);
     Giornale();
-    EXPECT_FALSE(MDIFrm::InizializzaObd());
+    EXPECT_FALSE(InizializzaObd());
     EXPECT_EQ(ModMain::EsitoInitObd, 1);
     ASSERT_FALSE(ui->statiInitObd.empty());
     EXPECT_EQ(ui->statiInitObd.back().LblTitolo, Voce(29));
@@ -153,7 +160,7 @@ TEST_F(ConnessioneObd, LineaOccupataFermaLAvvio) {
     ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
     Giornale();
     bool riuscito = true;
-    ConLineaOccupata([&] { riuscito = MDIFrm::InizializzaObd(); });
+    ConLineaOccupata([&] { riuscito = InizializzaObd(); });
     EXPECT_FALSE(riuscito);
     EXPECT_EQ(ModMain::EsitoInitObd, 4);
     ASSERT_FALSE(ui->statiInitObd.empty());
@@ -169,7 +176,7 @@ TEST_F(ConnessioneObd, ObdAccesoVieneSpentoCinqueSecondiPrima) {
     TabellaBlocchi[12].Valori[1] = 6;
     TabellaBlocchi[12].Valori[24] = 0x10; // not a lambda PID: cleared
     const double inizio = ModGlobFunct::LeggiMicrosecondi();
-    EXPECT_TRUE(MDIFrm::InizializzaObd());
+    EXPECT_TRUE(InizializzaObd());
     ASSERT_TRUE(LeggiBlocco(12));
     EXPECT_EQ(Valore(12, 24), 0);
     EXPECT_GT(ModGlobFunct::LeggiMicrosecondi() - inizio, 5'000'000.0);
@@ -193,13 +200,51 @@ TEST_F(ConnessioneObd, AnnullaDuranteLAttesaDelMotore) {
         }
     };
     Giornale();
-    EXPECT_FALSE(MDIFrm::InizializzaObd());
+    EXPECT_FALSE(InizializzaObd());
     EXPECT_EQ(ModMain::EsitoInitObd, 0);
     EXPECT_EQ(ui->statiInitObd.back().LblTitolo, Voce(32));
     EXPECT_EQ(ui->statiInitObd.back().ColoreStato, 0xFF8080);
     EXPECT_EQ(ModPipe::ModoLinea, modo);
     for (const auto& p : Giornale())
         EXPECT_FALSE(p.codice == PIPE_ECU_FRAME && p.dati.size() > 3 && static_cast<uint8_t>(p.dati[3]) == 0x0B);
+}
+
+// The start's writes of blocks 2 and 12 are changes like any other: made by
+// code with no context, or on other data than memory's, none reaches the ECU.
+// The start fails at its first write (block 2 switched off when OBD was on,
+// else block 12) and the ECU keeps its OBD settings.
+TEST_F(ConnessioneObd, ScrittureDellAvvioSoloSuiDatiInMemoria) {
+    struct Caso {
+        const char* nome;
+        bool obdAcceso;
+        bool altriDati; // else no context
+    };
+    for (const Caso& c : {Caso{"OBD on, no context", true, false}, Caso{"OBD off, other data", false, true}}) {
+        SCOPED_TRACE(c.nome);
+        ModMain::StatoConnessione = STATO_RICERCA;
+        AvviaCaso("ObdProtocollo=6\r\n");
+        if (c.obdAcceso) Manopola(24, 2 << 24 | 2 << 16 | 0x04);
+        MDIFrm::ConnettiCentralina();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        TabellaBlocchi[12].Valori[1] = 6;
+        Giornale();
+        bool riuscito = true;
+        {
+            const ModMain::ContestoDati contesto(c.altriDati ? ModMain::GenerazioneDati + 1 : ModMain::GenerazioneNessuna);
+            riuscito = MDIFrm::InizializzaObd();
+        }
+        EXPECT_FALSE(riuscito);
+        EXPECT_EQ(ModMain::EsitoInitObd, 1);
+        for (const auto& p : Giornale())
+            if (p.codice == PIPE_ECU_FRAME && p.dati.size() > 3)
+                EXPECT_FALSE(ComandoCheCambiaLaCentralina(static_cast<uint8_t>(p.dati[3])))
+                    << static_cast<int>(static_cast<uint8_t>(p.dati[3]));
+        ASSERT_TRUE(LeggiBlocco(2));
+        ASSERT_TRUE(LeggiBlocco(12));
+        EXPECT_EQ(Valore(2, 2) & 0x04, c.obdAcceso ? 0x04 : 0);
+        EXPECT_EQ(Valore(12, 19), 0);
+        ModPipe::TerminaProcessoCom();
+    }
 }
 
 TEST(ProtocolliObd, SuccessivoENome) {
