@@ -2,6 +2,7 @@
 // found by the direct try and by the family search, no car, no car ECU with
 // PID 0x06, an unusable stored code, cancel; and the protocol helpers.
 #include "engine/FissaggioConnessione.h"
+#include "support/RichiestaProva.h"
 
 namespace {
 
@@ -245,6 +246,34 @@ TEST_F(ConnessioneObd, ScrittureDellAvvioSoloSuiDatiInMemoria) {
         EXPECT_EQ(Valore(12, 19), 0);
         ModPipe::TerminaProcessoCom();
     }
+}
+
+// The start as its request runs it, OBD on: block 2 switched off is a frame
+// of the start's change, so when the ECU then refuses block 12 the change is
+// cut there: block 2 is written back (OBD on again), and one box says what
+// the ECU holds, besides the start's own window.
+TEST_F(ConnessioneObd, RichiestaTagliataRimetteIlBlocco2) {
+    AvviaCaso("ObdProtocollo=6\r\n");
+    Manopola(24, 2 << 24 | 2 << 16 | 0x04);
+    MDIFrm::ConnettiCentralina();
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    ASSERT_EQ(Valore(2, 2) & 0x04, 0x04);
+    TabellaBlocchi[12].Valori[1] = 6;
+    // Block 2 switched off is carried out, block 12 refused once.
+    Manopola(11, 0xFB | 1 << 8 | 1 << 16);
+    Piattaforma::Copione::Azzera();
+    {
+        const ModMain::ContestoDati contesto(ModMain::GenerazioneDati);
+        ModMain::ImpostaRichiesta(REQ_START_OBD);
+    }
+    SupportoTest::EseguiRichiestaInAttesa();
+    ASSERT_FALSE(ui->statiInitObd.empty());
+    EXPECT_EQ(ui->statiInitObd.back().LblTitolo, Voce(29));
+    EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), 1u);
+    ASSERT_TRUE(LeggiBlocco(2));
+    ASSERT_TRUE(LeggiBlocco(12));
+    EXPECT_EQ(Valore(2, 2) & 0x04, 0x04);
+    EXPECT_EQ(Valore(12, 19), 0);
 }
 
 TEST(ProtocolliObd, SuccessivoENome) {
