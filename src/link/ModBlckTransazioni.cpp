@@ -51,6 +51,12 @@ Esito InviaComandoCheCambia(ComandoCheCambia, const std::string& trama) {
     return InviaTramaCheCambia(trama, PermessoDiScrittura());
 }
 
+Esito InviaComandoCheCambia(ComandoCheCambia, const std::string& trama, int32_t attesaUs, std::string& risposta) {
+    risposta.clear();
+    if (const Esito r = CancelloDiScrittura(); r != Esito::Fatta) return r;
+    return ModPipe::InviaTramaCheCambiaPipe(trama, attesaUs, risposta, PermessoDiScrittura());
+}
+
 Esito ImpostaModoLinea(uint8_t modo) {
     std::string risposta;
     return ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, static_cast<char>(modo)), AttesaPipe, risposta);

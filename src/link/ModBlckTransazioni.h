@@ -123,6 +123,11 @@ enum class ComandoCheCambia : uint8_t {
     TramaManuale,      // a frame the technician typed whose command changes the ECU
 };
 EsitoTransazione InviaComandoCheCambia(ComandoCheCambia perche, const std::string& trama);
+// The same within `attesaUs`, the companion's reply packet in `risposta` as it
+// came: nothing of the ECU's reply checked, no failed exchange counted, for a
+// caller that judges the whole exchange itself.
+EsitoTransazione InviaComandoCheCambia(ComandoCheCambia perche, const std::string& trama, int32_t attesaUs,
+                                       std::string& risposta);
 
 // The one way a frame that writes reaches the ECU: refused unsent for a
 // change made on other data than memory's (`RifiutataFuoriOrigine`) or for a
@@ -144,6 +149,7 @@ class PermessoDiScrittura {
     friend EsitoTransazione ScriviFuoriDalCambio(ScritturaFuoriDalCambio, const std::string&);
     friend EsitoTransazione RiscriviPrima(const TramaDelCambio&);
     friend EsitoTransazione InviaComandoCheCambia(ComandoCheCambia, const std::string&);
+    friend EsitoTransazione InviaComandoCheCambia(ComandoCheCambia, const std::string&, int32_t, std::string&);
     friend EsitoTransazione InviaTramaAggiornamento(const std::string&, int32_t, std::string&);
 };
 EsitoTransazione ScriviTramaEcu(const std::string& trama, PermessoDiScrittura);
