@@ -157,6 +157,15 @@ void MessaggioLetturaIncompleta() {
                                  Piattaforma::IconaMessaggio::Esclamazione, Piattaforma::PulsantiMessaggio::Ok);
 }
 
+// SetCom.ini's first block whose request frame, meant to read the block,
+// carries a command that changes the ECU (by the command table): such a
+// frame must never go out as a read.
+std::optional<size_t> LetturaCheCambia() {
+    for (size_t n = 0; n < TabellaBlocchi.size(); ++n)
+        if (TramaCheCambiaLaCentralina(ModGlobFunct::ConvertiHexInTesto(BloccoTabella(n).TramaRichiesta))) return n;
+    return std::nullopt;
+}
+
 // Boot state: the ECU can only be reprogrammed; live values at rest.
 void FermaDatiBoot() {
     ImpostaValoreBlocco(1, 37, 0);
@@ -677,10 +686,21 @@ void ConnettiCentralina() {
     // Without the block definitions of SetCom.ini no ECU can be identified or
     // read, and the search would never end: the file is named and the link
     // goes offline, as after STOP.
+    // A request frame that would change the ECU where a block is to be read
+    // makes the file as unusable: nothing goes to any port, the file and
+    // the frame are named, and the link goes offline.
     std::optional<size_t> candidato;
+    const std::optional<size_t> cambia = LetturaCheCambia();
     if (BloccoTabella(0).TramaRichiesta.empty()) {
         ModMain::MostraVoceEDettagli(ModMain::VoceSetComIlleggibile,
                                      QString::fromLocal8Bit(ModMain::PercorsoSetCom.c_str()));
+        ModMain::LineaPersa = 1;
+    } else if (cambia) {
+        const std::string trama = ModMain::TestoVoce(ModMain::VoceTramaDelBlocco) + " " + std::to_string(*cambia) + ": " +
+                                  BloccoTabella(*cambia).TramaRichiesta;
+        ModMain::MostraVoceEDettagli(ModMain::VoceLetturaCheCambia,
+                                     QString::fromLocal8Bit(ModMain::PercorsoSetCom.c_str()) + QStringLiteral("\r\n") +
+                                         Piattaforma::TestoDaCharset(trama, ModMain::CharsetCorrente()));
         ModMain::LineaPersa = 1;
     } else {
         ui.ImpostaPuntatoreAttesa(true);

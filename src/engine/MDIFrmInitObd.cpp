@@ -14,6 +14,8 @@
 #include "core/ModMainDizionario.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ServiziInterfaccia.h"
+#include "link/ModBlckCambioInTrame.h"
+#include "link/ModBlckTramaDelCambio.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModPipe.h"
@@ -127,12 +129,25 @@ private:
         ModBlck::DecodificaBlocco(b.UltimaRisposta, b);
     }
 
-    void ScriviBlocco(const BloccoParametri& b, uint8_t comando) {
+    // Block n written with `b`'s values as a frame of the start's change, like
+    // any change: the write permission and the generation checked at the gate,
+    // recorded with what it overwrote (`prima`: the block as memory held it,
+    // the start's last read), `seguono` while more writes of the start follow.
+    // A write the ECU refused is a failed step, like one it never answered;
+    // one refused unsent is told as such.
+    void ScriviBlocco(size_t n, const BloccoParametri& b, const std::string& prima, bool seguono) {
         std::string dati;
         ModBlck::CodificaBlocco(dati, b);
-        Trasmetti(ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama, comando, dati));
-        // A write the ECU refused is a failed step, like one it never answered.
-        if (!ModBlck::RichiestaEseguita()) Fine(1);
+        const ModBlck::TramaDelCambio parte{ModBlck::GenereParte::Blocco, static_cast<uint16_t>(n), 0, prima};
+        const ModPipe::EsitoTransazione esito = ModBlck::ScriviTramaDelCambio(parte, dati, seguono);
+        if (esito == ModPipe::EsitoTransazione::RifiutataNonInviata) Fine(EsitoLineaOccupata);
+        if (esito != ModPipe::EsitoTransazione::Fatta) Fine(1);
+    }
+
+    static std::string Dati(const BloccoParametri& b) {
+        std::string dati;
+        ModBlck::CodificaBlocco(dati, b);
+        return dati;
     }
 
     // Value k of a block; a value the block does not have reads 0 and takes no write.
@@ -179,8 +194,9 @@ private:
         Mostra();
         BloccoParametri& b2 = TabellaBlocchi.at(2);
         if (Valore(b2, 2) & 0x04) {
+            const std::string prima = Dati(b2);
             Valore(b2, 2) ^= 0x04;
-            ScriviBlocco(b2, CMD_WRITE_BLK2);
+            ScriviBlocco(2, b2, prima, true);
             f_.LblTitolo = ModMain::TestoVoce(VoceObdSpento);
             Mostra();
             const double scadenza = ModGlobFunct::LeggiMicrosecondi() + PausaObdSpentoUs;
@@ -277,12 +293,13 @@ private:
         Valore(copia, 24) = (v24 == 0x15 || v24 == 0x19 || (v24 >= 0x34 && v24 <= 0x3B)) ? v24 : 0;
         Valore(copia, 25) = 0;
         for (size_t i = 0; i < 4; ++i) Valore(copia, 84 + i) = pid[7 + i];
-        ScriviBlocco(copia, CMD_WRITE_BLK12);
+        ScriviBlocco(12, copia, Dati(TabellaBlocchi.at(12)), true);
         LeggiBlocco(12);
         LeggiBlocco(2);
+        const std::string prima2 = Dati(b2);
         Valore(b2, 2) |= 0x04;
         Valore(b2, 2) |= 0x08;
-        ScriviBlocco(b2, CMD_WRITE_BLK2);
+        ScriviBlocco(2, b2, prima2, false);
         LeggiBlocco(2);
         risultato_ = true;
     }

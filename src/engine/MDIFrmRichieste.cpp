@@ -483,7 +483,10 @@ bool EseguiRiga(int32_t codice) {
             ui.FRM_ZEBMenu_VisualizzaDatiCentralina(TabellaBlocchi.at(0).UltimaRisposta, ModMain::FirmwareFile);
         break;
     case REQ_START_OBD:
-        InizializzaObd();
+        // Its window tells why the start failed; a write of it that failed
+        // after another went out is told, as for any change cut part way,
+        // by what the ECU now holds.
+        if (!InizializzaObd() && CambioTagliato()) Passo(ModBlck::CambioInTrame::Attuale()->Causa());
         ui.FrmObd_AggiornaParametriObd();
         ui.FrmObd_AggiornaSelezioniObd();
         ui.FrmObd_AggiornaVisualizzazioneNew();

@@ -25,6 +25,10 @@ inline int32_t UnitaRpm = 0;
 inline int32_t UnitaRpmBlocco3 = 128;
 // The firmware lamp of the home side menu: the ECU's firmware differs from the image's or is unusable.
 inline bool FirmwareDaAggiornare = false;
+// The box of a SetCom.ini whose request frame for reading a block would
+// change the ECU: the sentence, then the file and "Frame of block n: <hex>".
+inline constexpr int16_t VoceLetturaCheCambia = 1100;
+inline constexpr int16_t VoceTramaDelBlocco = 1101;
 // Dictionary index of "[Diagnosi_Support_S]"; the reply result texts follow it.
 inline int32_t IndiceVoceDizionario = 0;
 

@@ -85,10 +85,13 @@ void MostraInformazione(int16_t n, const std::string& file) {
 
 // One transaction: a reply came and the companion reports the ECU link good;
 // for an ECU frame the ECU's reply must also carry status 0, since any other
-// status is its refusal and the step was not carried out.
+// status is its refusal and the step was not carried out. The update's ECU
+// frames go through its own call (the boot loader's and block 5's written back).
 bool Transazione(int32_t codice, const std::string& dati, int32_t attesa) {
     std::string risposta;
-    if (ModPipe::InviaComandoPipe(codice, dati, attesa, risposta) != EsitoTransazione::Fatta || ModPipe::StatoRisposta != 1) return false;
+    const EsitoTransazione r = codice == PIPE_ECU_FRAME ? ModBlck::InviaTramaAggiornamento(dati, attesa, risposta)
+                                                        : ModPipe::InviaComandoPipe(codice, dati, attesa, risposta);
+    if (r != EsitoTransazione::Fatta || ModPipe::StatoRisposta != 1) return false;
     return codice != PIPE_ECU_FRAME || ModBlck::RichiestaEseguita();
 }
 

@@ -6,88 +6,123 @@
 // L is the frame length minus 2, so the XOR of a whole good frame is 0.
 // Reply positions count from 1 at the 0x42; the data begin at position 6.
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "core/ModBlckBlocchi.h"
 
+// The ECU's command codes, one row each: name, code, and what the command
+// does to the ECU, which the row must say (a row without it does not
+// compile):
+//   Legge      reads, and changes nothing the ECU holds or does;
+//   Cambia     changes what the ECU holds or does: a block or table written,
+//              the ECU information stored, the error list cleared, an
+//              acquisition table reset, the injection sequence's acquisition
+//              started, command 0x69;
+//   Programma  the boot loader's programming (enter, erase, write, restart).
+// The gate every frame passes on its way to the ECU is built from this table
+// alone (`ComandoCheCambiaLaCentralina`); a code it does not name reads.
+#define ELENCO_COMANDI_ECU(X) \
+    X(CMD_PROG_ENTER,         0x06, Programma) \
+    X(CMD_PROG_ERASE,         0x07, Programma) \
+    X(CMD_PROG_WRITE,         0x08, Programma) \
+    X(CMD_PROG_RESTART,       0x0A, Programma) \
+    X(CMD_OBD_INIT,           0x0B, Legge) \
+    X(CMD_READ_LIVE,          0x0C, Legge) \
+    X(CMD_READ_BLK2,          0x0D, Legge) \
+    X(CMD_READ_BLK3,          0x0E, Legge) \
+    X(CMD_WRITE_BLK2,         0x10, Cambia) \
+    X(CMD_WRITE_BLK3,         0x11, Cambia) \
+    X(CMD_READ_MAP,           0x12, Legge) \
+    X(CMD_WRITE_MAP,          0x13, Cambia) \
+    X(CMD_CLEAR_ERRORS,       0x14, Cambia) \
+    X(CMD_STORE_BLK5,         0x15, Cambia) \
+    X(CMD_READ_ADAT,          0x16, Legge) \
+    X(CMD_WRITE_ADAT,         0x17, Cambia) \
+    X(CMD_READ_TBENZ,         0x1B, Legge) \
+    X(CMD_READ_TGAS,          0x1C, Legge) \
+    X(CMD_RESET_TBENZ,        0x1D, Cambia) \
+    X(CMD_RESET_TGAS,         0x1E, Cambia) \
+    X(CMD_READ_TISTO,         0x1F, Legge) \
+    X(CMD_READ_TRISULT,       0x20, Legge) \
+    X(CMD_READ_MEM1,          0x21, Legge) \
+    X(CMD_WRITE_BLK5,         0x2C, Cambia) \
+    X(CMD_READ_SOGLIE,        0x31, Legge) \
+    X(CMD_WRITE_SOGLIE,       0x32, Cambia) \
+    X(CMD_WRITE_BLK6,         0x3D, Cambia) \
+    X(CMD_RESET_TISTO,        0x3F, Cambia) \
+    X(CMD_WRITE_TRISULT,      0x40, Cambia) \
+    X(CMD_WRITE_BLK11,        0x42, Cambia) \
+    X(CMD_READ_OBD_DATA,      0x44, Legge) \
+    X(CMD_WRITE_BLK12,        0x45, Cambia) \
+    X(CMD_READ_VET_RPM,       0x4B, Legge) \
+    X(CMD_WRITE_VET_RPM,      0x4C, Cambia) \
+    X(CMD_READ_VET_TINJ,      0x4E, Legge) \
+    X(CMD_WRITE_VET_TINJ,     0x4F, Cambia) \
+    X(CMD_WRITE_BLK18,        0x52, Cambia) \
+    X(CMD_START_ACQUISITION,  0x5C, Cambia) \
+    X(CMD_WRITE_BLK13,        0x5E, Cambia) \
+    X(CMD_WRITE_BLK14,        0x63, Cambia) \
+    X(CMD_69,                 0x69, Cambia) \
+    X(CMD_WRITE_BLK15,        0x6F, Cambia) \
+    X(CMD_WRITE_BLK16,        0x75, Cambia) \
+    X(CMD_READ_MAPE,          0x78, Legge) \
+    X(CMD_WRITE_MAPE,         0x79, Cambia) \
+    X(CMD_WRITE_BLK7,         0x7B, Cambia) \
+    X(CMD_WRITE_BLK8,         0x7D, Cambia) \
+    X(CMD_WRITE_BLK9,         0x7F, Cambia) \
+    X(CMD_WRITE_BLK17,        0x81, Cambia) \
+    X(CMD_WRITE_BLK19,        0x9C, Cambia)
+
+enum class EffettoComando : uint8_t { Legge, Cambia, Programma };
+
 // Request command codes.
 enum TramaEcu : uint8_t {
-    CMD_PROG_ENTER = 0x06,
-    CMD_PROG_ERASE = 0x07,
-    CMD_PROG_WRITE = 0x08,
-    CMD_PROG_RESTART = 0x0A,
-    CMD_OBD_INIT = 0x0B,
-    CMD_READ_BLK2 = 0x0D,
-    CMD_READ_BLK3 = 0x0E,
-    CMD_WRITE_BLK2 = 0x10,
-    CMD_WRITE_BLK3 = 0x11,
-    CMD_READ_MAP = 0x12,
-    CMD_WRITE_MAP = 0x13,
-    CMD_CLEAR_ERRORS = 0x14,
-    CMD_STORE_BLK5 = 0x15,
-    CMD_READ_ADAT = 0x16,
-    CMD_WRITE_ADAT = 0x17,
-    CMD_READ_TBENZ = 0x1B,
-    CMD_READ_TGAS = 0x1C,
-    CMD_RESET_TBENZ = 0x1D,
-    CMD_RESET_TGAS = 0x1E,
-    CMD_READ_TISTO = 0x1F,
-    CMD_READ_TRISULT = 0x20,
-    CMD_READ_MEM1 = 0x21,
-    CMD_WRITE_BLK5 = 0x2C,
-    CMD_READ_SOGLIE = 0x31,
-    CMD_WRITE_SOGLIE = 0x32,
-    CMD_WRITE_BLK6 = 0x3D,
-    CMD_RESET_TISTO = 0x3F,
-    CMD_WRITE_TRISULT = 0x40,
-    CMD_WRITE_BLK11 = 0x42,
-    CMD_WRITE_BLK12 = 0x45,
-    CMD_READ_VET_RPM = 0x4B,
-    CMD_WRITE_VET_RPM = 0x4C,
-    CMD_READ_VET_TINJ = 0x4E,
-    CMD_WRITE_VET_TINJ = 0x4F,
-    CMD_WRITE_BLK18 = 0x52,
-    CMD_START_ACQUISITION = 0x5C,
-    CMD_WRITE_BLK13 = 0x5E,
-    CMD_WRITE_BLK14 = 0x63,
-    CMD_69 = 0x69,
-    CMD_WRITE_BLK15 = 0x6F,
-    CMD_WRITE_BLK16 = 0x75,
-    CMD_READ_MAPE = 0x78,
-    CMD_WRITE_MAPE = 0x79,
-    CMD_WRITE_BLK7 = 0x7B,
-    CMD_WRITE_BLK8 = 0x7D,
-    CMD_WRITE_BLK9 = 0x7F,
-    CMD_WRITE_BLK17 = 0x81,
-    CMD_WRITE_BLK19 = 0x9C,
+#define X(nome, codice, effetto) nome = codice,
+    ELENCO_COMANDI_ECU(X)
+#undef X
 };
 
-// Whether a request command changes what the ECU holds or does: a block or
-// table written, the ECU information stored, the error list cleared, an
-// acquisition table reset, the injection sequence's acquisition started,
-// command 0x69, the boot loader's programming. Such a frame goes out only
-// through a call that names what it is (`ModBlck::PermessoDiScrittura`).
-constexpr bool ComandoCheCambiaLaCentralina(uint8_t comando) {
-    switch (comando) {
-    case CMD_PROG_ENTER: case CMD_PROG_ERASE: case CMD_PROG_WRITE: case CMD_PROG_RESTART:
-    case CMD_WRITE_BLK2: case CMD_WRITE_BLK3: case CMD_WRITE_MAP: case CMD_CLEAR_ERRORS: case CMD_STORE_BLK5:
-    case CMD_WRITE_ADAT: case CMD_RESET_TBENZ: case CMD_RESET_TGAS: case CMD_WRITE_BLK5: case CMD_WRITE_SOGLIE:
-    case CMD_WRITE_BLK6: case CMD_RESET_TISTO: case CMD_WRITE_TRISULT: case CMD_WRITE_BLK11: case CMD_WRITE_BLK12:
-    case CMD_WRITE_VET_RPM: case CMD_WRITE_VET_TINJ: case CMD_WRITE_BLK18: case CMD_START_ACQUISITION:
-    case CMD_WRITE_BLK13: case CMD_WRITE_BLK14: case CMD_69: case CMD_WRITE_BLK15: case CMD_WRITE_BLK16:
-    case CMD_WRITE_MAPE: case CMD_WRITE_BLK7: case CMD_WRITE_BLK8: case CMD_WRITE_BLK9: case CMD_WRITE_BLK17:
-    case CMD_WRITE_BLK19:
-        return true;
-    default:
-        return false;
-    }
+struct VoceComandoEcu {
+    uint8_t codice;
+    EffettoComando effetto;
+    const char* nome;
+};
+inline constexpr VoceComandoEcu ComandiEcu[] = {
+#define X(nome, codice, effetto) {codice, EffettoComando::effetto, #nome},
+    ELENCO_COMANDI_ECU(X)
+#undef X
+};
+
+// No code twice: each command says once what it does.
+constexpr bool CodiciDistinti() {
+    for (size_t i = 0; i < std::size(ComandiEcu); ++i)
+        for (size_t j = i + 1; j < std::size(ComandiEcu); ++j)
+            if (ComandiEcu[i].codice == ComandiEcu[j].codice) return false;
+    return true;
+}
+static_assert(CodiciDistinti(), "a command code named twice in ELENCO_COMANDI_ECU");
+
+// What command `comando` does to the ECU, as the table says; a code it does
+// not name reads.
+constexpr EffettoComando EffettoDelComando(uint8_t comando) {
+    for (const VoceComandoEcu& v : ComandiEcu)
+        if (v.codice == comando) return v.effetto;
+    return EffettoComando::Legge;
 }
 
-// Command bytes of the replies to the live-data and OBD-data reads.
-enum TramaRispostaEcu : uint8_t {
-    CMD_READ_LIVE = 0x0C,
-    CMD_READ_OBD_DATA = 0x44,
-};
+// Whether a request command changes what the ECU holds or does. Such a frame
+// goes out only through a call that names what it is
+// (`ModBlck::PermessoDiScrittura`); any other way refuses it unsent.
+constexpr bool ComandoCheCambiaLaCentralina(uint8_t comando) {
+    return EffettoDelComando(comando) != EffettoComando::Legge;
+}
+
+// Whether the request frame `trama` (41 02 L command ...) carries a command
+// that changes the ECU.
+constexpr bool TramaCheCambiaLaCentralina(const std::string& trama) {
+    return trama.size() > 3 && ComandoCheCambiaLaCentralina(static_cast<uint8_t>(trama[3]));
+}
 
 namespace ModBlck {
 

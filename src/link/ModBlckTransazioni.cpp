@@ -21,12 +21,14 @@ using Esito = EsitoTransazione;
 
 namespace {
 
-// Any frame sent, its reply checked as `InviaTramaEcu` says.
-Esito InviaQualsiasiTrama(const std::string& trama) {
+// A frame sent, its reply checked as `InviaTramaEcu` says: `permesso` for
+// one whose command changes the ECU, which the pipe refuses without it.
+Esito InviaQualsiasiTrama(const std::string& trama, const PermessoDiScrittura* permesso) {
     std::string risposta;
-    Esito r = ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, trama, AttesaPipe, risposta);
+    Esito r = permesso ? ModPipe::InviaTramaCheCambiaPipe(trama, AttesaPipe, risposta, *permesso)
+                       : ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, trama, AttesaPipe, risposta);
     // Refused, nothing was sent: no exchange failed, and the last reply is an earlier one's.
-    if (r == Esito::RifiutataNonInviata) return r;
+    if (r == Esito::RifiutataNonInviata || r == Esito::RifiutataFuoriOrigine) return r;
     if (r == Esito::Fatta && !RispostaDellaRichiesta(trama)) r = Esito::SenzaRisposta;
     if (r != Esito::Fatta) {
         ++ScambiFalliti;
@@ -38,12 +40,8 @@ Esito InviaQualsiasiTrama(const std::string& trama) {
 
 } // namespace
 
-Esito InviaTramaEcu(const std::string& trama) {
-    // 41 02 L command ...: the command is byte 3.
-    if (trama.size() > 3 && ComandoCheCambiaLaCentralina(static_cast<uint8_t>(trama[3])))
-        return Esito::RifiutataFuoriOrigine;
-    return InviaQualsiasiTrama(trama);
-}
+// A frame whose command changes the ECU is refused by the pipe's gate.
+Esito InviaTramaEcu(const std::string& trama) { return InviaQualsiasiTrama(trama, nullptr); }
 
 Esito InviaComandoEcu(ComandoDiLettura comando, const std::string& dati) {
     return InviaTramaEcu(CostruisciTrama(InizioTrama, DirezioneTrama, comando.Codice(), dati));
@@ -51,6 +49,12 @@ Esito InviaComandoEcu(ComandoDiLettura comando, const std::string& dati) {
 
 Esito InviaComandoCheCambia(ComandoCheCambia, const std::string& trama) {
     return InviaTramaCheCambia(trama, PermessoDiScrittura());
+}
+
+Esito InviaComandoCheCambia(ComandoCheCambia, const std::string& trama, int32_t attesaUs, std::string& risposta) {
+    risposta.clear();
+    if (const Esito r = CancelloDiScrittura(); r != Esito::Fatta) return r;
+    return ModPipe::InviaTramaCheCambiaPipe(trama, attesaUs, risposta, PermessoDiScrittura());
 }
 
 Esito ImpostaModoLinea(uint8_t modo) {
@@ -121,9 +125,19 @@ Esito ScriviTramaEcu(const std::string& trama, PermessoDiScrittura permesso) {
     return RichiestaEseguita() ? Esito::Fatta : Esito::RifiutataDallaCentralina;
 }
 
-Esito InviaTramaCheCambia(const std::string& trama, PermessoDiScrittura) {
+Esito InviaTramaCheCambia(const std::string& trama, PermessoDiScrittura permesso) {
     if (const Esito r = CancelloDiScrittura(); r != Esito::Fatta) return r;
-    return InviaQualsiasiTrama(trama);
+    return InviaQualsiasiTrama(trama, &permesso);
+}
+
+Esito InviaTramaAggiornamento(const std::string& trama, int32_t attesaUs, std::string& risposta) {
+    if (!TramaCheCambiaLaCentralina(trama)) return ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, trama, attesaUs, risposta);
+    const uint8_t comando = static_cast<uint8_t>(trama[3]);
+    if (EffettoDelComando(comando) != EffettoComando::Programma && comando != CMD_WRITE_BLK5) {
+        risposta.clear();
+        return Esito::RifiutataFuoriOrigine;
+    }
+    return ModPipe::InviaTramaCheCambiaPipe(trama, attesaUs, risposta, PermessoDiScrittura());
 }
 
 std::string TramaComando(uint8_t comando, const std::string& dati) {

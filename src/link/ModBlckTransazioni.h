@@ -42,9 +42,10 @@ inline bool LineaInPasso = true;
 // unsent counts as no failed exchange. The way of reads and of commands that
 // change nothing: a frame whose command changes the ECU
 // (`ComandoCheCambiaLaCentralina`: its frames come from SetCom.ini and from
-// the technician too, so the compiler cannot hold them all) is refused
-// before anything is sent (RifiutataFuoriOrigine, as a change that names no
-// origin); it goes only through a call that says what it is.
+// the technician too, so the compiler cannot hold them all) is refused by
+// the pipe's gate before anything is sent (RifiutataFuoriOrigine, as a
+// change that names no origin); it goes only through a call that says what
+// it is.
 EsitoTransazione InviaTramaEcu(const std::string& trama);
 // A command code that changes nothing in the ECU, checked where the code is
 // written: one that changes the ECU does not compile as one.
@@ -58,6 +59,14 @@ public:
 private:
     uint8_t codice_;
 };
+// The frames of the firmware update, which runs under its own record and
+// through its own boot states, with the pipe's transaction as it is (its
+// caller judges the reply): a read as every read; of the frames that change
+// the ECU, only the boot loader's programming (enter, erase, write, restart:
+// `EffettoComando::Programma`) and the ECU information written back (block
+// 5's write, as the update saved it before). Any other is refused unsent
+// (RifiutataFuoriOrigine).
+EsitoTransazione InviaTramaAggiornamento(const std::string& trama, int32_t attesaUs, std::string& risposta);
 // The same with the frame 0x41 0x02 `comando` `dati`.
 EsitoTransazione InviaComandoEcu(ComandoDiLettura comando, const std::string& dati = {});
 // PIPE_SET_MODE with one byte.
@@ -114,6 +123,11 @@ enum class ComandoCheCambia : uint8_t {
     TramaManuale,      // a frame the technician typed whose command changes the ECU
 };
 EsitoTransazione InviaComandoCheCambia(ComandoCheCambia perche, const std::string& trama);
+// The same within `attesaUs`, the companion's reply packet in `risposta` as it
+// came: nothing of the ECU's reply checked, no failed exchange counted, for a
+// caller that judges the whole exchange itself.
+EsitoTransazione InviaComandoCheCambia(ComandoCheCambia perche, const std::string& trama, int32_t attesaUs,
+                                       std::string& risposta);
 
 // The one way a frame that writes reaches the ECU: refused unsent for a
 // change made on other data than memory's (`RifiutataFuoriOrigine`) or for a
@@ -124,9 +138,10 @@ EsitoTransazione InviaComandoCheCambia(ComandoCheCambia perche, const std::strin
 // the calls that say what a write is make a `PermessoDiScrittura`: a frame of
 // a change (`ScriviTramaDelCambio`), a handshake (`ScriviStrettaDiMano`), a
 // procedure with its own record or a command that changes no data of a
-// change (`ScriviFuoriDalCambio`), a write back (`RiscriviPrima`) and a
-// command whose reply the caller judges (`InviaComandoCheCambia`); a write
-// by any other of the link's paths does not compile, or is refused unsent.
+// change (`ScriviFuoriDalCambio`), a write back (`RiscriviPrima`), a
+// command whose reply the caller judges (`InviaComandoCheCambia`) and the
+// firmware update's frames (`InviaTramaAggiornamento`); a write by any other
+// path does not compile, or is refused unsent by the pipe's gate.
 class PermessoDiScrittura {
     PermessoDiScrittura() = default;
     friend EsitoTransazione ScriviTramaDelCambio(const TramaDelCambio&, const std::string&, bool);
@@ -134,6 +149,8 @@ class PermessoDiScrittura {
     friend EsitoTransazione ScriviFuoriDalCambio(ScritturaFuoriDalCambio, const std::string&);
     friend EsitoTransazione RiscriviPrima(const TramaDelCambio&);
     friend EsitoTransazione InviaComandoCheCambia(ComandoCheCambia, const std::string&);
+    friend EsitoTransazione InviaComandoCheCambia(ComandoCheCambia, const std::string&, int32_t, std::string&);
+    friend EsitoTransazione InviaTramaAggiornamento(const std::string&, int32_t, std::string&);
 };
 EsitoTransazione ScriviTramaEcu(const std::string& trama, PermessoDiScrittura);
 // The gate passed as by `ScriviTramaEcu`, then the frame sent; Fatta on a

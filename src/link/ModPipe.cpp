@@ -16,6 +16,7 @@
 
 #include "core/ModBlckFile.h"
 #include "core/ModMainDizionario.h"
+#include "link/ModBlckTrame.h"
 #include "link/ModMainPorte.h"
 #include "link/RigheVirUzo.h"
 #include "link/ModMainStatoLinea.h"
@@ -267,6 +268,7 @@ int32_t PidProcessoCom() { return static_cast<int32_t>(pidCompagno); }
 
 EsitoTransazione WritePipe(int32_t codice, uint8_t h1, uint8_t h2, uint8_t h3, uint8_t h4, uint8_t h5,
                            const std::string& dati) {
+    if (codice == PIPE_ECU_FRAME && TramaCheCambiaLaCentralina(dati)) return EsitoTransazione::RifiutataFuoriOrigine;
     std::string errore;
     bool morto = false;
     if (ScriviPacchetto(codice, h1, h2, h3, h4, h5, dati, errore, morto)) return EsitoTransazione::Fatta;
@@ -274,7 +276,33 @@ EsitoTransazione WritePipe(int32_t codice, uint8_t h1, uint8_t h2, uint8_t h3, u
     return EsitoTransazione::Scaduta;
 }
 
+namespace {
+
+// An ECU frame that would change the ECU, sent without the permission.
+bool CambiaSenzaPermesso(int32_t codice, const std::string& dati) {
+    return codice == PIPE_ECU_FRAME && TramaCheCambiaLaCentralina(dati);
+}
+
+EsitoTransazione Transazione(int32_t codice, const std::string& dati, int32_t attesaUs, std::string& risposta);
+
+} // namespace
+
 EsitoTransazione InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesaUs, std::string& risposta) {
+    if (CambiaSenzaPermesso(codice, dati)) {
+        risposta.clear();
+        return EsitoTransazione::RifiutataFuoriOrigine;
+    }
+    return Transazione(codice, dati, attesaUs, risposta);
+}
+
+EsitoTransazione InviaTramaCheCambiaPipe(const std::string& trama, int32_t attesaUs, std::string& risposta,
+                                         const ModBlck::PermessoDiScrittura&) {
+    return Transazione(PIPE_ECU_FRAME, trama, attesaUs, risposta);
+}
+
+namespace {
+
+EsitoTransazione Transazione(int32_t codice, const std::string& dati, int32_t attesaUs, std::string& risposta) {
     risposta.clear();
     if (transazioneInCorso) {
         ++TransazioniRifiutate;
@@ -396,6 +424,8 @@ EsitoTransazione InviaComandoPipe(int32_t codice, const std::string& dati, int32
     if (controllo == 0) return EsitoTransazione::Fatta;
     return controllo == 3 ? EsitoTransazione::RispostaCorta : EsitoTransazione::SenzaRisposta;
 }
+
+} // namespace
 
 int32_t AnalizzaRispostaPipe(const std::string& risposta, int32_t& codice, std::string& dati) {
     const size_t l = risposta.size();

@@ -12,6 +12,10 @@
 
 #include "link/ComandiPipe.h"
 
+namespace ModBlck {
+class PermessoDiScrittura;
+}
+
 namespace ModPipe {
 
 // Payload of the last reply (the ECU's reply frame after PIPE_ECU_FRAME).
@@ -67,7 +71,8 @@ inline bool EsitoIncerto(EsitoTransazione r) {
 }
 
 // Writes one request packet: Fatta, or Scaduta when it could not be written
-// ("WritePipe_Err: " box).
+// ("WritePipe_Err: " box). An ECU frame that changes the ECU is refused as
+// `InviaComandoPipe` refuses it.
 EsitoTransazione WritePipe(int32_t codice, uint8_t h1, uint8_t h2, uint8_t h3, uint8_t h4, uint8_t h5,
                            const std::string& dati);
 
@@ -87,7 +92,16 @@ inline uint32_t TransazioniRifiutate = 0;
 // broken or hung up, a reply it cut short included) is reported by one box; until it is started again every
 // transaction ends Scaduta without a box. A refusal shows no box and leaves
 // the flags and the last reply's values alone.
+// The gate of every frame to the ECU: a PIPE_ECU_FRAME whose command changes
+// the ECU (`ComandoCheCambiaLaCentralina`, from the command table alone),
+// whatever file, window or code it comes from, is refused before anything is
+// sent (RifiutataFuoriOrigine, no box, nothing counted); it goes only through
+// `InviaTramaCheCambiaPipe`.
 EsitoTransazione InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesaUs, std::string& risposta);
+// The same transaction for an ECU frame that changes the ECU, reached only
+// with the permission the link's named writes make (`ModBlck::PermessoDiScrittura`).
+EsitoTransazione InviaTramaCheCambiaPipe(const std::string& trama, int32_t attesaUs, std::string& risposta,
+                                         const ModBlck::PermessoDiScrittura&);
 
 // Checks and splits one reply packet: 0 good, 1 length wrong, 2 code above 17,
 // 3 payload wrong for its code. Takes the status bytes when the length is right.

@@ -13,6 +13,8 @@
 #include "core/ModGlobFunct.h"
 #include "link/FissaggioPipe.h"
 #include "link/ModBlckTrame.h"
+#include "link/ModBlckTransazioni.h"
+#include "link/ModMainGenerazioneDati.h"
 #include "platform/Orologio.h"
 #include "support/Lentezza.h"
 #include "support/SupportoTest.h"
@@ -46,6 +48,12 @@ protected:
     ModPipe::EsitoTransazione Invia(int32_t codice, const std::string& dati, std::string& risposta,
                                     int32_t attesa = -1) {
         if (attesa < 0) attesa = attesaPipe;
+        // A frame that changes the ECU goes as the technician's typed frame
+        // does, on the data memory holds: the pipe refuses it any other way.
+        if (codice == PIPE_ECU_FRAME && TramaCheCambiaLaCentralina(dati)) {
+            const ModMain::ContestoDati contesto(ModMain::GenerazioneDati);
+            return ModBlck::InviaComandoCheCambia(ModBlck::ComandoCheCambia::TramaManuale, dati, attesa, risposta);
+        }
         return ModPipe::InviaComandoPipe(codice, dati, attesa, risposta);
     }
     // For a test that takes replies away (a lost packet, a wrong length): each

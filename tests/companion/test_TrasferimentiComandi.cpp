@@ -11,6 +11,7 @@
 #include "link/ModBlckTransazioni.h"
 #include "link/ModMainGenerazioneDati.h"
 #include "link/TestiHex.h"
+#include "core/ModGlobFunct.h"
 
 class TrasferimentiComandi : public ClienteTrasferimenti {
 protected:
@@ -400,4 +401,44 @@ TEST_F(TrasferimentiComandi, UnComandoCheCambiaLaCentralinaPassaDalCancello) {
     // Reads go as before.
     EXPECT_EQ(ModBlck::InviaComandoEcu(CMD_READ_SOGLIE), E::Fatta);
     EXPECT_EQ(Conta(Giornale(), CMD_READ_SOGLIE), 1u);
+}
+
+// The command table is the gate: each row says what its command does, and
+// the pipe refuses unsent every frame of a row that changes the ECU unless it
+// comes through a call that names it; only the firmware update's own call
+// lets the boot loader's programming and block 5's write-back through. A row
+// named as a read, a write, a clear, a store or a programming step that says
+// otherwise is a fault; so is a request frame of SetCom.ini, which the
+// connect and the polling send as reads, whose command the table calls a change.
+TEST_F(TrasferimentiComandi, LaTabellaDeiComandiEIlCancello) {
+    using E = ModPipe::EsitoTransazione;
+    const auto prefisso = [](const char* nome, const char* p) { return std::string(nome).rfind(p, 0) == 0; };
+    for (const VoceComandoEcu& v : ComandiEcu) {
+        SCOPED_TRACE(v.nome);
+        if (prefisso(v.nome, "CMD_READ_")) EXPECT_EQ(v.effetto, EffettoComando::Legge);
+        for (const char* p : {"CMD_WRITE_", "CMD_RESET_", "CMD_CLEAR_", "CMD_STORE_"})
+            if (prefisso(v.nome, p)) EXPECT_EQ(v.effetto, EffettoComando::Cambia);
+        EXPECT_EQ(prefisso(v.nome, "CMD_PROG_"), v.effetto == EffettoComando::Programma);
+        EXPECT_EQ(ComandoCheCambiaLaCentralina(v.codice), v.effetto != EffettoComando::Legge);
+        if (v.effetto == EffettoComando::Legge) continue;
+        const std::string trama = ModBlck::TramaComando(v.codice, std::string(1, '\x04'));
+        std::string risposta = "x";
+        EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, trama, ModBlck::AttesaPipe, risposta),
+                  E::RifiutataFuoriOrigine);
+        EXPECT_TRUE(risposta.empty());
+        EXPECT_EQ(ModPipe::WritePipe(PIPE_ECU_FRAME, 0, 0, 0, 0, 0, trama), E::RifiutataFuoriOrigine);
+        if (v.effetto == EffettoComando::Cambia && v.codice != CMD_WRITE_BLK5)
+            EXPECT_EQ(ModBlck::InviaTramaAggiornamento(trama, ModBlck::AttesaPipe, risposta), E::RifiutataFuoriOrigine);
+        EXPECT_TRUE(Trame(Giornale()).empty());
+    }
+    for (size_t n = 0; n < TabellaBlocchi.size(); ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_FALSE(TramaCheCambiaLaCentralina(ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta)));
+    }
+    // The update's call sends a read as a read, and block 5 written back.
+    std::string risposta;
+    ASSERT_TRUE(LeggiBlocco(5));
+    const std::string blocco5 = ModBlck::TramaDiBlocco(TabellaBlocchi[5], CMD_WRITE_BLK5);
+    EXPECT_EQ(ModBlck::InviaTramaAggiornamento(blocco5, ModBlck::AttesaPipe, risposta), E::Fatta);
+    EXPECT_EQ(Conta(Giornale(), CMD_WRITE_BLK5), 1u);
 }

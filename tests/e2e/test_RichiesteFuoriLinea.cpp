@@ -15,6 +15,7 @@
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
 #include "config/FRM_ZEBLoadSave.h"
+#include "controls/PulsanteGrafico.h"
 #include "config/ModBlckNomeConfigurazione.h"
 #include "config/ModMainSalvataggio.h"
 #include "core/ModBlckBlocchi.h"

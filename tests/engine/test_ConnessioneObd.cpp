@@ -2,10 +2,18 @@
 // found by the direct try and by the family search, no car, no car ECU with
 // PID 0x06, an unusable stored code, cancel; and the protocol helpers.
 #include "engine/FissaggioConnessione.h"
+#include "support/RichiestaProva.h"
 
 namespace {
 
 using ConnessioneObd = FissaggioConnessione;
+
+// The start as its request runs it: on the data memory holds, whose
+// generation its writes carry.
+bool InizializzaObd() {
+    const ModMain::ContestoDati contesto(ModMain::GenerazioneDati);
+    return MDIFrm::InizializzaObd();
+}
 
 struct CasoObd {
     const char* auto_;        // VirUzo.ini lines of the car
@@ -43,7 +51,7 @@ TEST_F(ConnessioneObd, RicercaDelProtocolloEDelleCentralineDellAuto) {
         ui->statiInitObd.clear();
         Giornale();
 
-        EXPECT_EQ(MDIFrm::InizializzaObd(), c.riuscito);
+        EXPECT_EQ(InizializzaObd(), c.riuscito);
 
         const auto g = Giornale();
         std::vector<std::pair<int, int>> tentativi;
@@ -104,7 +112,7 @@ TEST_F(ConnessioneObd, AttesaDellaCentralinaArrotondataAlPari) {
     ModBlck::AttesaGlobale = 100'500;
     ModBlck::MoltiplicatoreAttesa = 5;
     Giornale();
-    EXPECT_TRUE(MDIFrm::InizializzaObd());
+    EXPECT_TRUE(InizializzaObd());
     std::vector<int> attese;
     for (const auto& p : Giornale())
         if (p.codice == PIPE_SET_ECU_WAIT && p.dati.size() >= 2)
@@ -126,7 +134,7 @@ TEST_F(ConnessioneObd, ScritturaRifiutataFallisceLAvvio) {
     const int32_t modo = ModPipe::ModoLinea;
     Manopola(11, 0xFB);
     Giornale();
-    EXPECT_FALSE(MDIFrm::InizializzaObd());
+    EXPECT_FALSE(InizializzaObd());
     EXPECT_EQ(ModMain::EsitoInitObd, 1);
     ASSERT_FALSE(ui->statiInitObd.empty());
     EXPECT_EQ(ui->statiInitObd.back().LblTitolo, Voce(29));
@@ -153,7 +161,7 @@ TEST_F(ConnessioneObd, LineaOccupataFermaLAvvio) {
     ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
     Giornale();
     bool riuscito = true;
-    ConLineaOccupata([&] { riuscito = MDIFrm::InizializzaObd(); });
+    ConLineaOccupata([&] { riuscito = InizializzaObd(); });
     EXPECT_FALSE(riuscito);
     EXPECT_EQ(ModMain::EsitoInitObd, 4);
     ASSERT_FALSE(ui->statiInitObd.empty());
@@ -169,7 +177,7 @@ TEST_F(ConnessioneObd, ObdAccesoVieneSpentoCinqueSecondiPrima) {
     TabellaBlocchi[12].Valori[1] = 6;
     TabellaBlocchi[12].Valori[24] = 0x10; // not a lambda PID: cleared
     const double inizio = ModGlobFunct::LeggiMicrosecondi();
-    EXPECT_TRUE(MDIFrm::InizializzaObd());
+    EXPECT_TRUE(InizializzaObd());
     ASSERT_TRUE(LeggiBlocco(12));
     EXPECT_EQ(Valore(12, 24), 0);
     EXPECT_GT(ModGlobFunct::LeggiMicrosecondi() - inizio, 5'000'000.0);
@@ -193,13 +201,79 @@ TEST_F(ConnessioneObd, AnnullaDuranteLAttesaDelMotore) {
         }
     };
     Giornale();
-    EXPECT_FALSE(MDIFrm::InizializzaObd());
+    EXPECT_FALSE(InizializzaObd());
     EXPECT_EQ(ModMain::EsitoInitObd, 0);
     EXPECT_EQ(ui->statiInitObd.back().LblTitolo, Voce(32));
     EXPECT_EQ(ui->statiInitObd.back().ColoreStato, 0xFF8080);
     EXPECT_EQ(ModPipe::ModoLinea, modo);
     for (const auto& p : Giornale())
         EXPECT_FALSE(p.codice == PIPE_ECU_FRAME && p.dati.size() > 3 && static_cast<uint8_t>(p.dati[3]) == 0x0B);
+}
+
+// The start's writes of blocks 2 and 12 are changes like any other: made by
+// code with no context, or on other data than memory's, none reaches the ECU.
+// The start fails at its first write (block 2 switched off when OBD was on,
+// else block 12) and the ECU keeps its OBD settings.
+TEST_F(ConnessioneObd, ScrittureDellAvvioSoloSuiDatiInMemoria) {
+    struct Caso {
+        const char* nome;
+        bool obdAcceso;
+        bool altriDati; // else no context
+    };
+    for (const Caso& c : {Caso{"OBD on, no context", true, false}, Caso{"OBD off, other data", false, true}}) {
+        SCOPED_TRACE(c.nome);
+        ModMain::StatoConnessione = STATO_RICERCA;
+        AvviaCaso("ObdProtocollo=6\r\n");
+        if (c.obdAcceso) Manopola(24, 2 << 24 | 2 << 16 | 0x04);
+        MDIFrm::ConnettiCentralina();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        TabellaBlocchi[12].Valori[1] = 6;
+        Giornale();
+        bool riuscito = true;
+        {
+            const ModMain::ContestoDati contesto(c.altriDati ? ModMain::GenerazioneDati + 1 : ModMain::GenerazioneNessuna);
+            riuscito = MDIFrm::InizializzaObd();
+        }
+        EXPECT_FALSE(riuscito);
+        EXPECT_EQ(ModMain::EsitoInitObd, 1);
+        for (const auto& p : Giornale())
+            if (p.codice == PIPE_ECU_FRAME && p.dati.size() > 3)
+                EXPECT_FALSE(ComandoCheCambiaLaCentralina(static_cast<uint8_t>(p.dati[3])))
+                    << static_cast<int>(static_cast<uint8_t>(p.dati[3]));
+        ASSERT_TRUE(LeggiBlocco(2));
+        ASSERT_TRUE(LeggiBlocco(12));
+        EXPECT_EQ(Valore(2, 2) & 0x04, c.obdAcceso ? 0x04 : 0);
+        EXPECT_EQ(Valore(12, 19), 0);
+        ModPipe::TerminaProcessoCom();
+    }
+}
+
+// The start as its request runs it, OBD on: block 2 switched off is a frame
+// of the start's change, so when the ECU then refuses block 12 the change is
+// cut there: block 2 is written back (OBD on again), and one box says what
+// the ECU holds, besides the start's own window.
+TEST_F(ConnessioneObd, RichiestaTagliataRimetteIlBlocco2) {
+    AvviaCaso("ObdProtocollo=6\r\n");
+    Manopola(24, 2 << 24 | 2 << 16 | 0x04);
+    MDIFrm::ConnettiCentralina();
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    ASSERT_EQ(Valore(2, 2) & 0x04, 0x04);
+    TabellaBlocchi[12].Valori[1] = 6;
+    // Block 2 switched off is carried out, block 12 refused once.
+    Manopola(11, 0xFB | 1 << 8 | 1 << 16);
+    Piattaforma::Copione::Azzera();
+    {
+        const ModMain::ContestoDati contesto(ModMain::GenerazioneDati);
+        ModMain::ImpostaRichiesta(REQ_START_OBD);
+    }
+    SupportoTest::EseguiRichiestaInAttesa();
+    ASSERT_FALSE(ui->statiInitObd.empty());
+    EXPECT_EQ(ui->statiInitObd.back().LblTitolo, Voce(29));
+    EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), 1u);
+    ASSERT_TRUE(LeggiBlocco(2));
+    ASSERT_TRUE(LeggiBlocco(12));
+    EXPECT_EQ(Valore(2, 2) & 0x04, 0x04);
+    EXPECT_EQ(Valore(12, 19), 0);
 }
 
 TEST(ProtocolliObd, SuccessivoENome) {
