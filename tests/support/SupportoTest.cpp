@@ -1,5 +1,6 @@
 #include "support/SupportoTest.h"
 
+#include "AttesaEventi.h"
 #include "BaseSpedita.h"
 #include "support/Lentezza.h"
 
@@ -8,7 +9,7 @@
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
-#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -18,7 +19,9 @@
 #include <csignal>
 #include <map>
 #include <set>
+#include <sstream>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -36,21 +39,15 @@ int32_t Lentezza::SecondiSenzaProgressi() {
 
 namespace SupportoTest {
 
-namespace {
-std::atomic<std::chrono::steady_clock::rep> ultimoProgresso{0};
-}
+void Progresso() { AttesaEventi::Progresso(); }
 
-void Progresso() { ultimoProgresso = std::chrono::steady_clock::now().time_since_epoch().count(); }
-
-std::chrono::steady_clock::time_point UltimoProgresso() {
-    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(ultimoProgresso.load()));
-}
+std::chrono::steady_clock::time_point UltimoProgresso() { return AttesaEventi::UltimoProgresso(); }
 
 CartellaBase::CartellaBase(bool copiaDist) {
     std::random_device rd;
     for (int tentativo = 0; tentativo < 100; ++tentativo) {
         auto p = fs::temp_directory_path() /
-                 ("mondaro-test-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+                 (PrefissoCartelle + std::to_string(getpid()) + "-" + std::to_string(rd()));
         std::error_code ec;
         if (fs::create_directory(p, ec)) {
             radice_ = p;
@@ -120,29 +117,45 @@ char StatoProcesso(int pid) {
     return p != std::string::npos && p + 2 < s.size() ? s[p + 2] : 0;
 }
 
-bool AttendiFineProcesso(int pid) {
+bool AttendiFineProcesso(int pid, AttesaEventi::Dove dove) {
+    const AttesaEventi::InCorso attesa(dove);
     const auto limite = std::chrono::steady_clock::now() + Lentezza::Limite();
     for (;;) {
         const char stato = StatoProcesso(pid);
-        if (stato == 0 || stato == 'Z') return true;
+        if (stato == 0 || stato == 'Z') {
+            AttesaEventi::Soddisfatta(dove);
+            return true;
+        }
         if (std::chrono::steady_clock::now() > limite) return false;
         ::usleep(10000);
     }
 }
 
-bool FinoAProgresso(const std::function<int64_t()>& conteggio, const std::function<bool()>& continua) {
+ssize_t LeggiDalTubo(int fd, void* dati, size_t n, AttesaEventi::Dove dove) {
+    const AttesaEventi::InCorso attesa(dove);
+    ssize_t r;
+    do r = ::read(fd, dati, n);
+    while (r < 0 && errno == EINTR);
+    if (r > 0) AttesaEventi::Soddisfatta(dove);
+    return r;
+}
+
+bool FinoAProgresso(const std::function<int64_t()>& conteggio, const std::function<bool()>& continua,
+                    AttesaEventi::Dove dove) {
+    const AttesaEventi::InCorso attesa(dove);
     int64_t visto = conteggio();
     auto limite = std::chrono::steady_clock::now() + Lentezza::Limite();
     while (continua()) {
         if (const int64_t ora = conteggio(); ora != visto) {
             visto = ora;
-            Progresso();
+            AttesaEventi::Soddisfatta(dove);
             limite = std::chrono::steady_clock::now() + Lentezza::Limite();
         } else if (std::chrono::steady_clock::now() > limite) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    AttesaEventi::Soddisfatta(dove);
     return true;
 }
 
@@ -160,7 +173,7 @@ void UccidiDuranteScritture(const std::function<void(int)>& scrivi, int dopo, st
     }
     ::close(tubo[1]);
     char c;
-    for (int letti = 0; figlio > 0 && letti < dopo && ::read(tubo[0], &c, 1) == 1;) ++letti;
+    for (int letti = 0; figlio > 0 && letti < dopo && LeggiDalTubo(tubo[0], &c, 1) == 1;) ++letti;
     if (figlio > 0) {
         if (ritardo.count() > 0) std::this_thread::sleep_for(ritardo);
         ::kill(figlio, SIGKILL);
@@ -201,7 +214,7 @@ std::map<pid_t, std::vector<pid_t>> FigliDiOgni() {
 
 } // namespace
 
-void UccidiDiscendenti() {
+std::vector<pid_t> UccidiDiscendenti() {
     // Stopped, a process keeps its children its own and starts no more: the
     // tree is gathered until a look finds no process in it not yet stopped.
     std::set<pid_t> fermati;
@@ -224,6 +237,77 @@ void UccidiDiscendenti() {
         }
     }
     for (const pid_t p : fermati) ::kill(p, SIGKILL);
+    return {fermati.begin(), fermati.end()};
+}
+
+namespace {
+
+// The pid a folder of ours is named by (mondaro-test-<pid>-...), 0 for any other name.
+pid_t PidDellaCartella(const std::string& nome) {
+    const std::string prefisso = PrefissoCartelle;
+    if (nome.rfind(prefisso, 0) != 0) return 0;
+    const size_t fine = nome.find('-', prefisso.size());
+    const std::string cifre = nome.substr(prefisso.size(), fine == std::string::npos ? fine : fine - prefisso.size());
+    if (fine == std::string::npos || cifre.empty() || cifre.size() > 9 ||
+        cifre.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return static_cast<pid_t>(std::atol(cifre.c_str()));
+}
+
+// When the process `pid` started, seconds since the epoch; -1 when there is no such process.
+double AvvioProcesso(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string s;
+    if (!std::getline(f, s)) return -1;
+    // After "pid (name) ": the state is field 3, the start (clock ticks since boot) field 22.
+    const auto p = s.rfind(')');
+    if (p == std::string::npos) return -1;
+    std::istringstream campi(s.substr(p + 2));
+    std::string campo;
+    for (int i = 3; i <= 22 && campi >> campo; ++i) {}
+    static const double avvioMacchina = [] {
+        std::ifstream stat("/proc/stat");
+        for (std::string riga; std::getline(stat, riga);)
+            if (riga.rfind("btime ", 0) == 0) return std::atof(riga.c_str() + 6);
+        return 0.0;
+    }();
+    return avvioMacchina + std::atof(campo.c_str()) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Every folder of ours in the temporary folder whose pid `scegli` picks.
+int RimuoviCartelle(const std::function<bool(pid_t, const fs::path&)>& scegli) {
+    int rimosse = 0;
+    std::error_code ec;
+    for (fs::directory_iterator i(fs::temp_directory_path(ec), ec), fine; !ec && i != fine; i.increment(ec)) {
+        const pid_t pid = PidDellaCartella(i->path().filename().string());
+        if (pid <= 0 || !scegli(pid, i->path())) continue;
+        std::error_code e;
+        if (fs::remove_all(i->path(), e) > 0 && !e) ++rimosse;
+    }
+    return rimosse;
+}
+
+} // namespace
+
+void RimuoviCartelleDi(pid_t pid) {
+    RimuoviCartelle([pid](pid_t p, const fs::path&) { return p == pid; });
+}
+
+void RimuoviCartelleDi(const std::vector<pid_t>& pid) {
+    const std::set<pid_t> insieme(pid.begin(), pid.end());
+    RimuoviCartelle([&insieme](pid_t p, const fs::path&) { return insieme.count(p) > 0; });
+}
+
+int RimuoviCartelleOrfane() {
+    return RimuoviCartelle([](pid_t pid, const fs::path& cartella) {
+        const double avvio = AvvioProcesso(pid);
+        if (avvio < 0) return true;
+        // The pid taken again by a process started after the folder last
+        // changed, which its maker was there for (the start is known to the
+        // second, hence the margin): that process is not its maker.
+        struct stat s {};
+        return ::stat(cartella.c_str(), &s) == 0 && avvio > static_cast<double>(s.st_ctim.tv_sec) + 2;
+    });
 }
 
 } // namespace SupportoTest
