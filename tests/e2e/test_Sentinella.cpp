@@ -375,13 +375,15 @@ TEST(Sentinella, NessunFiglioSopravviveAlProcesso) {
                 return Figli(uscita).size() == 3 || p.state() == QProcess::NotRunning;
             },
             Lentezza::LimiteMs()));
-        p.kill();
-        p.waitForFinished(Lentezza::LimiteMs());
+        const int processo = static_cast<int>(p.processId());
+        ProcessoFiglio::Uccidi(p);
         const auto pid = Figli(uscita);
         ASSERT_EQ(pid.size(), 3u) << uscita;
         // The plain fork has nothing that ends it with its parent: ended here.
         ::kill(pid[0], SIGKILL);
         finiti({pid[1], pid[2]}, uscita);
+        // Nor could it remove its folder: the case that killed it did.
+        EXPECT_EQ(CartelleDi(processo), std::vector<std::string>{}) << uscita;
     }
 }
 
