@@ -31,6 +31,7 @@
 
 #include "AttesaEventi.h"
 #include "link/ModPipe.h"
+#include "platform/Terminazione.h"
 #include "support/Lentezza.h"
 #include "support/SupportoTest.h"
 #include "e2e/ProcessoFiglio.h"
@@ -62,6 +63,9 @@ ProcessoFiglio::Esito DaShell(const std::string& comando, std::initializer_list<
 
 // The run-time folder whose companion the child's case starts.
 const char* const VarCartella = "MONDARO_SENTINELLA_CARTELLA";
+// Set: the child's case first takes SIGTERM for a program's end and gives it
+// up, as the program's window does while it stands.
+const char* const VarTerminazione = "MONDARO_SENTINELLA_TERMINAZIONE";
 
 // A hang bound, seconds, that this machine's start of a child outlasts no more
 // than a case's own steps do: twice the whole run of a child with one case
@@ -153,6 +157,10 @@ TEST(SentinellaFiglio, DISABLED_Bloccato) {
 // base folder stands meanwhile. Prints its pid, and the line of the last wait
 // it passes, the read of its child's report.
 TEST(SentinellaFiglio, DISABLED_BloccatoConFigli) {
+    if (std::getenv(VarTerminazione)) {
+        Piattaforma::AllaTerminazione([] {});
+        Piattaforma::AllaTerminazione({});
+    }
     const SupportoTest::CartellaBase propria(false);
     int tubo[2];
     ASSERT_EQ(::pipe(tubo), 0);
@@ -327,13 +335,15 @@ TEST(Sentinella, NessunFiglioSopravviveAlProcesso) {
         // Its folder gone with it.
         EXPECT_EQ(CartelleDi(Numero(e.uscita, "process: ", "")), std::vector<std::string>{}) << e.uscita;
     }
-    {
-        SCOPED_TRACE("ended by SIGTERM");
-        // As a run's end or ctest's time-out ends it, once its children are there.
+    // As a run's end or ctest's time-out ends it, once its children are
+    // there; also after the program's own end on SIGTERM came and went.
+    for (const bool programma : {false, true}) {
+        SCOPED_TRACE(programma ? "ended by SIGTERM, the program's handler given up" : "ended by SIGTERM");
         std::string uscita;
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(cartella[0].first, cartella[0].second);
+        if (programma) env.insert(QString::fromLatin1(VarTerminazione), QStringLiteral("1"));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QCoreApplication::applicationFilePath(),
@@ -351,8 +361,13 @@ TEST(Sentinella, NessunFiglioSopravviveAlProcesso) {
         EXPECT_TRUE(p.waitForFinished(Lentezza::LimiteMs()));
         uscita += p.readAll().toStdString();
         EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << uscita;
-        ASSERT_EQ(Figli(uscita).size(), 3u) << uscita;
-        finiti(Figli(uscita), uscita);
+        const auto figli = Figli(uscita);
+        ASSERT_EQ(figli.size(), 3u) << uscita;
+        // The plain fork, which only its parent's end of its own ends.
+        const bool grezzoFinito = SupportoTest::AttendiFineProcesso(figli[0]);
+        if (!grezzoFinito) ::kill(figli[0], SIGKILL);
+        EXPECT_TRUE(grezzoFinito) << uscita;
+        finiti({figli[1], figli[2]}, uscita);
         EXPECT_EQ(CartelleDi(pid), std::vector<std::string>{}) << uscita;
     }
     {
