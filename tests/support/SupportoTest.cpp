@@ -19,9 +19,7 @@
 #include <csignal>
 #include <map>
 #include <set>
-#include <sstream>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -254,33 +252,13 @@ pid_t PidDellaCartella(const std::string& nome) {
     return static_cast<pid_t>(std::atol(cifre.c_str()));
 }
 
-// When the process `pid` started, seconds since the epoch; -1 when there is no such process.
-double AvvioProcesso(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-    std::string s;
-    if (!std::getline(f, s)) return -1;
-    // After "pid (name) ": the state is field 3, the start (clock ticks since boot) field 22.
-    const auto p = s.rfind(')');
-    if (p == std::string::npos) return -1;
-    std::istringstream campi(s.substr(p + 2));
-    std::string campo;
-    for (int i = 3; i <= 22 && campi >> campo; ++i) {}
-    static const double avvioMacchina = [] {
-        std::ifstream stat("/proc/stat");
-        for (std::string riga; std::getline(stat, riga);)
-            if (riga.rfind("btime ", 0) == 0) return std::atof(riga.c_str() + 6);
-        return 0.0;
-    }();
-    return avvioMacchina + std::atof(campo.c_str()) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
 // Every folder of ours in the temporary folder whose pid `scegli` picks.
-int RimuoviCartelle(const std::function<bool(pid_t, const fs::path&)>& scegli) {
+int RimuoviCartelle(const std::function<bool(pid_t)>& scegli) {
     int rimosse = 0;
     std::error_code ec;
     for (fs::directory_iterator i(fs::temp_directory_path(ec), ec), fine; !ec && i != fine; i.increment(ec)) {
         const pid_t pid = PidDellaCartella(i->path().filename().string());
-        if (pid <= 0 || !scegli(pid, i->path())) continue;
+        if (pid <= 0 || !scegli(pid)) continue;
         std::error_code e;
         if (fs::remove_all(i->path(), e) > 0 && !e) ++rimosse;
     }
@@ -290,23 +268,22 @@ int RimuoviCartelle(const std::function<bool(pid_t, const fs::path&)>& scegli) {
 } // namespace
 
 void RimuoviCartelleDi(pid_t pid) {
-    RimuoviCartelle([pid](pid_t p, const fs::path&) { return p == pid; });
+    RimuoviCartelle([pid](pid_t p) { return p == pid; });
 }
 
 void RimuoviCartelleDi(const std::vector<pid_t>& pid) {
     const std::set<pid_t> insieme(pid.begin(), pid.end());
-    RimuoviCartelle([&insieme](pid_t p, const fs::path&) { return insieme.count(p) > 0; });
+    RimuoviCartelle([&insieme](pid_t p) { return insieme.count(p) > 0; });
 }
 
 int RimuoviCartelleOrfane() {
-    return RimuoviCartelle([](pid_t pid, const fs::path& cartella) {
-        const double avvio = AvvioProcesso(pid);
-        if (avvio < 0) return true;
-        // The pid taken again by a process started after the folder last
-        // changed, which its maker was there for (the start is known to the
-        // second, hence the margin): that process is not its maker.
-        struct stat s {};
-        return ::stat(cartella.c_str(), &s) == 0 && avvio > static_cast<double>(s.st_ctim.tv_sec) + 2;
+    // No process has the pid, not even one not yet collected: its maker is
+    // gone. A pid another process took again keeps the folder until that
+    // one is gone too (a process's start, in seconds from the boot, is no
+    // sure match for a folder's times once the clock has been set).
+    return RimuoviCartelle([](pid_t pid) {
+        std::error_code ec;
+        return !fs::exists("/proc/" + std::to_string(pid), ec) && !ec;
     });
 }
 

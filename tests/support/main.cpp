@@ -390,8 +390,9 @@ int main(int argc, char** argv) {
     if (padre && *padre)
         impostazioni = std::make_unique<QTemporaryDir>(QString::fromLocal8Bit(padre) + QStringLiteral("/figlio-XXXXXX"));
     if (!impostazioni || !impostazioni->isValid())
-        impostazioni = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + QLatin1String(SupportoTest::PrefissoCartelle) + QString::number(::getpid()) +
-            QStringLiteral("-impostazioni-XXXXXX"));
+        impostazioni = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') +
+                                                       QLatin1String(SupportoTest::PrefissoCartelle) +
+                                                       QString::number(::getpid()) + QStringLiteral("-impostazioni-XXXXXX"));
     if (impostazioni->isValid()) {
         setenv("XDG_CONFIG_HOME", impostazioni->path().toLocal8Bit().constData(), 1);
         setenv("MONDARO_IMPOSTAZIONI_PROVA", impostazioni->path().toLocal8Bit().constData(), 1);
