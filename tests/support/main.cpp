@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -341,7 +342,8 @@ public:
         proprio_ = ::getpid();
         std::thread([] {
             unsigned char segnale = 0;
-            while (::read(tubo_[0], &segnale, 1) != 1) {}
+            for (ssize_t n; (n = ::read(tubo_[0], &segnale, 1)) != 1;)
+                if (n == 0 || errno != EINTR) return;
             auto pid = SupportoTest::UccidiDiscendenti();
             pid.push_back(::getpid());
             SupportoTest::RimuoviCartelleDi(pid);
