@@ -302,6 +302,12 @@ function(mondaro_test_intero _exe secondi processori)
     endif()
     set_tests_properties(${_nome} PROPERTIES ENVIRONMENT "${_ambiente}"
       TIMEOUT ${_limite} COST ${_costo} PROCESSORS ${processori} LABELS ${_etichetta})
+    # At its bound a part is ended by a signal it can take, so that it ends
+    # what it started and removes its folders; a ctest older than 3.27 can
+    # only kill it, and the next run removes them.
+    if(CMAKE_VERSION VERSION_GREATER_EQUAL 3.27)
+      set_tests_properties(${_nome} PROPERTIES TIMEOUT_SIGNAL_NAME SIGTERM TIMEOUT_SIGNAL_GRACE_PERIOD 30)
+    endif()
     math(EXPR _i "${_i} + 1")
   endforeach()
 endfunction()

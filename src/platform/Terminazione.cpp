@@ -24,11 +24,14 @@ void AllSegnale(int) {
     errno = e;
 }
 
+// What SIGTERM did before the first call, given back by an empty one.
+struct sigaction prima {};
+bool salvata = false;
+
 void Predefinito() {
-    struct sigaction a {};
-    a.sa_handler = SIG_DFL;
-    sigemptyset(&a.sa_mask);
-    ::sigaction(SIGTERM, &a, nullptr);
+    if (!salvata) return;
+    ::sigaction(SIGTERM, &prima, nullptr);
+    salvata = false;
 }
 
 } // namespace
@@ -54,7 +57,8 @@ void AllaTerminazione(std::function<void()> fine) {
     sigemptyset(&a.sa_mask);
     // Once: a second SIGTERM finds the default again and ends the program.
     a.sa_flags = SA_RESTART | SA_RESETHAND;
-    ::sigaction(SIGTERM, &a, nullptr);
+    ::sigaction(SIGTERM, &a, salvata ? nullptr : &prima);
+    salvata = true;
 }
 
 } // namespace Piattaforma

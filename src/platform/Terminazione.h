@@ -8,7 +8,10 @@ namespace Piattaforma {
 
 // From now on SIGTERM calls `fine` from the next round of events, once; a
 // second SIGTERM before the program has ended ends it at once, as the
-// system's default does. An empty `fine` gives SIGTERM its default back.
+// system's default does. An empty `fine` gives SIGTERM back what it had
+// before the first call: its default in the program, the handler of the
+// process that runs it otherwise (a test process's, which ends what it
+// started and removes its folders).
 void AllaTerminazione(std::function<void()> fine);
 
 } // namespace Piattaforma

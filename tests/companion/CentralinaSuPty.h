@@ -1,7 +1,8 @@
 #pragma once
 // The standalone simulated ECU, started on a new pseudo-terminal: the serial
 // mode's tests open the terminal's slave side as a COM device. `scenario`:
-// Key=Value lines of what it plays (Motore=caldo, ...).
+// Key=Value lines of what it plays (Motore=caldo, ...). Its start is a wait
+// (at `dove`): the terminal's path read is progress.
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -12,12 +13,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "AttesaEventi.h"
+
 extern char** environ;
 
 class CentralinaSuPty {
 public:
     CentralinaSuPty(const std::string& programma, const std::string& setcom, bool spezza,
-                    const std::vector<std::string>& scenario = {}) {
+                    const std::vector<std::string>& scenario = {}, AttesaEventi::Dove dove = {}) {
         int uscita[2];
         // Close-on-exec: only the simulated ECU holds the write end (its
         // standard output), so the end of its output is the end of it.
@@ -38,6 +41,7 @@ public:
         // First line of its output: the slave side's path; none when it
         // ends without one (a file it refuses). However long a loaded
         // machine takes it to read its files, one of the two comes.
+        const AttesaEventi::InCorso attesa(dove);
         char c = 0;
         while (pid_ > 0) {
             const ssize_t r = ::read(uscita[0], &c, 1);
@@ -46,6 +50,7 @@ public:
             dispositivo_ += c;
         }
         ::close(uscita[0]);
+        if (c == '\n' && !dispositivo_.empty()) AttesaEventi::Soddisfatta(dove);
     }
     ~CentralinaSuPty() {
         if (pid_ > 0) {

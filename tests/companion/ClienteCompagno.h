@@ -8,6 +8,7 @@
 
 #include <QtCore/QTimer>
 
+#include "AttesaEventi.h"
 #include "core/ModBlckBlocchi.h"
 #include "core/ModBlckSetCom.h"
 #include "core/ModGlobFunct.h"
@@ -41,20 +42,28 @@ protected:
 
     // `attesa` < 0: the fixture's time-out (real time, as every pipe wait),
     // `attesaPipe`.
-    ModPipe::EsitoTransazione Invia(int32_t codice, const std::string& dati, int32_t attesa = -1) {
+    // A reply that comes is progress (a wait satisfied at `dove`).
+    ModPipe::EsitoTransazione Invia(int32_t codice, const std::string& dati, int32_t attesa = -1,
+                                    AttesaEventi::Dove dove = {}) {
         std::string r;
-        return Invia(codice, dati, r, attesa);
+        return Invia(codice, dati, r, attesa, dove);
     }
     ModPipe::EsitoTransazione Invia(int32_t codice, const std::string& dati, std::string& risposta,
-                                    int32_t attesa = -1) {
+                                    int32_t attesa = -1, AttesaEventi::Dove dove = {}) {
         if (attesa < 0) attesa = attesaPipe;
+        const AttesaEventi::InCorso inCorso(dove);
         // A frame that changes the ECU goes as the technician's typed frame
         // does, on the data memory holds: the pipe refuses it any other way.
+        ModPipe::EsitoTransazione esito;
         if (codice == PIPE_ECU_FRAME && TramaCheCambiaLaCentralina(dati)) {
             const ModMain::ContestoDati contesto(ModMain::GenerazioneDati);
-            return ModBlck::InviaComandoCheCambia(ModBlck::ComandoCheCambia::TramaManuale, dati, attesa, risposta);
+            esito = ModBlck::InviaComandoCheCambia(ModBlck::ComandoCheCambia::TramaManuale, dati, attesa, risposta);
+        } else {
+            esito = ModPipe::InviaComandoPipe(codice, dati, attesa, risposta);
         }
-        return ModPipe::InviaComandoPipe(codice, dati, attesa, risposta);
+        if (esito == ModPipe::EsitoTransazione::Fatta || esito == ModPipe::EsitoTransazione::RifiutataDallaCentralina)
+            AttesaEventi::Soddisfatta(dove);
+        return esito;
     }
     // For a test that takes replies away (a lost packet, a wrong length): each
     // costs the pipe wait, the shorter shared one from here on.

@@ -25,6 +25,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "AttesaEventi.h"
 #include "link/ModBlckTrame.h"
 #include "support/Lentezza.h"
 
@@ -190,11 +191,15 @@ public:
     int32_t Trattenute() const { return trattenute_.load(); }
     // Waits until `n` pieces of reply in all have been written to the
     // program (`usciteVersoIlProgramma`), woken by each write, at most
-    // Lentezza::Limite(); false when they have not.
-    bool AttendiUscite(int32_t n) {
+    // Lentezza::Limite(); false when they have not. Like every wait of the
+    // relay, one that gets what it waits for is progress (at `dove`).
+    bool AttendiUscite(int32_t n, AttesaEventi::Dove dove = {}) {
+        const AttesaEventi::InCorso attesa(dove);
         std::unique_lock<std::mutex> l(mutexFatti_);
-        return fatto_.wait_until(l, std::chrono::steady_clock::now() + Lentezza::Limite(),
-                                         [&] { return usciteVersoIlProgramma.load() >= n; });
+        const bool fatto = fatto_.wait_until(l, std::chrono::steady_clock::now() + Lentezza::Limite(),
+                                             [&] { return usciteVersoIlProgramma.load() >= n; });
+        if (fatto) AttesaEventi::Soddisfatta(dove);
+        return fatto;
     }
     // One stray byte every this many ms between the frames (0: none).
     std::atomic<int32_t> rumoreOgniMs{0};
@@ -252,7 +257,7 @@ public:
     // Another ECU on the line from now on (its pseudo-terminal); false when
     // it cannot be opened. Bytes on their way from the one before, and
     // requests on their way to it, are dropped.
-    bool CambiaCentralina(const std::string& dispositivoEcu) {
+    bool CambiaCentralina(const std::string& dispositivoEcu, AttesaEventi::Dove dove = {}) {
         const int fd = ::open(dispositivoEcu.c_str(), O_RDWR | O_NOCTTY);
         if (fd < 0) return false;
         termios t{};
@@ -263,8 +268,10 @@ public:
         nuovaEcu_ = fd;
         Sveglia();
         // Until the relay's thread has taken it up (it says so).
+        const AttesaEventi::InCorso attesa(dove);
         std::unique_lock<std::mutex> l(mutexFatti_);
         fatto_.wait(l, [&] { return nuovaEcu_.load() < 0 || fine_; });
+        AttesaEventi::Soddisfatta(dove);
         return true;
     }
     // Pieces of requests on their way to the ECU (paced requests).

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 
+#include "AttesaEventi.h"
 #include "ClienteCompagno.h"
 #include "link/ModBlckTransazioni.h"
 
@@ -29,7 +30,8 @@ using CompagnoSimulato = ClienteCompagno;
 namespace {
 // Until bytes of the companion wait unread for the program: an event on this
 // process's reading end of the pipe that is the companion's standard output.
-bool AttendiByteDalCompagno() {
+// Bytes come: a wait satisfied (progress).
+bool AttendiByteDalCompagno(AttesaEventi::Dove dove = {}) {
     struct stat uscita {};
     if (::stat(("/proc/" + std::to_string(ModPipe::PidProcessoCom()) + "/fd/1").c_str(), &uscita) != 0) return false;
     for (const auto& voce : std::filesystem::directory_iterator("/proc/self/fd")) {
@@ -38,8 +40,11 @@ bool AttendiByteDalCompagno() {
         if (::fstat(fd, &s) != 0 || !S_ISFIFO(s.st_mode) || s.st_ino != uscita.st_ino || s.st_dev != uscita.st_dev ||
             (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY)
             continue;
+        const AttesaEventi::InCorso attesa(dove);
         pollfd p{fd, POLLIN, 0};
-        return ::poll(&p, 1, Lentezza::LimiteMs()) == 1;
+        const bool pronti = ::poll(&p, 1, Lentezza::LimiteMs()) == 1;
+        if (pronti) AttesaEventi::Soddisfatta(dove);
+        return pronti;
     }
     return false;
 }

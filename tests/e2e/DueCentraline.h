@@ -79,7 +79,6 @@ public:
     void Riconnetti() {
         ModMain::RiconnessioneRichiesta = 1;
         ASSERT_TRUE(AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, Lentezza::LimiteMs()));
-        SupportoTest::Progresso();
     }
     // What the ECU on the line holds, read through the relay while the
     // program's link is held idle: once the slot is empty and no tick runs,
@@ -96,20 +95,16 @@ public:
         i = ImmagineCentralina::LeggiSuLinea(ok);
         MDIFrm::Timer1Attivo = 0;
         EXPECT_TRUE(ok) << "the ECU could not be read whole through the relay";
-        SupportoTest::Progresso();
         return i;
     }
     void Metti(CentralinaSuPty& ecu) {
         ASSERT_TRUE(relay->CambiaCentralina(ecu.Dispositivo()));
-        SupportoTest::Progresso();
     }
     // Until `n` more display ticks (Timer2: the pages' work runs in them) have
-    // come, however slowly this machine runs them. Each step of the bench
-    // done is progress: a case of many takes minutes on a loaded machine.
+    // come, however slowly this machine runs them.
     void Lascia(int n) {
         const int inizio = tick;
         EXPECT_TRUE(AttendiFinche([&] { return tick - inizio >= n; }, Lentezza::LimiteMs())) << n << " display ticks";
-        SupportoTest::Progresso();
     }
     // How many boxes with entry `voce`'s text were shown.
     static int BoxNonInviata(int16_t voce = VoceModificaAltraCentralina) {
@@ -186,11 +181,9 @@ public:
             if (std::exchange(dialogoAperto, true)) return;
             relay->muto = true;
             if (!AttendiFinche([] { return ModMain::StatoConnessione == STATO_RICERCA; }, Lentezza::LimiteMs())) return;
-            SupportoTest::Progresso();
             relay->CambiaCentralina(trovata.Dispositivo());
             relay->muto = false;
             ricercaFinita = AttendiFinche([] { return Connesso(); }, Lentezza::LimiteMs());
-            SupportoTest::Progresso();
         });
     }
 
@@ -206,7 +199,6 @@ public:
         QObject::connect(&utente, &QTimer::timeout, [&] {
             if (fase == 0 && ModMain::StatoConnessione == STATO_RICERCA) {
                 fase = 1;
-                SupportoTest::Progresso();
                 const ModMain::ContestoDati input(ModMain::GenerazioneDati);
                 if (azione) azione();
                 trascorso.start();
@@ -215,13 +207,11 @@ public:
                 relay->CambiaCentralina(trovata.Dispositivo());
                 relay->muto = false;
                 fase = 2;
-                SupportoTest::Progresso();
             }
         });
         utente.start(20);
         relay->muto = true;
         ASSERT_TRUE(AttendiFinche([&] { return fase == 2 && Connesso(); }, Lentezza::LimiteMs())) << "phase " << fase;
-        SupportoTest::Progresso();
     }
 
     // Once the value dialog is shown the line goes dead and `trovata` comes
@@ -234,15 +224,12 @@ public:
                 if (fase_ == 0 && ModMapEditor::IstanzaFrmEnterValue()->isVisible()) {
                     banco.relay->muto = true;
                     fase_ = 1;
-                    SupportoTest::Progresso();
                 } else if (fase_ == 1 && ModMain::StatoConnessione == STATO_RICERCA) {
                     banco.relay->CambiaCentralina(trovata.Dispositivo());
                     banco.relay->muto = false;
                     fase_ = 2;
-                    SupportoTest::Progresso();
                 } else if (fase_ == 2 && ModMain::RiconnessioneRichiesta == 0 && Connesso()) {
                     fase_ = 3;
-                    SupportoTest::Progresso();
                 }
             });
             linea_.start(20);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AttesaEventi.h"
 #include "core/ModBlckBlocchi.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTransazioni.h"
@@ -63,14 +64,17 @@ inline Immagine Leggi() {
 // taken for a value. The caller keeps every other transaction off the line
 // (the program closed, or its link tick held with the slot empty). `ok` is
 // false when no read came through for the shared bound.
-inline Immagine LeggiSuLinea(bool& ok) {
+inline Immagine LeggiSuLinea(bool& ok, AttesaEventi::Dove dove = {}) {
     using Orologio = std::chrono::steady_clock;
     auto fine = Orologio::now() + Lentezza::Limite();
     const int32_t modo = ModPipe::ModoLinea;
     ok = true;
+    // Each read that comes through is a wait satisfied: progress.
+    const AttesaEventi::InCorso attesa(dove);
     auto finche = [&](const std::function<ModPipe::EsitoTransazione()>& lettura) {
         while (ok && lettura() != ModPipe::EsitoTransazione::Fatta)
             if (Orologio::now() >= fine) ok = false;
+        if (ok) AttesaEventi::Soddisfatta(dove);
         fine = Orologio::now() + Lentezza::Limite();
     };
     Immagine i;

@@ -35,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "AttesaEventi.h"
 #include "link/DevLister.h"
 #include "link/ModMainStatoLinea.h"
 #include "platform/Dialoghi.h"
@@ -229,11 +230,32 @@ inline std::string BoxInatteso(const std::string& uscita) {
     return uscita.substr(inizio, uscita.find('\n', inizio) - inizio);
 }
 
+// `p` killed (SIGKILL) and its end waited for. Its folders go while its pid
+// is still its own (a zombie not yet collected): a process killed leaves
+// them behind, and this one may be a test process.
+inline void Uccidi(QProcess& p) {
+    const auto pid = static_cast<pid_t>(p.processId());
+    p.kill();
+    if (pid > 0) {
+        QElapsedTimer t;
+        t.start();
+        while (SupportoTest::StatoProcesso(pid) != 'Z' && SupportoTest::StatoProcesso(pid) != 0 &&
+               t.elapsed() < Lentezza::LimiteMs())
+            ::usleep(1000);
+        if (SupportoTest::StatoProcesso(pid) == 'Z') SupportoTest::RimuoviCartelleDi(pid);
+    }
+    p.waitForFinished(Lentezza::LimiteMs());
+}
+
 // Follows `p`, started by the caller, to its end: as long as it prints it is
-// waited for; one silent for Lentezza::Limite() is ended.
-inline Esito Segui(QProcess& p, const Opzioni& opzioni = {}) {
+// waited for; one silent for Lentezza::Limite() is ended. Its start and each
+// piece of its output are progress (a wait satisfied at `dove`). A test
+// process killed here leaves no folder of its own (SupportoTest::CartellaBase).
+inline Esito Segui(QProcess& p, const Opzioni& opzioni = {}, AttesaEventi::Dove dove = {}) {
     Esito e;
+    const AttesaEventi::InCorso attesa(dove);
     if (!p.waitForStarted(Lentezza::LimiteMs())) return e;
+    AttesaEventi::Soddisfatta(dove);
     QByteArray uscita;
     QElapsedTimer silenzio;
     silenzio.start();
@@ -247,14 +269,11 @@ inline Esito Segui(QProcess& p, const Opzioni& opzioni = {}) {
         uscita += nuova;
         if (!nuova.isEmpty()) {
             silenzio.restart();
-            SupportoTest::Progresso();
+            AttesaEventi::Soddisfatta(dove);
         }
         e.silenzioso = silenzio.elapsed() > Lentezza::LimiteMs();
         e.interrotto = !e.silenzioso && opzioni.basta && opzioni.basta();
-        if (e.silenzioso || e.interrotto) {
-            p.kill();
-            p.waitForFinished(Lentezza::LimiteMs());
-        }
+        if (e.silenzioso || e.interrotto) Uccidi(p);
     }
     const QByteArray resto = p.readAll();
     if (opzioni.passaOltre) std::fwrite(resto.constData(), 1, static_cast<size_t>(resto.size()), stdout);
@@ -268,7 +287,7 @@ inline Esito Segui(QProcess& p, const Opzioni& opzioni = {}) {
 // environment, its dialogs watched, followed to its end. A dialog the child's
 // case did not expect ends the running case here, its text the failure's.
 inline Esito EseguiQuesto(const QStringList& argomenti, const std::vector<std::pair<QString, QString>>& variabili,
-                          const Opzioni& opzioni = {}) {
+                          const Opzioni& opzioni = {}, AttesaEventi::Dove dove = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const auto& [k, v] : variabili) env.insert(k, v);
@@ -276,7 +295,7 @@ inline Esito EseguiQuesto(const QStringList& argomenti, const std::vector<std::p
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QCoreApplication::applicationFilePath(), argomenti);
-    Esito e = Segui(p, opzioni);
+    Esito e = Segui(p, opzioni, dove);
     if (const std::string box = BoxInatteso(e.uscita); !box.empty())
         throw std::runtime_error("the program in the child (" + argomenti.join(QLatin1Char(' ')).toStdString() +
                                  ") showed a box its case did not expect: " + box +
@@ -286,8 +305,8 @@ inline Esito EseguiQuesto(const QStringList& argomenti, const std::vector<std::p
 
 // The one case `caso` of this executable in a process of its own.
 inline Esito Esegui(const std::string& caso, const std::vector<std::pair<QString, QString>>& variabili,
-                    const Opzioni& opzioni = {}) {
-    return EseguiQuesto({QString::fromStdString("--gtest_filter=" + caso)}, variabili, opzioni);
+                    const Opzioni& opzioni = {}, AttesaEventi::Dove dove = {}) {
+    return EseguiQuesto({QString::fromStdString("--gtest_filter=" + caso)}, variabili, opzioni, dove);
 }
 
 // The lines of a child's output that begin with `prefisso`, without it.

@@ -8,7 +8,12 @@
 #include <QtCore/QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include <QtCore/QEventLoop>
+#include <QtCore/QTimer>
+
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -20,10 +25,13 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "AttesaEventi.h"
 #include "link/ModPipe.h"
+#include "platform/Terminazione.h"
 #include "support/Lentezza.h"
 #include "support/SupportoTest.h"
 #include "e2e/ProcessoFiglio.h"
@@ -55,6 +63,9 @@ ProcessoFiglio::Esito DaShell(const std::string& comando, std::initializer_list<
 
 // The run-time folder whose companion the child's case starts.
 const char* const VarCartella = "MONDARO_SENTINELLA_CARTELLA";
+// Set: the child's case first takes SIGTERM for a program's end and gives it
+// up, as the program's window does while it stands.
+const char* const VarTerminazione = "MONDARO_SENTINELLA_TERMINAZIONE";
 
 // A hang bound, seconds, that this machine's start of a child outlasts no more
 // than a case's own steps do: twice the whole run of a child with one case
@@ -92,6 +103,44 @@ ProcessoFiglio::Esito ConLimite(const std::string& filtro, int& secondi,
     }
 }
 
+// The pids a child of DISABLED_BloccatoConFigli printed: its plain fork, its
+// SupportoTest::Biforca child and that child's companion.
+std::vector<int> Figli(const std::string& uscita) {
+    std::vector<int> r;
+    for (const std::string& riga : ProcessoFiglio::Righe(uscita, "children: ")) {
+        std::istringstream in(riga);
+        for (int p; in >> p;) r.push_back(p);
+    }
+    return r;
+}
+
+// The number after `prima` in the child's line that begins with `riga`, -1 when none.
+int Numero(const std::string& uscita, const std::string& riga, const std::string& prima) {
+    for (const std::string& r : ProcessoFiglio::Righe(uscita, riga)) {
+        const size_t k = r.find(prima);
+        if (k != std::string::npos) return std::atoi(r.c_str() + k + prima.size());
+    }
+    return -1;
+}
+
+// The folders of the process `pid` in the temporary folder (SupportoTest::CartellaBase's).
+std::vector<std::string> CartelleDi(int pid) {
+    std::vector<std::string> r;
+    const std::string prefisso = SupportoTest::PrefissoCartelle + std::to_string(pid) + "-";
+    for (const auto& voce : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+        if (voce.path().filename().string().rfind(prefisso, 0) == 0) r.push_back(voce.path().string());
+    return r;
+}
+
+// The place the watch's line `riga` ("Last wait passed: ", "In the wait: ")
+// names, as "<file's name>:<line>" (none: the line's text), "" without that line.
+std::string LuogoDetto(const std::string& uscita, const std::string& riga) {
+    const auto r = ProcessoFiglio::Righe(uscita, riga);
+    if (r.size() != 1) return {};
+    return std::filesystem::path(r[0]).filename().string();
+}
+std::string Qui(int riga) { return "test_Sentinella.cpp:" + std::to_string(riga); }
+
 } // namespace
 
 // ---- The child's cases --------------------------------------------------------
@@ -103,9 +152,16 @@ TEST(SentinellaFiglio, DISABLED_Bloccato) {
 }
 
 // Leaves a child of each kind a case may start, prints their pids, then never
-// ends: a plain fork, which nothing but the watch ends, and a child of
-// SupportoTest::Biforca with the companion it starts.
+// ends where nothing waits: a plain fork, which nothing but the watch ends,
+// and a child of SupportoTest::Biforca with the companion it starts. Its own
+// base folder stands meanwhile. Prints its pid, and the line of the last wait
+// it passes, the read of its child's report.
 TEST(SentinellaFiglio, DISABLED_BloccatoConFigli) {
+    if (std::getenv(VarTerminazione)) {
+        Piattaforma::AllaTerminazione([] {});
+        Piattaforma::AllaTerminazione({});
+    }
+    const SupportoTest::CartellaBase propria(false);
     int tubo[2];
     ASSERT_EQ(::pipe(tubo), 0);
     const pid_t grezzo = ::fork();
@@ -122,10 +178,106 @@ TEST(SentinellaFiglio, DISABLED_BloccatoConFigli) {
     }
     ::close(tubo[1]);
     int32_t compagno = 0;
-    ASSERT_EQ(::read(tubo[0], &compagno, sizeof compagno), static_cast<ssize_t>(sizeof compagno));
+    const int rigaLettura = __LINE__ + 1;
+    ASSERT_EQ(SupportoTest::LeggiDalTubo(tubo[0], &compagno, sizeof compagno), static_cast<ssize_t>(sizeof compagno));
+    std::printf("process: %d, last wait at line %d\n", static_cast<int>(::getpid()), rigaLettura);
     std::printf("children: %d %d %d\n", static_cast<int>(grezzo), static_cast<int>(figlio), static_cast<int>(compagno));
     std::fflush(stdout);
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// Passes a wait, then stays in the next one: an event that runs in it opens
+// an event loop nobody ends, as a modal window nobody answers. Prints the
+// lines of both waits.
+TEST(SentinellaFiglio, DISABLED_BloccatoInUnaAttesa) {
+    const int passata = __LINE__ + 1;
+    ASSERT_TRUE(AttesaEventi::AttendiFinche([] { return true; }, Lentezza::LimiteMs()));
+    QTimer::singleShot(0, [] {
+        QEventLoop modale;
+        modale.exec();
+    });
+    std::printf("waits at lines %d %d\n", passata, __LINE__ + 2);
+    std::fflush(stdout);
+    AttesaEventi::AttendiFinche([] { return false; }, Lentezza::LimiteMs());
+}
+
+// Goes through slow steps, each a third of the hang bound, four of each kind
+// of wait in a row (each kind alone outlasting the bound), and reports no
+// progress by hand: each wait that gets what it waits for is progress.
+TEST(SentinellaFiglio, DISABLED_AttesePassoPasso) {
+    const auto passo = std::chrono::milliseconds(Lentezza::SecondiSenzaProgressi() * 1000 / 3);
+    const int passoMs = static_cast<int>(passo.count());
+    constexpr int Passi = 4;
+    // A child of this process that ends, or writes a byte, after a step.
+    auto figlioDopoUnPasso = [passo](int tubo) {
+        const pid_t f = SupportoTest::Biforca();
+        if (f == 0) {
+            std::this_thread::sleep_for(passo);
+            const char c = 'x';
+            if (tubo >= 0 && ::write(tubo, &c, 1) != 1) ::_exit(1);
+            ::_exit(0);
+        }
+        return f;
+    };
+    struct Attesa {
+        const char* nome;
+        // How often it runs: one that takes all four steps in one wait runs once.
+        int volte;
+        std::function<void()> passa;
+    };
+    const Attesa attese[] = {
+        {"a condition in the event loop", Passi,
+         [&] {
+             bool fatto = false;
+             QTimer::singleShot(passoMs, [&fatto] { fatto = true; });
+             ASSERT_TRUE(AttesaEventi::AttendiFinche([&fatto] { return fatto; }, Lentezza::LimiteMs()));
+         }},
+        {"a process's end", Passi,
+         [&] {
+             const pid_t f = figlioDopoUnPasso(-1);
+             ASSERT_GT(f, 0);
+             ASSERT_TRUE(SupportoTest::AttendiFineProcesso(f));
+             ::waitpid(f, nullptr, 0);
+         }},
+        {"a child's report on a pipe", Passi,
+         [&] {
+             int tubo[2];
+             ASSERT_EQ(::pipe(tubo), 0);
+             const pid_t f = figlioDopoUnPasso(tubo[1]);
+             ::close(tubo[1]);
+             char c = 0;
+             EXPECT_EQ(SupportoTest::LeggiDalTubo(tubo[0], &c, 1), 1);
+             ::close(tubo[0]);
+             ::waitpid(f, nullptr, 0);
+         }},
+        {"a count another thread makes grow", 1,
+         [&] {
+             // Each growth is progress.
+             std::atomic<int> conteggio{0};
+             std::thread filo([&] {
+                 for (int i = 0; i < Passi; ++i) {
+                     std::this_thread::sleep_for(passo);
+                     ++conteggio;
+                 }
+             });
+             EXPECT_TRUE(SupportoTest::FinoAProgresso([&] { return int64_t{conteggio.load()}; },
+                                                      [&] { return conteggio.load() < Passi; }));
+             filo.join();
+         }},
+        {"a process's output", 1,
+         [&] {
+             // Each line is progress.
+             QProcess p;
+             p.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), QStringLiteral("for i in 1 2 3 4; do sleep %1; echo $i; done")
+                                                .arg(static_cast<double>(passoMs) / 1000.0)});
+             EXPECT_EQ(ProcessoFiglio::Segui(p).uscita, "1\n2\n3\n4\n");
+         }},
+    };
+    for (const Attesa& a : attese) {
+        SCOPED_TRACE(a.nome);
+        for (int i = 0; i < a.volte; ++i) ASSERT_NO_FATAL_FAILURE(a.passa());
+    }
 }
 
 class SentinellaLenta : public ::testing::TestWithParam<int> {};
@@ -166,14 +318,6 @@ TEST(Sentinella, NessunFiglioSopravviveAlProcesso) {
     SupportoTest::CartellaBase base;
     const std::vector<std::pair<QString, QString>> cartella = {
         {QString::fromLatin1(VarCartella), QString::fromStdString(base.Percorso())}};
-    auto figli = [](const std::string& uscita) {
-        std::vector<int> r;
-        for (const std::string& riga : ProcessoFiglio::Righe(uscita, "children: ")) {
-            std::istringstream in(riga);
-            for (int p; in >> p;) r.push_back(p);
-        }
-        return r;
-    };
     auto finiti = [](const std::vector<int>& pid, const std::string& uscita) {
         for (const int p : pid) EXPECT_TRUE(p > 0 && SupportoTest::AttendiFineProcesso(p)) << p << "\n" << uscita;
     };
@@ -181,10 +325,50 @@ TEST(Sentinella, NessunFiglioSopravviveAlProcesso) {
         SCOPED_TRACE("ended by its watch");
         int secondi = LimiteFiglio(2);
         const auto e = ConLimite("SentinellaFiglio.DISABLED_BloccatoConFigli", secondi, cartella,
-                                 [&](const std::string& u) { return figli(u).size() == 3; });
+                                 [&](const std::string& u) { return Figli(u).size() == 3; });
         EXPECT_EQ(e.codice, 3) << e.uscita;
-        ASSERT_EQ(figli(e.uscita).size(), 3u) << e.uscita;
-        finiti(figli(e.uscita), e.uscita);
+        ASSERT_EQ(Figli(e.uscita).size(), 3u) << e.uscita;
+        finiti(Figli(e.uscita), e.uscita);
+        // Where it was: past its last wait, in none.
+        EXPECT_EQ(LuogoDetto(e.uscita, "Last wait passed: "), Qui(Numero(e.uscita, "process: ", "line "))) << e.uscita;
+        EXPECT_EQ(LuogoDetto(e.uscita, "In the wait: "), "none (not in a wait)") << e.uscita;
+        // Its folder gone with it.
+        EXPECT_EQ(CartelleDi(Numero(e.uscita, "process: ", "")), std::vector<std::string>{}) << e.uscita;
+    }
+    // As a run's end or ctest's time-out ends it, once its children are
+    // there; also after the program's own end on SIGTERM came and went.
+    for (const bool programma : {false, true}) {
+        SCOPED_TRACE(programma ? "ended by SIGTERM, the program's handler given up" : "ended by SIGTERM");
+        std::string uscita;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(cartella[0].first, cartella[0].second);
+        if (programma) env.insert(QString::fromLatin1(VarTerminazione), QStringLiteral("1"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=SentinellaFiglio.DISABLED_BloccatoConFigli"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+        ASSERT_TRUE(p.waitForStarted(Lentezza::LimiteMs()));
+        EXPECT_TRUE(AttesaEventi::AttendiFinche(
+            [&] {
+                uscita += p.readAll().toStdString();
+                return Figli(uscita).size() == 3 || p.state() == QProcess::NotRunning;
+            },
+            Lentezza::LimiteMs()));
+        const int pid = static_cast<int>(p.processId());
+        p.terminate();
+        EXPECT_TRUE(p.waitForFinished(Lentezza::LimiteMs()));
+        uscita += p.readAll().toStdString();
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << uscita;
+        const auto figli = Figli(uscita);
+        ASSERT_EQ(figli.size(), 3u) << uscita;
+        // The plain fork, which only its parent's end of its own ends.
+        const bool grezzoFinito = SupportoTest::AttendiFineProcesso(figli[0]);
+        if (!grezzoFinito) ::kill(figli[0], SIGKILL);
+        EXPECT_TRUE(grezzoFinito) << uscita;
+        finiti({figli[1], figli[2]}, uscita);
+        EXPECT_EQ(CartelleDi(pid), std::vector<std::string>{}) << uscita;
     }
     {
         SCOPED_TRACE("killed from outside");
@@ -200,24 +384,81 @@ TEST(Sentinella, NessunFiglioSopravviveAlProcesso) {
                 {QStringLiteral("--gtest_filter=SentinellaFiglio.DISABLED_BloccatoConFigli"),
                  QStringLiteral("--gtest_also_run_disabled_tests")});
         ASSERT_TRUE(p.waitForStarted(Lentezza::LimiteMs()));
-        QElapsedTimer silenzio;
-        silenzio.start();
-        while (figli(uscita).size() < 3 && p.state() != QProcess::NotRunning && silenzio.elapsed() < Lentezza::LimiteMs()) {
-            p.waitForReadyRead(20);
-            const QByteArray nuova = p.readAll();
-            if (!nuova.isEmpty()) {
-                uscita += nuova.toStdString();
-                silenzio.restart();
-                SupportoTest::Progresso();
-            }
-        }
-        p.kill();
-        p.waitForFinished(Lentezza::LimiteMs());
-        const auto pid = figli(uscita);
+        EXPECT_TRUE(AttesaEventi::AttendiFinche(
+            [&] {
+                uscita += p.readAll().toStdString();
+                return Figli(uscita).size() == 3 || p.state() == QProcess::NotRunning;
+            },
+            Lentezza::LimiteMs()));
+        const int processo = static_cast<int>(p.processId());
+        ProcessoFiglio::Uccidi(p);
+        const auto pid = Figli(uscita);
         ASSERT_EQ(pid.size(), 3u) << uscita;
         // The plain fork has nothing that ends it with its parent: ended here.
         ::kill(pid[0], SIGKILL);
         finiti({pid[1], pid[2]}, uscita);
+        // Nor could it remove its folder: the case that killed it did.
+        EXPECT_EQ(CartelleDi(processo), std::vector<std::string>{}) << uscita;
+    }
+}
+
+// A hang inside a wait (an event of it that never returns, as a modal window
+// nobody answers): the watch names the last wait passed and the one it is in.
+TEST(Sentinella, FermoInUnaAttesaNominaLeAttese) {
+    int secondi = LimiteFiglio(2);
+    const auto e = ConLimite("SentinellaFiglio.DISABLED_BloccatoInUnaAttesa", secondi, {},
+                             [](const std::string& u) { return u.find("waits at lines") != std::string::npos; });
+    EXPECT_EQ(e.codice, 3) << e.uscita;
+    const auto righe = ProcessoFiglio::Righe(e.uscita, "waits at lines ");
+    ASSERT_EQ(righe.size(), 1u) << e.uscita;
+    int passata = 0, ferma = 0;
+    std::istringstream(righe[0]) >> passata >> ferma;
+    EXPECT_EQ(LuogoDetto(e.uscita, "Last wait passed: "), Qui(passata)) << e.uscita;
+    EXPECT_EQ(LuogoDetto(e.uscita, "In the wait: "), Qui(ferma)) << e.uscita;
+}
+
+// Slow steps of every kind of wait, no progress reported by hand, under a
+// hang bound shorter than each kind's run: never taken as hung.
+TEST(Sentinella, AttesePassateSonoProgressi) {
+    int secondi = LimiteFiglio(3);
+    const auto e = ConLimite("SentinellaFiglio.DISABLED_AttesePassoPasso", secondi);
+    EXPECT_EQ(e.codice, 0) << e.uscita;
+    EXPECT_NE(e.uscita.find("[  PASSED  ] 1 test"), std::string::npos) << e.uscita;
+}
+
+// The folders of a test process killed where it could not remove them
+// (SIGKILL) go at the next start of a test process; folders of a process
+// still there, and folders of other names, stay.
+TEST(Sentinella, CartelleDiProcessiFinitiTolteAlProssimoAvvio) {
+    const pid_t morto = ::fork();
+    if (morto == 0) ::_exit(0);
+    ASSERT_GT(morto, 0);
+    ::waitpid(morto, nullptr, 0);
+    const std::string m = std::to_string(morto), vivo = std::to_string(::getpid());
+    const struct {
+        std::string nome;
+        bool tolta;
+    } casi[] = {
+        {"mondaro-test-" + m + "-123", true},
+        {"mondaro-test-" + m + "-impostazioni-AbC123", true},
+        {"mondaro-test-" + vivo + "-123", false},
+        {"mondaro-test-" + m, false},
+        {"mondaro-testa-" + m + "-123", false},
+        {"altro-mondaro-test-" + m + "-123", false},
+    };
+    const auto tmp = std::filesystem::temp_directory_path();
+    for (const auto& c : casi) {
+        std::filesystem::create_directories(tmp / c.nome / "bin");
+        SupportoTest::ScriviFile((tmp / c.nome / "bin" / "file").string(), "x");
+    }
+    const auto e = EseguiQuesto({QStringLiteral("--gtest_filter=Sei/SentinellaRapida.DISABLED_Caso/0"),
+                                 QStringLiteral("--gtest_also_run_disabled_tests")},
+                                {});
+    EXPECT_EQ(e.codice, 0) << e.uscita;
+    for (const auto& c : casi) {
+        EXPECT_EQ(std::filesystem::exists(tmp / c.nome), !c.tolta) << c.nome;
+        std::error_code ec;
+        std::filesystem::remove_all(tmp / c.nome, ec);
     }
 }
 

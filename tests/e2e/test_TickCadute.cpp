@@ -301,19 +301,15 @@ TEST_P(SchermoConDialogo, UnDialogoApertoNelGiroDelDisplayNonFermaLoSchermo) {
     const Caso& c = casi[a.dialogo];
     for (int volta = a.prima; volta <= a.ultima; ++volta) {
         SCOPED_TRACE(std::string(c.nome) + " opening " + std::to_string(volta));
-        SupportoTest::Progresso();
         Piattaforma::Copione::Azzera();
         enum Fase { Chiuso, ValoriFermi, LineaMorta, Ricerca, Riconnesso } fase = Chiuso;
         bool chiuso = false;
         int cambi = 0;
         QString visto;
         QElapsedTimer daFase;
-        // Each step the opening reaches is progress (a case of ten openings
-        // takes minutes on a loaded machine).
         auto avanza = [&](Fase nuova) {
             fase = nuova;
             daFase.start();
-            SupportoTest::Progresso();
         };
         // The user's steps while the dialog stands open.
         auto passo = [&] {
@@ -321,10 +317,7 @@ TEST_P(SchermoConDialogo, UnDialogoApertoNelGiroDelDisplayNonFermaLoSchermo) {
             case Chiuso: return;
             case ValoriFermi: {
                 const QString ora = Cruscotto();
-                if (ora != visto) {
-                    ++cambi;
-                    SupportoTest::Progresso();
-                }
+                if (ora != visto) ++cambi;
                 visto = ora;
                 if (cambi < 4) return;
                 relay->muto = true;

@@ -207,19 +207,16 @@ protected:
         ::close(tubo[1]);
         Salvataggio s;
         int32_t compagno = 0;
-        bool avviato = ::read(tubo[0], &compagno, sizeof compagno) == sizeof compagno;
+        bool avviato = SupportoTest::LeggiDalTubo(tubo[0], &compagno, sizeof compagno) == sizeof compagno;
         char c = 0;
-        while (avviato && (avviato = ::read(tubo[0], &c, 1) == 1) && c != 'S') {}
-        SupportoTest::Progresso();
+        while (avviato && (avviato = SupportoTest::LeggiDalTubo(tubo[0], &c, 1) == 1) && c != 'S') {}
         const auto inizio = Orologio::now();
         if (avviato && dopo.count() > 0) {
             std::this_thread::sleep_for(dopo);
             ::kill(figlio, SIGKILL);
         }
-        // Until the report, or the end of the pipe at the kill. Each step the
-        // child reports is progress: sixty saves take minutes on a loaded machine.
-        while (avviato && ::read(tubo[0], &c, 1) == 1) {
-            SupportoTest::Progresso();
+        // Until the report, or the end of the pipe at the kill.
+        while (avviato && SupportoTest::LeggiDalTubo(tubo[0], &c, 1) == 1) {
             if (c == 'c') ++s.chiamate;
             if (c == 'R') s.mostrato = true;
             if (c == 'F' || c == 'X') {
@@ -242,7 +239,6 @@ protected:
             ::kill(compagno, SIGKILL);
             SupportoTest::AttendiFineProcesso(compagno);
         }
-        SupportoTest::Progresso();
         return s;
     }
 

@@ -28,6 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "AttesaEventi.h"
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
 #include "core/ModBlckSetCom.h"
@@ -72,7 +73,7 @@ inline constexpr std::chrono::milliseconds PausaTraGiri{2};
 // the request's write to its whole reply; -1 when one does not come within
 // Lentezza::Limite(). The device is opened beside whoever holds it and closed
 // again: nothing is left on the line.
-inline double GiroMs(const std::string& dispositivo) {
+inline double GiroMs(const std::string& dispositivo, AttesaEventi::Dove dove = {}) {
     using Orologio = std::chrono::steady_clock;
     const int fd = ::open(dispositivo.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return -1;
@@ -83,6 +84,8 @@ inline double GiroMs(const std::string& dispositivo) {
     }
     const std::string richiesta("\x41\x02\x03\x21\x61", 5);
     std::vector<double> giri;
+    // Each reply that comes is a wait satisfied: progress.
+    const AttesaEventi::InCorso attesa(dove);
     for (int giro = 0; giro < Giri; ++giro) {
         std::this_thread::sleep_for(PausaTraGiri);
         const auto inizio = Orologio::now();
@@ -110,6 +113,7 @@ inline double GiroMs(const std::string& dispositivo) {
             ::poll(&p, 1, static_cast<int>(std::min<int64_t>(resta.count(), 20)));
         }
         giri.push_back(std::chrono::duration<double, std::milli>(Orologio::now() - inizio).count());
+        AttesaEventi::Soddisfatta(dove);
     }
     ::close(fd);
     std::sort(giri.begin(), giri.end());

@@ -1,5 +1,6 @@
 #include "support/SupportoTest.h"
 
+#include "AttesaEventi.h"
 #include "BaseSpedita.h"
 #include "support/Lentezza.h"
 
@@ -8,7 +9,7 @@
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
-#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -36,21 +37,15 @@ int32_t Lentezza::SecondiSenzaProgressi() {
 
 namespace SupportoTest {
 
-namespace {
-std::atomic<std::chrono::steady_clock::rep> ultimoProgresso{0};
-}
+void Progresso() { AttesaEventi::Progresso(); }
 
-void Progresso() { ultimoProgresso = std::chrono::steady_clock::now().time_since_epoch().count(); }
-
-std::chrono::steady_clock::time_point UltimoProgresso() {
-    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(ultimoProgresso.load()));
-}
+std::chrono::steady_clock::time_point UltimoProgresso() { return AttesaEventi::UltimoProgresso(); }
 
 CartellaBase::CartellaBase(bool copiaDist) {
     std::random_device rd;
     for (int tentativo = 0; tentativo < 100; ++tentativo) {
         auto p = fs::temp_directory_path() /
-                 ("mondaro-test-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+                 (PrefissoCartelle + std::to_string(getpid()) + "-" + std::to_string(rd()));
         std::error_code ec;
         if (fs::create_directory(p, ec)) {
             radice_ = p;
@@ -120,29 +115,45 @@ char StatoProcesso(int pid) {
     return p != std::string::npos && p + 2 < s.size() ? s[p + 2] : 0;
 }
 
-bool AttendiFineProcesso(int pid) {
+bool AttendiFineProcesso(int pid, AttesaEventi::Dove dove) {
+    const AttesaEventi::InCorso attesa(dove);
     const auto limite = std::chrono::steady_clock::now() + Lentezza::Limite();
     for (;;) {
         const char stato = StatoProcesso(pid);
-        if (stato == 0 || stato == 'Z') return true;
+        if (stato == 0 || stato == 'Z') {
+            AttesaEventi::Soddisfatta(dove);
+            return true;
+        }
         if (std::chrono::steady_clock::now() > limite) return false;
         ::usleep(10000);
     }
 }
 
-bool FinoAProgresso(const std::function<int64_t()>& conteggio, const std::function<bool()>& continua) {
+ssize_t LeggiDalTubo(int fd, void* dati, size_t n, AttesaEventi::Dove dove) {
+    const AttesaEventi::InCorso attesa(dove);
+    ssize_t r;
+    do r = ::read(fd, dati, n);
+    while (r < 0 && errno == EINTR);
+    if (r > 0) AttesaEventi::Soddisfatta(dove);
+    return r;
+}
+
+bool FinoAProgresso(const std::function<int64_t()>& conteggio, const std::function<bool()>& continua,
+                    AttesaEventi::Dove dove) {
+    const AttesaEventi::InCorso attesa(dove);
     int64_t visto = conteggio();
     auto limite = std::chrono::steady_clock::now() + Lentezza::Limite();
     while (continua()) {
         if (const int64_t ora = conteggio(); ora != visto) {
             visto = ora;
-            Progresso();
+            AttesaEventi::Soddisfatta(dove);
             limite = std::chrono::steady_clock::now() + Lentezza::Limite();
         } else if (std::chrono::steady_clock::now() > limite) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    AttesaEventi::Soddisfatta(dove);
     return true;
 }
 
@@ -160,7 +171,7 @@ void UccidiDuranteScritture(const std::function<void(int)>& scrivi, int dopo, st
     }
     ::close(tubo[1]);
     char c;
-    for (int letti = 0; figlio > 0 && letti < dopo && ::read(tubo[0], &c, 1) == 1;) ++letti;
+    for (int letti = 0; figlio > 0 && letti < dopo && LeggiDalTubo(tubo[0], &c, 1) == 1;) ++letti;
     if (figlio > 0) {
         if (ritardo.count() > 0) std::this_thread::sleep_for(ritardo);
         ::kill(figlio, SIGKILL);
@@ -201,7 +212,7 @@ std::map<pid_t, std::vector<pid_t>> FigliDiOgni() {
 
 } // namespace
 
-void UccidiDiscendenti() {
+std::vector<pid_t> UccidiDiscendenti() {
     // Stopped, a process keeps its children its own and starts no more: the
     // tree is gathered until a look finds no process in it not yet stopped.
     std::set<pid_t> fermati;
@@ -224,6 +235,56 @@ void UccidiDiscendenti() {
         }
     }
     for (const pid_t p : fermati) ::kill(p, SIGKILL);
+    return {fermati.begin(), fermati.end()};
+}
+
+namespace {
+
+// The pid a folder of ours is named by (mondaro-test-<pid>-...), 0 for any other name.
+pid_t PidDellaCartella(const std::string& nome) {
+    const std::string prefisso = PrefissoCartelle;
+    if (nome.rfind(prefisso, 0) != 0) return 0;
+    const size_t fine = nome.find('-', prefisso.size());
+    const std::string cifre = nome.substr(prefisso.size(), fine == std::string::npos ? fine : fine - prefisso.size());
+    if (fine == std::string::npos || cifre.empty() || cifre.size() > 9 ||
+        cifre.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return static_cast<pid_t>(std::atol(cifre.c_str()));
+}
+
+// Every folder of ours in the temporary folder whose pid `scegli` picks.
+int RimuoviCartelle(const std::function<bool(pid_t)>& scegli) {
+    int rimosse = 0;
+    std::error_code ec;
+    for (fs::directory_iterator i(fs::temp_directory_path(ec), ec), fine; !ec && i != fine; i.increment(ec)) {
+        const pid_t pid = PidDellaCartella(i->path().filename().string());
+        if (pid <= 0 || !scegli(pid)) continue;
+        std::error_code e;
+        if (fs::remove_all(i->path(), e) > 0 && !e) ++rimosse;
+    }
+    return rimosse;
+}
+
+} // namespace
+
+void RimuoviCartelleDi(pid_t pid) {
+    RimuoviCartelle([pid](pid_t p) { return p == pid; });
+}
+
+void RimuoviCartelleDi(const std::vector<pid_t>& pid) {
+    const std::set<pid_t> insieme(pid.begin(), pid.end());
+    RimuoviCartelle([&insieme](pid_t p) { return insieme.count(p) > 0; });
+}
+
+int RimuoviCartelleOrfane() {
+    // No process has the pid, not even one not yet collected: its maker is
+    // gone. A pid another process took again keeps the folder until that
+    // one is gone too (a process's start, in seconds from the boot, is no
+    // sure match for a folder's times once the clock has been set).
+    return RimuoviCartelle([](pid_t pid) {
+        std::error_code ec;
+        return !fs::exists("/proc/" + std::to_string(pid), ec) && !ec;
+    });
 }
 
 } // namespace SupportoTest

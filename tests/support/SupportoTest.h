@@ -7,6 +7,9 @@
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
+
+#include "AttesaEventi.h"
 
 class QColor;
 class QWidget;
@@ -44,13 +47,20 @@ QColor Pixel(QWidget& w, int x, int y);
 // A process's state letter from /proc ('Z' for a zombie), or 0 when it is gone.
 char StatoProcesso(int pid);
 // Waits (at most Lentezza::Limite()) until the process has ended and only its exit status
-// is left, or it is gone; false when it is still running.
-bool AttendiFineProcesso(int pid);
+// is left, or it is gone; false when it is still running. Like every wait
+// here, one that gets what it waits for is progress for the hang watch
+// (AttesaEventi::Soddisfatta, with the place of the call, `dove`).
+bool AttendiFineProcesso(int pid, AttesaEventi::Dove dove = {});
 
-// Progress of the running case that the hang watch counts (tests/support/main.cpp):
-// a case that waits on another process's output calls it as output comes.
+// Progress of the running case that the hang watch counts (tests/support/main.cpp),
+// with no wait behind it: a case started or ended, a failure, a step of a
+// long case that computes. A satisfied wait tells it by itself.
 void Progresso();
 std::chrono::steady_clock::time_point UltimoProgresso();
+
+// ::read() of a pipe from another process (a forked child telling its
+// steps): bytes read are progress.
+ssize_t LeggiDalTubo(int fd, void* dati, size_t n, AttesaEventi::Dove dove = {});
 
 // Looks at `continua` from another process's work (a child, a relay's
 // thread), 5 ms apart, until it is false (the callers silence the line at
@@ -59,7 +69,8 @@ std::chrono::steady_clock::time_point UltimoProgresso();
 // passed, say). Each growth is progress, told to the hang watch; a count
 // that stays still for Lentezza::Limite() ends the wait. True when
 // `continua` turned false.
-bool FinoAProgresso(const std::function<int64_t()>& conteggio, const std::function<bool()>& continua);
+bool FinoAProgresso(const std::function<int64_t()>& conteggio, const std::function<bool()>& continua,
+                    AttesaEventi::Dove dove = {});
 
 // Runs `scrivi(0)`, `scrivi(1)` ... in a child process and kills it
 // (SIGKILL) as soon as `dopo` of them have returned, or `ritardo` after that,
@@ -83,7 +94,20 @@ pid_t Biforca();
 // Ends (SIGKILL) every process this one started and every process those
 // started, as far as they are still its descendants: each is stopped first,
 // so that none starts another while the tree is gathered. The hang watch calls
-// it before it ends its process.
-void UccidiDiscendenti();
+// it before it ends its process. Returns their pids.
+std::vector<pid_t> UccidiDiscendenti();
+
+// The base folders (CartellaBase) and the settings folder of the test
+// process `pid`: /tmp/mondaro-test-<pid>-*. A process removes its own when
+// it is ended (by a signal that can be caught or by the hang watch), with
+// those of the test processes it started; after a SIGKILL nothing can, so
+// each test process as it starts removes those whose process is gone.
+inline constexpr const char* PrefissoCartelle = "mondaro-test-";
+void RimuoviCartelleDi(pid_t pid);
+void RimuoviCartelleDi(const std::vector<pid_t>& pid);
+// Those of processes that no longer exist; a pid some process holds (its
+// own or another's that got it again) keeps its folders. Returns how many
+// were removed.
+int RimuoviCartelleOrfane();
 
 } // namespace SupportoTest

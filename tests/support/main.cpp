@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include "platform/Applicazione.h"
 #include "platform/Dialoghi.h"
 #include "platform/PilaSeparata.h"
+#include "AttesaEventi.h"
 #include "support/Lentezza.h"
 #include "support/PartiDelRun.h"
 #include "support/SupportoTest.h"
@@ -147,11 +150,15 @@ private:
     static inline std::atomic<int> seme_{0};
 };
 
-// A process that starts or ends no case and whose tests report no progress of
-// their own (SupportoTest::Progresso) for Lentezza::SecondiSenzaProgressi() is
-// taken as hung: the running case and the command that runs it again are
-// printed, with what the run printed so far, and the process ends. However
-// long a run takes while its cases keep coming, nothing bounds its whole.
+// A process that starts or ends no case, passes no wait (a wait that gets
+// what it waits for is progress, AttesaEventi::Soddisfatta) and whose tests
+// report no progress of their own (SupportoTest::Progresso) for
+// Lentezza::SecondiSenzaProgressi() is taken as hung: the running case, the
+// last wait passed and the wait it is in (each file and line), and the
+// command that runs it again are printed, with what the run printed so far,
+// and the process ends with every process it started, its folders and
+// theirs removed. However long a run takes while its cases keep coming and
+// its waits keep being passed, nothing bounds its whole.
 class Sentinella : public ::testing::EmptyTestEventListener {
 public:
     // Everything the watch reads lives as long as the process: it watches the
@@ -181,6 +188,11 @@ private:
         }
         SupportoTest::Progresso();
     }
+    // A place of the register as "file:line", `nessuno` when none is there.
+    static std::string Luogo(const AttesaEventi::Registro::Luogo& l, const char* nessuno) {
+        const char* file = l.file.load();
+        return file ? std::string(file) + ":" + std::to_string(l.riga.load()) : nessuno;
+    }
     static void Veglia(Stato& s) {
         const auto limite = std::chrono::seconds(Lentezza::SecondiSenzaProgressi());
         for (;;) {
@@ -202,15 +214,20 @@ private:
                 fflush_unlocked(stdout);
                 funlockfile(stdout);
             }
-            const std::string m = "\nNo progress for " + std::to_string(limite.count()) +
-                                  " s (no case started or ended, nothing reported): taken as hung, ended.\n"
-                                  "Running: " + caso + "\nRun it again with:\n  " +
-                                  s.comando.Testo(ShardNonEreditato::Seme()) + "\n";
+            const std::string m =
+                "\nNo progress for " + std::to_string(limite.count()) +
+                " s (no case started or ended, no wait passed, nothing reported): taken as hung, ended.\n"
+                "Running: " + caso + "\nLast wait passed: " + Luogo(AttesaEventi::Registro::soddisfatta, "none yet") +
+                "\nIn the wait: " + Luogo(AttesaEventi::Registro::inCorso, "none (not in a wait)") +
+                "\nRun it again with:\n  " + s.comando.Testo(ShardNonEreditato::Seme()) + "\n";
             ScriviTutto(STDOUT_FILENO, m);
             // No process the hung case started outlives it: a forked child in
             // a wait of its own, its companion, a child holding the output
-            // ctest waits on would keep the run from ending.
-            SupportoTest::UccidiDiscendenti();
+            // ctest waits on would keep the run from ending. Nor does a folder
+            // of its own or of a test process it started.
+            auto pid = SupportoTest::UccidiDiscendenti();
+            pid.push_back(::getpid());
+            SupportoTest::RimuoviCartelleDi(pid);
             std::_Exit(3);
         }
     }
@@ -312,23 +329,72 @@ void FinisceColPadre() {
     setenv(SupportoTest::VarPidProva, std::to_string(::getpid()).c_str(), 1);
 }
 
+// A test process ended by a signal it can take (SIGTERM from test.sh's end
+// or from ctest's time-out, Ctrl-C, a hang-up) leaves nothing behind: a
+// thread of its own ends every process it started and removes its folders
+// and theirs (SupportoTest::RimuoviCartelleDi), then the signal ends the
+// process as it would have. The handler only wakes that thread; in a forked
+// child, where that thread is not, the signal ends the child at once.
+class FineSuSegnale {
+public:
+    static void Installa() {
+        if (::pipe2(tubo_, O_CLOEXEC) != 0) return;
+        proprio_ = ::getpid();
+        std::thread([] {
+            unsigned char segnale = 0;
+            for (ssize_t n; (n = ::read(tubo_[0], &segnale, 1)) != 1;)
+                if (n == 0 || errno != EINTR) return;
+            auto pid = SupportoTest::UccidiDiscendenti();
+            pid.push_back(::getpid());
+            SupportoTest::RimuoviCartelleDi(pid);
+            std::signal(segnale, SIG_DFL);
+            ::raise(segnale);
+            std::_Exit(128 + segnale);
+        }).detach();
+        struct sigaction a {};
+        a.sa_handler = AlSegnale;
+        sigemptyset(&a.sa_mask);
+        a.sa_flags = SA_RESTART;
+        for (const int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &a, nullptr);
+    }
+
+private:
+    static void AlSegnale(int segnale) {
+        if (::getpid() != proprio_) {
+            std::signal(segnale, SIG_DFL);
+            ::raise(segnale);
+            return;
+        }
+        const auto s = static_cast<unsigned char>(segnale);
+        [[maybe_unused]] const ssize_t n = ::write(tubo_[1], &s, 1);
+    }
+    static inline int tubo_[2] = {-1, -1};
+    static inline pid_t proprio_ = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     FinisceColPadre();
+    FineSuSegnale::Installa();
+    // The folders of test processes killed before they could remove them.
+    SupportoTest::RimuoviCartelleOrfane();
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // The toolkit keeps its file dialogs' state (view, folders visited) in
     // the user's settings: each run has settings of its own, so that no run
     // finds what another left or writes the user's. A child of a case (a
     // start in a process of its own, which the case may kill) makes its
     // folder inside its parent's, which goes whole when the parent ends (a
-    // folder named by a parent already gone: one of its own).
+    // folder named by a parent already gone: one of its own). Named as the
+    // base folders are, it goes with them when the process is ended.
     const char* padre = std::getenv("MONDARO_IMPOSTAZIONI_PROVA");
     std::unique_ptr<QTemporaryDir> impostazioni;
     if (padre && *padre)
         impostazioni = std::make_unique<QTemporaryDir>(QString::fromLocal8Bit(padre) + QStringLiteral("/figlio-XXXXXX"));
     if (!impostazioni || !impostazioni->isValid())
-        impostazioni = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/mondaro-prova-XXXXXX"));
+        impostazioni = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') +
+                                                       QLatin1String(SupportoTest::PrefissoCartelle) +
+                                                       QString::number(::getpid()) + QStringLiteral("-impostazioni-XXXXXX"));
     if (impostazioni->isValid()) {
         setenv("XDG_CONFIG_HOME", impostazioni->path().toLocal8Bit().constData(), 1);
         setenv("MONDARO_IMPOSTAZIONI_PROVA", impostazioni->path().toLocal8Bit().constData(), 1);
