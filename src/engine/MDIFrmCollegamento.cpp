@@ -393,6 +393,9 @@ void PassoTimer1() {
     if (ModMain::AggiornamentoFirmware == 1) {
         ModMain::AggiornamentoFirmware = 0;
         ui.ImpostaPuntatoreAttesa(true);
+        // A change a record keeps for this ECU is put back before the update
+        // is prepared: the update's own record then saves the ECU as before it.
+        RipristinoPrimaDiScrivere(0);
         // All three run, in this order: the preparation reads the ECU again.
         const bool famiglia0 = ModMain::FirmaHardware[0] == Blocco(0).UltimaRisposta;
         const bool pronta = ModMain::PreparaAggiornamentoEcu();

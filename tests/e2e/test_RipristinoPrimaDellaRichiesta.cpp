@@ -5,7 +5,7 @@
 // controls live), and made as asked when the restore wrote nothing; a save
 // or a configuration load runs after it. A restore that fails is tried once
 // per connect, and a record that cannot be removed is named at once and never
-// put back again. Each on a serial line, the simulated ECU behind a relay.
+// put back again. The calibration's Start puts it back before the run writes. Each on a serial line, the simulated ECU behind a relay.
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "calibration/FrmAutoTuning.h"
+#include "calibration/ModTaratura.h"
 #include "controls/GrigliaDati.h"
 #include "controls/PulsanteGrafico.h"
 #include "core/ModMainPercorsi.h"
@@ -32,6 +34,7 @@
 #include "e2e/ScritturaTagliata.h"
 #include "e2e/SceltaLista.h"
 #include "support/Lentezza.h"
+#include "support/TaraturaBreve.h"
 
 namespace RipristinoPrimaDellaRichiestaProva {
 
@@ -321,6 +324,38 @@ TEST_F(RipristinoPrimaDellaRichiesta, CartellaDelRegistroInSolaLettura) {
     EXPECT_TRUE(Box().empty()) << TestiBox();
     EXPECT_EQ(ByteDiversi(prima, SuLinea()).size(), 1u) << "the \"+\" made";
     EXPECT_FALSE(std::filesystem::exists(PercorsoDelRegistro()));
+}
+
+// The calibration's Start with a record waiting: the change is put back
+// before the calibration writes anything, its box first, and the run then
+// starts as asked.
+TEST_F(RipristinoPrimaDellaRichiesta, TaraturaDopoIlRipristino) {
+    base.Scrivi("lng/ParaTun.txt", SupportoTest::TestoTaraturaBreve());
+    ModTaratura::PassoTaratura = 0;
+    ModTaratura::StopTaratura = 0;
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    TieniCambioMappa();
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_AUTOTARATURA));
+    FrmAutoTuning* pagina = MDIFrm::IstanzaFrmAutoTuning;
+    ASSERT_NE(pagina, nullptr);
+    SupportoTest::Clic(pagina->CmdCalStart);
+    // The run starts: step 1 asks for the injector type.
+    const bool avviata = AttendiFinche([pagina] { return ModTaratura::PassoTaratura == 1 && pagina->CmdCalOk->Enabled(); },
+                                       Lentezza::LimiteMs());
+    const std::vector<std::string> box = Box();
+    ModTaratura::StopTaratura = -1;
+    EXPECT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO && MDIFrm::Timer1Attivo == 0 &&
+                                          ModMain::AvvioTaratura == 0; },
+                              Lentezza::LimiteMs()));
+    ModTaratura::PassoTaratura = 0;
+    ModTaratura::StopTaratura = 0;
+    ASSERT_TRUE(avviata) << pagina->LblCalMsg_->text().toStdString();
+    ASSERT_FALSE(box.empty());
+    EXPECT_EQ(box.front(), MappaRipristinata({VoceMappaRipristinata}));
+    EXPECT_FALSE(ModMain::RegistroCambioInAttesa());
+    EXPECT_EQ(ModBlck::ImmagineMappa(SuLinea().mappe[0]), ModBlck::ImmagineMappa(prima.mappe[0]));
 }
 
 } // namespace RipristinoPrimaDellaRichiestaProva
