@@ -761,7 +761,7 @@ struct RipristinoFatto {
 // wrote anything back, the page's values that request was asked on were not
 // the ECU's: one made from them is not made, the box ends saying so, and
 // every page shows what the ECU holds, its edits and what was staged
-// dropped; one of its own goes on with the pages showing what the ECU holds.
+// dropped; one of its own goes on as asked.
 RipristinoFatto RiportaRegistroTrovato(int32_t richiesta) {
     RipristinoFatto fatto;
     const ModMain::RegistroCambioTrovato trovato = ModMain::TrovaRegistroCambio();
@@ -802,8 +802,9 @@ RipristinoFatto RiportaRegistroTrovato(int32_t richiesta) {
     fatto.riscritto = r.riscritto;
     const bool nonFatta = r.riscritto && richiesta != 0 && ModMain::RichiestaSuValoriMostrati(richiesta);
     // The page shown shows what the ECU now holds; the maps' axes are drawn
-    // from the vectors read back.
-    if (r.riscritto) ModMain::MostraLaCentralina(nonFatta);
+    // from the vectors read back. A request not made leaves no edit of its
+    // own on a page: each shows the ECU, its buttons live.
+    if (nonFatta) ModMain::MostraLaCentralina();
     MDIFrm::RicaricaQuandoSlotLibero();
     if (std::any_of(cambio.trame.begin(), cambio.trame.end(),
                     [](const ModBlck::TramaDelCambio& t) { return t.genere == ModBlck::GenereParte::MezzoVettore; }))

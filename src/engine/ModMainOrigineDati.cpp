@@ -201,19 +201,19 @@ void AzzeraOrigine() {
 
 void RifiutaModifica(uint32_t generazione) {
     PercorsoCaricamento.clear();
-    MostraLaCentralina(true);
+    MostraLaCentralina();
     if (!RifiutoGiaDetto(generazione))
         MostraVoce(generazione == GenerazioneSenzaCentralina ? VoceModificaSenzaCentralina : VoceModificaAltraCentralina);
 }
 
-void MostraLaCentralina(bool scartaPreparati) {
+void MostraLaCentralina() {
     ContestoDati contesto(GenerazioneDati);
     auto& ui = MDIFrm::Interfaccia();
     // Edits made in place on memory's copies go back to the ECU's: each map
     // to what its last read or read-back gave (not to its undo copy, which
     // holds the page before its last edit).
     for (int k = 0; k < 3; ++k) PaginaMappaK(k) = PaginaEcuK(k);
-    if (scartaPreparati) ScartaPreparati();
+    ScartaPreparati();
     // The axes editor sets the vectors in memory before it posts: on the
     // link the executor holds, they are read again from the ECU.
     if (StatoConnessione == STATO_ESECUZIONE && !NonLette.Vettori) {
