@@ -380,13 +380,22 @@ void PassoTimer1() {
         // Only a connected, idle link is handed to the calibration: never a
         // search, an offline session or a firmware update. A dropped start
         // gives back the window and the menus that Start locked.
-        if (ModMain::StatoConnessione == STATO_CONNESSO) ModMain::StatoConnessione = STATO_TARATURA;
-        else ui.TaraturaNonAvviata();
+        // A change a record keeps for this ECU is put back before the
+        // calibration writes anything.
+        if (ModMain::StatoConnessione == STATO_CONNESSO) {
+            RipristinoPrimaDiScrivere(0);
+            ModMain::StatoConnessione = STATO_TARATURA;
+        } else {
+            ui.TaraturaNonAvviata();
+        }
     }
 
     if (ModMain::AggiornamentoFirmware == 1) {
         ModMain::AggiornamentoFirmware = 0;
         ui.ImpostaPuntatoreAttesa(true);
+        // A change a record keeps for this ECU is put back before the update
+        // is prepared: the update's own record then saves the ECU as before it.
+        RipristinoPrimaDiScrivere(0);
         // All three run, in this order: the preparation reads the ECU again.
         const bool famiglia0 = ModMain::FirmaHardware[0] == Blocco(0).UltimaRisposta;
         const bool pronta = ModMain::PreparaAggiornamentoEcu();

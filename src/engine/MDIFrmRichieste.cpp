@@ -77,6 +77,9 @@ constexpr int16_t VoceCambioDaRitentare = 1076;
 constexpr int16_t VoceRegistroNonScrittoDopo = 1077;
 // The change cut while the program runs on, its record kept for the next connect.
 constexpr int16_t VoceCambioTenuto = 1078;
+// Ends the box of a restore that wrote anything back before a request made
+// from the page's values: that request was not made.
+constexpr int16_t VoceRichiestaNonFatta = 1090;
 // Follows a part changed since: what still held the change was put back.
 constexpr int16_t VoceRestoRipristinato = 1079;
 // Follows the box of a change put back or mixed that cleared acquisition tables.
@@ -748,19 +751,46 @@ ScritturaCambio::ScritturaCambio() { ++cambiInScrittura; }
 ScritturaCambio::~ScritturaCambio() { --cambiInScrittura; }
 bool CambioInScrittura() { return cambiInScrittura > 0; }
 
-void CambioNonFinito() {
+namespace {
+
+// What the restore of the record left for the connected ECU did: nothing
+// (none waits, it could not be read, another ECU's), put back or found whole,
+// or not done (`fallito`: the record waits for the next connect); and whether
+// anything was written back to the ECU (`riscritto`).
+struct RipristinoFatto {
+    bool fallito = false;
+    bool riscritto = false;
+};
+
+// The restore of the record left for the connected ECU, told in one box;
+// `richiesta`, when not 0, is the request asked before it. When the restore
+// wrote anything back, the page's values that request was asked on were not
+// the ECU's: one made from them is not made, the box ends saying so, and
+// every page shows what the ECU holds, its edits and what was staged
+// dropped; one of its own goes on as asked.
+RipristinoFatto RiportaRegistroTrovato(int32_t richiesta) {
+    RipristinoFatto fatto;
     const ModMain::RegistroCambioTrovato trovato = ModMain::TrovaRegistroCambio();
     switch (trovato.stato) {
-    case ModMain::RegistroCambioTrovato::Stato::Nessuno: return;
+    case ModMain::RegistroCambioTrovato::Stato::Nessuno: return fatto;
     case ModMain::RegistroCambioTrovato::Stato::AltraGemella:
         // Nothing of it is read or written here: it waits for its ECU.
         ModMain::MostraVoce(ModMain::VoceRegistroDiUnaGemella);
-        return;
-    case ModMain::RegistroCambioTrovato::Stato::Illeggibile:
-        ModMain::MostraVoceEDettagli(ModMain::VoceRegistroCambioDanneggiato,
-                                     QString::fromLocal8Bit(ModMain::MettiDaParteRegistro(trovato.percorso).c_str()));
-        return;
+        return fatto;
+    case ModMain::RegistroCambioTrovato::Stato::Illeggibile: {
+        const std::string daParte = ModMain::MettiDaParteRegistro(trovato.percorso);
+        ModMain::MostraVoceEDettagli(ModMain::VoceRegistroCambioDanneggiato, QString::fromLocal8Bit(daParte.c_str()));
+        // Not moved: named once for this connect.
+        if (daParte == trovato.percorso) ModMain::RipristinoNonRiuscito(trovato.percorso);
+        return fatto;
+    }
     case ModMain::RegistroCambioTrovato::Stato::Presente: break;
+    }
+    // Its change ended, or was put back and told, in this run: it goes if it
+    // can now, and is never put back again.
+    if (ModMain::RegistroGiaFinito(trovato.percorso)) {
+        ModMain::RegistroGiaFinito(trovato.percorso, true);
+        return fatto;
     }
     // A close asked meanwhile lets it end and tell what it did.
     const ScritturaCambio scrittura;
@@ -774,8 +804,13 @@ void CambioNonFinito() {
         if (modo.Impostato() == ModPipe::EsitoTransazione::Fatta)
             r = ModBlck::RiportaIndietroLetto(cambio.trame, !cambio.tagliato);
     }
+    fatto.fallito = r.daRitentare;
+    fatto.riscritto = r.riscritto;
+    const bool nonFatta = r.riscritto && richiesta != 0 && ModMain::RichiestaSuValoriMostrati(richiesta);
     // The page shown shows what the ECU now holds; the maps' axes are drawn
-    // from the vectors read back.
+    // from the vectors read back. A request not made leaves no edit of its
+    // own on a page: each shows the ECU, its buttons live.
+    if (nonFatta) ModMain::MostraLaCentralina();
     MDIFrm::RicaricaQuandoSlotLibero();
     if (std::any_of(cambio.trame.begin(), cambio.trame.end(),
                     [](const ModBlck::TramaDelCambio& t) { return t.genere == ModBlck::GenereParte::MezzoVettore; }))
@@ -788,10 +823,39 @@ void CambioNonFinito() {
                                   : ModMain::VoceCambioDopoLaFine;
     const std::string testa = ModMain::TestoVoce(voceTesta) + "\r\n" +
                               ModMain::TestoVoce(ModMain::VoceNomeCambio(cambio.codice)) + "\r\n\r\n";
-    ModMain::MostraVoci(VociRipristinoDaRegistro(cambio.codice, r, ConAzzeramenti(cambio.trame)), testa,
-                        ModMain::ElencoCambiateDopo(r.cambiateDopo));
-    // Told: the record goes once nothing of the change can be put back any more.
+    std::vector<int16_t> voci = VociRipristinoDaRegistro(cambio.codice, r, ConAzzeramenti(cambio.trame));
+    if (nonFatta) voci.push_back(VoceRichiestaNonFatta);
+    ModMain::MostraVoci(voci, testa, ModMain::ElencoCambiateDopo(r.cambiateDopo));
+    // Told: the record goes once nothing of the change can be put back any
+    // more; otherwise the next connect tries again, and until then every
+    // change is made as asked.
     if (!r.daRitentare) ModMain::RimuoviRegistroCambio(trovato.percorso);
+    else ModMain::RipristinoNonRiuscito(trovato.percorso);
+    return fatto;
+}
+
+} // namespace
+
+void CambioNonFinito() {
+    // A connect tries again what the one before could not put back.
+    ModMain::RipristiniDelCollegamento();
+    // Each record this ECU keeps, one after another (a change made while an
+    // earlier one's restore had failed keeps its record beside it), until
+    // one fails or none waits.
+    int riportati = 0;
+    while (riportati < 4 && ModMain::RegistroCambioInAttesa())
+        if (++riportati, RiportaRegistroTrovato(0).fallito) break;
+    // None of this ECU's: another ECU's record that waits for it is told.
+    if (riportati == 0 && ModMain::TrovaRegistroCambio().stato == ModMain::RegistroCambioTrovato::Stato::AltraGemella)
+        RiportaRegistroTrovato(0);
+}
+
+bool RipristinoPrimaDiScrivere(int32_t richiesta) {
+    const bool connessa = ModMain::StatoConnessione == STATO_ESECUZIONE ||
+                          ModMain::StatoConnessione == STATO_CONNESSO || ModMain::StatoConnessione == STATO_TARATURA;
+    if (!connessa || ModMain::RichiestaSenzaModifiche(richiesta) || !ModMain::RegistroCambioInAttesa()) return true;
+    const RipristinoFatto fatto = RiportaRegistroTrovato(richiesta);
+    return !(fatto.riscritto && richiesta != 0 && ModMain::RichiestaSuValoriMostrati(richiesta));
 }
 
 std::vector<int16_t> VociRipristinoDaRegistro(int32_t codice, const ModBlck::RipristinoDaRegistro& r, bool azzerate) {
@@ -861,13 +925,11 @@ void EseguiRichiesta() {
     bool svuota = true;
     ModMain::UltimaRichiestaRiuscita = true;
     // A change an earlier cut left in part in this ECU, its record kept, is
-    // put back before anything else is written to it. The request was made
-    // on what the page showed before that, so it is not carried out: the
-    // restore's box says what the ECU now holds, and the page shows it.
-    const bool connessa = ModMain::StatoConnessione == STATO_ESECUZIONE || ModMain::StatoConnessione == STATO_CONNESSO;
-    if (!ModMain::RichiestaSenzaModifiche(codice) && connessa &&
-        ModMain::RegistroCambioInAttesa()) {
-        CambioNonFinito();
+    // put back before anything else is written to it. A request made from
+    // what the page showed before a restore that wrote is not carried out
+    // (the restore's box says so, and the page shows what the ECU holds);
+    // any other runs once the restore has ended.
+    if (!RipristinoPrimaDiScrivere(codice)) {
         ModMain::UltimaRichiestaRiuscita = false;
         ModMain::RichiestaPendente.Svuota();
         return;

@@ -45,14 +45,23 @@ public:
 };
 bool CambioInScrittura();
 
-// At a connect, or before the next change to the connected ECU, what a
-// change of several frames cut off left for this ECU (its record, never
-// another ECU's): every part read first, then only the parts that hold what
-// the change wrote written back newest first and read back
-// (`ModBlck::RiportaIndietroLetto`), told with one box naming the change. The
-// record goes once told, unless a part may still hold the change or could
-// not be read (or the line mode could not be set): then it waits for the
-// next try. A record that cannot be read whole is set aside and named.
+// At a connect, what a change of several frames cut off left for this ECU
+// (its records, never another ECU's): every part read first, then only the
+// parts that hold what the change wrote written back newest first and read
+// back (`ModBlck::RiportaIndietroLetto`), told with one box naming the
+// change. The record goes once told, unless a part may still hold the change
+// or could not be read (or the line mode could not be set): then it waits
+// for the next connect, and nothing more is tried until then
+// (`ModMain::RipristinoNonRiuscito`). A record that cannot be read whole is
+// set aside and named.
 void CambioNonFinito();
+// Before the link is given to anything that may write to the ECU (request
+// `richiesta`, or 0 for the calibration): a record that waits for the
+// connected ECU (`ModMain::RegistroCambioInAttesa`) is put back as at a
+// connect, in one box. False when `richiesta` was made from the values a page
+// showed and the restore wrote anything back: it is not to be made, and the
+// box ended saying so. A restore that failed leaves the request to run as
+// asked: the next connect tries again.
+bool RipristinoPrimaDiScrivere(int32_t richiesta);
 
 } // namespace MDIFrm

@@ -200,6 +200,13 @@ void AzzeraOrigine() {
 }
 
 void RifiutaModifica(uint32_t generazione) {
+    PercorsoCaricamento.clear();
+    MostraLaCentralina();
+    if (!RifiutoGiaDetto(generazione))
+        MostraVoce(generazione == GenerazioneSenzaCentralina ? VoceModificaSenzaCentralina : VoceModificaAltraCentralina);
+}
+
+void MostraLaCentralina() {
     ContestoDati contesto(GenerazioneDati);
     auto& ui = MDIFrm::Interfaccia();
     // Edits made in place on memory's copies go back to the ECU's: each map
@@ -207,7 +214,6 @@ void RifiutaModifica(uint32_t generazione) {
     // holds the page before its last edit).
     for (int k = 0; k < 3; ++k) PaginaMappaK(k) = PaginaEcuK(k);
     ScartaPreparati();
-    PercorsoCaricamento.clear();
     // The axes editor sets the vectors in memory before it posts: on the
     // link the executor holds, they are read again from the ECU.
     if (StatoConnessione == STATO_ESECUZIONE && !NonLette.Vettori) {
@@ -234,8 +240,6 @@ void RifiutaModifica(uint32_t generazione) {
         ui.FRM_ZEBCarburazione_AbilitaTasti(k);
     }
     MDIFrm::AggiornaSchedaDopoModifiche(PaginaCorrente);
-    if (!RifiutoGiaDetto(generazione))
-        MostraVoce(generazione == GenerazioneSenzaCentralina ? VoceModificaSenzaCentralina : VoceModificaAltraCentralina);
 }
 
 } // namespace ModMain

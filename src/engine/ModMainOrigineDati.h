@@ -83,6 +83,12 @@ void RegistraConnessioneInterrotta(const ImprontaDati& prima);
 // for a change whose mark a connect dropped, which that connect told. No form
 // keeps a mark of it.
 void RifiutaModifica(uint32_t generazione);
+// What RifiutaModifica does but its box, also for a request not made after a
+// restore that wrote (`MDIFrm::RipristinoPrimaDiScrivere`): what was staged
+// for a change dropped, every page, the maps' in-place pages and the axes as
+// memory holds the ECU (the vectors read again while the executor holds the
+// link), the map editors' buttons given back.
+void MostraLaCentralina();
 
 // The origin as before any connect: generation 1, an empty
 // slot's generation, no change marked or staged (every test fixture starts from it).

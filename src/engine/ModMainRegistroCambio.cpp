@@ -167,6 +167,32 @@ std::vector<std::string>& TenutiInQuestaEsecuzione() {
     return tenuti;
 }
 
+// The records whose restore failed at this connect: tried again at the next.
+std::vector<std::string>& NonRiportatiInQuestoCollegamento() {
+    static std::vector<std::string> percorsi;
+    return percorsi;
+}
+
+// The records whose change ended, or was put back and told, in this run but
+// that could not be removed: never put back again, removed at the next chance.
+std::vector<std::string>& FinitiNonRimossi() {
+    static std::vector<std::string> percorsi;
+    return percorsi;
+}
+
+// The path for a new change's record where `percorso` is taken by a record
+// still waiting: beside it, named as another ECU's would be, so that it is
+// found once that one has gone (`RegistroAccanto`), never written over it.
+std::string PercorsoLibero(std::string percorso, const IdentitaEcu& conContenuti) {
+    std::error_code e;
+    if (!std::filesystem::exists(percorso, e)) return percorso;
+    const std::string accanto = PercorsoGemella(percorso, conContenuti);
+    percorso = accanto;
+    for (int n = 2; std::filesystem::exists(percorso, e); ++n)
+        percorso = accanto.substr(0, accanto.size() - 4) + "_" + std::to_string(n) + ".txt";
+    return percorso;
+}
+
 // The folder of a record that could not be written before a frame of the
 // change being made, when an earlier frame of it had gone out: the change's
 // box names it, once the change is put back (`RegistroNonScrittoIn`).
@@ -287,9 +313,41 @@ std::string RegistroNonScrittoIn() { return CartellaNonScritta(); }
 
 bool RegistroCambioInAttesa() {
     if (RegistroCambioInCorso()) return false;
-    // Another ECU's record waits for it and holds back nothing here.
-    const RegistroCambioTrovato::Stato stato = TrovaRegistroCambio().stato;
-    return stato == RegistroCambioTrovato::Stato::Presente || stato == RegistroCambioTrovato::Stato::Illeggibile;
+    for (;;) {
+        const RegistroCambioTrovato t = TrovaRegistroCambio();
+        // Another ECU's record waits for it and holds back nothing here.
+        if (t.stato != RegistroCambioTrovato::Stato::Presente && t.stato != RegistroCambioTrovato::Stato::Illeggibile)
+            return false;
+        // One already ended goes now if it can, and is never put back again;
+        // removed, a record beside it may wait.
+        if (RegistroGiaFinito(t.percorso)) {
+            if (RegistroGiaFinito(t.percorso, true)) return false;
+            continue;
+        }
+        // A restore that failed at this connect waits for the next.
+        const auto& fallite = NonRiportatiInQuestoCollegamento();
+        return std::find(fallite.begin(), fallite.end(), t.percorso) == fallite.end();
+    }
+}
+
+void RipristinoNonRiuscito(const std::string& percorso) {
+    auto& fallite = NonRiportatiInQuestoCollegamento();
+    if (std::find(fallite.begin(), fallite.end(), percorso) == fallite.end()) fallite.push_back(percorso);
+}
+
+void RipristiniDelCollegamento() { NonRiportatiInQuestoCollegamento().clear(); }
+
+bool RegistroGiaFinito(const std::string& percorso, bool rimuovi) {
+    auto& finiti = FinitiNonRimossi();
+    if (std::find(finiti.begin(), finiti.end(), percorso) == finiti.end()) return false;
+    if (!rimuovi) return true;
+    std::error_code e;
+    if (ModBlck::RimuoviFile(percorso) || !std::filesystem::exists(percorso, e)) {
+        ModBlck::SincronizzaCartella(std::filesystem::path(percorso).parent_path().string());
+        std::erase(finiti, percorso);
+        return false;
+    }
+    return true;
 }
 
 bool RegistroCambioInCorso() { return !RegistroInCorso().empty(); }
@@ -345,6 +403,9 @@ bool ScriviRegistroCambio(const CambioRegistrato& cambio, std::string* cartella)
         percorso = PercorsoRegistro(PercorsoCambioInCorso, IdentitaCorrente(false));
         if (StatoRegistro(percorso, intera) == RegistroCambioTrovato::Stato::AltraGemella)
             percorso = PercorsoGemella(percorso, intera);
+        // A record of this ECU still waits there (its restore failed at this
+        // connect, or it could not be removed): kept, this one goes beside.
+        percorso = PercorsoLibero(percorso, intera);
     }
     if (ScriviRegistro(percorso, identita, RigheCambio(cambio))) return true;
     if (cartella) *cartella = std::filesystem::path(percorso).parent_path().string();
@@ -359,12 +420,23 @@ bool TenutoInQuestaEsecuzione(const std::string& percorso) {
     return std::find(t.begin(), t.end(), percorso) != t.end();
 }
 
-void RimuoviRegistroCambio(const std::string& percorso) {
+bool RimuoviRegistroCambio(const std::string& percorso) {
     const std::string registro = percorso.empty() ? std::exchange(RegistroInCorso(), {}) : percorso;
-    if (registro.empty()) return;
+    if (registro.empty()) return true;
     std::erase(TenutiInQuestaEsecuzione(), registro);
-    if (ModBlck::RimuoviFile(registro))
-        ModBlck::SincronizzaCartella(std::filesystem::path(registro).parent_path().string());
+    std::erase(NonRiportatiInQuestoCollegamento(), registro);
+    const std::string cartella = std::filesystem::path(registro).parent_path().string();
+    if (ModBlck::RimuoviFile(registro)) {
+        ModBlck::SincronizzaCartella(cartella);
+        std::erase(FinitiNonRimossi(), registro);
+        return true;
+    }
+    // Left where it is, it would put back at the next connect, as a change
+    // the program's end cut, what has ended: it is never put back again in
+    // this run, removed at the next chance, and the folder is named now.
+    if (!RegistroGiaFinito(registro)) FinitiNonRimossi().push_back(registro);
+    MostraVoceEDettagli(VoceRegistroNonRimosso, QString::fromLocal8Bit(cartella.c_str()));
+    return false;
 }
 
 RegistroCambioTrovato TrovaRegistroCambio() {

@@ -27,6 +27,9 @@ inline constexpr int16_t VoceCambioTenutoPrima = 1085;
 inline constexpr int16_t VoceRegistroDiUnaGemella = 1081;
 inline constexpr int16_t VoceRegistroCambioDanneggiato = 1055;
 inline constexpr int16_t VoceCambioAlProssimoCollegamento = 1056;
+// The record of a change that ended, or was put back, could not be removed:
+// its folder follows.
+inline constexpr int16_t VoceRegistroNonRimosso = 1091;
 
 // The entry that names the change request `codice` makes: the axes, a map by
 // its own name, the switchover temperature, or the ECU's settings.
@@ -74,8 +77,19 @@ std::string RegistroNonScrittoIn();
 bool TenutoInQuestaEsecuzione(const std::string& percorso);
 // A record kept for the connected ECU by an earlier change or restore, not
 // the change being made now (nor another ECU's of the same identification):
-// it is put back before any other change to it.
+// it is put back before anything else is written to it. Not one whose
+// restore failed at this connect (`RipristinoNonRiuscito`: tried again at the
+// next), nor one whose change had ended in this run (`RegistroGiaFinito`:
+// removed now if it can be, never put back).
 bool RegistroCambioInAttesa();
+// The record at `percorso` was not put back at this connect: nothing more is
+// tried before the next connect, which starts with `RipristiniDelCollegamento`.
+void RipristinoNonRiuscito(const std::string& percorso);
+void RipristiniDelCollegamento();
+// Whether the record at `percorso` is one whose change ended, or was put back
+// and told, in this run, and that could not be removed; with `rimuovi` it is
+// removed now if it can be (false then: gone).
+bool RegistroGiaFinito(const std::string& percorso, bool rimuovi = false);
 // Whether the change being made has written its record.
 bool RegistroCambioInCorso();
 
@@ -84,15 +98,18 @@ bool RegistroCambioInCorso();
 // block as memory holds it where the change does not write it and the third
 // map as memory held it at the record's first write (so that an ECU of the
 // same identification is told apart), composed whole, written and synced. A record an earlier change kept is put back before a
-// new change starts (`RegistroCambioInAttesa`), so the first write of a
-// change finds none to replace. False when it cannot be written: its folder
+// new change starts (`RegistroCambioInAttesa`); one still there (its
+// restore failed at this connect, or it could not be removed) is never
+// replaced: the new change's record goes beside it. False when it cannot be written: its folder
 // is named in a box (990: nothing written), or given in `cartella` for the
 // caller's own box.
 bool ScriviRegistroCambio(const CambioRegistrato& cambio, std::string* cartella = nullptr);
 // The record this run's change wrote (or the one at `percorso`), removed,
 // the removal synced: a record that a power cut brought back would put back
-// a change that ended whole.
-void RimuoviRegistroCambio(const std::string& percorso = {});
+// a change that ended whole. One that cannot be removed is named at once with
+// its folder (`VoceRegistroNonRimosso`) and is never put back in this run
+// (`RegistroGiaFinito`); false then.
+bool RimuoviRegistroCambio(const std::string& percorso = {});
 
 // The record left for the connected ECU: none; one that cannot be read whole
 // or names another identification (`Illeggibile`); one of another ECU of the

@@ -15,15 +15,18 @@
 // every other non-zero value (1, 3, 26, 42-47, 50, above 76, negative) is
 // treated as a failure. Each code says what it is where it is defined:
 // `Lettura` only reads the ECU (or does nothing) and carries no change;
-// `Modifica` changes the ECU and carries the generation it was asked on.
+// `Modifica` changes the ECU from the values a page shows and carries the
+// generation it was asked on; `Propria` changes the ECU, or writes to it, by
+// what it carries itself (a file, a typed frame, a procedure of its own),
+// not by the values a page shows, and carries the generation too.
 #define ELENCO_RICHIESTE(X) \
     X(REQ_READ_BLK3,                   2, Lettura ) \
     X(REQ_CLEAR_ECU_ERRORS,            4, Modifica) \
     X(REQ_SET_LINK_PARAM_1,            5, Modifica) \
     X(REQ_SET_LINK_PARAM_0,            6, Modifica) \
     X(REQ_WRITE_BLK3,                  7, Modifica) \
-    X(REQ_SAVE_CONFIG_FILE,            8, Modifica) \
-    X(REQ_LOAD_CONFIG_PARAMS,          9, Modifica) \
+    X(REQ_SAVE_CONFIG_FILE,            8, Propria ) \
+    X(REQ_LOAD_CONFIG_PARAMS,          9, Propria ) \
     X(REQ_SET_LINK_PARAM_2,           10, Modifica) \
     X(REQ_WRITE_MAP0,                 11, Modifica) \
     X(REQ_PRESS_SWITCH,               12, Modifica) \
@@ -31,10 +34,10 @@
     X(REQ_WRITE_TEMP_TABLE,           14, Modifica) \
     X(REQ_WRITE_COMP_TABLES,          15, Modifica) \
     X(REQ_WRITE_SWITCH_TEMP,          16, Modifica) \
-    X(REQ_LOAD_CONFIG_MAPS,           17, Modifica) \
-    X(REQ_LOAD_CONFIG_FILE,           18, Modifica) \
+    X(REQ_LOAD_CONFIG_MAPS,           17, Propria ) \
+    X(REQ_LOAD_CONFIG_FILE,           18, Propria ) \
     X(REQ_WRITE_ECU_INFO,             19, Modifica) \
-    X(REQ_START_OBD,                  20, Modifica) \
+    X(REQ_START_OBD,                  20, Propria ) \
     X(REQ_WRITE_BLK12,                21, Modifica) \
     X(REQ_READ_ERRORS,                22, Lettura ) \
     X(REQ_WRITE_MAP_AXES,             23, Modifica) \
@@ -59,7 +62,7 @@
     X(REQ_WRITE_BLK14,                49, Modifica) \
     X(REQ_SELECT_MAP2_EDITOR,         51, Modifica) \
     X(REQ_SEND_CMD_69,                52, Modifica) \
-    X(REQ_LOAD_CONFIG_COMP,           53, Modifica) \
+    X(REQ_LOAD_CONFIG_COMP,           53, Propria ) \
     X(REQ_WRITE_BLK15,                54, Modifica) \
     X(REQ_WRITE_BLK3_BLK14,           55, Modifica) \
     X(REQ_ACQUIRE_INJ_SEQUENCE,       56, Modifica) \
@@ -81,7 +84,7 @@
     X(REQ_IGNORED_72,                 72, Lettura ) \
     X(REQ_WRITE_BLK15_BLK16,          73, Modifica) \
     X(REQ_LOAD_PETROL_PRESS_TABLE,    74, Modifica) \
-    X(REQ_SEND_CUSTOM_FRAME,          75, Modifica) \
+    X(REQ_SEND_CUSTOM_FRAME,          75, Propria ) \
     X(REQ_LOAD_GAS_PRESS_TABLE,       76, Modifica)
 
 enum CodiceRichiesta : int32_t {
@@ -92,17 +95,27 @@ enum CodiceRichiesta : int32_t {
 
 namespace ModMain {
 
-// Whether request `codice` only reads the ECU or does nothing (a code not
-// listed is taken as a change).
-constexpr bool RichiestaSenzaModifiche(int32_t codice) {
-    constexpr bool Lettura = true, Modifica = false;
+// What request `codice` is, as its row says (a code not listed is taken as
+// a change made from a page's values).
+enum class TipoRichiesta : uint8_t { Lettura, Modifica, Propria };
+constexpr TipoRichiesta TipoDellaRichiesta(int32_t codice) {
+    constexpr TipoRichiesta Lettura = TipoRichiesta::Lettura, Modifica = TipoRichiesta::Modifica,
+                            Propria = TipoRichiesta::Propria;
     switch (codice) {
 #define TIPO_RICHIESTA(nome, valore, tipo) \
     case valore: return tipo;
         ELENCO_RICHIESTE(TIPO_RICHIESTA)
 #undef TIPO_RICHIESTA
     }
-    return false;
+    return Modifica;
+}
+// Whether request `codice` only reads the ECU or does nothing.
+constexpr bool RichiestaSenzaModifiche(int32_t codice) { return TipoDellaRichiesta(codice) == TipoRichiesta::Lettura; }
+// Whether request `codice` changes the ECU from the values a page showed when
+// it was asked: values a restore since has put back make it no change the
+// technician asked for.
+constexpr bool RichiestaSuValoriMostrati(int32_t codice) {
+    return TipoDellaRichiesta(codice) == TipoRichiesta::Modifica;
 }
 
 // The mailbox: empty (code 0), or the code of the one request waiting or

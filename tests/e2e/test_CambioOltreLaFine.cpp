@@ -71,7 +71,7 @@ const char* const VarBase = "MONDARO_CAMBIO_BASE";
 
 // Entries the cases compose the boxes from, written out by each start.
 constexpr int16_t VociScritte[] = {882,  990,  1050, 1051, 1052, 1053, 1054, 1055, 1056, 1058, 1059, 1063, 1066,
-                                   1067, 1074, 1075, 1076, 1077, 1078, 1079, 1081, 1085, 1086, 1087, 1088};
+                                   1067, 1074, 1075, 1076, 1077, 1078, 1079, 1081, 1085, 1086, 1087, 1088, 1091};
 
 using ProcessoFiglio::Annota;
 
@@ -786,7 +786,8 @@ TEST_F(RegistroCambio, UnRipristinoNonRiuscitoTieneIlRegistro) {
 // The record's folder made immutable once the change's first frame is in
 // the ECU: the second frame is not sent, the first is put back, and one box
 // shows once it is, naming the folder and what the ECU holds; no box stands
-// while the ECU holds part of the change.
+// while the ECU holds part of the change. The record of the first frame
+// cannot be removed either: a second box names the folder at once.
 TEST_F(RegistroCambio, RegistroNonScrittoDopoLaPrimaTrama) {
     const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
     const Avvio a = Esegui(Temperatura.ruolo, "blocca");
@@ -796,7 +797,8 @@ TEST_F(RegistroCambio, RegistroNonScrittoDopoLaPrimaTrama) {
     ASSERT_TRUE(a.scritto) << a.testo;
     EXPECT_TRUE(a.finito) << a.testo;
     ASSERT_EQ(a.voci.size(), std::size(VociScritte)) << a.testo;
-    EXPECT_EQ(a.caselle, std::vector<std::string>{a.voci.at(1077) + "|" + base.File("Tune") + "||" + a.voci.at(1052)})
+    EXPECT_EQ(a.caselle, (std::vector<std::string>{a.voci.at(1077) + "|" + base.File("Tune") + "||" + a.voci.at(1052),
+                                                   a.voci.at(1091) + "|" + base.File("Tune")}))
         << a.testo;
     EXPECT_EQ(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "");
 }
