@@ -410,10 +410,13 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
     // Newest first; once one write back fails the line is not to be trusted
     // with the rest.
     for (auto w = riscritture.rbegin(); w != riscritture.rend(); ++w) {
-        r.riscritto = true;
         TramaDelCambio indietro = w->parte;
         indietro.prima = w->dati;
-        if (RiscriviPrima(indietro) != Esito::Fatta) break;
+        const Esito e = RiscriviPrima(indietro);
+        // A write back the ECU refused, or that was never sent, changed nothing.
+        if (e != Esito::RifiutataDallaCentralina && e != Esito::RifiutataNonInviata && e != Esito::RifiutataFuoriOrigine)
+            r.riscritto = true;
+        if (e != Esito::Fatta) break;
     }
     // The parts written back read again and judged by the same own bytes: put
     // back when none of them holds the change any more.

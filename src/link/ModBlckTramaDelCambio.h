@@ -170,8 +170,9 @@ struct RipristinoDaRegistro {
     // or a part could not be read: its record waits for a later try. A part
     // left mixed only by a handshake cannot be put back by any try.
     bool daRitentare = false;
-    // Something was written back to the ECU (a write back sent, whatever it
-    // answered): the page's values before the restore are not the ECU's.
+    // Something may have been written back to the ECU (a write back taken,
+    // or one whose reply was lost): the page's values before the restore may
+    // not be the ECU's. A write back the ECU refused changed nothing.
     bool riscritto = false;
 };
 RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& trame, bool interoPossibile);

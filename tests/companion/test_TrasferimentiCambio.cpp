@@ -322,6 +322,8 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
         p[7] = static_cast<char>(static_cast<uint8_t>(prima.pezzo1[7]) ^ 0x40);
         return p;
     };
+    // Set by a case whose write back the ECU refuses.
+    bool riscritturaRifiutata = false;
     struct Caso {
         const char* nome;
         // The ECU before the restore, from every part as the change wrote it.
@@ -397,6 +399,7 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
          [&] {
              fuori(4, prima.risultato);
              Manopola(11, 0xFB | 0 << 8 | 1 << 16);
+             riscritturaRifiutata = true;
          },
          true, EsitoCambio::Misto, {}, true,
          [&] {
@@ -412,6 +415,7 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         comeScritto();
+        riscritturaRifiutata = false;
         c.prepara();
         Giornale();
         const ModBlck::RipristinoDaRegistro r = ModBlck::RiportaIndietroLetto(trame, c.interoPossibile);
@@ -426,12 +430,12 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
         EXPECT_EQ(r.estranee, !c.cambiate.empty());
         EXPECT_EQ(r.daRitentare, c.daRitentare);
         // The five parts read before anything is written; `riscritto` says
-        // whether anything was.
+        // whether anything may have been (a write back refused changed nothing).
         const auto prima_scrittura = std::find_if(comandi.begin(), comandi.end(), scrittura);
         if (c.esito != EsitoCambio::NonRiletto) EXPECT_GE(prima_scrittura - comandi.begin(), 5);
         if (c.esito == EsitoCambio::TrovatoIntero || c.esito == EsitoCambio::NonRiletto)
             EXPECT_EQ(prima_scrittura, comandi.end()) << "nothing written";
-        EXPECT_EQ(r.riscritto, prima_scrittura != comandi.end());
+        EXPECT_EQ(r.riscritto, prima_scrittura != comandi.end() && !riscritturaRifiutata);
         EXPECT_EQ(Ecu(), c.atteso());
     }
     // A record an earlier version wrote knows no after-image: what is not as
