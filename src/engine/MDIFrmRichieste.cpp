@@ -96,6 +96,17 @@ constexpr int16_t VoceCausaNonInviata = 1070;
 constexpr int16_t VoceVerificaRifiutata = 1071;
 constexpr int16_t VoceVerificaSenzaRisposta = 1072;
 constexpr int16_t VoceVerificaNonInviata = 1073;
+// Every frame taken, parts read back twice alike without some of what the
+// change asked (the ECU keeps other values there): heads the box that names them.
+constexpr int16_t VoceCambioNonTenuto = 1095;
+// Follows the cause of a lone frame whose outcome is not known.
+constexpr int16_t VoceEsitoIncerto = 1096;
+// The names of the parts a change writes.
+constexpr int16_t VoceNomiMappe[3] = {882, 883, 884};
+constexpr int16_t VoceNomeSoglie = 885;
+constexpr int16_t VoceNomeBlocco = 1010;
+constexpr int16_t VoceNomeVettori = 1012;
+constexpr int16_t VoceNomeTabellaRisultato = 1013;
 
 // The request being carried out: a request is one change, told in one box;
 // the box of a failed first step waits for the rest of the request (its
@@ -165,6 +176,43 @@ void MostraCambioNonRiletto(EsitoPasso causa) {
                            : causa.Perche() == EsitoPasso::NonInviato          ? VoceVerificaNonInviata
                                                                                 : VoceVerificaSenzaRisposta;
     ModMain::MostraVoci({perche, VoceScrittoNonRiletto});
+}
+
+// The name of part `t` in a box.
+std::string NomeParte(const ModBlck::TramaDelCambio& t) {
+    using ModBlck::GenereParte;
+    switch (t.genere) {
+    case GenereParte::PezzoMappa:
+        if (t.indice < 3) return ModMain::TestoVoce(VoceNomiMappe[t.indice]);
+        break;
+    case GenereParte::Soglie: return ModMain::TestoVoce(VoceNomeSoglie);
+    case GenereParte::MezzoVettore: return ModMain::TestoVoce(VoceNomeVettori);
+    case GenereParte::TabellaRisultato: return ModMain::TestoVoce(VoceNomeTabellaRisultato);
+    case GenereParte::Blocco:
+    case GenereParte::Azzeramento: break;
+    }
+    return ModMain::TestoVoce(VoceNomeBlocco) + " " + std::to_string(t.indice);
+}
+
+// The box of a change the ECU took whole that keeps other values than were
+// asked in some parts: it names them, one a line (a map or a vector once),
+// then, when a read that checks the change failed, says that too.
+void MostraCambioNonTenuto(const ModBlck::CambioInTrame& c) {
+    std::vector<std::string> nomi;
+    for (const ModBlck::TramaDelCambio& t : c.NonTenute())
+        if (std::string n = NomeParte(t); std::find(nomi.begin(), nomi.end(), n) == nomi.end()) nomi.push_back(std::move(n));
+    std::string testa = ModMain::TestoVoce(VoceCambioNonTenuto);
+    for (const std::string& n : nomi) testa += "\r\n" + n;
+    std::vector<int16_t> voci;
+    if (c.Esito() == ModBlck::EsitoCambio::ScrittoNonRiletto) {
+        testa += "\r\n\r\n";
+        const ModBlck::EsitoPasso causa = c.CausaVerifica();
+        voci = {causa.Perche() == EsitoPasso::RifiutatoDallaCentralina ? VoceVerificaRifiutata
+                : causa.Perche() == EsitoPasso::NonInviato            ? VoceVerificaNonInviata
+                                                                       : VoceVerificaSenzaRisposta,
+                VoceScrittoNonRiletto};
+    }
+    ModMain::MostraVoci(voci, testa);
 }
 
 // Whether the request's change was cut after some of its frames went out.
@@ -910,7 +958,17 @@ void EseguiRichiesta() {
     }
     if (const std::optional<int16_t> voce = std::exchange(questa.rinviata, std::nullopt); voce && !questa.detta) {
         questa.detta = true;
-        if (*voce != 0) ModMain::MostraVoce(*voce);
+        // A lone frame of unknown outcome: what cut it is said, not the bare failure.
+        const std::optional<int16_t> perche = cambio ? VoceCausa(cambio->Causa()) : std::nullopt;
+        if (*voce == VoceFallimento && perche) ModMain::MostraVoci({*perche, VoceEsitoIncerto});
+        else if (*voce != 0) ModMain::MostraVoce(*voce);
+    }
+    // Every frame taken, and parts the ECU keeps otherwise than asked: memory
+    // and the page hold what it answered; one box names them.
+    if (cambio && !cambio->NonTenute().empty() && !questa.detta &&
+        (cambio->Esito() == ModBlck::EsitoCambio::Scritto || cambio->Esito() == ModBlck::EsitoCambio::ScrittoNonRiletto)) {
+        questa.detta = true;
+        MostraCambioNonTenuto(*cambio);
     }
     // Every frame taken, a read that checks them failed: nothing was put
     // back, and what the ECU holds is not known for certain. Said once.
