@@ -416,7 +416,9 @@ Verifica RileggiBloccoScritto(size_t n, const std::string& prima, const std::str
         },
         [&](const std::string& risposta) { return RiletturaConforme(n, dati, risposta); },
         [n](const std::string& a, const std::string& b) { return RisposteConcordi(n, a, b); });
-    LineaInPasso = v.riscontro != Riscontro::NonRiletto;
+    // Only a reply that holds what was written shows the line in step: after
+    // any other, the next write's read is asked until two replies agree.
+    LineaInPasso = v.riscontro == Riscontro::Conforme;
     if (v.riscontro == Riscontro::NonRiletto) return v;
     BloccoParametri riletto = TabellaBlocchi[n];
     DecodificaBlocco(v.letti, riletto);
