@@ -84,11 +84,10 @@ constexpr int16_t VoceTabelleAzzerate = 1064;
 // Every frame of the change taken, the read that checks them failed.
 constexpr int16_t VoceScrittoNonRiletto = 1065;
 // What cut the change, said first: a part refused by the ECU, not answered,
-// read back other than written, not sent because another operation held the
-// line, refused before it was sent (made on other data than memory's).
+// not sent because another operation held the line, refused before it was
+// sent (made on other data than memory's).
 constexpr int16_t VoceCausaRifiutata = 1066;
 constexpr int16_t VoceCausaSenzaRisposta = 1067;
-constexpr int16_t VoceCausaRilettaDiversa = 1068;
 constexpr int16_t VoceCausaLineaOccupata = 1069;
 constexpr int16_t VoceCausaNonInviata = 1070;
 // Why the read that checks the change failed, said first: refused, not
@@ -101,6 +100,8 @@ constexpr int16_t VoceVerificaNonInviata = 1073;
 constexpr int16_t VoceCambioNonTenuto = 1095;
 // Follows the cause of a lone frame whose outcome is not known.
 constexpr int16_t VoceEsitoIncerto = 1096;
+// Follows the cause of a change of which nothing reached the ECU.
+constexpr int16_t VoceNienteScritto = 1097;
 // The names of the parts a change writes.
 constexpr int16_t VoceNomiMappe[3] = {882, 883, 884};
 constexpr int16_t VoceNomeSoglie = 885;
@@ -139,7 +140,6 @@ std::optional<int16_t> VoceCausa(EsitoPasso causa) {
     switch (causa.Perche()) {
     case EsitoPasso::RifiutatoDallaCentralina: return VoceCausaRifiutata;
     case EsitoPasso::SenzaRisposta: return VoceCausaSenzaRisposta;
-    case EsitoPasso::RilettoDiverso: return VoceCausaRilettaDiversa;
     case EsitoPasso::NonInviato: return VoceCausaLineaOccupata;
     case EsitoPasso::FuoriOrigine: return VoceCausaNonInviata;
     case EsitoPasso::Fatto:
@@ -283,7 +283,15 @@ bool Passo(EsitoPasso esito, int16_t voce = VoceFallimento) {
         if (!richiesta->rinviata) richiesta->rinviata = detto ? int16_t{0} : voce;
         return false;
     }
-    if (!detto) ModMain::MostraVoce(voce);
+    if (detto) return false;
+    // A change of which nothing reached the ECU, for a known cause: the cause
+    // is said, not the bare failure.
+    const std::optional<int16_t> perche = VoceCausa(esito);
+    if (voce == VoceFallimento && perche && c && c->Esito() == ModBlck::EsitoCambio::NonScritto &&
+        !ModMain::RichiestaSenzaModifiche(c->Codice()))
+        ModMain::MostraVoci({*perche, VoceNienteScritto});
+    else
+        ModMain::MostraVoce(voce);
     return false;
 }
 // The same for callees that give what their transactions ended with.

@@ -124,14 +124,6 @@ void CambioInTrame::Fallito(EsitoPasso causa) {
     Chiudi();
 }
 
-void CambioInTrame::UltimaNonConfermata() {
-    if (fase_ != FaseCambio::InCorso || trame_.empty()) return;
-    const TramaDelCambio t = trame_.back();
-    trame_.pop_back();
-    Fallita(t, EsitoTransazione::SenzaRisposta, false);
-    causa_ = EsitoPasso::RilettoDiverso;
-}
-
 void CambioInTrame::NonTenuta(const TramaDelCambio& parte) {
     if (std::none_of(nonTenute_.begin(), nonTenute_.end(),
                      [&parte](const TramaDelCambio& t) { return t.StessaParte(parte); }))
@@ -284,10 +276,6 @@ void CambioNonTenuto(const TramaDelCambio& parte) {
 
 void CambioFallito(EsitoPasso causa) {
     if (CambioInTrame* c = CambioInTrame::Attuale()) c->Fallito(causa);
-}
-
-void UltimaTramaNonConfermata() {
-    if (CambioInTrame* c = CambioInTrame::Attuale()) c->UltimaNonConfermata();
 }
 
 void CambioNonRiletto(EsitoPasso causa) {

@@ -64,9 +64,6 @@ public:
     // is built on, the link mode), for `causa`: ends the change as a failed
     // frame does.
     void Fallito(EsitoPasso causa);
-    // The frame last recorded as taken was read back unlike what was
-    // written: its outcome is not known, and it fails as an unanswered one.
-    void UltimaNonConfermata();
     // A read that checks frames the ECU took failed for `causa` (unanswered,
     // refused): nothing is written back for it, and a change that ends whole
     // ends `ScrittoNonRiletto`.
@@ -263,11 +260,9 @@ EsitoTransazione LetturaDiVerifica(const std::function<EsitoTransazione()>& legg
 bool CambioTenuto(const std::string& prima, const std::string& scritti, const std::string& letti);
 
 // For the change being made, if any (the executor and the writers call these):
-// a step failed with no frame of its own, for `causa`; the frame last taken
-// was read back unlike what was written; a read checking taken frames
-// failed, for `causa`.
+// a step failed with no frame of its own, for `causa`; a read checking taken
+// frames failed, for `causa`.
 void CambioFallito(EsitoPasso causa);
-void UltimaTramaNonConfermata();
 void CambioNonRiletto(EsitoPasso causa);
 // Part `parte`, whose frame the ECU took, reads back twice alike without some
 // of what the change wrote there: the ECU did not keep what was asked.
