@@ -284,11 +284,11 @@ bool Passo(EsitoPasso esito, int16_t voce = VoceFallimento) {
         return false;
     }
     if (detto) return false;
-    // A change of which nothing reached the ECU, for a known cause: the cause
-    // is said, not the bare failure.
+    // A change of which nothing reached the ECU (no table cleared either),
+    // for a known cause: the cause is said, not the bare failure.
     const std::optional<int16_t> perche = VoceCausa(esito);
     if (voce == VoceFallimento && perche && c && c->Esito() == ModBlck::EsitoCambio::NonScritto &&
-        !ModMain::RichiestaSenzaModifiche(c->Codice()))
+        !ConAzzeramenti(c->Trame()) && !ModMain::RichiestaSenzaModifiche(c->Codice()))
         ModMain::MostraVoci({*perche, VoceNienteScritto});
     else
         ModMain::MostraVoce(voce);

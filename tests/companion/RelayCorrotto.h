@@ -250,9 +250,6 @@ public:
         alteraMaschere_.assign(maschere.begin(), maschere.end());
         alteraArmata_ = false;
     }
-    void AlteraDopo(uint8_t lettura, uint8_t scrittura, int32_t salta, size_t byte, uint8_t maschera) {
-        AlteraDopo(lettura, scrittura, salta, byte, std::vector<uint8_t>{maschera});
-    }
     // Every reply swallowed while set, as on a line gone dead.
     std::atomic<bool> muto{false};
     // Another ECU on the line from now on (its pseudo-terminal); false when
