@@ -169,14 +169,15 @@ void MostraCambioInterrotto() {
                         testa);
 }
 
-// The box of a change whose frames the ECU all took and whose check read
-// failed: why it failed, then that nothing was put back.
-void MostraCambioNonRiletto(EsitoPasso causa) {
+// What a change whose frames the ECU all took and whose check read failed
+// for `causa` says: why it failed, then that nothing was put back.
+std::vector<int16_t> VociCambioNonRiletto(EsitoPasso causa) {
     const int16_t perche = causa.Perche() == EsitoPasso::RifiutatoDallaCentralina ? VoceVerificaRifiutata
                            : causa.Perche() == EsitoPasso::NonInviato          ? VoceVerificaNonInviata
                                                                                 : VoceVerificaSenzaRisposta;
-    ModMain::MostraVoci({perche, VoceScrittoNonRiletto});
+    return {perche, VoceScrittoNonRiletto};
 }
+void MostraCambioNonRiletto(EsitoPasso causa) { ModMain::MostraVoci(VociCambioNonRiletto(causa)); }
 
 // The name of part `t` in a box.
 std::string NomeParte(const ModBlck::TramaDelCambio& t) {
@@ -206,11 +207,7 @@ void MostraCambioNonTenuto(const ModBlck::CambioInTrame& c) {
     std::vector<int16_t> voci;
     if (c.Esito() == ModBlck::EsitoCambio::ScrittoNonRiletto) {
         testa += "\r\n\r\n";
-        const ModBlck::EsitoPasso causa = c.CausaVerifica();
-        voci = {causa.Perche() == EsitoPasso::RifiutatoDallaCentralina ? VoceVerificaRifiutata
-                : causa.Perche() == EsitoPasso::NonInviato            ? VoceVerificaNonInviata
-                                                                       : VoceVerificaSenzaRisposta,
-                VoceScrittoNonRiletto};
+        voci = VociCambioNonRiletto(c.CausaVerifica());
     }
     ModMain::MostraVoci(voci, testa);
 }
