@@ -114,8 +114,9 @@ bool CfgEcuScriviTabella(const char* sezione, uint8_t comando, size_t blocco) {
     if (!LeggiRigheFile(ModBlck::CercaConfigurazionePredefinita(), sezione, riga) || riga.empty()) return false;
     const auto trama = FCfg::TramaDaHex(riga);
     if (!trama || !CfgEcuTramaAttesa(sezione, *trama)) return false;
-    if (CfgEcuScrivi(ModBlck::TramaComando(comando, *FCfg::DatiTrama(*trama))) != EsitoTransazione::Fatta) return false;
-    return blocco < TabellaBlocchi.size() && ModBlck::LeggiBloccoEcu(blocco, TabellaBlocchi[blocco], true) == EsitoTransazione::Fatta;
+    // Written and read back as the pages' prepared tables are: a frame of the
+    // change, its check read under the one rule.
+    return static_cast<bool>(ModBlck::InviaEdAggiorna(ModBlck::TramaComando(comando, *FCfg::DatiTrama(*trama)), blocco));
 }
 
 // One frame of the load.

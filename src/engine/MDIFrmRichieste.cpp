@@ -87,11 +87,10 @@ constexpr int16_t VoceTabelleAzzerate = 1064;
 // Every frame of the change taken, the read that checks them failed.
 constexpr int16_t VoceScrittoNonRiletto = 1065;
 // What cut the change, said first: a part refused by the ECU, not answered,
-// read back other than written, not sent because another operation held the
-// line, refused before it was sent (made on other data than memory's).
+// not sent because another operation held the line, refused before it was
+// sent (made on other data than memory's).
 constexpr int16_t VoceCausaRifiutata = 1066;
 constexpr int16_t VoceCausaSenzaRisposta = 1067;
-constexpr int16_t VoceCausaRilettaDiversa = 1068;
 constexpr int16_t VoceCausaLineaOccupata = 1069;
 constexpr int16_t VoceCausaNonInviata = 1070;
 // Why the read that checks the change failed, said first: refused, not
@@ -99,6 +98,19 @@ constexpr int16_t VoceCausaNonInviata = 1070;
 constexpr int16_t VoceVerificaRifiutata = 1071;
 constexpr int16_t VoceVerificaSenzaRisposta = 1072;
 constexpr int16_t VoceVerificaNonInviata = 1073;
+// Every frame taken, parts read back twice alike without some of what the
+// change asked (the ECU keeps other values there): heads the box that names them.
+constexpr int16_t VoceCambioNonTenuto = 1095;
+// Follows the cause of a lone frame whose outcome is not known.
+constexpr int16_t VoceEsitoIncerto = 1096;
+// Follows the cause of a change of which nothing reached the ECU.
+constexpr int16_t VoceNienteScritto = 1097;
+// The names of the parts a change writes.
+constexpr int16_t VoceNomiMappe[3] = {882, 883, 884};
+constexpr int16_t VoceNomeSoglie = 885;
+constexpr int16_t VoceNomeBlocco = 1010;
+constexpr int16_t VoceNomeVettori = 1012;
+constexpr int16_t VoceNomeTabellaRisultato = 1013;
 
 // The request being carried out: a request is one change, told in one box;
 // the box of a failed first step waits for the rest of the request (its
@@ -131,7 +143,6 @@ std::optional<int16_t> VoceCausa(EsitoPasso causa) {
     switch (causa.Perche()) {
     case EsitoPasso::RifiutatoDallaCentralina: return VoceCausaRifiutata;
     case EsitoPasso::SenzaRisposta: return VoceCausaSenzaRisposta;
-    case EsitoPasso::RilettoDiverso: return VoceCausaRilettaDiversa;
     case EsitoPasso::NonInviato: return VoceCausaLineaOccupata;
     case EsitoPasso::FuoriOrigine: return VoceCausaNonInviata;
     case EsitoPasso::Fatto:
@@ -161,13 +172,47 @@ void MostraCambioInterrotto() {
                         testa);
 }
 
-// The box of a change whose frames the ECU all took and whose check read
-// failed: why it failed, then that nothing was put back.
-void MostraCambioNonRiletto(EsitoPasso causa) {
+// What a change whose frames the ECU all took and whose check read failed
+// for `causa` says: why it failed, then that nothing was put back.
+std::vector<int16_t> VociCambioNonRiletto(EsitoPasso causa) {
     const int16_t perche = causa.Perche() == EsitoPasso::RifiutatoDallaCentralina ? VoceVerificaRifiutata
                            : causa.Perche() == EsitoPasso::NonInviato          ? VoceVerificaNonInviata
                                                                                 : VoceVerificaSenzaRisposta;
-    ModMain::MostraVoci({perche, VoceScrittoNonRiletto});
+    return {perche, VoceScrittoNonRiletto};
+}
+void MostraCambioNonRiletto(EsitoPasso causa) { ModMain::MostraVoci(VociCambioNonRiletto(causa)); }
+
+// The name of part `t` in a box.
+std::string NomeParte(const ModBlck::TramaDelCambio& t) {
+    using ModBlck::GenereParte;
+    switch (t.genere) {
+    case GenereParte::PezzoMappa:
+        if (t.indice < 3) return ModMain::TestoVoce(VoceNomiMappe[t.indice]);
+        break;
+    case GenereParte::Soglie: return ModMain::TestoVoce(VoceNomeSoglie);
+    case GenereParte::MezzoVettore: return ModMain::TestoVoce(VoceNomeVettori);
+    case GenereParte::TabellaRisultato: return ModMain::TestoVoce(VoceNomeTabellaRisultato);
+    case GenereParte::Blocco:
+    case GenereParte::Azzeramento: break;
+    }
+    return ModMain::TestoVoce(VoceNomeBlocco) + " " + std::to_string(t.indice);
+}
+
+// The box of a change the ECU took whole that keeps other values than were
+// asked in some parts: it names them, one a line (a map or a vector once),
+// then, when a read that checks the change failed, says that too.
+void MostraCambioNonTenuto(const ModBlck::CambioInTrame& c) {
+    std::vector<std::string> nomi;
+    for (const ModBlck::TramaDelCambio& t : c.NonTenute())
+        if (std::string n = NomeParte(t); std::find(nomi.begin(), nomi.end(), n) == nomi.end()) nomi.push_back(std::move(n));
+    std::string testa = ModMain::TestoVoce(VoceCambioNonTenuto);
+    for (const std::string& n : nomi) testa += "\r\n" + n;
+    std::vector<int16_t> voci;
+    if (c.Esito() == ModBlck::EsitoCambio::ScrittoNonRiletto) {
+        testa += "\r\n\r\n";
+        voci = VociCambioNonRiletto(c.CausaVerifica());
+    }
+    ModMain::MostraVoci(voci, testa);
 }
 
 // Whether the request's change was cut after some of its frames went out.
@@ -239,7 +284,15 @@ bool Passo(EsitoPasso esito, int16_t voce = VoceFallimento) {
         if (!richiesta->rinviata) richiesta->rinviata = detto ? int16_t{0} : voce;
         return false;
     }
-    if (!detto) ModMain::MostraVoce(voce);
+    if (detto) return false;
+    // A change of which nothing reached the ECU (no table cleared either),
+    // for a known cause: the cause is said, not the bare failure.
+    const std::optional<int16_t> perche = VoceCausa(esito);
+    if (voce == VoceFallimento && perche && c && c->Esito() == ModBlck::EsitoCambio::NonScritto &&
+        !ConAzzeramenti(c->Trame()) && !ModMain::RichiestaSenzaModifiche(c->Codice()))
+        ModMain::MostraVoci({*perche, VoceNienteScritto});
+    else
+        ModMain::MostraVoce(voce);
     return false;
 }
 // The same for callees that give what their transactions ended with.
@@ -982,7 +1035,20 @@ void EseguiRichiesta() {
     }
     if (const std::optional<int16_t> voce = std::exchange(questa.rinviata, std::nullopt); voce && !questa.detta) {
         questa.detta = true;
-        if (*voce != 0) ModMain::MostraVoce(*voce);
+        // A lone frame of unknown outcome: what cut it is said, not the bare failure.
+        const std::optional<int16_t> perche = cambio ? VoceCausa(cambio->Causa()) : std::nullopt;
+        if (*voce == VoceFallimento && perche) ModMain::MostraVoci({*perche, VoceEsitoIncerto});
+        else if (*voce != 0) ModMain::MostraVoce(*voce);
+    }
+    // Every frame taken, and parts the ECU keeps otherwise than asked: memory
+    // and the page hold what it answered; one box names them.
+    if (cambio && !cambio->NonTenute().empty() && !questa.detta &&
+        (cambio->Esito() == ModBlck::EsitoCambio::Scritto || cambio->Esito() == ModBlck::EsitoCambio::ScrittoNonRiletto)) {
+        questa.detta = true;
+        // The row has sent its last frame: while the box waits, a cut finds
+        // the change whole.
+        cambio->Compiuto();
+        MostraCambioNonTenuto(*cambio);
     }
     // Every frame taken, a read that checks them failed: nothing was put
     // back, and what the ECU holds is not known for certain. Said once.

@@ -84,12 +84,10 @@ ModBlck::EsitoPasso ScriviBlocco5(const std::string& trama) {
     attesaLunga = false;
     // 41 02 L 2C data XOR: the data the ECU must give back.
     const std::string dati = trama.size() > 5 ? trama.substr(4, trama.size() - 5) : std::string();
-    // The read that checks it, under the shared rule: unanswered, the record
-    // stands as the ECU took it; answered with another, the store failed.
-    bool conforme = false;
-    if (passo(ModBlck::LetturaDiVerifica([&] { return ModBlck::RileggiBloccoScritto(5, dati, conforme); })) &&
-        !conforme)
-        return EsitoPasso::RilettoDiverso;
+    // The read that checks it, under the one rule: what the ECU answers is
+    // the record memory takes; unanswered, it stands as the ECU took it.
+    const std::string prima = ModBlck::DatiUltimaRisposta(5);
+    ModBlck::RileggiBloccoScritto(5, prima, dati);
     return EsitoPasso::Di(modo.Fine(EsitoTransazione::Fatta));
 }
 

@@ -140,12 +140,10 @@ void CambioInTrame::Fallito(EsitoPasso causa) {
     Chiudi();
 }
 
-void CambioInTrame::UltimaNonConfermata() {
-    if (fase_ != FaseCambio::InCorso || trame_.empty()) return;
-    const TramaDelCambio t = trame_.back();
-    trame_.pop_back();
-    Fallita(t, EsitoTransazione::SenzaRisposta, false);
-    causa_ = EsitoPasso::RilettoDiverso;
+void CambioInTrame::NonTenuta(const TramaDelCambio& parte) {
+    if (std::none_of(nonTenute_.begin(), nonTenute_.end(),
+                     [&parte](const TramaDelCambio& t) { return t.StessaParte(parte); }))
+        nonTenute_.push_back(parte);
 }
 
 void CambioInTrame::NonRiletta(EsitoPasso causa) {
@@ -225,18 +223,75 @@ EsitoTransazione ScriviFuoriDalCambio(ScritturaFuoriDalCambio, const std::string
     return ScriviTramaEcu(trama, PermessoDiScrittura());
 }
 
+Verifica VerificaScrittura(const std::function<EsitoTransazione(std::string&)>& leggi,
+                           const std::function<bool(const std::string&)>& conforme,
+                           const std::function<bool(const std::string&, const std::string&)>& concordi) {
+    Verifica v;
+    auto leggiUna = [&](std::string& letti) {
+        return LeggiConRipetizione([&] {
+            letti.clear();
+            return leggi(letti);
+        });
+    };
+    auto nonRiletta = [&](EsitoTransazione r) {
+        v.esito = r;
+        v.letti.clear();
+        CambioNonRiletto(EsitoPasso::Di(r));
+        return v;
+    };
+    std::string prima;
+    if (const EsitoTransazione r = leggiUna(prima); r != EsitoTransazione::Fatta) return nonRiletta(r);
+    v.esito = EsitoTransazione::Fatta;
+    if (conforme(prima)) {
+        v.riscontro = Riscontro::Conforme;
+        v.letti = std::move(prima);
+        return v;
+    }
+    // One reply alone is not believed against what was written: asked again.
+    std::string seconda;
+    if (const EsitoTransazione r = leggiUna(seconda); r != EsitoTransazione::Fatta) return nonRiletta(r);
+    if (conforme(seconda)) {
+        v.riscontro = Riscontro::Conforme;
+        v.letti = std::move(seconda);
+        return v;
+    }
+    // Two replies that disagree: the line is not to be trusted, and nothing
+    // was checked, as when the read was lost.
+    if (!concordi(prima, seconda)) return nonRiletta(EsitoTransazione::SenzaRisposta);
+    v.riscontro = Riscontro::Diverso;
+    v.letti = std::move(seconda);
+    return v;
+}
+
+Verifica VerificaParte(const std::function<EsitoTransazione(std::string&)>& leggi, const TramaDelCambio& parte,
+                       const std::string& scritti) {
+    Verifica v = VerificaScrittura(
+        leggi, [&scritti](const std::string& letti) { return letti == scritti; },
+        [](const std::string& a, const std::string& b) { return a == b; });
+    if (v.riscontro == Riscontro::Diverso && !CambioTenuto(parte.prima, scritti, v.letti)) CambioNonTenuto(parte);
+    return v;
+}
+
 EsitoTransazione LetturaDiVerifica(const std::function<EsitoTransazione()>& leggi) {
-    const EsitoTransazione r = LeggiConRipetizione(leggi);
-    if (r != EsitoTransazione::Fatta) CambioNonRiletto(EsitoPasso::Di(r));
-    return r;
+    return VerificaScrittura([&](std::string&) { return leggi(); }, [](const std::string&) { return true; },
+                             [](const std::string&, const std::string&) { return true; })
+        .esito;
+}
+
+bool CambioTenuto(const std::string& prima, const std::string& scritti, const std::string& letti) {
+    if (letti.size() != scritti.size()) return false;
+    const bool noto = prima.size() == scritti.size();
+    for (size_t i = 0; i < scritti.size(); ++i)
+        if ((!noto || prima[i] != scritti[i]) && letti[i] != scritti[i]) return false;
+    return true;
+}
+
+void CambioNonTenuto(const TramaDelCambio& parte) {
+    if (CambioInTrame* c = CambioInTrame::Attuale()) c->NonTenuta(parte);
 }
 
 void CambioFallito(EsitoPasso causa) {
     if (CambioInTrame* c = CambioInTrame::Attuale()) c->Fallito(causa);
-}
-
-void UltimaTramaNonConfermata() {
-    if (CambioInTrame* c = CambioInTrame::Attuale()) c->UltimaNonConfermata();
 }
 
 void CambioNonRiletto(EsitoPasso causa) {

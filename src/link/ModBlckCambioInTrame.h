@@ -64,9 +64,6 @@ public:
     // is built on, the link mode), for `causa`: ends the change as a failed
     // frame does.
     void Fallito(EsitoPasso causa);
-    // The frame last recorded as taken was read back unlike what was
-    // written: its outcome is not known, and it fails as an unanswered one.
-    void UltimaNonConfermata();
     // A read that checks frames the ECU took failed for `causa` (unanswered,
     // refused): nothing is written back for it, and a change that ends whole
     // ends `ScrittoNonRiletto`.
@@ -89,6 +86,11 @@ public:
     // Put back in part, or not read back: a part that can be written back
     // may still hold what the change wrote, so a later try may put it back.
     bool DaRitentare() const { return daRitentare_; }
+    // A part the ECU took whose own bytes read back otherwise, twice alike:
+    // the ECU keeps other values than the change asked.
+    void NonTenuta(const TramaDelCambio& parte);
+    // The parts so read back, in the order they were found.
+    const std::vector<TramaDelCambio>& NonTenute() const { return nonTenute_; }
     // Whether more frames may follow those written now: always, but in the
     // request's last step (`UltimoPasso`) where its writer has not said that
     // more follow (`AltreTrameSeguono`), and once the change is complete.
@@ -117,6 +119,7 @@ private:
     int ultimo_ = 0;
     bool compiuto_ = false;
     std::vector<TramaDelCambio> annunciate_;
+    std::vector<TramaDelCambio> nonTenute_;
     friend class AltreTrameSeguono;
     friend class UltimoPasso;
     friend class TrameAnnunciate;
@@ -241,19 +244,61 @@ EsitoTransazione ScriviFuoriDalCambio(ScritturaFuoriDalCambio perche, const std:
 // Fatta when the frame may go.
 EsitoTransazione CancelloDiScrittura();
 
-// The read that checks frames the ECU took, asked again under the shared
-// rule (`LeggiConRipetizione`). When it does not end Fatta (unanswered,
-// refused, short) the change is not checked, not failed: nothing is written
-// back for it (`CambioNonRiletto`); the writer keeps in memory what it wrote.
+// What the read that checks frames the ECU took found.
+enum class Riscontro : uint8_t {
+    // The reply holds what was written: the first one, or the second after
+    // one that did not (the line's fault, not the ECU's).
+    Conforme,
+    // Two replies alike, and other than what was written: what the ECU holds.
+    Diverso,
+    // Nothing checked: the read unanswered, refused or short under the shared
+    // rule, or two replies that disagree (a line not to be trusted).
+    NonRiletto,
+};
+struct Verifica {
+    Riscontro riscontro = Riscontro::NonRiletto;
+    // Fatta unless nothing was checked: then what the read ended with, or
+    // SenzaRisposta for two replies that disagree.
+    EsitoTransazione esito = EsitoTransazione::SenzaRisposta;
+    // The reply taken (Conforme, Diverso): what memory takes.
+    std::string letti;
+};
+
+// The one rule for the read that checks frames the ECU took. `leggi` reads
+// once into its argument, asked again under the shared rule for a lost reply
+// (`LeggiConRipetizione`); `conforme` says whether a reply holds what was
+// written, `concordi` whether two replies hold the same. A reply other than
+// written is asked again: what the ECU answers twice alike is what it holds,
+// and is taken as it is; nothing is written back for a difference alone.
+// Nothing checked (unanswered, refused, two replies that disagree) leaves the
+// change as the ECU took it, not failed: nothing is written back for it
+// (`CambioNonRiletto`), and the writer keeps in memory what it wrote.
+Verifica VerificaScrittura(const std::function<EsitoTransazione(std::string&)>& leggi,
+                           const std::function<bool(const std::string&)>& conforme,
+                           const std::function<bool(const std::string&, const std::string&)>& concordi);
+// The rule for part `parte` read back byte for byte (a map chunk, the
+// threshold table, a vector half) after its frame wrote `scritti` there: a
+// part read back twice alike without some of its own bytes is told to the
+// change (`CambioNonTenuto`).
+Verifica VerificaParte(const std::function<EsitoTransazione(std::string&)>& leggi, const TramaDelCambio& parte,
+                       const std::string& scritti);
+// The same rule for a read that compares nothing (its reply is the ECU's
+// own): what it ended with.
 EsitoTransazione LetturaDiVerifica(const std::function<EsitoTransazione()>& leggi);
+// Bytes `letti` read back after `scritti` overwrote `prima`, all three laid
+// out alike: whether every byte the change wrote (where `prima` and `scritti`
+// differ) holds what was written. Bytes the change did not write are the
+// ECU's to keep. With `prima` of another length every byte is the change's.
+bool CambioTenuto(const std::string& prima, const std::string& scritti, const std::string& letti);
 
 // For the change being made, if any (the executor and the writers call these):
-// a step failed with no frame of its own, for `causa`; the frame last taken
-// was read back unlike what was written; a read checking taken frames
-// failed, for `causa`.
+// a step failed with no frame of its own, for `causa`; a read checking taken
+// frames failed, for `causa`.
 void CambioFallito(EsitoPasso causa);
-void UltimaTramaNonConfermata();
 void CambioNonRiletto(EsitoPasso causa);
+// Part `parte`, whose frame the ECU took, reads back twice alike without some
+// of what the change wrote there: the ECU did not keep what was asked.
+void CambioNonTenuto(const TramaDelCambio& parte);
 // Asked by a writer before it reads what it will write: true when a change is
 // being made and has failed (a first frame left pending is put back now).
 bool RiportaIndietroSeFallito();

@@ -58,38 +58,6 @@ Esito LeggiBloccoAccettato(size_t n) {
     return Esito::Fatta;
 }
 
-// Sends a prepared frame of block `blocco`, then reads the block back into
-// the table. One frame of the change being made: what it overwrote is the
-// block as its last reply holds it (the page may have changed the values in
-// memory already).
-EsitoPasso InviaEdAggiorna(const std::string& trama, size_t blocco) {
-    if (blocco >= TabellaBlocchi.size() || trama.size() < 6) return EsitoPasso::NonRiuscito;
-    std::string prima;
-    if (const std::string& ultima = TabellaBlocchi[blocco].UltimaRisposta; !ultima.empty()) {
-        BloccoParametri b = TabellaBlocchi[blocco];
-        DecodificaBlocco(ultima, b);
-        CodificaBlocco(prima, b);
-    }
-    // 41 02 L command data XOR.
-    const std::string dati = trama.substr(4, trama.size() - 5);
-    const TramaDelCambio parte{GenereParte::Blocco, static_cast<uint16_t>(blocco), 0, prima};
-    if (TramaDellaParte(parte, dati) != trama) return EsitoPasso::NonRiuscito;
-    if (const Esito r = ScriviTramaDelCambio(parte, dati, false); r != Esito::Fatta) return EsitoPasso::Di(r);
-    // The read that checks it, under the shared rule: unanswered, the write
-    // stands as the ECU took it; answered, the reply becomes the block only
-    // when it holds what was written. Other data is the frame failed with its
-    // outcome unknown, as a block write's: memory takes the block read again,
-    // never the reply that differed.
-    bool conforme = false;
-    if (LetturaDiVerifica([&] { return RileggiBloccoScritto(blocco, dati, conforme); }) == Esito::Fatta &&
-        !conforme) {
-        UltimaTramaNonConfermata();
-        RileggiDopoScritturaIncerta(blocco);
-        return EsitoPasso::RilettoDiverso;
-    }
-    return EsitoPasso::Fatto;
-}
-
 // Blocks 2 and 3 read into their copies.
 Esito LeggiCopie(BloccoParametri& b2, BloccoParametri& b3) {
     if (const Esito r = LeggiCopia(CMD_READ_BLK2, b2); r != Esito::Fatta) return r;
@@ -242,26 +210,19 @@ EsitoPasso ScriviSelezioneCilindri() {
     CambioConfigIniettori.Tipo = 0;
     CambioConfigIniettori.Modo = -1;
     ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
-    // The read that checks it, under the shared rule; unanswered or refused,
+    // The read that checks it, under the one rule; unanswered or refused,
     // block 3 stands in memory as written (or as the ECU last reported its
-    // states). The states are the handshake's: the ECU moves one asked to
-    // change (2) on to 3 by itself, which the comparison allows
-    // (`RiletturaConforme`); any other difference is the frame read back
-    // other than written, of unknown outcome, and memory takes block 3 read
-    // again, never that reply. With no frame taken there is nothing to
-    // compare: the read refreshes block 3, or leaves it as it was.
+    // states). The states are the ECU's to report: what it answers is what
+    // memory takes, a state moved on by the ECU included. With no frame taken
+    // there is nothing to compare: the read refreshes block 3, or leaves it
+    // as it was.
     if (!scritti) {
         LetturaDiVerifica([] { return LeggiBloccoAccettato(3); });
         return fine(Esito::Fatta);
     }
-    bool conforme = false;
-    if (LetturaDiVerifica([&] { return RileggiBloccoScritto(3, *scritti, conforme); }) != Esito::Fatta) {
-        TabellaBlocchi[3] = w;
-    } else if (!conforme) {
-        UltimaTramaNonConfermata();
-        RileggiDopoScritturaIncerta(3);
-        return EsitoPasso::RilettoDiverso;
-    }
+    std::string prima;
+    CodificaBlocco(prima, r);
+    if (RileggiBloccoScritto(3, prima, *scritti).riscontro == Riscontro::NonRiletto) TabellaBlocchi[3] = w;
     return fine(Esito::Fatta);
 }
 
@@ -280,6 +241,20 @@ EsitoPasso CancellaErroriEcu() {
     if (LetturaDiVerifica([] { return LeggiBloccoAccettato(4); }) != Esito::Fatta)
         std::fill(TabellaBlocchi[4].Valori.begin(), TabellaBlocchi[4].Valori.end(), 0);
     return EsitoPasso::Di(modo.Fine(Esito::Fatta));
+}
+
+EsitoPasso InviaEdAggiorna(const std::string& trama, size_t blocco) {
+    if (blocco >= TabellaBlocchi.size() || trama.size() < 6) return EsitoPasso::NonRiuscito;
+    const std::string prima = DatiUltimaRisposta(blocco);
+    // 41 02 L command data XOR.
+    const std::string dati = trama.substr(4, trama.size() - 5);
+    const TramaDelCambio parte{GenereParte::Blocco, static_cast<uint16_t>(blocco), 0, prima};
+    if (TramaDellaParte(parte, dati) != trama) return EsitoPasso::NonRiuscito;
+    if (const Esito r = ScriviTramaDelCambio(parte, dati, false); r != Esito::Fatta) return EsitoPasso::Di(r);
+    // The read that checks it, under the one rule: what the ECU answers is
+    // the block memory takes; unanswered, the write stands as the ECU took it.
+    RileggiBloccoScritto(blocco, prima, dati);
+    return EsitoPasso::Fatto;
 }
 
 EsitoPasso ScriviTabellaTemperatura() { return InviaEdAggiorna(FrameTabellaTemp, 6); }

@@ -40,6 +40,12 @@ inline std::string EsitoRichiesta;
 EsitoPasso EseguiCommutazione();
 EsitoPasso ScriviSelezioneCilindri();
 EsitoPasso CancellaErroriEcu();
+// Sends a prepared write frame of block `blocco` (a whole ECU frame, the
+// pages' or a file's), then reads the block back into the table under the
+// one rule for check reads (`RileggiBloccoScritto`). One frame of the change
+// being made: what it overwrote is the block as its last reply holds it (the
+// page may have changed the values in memory already).
+EsitoPasso InviaEdAggiorna(const std::string& trama, size_t blocco);
 EsitoPasso ScriviTabellaTemperatura();
 EsitoPasso ScriviTabelleCompensazione();
 // Masks MatSoglie byte 14 to the cylinder count of block 3 (no ECU exchange).

@@ -16,8 +16,6 @@ public:
         RifiutatoDallaCentralina,
         // No reply to the request, none within the wait, or one cut short.
         SenzaRisposta,
-        // Answered, then read back with other data than was written.
-        RilettoDiverso,
         // Refused before sending: another operation held the line.
         NonInviato,
         // Refused before sending: made on other data than memory holds.

@@ -73,18 +73,6 @@ TramaDelCambio ParteSoglie() {
     return {GenereParte::Soglie, 0, 0, SoglieEcu.size() == 16 ? SoglieEcu : std::string()};
 }
 
-// Part `parte`, whose frame the ECU took, read back other than written: its
-// outcome is not known. As the frame last recorded it fails as an unanswered
-// one, as a block write's does (`UltimaTramaNonConfermata`); with frames
-// after it (a chunk before the rest of its page), the change fails as a step
-// for that cause (`CambioFallito`), and every frame taken, this one among
-// them, is written back and read back.
-void RilettaDiversa(const TramaDelCambio& parte) {
-    const CambioInTrame* c = CambioInTrame::Attuale();
-    if (c && !c->Trame().empty() && c->Trame().back().StessaParte(parte)) UltimaTramaNonConfermata();
-    else CambioFallito(EsitoPasso::RilettoDiverso);
-}
-
 Esito LeggiPagina(ComandoDiLettura comando, PaginaMappa& pagina, TabellaSoglie* tabella, bool* paginaLetta = nullptr) {
     if (paginaLetta) *paginaLetta = false;
     ModoLineaDue modo;
@@ -157,53 +145,35 @@ EsitoPasso ScriviPagina(int k, PaginaMappa& pagina, const PaginaMappa& precedent
         if (const Esito r = ScriviTramaDelCambio(parteSoglie, tabNuova, false); r != Esito::Fatta)
             return EsitoPasso::Di(r);
 
-    // The reads that check what went out, under the shared rule: one left
-    // unanswered leaves the change as the ECU took it, unchecked, and the
-    // page and the table hold what was written. A chunk or the table read
-    // back other than written is a frame failed with its outcome unknown:
-    // nothing this read gave is taken.
-    std::string verifica;
+    // The reads that check what went out, one rule for each chunk and the
+    // table (`VerificaScrittura`): what the ECU answers twice alike is what
+    // it holds, and the page and the table take it; a part whose own bytes
+    // read back otherwise is told to the change (`CambioNonTenuto`). One not
+    // checked leaves the change as the ECU took it: it and the parts after
+    // it (not read) hold what was written.
+    std::string immagine;
     bool riletta = true;
-    const TramaDelCambio* diversa = nullptr;
-    for (size_t i = 0; i < 5 && riletta && !diversa; ++i) {
-        if (!daScrivere[i]) {
-            verifica += PezzoDi(vecchia, Pezzi[i]);
+    for (size_t i = 0; i < 5; ++i) {
+        const std::string scritti = PezzoDi(daScrivere[i] ? nuova : vecchia, Pezzi[i]);
+        if (!daScrivere[i] || !riletta) {
+            immagine += scritti;
             continue;
         }
-        std::string pezzo;
-        riletta = LetturaDiVerifica([&] {
-                      pezzo.clear();
-                      return LeggiPezzo(comandoLettura, Pezzi[i], pezzo);
-                  }) == Esito::Fatta;
-        if (riletta && pezzo != PezzoDi(nuova, Pezzi[i])) diversa = &parti[i];
-        verifica += pezzo;
+        const Verifica v = VerificaParte([&](std::string& pezzo) { return LeggiPezzo(comandoLettura, Pezzi[i], pezzo); },
+                                    parti[i], scritti);
+        riletta = v.riscontro != Riscontro::NonRiletto;
+        immagine += riletta ? v.letti : scritti;
     }
-    std::string soglie;
-    if (riletta && !diversa && tabellaDaScrivere) {
-        riletta = LetturaDiVerifica([&] { return LeggiSoglieGrezze(soglie); }) == Esito::Fatta;
-        if (riletta && soglie != tabNuova) diversa = &parteSoglie;
-    }
-    if (diversa) {
-        RilettaDiversa(*diversa);
-        // A change being made has read back what it wrote, put back or not;
-        // outside one (calibration) the parts written are read again here.
-        if (!CambioInTrame::Attuale()) {
-            std::string immagine = ImmagineMappa(pagina);
-            for (size_t i = 0; i < 5; ++i) {
-                std::string letti;
-                if (daScrivere[i] && RileggiPezzoMappa(k, i, letti) == Esito::Fatta)
-                    immagine.replace(static_cast<size_t>(Pezzi[i].offset), letti.size(), letti);
-            }
-            MappaDaImmagine(immagine, pagina);
-            if (tabellaDaScrivere && RileggiTabellaSoglie(soglie) == Esito::Fatta) TabellaDaTesto(soglie, *tabella);
+    MappaDaImmagine(immagine, pagina);
+    if (tabellaDaScrivere) {
+        std::string soglie = tabNuova;
+        if (riletta) {
+            const Verifica v = VerificaParte(LeggiSoglieGrezze, parteSoglie, tabNuova);
+            if (v.riscontro != Riscontro::NonRiletto) soglie = v.letti;
         }
-        return EsitoPasso::RilettoDiverso;
+        TabellaDaTesto(soglie, *tabella);
+        SoglieEcu = soglie;
     }
-    if (riletta) {
-        MappaDaImmagine(verifica, pagina);
-        if (tabellaDaScrivere) TabellaDaTesto(soglie, *tabella);
-    }
-    if (tabellaDaScrivere) SoglieEcu = tabNuova;
     return EsitoPasso::Di(modo.Fine(Esito::Fatta));
 }
 
@@ -249,27 +219,19 @@ EsitoPasso ScriviMappaMape(PaginaMappa& pagina, const PaginaMappa& precedente) {
 EsitoPasso ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia) {
     const std::string nuova = TestoTabella(tabella);
     const TramaDelCambio parte = ParteSoglie();
-    EsitoPasso esito = EsitoPasso::Di(ScriviTramaDelCambio(parte, nuova, false));
+    const EsitoPasso esito = EsitoPasso::Di(ScriviTramaDelCambio(parte, nuova, false));
     std::string soglie;
     if (esito) {
-        // The read that checks it, under the shared rule: unanswered, the
-        // table stands as the ECU took it, and memory holds what was written.
-        // Read back as written, it is what the ECU holds; read back other
-        // than written, the write failed with its outcome unknown, and the
-        // table is read again below, as after any failed write.
-        if (LetturaDiVerifica([&] { return LeggiSoglieGrezze(soglie); }) != Esito::Fatta) {
-            SoglieEcu = nuova;
-            copia = tabella;
-            return EsitoPasso::Fatto;
-        }
-        if (soglie == nuova) {
-            SoglieEcu = soglie;
-            TabellaDaTesto(soglie, tabella);
-            copia = tabella;
-            return EsitoPasso::Fatto;
-        }
-        RilettaDiversa(parte);
-        esito = EsitoPasso::RilettoDiverso;
+        // The read that checks it, under the one rule: what the ECU answers
+        // twice alike is the table it holds, and both copies take it;
+        // unchecked, the table stands as the ECU took it, and memory holds
+        // what was written.
+        const Verifica v = VerificaParte(LeggiSoglieGrezze, parte, nuova);
+        const std::string& tenute = v.riscontro == Riscontro::NonRiletto ? nuova : v.letti;
+        SoglieEcu = tenute;
+        TabellaDaTesto(tenute, tabella);
+        copia = tabella;
+        return EsitoPasso::Fatto;
     }
     if (LeggiSoglie(soglie) != Esito::Fatta) {
         // A failed write leaves in memory what the ECU holds, read again: an

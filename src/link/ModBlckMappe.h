@@ -30,21 +30,21 @@ EsitoTransazione LeggiMappaMape(PaginaMappa& pagina);
 // read-back, which becomes what the ECU holds of that map
 // (`ModMain::PaginaEcuK`); `forza` non-zero sends every chunk and the table.
 // Each chunk and the table are frames of the change being made
-// (`ScriviTramaDelCambio`). A chunk or the table read back other than
-// written fails the step (`EsitoPasso::RilettoDiverso`) and the change with
-// it; memory then holds what was read again (by the change put back, or
-// here outside a change), never that read-back. Under link mode 2
-// (`ModoLineaDue`).
+// (`ScriviTramaDelCambio`). Each is read back under the one rule for check
+// reads (`VerificaParte`): what the ECU answers twice alike is what the page
+// and the table take, a difference alone writes nothing back; a part not
+// checked holds what was written. Under link mode 2 (`ModoLineaDue`).
 EsitoPasso ScriviMappaEcu(PaginaMappa& pagina, const PaginaMappa& precedente, TabellaSoglie& tabella,
                     const TabellaSoglie& tabellaPrecedente, int16_t forza);
 EsitoPasso ScriviMappaAdat(PaginaMappa& pagina, const PaginaMappa& precedente);
 EsitoPasso ScriviMappaMape(PaginaMappa& pagina, const PaginaMappa& precedente);
 
-// Writes the table, reads it back into `tabella`, then copies it into `copia`
-// (which may be the same table). No link-mode change. A write that fails, or
-// whose read-back holds other than was written (`EsitoPasso::RilettoDiverso`),
-// still leaves both holding the table read from the ECU after it; when that
-// read fails too, `ModMain::NonLette.Soglie` is raised (read before use).
+// Writes the table, reads it back into `tabella` under the one rule for check
+// reads (`VerificaParte`: the 16 bytes the ECU answers twice alike, or what
+// was written when the read checked nothing), then copies it into `copia`
+// (which may be the same table). No link-mode change. A write that fails
+// leaves both holding the table read from the ECU after it; when that read
+// fails too, `ModMain::NonLette.Soglie` is raised (read before use).
 EsitoPasso ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia);
 
 void CopiaMappa(const PaginaMappa& sorgente, PaginaMappa& destinazione);

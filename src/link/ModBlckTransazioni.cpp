@@ -408,16 +408,64 @@ bool RileggiDopoScritturaIncerta(size_t n) {
     return true;
 }
 
-Esito RileggiBloccoScritto(size_t n, const std::string& dati, bool& conforme) {
-    conforme = false;
-    if (n >= TabellaBlocchi.size()) return Esito::SenzaRisposta;
+std::string DatiUltimaRisposta(size_t n) {
+    std::string dati;
+    if (n >= TabellaBlocchi.size() || TabellaBlocchi[n].UltimaRisposta.empty()) return dati;
+    BloccoParametri b = TabellaBlocchi[n];
+    DecodificaBlocco(b.UltimaRisposta, b);
+    CodificaBlocco(dati, b);
+    return dati;
+}
+
+bool RiletturaTieneIlCambio(size_t n, const std::string& prima, const std::string& dati, const std::string& risposta) {
+    if (n >= TabellaBlocchi.size()) return false;
+    const BloccoParametri& b = TabellaBlocchi[n];
+    const std::string m = MascheraEcu(n, risposta.size());
+    const bool noto = prima.size() == dati.size();
+    const size_t valori = std::min({b.CodiciTipo.size(), b.Scale.size(), b.Valori.size()});
+    size_t scritto = 0;
+    for (size_t k = 0; k < valori; ++k) {
+        const size_t a = Ampiezza(b.CodiciTipo[k]);
+        if (a == 0) continue;
+        if (scritto + a > dati.size()) break;
+        const auto posizione = PosizioneInRisposta(b, k, a, risposta.size());
+        const bool suo = !noto || Grezzo(prima, scritto, a) != Grezzo(dati, scritto, a);
+        if (suo && posizione && b.CodiciTipo[k] != "SL" && !StatoDellEcu(n, k))
+            for (size_t j = 0; j < a; ++j) {
+                const size_t i = *posizione + j;
+                if (((static_cast<uint8_t>(dati[scritto + j]) ^ static_cast<uint8_t>(risposta[i])) &
+                     ~static_cast<uint8_t>(m[i])) != 0)
+                    return false;
+            }
+        scritto += a;
+    }
+    return true;
+}
+
+Verifica RileggiBloccoScritto(size_t n, const std::string& prima, const std::string& dati) {
+    if (n >= TabellaBlocchi.size()) return {};
+    const Verifica v = VerificaScrittura(
+        [n](std::string& risposta) {
+            BloccoParametri letto = TabellaBlocchi[n];
+            const Esito r = LeggiBloccoEcu(n, letto, true);
+            if (r != Esito::Fatta) return r;
+            if (!RichiestaEseguita()) return Esito::RifiutataDallaCentralina;
+            risposta = letto.UltimaRisposta;
+            return Esito::Fatta;
+        },
+        [&](const std::string& risposta) { return RiletturaConforme(n, dati, risposta); },
+        [n](const std::string& a, const std::string& b) { return RisposteConcordi(n, a, b); });
+    // Only a reply that holds what was written shows the line in step: after
+    // any other, the next write's read is asked until two replies agree.
+    LineaInPasso = v.riscontro == Riscontro::Conforme;
+    if (v.riscontro == Riscontro::NonRiletto) return v;
     BloccoParametri riletto = TabellaBlocchi[n];
-    const Esito r = LeggiBloccoEcu(n, riletto, true);
-    if (r != Esito::Fatta) return r;
-    if (!RichiestaEseguita()) return Esito::RifiutataDallaCentralina;
-    conforme = LineaInPasso = RiletturaConforme(n, dati, riletto.UltimaRisposta);
-    if (conforme) TabellaBlocchi[n] = riletto;
-    return Esito::Fatta;
+    DecodificaBlocco(v.letti, riletto);
+    riletto.UltimaRisposta = v.letti;
+    TabellaBlocchi[n] = std::move(riletto);
+    if (v.riscontro == Riscontro::Diverso && !RiletturaTieneIlCambio(n, prima, dati, v.letti))
+        CambioNonTenuto({GenereParte::Blocco, static_cast<uint16_t>(n), 0, prima});
+    return v;
 }
 
 EsitoPasso ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, bool indiciStretti) {
@@ -455,16 +503,10 @@ EsitoPasso ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, bool indiciS
         if (ModPipe::EsitoIncerto(r)) ScritturaForseInEcu = !RileggiDopoScritturaIncerta(n);
         return EsitoPasso::Di(r);
     }
-    // The read that checks it, under the shared rule: unanswered, the write
-    // stands as the ECU took it and memory holds what was written; answered
-    // with other values, the write failed with its outcome unknown.
-    bool conforme = false;
-    if (LetturaDiVerifica([&] { return RileggiBloccoScritto(n, dati, conforme); }) == Esito::Fatta && !conforme) {
-        blocco.Valori = letti;
-        UltimaTramaNonConfermata();
-        ScritturaForseInEcu = !RileggiDopoScritturaIncerta(n);
-        return EsitoPasso::RilettoDiverso;
-    }
+    // The read that checks it, under the one rule: what the ECU answers is
+    // the block memory takes; unchecked, the write stands as the ECU took it
+    // and memory holds what was written.
+    RileggiBloccoScritto(n, prima, dati);
     if (const Esito r = modo.Fine(Esito::Fatta); r != Esito::Fatta) return EsitoPasso::Di(r);
     lista = ListaVuota();
     return EsitoPasso::Fatto;

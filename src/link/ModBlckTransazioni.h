@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/ModBlckBlocchi.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckEsitoPasso.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTrame.h"
@@ -200,12 +201,23 @@ bool RiletturaConforme(size_t n, const std::string& dati, const std::string& ris
 // reported state, an "SL" value and a value the reply does not reach
 // (0xFF). The masked bits of the data are 0.
 std::string DatiScrittiDaRisposta(size_t n, const std::string& risposta, size_t lunghezza, std::string& maschera);
-// The read-back after a write of `dati` to block n: Fatta when the ECU
-// answered it with status 0; `conforme` then tells whether the reply holds
-// `dati` (it becomes block n's last reply and values) or not (a late reply,
-// or the write not taken: its outcome is not known; nothing changes). A read
-// not answered, or refused, gives what it ended with.
-EsitoTransazione RileggiBloccoScritto(size_t n, const std::string& dati, bool& conforme);
+// Block n's data as its last reply holds it, laid out as its write lays them
+// (`CodificaBlocco`); empty when the block has no last reply.
+std::string DatiUltimaRisposta(size_t n);
+// Whether a reply to block n's read holds, of `dati` written over `prima`
+// (both in value order), every value the write changed, leaving aside the
+// values the ECU keeps up itself and the states it reports: false when the
+// ECU did not keep what was asked. With `prima` of another length every value
+// is the write's.
+bool RiletturaTieneIlCambio(size_t n, const std::string& prima, const std::string& dati, const std::string& risposta);
+// The read that checks a write of `dati` over `prima` (data bytes in value
+// order) to block n, under the one rule (`VerificaScrittura`): a reply is
+// compared with what was written, and two with each other, leaving aside what
+// the ECU keeps itself (`RiletturaConforme`, `RisposteConcordi`). The reply
+// taken becomes block n's last reply and values; a block read back twice
+// alike without a value the write changed is told to the change
+// (`CambioNonTenuto`). Nothing checked changes nothing.
+Verifica RileggiBloccoScritto(size_t n, const std::string& prima, const std::string& dati);
 // After a block write whose outcome is not known (no answer to it, or a
 // read-back that does not hold it): block n read again the way a write's own
 // read is (`LeggiBloccoPerScrittura`), its values taken into memory when the

@@ -65,6 +65,30 @@ Esito LeggiVettore(ComandoDiLettura comando, std::string& letti) {
     return Esito::Fatta;
 }
 
+// The reads that check both halves of vector v, written as `scritto` over
+// `ecu`, one rule for each (`VerificaParte`): what the ECU answers twice alike
+// is what `scritto` takes. With `leggi` false, or once a half is not checked,
+// the rest is not read and holds what was written. Whether every half read
+// was checked.
+template <size_t N>
+bool RileggiVettoreScritto(int v, std::array<uint8_t, N>& scritto, const std::array<uint8_t, N>& ecu, bool leggi) {
+    constexpr size_t meta = N / 2;
+    const std::string byte(scritto.begin(), scritto.end());
+    const std::string prima(ecu.begin(), ecu.end());
+    for (size_t mezzo = 0; mezzo < 2 && leggi; ++mezzo) {
+        const TramaDelCambio parte{GenereParte::MezzoVettore, static_cast<uint16_t>(v), static_cast<uint16_t>(mezzo),
+                                   prima.substr(mezzo * meta, meta)};
+        const Verifica verifica = VerificaParte(
+            [&](std::string& letti) { return LeggiMezzo(LettureVettore[v], mezzo * meta, meta, letti); }, parte,
+            byte.substr(mezzo * meta, meta));
+        leggi = verifica.riscontro != Riscontro::NonRiletto;
+        if (leggi)
+            std::copy(verifica.letti.begin(), verifica.letti.end(),
+                      scritto.begin() + static_cast<std::ptrdiff_t>(mezzo * meta));
+    }
+    return leggi;
+}
+
 Esito LeggiTabella(ComandoDiLettura comando, std::string& risposta) {
     if (const Esito r = InviaComandoEcu(comando); r != Esito::Fatta) return r;
     std::string dati;
@@ -110,6 +134,8 @@ Esito LeggiScriviVettori(VettoreGiri& rpm, VettoreTempi& tinj, int16_t scrivi) {
         esito = ScriviVettore(0, rpm, rpmEcu, false);
         if (esito == Esito::Fatta) esito = ScriviVettore(1, tinj, tinjEcu, true);
         if (esito == Esito::Fatta) {
+            const bool riletti = RileggiVettoreScritto(0, rpm, rpmEcu, true);
+            RileggiVettoreScritto(1, tinj, tinjEcu, riletti);
             VettoreRpmEcu = rpm;
             VettoreTinjEcu = tinj;
         }

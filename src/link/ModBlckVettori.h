@@ -40,7 +40,10 @@ inline std::string DatiGrezzi1F;
 // ECU refused or sent short, RifiutataNonInviata for one refused unsent
 // (nothing more was sent; a write may have sent the halves before it). A read
 // fills the vectors only when all four halves came back whole; the saved mode
-// is sent back on every path.
+// is sent back on every path. A write all four frames of which the ECU took
+// reads each half back under the one rule for check reads (`VerificaParte`):
+// what the ECU answers twice alike is what `rpm`, `tinj` and what the ECU
+// holds of them take; a half not checked holds what was written.
 EsitoTransazione LeggiScriviVettori(VettoreGiri& rpm, VettoreTempi& tinj, int16_t scrivi);
 
 // Reads the four tables; the outputs change only when every transaction

@@ -24,6 +24,7 @@
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "AttesaEventi.h"
 #include "link/ModBlckTrame.h"
@@ -240,16 +241,18 @@ public:
         vecchiaDopo_.clear();
     }
     // Once a reply to `scrittura` has passed and `salta` more replies to
-    // `lettura` after it, the next reply to `lettura` comes with its data byte
-    // `byte` (from 0, after the status) XORed with `maschera`, its XOR made
-    // good: a check read answered with other data than the ECU holds. Once.
-    void AlteraDopo(uint8_t lettura, uint8_t scrittura, int32_t salta, size_t byte, uint8_t maschera) {
+    // `lettura` after it, the next replies to `lettura`, one for each of
+    // `maschere`, come with their data byte `byte` (from 0, after the status)
+    // XORed with that mask, their XOR made good: a check read answered with
+    // other data than the ECU holds (twice alike with two equal masks, two
+    // replies that disagree with two different ones). Once.
+    void AlteraDopo(uint8_t lettura, uint8_t scrittura, int32_t salta, size_t byte, std::vector<uint8_t> maschere) {
         std::lock_guard<std::mutex> l(mutex_);
         alteraLettura_ = lettura;
         alteraScrittura_ = scrittura;
         alteraSalta_ = salta;
         alteraByte_ = byte;
-        alteraMaschera_ = maschera;
+        alteraMaschere_.assign(maschere.begin(), maschere.end());
         alteraArmata_ = false;
     }
     // Every reply swallowed while set, as on a line gone dead.
@@ -537,11 +540,15 @@ private:
                 --alteraDaSaltare_;
                 return t;
             }
-            alteraLettura_ = alteraScrittura_ = -1;
-            alteraArmata_ = false;
+            const uint8_t maschera = alteraMaschere_.empty() ? 0 : alteraMaschere_.front();
+            if (!alteraMaschere_.empty()) alteraMaschere_.pop_front();
+            if (alteraMaschere_.empty()) {
+                alteraLettura_ = alteraScrittura_ = -1;
+                alteraArmata_ = false;
+            }
             // 42 01 L command status data... XOR.
             if (5 + alteraByte_ + 1 >= t.size()) return t;
-            t[5 + alteraByte_] = static_cast<char>(static_cast<uint8_t>(t[5 + alteraByte_]) ^ alteraMaschera_);
+            t[5 + alteraByte_] = static_cast<char>(static_cast<uint8_t>(t[5 + alteraByte_]) ^ maschera);
             t.back() = static_cast<char>(ModBlck::CalcolaXor(t.substr(0, t.size() - 1)));
         }
         return t;
@@ -619,7 +626,7 @@ private:
     std::string vecchiaDopo_;
     int32_t alteraLettura_ = -1, alteraScrittura_ = -1, alteraSalta_ = 0, alteraDaSaltare_ = 0;
     size_t alteraByte_ = 0;
-    uint8_t alteraMaschera_ = 0;
+    std::deque<uint8_t> alteraMaschere_;
     bool alteraArmata_ = false;
     int32_t spezza_ = -1;
     size_t primiSpezzata_ = 0;

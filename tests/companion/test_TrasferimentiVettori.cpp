@@ -41,14 +41,16 @@ TEST_F(TrasferimentiVettori, LetturaEScritturaInMeta) {
     for (size_t i = 0; i < rpm.size(); ++i) rpm[i] = static_cast<uint8_t>(i);
     for (size_t i = 0; i < tinj.size(); ++i) tinj[i] = static_cast<uint8_t>(200 - i);
     ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, -1), ModPipe::EsitoTransazione::Fatta);
+    // The four halves written, then each read back.
     t = Trame(Giornale());
-    ASSERT_EQ(t.size(), 4u);
-    const uint8_t comandi[4] = {CMD_WRITE_VET_RPM, CMD_WRITE_VET_RPM, CMD_WRITE_VET_TINJ, CMD_WRITE_VET_TINJ};
+    ASSERT_EQ(t.size(), 8u);
+    const uint8_t comandi[8] = {CMD_WRITE_VET_RPM, CMD_WRITE_VET_RPM, CMD_WRITE_VET_TINJ, CMD_WRITE_VET_TINJ,
+                                CMD_READ_VET_RPM,  CMD_READ_VET_RPM,  CMD_READ_VET_TINJ,  CMD_READ_VET_TINJ};
     const int offset[4] = {0, 64, 0, 90}, quanti[4] = {64, 64, 90, 90};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(t[i].Comando(), comandi[i]);
-        EXPECT_EQ(t[i].DatiTrama().substr(0, 3), Testa(offset[i], quanti[i]));
-        EXPECT_EQ(t[i].DatiTrama().size(), 3u + static_cast<size_t>(quanti[i]));
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(t[static_cast<size_t>(i)].Comando(), comandi[i]);
+        EXPECT_EQ(t[static_cast<size_t>(i)].DatiTrama().substr(0, 3), Testa(offset[i % 4], quanti[i % 4]));
+        EXPECT_EQ(t[static_cast<size_t>(i)].DatiTrama().size(), i < 4 ? 3u + static_cast<size_t>(quanti[i]) : 3u);
     }
     EXPECT_EQ(static_cast<uint8_t>(t[1].DatiTrama()[3]), 64);
     EXPECT_EQ(static_cast<uint8_t>(t[3].DatiTrama()[3]), 200 - 90);
@@ -205,7 +207,8 @@ TEST_F(TrasferimentiVettori, MetaRifiutataEUnaScritturaFallita) {
 
     Manopola(11, 0);
     ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, -1), ModPipe::EsitoTransazione::Fatta);
-    EXPECT_EQ(Trame(Giornale()).size(), 4u);
+    // Four halves written, four read back.
+    EXPECT_EQ(Trame(Giornale()).size(), 8u);
     EXPECT_EQ(vettoriEcu(), std::make_pair(rpm, tinj));
 }
 

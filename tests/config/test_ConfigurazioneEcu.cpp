@@ -56,6 +56,24 @@ protected:
         std::vector<std::string> nomi = FCfg::Sezioni(true);
         return FCfg::LeggiSezioni(FCfg::Righe(SupportoTest::LeggiFile(percorso)), nomi);
     }
+    // The companion on a serial line to a simulated ECU of its own behind a
+    // relay, its port open, the blocks read as the connect leaves them.
+    void SuLinea(std::unique_ptr<CentralinaSuPty>& ecu, std::unique_ptr<RelayCorrotto>& relay) {
+        ModPipe::TerminaProcessoCom();
+        ecu = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
+        ASSERT_FALSE(ecu->Dispositivo().empty());
+        relay = std::make_unique<RelayCorrotto>(ecu->Dispositivo());
+        ASSERT_FALSE(relay->Dispositivo().empty());
+        // Three times the line's measured ECU wait: no reply here is lost.
+        base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" +
+                                          std::to_string(3 * AtteseLinea::Misura(relay->Dispositivo(), base)) +
+                                          "\nCOM3=" + relay->Dispositivo() + "\n");
+        ModBlck::AttesaPipe = Lentezza::AttesaPipeUs;
+        Avvia();
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), ModPipe::EsitoTransazione::Fatta);
+        ASSERT_EQ(ModPipe::StatoRisposta, 1);
+        for (size_t n : {2u, 3u, 5u, 15u}) ASSERT_TRUE(LeggiBlocco(n));
+    }
     bool Carica(int32_t richiesta, const std::string& percorso) {
         ModMain::ImpostaRichiesta(richiesta);
         const bool ok = ModMain::CaricaConfigurazioneInEcu(percorso);
@@ -838,20 +856,10 @@ TEST_F(ConfigEcu, ScrittureRifiutateNonRisultanoFatte) {
 // status: the whole load with the table resets fails instead of being taken
 // as done; with the status 0 the same load succeeds.
 TEST_F(ConfigEcu, CancellazioneErroriRifiutataFallisceIlCaricamento) {
-    ModPipe::TerminaProcessoCom();
-    CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
-    ASSERT_FALSE(ecu.Dispositivo().empty());
-    RelayCorrotto relay(ecu.Dispositivo());
-    ASSERT_FALSE(relay.Dispositivo().empty());
-    // Three times the line's measured ECU wait: no reply here is lost.
-    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" +
-                                      std::to_string(3 * AtteseLinea::Misura(relay.Dispositivo(), base)) + "\nCOM3=" +
-                                      relay.Dispositivo() + "\n");
-    ModBlck::AttesaPipe = Lentezza::AttesaPipeUs;
-    Avvia();
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), ModPipe::EsitoTransazione::Fatta);
-    ASSERT_EQ(ModPipe::StatoRisposta, 1);
-    for (size_t n : {2u, 3u, 5u, 15u}) ASSERT_TRUE(LeggiBlocco(n));
+    std::unique_ptr<CentralinaSuPty> ecu;
+    std::unique_ptr<RelayCorrotto> linea;
+    ASSERT_NO_FATAL_FAILURE(SuLinea(ecu, linea));
+    RelayCorrotto& relay = *linea;
     ModMain::ConfigEstesa = false;
     ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(Utente()));
 
@@ -863,6 +871,29 @@ TEST_F(ConfigEcu, CancellazioneErroriRifiutataFallisceIlCaricamento) {
         SCOPED_TRACE(c.rifiutato);
         relay.comandoRifiutato = c.rifiutato;
         EXPECT_EQ(Carica(REQ_LOAD_CONFIG_FILE, Utente()), c.riuscito);
+    }
+}
+
+// The gas-pressure table's load, its check read answered with a byte of the
+// table flipped (the relay): once, the read is asked again and block 9 in
+// memory is the ECU's; twice alike, it is what the ECU answered. The load is
+// done either way, and the ECU keeps the table it was sent.
+TEST_F(ConfigEcu, TabellaPressioneRilettaDueVolte) {
+    std::unique_ptr<CentralinaSuPty> ecu;
+    std::unique_ptr<RelayCorrotto> relay;
+    ASSERT_NO_FATAL_FAILURE(SuLinea(ecu, relay));
+    const uint8_t lettura = static_cast<uint8_t>(ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[9].TramaRichiesta)[3]);
+    // The first value's byte: 42 01 L command status, then the data.
+    const size_t byte = static_cast<size_t>(TabellaBlocchi[9].Offset.at(0) - 6);
+    for (const auto& maschere : {std::vector<uint8_t>{0x01}, std::vector<uint8_t>{0x01, 0x01}}) {
+        SCOPED_TRACE(testing::Message() << "altered " << maschere.size() << " times");
+        relay->AlteraDopo(lettura, CMD_WRITE_BLK9, 0, byte, maschere);
+        ASSERT_TRUE(ModMain::ScriviComPGasX());
+        const std::vector<int32_t> memoria = TabellaBlocchi[9].Valori;
+        ASSERT_TRUE(LeggiBlocco(9));
+        std::vector<int32_t> atteso = TabellaBlocchi[9].Valori;
+        if (maschere.size() == 2) atteso.at(0) ^= 0x01 * TabellaBlocchi[9].Scale.at(0);
+        EXPECT_EQ(memoria, atteso);
     }
 }
 

@@ -102,7 +102,8 @@ TEST_F(CambioTagliatoDallaLinea, AdattatoreStaccatoTraLeTrame) {
 // chunks and its old table, the box says its record is kept, and the next
 // connect puts the chunks back with its box.
 TEST_F(CambioTagliatoDallaLinea, MappaConLaTabellaDelleSoglie) {
-    constexpr int16_t VoceFallimento = 29;
+    // "Nothing of the change was written: the ECU holds what it held before."
+    constexpr int16_t VoceNienteScritto = 1097;
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(MostraMappa());
     const Immagine prima = SuLinea();
@@ -120,7 +121,7 @@ TEST_F(CambioTagliatoDallaLinea, MappaConLaTabellaDelleSoglie) {
     for (const int k : {2, 3, 4, 5, 6, 1}) {
         SCOPED_TRACE("frame " + std::to_string(k) + " refused");
         ASSERT_NO_FATAL_FAILURE(fai(k, 1));
-        EXPECT_EQ(Box(), k == 1 ? Voce(VoceFallimento) : Voce({1066, 1050}));
+        EXPECT_EQ(Box(), k == 1 ? Voce({1066, VoceNienteScritto}) : Voce({1066, 1050}));
         EXPECT_EQ(Differenze(prima, SuLinea()), "");
         if (k > 1) {
             EXPECT_EQ(PrimaRiga(), mostratoPrima);

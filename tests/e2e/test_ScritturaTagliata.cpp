@@ -36,7 +36,8 @@ using ScritturaTagliataComune::PrimaRiga;
 using ScritturaTagliataComune::PrimaRigaSu;
 
 constexpr int16_t VoceScritturaFallita = 9;
-constexpr int16_t VoceFallimento = 29;
+// "Nothing of the change was written: the ECU holds what it held before."
+constexpr int16_t VoceNienteScritto = 1097;
 // "The ECU refused part of the change."
 constexpr int16_t VoceRifiutata = 1066;
 
@@ -48,8 +49,9 @@ struct Cambio {
     std::function<void(MDIFrm::MDIForm*)> fai;
     // What the page shows of the data the change touches.
     std::function<std::string()> mostrato;
-    // The box when the first frame is refused, after a later one, and when
-    // the writing back is refused too.
+    // The box when the first frame is refused (a step's own text, or 0: the
+    // refusal and that nothing was written), after a later one, and when the
+    // writing back is refused too.
     int16_t voceNonScritto, voceRipristinato, voceMisto;
     // The change's name in the box of its restore at a later connect.
     int16_t voceNome;
@@ -74,7 +76,7 @@ std::vector<Cambio> Cambi() {
          [](const Immagine& prima, const Immagine& dopo) { return dopo.rpm != prima.rpm && dopo.tinj == prima.tinj; }},
         {"MappaInCinquePezzi", SCHEDA_MAPPA, 5,
          [](MDIFrm::MDIForm*) { PrimaRigaSu(); },
-         PrimaRiga, VoceFallimento, 1050, 1051, 882, true, 2,
+         PrimaRiga, 0, 1050, 1051, 882, true, 2,
          [](const Immagine& prima, const Immagine& dopo) {
              // Chunk 1 (columns 0-4 of the first row) written, the rest as before.
              for (size_t c = 0; c < 24; ++c)
@@ -83,7 +85,7 @@ std::vector<Cambio> Cambi() {
          }},
         {"TemperaturaDiCommutazione", SCHEDA_COMMUTAZIONE, 2,
          &ScritturaTagliataComune::TemperaturaDiCommutazione, &ScritturaTagliataComune::TemperaturaMostrata,
-         VoceFallimento, 1052, 1053, 1058, false, 2,
+         0, 1052, 1053, 1058, false, 2,
          [](const Immagine& prima, const Immagine& dopo) {
              return dopo.blocchi.at(3).at(2) != prima.blocchi.at(3).at(2) && dopo.blocchi.at(9) == prima.blocchi.at(9);
          }},
@@ -117,7 +119,9 @@ TEST_P(ScritturaTagliata, LaCentralinaTieneIlPrimaOUnaParteDetta) {
         SCOPED_TRACE("frame " + std::to_string(k) + " refused");
         ASSERT_NO_FATAL_FAILURE(Taglia(c, k, 1));
         // The ECU refused part of it, then what the ECU holds.
-        EXPECT_EQ(Box(), k == 1 ? Voce(c.voceNonScritto) : Voce({VoceRifiutata, c.voceRipristinato}));
+        EXPECT_EQ(Box(), k > 1                   ? Voce({VoceRifiutata, c.voceRipristinato})
+                         : c.voceNonScritto != 0 ? Voce(c.voceNonScritto)
+                                                 : Voce({VoceRifiutata, VoceNienteScritto}));
         EXPECT_EQ(Differenze(prima, SuLinea()), "");
         if (k > 1 || !c.tieneLaModificaNonInviata) EXPECT_EQ(c.mostrato(), mostratoPrima);
         else EXPECT_NE(c.mostrato(), mostratoPrima) << "the edit waits for the next write";

@@ -35,6 +35,8 @@ class ScritturaTagliataOltre : public ScritturaTagliataComune::Tagliata<::testin
 // "The ECU did not answer part of the change."
 constexpr int16_t VoceRifiutata = 1066;
 constexpr int16_t VoceSenzaRisposta = 1067;
+// "Nothing of the change was written: the ECU holds what it held before."
+constexpr int16_t VoceNienteScritto = 1097;
 
 using ScritturaTagliataComune::Intestazioni;
 using ScritturaTagliataComune::AssiPredefiniti;
@@ -88,12 +90,11 @@ TEST_F(ScritturaTagliataOltre, PrimaTramaEseguitaSenzaRisposta) {
 }
 
 // The switchover temperature whose block-3 write the ECU took, its check
-// read answered with an old reply (the block as before the write): the write
-// failed with its outcome unknown, block 3 is read again, and once the table
-// is asked for block 3 is written back. The ECU holds what it held before,
-// the page shows it, and the box says that part of the change was read back
-// other than it was written.
-TEST_F(ScritturaTagliataOltre, RilettaDiversaDettaComeTale) {
+// read answered with an old reply (the block as before the write): one reply
+// alone is not believed, the read is asked again and answered with what the
+// ECU holds. The change goes on whole: nothing is written back, no box, and
+// the page shows the new temperature.
+TEST_F(ScritturaTagliataOltre, RispostaVecchiaAllaVerificaChiestaDiNuovo) {
     constexpr uint8_t LetturaBlocco3 = 0x0E;
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_COMMUTAZIONE));
@@ -107,9 +108,12 @@ TEST_F(ScritturaTagliataOltre, RilettaDiversaDettaComeTale) {
     }
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    EXPECT_EQ(Box(), Voce({1068, 1052}));
-    EXPECT_EQ(Differenze(prima, SuLinea()), "");
-    EXPECT_EQ(ScritturaTagliataComune::TemperaturaMostrata(), mostratoPrima);
+    EXPECT_TRUE(Box().empty()) << TestiBox();
+    const Immagine dopo = SuLinea();
+    EXPECT_NE(dopo.blocchi.at(3).at(2), prima.blocchi.at(3).at(2));
+    EXPECT_NE(dopo.blocchi.at(9), prima.blocchi.at(9));
+    EXPECT_EQ(dopo.blocchi.at(3), TabellaBlocchi[3].Valori);
+    EXPECT_NE(ScritturaTagliataComune::TemperaturaMostrata(), mostratoPrima);
 }
 
 // The axes left mixed (the first injection-time half refused, and every
@@ -232,7 +236,8 @@ struct Cambio {
     std::function<void(ScritturaTagliataOltre&)> apri;
     std::function<void(ScritturaTagliataOltre&)> fai;
     std::function<std::string()> mostrato;
-    int16_t voceNonScritto;
+    // The box when the first frame is refused: its entries, one after another.
+    std::vector<int16_t> voceNonScritto;
     int trameMiste;
     std::function<void(Immagine&)> ignora;
     int azzerata;
@@ -256,7 +261,8 @@ std::vector<Cambio> Cambi() {
                                              SceltaLista::PassoVerso(c, c->currentIndex(), 0)));
              ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_LAMBDA_PROBE);
          },
-         [] { return MDIFrm::IstanzaFRM_ZEBLambda->CmbSondaSel->currentText().toStdString(); }, 29, 2,
+         [] { return MDIFrm::IstanzaFRM_ZEBLambda->CmbSondaSel->currentText().toStdString(); },
+         {VoceRifiutata, VoceNienteScritto}, 2,
          [](Immagine&) {}, 0},
         {"TabellaRisultato", 4,
          [](ScritturaTagliataOltre& t) {
@@ -281,7 +287,7 @@ std::vector<Cambio> Cambi() {
              ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == REQ_LOAD_RESULT_TABLE; },
                                        Lentezza::LimiteMs()));
          },
-         PrimaRigaMappetta, 29, 4,
+         PrimaRigaMappetta, {VoceRifiutata, VoceNienteScritto}, 4,
          // The gas table's reset cannot be undone.
          [](Immagine& i) { i.tabelle[1].clear(); }, 2},
     };
@@ -309,7 +315,11 @@ TEST_P(CambioTagliato, LaCentralinaTieneIlPrimaOUnaParteDetta) {
         SCOPED_TRACE("frame " + std::to_string(k) + " refused");
         ASSERT_NO_FATAL_FAILURE(Taglia(c, k, 1));
         const bool azzerata = c.azzerata != 0 && k > c.azzerata;
-        EXPECT_EQ(Box(), k == 1 ? Voce(c.voceNonScritto) : Voce({VoceRifiutata, int16_t(azzerata ? 1062 : 1052)}));
+        std::string nonScritto;
+        for (const int16_t v : c.voceNonScritto)
+            nonScritto += (nonScritto.empty() ? "" : " ") + ModMain::VoceLingua(v).toStdString();
+        EXPECT_EQ(Box(), k == 1 ? std::vector<std::string>{nonScritto}
+                                : Voce({VoceRifiutata, int16_t(azzerata ? 1062 : 1052)}));
         Immagine dopo = SuLinea();
         c.ignora(dopo);
         EXPECT_EQ(Differenze(prima, dopo), "");

@@ -5,11 +5,14 @@
 // nothing: the ECU keeps the change, the page shows what was written (as a
 // connect then reads), and one box says that the change was written but
 // could not be read back. A read answered with other data than was written
-// is a failed frame: the change is put back. The main map raised on its
-// coarse view (five chunks) and the switchover temperature (block 3, then
-// the gas-pressure compensation table).
+// is asked again (`VerificaDiversa`). The main map raised on its coarse view
+// (five chunks) and the switchover temperature (block 3, then the
+// gas-pressure compensation table).
 #include <QtWidgets/QComboBox>
 #include <functional>
+#include <iterator>
+#include <optional>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -34,8 +37,6 @@ constexpr int16_t VoceVerificaRifiutata = 1071;
 constexpr int16_t VoceVerificaSenzaRisposta = 1072;
 // The read command of block 9 (the table written last of the pair).
 constexpr uint8_t LetturaBlocco9 = 0x7E;
-// "Part of the change read back different from what was written."
-constexpr int16_t VoceRilettaDiversa = 1068;
 
 struct Cambio {
     const char* nome;
@@ -46,15 +47,6 @@ struct Cambio {
     std::function<std::string()> mostrato;
     // The ECU holds the whole change.
     std::function<bool(const Immagine& prima, const Immagine& dopo)> tutto;
-    // The frame whose check read the relay alters: its write command, the
-    // replies to `lettura` after it left as they are, the data byte flipped.
-    uint8_t scrittura;
-    int32_t salta;
-    size_t byte;
-    // The box that says the change was put back.
-    int16_t ripristinata;
-    // Memory holds of the parts the change writes what the ECU holds.
-    std::function<bool(const Immagine& ecu)> inMemoria;
 };
 
 std::vector<Cambio> Cambi() {
@@ -64,18 +56,11 @@ std::vector<Cambio> Cambi() {
          [](const Immagine& prima, const Immagine& dopo) {
              return ScritturaTagliataComune::OgniPezzoCambiato(prima.mappe[0], dopo.mappe[0]) &&
                     dopo.mappe[0] == ModMain::PaginaEcu0 && dopo.mappe[0] == ModMain::MappaPagina0;
-         },
-         // The second chunk's check read, a cell one higher.
-         CMD_WRITE_MAP, 1, 5, 1050,
-         [](const Immagine& ecu) { return ecu.mappe[0] == ModMain::PaginaEcu0 && ecu.mappe[0] == ModMain::MappaPagina0; }},
+         }},
         {"TemperaturaDiCommutazione", SCHEDA_COMMUTAZIONE, LetturaBlocco9,
          &ScritturaTagliataComune::TemperaturaDiCommutazione, &ScritturaTagliataComune::TemperaturaMostrata,
          [](const Immagine& prima, const Immagine& dopo) {
              return dopo.blocchi.at(3).at(2) != prima.blocchi.at(3).at(2) && dopo.blocchi.at(9) != prima.blocchi.at(9);
-         },
-         CMD_WRITE_BLK9, 0, 2, 1052,
-         [](const Immagine& ecu) {
-             return ecu.blocchi.at(3) == TabellaBlocchi[3].Valori && ecu.blocchi.at(9) == TabellaBlocchi[9].Valori;
          }},
     };
 }
@@ -142,38 +127,131 @@ TEST_P(VerificaDopoLaScrittura, LetturaPersaORifiutataNonRiportaIndietro) {
     }
 }
 
-// The check read answered with one data byte flipped, its check byte good (a
-// relay on the line): the frame read back is of unknown outcome, and the
-// change is put back as after a failed frame. The ECU holds what it held
-// before, memory holds what the ECU holds (never the byte that came back),
-// the page shows it, and the box says what cut the change. The next change
-// then writes what was chosen.
-TEST_P(VerificaDopoLaScrittura, LetturaDiversaRiportaIndietro) {
-    const Cambio c = Cambi().at(static_cast<size_t>(GetParam()));
-    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
-    ASSERT_NO_FATAL_FAILURE(Mostra(c.scheda));
-    const Immagine prima = SuLinea();
-    for (size_t col = 0; col < 24; ++col) ASSERT_LT(prima.mappe[0][0][col], 240) << col;
-    const std::string mostratoPrima = c.mostrato();
-
-    ASSERT_NO_FATAL_FAILURE(Fai(c, [&] { relay->AlteraDopo(c.lettura, c.scrittura, c.salta, c.byte, 0x01); }));
-    EXPECT_EQ(Box(), Voce({VoceRilettaDiversa, c.ripristinata}));
-    const Immagine dopo = SuLinea();
-    EXPECT_EQ(Differenze(prima, dopo), "");
-    EXPECT_TRUE(c.inMemoria(dopo));
-    EXPECT_EQ(c.mostrato(), mostratoPrima);
-
-    SCOPED_TRACE("the next change, the line sound");
-    ASSERT_NO_FATAL_FAILURE(Fai(c, [] {}));
-    EXPECT_TRUE(Box().empty()) << TestiBox();
-    const Immagine poi = SuLinea();
-    EXPECT_TRUE(c.tutto(prima, poi)) << Differenze(prima, poi);
-    EXPECT_TRUE(c.inMemoria(poi));
-}
-
 INSTANTIATE_TEST_SUITE_P(UnaCentralina, VerificaDopoLaScrittura, ::testing::Range(0, static_cast<int>(Cambi().size())),
                          [](const ::testing::TestParamInfo<int>& i) {
                              return std::string(Cambi().at(static_cast<size_t>(i.param)).nome);
+                         });
+
+// The check read answered with one data byte flipped, its check byte good (a
+// relay on the line), on a byte the change wrote or one it did not. Once: the
+// read is asked again and the truth believed, with no box. Twice alike: that
+// is what the ECU holds; memory and the page take it, nothing is written
+// back, and only a byte the change wrote is told, in one box naming the part.
+// Twice unlike: nothing is checked, told as a read left unanswered.
+struct Alterata {
+    const char* nome;
+    // Which change of `Cambi()`.
+    size_t cambio;
+    uint8_t lettura, scrittura;
+    int32_t salta;
+    // The byte flipped: value `valore` of block `blocco`, or (blocco 0) image
+    // byte `valore` of the main map, as the reply of chunk `valore / 110` holds it.
+    size_t blocco, valore;
+    // The part named in the box; 0 for a byte the change did not write.
+    int16_t nomeParte;
+};
+
+std::vector<Alterata> Alterate() {
+    return {
+        {"Mappa", 0, CMD_READ_MAP, CMD_WRITE_MAP, 1, 0, 115, 882},
+        {"Blocco3DellaCoppia", 1, CMD_READ_BLK3, CMD_WRITE_BLK3, 0, 3, 2, 1010},
+        {"Tabella9", 1, LetturaBlocco9, CMD_WRITE_BLK9, 0, 9, 115, 1010},
+        {"Tabella9FuoriDalCambio", 1, LetturaBlocco9, CMD_WRITE_BLK9, 0, 9, 0, 0},
+    };
+}
+
+// The flipped byte's place in its reply's data (a block's offsets count the
+// reply's five bytes before them, from 1).
+size_t ByteAlterato(const Alterata& a) {
+    if (a.blocco == 0) return a.valore % 110;
+    return static_cast<size_t>(TabellaBlocchi.at(a.blocco).Offset.at(a.valore) - 6);
+}
+
+// What memory holds of the ECU besides the flipped byte: empty when it holds
+// `ecu` there and the ECU's byte flipped by `maschera` at it.
+std::string MemoriaOltre(const Alterata& a, const Immagine& ecu, uint8_t maschera) {
+    const Immagine memoria = ImmagineCentralina::Leggi();
+    if (a.blocco == 0) {
+        PaginaMappa attesa = ecu.mappe[0];
+        CellaMappa(attesa, static_cast<int>(a.valore)) ^= maschera;
+        std::string s;
+        if (ModMain::PaginaEcu0 != attesa) s += "what the ECU holds of the map; ";
+        if (ModMain::MappaPagina0 != attesa) s += "the map; ";
+        return s;
+    }
+    // The block alone, in both.
+    Immagine x, y;
+    for (auto [i, m] : {std::pair{&x, &ecu}, std::pair{&y, &memoria}}) {
+        i->blocchi[a.blocco] = m->blocchi.at(a.blocco);
+        i->risposte[a.blocco] = m->risposte.at(a.blocco);
+    }
+    std::string s;
+    const std::string& r = y.risposte.at(a.blocco);
+    const size_t i = ByteAlterato(a) + 5;
+    if (i >= r.size() || static_cast<uint8_t>(r[i] ^ x.risposte.at(a.blocco)[i]) != maschera)
+        s += "the reply byte; ";
+    return s + ImmagineCentralina::DifferenzeOltre(x, y, a.blocco, a.valore);
+}
+
+class VerificaDiversa : public ScritturaTagliataComune::Tagliata<::testing::TestWithParam<int>> {};
+
+TEST_P(VerificaDiversa, DueRisposteUgualiSonoLaCentralina) {
+    const Alterata a = Alterate().at(static_cast<size_t>(GetParam()));
+    const Cambio c = Cambi().at(a.cambio);
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(c.scheda));
+    Immagine prima = SuLinea();
+    for (size_t col = 0; col < 24; ++col) ASSERT_LT(prima.mappe[0][0][col], 240) << col;
+    // The change made with the check read's replies so altered, let end.
+    auto fai = [&](std::vector<uint8_t> maschere) {
+        relay->AlteraDopo(a.lettura, a.scrittura, a.salta, ByteAlterato(a), std::move(maschere));
+        ASSERT_NO_FATAL_FAILURE(c.fai(f));
+        Piattaforma::Copione::Azzera();
+        ASSERT_NO_FATAL_FAILURE(Finisci());
+    };
+    const std::string nomeBlocco = a.blocco == 0 ? "" : " " + std::to_string(a.blocco);
+    const struct {
+        const char* nome;
+        std::vector<uint8_t> maschere;
+        // What memory takes at the byte: the ECU's, flipped by this; none
+        // checked when nothing was (the read left unanswered tells that).
+        std::optional<uint8_t> inMemoria;
+        std::vector<std::string> box;
+    } casi[] = {
+        {"once, then the truth", {0x01}, 0, {}},
+        {"twice unlike: nothing checked", {0x01, 0x02}, std::nullopt,
+         Voce({VoceVerificaSenzaRisposta, VoceScrittoNonRiletto})},
+        {"twice alike: what the ECU holds", {0x01, 0x01}, 0x01,
+         a.nomeParte == 0 ? std::vector<std::string>{}
+                          : std::vector<std::string>{ModMain::VoceLingua(1095).toStdString() + "\r\n" +
+                                                     ModMain::VoceLingua(a.nomeParte).toStdString() + nomeBlocco}},
+    };
+    for (const auto& k : casi) {
+        SCOPED_TRACE(k.nome);
+        const std::string mostratoPrima = c.mostrato();
+        ASSERT_NO_FATAL_FAILURE(fai(k.maschere));
+        EXPECT_EQ(Box(), k.box);
+        // Nothing was written back: the ECU holds the whole change.
+        const Immagine dopo = SuLinea();
+        EXPECT_TRUE(a.blocco == 0 ? ScritturaTagliataComune::OgniPezzoCambiato(prima.mappe[0], dopo.mappe[0])
+                                  : c.tutto(prima, dopo))
+            << Differenze(prima, dopo);
+        EXPECT_NE(c.mostrato(), mostratoPrima);
+        if (k.inMemoria) EXPECT_EQ(MemoriaOltre(a, dopo, *k.inMemoria), "");
+        prima = dopo;
+    }
+    // The map's page shows the cell as memory took it.
+    if (a.blocco == 0) {
+        std::istringstream riga(ScritturaTagliataComune::PrimaRiga());
+        std::vector<std::string> celle{std::istream_iterator<std::string>(riga), {}};
+        ASSERT_GT(celle.size(), a.valore / 23);
+        EXPECT_EQ(celle[a.valore / 23], std::to_string(CellaMappa(ModMain::MappaPagina0, static_cast<int>(a.valore))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UnaCentralina, VerificaDiversa, ::testing::Range(0, static_cast<int>(Alterate().size())),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return std::string(Alterate().at(static_cast<size_t>(i.param)).nome);
                          });
 
 } // namespace VerificaDopoLaScritturaProva

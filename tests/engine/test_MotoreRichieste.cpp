@@ -57,6 +57,8 @@ public:
     }
 
 protected:
+    // The box of a change of which nothing reached the ECU, for cause `perche`.
+    std::string NonScritta(int16_t perche) { return Voce(perche) + " " + Voce(1097); }
     std::vector<std::string> Testi(std::initializer_list<int16_t> voci) {
         std::vector<std::string> r;
         for (int16_t v : voci) r.push_back(Voce(v));
@@ -209,13 +211,13 @@ TEST_F(Richieste, FileDaCaricareIlleggibileNominato) {
     }
 }
 
-// The ECU refuses to clear its errors: the request fails with the failure
-// text, the error page is still refreshed.
+// The ECU refuses to clear its errors: the request fails with its cause and
+// that nothing was written, the error page is still refreshed.
 TEST_F(Richieste, CancellazioneErroriRifiutataMostraIlFallimento) {
     Manopola(11, 0xFB);
     Esegui(REQ_CLEAR_ECU_ERRORS);
     Manopola(11, 0);
-    EXPECT_EQ(Messaggi(), Testi({29}));
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{NonScritta(1066)});
     EXPECT_EQ(ui->Aggiornamenti(), std::vector<std::string>{"FrmError.VisualizzaErrori"});
     EXPECT_FALSE(ModMain::UltimaRichiestaRiuscita);
 }
@@ -256,8 +258,8 @@ TEST_F(Richieste, PassoFallitoFermaIlCambio) {
     // The companion loses the block-3 writer's first packet (a time-out): the
     // request is one change, so the option table and block 2 are not written
     // after it (block 3 is written back as read, since its write may have
-    // gone in); the failure text is shown once after the transport's own box,
-    // and the link flags are left for the next tick.
+    // gone in); the failure, with its cause, is shown once after the
+    // transport's own box, and the link flags are left for the next tick.
     const int32_t prima = ValoreEcu(2, 3);
     const int32_t nuovo = (Valore(2, 3) + 3) & 0xFF;
     ModBlck::ModificheBlocco2 = {ModificaPendente{nuovo, 3, 0}};
@@ -267,8 +269,8 @@ TEST_F(Richieste, PassoFallitoFermaIlCambio) {
     Esegui(REQ_WRITE_OBD_SETTINGS);
     const auto testi = Messaggi();
     ASSERT_FALSE(testi.empty());
-    EXPECT_EQ(std::count(testi.begin(), testi.end(), Voce(29)), 1);
-    EXPECT_EQ(testi.back(), Voce(29));
+    EXPECT_EQ(std::count(testi.begin(), testi.end(), NonScritta(1067)), 1);
+    EXPECT_EQ(testi.back(), NonScritta(1067));
     EXPECT_EQ(ModMain::LineaPersa, 1);
     EXPECT_EQ(ModMain::UscitaRichiesta, 1);
     EXPECT_EQ(ValoreEcu(2, 3), prima);
@@ -279,15 +281,16 @@ TEST_F(Richieste, PassoFallitoFermaIlCambio) {
 }
 
 TEST_F(Richieste, ScritturaRifiutataMostraIlFallimento) {
-    // The ECU refuses block writes: each try reports the failure, the ECU keeps
-    // its value and the staged change waits; once the ECU accepts, it goes in.
+    // The ECU refuses block writes: each try reports the refusal and that
+    // nothing was written, the ECU keeps its value and the staged change
+    // waits; once the ECU accepts, it goes in.
     const int32_t prima = ValoreEcu(2, 3);
     const int32_t nuovo = (prima + 3) & 0xFF;
     ModBlck::ModificheBlocco2 = {ModificaPendente{nuovo, 3, 0}};
     Manopola(11, 0xFB);
     for (int volta = 0; volta < 2; ++volta) {
         Esegui(REQ_WRITE_BLK2);
-        EXPECT_EQ(Messaggi(), Testi({29}));
+        EXPECT_EQ(Messaggi(), std::vector<std::string>{NonScritta(1066)});
         EXPECT_FALSE(ModMain::UltimaRichiestaRiuscita);
         EXPECT_EQ(ValoreEcu(2, 3), prima);
         ASSERT_EQ(ModBlck::ModificheBlocco2.size(), 1u);
@@ -328,7 +331,7 @@ TEST_F(Richieste, RifiutoRicaricaLePagineDopoIlTick) {
     ui->allaChiamata = nullptr;
     // Nothing here may run events before the checks (the knob's exchange
     // with the companion does): the notice is due in the next round.
-    EXPECT_EQ(Messaggi(), Testi({29}));
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{NonScritta(1066)});
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     EXPECT_TRUE(rondaNelTick);
     EXPECT_TRUE(ricariche.empty());

@@ -265,7 +265,7 @@ TEST_F(RegistroDelCambio, ChiusoDallaFineDellaRiga) {
             ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p1));
             cambio.Scritta(p1);
         }
-        if (c.fallito) cambio.UltimaNonConfermata();
+        if (c.fallito) cambio.Fallito(ModBlck::EsitoPasso::NonRiuscito);
         const std::vector<std::string> chiamate = ChiamateFile([&] { cambio.Compiuto(); });
         EXPECT_EQ(!chiamate.empty(), c.scritto);
         if (c.scritto) EXPECT_TRUE(Sincronizzato(chiamate));

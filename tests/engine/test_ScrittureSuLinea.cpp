@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <vector>
 #include <memory>
 
 #include "companion/ClienteSuRelay.h"
@@ -42,11 +44,12 @@ protected:
 
 };
 
-// An edit is written (block 3: the overlap), but its read-back and the next
-// edit's read are answered with an older reply of the block. The first write
-// fails (its list kept) instead of being taken as done, and the next edit
-// (block 3: the delay between injectors) is built on a read the line is in
-// step for, so the first value the ECU holds is not written back to its old one.
+// An edit is written (block 3: the overlap), but its read-back, that read
+// asked again and the next edit's read are answered with an older reply of
+// the block. Twice alike, the read-back is what memory takes (the ECU's
+// answer), and the next edit (block 3: the delay between injectors) is built
+// on a read the line is in step for, so the first value the ECU holds is not
+// written back to its old one.
 // The same for each value the user chooses beside those the ECU keeps up
 // itself: the service interval (only its bit 15 is the ECU's), the values of
 // block 2 no one but the tool changes, an injector switched off (a state 3
@@ -85,12 +88,12 @@ TEST_F(ScrittureSuLinea, RispostaVecchiaNonAnnullaLaScritturaPrecedente) {
         ASSERT_EQ(TabellaBlocchi[c.blocco].Valori[c.primo], c.prima);
         const std::string vecchia = TabellaBlocchi[c.blocco].UltimaRisposta;
 
-        // The first write's own read passes; its read-back and the next read get the old reply.
-        relay->RipetiVecchia(c.lettura, 1, 2);
+        // The first write's own read passes; its read-back, asked twice, and the next read get the old reply.
+        relay->RipetiVecchia(c.lettura, 1, 3);
         *c.lista = {{c.scritto, static_cast<int32_t>(c.primo), 0}};
-        EXPECT_FALSE(c.scrivi());
+        EXPECT_TRUE(c.scrivi());
         ASSERT_EQ(c.lista->size(), 1u);
-        EXPECT_EQ((*c.lista)[0].IndiceValore, static_cast<int32_t>(c.primo));
+        EXPECT_EQ((*c.lista)[0].IndiceValore, -1);
         EXPECT_EQ(TabellaBlocchi[c.blocco].UltimaRisposta, vecchia);
 
         *c.lista = {{150, static_cast<int32_t>(c.secondo), 0}};
@@ -103,102 +106,131 @@ TEST_F(ScrittureSuLinea, RispostaVecchiaNonAnnullaLaScritturaPrecedente) {
 }
 
 // A read that checks a write answered with one data byte flipped, its check
-// byte made good (the relay): the step fails as read back other than written, and
-// memory holds what the ECU holds, never the byte that came back. The
-// threshold table alone (one frame of unknown outcome: the ECU keeps it, the
-// table is read again); a map chunk with the table after it, the table's
-// read the one altered, in a change (both put back); a map chunk outside a
-// change, as the calibration writes (read again); the injector selection's
-// block 3, whose states are the handshake's.
-TEST_F(ScrittureSuLinea, LetturaDiVerificaDiversaNonEntraInMemoria) {
+// byte made good (the relay). Once, the read is asked again and memory takes
+// the truth; twice alike, memory takes what the ECU answered. Either way the
+// step is done and nothing is written back: the ECU keeps what was written.
+// The threshold table; a map chunk outside a change, as the calibration
+// writes; the injector selection's block 3, the state the ECU reports its
+// own; the axes' vectors, which read back what they wrote.
+TEST_F(ScrittureSuLinea, LetturaDiVerificaCredutaDueVolte) {
     using ModBlck::EsitoPasso;
     using ModPipe::EsitoTransazione;
     RelayCorrotto* relay = ApriLinea();
     ASSERT_NE(relay, nullptr);
     const SupportoTest::Ripristino ripristino(ModMain::MappaPagina0, ModMain::PaginaEcu0, ModMain::MatSoglie,
                                               ModMain::MatSoglieModificata, ModMain::MappaTaratura, ModMain::NonLette,
-                                              ModBlck::CambioConfigIniettori);
+                                              ModBlck::CambioConfigIniettori, ModBlck::VettoreRpm,
+                                              ModBlck::VettoreTinj, ModBlck::VettoreRpmEcu, ModBlck::VettoreTinjEcu);
+    auto testo = [](const auto& a) { return std::string(a.begin(), a.end()); };
+    // The main map and the table as the ECU holds them, and memory made so.
     PaginaMappa mappa{};
     TabellaSoglie soglie{};
-    // What the ECU holds of the main map and the table.
-    auto ecu = [&] { ASSERT_EQ(ModBlck::LeggiMappaEcu(mappa, soglie), EsitoTransazione::Fatta); };
-    // Memory as the ECU holds it.
-    auto daCapo = [&] {
-        ASSERT_NO_FATAL_FAILURE(ecu());
+    auto ecuMappa = [&] {
+        EXPECT_EQ(ModBlck::LeggiMappaEcu(mappa, soglie), EsitoTransazione::Fatta);
         ModMain::MappaPagina0 = ModMain::PaginaEcu0 = mappa;
         ModMain::MatSoglie = ModMain::MatSoglieModificata = ModMain::MappaTaratura = soglie;
     };
-    {
-        SCOPED_TRACE("threshold table");
-        ASSERT_NO_FATAL_FAILURE(daCapo());
-        TabellaSoglie nuova = soglie;
-        nuova[3] ^= 0x10;
-        ModMain::MatSoglieModificata = nuova;
-        relay->AlteraDopo(CMD_READ_SOGLIE, CMD_WRITE_SOGLIE, 0, 2, 0x01);
-        EsitoPasso r;
-        {
-            ModBlck::CambioInTrame cambio;
-            r = ModBlck::ScriviTabellaSoglie(ModMain::MatSoglieModificata, ModMain::MatSoglie);
+    auto ecuVettori = [&] {
+        ModBlck::VettoreGiri rpm{};
+        ModBlck::VettoreTempi tinj{};
+        EXPECT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, 0), EsitoTransazione::Fatta);
+        return testo(rpm) + testo(tinj);
+    };
+    // Injector 0 (block-3 value 16) on, to be switched off: one block-3 frame,
+    // no state for the ECU to move on.
+    const size_t statoIniettore = static_cast<size_t>(TabellaBlocchi.at(3).Offset.at(16) - 6);
+    struct Caso {
+        const char* nome;
+        uint8_t lettura, scrittura;
+        size_t byte;
+        // Memory as the ECU holds it, and the edit made.
+        std::function<void()> prepara;
+        std::function<EsitoPasso()> scrivi;
+        // Each copy memory keeps of the part, and the part as the ECU holds
+        // it (read after memory's), laid out alike, the flipped byte at `posizione`.
+        std::function<std::vector<std::string>()> memoria;
+        std::function<std::string()> ecu;
+        size_t posizione;
+    } const casi[] = {
+        {"threshold table", CMD_READ_SOGLIE, CMD_WRITE_SOGLIE, 2,
+         [&] {
+             ecuMappa();
+             ModMain::MatSoglieModificata[3] ^= 0x10;
+         },
+         [] { return ModBlck::ScriviTabellaSoglie(ModMain::MatSoglieModificata, ModMain::MatSoglie); },
+         [&] { return std::vector{testo(ModMain::MatSoglie), testo(ModMain::MatSoglieModificata)}; },
+         [&] {
+             ecuMappa();
+             return testo(soglie);
+         },
+         2},
+        {"map chunk outside a change", CMD_READ_MAP, CMD_WRITE_MAP, 7,
+         [&] {
+             ecuMappa();
+             CellaMappa(ModMain::MappaPagina0, 250) ^= 0x04;
+         },
+         [] {
+             return ModBlck::ScriviMappaEcu(ModMain::MappaPagina0, ModMain::PaginaEcu0, ModMain::MatSoglie,
+                                            ModMain::MappaTaratura, 0);
+         },
+         [&] { return std::vector{ModBlck::ImmagineMappa(ModMain::MappaPagina0), ModBlck::ImmagineMappa(ModMain::PaginaEcu0)}; },
+         [&] {
+             ecuMappa();
+             return ModBlck::ImmagineMappa(mappa);
+         },
+         220 + 7},
+        {"injector selection", CMD_READ_BLK3, CMD_WRITE_BLK3, statoIniettore,
+         [&] {
+             ASSERT_TRUE(LeggiBlocco(3));
+             TabellaBlocchi[3].Valori[16] = 3;
+             ASSERT_EQ(ScriviBlocco(3, CMD_WRITE_BLK3), 0);
+             TabellaBlocchi.at(1).Valori.at(37) = 0;
+             ModBlck::CambioConfigIniettori = {1, 0, 0};
+         },
+         [] { return ModBlck::ScriviSelezioneCilindri(); },
+         [] {
+             const std::string& r = TabellaBlocchi[3].UltimaRisposta;
+             return std::vector{r.substr(0, r.size() - 1)};
+         },
+         [] {
+             BloccoParametri b = TabellaBlocchi[3];
+             EXPECT_EQ(ModBlck::LeggiBloccoEcu(3, b, true), EsitoTransazione::Fatta);
+             return b.UltimaRisposta.substr(0, b.UltimaRisposta.size() - 1);
+         },
+         statoIniettore + 5},
+        {"axes", CMD_READ_VET_RPM, CMD_WRITE_VET_TINJ, 3,
+         [&] {
+             const std::string v = ecuVettori();
+             std::copy(v.begin(), v.begin() + 128, ModBlck::VettoreRpmEcu.begin());
+             std::copy(v.begin() + 128, v.end(), ModBlck::VettoreTinjEcu.begin());
+             ModBlck::VettoreRpm = ModBlck::VettoreRpmEcu;
+             ModBlck::VettoreTinj = ModBlck::VettoreTinjEcu;
+             ModBlck::VettoreRpm[3] ^= 0x02;
+             ModBlck::VettoreTinj[100] ^= 0x02;
+         },
+         [] {
+             return EsitoPasso::Di(ModBlck::LeggiScriviVettori(ModBlck::VettoreRpm, ModBlck::VettoreTinj, -1));
+         },
+         [&] {
+             return std::vector{testo(ModBlck::VettoreRpm) + testo(ModBlck::VettoreTinj),
+                                testo(ModBlck::VettoreRpmEcu) + testo(ModBlck::VettoreTinjEcu)};
+         },
+         ecuVettori, 3},
+    };
+    for (const auto& c : casi) {
+        for (const auto& maschere : {std::vector<uint8_t>{0x01}, std::vector<uint8_t>{0x01, 0x01}}) {
+            SCOPED_TRACE(testing::Message() << c.nome << ", altered " << maschere.size() << " times");
+            ASSERT_NO_FATAL_FAILURE(c.prepara());
+            relay->AlteraDopo(c.lettura, c.scrittura, 0, c.byte, maschere);
+            EXPECT_EQ(c.scrivi(), EsitoPasso::Fatto);
+            const std::vector<std::string> memoria = c.memoria();
+            // The ECU keeps what was written; every copy memory keeps of the
+            // part holds it, but where two replies alike said otherwise.
+            std::string atteso = c.ecu();
+            ASSERT_GT(atteso.size(), c.posizione);
+            if (maschere.size() == 2) atteso[c.posizione] ^= 0x01;
+            for (const std::string& copia : memoria) EXPECT_EQ(copia, atteso);
         }
-        EXPECT_EQ(r, EsitoPasso::RilettoDiverso);
-        ASSERT_NO_FATAL_FAILURE(ecu());
-        EXPECT_EQ(soglie, nuova);
-        EXPECT_EQ(ModMain::MatSoglie, soglie);
-        EXPECT_EQ(ModMain::MatSoglieModificata, soglie);
-    }
-    {
-        SCOPED_TRACE("map chunk and table in a change");
-        ASSERT_NO_FATAL_FAILURE(daCapo());
-        const PaginaMappa primaMappa = mappa;
-        const TabellaSoglie primaSoglie = soglie;
-        CellaMappa(ModMain::MappaPagina0, 0) ^= 0x04;
-        ModMain::MatSoglie[3] ^= 0x10;
-        relay->AlteraDopo(CMD_READ_SOGLIE, CMD_WRITE_SOGLIE, 0, 2, 0x01);
-        EsitoPasso r;
-        ModBlck::EsitoCambio esito;
-        {
-            ModBlck::CambioInTrame cambio;
-            r = ModBlck::ScriviMappaEcu(ModMain::MappaPagina0, ModMain::PaginaEcu0, ModMain::MatSoglie,
-                                        ModMain::MappaTaratura, 0);
-            esito = cambio.Esito();
-        }
-        EXPECT_EQ(r, EsitoPasso::RilettoDiverso);
-        EXPECT_EQ(esito, ModBlck::EsitoCambio::Ripristinato);
-        ASSERT_NO_FATAL_FAILURE(ecu());
-        EXPECT_EQ(mappa, primaMappa);
-        EXPECT_EQ(soglie, primaSoglie);
-        EXPECT_EQ(ModMain::MappaPagina0, mappa);
-        EXPECT_EQ(ModMain::PaginaEcu0, mappa);
-        EXPECT_EQ(ModMain::MatSoglie, soglie);
-    }
-    {
-        SCOPED_TRACE("map chunk outside a change");
-        ASSERT_NO_FATAL_FAILURE(daCapo());
-        CellaMappa(ModMain::MappaPagina0, 250) ^= 0x04;
-        const PaginaMappa nuova = ModMain::MappaPagina0;
-        relay->AlteraDopo(CMD_READ_MAP, CMD_WRITE_MAP, 0, 7, 0x01);
-        EXPECT_EQ(ModBlck::ScriviMappaEcu(ModMain::MappaPagina0, ModMain::PaginaEcu0, ModMain::MatSoglie,
-                                          ModMain::MappaTaratura, 0),
-                  EsitoPasso::RilettoDiverso);
-        ASSERT_NO_FATAL_FAILURE(ecu());
-        EXPECT_EQ(mappa, nuova);
-        EXPECT_EQ(ModMain::MappaPagina0, mappa);
-        EXPECT_EQ(ModMain::PaginaEcu0, mappa);
-    }
-    {
-        SCOPED_TRACE("injector selection");
-        // Injector 0 (block-3 value 16) on, switched off: one block-3 frame on
-        // petrol or on gas, no state for the ECU to move on.
-        ASSERT_TRUE(LeggiBlocco(3));
-        TabellaBlocchi[3].Valori[16] = 3;
-        ASSERT_EQ(ScriviBlocco(3, CMD_WRITE_BLK3), 0);
-        TabellaBlocchi.at(1).Valori.at(37) = 0;
-        ModBlck::CambioConfigIniettori = {1, 0, 0};
-        relay->AlteraDopo(CMD_READ_BLK3, CMD_WRITE_BLK3, 0, 2, 0x01);
-        EXPECT_EQ(ModBlck::ScriviSelezioneCilindri(), EsitoPasso::RilettoDiverso);
-        BloccoParametri b = TabellaBlocchi[3];
-        ASSERT_EQ(ModBlck::LeggiBloccoEcu(3, b, false), EsitoTransazione::Fatta);
-        EXPECT_EQ(TabellaBlocchi[3].Valori, b.Valori);
     }
 }
 

@@ -157,7 +157,8 @@ TEST_F(EditorCompleto, ScritturaRifiutataNonPerdeLaModifica) {
     Manopola(11, 0xFB);
     Piattaforma::Copione::Azzera();
     EseguiPendente();
-    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(29)});
+    // Refused, nothing written: said so.
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(1066) + " " + Voce(1097)});
     EXPECT_EQ(PaginaEcu(0), ecu);
     EXPECT_EQ(ModMain::MappaPagina0[4][5], a);
     EXPECT_EQ(f.GrdInj->TextMatrix(5, 6), QString::number(a));

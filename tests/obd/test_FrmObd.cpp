@@ -138,7 +138,9 @@ protected:
         while (ModMain::RichiestaPendente != 0) SupportoTest::EseguiRichiestaInAttesa();
     }
     // The fault set by `guasto` and cleared by `rimedio` once the write has failed.
-    void SceltaRailNonScritta(const std::function<void()>& guasto, const std::function<void()>& rimedio, int32_t tenuto);
+    // `box`: the executor's, its two entries said one after the other.
+    void SceltaRailNonScritta(const std::function<void()>& guasto, const std::function<void()>& rimedio, int32_t tenuto,
+                              std::pair<int16_t, int16_t> box);
     // The display tick's two members, as the shell calls them.
     void Tick() {
         f->AggiornaVisualizzazione();
@@ -887,8 +889,8 @@ TEST_F(PaginaObd, SceltePendentiTutteNellaCentralina) {
 
 // On a serial line, the engine running with OBD on and a car behind it, so
 // that no two reads of block 12 are alike: a protocol choice whose write the
-// line leaves unacknowledged is told with the executor's message, and the
-// two choices after it, made with the keyboard, each reach the ECU.
+// line leaves unacknowledged is told with the executor's message, its cause
+// named, and the two choices after it, made with the keyboard, each reach the ECU.
 TEST_F(PaginaObd, ProtocolloScrittoDopoUnoScambioPerso) {
     ASSERT_NO_FATAL_FAILURE(CollegaSuLinea({{2, 0x0C}}, {{1, 5}, {18, 3}, {19, 6}}));
     ASSERT_EQ(Valore(12, 1), 5);
@@ -905,7 +907,7 @@ TEST_F(PaginaObd, ProtocolloScrittoDopoUnoScambioPerso) {
     };
     relay().MutoUnaVolta(CMD_WRITE_BLK12);
     prossimo();
-    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(29)});
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(1067) + " " + Voce(1096)});
     for (int volta = 0; volta < 2; ++volta) {
         SCOPED_TRACE(volta);
         Piattaforma::Copione::Azzera();
@@ -923,7 +925,7 @@ TEST_F(PaginaObd, ProtocolloScrittoDopoUnoScambioPerso) {
 // of the choice), and the next block-12 write, for another setting, does not
 // carry the address that failed.
 void PaginaObd::SceltaRailNonScritta(const std::function<void()>& guasto, const std::function<void()>& rimedio,
-                                     int32_t tenuto) {
+                                     int32_t tenuto, std::pair<int16_t, int16_t> box) {
     ASSERT_EQ(f->cmbPIDPressRail->currentText().toStdString(), "ADDR. &H22");
     f->ProssimaLetturaTabelle = ModGlobFunct::LeggiMicrosecondi() + 1e12;
     Piattaforma::Copione::Azzera();
@@ -933,7 +935,7 @@ void PaginaObd::SceltaRailNonScritta(const std::function<void()>& guasto, const 
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK12);
     SupportoTest::EseguiRichiestaInAttesa();
     rimedio();
-    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(29)});
+    EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(box.first) + " " + Voce(box.second)});
     f->AggiornaVisualizzazioni(); // the reload after the request
     EXPECT_EQ(Valore(12, 23), tenuto);
     EXPECT_EQ(f->cmbPIDPressRail->currentIndex(), tenuto == 0x22 ? 2 : 3);
@@ -956,14 +958,16 @@ void PaginaObd::SceltaRailNonScritta(const std::function<void()>& guasto, const 
 // do memory and the page.
 TEST_F(PaginaObd, IndirizzoRifiutatoNonRestaSullaPagina) {
     ASSERT_NO_FATAL_FAILURE(CollegaSuLinea({}, {{1, 5}, {23, 0x22}}, false));
-    SceltaRailNonScritta([this] { Manopola(11, 0xFB); }, [this] { Manopola(11, 0); }, 0x22);
+    // Refused: nothing written (1066, 1097).
+    SceltaRailNonScritta([this] { Manopola(11, 0xFB); }, [this] { Manopola(11, 0); }, 0x22, {1066, 1097});
 }
 
 // On the serial line the ECU takes the write but its answer is lost: the
 // block read again shows ADDR. &H23, which the ECU now holds.
 TEST_F(PaginaObd, IndirizzoDallaRispostaPersaQuelloDellaCentralina) {
     ASSERT_NO_FATAL_FAILURE(CollegaSuLinea({}, {{1, 5}, {23, 0x22}}));
-    SceltaRailNonScritta([this] { relay().MutoUnaVolta(CMD_WRITE_BLK12); }, [] {}, 0x23);
+    // Not answered: what was read back shown (1067, 1096).
+    SceltaRailNonScritta([this] { relay().MutoUnaVolta(CMD_WRITE_BLK12); }, [] {}, 0x23, {1067, 1096});
 }
 
 // The trouble-code group's status indicator and key-on lamp say what they

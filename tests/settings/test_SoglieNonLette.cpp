@@ -210,7 +210,8 @@ TEST_F(SoglieNonLetteSuLinea, AcquisizioneSequenzaLeggePrimaLaTabella) {
 // A bank link whose table write fails leaves in memory, and on the popup,
 // what the ECU holds: the banks it had when the ECU refused the write, the
 // banks it stored when only its answer was lost, none shown while the table
-// cannot be read back. The next write, the main map's (which carries the
+// cannot be read back. Its box names the cause: refused, nothing written;
+// not answered, what was read back shown. The next write, the main map's (which carries the
 // table when it differs from the one read at connect) and then another bank
 // link, sends the ECU's banks with that one change and no other.
 TEST_F(SoglieNonLetteSuLinea, BancoNonScrittoNonRestaInMemoria) {
@@ -220,15 +221,18 @@ TEST_F(SoglieNonLetteSuLinea, BancoNonScrittoNonRestaInMemoria) {
         std::function<void()> guasto, rimedio;
         std::optional<uint8_t> banchiInMemoria; // none: the table shown as unread
         uint8_t banchiEcu;                      // after the failed write
+        std::string box;
     } casi[] = {
-        {"refused by the ECU", [&] { ecu().RifiutaScritture(0xFB); }, [&] { ecu().RifiutaScritture(0); }, 0x05, 0x05},
-        {"answer lost", [&] { relay().MutoUnaVolta(CMD_WRITE_SOGLIE); }, [] {}, 0x07, 0x07},
+        {"refused by the ECU", [&] { ecu().RifiutaScritture(0xFB); }, [&] { ecu().RifiutaScritture(0); }, 0x05, 0x05,
+         Voce(1066) + " " + Voce(1097)},
+        {"answer lost", [&] { relay().MutoUnaVolta(CMD_WRITE_SOGLIE); }, [] {}, 0x07, 0x07,
+         Voce(1067) + " " + Voce(1096)},
         {"answer and read-back lost",
          [&] {
              relay().MutoUnaVolta(CMD_WRITE_SOGLIE);
              relay().MutoUnaVolta(CMD_READ_SOGLIE);
          },
-         [] {}, std::nullopt, 0x07},
+         [] {}, std::nullopt, 0x07, Voce(1067) + " " + Voce(1096)},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -245,7 +249,7 @@ TEST_F(SoglieNonLetteSuLinea, BancoNonScrittoNonRestaInMemoria) {
         ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BANK_OPTIONS);
         MDIFrm::Timer1_Timer();
         c.rimedio();
-        EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(29)});
+        EXPECT_EQ(Messaggi(), std::vector<std::string>{c.box});
         EXPECT_EQ(ModMain::NonLette.Soglie, !c.banchiInMemoria.has_value());
         if (c.banchiInMemoria) {
             EXPECT_EQ(ModMain::MatSoglie[14], *c.banchiInMemoria);
