@@ -342,61 +342,78 @@ Esito LeggiBloccoPerScrittura(size_t n, BloccoParametri& blocco) {
     return Esito::SenzaRisposta;
 }
 
-// Checking the read-back is a deliberate addition: the write procedure as
-// designed takes a block the ECU acknowledged as written. The check keeps a
-// late reply to an earlier read from being stored as the block the ECU now
-// holds, and from making a write look done.
-bool RiletturaConforme(size_t n, const std::string& dati, const std::string& risposta) {
-    if (n >= TabellaBlocchi.size()) return false;
-    const BloccoParametri& b = TabellaBlocchi[n];
-    const std::string m = MascheraEcu(n, risposta.size());
-    const size_t valori = std::min({b.CodiciTipo.size(), b.Scale.size(), b.Valori.size()});
-    // The write carries the values back to back, as the encoder lays them.
-    size_t scritto = 0;
-    for (size_t k = 0; k < valori; ++k) {
-        const size_t a = Ampiezza(b.CodiciTipo[k]);
-        if (a == 0) continue;
-        if (scritto + a > dati.size()) break;
-        // Values the reply does not reach are not compared, nor "SL", whose
-        // reply bytes are not in the write's order.
-        const auto posizione = PosizioneInRisposta(b, k, a, risposta.size());
-        if (posizione && b.CodiciTipo[k] != "SL") {
-            if (StatoDellEcu(n, k) && !StatoConforme(n, k, Grezzo(dati, scritto, a), Grezzo(risposta, *posizione, a)))
-                return false;
-            for (size_t j = 0; j < a; ++j) {
-                const size_t i = *posizione + j;
-                const auto w = static_cast<uint8_t>(dati[scritto + j]);
-                const auto l = static_cast<uint8_t>(risposta[i]);
-                if (((w ^ l) & ~static_cast<uint8_t>(m[i])) != 0) return false;
-            }
-        }
-        scritto += a;
-    }
-    return true;
-}
+namespace {
 
-std::string DatiScrittiDaRisposta(size_t n, const std::string& risposta, size_t lunghezza, std::string& maschera) {
-    std::string dati(lunghezza, '\0');
-    maschera.assign(lunghezza, '\xFF');
-    if (n >= TabellaBlocchi.size()) return dati;
-    const BloccoParametri& b = TabellaBlocchi[n];
-    const std::string m = MascheraEcu(n, risposta.size());
+// Each value of block n that a write of `lunghezza` data bytes carries, as the
+// encoder lays them back to back: `f(k, scritto, posizione, a)` with its index,
+// its first byte in the write, its first byte in a reply of `lunghezzaRisposta`
+// bytes (none where the reply does not reach it, or for "SL", whose reply
+// bytes are not in the write's order) and its width. Stops at the first f
+// that gives false; false then.
+template <class F>
+bool PerOgniValoreScritto(const BloccoParametri& b, size_t lunghezza, size_t lunghezzaRisposta, F&& f) {
     const size_t valori = std::min({b.CodiciTipo.size(), b.Scale.size(), b.Valori.size()});
     size_t scritto = 0;
     for (size_t k = 0; k < valori; ++k) {
         const size_t a = Ampiezza(b.CodiciTipo[k]);
         if (a == 0) continue;
         if (scritto + a > lunghezza) break;
-        const auto posizione = PosizioneInRisposta(b, k, a, risposta.size());
-        if (posizione && b.CodiciTipo[k] != "SL" && !StatoDellEcu(n, k)) {
-            for (size_t j = 0; j < a; ++j) {
-                const auto bit = static_cast<uint8_t>(m[*posizione + j]);
-                maschera[scritto + j] = static_cast<char>(bit);
-                dati[scritto + j] = static_cast<char>(static_cast<uint8_t>(risposta[*posizione + j]) & ~bit);
-            }
-        }
+        std::optional<size_t> posizione = PosizioneInRisposta(b, k, a, lunghezzaRisposta);
+        if (b.CodiciTipo[k] == "SL") posizione.reset();
+        if (!f(k, scritto, posizione, a)) return false;
         scritto += a;
     }
+    return true;
+}
+
+// Whether the reply's bytes at `posizione` hold the `a` bytes of `dati` from
+// `scritto`, leaving aside the bits of mask `m`.
+bool ByteConformi(const std::string& dati, size_t scritto, const std::string& risposta, size_t posizione, size_t a,
+                  const std::string& m) {
+    for (size_t j = 0; j < a; ++j) {
+        const size_t i = posizione + j;
+        const auto w = static_cast<uint8_t>(dati[scritto + j]);
+        const auto l = static_cast<uint8_t>(risposta[i]);
+        if (((w ^ l) & ~static_cast<uint8_t>(m[i])) != 0) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Checking the read-back is a deliberate addition: the write procedure as
+// designed takes a block the ECU acknowledged as written. The check keeps a
+// late reply to an earlier read from being stored as the block the ECU now
+// holds, and from making a write look done.
+bool RiletturaConforme(size_t n, const std::string& dati, const std::string& risposta) {
+    if (n >= TabellaBlocchi.size()) return false;
+    const std::string m = MascheraEcu(n, risposta.size());
+    return PerOgniValoreScritto(TabellaBlocchi[n], dati.size(), risposta.size(),
+                                [&](size_t k, size_t scritto, std::optional<size_t> posizione, size_t a) {
+                                    if (!posizione) return true;
+                                    if (StatoDellEcu(n, k) &&
+                                        !StatoConforme(n, k, Grezzo(dati, scritto, a), Grezzo(risposta, *posizione, a)))
+                                        return false;
+                                    return ByteConformi(dati, scritto, risposta, *posizione, a, m);
+                                });
+}
+
+std::string DatiScrittiDaRisposta(size_t n, const std::string& risposta, size_t lunghezza, std::string& maschera) {
+    std::string dati(lunghezza, '\0');
+    maschera.assign(lunghezza, '\xFF');
+    if (n >= TabellaBlocchi.size()) return dati;
+    const std::string m = MascheraEcu(n, risposta.size());
+    PerOgniValoreScritto(TabellaBlocchi[n], lunghezza, risposta.size(),
+                         [&](size_t k, size_t scritto, std::optional<size_t> posizione, size_t a) {
+                             if (!posizione || StatoDellEcu(n, k)) return true;
+                             for (size_t j = 0; j < a; ++j) {
+                                 const auto bit = static_cast<uint8_t>(m[*posizione + j]);
+                                 maschera[scritto + j] = static_cast<char>(bit);
+                                 dati[scritto + j] =
+                                     static_cast<char>(static_cast<uint8_t>(risposta[*posizione + j]) & ~bit);
+                             }
+                             return true;
+                         });
     return dati;
 }
 
@@ -419,27 +436,14 @@ std::string DatiUltimaRisposta(size_t n) {
 
 bool RiletturaTieneIlCambio(size_t n, const std::string& prima, const std::string& dati, const std::string& risposta) {
     if (n >= TabellaBlocchi.size()) return false;
-    const BloccoParametri& b = TabellaBlocchi[n];
     const std::string m = MascheraEcu(n, risposta.size());
     const bool noto = prima.size() == dati.size();
-    const size_t valori = std::min({b.CodiciTipo.size(), b.Scale.size(), b.Valori.size()});
-    size_t scritto = 0;
-    for (size_t k = 0; k < valori; ++k) {
-        const size_t a = Ampiezza(b.CodiciTipo[k]);
-        if (a == 0) continue;
-        if (scritto + a > dati.size()) break;
-        const auto posizione = PosizioneInRisposta(b, k, a, risposta.size());
-        const bool suo = !noto || Grezzo(prima, scritto, a) != Grezzo(dati, scritto, a);
-        if (suo && posizione && b.CodiciTipo[k] != "SL" && !StatoDellEcu(n, k))
-            for (size_t j = 0; j < a; ++j) {
-                const size_t i = *posizione + j;
-                if (((static_cast<uint8_t>(dati[scritto + j]) ^ static_cast<uint8_t>(risposta[i])) &
-                     ~static_cast<uint8_t>(m[i])) != 0)
-                    return false;
-            }
-        scritto += a;
-    }
-    return true;
+    return PerOgniValoreScritto(TabellaBlocchi[n], dati.size(), risposta.size(),
+                                [&](size_t k, size_t scritto, std::optional<size_t> posizione, size_t a) {
+                                    const bool suo = !noto || Grezzo(prima, scritto, a) != Grezzo(dati, scritto, a);
+                                    if (!suo || !posizione || StatoDellEcu(n, k)) return true;
+                                    return ByteConformi(dati, scritto, risposta, *posizione, a, m);
+                                });
 }
 
 Verifica RileggiBloccoScritto(size_t n, const std::string& prima, const std::string& dati) {
