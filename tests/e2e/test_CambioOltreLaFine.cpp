@@ -58,6 +58,7 @@
 #include "e2e/CentralinaTraGliAvvii.h"
 #include "e2e/ImmagineCentralina.h"
 #include "e2e/ProcessoFiglio.h"
+#include "e2e/CartellaImmutabile.h"
 #include "e2e/ScritturaTagliata.h"
 
 namespace CambioOltreLaFine {
@@ -75,19 +76,7 @@ constexpr int16_t VociScritte[] = {882,  990,  1050, 1051, 1052, 1053, 1054, 105
 
 using ProcessoFiglio::Annota;
 
-// Makes folder `cartella` immutable (or not again), where the file system
-// can: nothing in it can then be written, renamed or removed.
-bool Immutabile(const std::string& cartella, bool si) {
-    const int fd = ::open(cartella.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int attributi = 0;
-    ::ioctl(fd, FS_IOC_GETFLAGS, &attributi);
-    if (si) attributi |= FS_IMMUTABLE_FL;
-    else attributi &= ~FS_IMMUTABLE_FL;
-    const bool fatto = ::ioctl(fd, FS_IOC_SETFLAGS, &attributi) == 0;
-    ::close(fd);
-    return fatto;
-}
+using CartellaProva::Immutabile;
 
 // The change's record, and the start's end (`fine`) once the change's first
 // frame is answered and its second not yet sent: the ECU refuses or drops

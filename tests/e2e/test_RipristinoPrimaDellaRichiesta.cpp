@@ -31,6 +31,7 @@
 #include "support/ClicProva.h"
 #include "switchover/FRM_ZEBLambda.h"
 #include "e2e/DueCentraline.h"
+#include "e2e/CartellaImmutabile.h"
 #include "e2e/ScritturaTagliata.h"
 #include "e2e/SceltaLista.h"
 #include "support/Lentezza.h"
@@ -94,19 +95,7 @@ std::vector<size_t> ByteDiversi(const Immagine& a, const Immagine& b) {
     return diversi;
 }
 
-// Makes folder `cartella` immutable (or not again), where the file system
-// can: nothing in it can then be written, renamed or removed.
-bool Immutabile(const std::string& cartella, bool si) {
-    const int fd = ::open(cartella.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int attributi = 0;
-    ::ioctl(fd, FS_IOC_GETFLAGS, &attributi);
-    if (si) attributi |= FS_IMMUTABLE_FL;
-    else attributi &= ~FS_IMMUTABLE_FL;
-    const bool fatto = ::ioctl(fd, FS_IOC_SETFLAGS, &attributi) == 0;
-    ::close(fd);
-    return fatto;
-}
+using CartellaProva::Immutabile;
 
 // "+" on the maps page while a record waits. Its change still in the ECU
 // (kept after a cut), the restore writes it back: the "+" is not made, the
