@@ -318,6 +318,26 @@ TEST(Sentinella, NessunFiglioSopravviveAlProcesso) {
     SupportoTest::CartellaBase base;
     const std::vector<std::pair<QString, QString>> cartella = {
         {QString::fromLatin1(VarCartella), QString::fromStdString(base.Percorso())}};
+    // The child with its three children started, its output so far in
+    // `uscita` once they are there (or it has ended); `terminazione`: the
+    // program's own SIGTERM handling taken and given up first.
+    auto avvia = [&](QProcess& p, std::string& uscita, bool terminazione) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(cartella[0].first, cartella[0].second);
+        if (terminazione) env.insert(QString::fromLatin1(VarTerminazione), QStringLiteral("1"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=SentinellaFiglio.DISABLED_BloccatoConFigli"),
+                 QStringLiteral("--gtest_also_run_disabled_tests")});
+        ASSERT_TRUE(p.waitForStarted(Lentezza::LimiteMs()));
+        EXPECT_TRUE(AttesaEventi::AttendiFinche(
+            [&] {
+                uscita += p.readAll().toStdString();
+                return Figli(uscita).size() == 3 || p.state() == QProcess::NotRunning;
+            },
+            Lentezza::LimiteMs()));
+    };
     auto finiti = [](const std::vector<int>& pid, const std::string& uscita) {
         for (const int p : pid) EXPECT_TRUE(p > 0 && SupportoTest::AttendiFineProcesso(p)) << p << "\n" << uscita;
     };
@@ -341,21 +361,8 @@ TEST(Sentinella, NessunFiglioSopravviveAlProcesso) {
         SCOPED_TRACE(programma ? "ended by SIGTERM, the program's handler given up" : "ended by SIGTERM");
         std::string uscita;
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(cartella[0].first, cartella[0].second);
-        if (programma) env.insert(QString::fromLatin1(VarTerminazione), QStringLiteral("1"));
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=SentinellaFiglio.DISABLED_BloccatoConFigli"),
-                 QStringLiteral("--gtest_also_run_disabled_tests")});
-        ASSERT_TRUE(p.waitForStarted(Lentezza::LimiteMs()));
-        EXPECT_TRUE(AttesaEventi::AttendiFinche(
-            [&] {
-                uscita += p.readAll().toStdString();
-                return Figli(uscita).size() == 3 || p.state() == QProcess::NotRunning;
-            },
-            Lentezza::LimiteMs()));
+        avvia(p, uscita, programma);
+        if (::testing::Test::HasFatalFailure()) return;
         const int pid = static_cast<int>(p.processId());
         p.terminate();
         EXPECT_TRUE(p.waitForFinished(Lentezza::LimiteMs()));
@@ -376,20 +383,8 @@ TEST(Sentinella, NessunFiglioSopravviveAlProcesso) {
         // the whole bound, far away.
         std::string uscita;
         QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(cartella[0].first, cartella[0].second);
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=SentinellaFiglio.DISABLED_BloccatoConFigli"),
-                 QStringLiteral("--gtest_also_run_disabled_tests")});
-        ASSERT_TRUE(p.waitForStarted(Lentezza::LimiteMs()));
-        EXPECT_TRUE(AttesaEventi::AttendiFinche(
-            [&] {
-                uscita += p.readAll().toStdString();
-                return Figli(uscita).size() == 3 || p.state() == QProcess::NotRunning;
-            },
-            Lentezza::LimiteMs()));
+        avvia(p, uscita, false);
+        if (::testing::Test::HasFatalFailure()) return;
         const int processo = static_cast<int>(p.processId());
         ProcessoFiglio::Uccidi(p);
         const auto pid = Figli(uscita);
