@@ -142,12 +142,6 @@ public:
     // Pieces of reply written to the program so far (a frame, or a byte of
     // one on a line paced byte by byte).
     std::atomic<int32_t> usciteVersoIlProgramma{0};
-    // Passes of the relay's thread that found a piece of reply or a request
-    // overdue by more than `Tardi`: the machine held the relay up, so an
-    // exchange it carried may have missed the program's wait through the
-    // load alone, not through anything the program or the line did.
-    static constexpr std::chrono::milliseconds Tardi{50};
-    std::atomic<int32_t> passiInRitardo{0};
     // Every reply to this command byte swallowed (-1: none), as from an ECU that never answers it.
     std::atomic<int32_t> comandoMuto{-1};
     // Every reply to this command byte given the refusal status 0xFB (-1: none), its XOR made good.
@@ -458,11 +452,6 @@ private:
                     }
                 }
             }
-            // Overdue now: what was due before the machine let the relay run again.
-            const auto inRitardoPrima = Orologio::now() - Tardi;
-            if ((!richiesteInViaggio.empty() && richiesteInViaggio.front().first < inRitardoPrima) ||
-                (!inViaggio.empty() && inViaggio.front().soglia == 0 && inViaggio.front().parte < inRitardoPrima))
-                ++passiInRitardo;
             while (!richiesteInViaggio.empty() && richiesteInViaggio.front().first <= Orologio::now()) {
                 // An ECU switched off meanwhile never gets it.
                 if (!spenta) versoEcu(richiesteInViaggio.front().second);

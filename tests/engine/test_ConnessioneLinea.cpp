@@ -511,25 +511,19 @@ TEST_P(CentralinaSpentaEAccesa, TrovataPocoDopoLaRiaccensione) {
     // Never found: the search is stopped after this many.
     constexpr size_t Fermata = 2 * Pochi;
     size_t accesaA = 0; // port messages shown when it came back
-    int32_t ritardiA = 0; // the relay's passes held up by the machine by then
     bool accesa = false, finita = false; // finita: the time off is over
     auto accendi = [&](size_t n) {
         relay().spenta = false;
         accesa = true;
         accesaA = n;
-        ritardiA = relay().passiInRitardo;
     };
-    // Each time a loaded machine held the relay up past its time, a probe may
-    // have missed its wait and the search opened the port once more: the
-    // bounds count the openings the program chose, not the machine's stalls.
-    auto inRitardo = [&] { return static_cast<size_t>(relay().passiInRitardo - ritardiA); };
     Cerca([&](size_t n) {
         if (!finita && (c.secondiSpenta > 0 ? Orologio::now() - spentaAlle >= std::chrono::seconds(c.secondiSpenta)
                                             : n == Spenta)) {
             finita = true;
             if (c.nuovaRicerca) ModMain::LineaPersa = 1;
             else accendi(n);
-        } else if (accesa && n - accesaA >= Fermata + inRitardo()) {
+        } else if (accesa && n - accesaA >= Fermata) {
             fermata = true;
             ModMain::LineaPersa = 1;
         }
@@ -538,7 +532,7 @@ TEST_P(CentralinaSpentaEAccesa, TrovataPocoDopoLaRiaccensione) {
         ASSERT_FALSE(Trovata());
         accendi(0);
         Cerca([&](size_t n) {
-            if (n >= Fermata + inRitardo()) {
+            if (n >= Fermata) {
                 fermata = true;
                 ModMain::LineaPersa = 1;
             }
@@ -547,8 +541,7 @@ TEST_P(CentralinaSpentaEAccesa, TrovataPocoDopoLaRiaccensione) {
     const size_t dopo = ui->messaggiRicerca.size() - accesaA;
     EXPECT_TRUE(Trovata()) << "not found within " << dopo << " port messages of coming back";
     // Found within a few exchanges of coming back, whatever the time off.
-    EXPECT_LE(dopo, Pochi + inRitardo()) << "port messages since it came back, " << inRitardo()
-                                         << " of the relay's passes held up by the machine";
+    EXPECT_LE(dopo, Pochi) << "port messages since it came back";
     // A normal ECU whose block 5 always comes late is reached: its download fails on that block.
     if (!c.inRitardo.empty() && c.scenario.empty()) {
         EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(825) + " 5."});
