@@ -808,11 +808,11 @@ namespace {
 
 // What the restore of the record left for the connected ECU did: nothing
 // (none waits, it could not be read, another ECU's), put back or found whole,
-// or not done (`fallito`: the record waits for the next connect); and whether
-// anything was written back to the ECU (`riscritto`).
+// or not done (`fallito`: the record waits for the next connect); and
+// whether the request asked before it is not to be made (`richiestaNonFatta`).
 struct RipristinoFatto {
     bool fallito = false;
-    bool riscritto = false;
+    bool richiestaNonFatta = false;
 };
 
 // The restore of the record left for the connected ECU, told in one box;
@@ -858,12 +858,11 @@ RipristinoFatto RiportaRegistroTrovato(int32_t richiesta) {
             r = ModBlck::RiportaIndietroLetto(cambio.trame, !cambio.tagliato);
     }
     fatto.fallito = r.daRitentare;
-    fatto.riscritto = r.riscritto;
-    const bool nonFatta = r.riscritto && richiesta != 0 && ModMain::RichiestaSuValoriMostrati(richiesta);
+    fatto.richiestaNonFatta = r.riscritto && richiesta != 0 && ModMain::RichiestaSuValoriMostrati(richiesta);
     // The page shown shows what the ECU now holds; the maps' axes are drawn
     // from the vectors read back. A request not made leaves no edit of its
     // own on a page: each shows the ECU, its buttons live.
-    if (nonFatta) ModMain::MostraLaCentralina();
+    if (fatto.richiestaNonFatta) ModMain::MostraLaCentralina();
     MDIFrm::RicaricaQuandoSlotLibero();
     if (std::any_of(cambio.trame.begin(), cambio.trame.end(),
                     [](const ModBlck::TramaDelCambio& t) { return t.genere == ModBlck::GenereParte::MezzoVettore; }))
@@ -877,7 +876,7 @@ RipristinoFatto RiportaRegistroTrovato(int32_t richiesta) {
     const std::string testa = ModMain::TestoVoce(voceTesta) + "\r\n" +
                               ModMain::TestoVoce(ModMain::VoceNomeCambio(cambio.codice)) + "\r\n\r\n";
     std::vector<int16_t> voci = VociRipristinoDaRegistro(cambio.codice, r, ConAzzeramenti(cambio.trame));
-    if (nonFatta) voci.push_back(VoceRichiestaNonFatta);
+    if (fatto.richiestaNonFatta) voci.push_back(VoceRichiestaNonFatta);
     ModMain::MostraVoci(voci, testa, ModMain::ElencoCambiateDopo(r.cambiateDopo));
     // Told: the record goes once nothing of the change can be put back any
     // more; otherwise the next connect tries again, and until then every
@@ -907,8 +906,7 @@ bool RipristinoPrimaDiScrivere(int32_t richiesta) {
     const bool connessa = ModMain::StatoConnessione == STATO_ESECUZIONE ||
                           ModMain::StatoConnessione == STATO_CONNESSO || ModMain::StatoConnessione == STATO_TARATURA;
     if (!connessa || ModMain::RichiestaSenzaModifiche(richiesta) || !ModMain::RegistroCambioInAttesa()) return true;
-    const RipristinoFatto fatto = RiportaRegistroTrovato(richiesta);
-    return !(fatto.riscritto && richiesta != 0 && ModMain::RichiestaSuValoriMostrati(richiesta));
+    return !RiportaRegistroTrovato(richiesta).richiestaNonFatta;
 }
 
 std::vector<int16_t> VociRipristinoDaRegistro(int32_t codice, const ModBlck::RipristinoDaRegistro& r, bool azzerate) {

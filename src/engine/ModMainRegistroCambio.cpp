@@ -180,6 +180,15 @@ std::vector<std::string>& FinitiNonRimossi() {
     return percorsi;
 }
 
+// The record at `percorso` removed (or already gone), the removal synced:
+// it is no longer one whose removal waits. False when it is still there.
+bool TogliRegistro(const std::string& percorso) {
+    if (!ModBlck::RimuoviFile(percorso)) return false;
+    ModBlck::SincronizzaCartella(std::filesystem::path(percorso).parent_path().string());
+    std::erase(FinitiNonRimossi(), percorso);
+    return true;
+}
+
 // The path for a new change's record where `percorso` is taken by a record
 // still waiting: beside it, named as another ECU's would be, so that it is
 // found once that one has gone (`RegistroAccanto`), never written over it.
@@ -338,16 +347,9 @@ void RipristinoNonRiuscito(const std::string& percorso) {
 void RipristiniDelCollegamento() { NonRiportatiInQuestoCollegamento().clear(); }
 
 bool RegistroGiaFinito(const std::string& percorso, bool rimuovi) {
-    auto& finiti = FinitiNonRimossi();
+    const auto& finiti = FinitiNonRimossi();
     if (std::find(finiti.begin(), finiti.end(), percorso) == finiti.end()) return false;
-    if (!rimuovi) return true;
-    std::error_code e;
-    if (ModBlck::RimuoviFile(percorso) || !std::filesystem::exists(percorso, e)) {
-        ModBlck::SincronizzaCartella(std::filesystem::path(percorso).parent_path().string());
-        std::erase(finiti, percorso);
-        return false;
-    }
-    return true;
+    return !rimuovi || !TogliRegistro(percorso);
 }
 
 bool RegistroCambioInCorso() { return !RegistroInCorso().empty(); }
@@ -425,16 +427,12 @@ bool RimuoviRegistroCambio(const std::string& percorso) {
     if (registro.empty()) return true;
     std::erase(TenutiInQuestaEsecuzione(), registro);
     std::erase(NonRiportatiInQuestoCollegamento(), registro);
-    const std::string cartella = std::filesystem::path(registro).parent_path().string();
-    if (ModBlck::RimuoviFile(registro)) {
-        ModBlck::SincronizzaCartella(cartella);
-        std::erase(FinitiNonRimossi(), registro);
-        return true;
-    }
+    if (TogliRegistro(registro)) return true;
     // Left where it is, it would put back at the next connect, as a change
     // the program's end cut, what has ended: it is never put back again in
     // this run, removed at the next chance, and the folder is named now.
     if (!RegistroGiaFinito(registro)) FinitiNonRimossi().push_back(registro);
+    const std::string cartella = std::filesystem::path(registro).parent_path().string();
     MostraVoceEDettagli(VoceRegistroNonRimosso, QString::fromLocal8Bit(cartella.c_str()));
     return false;
 }

@@ -239,28 +239,23 @@ Verifica VerificaScrittura(const std::function<EsitoTransazione(std::string&)>& 
         CambioNonRiletto(EsitoPasso::Di(r));
         return v;
     };
+    auto presa = [&](std::string& letti, Riscontro riscontro) {
+        v.riscontro = riscontro;
+        v.letti = std::move(letti);
+        return v;
+    };
     std::string prima;
     if (const EsitoTransazione r = leggiUna(prima); r != EsitoTransazione::Fatta) return nonRiletta(r);
     v.esito = EsitoTransazione::Fatta;
-    if (conforme(prima)) {
-        v.riscontro = Riscontro::Conforme;
-        v.letti = std::move(prima);
-        return v;
-    }
+    if (conforme(prima)) return presa(prima, Riscontro::Conforme);
     // One reply alone is not believed against what was written: asked again.
     std::string seconda;
     if (const EsitoTransazione r = leggiUna(seconda); r != EsitoTransazione::Fatta) return nonRiletta(r);
-    if (conforme(seconda)) {
-        v.riscontro = Riscontro::Conforme;
-        v.letti = std::move(seconda);
-        return v;
-    }
+    if (conforme(seconda)) return presa(seconda, Riscontro::Conforme);
     // Two replies that disagree: the line is not to be trusted, and nothing
     // was checked, as when the read was lost.
     if (!concordi(prima, seconda)) return nonRiletta(EsitoTransazione::SenzaRisposta);
-    v.riscontro = Riscontro::Diverso;
-    v.letti = std::move(seconda);
-    return v;
+    return presa(seconda, Riscontro::Diverso);
 }
 
 Verifica VerificaParte(const std::function<EsitoTransazione(std::string&)>& leggi, const TramaDelCambio& parte,

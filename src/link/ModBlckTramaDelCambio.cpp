@@ -414,8 +414,7 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
         indietro.prima = w->dati;
         const Esito e = RiscriviPrima(indietro);
         // A write back the ECU refused, or that was never sent, changed nothing.
-        if (e != Esito::RifiutataDallaCentralina && e != Esito::RifiutataNonInviata && e != Esito::RifiutataFuoriOrigine)
-            r.riscritto = true;
+        if (!ModPipe::EsitoSenzaEffetto(e)) r.riscritto = true;
         if (e != Esito::Fatta) break;
     }
     // The parts written back read again and judged by the same own bytes: put

@@ -28,7 +28,7 @@ Esito InviaQualsiasiTrama(const std::string& trama, const PermessoDiScrittura* p
     Esito r = permesso ? ModPipe::InviaTramaCheCambiaPipe(trama, AttesaPipe, risposta, *permesso)
                        : ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, trama, AttesaPipe, risposta);
     // Refused, nothing was sent: no exchange failed, and the last reply is an earlier one's.
-    if (r == Esito::RifiutataNonInviata || r == Esito::RifiutataFuoriOrigine) return r;
+    if (ModPipe::RifiutataPrimaDellInvio(r)) return r;
     if (r == Esito::Fatta && !RispostaDellaRichiesta(trama)) r = Esito::SenzaRisposta;
     if (r != Esito::Fatta) {
         ++ScambiFalliti;

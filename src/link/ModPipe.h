@@ -69,6 +69,14 @@ enum class EsitoTransazione : uint8_t {
 inline bool EsitoIncerto(EsitoTransazione r) {
     return r == EsitoTransazione::Scaduta || r == EsitoTransazione::SenzaRisposta;
 }
+// A transaction refused before anything was sent: nothing reached the ECU.
+inline bool RifiutataPrimaDellInvio(EsitoTransazione r) {
+    return r == EsitoTransazione::RifiutataNonInviata || r == EsitoTransazione::RifiutataFuoriOrigine;
+}
+// A transaction that changed nothing in the ECU: refused by it, or before it was sent.
+inline bool EsitoSenzaEffetto(EsitoTransazione r) {
+    return r == EsitoTransazione::RifiutataDallaCentralina || RifiutataPrimaDellInvio(r);
+}
 
 // Writes one request packet: Fatta, or Scaduta when it could not be written
 // ("WritePipe_Err: " box). An ECU frame that changes the ECU is refused as
