@@ -108,18 +108,25 @@ inline void AssiPredefiniti() {
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
 }
 
-// One step up on the first row of the main map, every column: a cell in each
-// of the five chunks; the map's write asked.
-inline void PrimaRigaSu() {
+// One step up (or down) on the first `colonne` cells of the main map's first
+// row, clicked as the technician does.
+inline void PassoSullePrimeCelle(int colonne, bool su) {
     const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
-    GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
+    FrmMatrix* m = MDIFrm::IstanzaFrmMatrix0;
+    GrigliaDati* g = m->GrdInj;
     g->Row(1);
     g->Col(1);
     g->RowSel(1);
-    g->ColSel(24);
-    SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdUp);
+    g->ColSel(colonne);
+    SupportoTest::Clic(su ? m->CmdUp : m->CmdDw);
+}
+// One step up on them; the map's write asked.
+inline void PrimeCelleSu(int colonne) {
+    PassoSullePrimeCelle(colonne, true);
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
 }
+// The whole first row: a cell in each of the five chunks.
+inline void PrimaRigaSu() { PrimeCelleSu(24); }
 
 // The switchover temperature one step along its list, picked as the
 // technician picks it (block 3, then the gas-pressure compensation table);

@@ -20,7 +20,6 @@
 
 #include "calibration/FrmAutoTuning.h"
 #include "calibration/ModTaratura.h"
-#include "controls/GrigliaDati.h"
 #include "controls/PulsanteGrafico.h"
 #include "core/ModMainPercorsi.h"
 #include "engine/ModMainIdentitaEcu.h"
@@ -75,16 +74,7 @@ protected:
 };
 
 // "+" on the main map's first cell alone; the map's write asked.
-void PrimaCellaSu() {
-    const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
-    GrigliaDati* g = MDIFrm::IstanzaFrmMatrix0->GrdInj;
-    g->Row(1);
-    g->Col(1);
-    g->RowSel(1);
-    g->ColSel(1);
-    SupportoTest::Clic(MDIFrm::IstanzaFrmMatrix0->CmdUp);
-    ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
-}
+void PrimaCellaSu() { ScritturaTagliataComune::PrimeCelleSu(1); }
 
 // Where two images of map 0 differ, byte by byte.
 std::vector<size_t> ByteDiversi(const Immagine& a, const Immagine& b) {
@@ -163,15 +153,7 @@ TEST_F(RipristinoPrimaDellaRichiesta, IlPiuSullaMappaDopoUnCambioTenuto) {
         EXPECT_TRUE(m->CmdUp->isEnabled() && m->CmdDw->isEnabled());
         // Back to where the case began, for the next.
         Piattaforma::Copione::Azzera();
-        {
-            const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
-            GrigliaDati* g = m->GrdInj;
-            g->Row(1);
-            g->Col(1);
-            g->RowSel(1);
-            g->ColSel(1);
-            SupportoTest::Clic(m->CmdDw);
-        }
+        ScritturaTagliataComune::PassoSullePrimeCelle(1, false);
         ASSERT_NO_FATAL_FAILURE(Finisci());
         ASSERT_EQ(Differenze(prima, SuLinea()), "");
     }
