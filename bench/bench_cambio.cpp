@@ -76,6 +76,12 @@ public:
         ++trame;
         return !inoltra || inoltra->PrimaDellaTrama(c, t);
     }
+    void TrameFinite(const ModBlck::CambioInTrame& c) override {
+        if (inoltra) inoltra->TrameFinite(c);
+    }
+    void Credute(const ModBlck::CambioInTrame& c) override {
+        if (inoltra) inoltra->Credute(c);
+    }
     void CambioFinito(const ModBlck::CambioInTrame& c) override {
         if (inoltra) inoltra->CambioFinito(c);
     }

@@ -37,10 +37,14 @@ constexpr double PassoAttesaUs = 250'000, PassoPausaUs = 100'000, PausaObdSpento
 // Ends the run at its closing step with the outcome as it stands.
 struct FineInitObd {};
 
+// The last start's OBD off went out, and its OBD on did not.
+bool lasciatoSpento = false;
+
 class Avvio {
 public:
     bool Esegui() {
         auto& ui = Interfaccia();
+        lasciatoSpento = false;
         ModEvoObd::AnnullaInitObd = false;
         ModMain::EsitoInitObd = 255;
         f_.ColoreBack = Verde;
@@ -136,10 +140,17 @@ private:
     // A write the ECU refused is a failed step, like one it never answered;
     // one refused unsent is told as such.
     void ScriviBlocco(size_t n, const BloccoParametri& b, const std::string& prima, bool seguono) {
-        std::string dati;
-        ModBlck::CodificaBlocco(dati, b);
-        const ModBlck::TramaDelCambio parte{ModBlck::GenereParte::Blocco, static_cast<uint16_t>(n), 0, prima};
-        const ModPipe::EsitoTransazione esito = ModBlck::ScriviTramaDelCambio(parte, dati, seguono);
+        Esito(ModBlck::ScriviTramaDelCambio({ModBlck::GenereParte::Blocco, static_cast<uint16_t>(n), 0, prima},
+                                            Dati(b), seguono));
+    }
+    // The OBD function switched off in block 2 for the start: a frame of its
+    // change that is never put back, since a start stopped before switching
+    // it on again leaves it off (recorded as a command with no image).
+    void SpegniObd(const BloccoParametri& b2) {
+        Esito(ModBlck::ScriviTramaDelCambio({ModBlck::GenereParte::Comando, CMD_WRITE_BLK2, 0, {}}, Dati(b2), true));
+        lasciatoSpento = true;
+    }
+    void Esito(ModPipe::EsitoTransazione esito) {
         if (esito == ModPipe::EsitoTransazione::RifiutataNonInviata) Fine(EsitoLineaOccupata);
         if (esito != ModPipe::EsitoTransazione::Fatta) Fine(1);
     }
@@ -194,9 +205,8 @@ private:
         Mostra();
         BloccoParametri& b2 = TabellaBlocchi.at(2);
         if (Valore(b2, 2) & 0x04) {
-            const std::string prima = Dati(b2);
             Valore(b2, 2) ^= 0x04;
-            ScriviBlocco(2, b2, prima, true);
+            SpegniObd(b2);
             f_.LblTitolo = ModMain::TestoVoce(VoceObdSpento);
             Mostra();
             const double scadenza = ModGlobFunct::LeggiMicrosecondi() + PausaObdSpentoUs;
@@ -300,6 +310,10 @@ private:
         Valore(b2, 2) |= 0x04;
         Valore(b2, 2) |= 0x08;
         ScriviBlocco(2, b2, prima2, false);
+        lasciatoSpento = false;
+        // The start's last frame went in: its change is committed before the
+        // read that ends the start, so that nothing cuts it from now on.
+        ModBlck::CambioCompiuto();
         LeggiBlocco(2);
         risultato_ = true;
     }
@@ -314,5 +328,7 @@ private:
 } // namespace
 
 bool InizializzaObd() { return Avvio().Esegui(); }
+
+bool ObdLasciatoSpento() { return lasciatoSpento; }
 
 } // namespace MDIFrm

@@ -21,5 +21,8 @@ namespace MDIFrm {
 
 // Request REQ_START_OBD. True only when every step up to the final read-back of block 2 worked.
 bool InizializzaObd();
+// Whether the last start switched the ECU's OBD function off and stopped
+// before switching it on again: it stays off, as the start leaves it.
+bool ObdLasciatoSpento();
 
 } // namespace MDIFrm

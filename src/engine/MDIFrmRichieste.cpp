@@ -1,6 +1,7 @@
 #include "engine/MDIFrmRichieste.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -72,6 +73,9 @@ constexpr int16_t VoceCambioNonRiletto = 1063;
 constexpr int16_t VoceCambioTrovatoIntero = 1074;
 constexpr int16_t VoceCambioEstraneo = 1075;
 constexpr int16_t VoceCambioDaRitentare = 1076;
+// The same before a request, the calibration or a firmware update, which
+// then write at once.
+constexpr int16_t VoceCambioDaRitentareOra = 1092;
 // The record could not be written before a later frame: heads the change's
 // box, with the folder.
 constexpr int16_t VoceRegistroNonScrittoDopo = 1077;
@@ -98,6 +102,10 @@ constexpr int16_t VoceCausaNonInviata = 1070;
 constexpr int16_t VoceVerificaRifiutata = 1071;
 constexpr int16_t VoceVerificaSenzaRisposta = 1072;
 constexpr int16_t VoceVerificaNonInviata = 1073;
+// The read that checks the change answered twice, each time with other data.
+constexpr int16_t VoceVerificaDiscorde = 1093;
+// The OBD start switched the OBD function off and did not switch it on again.
+constexpr int16_t VoceObdLasciatoSpento = 1094;
 // Every frame taken, parts read back twice alike without some of what the
 // change asked (the ECU keeps other values there): heads the box that names them.
 constexpr int16_t VoceCambioNonTenuto = 1095;
@@ -105,6 +113,8 @@ constexpr int16_t VoceCambioNonTenuto = 1095;
 constexpr int16_t VoceEsitoIncerto = 1096;
 // Follows the cause of a change of which nothing reached the ECU.
 constexpr int16_t VoceNienteScritto = 1097;
+// A change a record keeps, none of which is found in the ECU.
+constexpr int16_t VoceNienteDaRiportare = 1098;
 // The names of the parts a change writes.
 constexpr int16_t VoceNomiMappe[3] = {882, 883, 884};
 constexpr int16_t VoceNomeSoglie = 885;
@@ -147,7 +157,8 @@ std::optional<int16_t> VoceCausa(EsitoPasso causa) {
     case EsitoPasso::FuoriOrigine: return VoceCausaNonInviata;
     case EsitoPasso::Fatto:
     case EsitoPasso::Detto:
-    case EsitoPasso::NonRiuscito: return std::nullopt;
+    case EsitoPasso::NonRiuscito:
+    case EsitoPasso::Discordi: return std::nullopt;
     }
     return std::nullopt;
 }
@@ -156,6 +167,17 @@ std::optional<int16_t> VoceCausa(EsitoPasso causa) {
 bool ConAzzeramenti(const std::vector<ModBlck::TramaDelCambio>& trame) {
     return std::any_of(trame.begin(), trame.end(),
                        [](const ModBlck::TramaDelCambio& t) { return t.genere == ModBlck::GenereParte::Azzeramento; });
+}
+// Whether `trame` send a command that stays done (no image to put back).
+bool ConComandi(const std::vector<ModBlck::TramaDelCambio>& trame) {
+    return std::any_of(trame.begin(), trame.end(),
+                       [](const ModBlck::TramaDelCambio& t) { return t.genere == ModBlck::GenereParte::Comando; });
+}
+// Whether `trame` switch the OBD function off for the OBD start.
+bool ConObdSpento(const std::vector<ModBlck::TramaDelCambio>& trame) {
+    return std::any_of(trame.begin(), trame.end(), [](const ModBlck::TramaDelCambio& t) {
+        return t.genere == ModBlck::GenereParte::Comando && t.indice == CMD_WRITE_BLK2;
+    });
 }
 
 // The box of the request's change cut part way. While the program ends, a
@@ -168,7 +190,8 @@ void MostraCambioInterrotto() {
     std::string testa;
     if (const std::string cartella = ModMain::RegistroNonScrittoIn(); !cartella.empty())
         testa = ModMain::TestoVoce(VoceRegistroNonScrittoDopo) + "\r\n" + cartella + "\r\n\r\n";
-    ModMain::MostraVoci(VociCambioInterrotto(c.Codice(), c.Esito(), c.Causa(), ConAzzeramenti(c.Trame()), tenuto),
+    ModMain::MostraVoci(VociCambioInterrotto(c.Codice(), c.Esito(), c.Causa(), ConAzzeramenti(c.Trame()), tenuto,
+                                             ObdLasciatoSpento() && c.Codice() == REQ_START_OBD),
                         testa);
 }
 
@@ -177,6 +200,7 @@ void MostraCambioInterrotto() {
 std::vector<int16_t> VociCambioNonRiletto(EsitoPasso causa) {
     const int16_t perche = causa.Perche() == EsitoPasso::RifiutatoDallaCentralina ? VoceVerificaRifiutata
                            : causa.Perche() == EsitoPasso::NonInviato          ? VoceVerificaNonInviata
+                           : causa.Perche() == EsitoPasso::Discordi            ? VoceVerificaDiscorde
                                                                                 : VoceVerificaSenzaRisposta;
     return {perche, VoceScrittoNonRiletto};
 }
@@ -193,7 +217,8 @@ std::string NomeParte(const ModBlck::TramaDelCambio& t) {
     case GenereParte::MezzoVettore: return ModMain::TestoVoce(VoceNomeVettori);
     case GenereParte::TabellaRisultato: return ModMain::TestoVoce(VoceNomeTabellaRisultato);
     case GenereParte::Blocco:
-    case GenereParte::Azzeramento: break;
+    case GenereParte::Azzeramento:
+    case GenereParte::Comando: break;
     }
     return ModMain::TestoVoce(VoceNomeBlocco) + " " + std::to_string(t.indice);
 }
@@ -230,16 +255,6 @@ bool CambioTagliato() {
     case ModBlck::EsitoCambio::TrovatoIntero: return false;
     }
     return false;
-}
-
-// The row's last step (`ultimo`): a frame of it its writer does not follow
-// with more is the change's last, so that a change cut during the reads that
-// check it is found whole at a later connect (`ModBlck::UltimoPasso`). Every
-// other frame counts as followed by more until the row ends.
-template <class F>
-auto Ultimo(F&& passo, bool ultimo = true) {
-    const ModBlck::UltimoPasso ultimoPasso(ultimo);
-    return passo();
 }
 
 // A step marked to show its text when it fails, unless it has told the user
@@ -286,11 +301,13 @@ bool Passo(EsitoPasso esito, int16_t voce = VoceFallimento) {
     }
     if (detto) return false;
     // A change of which nothing reached the ECU (no table cleared either),
-    // for a known cause: the cause is said, not the bare failure.
+    // for a known cause: the cause is said, not the bare failure; a command
+    // whose reply was lost may have gone in, and what the ECU holds was read
+    // back.
     const std::optional<int16_t> perche = VoceCausa(esito);
     if (voce == VoceFallimento && perche && c && c->Esito() == ModBlck::EsitoCambio::NonScritto &&
         !ConAzzeramenti(c->Trame()) && !ModMain::RichiestaSenzaModifiche(c->Codice()))
-        ModMain::MostraVoci({*perche, VoceNienteScritto});
+        ModMain::MostraVoci({*perche, ConComandi(c->Trame()) ? VoceEsitoIncerto : VoceNienteScritto});
     else
         ModMain::MostraVoce(voce);
     return false;
@@ -408,12 +425,12 @@ void SelezionaEditor(uint8_t bit, int32_t editor, int32_t carburazione) {
     Interfaccia().SelezioneScheda((ModMain::ByteVisteMappe() & bit) == 0 ? editor : carburazione);
 }
 
-// Requests whose writes are not put back when a later step fails: a
-// configuration load keeps its own record of what it wrote; a save sends one
-// frame (the name) and its box tells what a failed file leaves in the ECU.
+// Requests whose writes are not put back when a later step fails, as their
+// row says (`Procedura`): a configuration load keeps its own record of what
+// it wrote; a save sends one frame (the name) and its box tells what a
+// failed file leaves in the ECU.
 bool SenzaRipristino(int32_t codice) {
-    return codice == REQ_LOAD_CONFIG_PARAMS || codice == REQ_LOAD_CONFIG_MAPS || codice == REQ_LOAD_CONFIG_FILE ||
-           codice == REQ_LOAD_CONFIG_COMP || codice == REQ_SAVE_CONFIG_FILE;
+    return ModMain::TipoDellaRichiesta(codice) == ModMain::TipoRichiesta::Procedura;
 }
 
 void CaricaConfigurazione() {
@@ -425,7 +442,7 @@ void CaricaConfigurazione() {
 void ScriviBlocchi3Opzioni2() {
     Passo(ScriviBlocco3());
     ScriviSoglie(ModMain::MatSoglie);
-    Passo(Ultimo([] { return ScriviBlocco2(); }));
+    Passo(ScriviBlocco2());
 }
 
 void ApplicaSequenza(bool anticipata) {
@@ -433,7 +450,7 @@ void ApplicaSequenza(bool anticipata) {
     const bool blocco15 = Passo(ScriviBlocco15());
     const bool blocco12 = Passo(ScriviBlocco12());
     // Block 16 carries the wizard's progress bit: not recorded after a failed write.
-    if (blocco15 && blocco12) Passo(Ultimo([] { return ScriviBlocco16(); }));
+    if (blocco15 && blocco12) Passo(ScriviBlocco16());
 }
 
 // The axes every map page shows, as memory holds them.
@@ -508,14 +525,14 @@ bool EseguiRiga(int32_t codice) {
         CaricaConfigurazione();
         break;
     case REQ_WRITE_MAP0:
-        Ultimo([] { return ScriviMappa0(0); });
+        ScriviMappa0(0);
         RicaricaMappa(0);
         break;
     case REQ_PRESS_SWITCH: Passo(ModBlck::EseguiCommutazione()); break;
     case REQ_SET_INJECTORS:
         if (Passo(ModBlck::ScriviSelezioneCilindri()) && Letta(0, true)) {
             ModMain::MatSoglie[14] = 0;
-            Ultimo([] { return ScriviSoglie(ModMain::MatSoglie); });
+            ScriviSoglie(ModMain::MatSoglie);
             ModBlck::TempoBlocco = ModBlck::CalcolaFattoreGiriTempo(Valore(3, 1), Valore(3, 0));
         }
         ui.FrmInjSetPopUp_AggiornaSelezioni(true);
@@ -530,7 +547,7 @@ bool EseguiRiga(int32_t codice) {
         Passo(ScriviBlocco3());
         ui.PreparaScritturaComPGasX(Valore(3, 2) + 1);
         ModBlck::TabellaCompensazioneSel = 2;
-        Passo(Ultimo([] { return ModBlck::ScriviTabelleCompensazione(); }));
+        Passo(ModBlck::ScriviTabelleCompensazione());
         break;
     case REQ_WRITE_ECU_INFO:
         Passo(ScriviBlocco5(ModMain::FrameMenuCustom));
@@ -541,8 +558,19 @@ bool EseguiRiga(int32_t codice) {
     case REQ_START_OBD:
         // Its window tells why the start failed; a write of it that failed
         // after another went out is told, as for any change cut part way,
-        // by what the ECU now holds.
-        if (!InizializzaObd() && CambioTagliato()) Passo(ModBlck::CambioInTrame::Attuale()->Causa());
+        // by what the ECU now holds; a start that switched the OBD function
+        // off and stopped before switching it on leaves it off, and says so.
+        if (!InizializzaObd()) {
+            const EsitoPasso causa = ModBlck::CambioInTrame::Attuale()->Causa();
+            if (CambioTagliato()) {
+                Passo(causa);
+            } else if (ObdLasciatoSpento() && richiesta && !std::exchange(richiesta->detta, true)) {
+                std::vector<int16_t> voci;
+                if (const auto perche = VoceCausa(causa)) voci.push_back(*perche);
+                voci.push_back(VoceObdLasciatoSpento);
+                ModMain::MostraVoci(voci);
+            }
+        }
         ui.FrmObd_AggiornaParametriObd();
         ui.FrmObd_AggiornaSelezioniObd();
         ui.FrmObd_AggiornaVisualizzazioneNew();
@@ -592,12 +620,12 @@ bool EseguiRiga(int32_t codice) {
         if (!Letta(0)) break;
         ModRetta::CalcolaCurvaRetta(ModRetta::CurvaCorrezione, ModRetta::RettaCorrezione);
         ModRetta::CompattaCurvaInMappa(ModMain::MappaPagina0, ModRetta::CurvaCorrezione);
-        Ultimo([] { return ScriviMappa0(-1); });
+        ScriviMappa0(-1);
         ModRetta::EstraiCurvaDaMappa(ModMain::MappaPagina0, ModRetta::CurvaCorrezione);
         break;
     case REQ_WRITE_BLK3_OPTIONS:
         Passo(ScriviBlocco3());
-        Ultimo([] { ScriviOpzioni(); });
+        ScriviOpzioni();
         break;
     case REQ_WRITE_BLK2:
         Passo(ScriviBlocco2());
@@ -641,7 +669,7 @@ bool EseguiRiga(int32_t codice) {
         break;
     case REQ_WRITE_OPTIONS_BLK2:
         ScriviSoglie(ModMain::MatSoglie);
-        Passo(Ultimo([] { return ScriviBlocco2(); }));
+        Passo(ScriviBlocco2());
         ui.FrmObd_AggiornaSelezioniObd();
         break;
     case REQ_LOAD_RESULT_TABLE:
@@ -659,10 +687,10 @@ bool EseguiRiga(int32_t codice) {
     case REQ_WRITE_LAMBDA_PROBE:
         Passo(ScriviBlocco3());
         // Block 2 follows when block 3 as written asks for it (block 11 changes neither).
-        Passo(Ultimo([] { return ModEmula::ScriviEmulazione(); }, !((Valore(2, 2) & 0x10) != 0 && Valore(3, 38) == 0)));
+        Passo(ModEmula::ScriviEmulazione());
         if ((Valore(2, 2) & 0x10) != 0 && Valore(3, 38) == 0) {
             ModBlck::ModificheBlocco2 = {ModificaPendente{0, 2, 0x10}};
-            Passo(Ultimo([] { return ScriviBlocco2(); }));
+            Passo(ScriviBlocco2());
         }
         ui.FRM_ZEBLambda_AggiornaSelezioni();
         break;
@@ -701,7 +729,7 @@ bool EseguiRiga(int32_t codice) {
         break;
     case REQ_WRITE_BLK3_BLK14:
         Passo(ScriviBlocco3(), VoceBlocco);
-        Passo(Ultimo([] { return ScriviBlocco14(); }), VoceBlocco);
+        Passo(ScriviBlocco14(), VoceBlocco);
         switch (pagina) {
         case SCHEDA_MAPPA: ui.FrmMatrix_CambiaTipoGriglia(0, pagina); break;
         case SCHEDA_MAPPA_1: ui.FrmMatrix_CambiaTipoGriglia(1, pagina); break;
@@ -726,7 +754,7 @@ bool EseguiRiga(int32_t codice) {
         break;
     case REQ_WRITE_BLK3_BLK15:
         Passo(ScriviBlocco3(), VoceBlocco);
-        Passo(Ultimo([] { return ScriviBlocco15(); }), VoceBlocco);
+        Passo(ScriviBlocco15(), VoceBlocco);
         if (pagina == SCHEDA_COMMUTAZIONE) ui.FRM_ZEBCommutazione_AggiornaSelezioni();
         break;
     case REQ_WRITE_BLK16:
@@ -749,13 +777,13 @@ bool EseguiRiga(int32_t codice) {
         break;
     case REQ_WRITE_MAP2:
         if (Letta(2))
-            Passo(MappaScritta(2, Ultimo([] { return ModBlck::ScriviMappaMape(ModMain::MappaPagina2, ModMain::PaginaEcu2); })),
+            Passo(MappaScritta(2, ModBlck::ScriviMappaMape(ModMain::MappaPagina2, ModMain::PaginaEcu2)),
                   VoceMappa);
         RicaricaMappa(2);
         break;
     case REQ_WRITE_MAP1:
         if (Letta(1))
-            Passo(MappaScritta(1, Ultimo([] { return ModBlck::ScriviMappaAdat(ModMain::MappaPagina1, ModMain::PaginaEcu1); })),
+            Passo(MappaScritta(1, ModBlck::ScriviMappaAdat(ModMain::MappaPagina1, ModMain::PaginaEcu1)),
                   VoceMappa);
         RicaricaMappa(1);
         break;
@@ -766,8 +794,8 @@ bool EseguiRiga(int32_t codice) {
         if (ModMain::AbilitaNuovaObd.Confermata()) Passo(LeggiOBDInfoError());
         break;
     case REQ_WRITE_BLK12_BLK19:
-        Passo(Ultimo([] { return ScriviBlocco12(); }, !ModMain::AbilitaNuovaObd.Confermata()));
-        if (ModMain::AbilitaNuovaObd.Confermata()) Passo(Ultimo([] { return ScriviBlocco19(); }));
+        Passo(ScriviBlocco12());
+        if (ModMain::AbilitaNuovaObd.Confermata()) Passo(ScriviBlocco19());
         break;
     case REQ_ACQUIRE_INJ_SEQUENCE_DI:
         if (Passo(ModBlck::AvviaAcquisizione(4, ModBlck::EsitoRichiesta))) {
@@ -780,7 +808,7 @@ bool EseguiRiga(int32_t codice) {
     case REQ_APPLY_SEQUENCE_ANTICIPATED: ApplicaSequenza(true); break;
     case REQ_WRITE_BLK15_BLK16:
         Passo(ScriviBlocco15());
-        Passo(Ultimo([] { return ScriviBlocco16(); }));
+        Passo(ScriviBlocco16());
         break;
     case REQ_LOAD_PETROL_PRESS_TABLE: Passo(DelServizio([&ui] { return ui.ScriviComPBenX(); })); break;
     case REQ_SEND_CUSTOM_FRAME:
@@ -798,6 +826,77 @@ bool EseguiRiga(int32_t codice) {
 // Changes being written now, on either stack: the close reads it on the main one.
 int cambiInScrittura = 0;
 
+// What the pages show of memory: each block's values and last reply, the maps
+// and memory's copies of the ECU's, the option table, the vectors. The reads
+// that check a change's last frames come after its row has refreshed the
+// pages: what they change is shown again.
+struct MemoriaMostrata {
+    std::vector<std::pair<std::vector<int32_t>, std::string>> blocchi;
+    std::array<PaginaMappa, 6> mappe{};
+    TabellaSoglie soglie{};
+    ModBlck::VettoreGiri giri{};
+    ModBlck::VettoreTempi tempi{};
+    bool operator==(const MemoriaMostrata&) const = default;
+    static MemoriaMostrata Ora() {
+        MemoriaMostrata m;
+        for (const BloccoParametri& b : TabellaBlocchi) m.blocchi.emplace_back(b.Valori, b.UltimaRisposta);
+        for (int k = 0; k < 3; ++k) {
+            m.mappe[static_cast<size_t>(k)] = ModMain::PaginaMappaK(k);
+            m.mappe[static_cast<size_t>(k) + 3] = ModMain::PaginaEcuK(k);
+        }
+        m.soglie = ModMain::MatSoglie;
+        m.giri = ModBlck::VettoreRpm;
+        m.tempi = ModBlck::VettoreTinj;
+        return m;
+    }
+};
+
+// Memory's copies of what the pages show and stage for a request: the maps,
+// the option table and its edit copy, the vectors and the working axes. A
+// restore's read backs set them to the ECU's; a request made from what its
+// page showed runs on them as they were.
+struct ValoriDellePagine {
+    std::array<PaginaMappa, 3> mappe{};
+    TabellaSoglie soglie{}, soglieModificate{};
+    ModBlck::VettoreGiri giri{};
+    ModBlck::VettoreTempi tempi{};
+    decltype(ModMain::AsseRpmLavoro) asseGiri{};
+    decltype(ModMain::AsseTinjLavoro) asseTempi{};
+    static ValoriDellePagine Ora() {
+        ValoriDellePagine v;
+        for (int k = 0; k < 3; ++k) v.mappe[static_cast<size_t>(k)] = ModMain::PaginaMappaK(k);
+        v.soglie = ModMain::MatSoglie;
+        v.soglieModificate = ModMain::MatSoglieModificata;
+        v.giri = ModBlck::VettoreRpm;
+        v.tempi = ModBlck::VettoreTinj;
+        v.asseGiri = ModMain::AsseRpmLavoro;
+        v.asseTempi = ModMain::AsseTinjLavoro;
+        return v;
+    }
+    void Rimetti() const {
+        for (int k = 0; k < 3; ++k) ModMain::PaginaMappaK(k) = mappe[static_cast<size_t>(k)];
+        ModMain::MatSoglie = soglie;
+        ModMain::MatSoglieModificata = soglieModificate;
+        ModBlck::VettoreRpm = giri;
+        ModBlck::VettoreTinj = tempi;
+        ModMain::AsseRpmLavoro = asseGiri;
+        ModMain::AsseTinjLavoro = asseTempi;
+    }
+};
+
+// What the checks changed of what the row's pages showed (`prima`), shown
+// again: the map views of a map changed (both, as a map write shows them),
+// the axes from vectors changed, and the visible pages.
+void MostraDopoLeVerifiche(const MemoriaMostrata& prima) {
+    const MemoriaMostrata ora = MemoriaMostrata::Ora();
+    if (ora == prima) return;
+    for (size_t k = 0; k < 3; ++k)
+        if (ora.mappe[k] != prima.mappe[k] || ora.mappe[k + 3] != prima.mappe[k + 3])
+            RicaricaMappa(static_cast<int>(k));
+    if (ora.giri != prima.giri || ora.tempi != prima.tempi) AssiDaiVettori();
+    AggiornaSchedaDopoModifiche(ModMain::PaginaCorrente);
+}
+
 } // namespace
 
 ScritturaCambio::ScritturaCambio() { ++cambiInScrittura; }
@@ -808,20 +907,20 @@ namespace {
 
 // What the restore of the record left for the connected ECU did: nothing
 // (none waits, it could not be read, another ECU's), put back or found whole,
-// or not done (`fallito`: the record waits for the next connect); and
-// whether the request asked before it is not to be made (`richiestaNonFatta`).
+// or not done (`fallito`: the record waits for the next connect); and the
+// parts it sent a write back to (`riscritte`).
 struct RipristinoFatto {
     bool fallito = false;
-    bool richiestaNonFatta = false;
+    std::vector<ModBlck::TramaDelCambio> riscritte;
 };
 
-// The restore of the record left for the connected ECU, told in one box;
-// `richiesta`, when not 0, is the request asked before it. When the restore
-// wrote anything back, the page's values that request was asked on were not
-// the ECU's: one made from them is not made, the box ends saying so, and
-// every page shows what the ECU holds, its edits and what was staged
-// dropped; one of its own goes on as asked.
-RipristinoFatto RiportaRegistroTrovato(int32_t richiesta) {
+// The restore of the newest record left for the connected ECU, told in one
+// box. `richiesta`: the restore comes before a request (or the calibration,
+// a firmware update) that writes as soon as it has ended, so a restore that
+// fails says that it is tried again at the next connect without the advice
+// that nothing is written before then. Every page shows what the ECU then
+// holds.
+RipristinoFatto RiportaRegistroTrovato(bool richiesta) {
     RipristinoFatto fatto;
     const ModMain::RegistroCambioTrovato trovato = ModMain::TrovaRegistroCambio();
     switch (trovato.stato) {
@@ -839,12 +938,6 @@ RipristinoFatto RiportaRegistroTrovato(int32_t richiesta) {
     }
     case ModMain::RegistroCambioTrovato::Stato::Presente: break;
     }
-    // Its change ended, or was put back and told, in this run: it goes if it
-    // can now, and is never put back again.
-    if (ModMain::RegistroGiaFinito(trovato.percorso)) {
-        ModMain::RegistroGiaFinito(trovato.percorso, true);
-        return fatto;
-    }
     // A close asked meanwhile lets it end and tell what it did.
     const ScritturaCambio scrittura;
     const ModMain::CambioRegistrato& cambio = trovato.cambio;
@@ -855,14 +948,12 @@ RipristinoFatto RiportaRegistroTrovato(int32_t richiesta) {
     {
         const ModBlck::ModoLineaDue modo;
         if (modo.Impostato() == ModPipe::EsitoTransazione::Fatta)
-            r = ModBlck::RiportaIndietroLetto(cambio.trame, !cambio.tagliato);
+            r = ModBlck::RiportaIndietroLetto(cambio.trame, cambio.confermato, cambio.tagliato);
     }
     fatto.fallito = r.daRitentare;
-    fatto.richiestaNonFatta = r.riscritto && richiesta != 0 && ModMain::RichiestaSuValoriMostrati(richiesta);
+    fatto.riscritte = r.riscritte;
     // The page shown shows what the ECU now holds; the maps' axes are drawn
-    // from the vectors read back. A request not made leaves no edit of its
-    // own on a page: each shows the ECU, its buttons live.
-    if (fatto.richiestaNonFatta) ModMain::MostraLaCentralina();
+    // from the vectors read back.
     MDIFrm::RicaricaQuandoSlotLibero();
     if (std::any_of(cambio.trame.begin(), cambio.trame.end(),
                     [](const ModBlck::TramaDelCambio& t) { return t.genere == ModBlck::GenereParte::MezzoVettore; }))
@@ -875,8 +966,8 @@ RipristinoFatto RiportaRegistroTrovato(int32_t richiesta) {
                                   : ModMain::VoceCambioDopoLaFine;
     const std::string testa = ModMain::TestoVoce(voceTesta) + "\r\n" +
                               ModMain::TestoVoce(ModMain::VoceNomeCambio(cambio.codice)) + "\r\n\r\n";
-    std::vector<int16_t> voci = VociRipristinoDaRegistro(cambio.codice, r, ConAzzeramenti(cambio.trame));
-    if (fatto.richiestaNonFatta) voci.push_back(VoceRichiestaNonFatta);
+    const std::vector<int16_t> voci = VociRipristinoDaRegistro(cambio.codice, r, ConAzzeramenti(cambio.trame),
+                                                               ConObdSpento(cambio.trame), richiesta);
     ModMain::MostraVoci(voci, testa, ModMain::ElencoCambiateDopo(r.cambiateDopo));
     // Told: the record goes once nothing of the change can be put back any
     // more; otherwise the next connect tries again, and until then every
@@ -886,36 +977,56 @@ RipristinoFatto RiportaRegistroTrovato(int32_t richiesta) {
     return fatto;
 }
 
+// Every record this ECU keeps put back, newest first, each told in its box:
+// one whose restore fails waits for the next connect and holds back neither
+// the older ones nor what comes after. The parts a write back was sent to.
+std::vector<ModBlck::TramaDelCambio> RiportaRegistri(bool richiesta) {
+    std::vector<ModBlck::TramaDelCambio> riscritte;
+    // Each pass removes a record or sets it aside for this connect; the bound
+    // only guards against a folder that changes under it.
+    for (int n = 0; n < 64 && ModMain::RegistroCambioInAttesa(); ++n) {
+        const RipristinoFatto fatto = RiportaRegistroTrovato(richiesta);
+        riscritte.insert(riscritte.end(), fatto.riscritte.begin(), fatto.riscritte.end());
+    }
+    return riscritte;
+}
+
 } // namespace
 
 void CambioNonFinito() {
     // A connect tries again what the one before could not put back.
     ModMain::RipristiniDelCollegamento();
-    // Each record this ECU keeps, one after another (a change made while an
-    // earlier one's restore had failed keeps its record beside it), until
-    // one fails or none waits.
-    int riportati = 0;
-    while (riportati < 4 && ModMain::RegistroCambioInAttesa())
-        if (++riportati, RiportaRegistroTrovato(0).fallito) break;
+    const bool riportati = ModMain::RegistroCambioInAttesa();
+    RiportaRegistri(false);
     // None of this ECU's: another ECU's record that waits for it is told.
-    if (riportati == 0 && ModMain::TrovaRegistroCambio().stato == ModMain::RegistroCambioTrovato::Stato::AltraGemella)
-        RiportaRegistroTrovato(0);
+    if (!riportati && ModMain::TrovaRegistroCambio().stato == ModMain::RegistroCambioTrovato::Stato::AltraGemella)
+        RiportaRegistroTrovato(false);
 }
 
-bool RipristinoPrimaDiScrivere(int32_t richiesta) {
+std::vector<ModBlck::TramaDelCambio> RipristinoPrimaDiScrivere(int32_t richiesta) {
     const bool connessa = ModMain::StatoConnessione == STATO_ESECUZIONE ||
                           ModMain::StatoConnessione == STATO_CONNESSO || ModMain::StatoConnessione == STATO_TARATURA;
-    if (!connessa || ModMain::RichiestaSenzaModifiche(richiesta) || !ModMain::RegistroCambioInAttesa()) return true;
-    return !RiportaRegistroTrovato(richiesta).richiestaNonFatta;
+    if (!connessa || ModMain::RichiestaSenzaModifiche(richiesta)) return {};
+    return RiportaRegistri(true);
 }
 
-std::vector<int16_t> VociRipristinoDaRegistro(int32_t codice, const ModBlck::RipristinoDaRegistro& r, bool azzerate) {
+std::vector<int16_t> VociRipristinoDaRegistro(int32_t codice, const ModBlck::RipristinoDaRegistro& r, bool azzerate,
+                                              bool obdSpento, bool richiesta) {
     using ModBlck::EsitoCambio;
     if (r.esito == EsitoCambio::TrovatoIntero) return {VoceCambioTrovatoIntero};
     std::vector<int16_t> voci;
     if (r.estranee) voci.push_back(VoceCambioEstraneo);
     if (r.daRitentare) {
-        voci.push_back(VoceCambioDaRitentare);
+        // Before a request, what is asked is written now: no advice that
+        // nothing is written before the next connect.
+        voci.push_back(richiesta ? VoceCambioDaRitentareOra : VoceCambioDaRitentare);
+        return voci;
+    }
+    // Nothing of the change was found in the ECU (it never went in, or a
+    // restore cut since had put it back): said, unless a part changed since
+    // says what there is to know.
+    if (r.nienteEntrato) {
+        if (!r.estranee) voci.push_back(VoceNienteDaRiportare);
         return voci;
     }
     // What still held the change was put back (when anything did): said as a
@@ -924,15 +1035,17 @@ std::vector<int16_t> VociRipristinoDaRegistro(int32_t codice, const ModBlck::Rip
     if (r.estranee && r.esito != EsitoCambio::Misto) {
         if (r.riscritto) voci.push_back(VoceRestoRipristinato);
         if (azzerate) voci.push_back(VoceTabelleAzzerate);
+        if (obdSpento) voci.push_back(VoceObdLasciatoSpento);
         return voci;
     }
-    const std::vector<int16_t> resto = VociCambioInterrotto(codice, r.esito, ModBlck::EsitoPasso::NonRiuscito, azzerate, false);
+    const std::vector<int16_t> resto =
+        VociCambioInterrotto(codice, r.esito, ModBlck::EsitoPasso::NonRiuscito, azzerate, false, obdSpento);
     voci.insert(voci.end(), resto.begin(), resto.end());
     return voci;
 }
 
 std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio esito, ModBlck::EsitoPasso causa,
-                                          bool azzerate, bool tenuto) {
+                                          bool azzerate, bool tenuto, bool obdSpento) {
     using ModBlck::EsitoCambio;
     std::vector<int16_t> voci;
     if (const auto perche = VoceCausa(causa)) voci.push_back(*perche);
@@ -942,10 +1055,12 @@ std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio e
         // the ECU holding part of the change, or not read.
         voci.push_back(ModMain::UscitaRichiesta == 1 ? ModMain::VoceCambioAlProssimoCollegamento : VoceCambioTenuto);
         if (azzerate && esito == EsitoCambio::Misto) voci.push_back(VoceTabelleAzzerate);
+        if (obdSpento) voci.push_back(VoceObdLasciatoSpento);
         return voci;
     }
     if (esito == EsitoCambio::NonRiletto) {
         voci.push_back(VoceCambioNonRiletto);
+        if (obdSpento) voci.push_back(VoceObdLasciatoSpento);
         return voci;
     }
     const bool misto = esito == EsitoCambio::Misto;
@@ -960,6 +1075,9 @@ std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio e
         if (azzerate) voci.push_back(VoceTabelleAzzerate);
         break;
     default:
+        // The OBD start that switched the OBD function off says that it stays
+        // off: its settings are not as before.
+        if (!misto && obdSpento) break;
         if (!misto) {
             voci.push_back(azzerate ? VoceRipristinataTranneAzzerate : VoceModificaRipristinata);
             break;
@@ -967,6 +1085,7 @@ std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio e
         voci.push_back(VoceModificaMista);
         if (azzerate) voci.push_back(VoceTabelleAzzerate);
     }
+    if (obdSpento) voci.push_back(VoceObdLasciatoSpento);
     return voci;
 }
 
@@ -976,15 +1095,16 @@ void EseguiRichiesta() {
     bool svuota = true;
     ModMain::UltimaRichiestaRiuscita = true;
     // A change an earlier cut left in part in this ECU, its record kept, is
-    // put back before anything else is written to it. A request made from
-    // what the page showed before a restore that wrote is not carried out
-    // (the restore's box says so, and the page shows what the ECU holds);
-    // any other runs once the restore has ended.
-    if (!RipristinoPrimaDiScrivere(codice)) {
-        ModMain::UltimaRichiestaRiuscita = false;
-        ModMain::RichiestaPendente.Svuota();
-        return;
-    }
+    // put back before anything else is written to it. Then the request runs
+    // on what its page showed (the restore's read backs set memory's copies
+    // of the pages to the ECU's): one made from a page's values sends nothing
+    // to a part the restore wrote back (its page showed other values than the
+    // ECU now holds), and is not made, said so; once it has ended, every page
+    // shows the ECU.
+    const ValoriDellePagine pagine = ValoriDellePagine::Ora();
+    const std::vector<ModBlck::TramaDelCambio> riscritte = RipristinoPrimaDiScrivere(codice);
+    const bool suPagineRiscritte = !riscritte.empty() && ModMain::RichiestaSuValoriMostrati(codice);
+    if (suPagineRiscritte) pagine.Rimetti();
     RichiestaInCorso questa;
     const InCorso inCorso(questa);
     // The request is one change for the technician, however many frames it
@@ -992,6 +1112,7 @@ void EseguiRichiesta() {
     // back.
     std::optional<ModBlck::CambioInTrame> cambio;
     if (!SenzaRipristino(codice)) cambio.emplace(codice);
+    if (cambio && ModMain::RichiestaSuValoriMostrati(codice)) cambio->Vieta(riscritte);
     // The request runs on the data it was asked on: a change asked on the
     // data of another generation, or with none, is refused before anything
     // is sent, and every writer it reaches refuses it too. A request that
@@ -1008,6 +1129,15 @@ void EseguiRichiesta() {
             ModMain::UltimaRichiestaRiuscita = false;
         } else {
             svuota = EseguiRiga(codice);
+            // The row has ended: the frames the ECU took are the whole
+            // change, committed before the reads that check its last frames
+            // run, so that nothing after (those reads, a box, a kill) undoes
+            // it. What those reads found other than written the pages show.
+            if (cambio) {
+                const MemoriaMostrata mostrata = MemoriaMostrata::Ora();
+                cambio->Compiuto();
+                MostraDopoLeVerifiche(mostrata);
+            }
         }
     } catch (...) {
         errore = true;
@@ -1043,25 +1173,35 @@ void EseguiRichiesta() {
     if (cambio && !cambio->NonTenute().empty() && !questa.detta &&
         (cambio->Esito() == ModBlck::EsitoCambio::Scritto || cambio->Esito() == ModBlck::EsitoCambio::ScrittoNonRiletto)) {
         questa.detta = true;
-        // The row has sent its last frame: while the box waits, a cut finds
-        // the change whole.
-        cambio->Compiuto();
         MostraCambioNonTenuto(*cambio);
     }
     // Every frame taken, a read that checks them failed: nothing was put
     // back, and what the ECU holds is not known for certain. Said once.
     if (cambio && cambio->Esito() == ModBlck::EsitoCambio::ScrittoNonRiletto && !std::exchange(questa.detta, true)) {
-        // The row has sent its last frame: while the box waits, a cut finds
-        // the change whole.
-        cambio->Compiuto();
         ModMain::UltimaRichiestaRiuscita = false;
         MostraCambioNonRiletto(cambio->CausaVerifica());
     }
     if (questa.fuoriOrigine) {
         ModMain::UltimaRichiestaRiuscita = false;
         svuota = true;
-        ModMain::RifiutaModifica(generazione);
+        if (cambio && cambio->Vietata()) {
+            // Made on what a page showed of parts a restore has since put
+            // back: one box says it was not made (after what the ECU holds,
+            // when frames of it went out first).
+            if (!std::exchange(questa.detta, true)) {
+                std::vector<int16_t> voci;
+                if (CambioTagliato())
+                    voci = VociCambioInterrotto(codice, cambio->Esito(), cambio->Causa(),
+                                                ConAzzeramenti(cambio->Trame()),
+                                                ModMain::RegistroCambioInCorso() && ModMain::RegistroTenuto(*cambio));
+                voci.push_back(VoceRichiestaNonFatta);
+                ModMain::MostraVoci(voci);
+            }
+        } else {
+            ModMain::RifiutaModifica(generazione);
+        }
     }
+    if (suPagineRiscritte) ModMain::MostraLaCentralina();
     if (codice == REQ_SAVE_CONFIG_FILE) ModMain::ConcludiSalvataggio();
     if (svuota) {
         ModMain::RichiestaPendente.Svuota();

@@ -18,14 +18,20 @@ namespace MDIFrm {
 // record kept (`tenuto`: part of the change could not be put back, or what
 // the ECU holds not read), what the ECU holds and the advice for now give
 // way to one text: the next connect puts it back.
+// The OBD start that switched the OBD function off and stopped before
+// switching it on again says that it stays off (`obdSpento`).
 std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio esito, ModBlck::EsitoPasso causa,
-                                          bool azzerate, bool tenuto);
-// The entries of the box of a change its record put back at a connect: found
-// whole and kept; a part changed since left as it is (and what still held the
-// change put back, when anything was written); not put back now, the record
-// kept for the next connect; otherwise as a cut says what the ECU holds. The
-// parts changed since are named after them (`ModMain::ElencoCambiateDopo`).
-std::vector<int16_t> VociRipristinoDaRegistro(int32_t codice, const ModBlck::RipristinoDaRegistro& r, bool azzerate);
+                                          bool azzerate, bool tenuto, bool obdSpento = false);
+// The entries of the box of a change its record put back at a connect, or
+// before a request (`richiesta`): committed and kept; a part changed since
+// left as it is (and what still held the change put back, when anything was
+// written); not put back now, the record kept for the next connect (before a
+// request, which is then made, without the advice that nothing is written
+// before then); nothing of it gone in; otherwise as a cut says what the ECU
+// holds. The parts changed since are named after them
+// (`ModMain::ElencoCambiateDopo`).
+std::vector<int16_t> VociRipristinoDaRegistro(int32_t codice, const ModBlck::RipristinoDaRegistro& r, bool azzerate,
+                                              bool obdSpento = false, bool richiesta = false);
 
 // Called by the link timer in STATO_ESECUZIONE; reads the code once at entry.
 // Any error escaping a step ends the request: the failure text is shown once
@@ -56,12 +62,13 @@ bool CambioInScrittura();
 // set aside and named.
 void CambioNonFinito();
 // Before the link is given to anything that may write to the ECU (request
-// `richiesta`, or 0 for the calibration): a record that waits for the
-// connected ECU (`ModMain::RegistroCambioInAttesa`) is put back as at a
-// connect, in one box. False when `richiesta` was made from the values a page
-// showed and the restore wrote anything back: it is not to be made, and the
-// box ended saying so. A restore that failed leaves the request to run as
-// asked: the next connect tries again.
-bool RipristinoPrimaDiScrivere(int32_t richiesta);
+// `richiesta`, or 0 for the calibration and a firmware update): every record
+// that waits for the connected ECU (`ModMain::RegistroCambioInAttesa`) is put
+// back as at a connect, newest first, each in its box. The parts a write back
+// was sent to: a request made from the values a page showed is not made
+// where it would write one of them (`ModBlck::CambioInTrame::Vieta`). A
+// restore that failed leaves the request to run as asked: the next connect
+// tries again.
+std::vector<ModBlck::TramaDelCambio> RipristinoPrimaDiScrivere(int32_t richiesta);
 
 } // namespace MDIFrm

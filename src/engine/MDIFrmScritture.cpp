@@ -74,7 +74,7 @@ ModBlck::EsitoPasso ScriviBlocco5(const std::string& trama) {
     };
     auto passo = [&](EsitoTransazione r) { return r == EsitoTransazione::Fatta; };
     EsitoTransazione r = modo.Impostato();
-    if (!passo(r) || !passo(r = ModBlck::ScriviStrettaDiMano(StrettaDiMano::Blocco5, trama)))
+    if (!passo(r) || !passo(r = ModBlck::ScriviStrettaDiMano(StrettaDiMano::Blocco5, trama, {}, true)))
         return guasto(EsitoPasso::Di(r));
     attesaLunga = true;
     if (!passo(r = ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(true))) ||
@@ -84,10 +84,12 @@ ModBlck::EsitoPasso ScriviBlocco5(const std::string& trama) {
     attesaLunga = false;
     // 41 02 L 2C data XOR: the data the ECU must give back.
     const std::string dati = trama.size() > 5 ? trama.substr(4, trama.size() - 5) : std::string();
-    // The read that checks it, under the one rule: what the ECU answers is
-    // the record memory takes; unanswered, it stands as the ECU took it.
-    const std::string prima = ModBlck::DatiUltimaRisposta(5);
-    ModBlck::RileggiBloccoScritto(5, prima, dati);
+    // The read that checks it, under the one rule, once the change has sent
+    // what follows: what the ECU answers is the record memory takes;
+    // unanswered, it stands as the ECU took it.
+    ModBlck::RinviaVerifica([prima = ModBlck::DatiUltimaRisposta(5), dati] {
+        ModBlck::RileggiBloccoScritto(5, prima, dati);
+    });
     return EsitoPasso::Di(modo.Fine(EsitoTransazione::Fatta));
 }
 
@@ -123,8 +125,6 @@ ModBlck::EsitoPasso LeggiMappeVcmRpmDafileEScarica(const std::string& /*tabella*
     // Adaptation on, static map off: bit 3 set, bit 5 cleared in block 2 value 2.
     ModBlck::ModificheBlocco2 = {{1, 2, 0x08}, {0, 2, 0x20}};
     {
-        // Every frame but the last clear is followed by more.
-        const ModBlck::AltreTrameSeguono seguono;
         if (const EsitoPasso r = ScriviBlocco2(); !r) return r;
         if (const EsitoTransazione r = ModBlck::AzzeraTGas(); r != EsitoTransazione::Fatta)
             return EsitoPasso::Di(r);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <tuple>
 #include <utility>
 
 #include "core/ModBlckBlocchi.h"
@@ -21,8 +22,10 @@ namespace ModMain {
 namespace {
 
 constexpr const char* ChiaveCodice = "CODICE";
+constexpr const char* ChiaveOrdine = "ORDINE";
 constexpr const char* PrefissoTrama = "TRAMA_";
 constexpr const char* ChiaveTagliato = "TAGLIATO";
+constexpr const char* ChiaveConfermato = "CONFERMATO";
 
 // Names of changes: the axes, the switchover temperature, the ECU's settings.
 constexpr int16_t VoceNomeAssi = 1057;
@@ -138,12 +141,13 @@ RegistroCambioTrovato::Stato StatoRegistro(const std::string& percorso, const Id
                                                     : RegistroCambioTrovato::Stato::AltraGemella;
 }
 
-// This ECU's record beside the one of another ECU of its identification,
-// whatever contents named it: a change that writes the name block or the
-// third map and was cut leaves them other than when the record was named.
-// The first file beside `percorso` whose record names this ECU, if any.
-std::optional<std::string> RegistroAccanto(const std::string& percorso, const IdentitaEcu& attuale,
-                                           std::optional<CambioRegistrato>* cambio) {
+// This ECU's records beside the main path (beside another ECU's record of
+// its identification, or beside one of its own still waiting), whatever
+// contents named them: a change that writes the name block or the third map
+// and was cut leaves them other than when the record was named. Each file
+// beside `percorso` whose record names this ECU, with its change.
+std::vector<std::pair<std::string, CambioRegistrato>> RegistriAccanto(const std::string& percorso,
+                                                                     const IdentitaEcu& attuale) {
     const std::filesystem::path radice(percorso);
     const std::string prefisso = radice.stem().string() + "_";
     std::error_code e;
@@ -155,9 +159,28 @@ std::optional<std::string> RegistroAccanto(const std::string& percorso, const Id
             accanto.push_back(i->path().string());
     }
     std::sort(accanto.begin(), accanto.end());
-    for (const std::string& a : accanto)
-        if (StatoRegistro(a, attuale, cambio) == RegistroCambioTrovato::Stato::Presente) return a;
-    return std::nullopt;
+    std::vector<std::pair<std::string, CambioRegistrato>> trovati;
+    for (const std::string& a : accanto) {
+        std::optional<CambioRegistrato> cambio;
+        if (StatoRegistro(a, attuale, &cambio) == RegistroCambioTrovato::Stato::Presente)
+            trovati.emplace_back(a, std::move(*cambio));
+    }
+    return trovati;
+}
+
+// The order for a new record: after every record in the folder of `percorso`.
+uint64_t OrdineSeguente(const std::string& percorso) {
+    const std::filesystem::path cartella = std::filesystem::path(percorso).parent_path();
+    uint64_t ultimo = 0;
+    std::error_code e;
+    for (std::filesystem::directory_iterator i(cartella, e), fine; !e && i != fine; i.increment(e)) {
+        const std::string nome = i->path().filename().string();
+        if (nome.rfind("Cambio_", 0) != 0 || nome.size() < 4 || nome.compare(nome.size() - 4, 4, ".txt") != 0) continue;
+        const auto r = LeggiFileRegistro(i->path().string(), false);
+        if (!r) continue;
+        if (const auto c = CambioDaValori(r->Valori)) ultimo = std::max(ultimo, c->ordine);
+    }
+    return ultimo + 1;
 }
 
 // The records this run kept after a change cut while it ran: their restore
@@ -215,57 +238,86 @@ public:
     bool PrimaDellaTrama(const ModBlck::CambioInTrame& cambio, const ModBlck::TramaDelCambio& trama) override {
         // A record that could not be written was named once for the change.
         if (nonScritto_) return false;
-        // The record on the disk already guards this frame and those before it.
+        // The record on the disk already guards this frame and those before
+        // it, and says the change is open.
         auto scritta = [this](const ModBlck::TramaDelCambio& t) {
             return std::find(scritte_.begin(), scritte_.end(), t) != scritte_.end();
         };
-        if (scritta(trama) && std::all_of(cambio.Trame().begin(), cambio.Trame().end(), scritta)) return true;
-        CambioRegistrato r{cambio.Codice(), cambio.Trame()};
-        r.trame.push_back(trama);
-        // The frames its writer sends after it, guarded by this one write.
-        for (const ModBlck::TramaDelCambio& a : cambio.Annunciate())
-            if (std::none_of(r.trame.begin(), r.trame.end(),
-                             [&a](const ModBlck::TramaDelCambio& t) { return t.StessaParte(a); }))
-                r.trame.push_back(a);
+        if (!confermatoSuDisco_ && scritta(trama) && std::all_of(cambio.Trame().begin(), cambio.Trame().end(), scritta))
+            return true;
+        std::vector<ModBlck::TramaDelCambio> trame = cambio.Trame();
+        trame.push_back(trama);
         // Nothing of the change has gone out yet: the box says so now. Once
         // frames have, they are put back first and the change's one box
         // names the folder, with what the ECU then holds.
         const bool primaTrama = cambio.Trame().empty();
         std::string cartella;
-        nonScritto_ = !ScriviRegistroCambio(r, primaTrama ? nullptr : &cartella);
+        nonScritto_ = !Scrivi(cambio, std::move(trame), false, primaTrama ? nullptr : &cartella);
         if (nonScritto_ && !primaTrama) CartellaNonScritta() = cartella;
-        if (!nonScritto_) scritte_ = std::move(r.trame);
         return !nonScritto_;
     }
     void TrameFinite(const ModBlck::CambioInTrame& cambio) override {
-        // The record on the disk says that no frame follows its newest, so
-        // that a cut from now on finds the change whole; where it says so
-        // already (its last step said it), nothing is written.
-        if (RegistroInCorso().empty() || scritte_.empty() || nonScritto_) return;
-        if (!scritte_.back().segue) return;
-        CambioRegistrato r{cambio.Codice(), scritte_};
-        for (ModBlck::TramaDelCambio& t : r.trame) t.segue = false;
+        // The commit: the frames sent are the whole change. Were it not
+        // written, the record as it stands still puts the change back.
+        if (RegistroInCorso().empty() || nonScritto_) return;
         std::string taciuta;
-        if (ScriviRegistroCambio(r, &taciuta)) scritte_ = std::move(r.trame);
+        Scrivi(cambio, cambio.Trame(), true, &taciuta);
+    }
+    void Credute(const ModBlck::CambioInTrame& cambio) override {
+        // What a check believes the ECU holds, as the record's after-image.
+        if (RegistroInCorso().empty() || nonScritto_) return;
+        std::vector<ModBlck::TramaDelCambio> trame = cambio.Trame();
+        std::string taciuta;
+        Scrivi(cambio, Con(std::move(trame), cambio.Annunciate()), cambio.Confermato(), &taciuta);
     }
     void CambioFinito(const ModBlck::CambioInTrame& cambio) override {
         nonScritto_ = false;
+        confermatoSuDisco_ = false;
         CartellaNonScritta().clear();
-        std::vector<ModBlck::TramaDelCambio> scritte = std::exchange(scritte_, {});
+        scritte_.clear();
         if (RegistroInCorso().empty()) return;
         if (!RegistroTenuto(cambio)) {
             RimuoviRegistroCambio();
             return;
         }
-        // Kept for a later try, marked cut; were the mark not written, the
-        // record as it stands still puts the change back.
+        // Kept for a later try, marked cut, with the frames that went out;
+        // were the mark not written, the record as it stands still puts the
+        // change back.
         std::string taciuta;
-        ScriviRegistroCambio({cambio.Codice(), std::move(scritte), true}, &taciuta);
+        CambioRegistrato r{cambio.Codice(), cambio.Trame(), true};
+        r.ordine = ordine_;
+        ScriviRegistroCambio(r, &taciuta);
         TenutiInQuestaEsecuzione().push_back(std::exchange(RegistroInCorso(), {}));
     }
 
 private:
+    // `trame` with the frames a writer announced and has not sent yet.
+    static std::vector<ModBlck::TramaDelCambio> Con(std::vector<ModBlck::TramaDelCambio> trame,
+                                                    const std::vector<ModBlck::TramaDelCambio>& annunciate) {
+        for (const ModBlck::TramaDelCambio& a : annunciate)
+            if (std::none_of(trame.begin(), trame.end(),
+                             [&a](const ModBlck::TramaDelCambio& t) { return t.StessaParte(a); }))
+                trame.push_back(a);
+        return trame;
+    }
+    // The record written whole: the change's frames `trame` (with those its
+    // writer announced), committed or open.
+    bool Scrivi(const ModBlck::CambioInTrame& cambio, std::vector<ModBlck::TramaDelCambio> trame, bool confermato,
+                std::string* cartella) {
+        if (!confermato) trame = Con(std::move(trame), cambio.Annunciate());
+        if (RegistroInCorso().empty()) ordine_ = 0;
+        CambioRegistrato r{cambio.Codice(), std::move(trame)};
+        r.confermato = confermato;
+        r.ordine = ordine_;
+        if (!ScriviRegistroCambio(r, cartella)) return false;
+        ordine_ = r.ordine;
+        scritte_ = std::move(r.trame);
+        confermatoSuDisco_ = confermato;
+        return true;
+    }
     bool nonScritto_ = false;
+    bool confermatoSuDisco_ = false;
+    uint64_t ordine_ = 0;
     // The frames the record on the disk holds.
     std::vector<ModBlck::TramaDelCambio> scritte_;
 };
@@ -304,7 +356,8 @@ std::string ElencoCambiateDopo(const std::vector<ModBlck::TramaDelCambio>& parti
             break;
         case GenereParte::Soglie: nome = TestoVoce(VoceTabellaSoglie); break;
         case GenereParte::TabellaRisultato: nome = TestoVoce(VoceTabellaRisultato); break;
-        case GenereParte::Azzeramento: break;
+        case GenereParte::Azzeramento:
+        case GenereParte::Comando: break;
         }
         if (!nome.empty()) elenco += "\r\n" + nome;
     }
@@ -322,21 +375,9 @@ std::string RegistroNonScrittoIn() { return CartellaNonScritta(); }
 
 bool RegistroCambioInAttesa() {
     if (RegistroCambioInCorso()) return false;
-    for (;;) {
-        const RegistroCambioTrovato t = TrovaRegistroCambio();
-        // Another ECU's record waits for it and holds back nothing here.
-        if (t.stato != RegistroCambioTrovato::Stato::Presente && t.stato != RegistroCambioTrovato::Stato::Illeggibile)
-            return false;
-        // One already ended goes now if it can, and is never put back again;
-        // removed, a record beside it may wait.
-        if (RegistroGiaFinito(t.percorso)) {
-            if (RegistroGiaFinito(t.percorso, true)) return false;
-            continue;
-        }
-        // A restore that failed at this connect waits for the next.
-        const auto& fallite = NonRiportatiInQuestoCollegamento();
-        return std::find(fallite.begin(), fallite.end(), t.percorso) == fallite.end();
-    }
+    // Another ECU's record waits for it and holds back nothing here.
+    const RegistroCambioTrovato::Stato s = TrovaRegistroCambio().stato;
+    return s == RegistroCambioTrovato::Stato::Presente || s == RegistroCambioTrovato::Stato::Illeggibile;
 }
 
 void RipristinoNonRiuscito(const std::string& percorso) {
@@ -356,9 +397,11 @@ bool RegistroCambioInCorso() { return !RegistroInCorso().empty(); }
 
 std::vector<std::pair<std::string, std::string>> RigheCambio(const CambioRegistrato& cambio) {
     std::vector<std::pair<std::string, std::string>> righe = {{ChiaveCodice, std::to_string(cambio.codice)}};
+    if (cambio.ordine != 0) righe.emplace_back(ChiaveOrdine, std::to_string(cambio.ordine));
     for (size_t k = 0; k < cambio.trame.size(); ++k)
         righe.emplace_back(PrefissoTrama + std::to_string(k + 1), ModBlck::TestoDellaTrama(cambio.trame[k]));
     if (cambio.tagliato) righe.emplace_back(ChiaveTagliato, "1");
+    if (cambio.confermato) righe.emplace_back(ChiaveConfermato, "1");
     return righe;
 }
 
@@ -369,10 +412,17 @@ std::optional<CambioRegistrato> CambioDaValori(const std::map<std::string, std::
         codice->second.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     c.codice = std::stoi(codice->second);
-    if (const auto tagliato = valori.find(ChiaveTagliato); tagliato != valori.end()) {
-        if (tagliato->second != "1") return std::nullopt;
-        c.tagliato = true;
+    if (const auto ordine = valori.find(ChiaveOrdine); ordine != valori.end()) {
+        const std::string& n = ordine->second;
+        if (n.empty() || n.size() > 18 || n.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+        c.ordine = std::stoull(n);
     }
+    for (const auto& [chiave, segno] :
+         {std::pair{ChiaveTagliato, &c.tagliato}, std::pair{ChiaveConfermato, &c.confermato}})
+        if (const auto v = valori.find(chiave); v != valori.end()) {
+            if (v->second != "1") return std::nullopt;
+            *segno = true;
+        }
     size_t trame = 0;
     for (const auto& [chiave, valore] : valori) trame += chiave.rfind(PrefissoTrama, 0) == 0;
     for (size_t k = 1; k <= trame; ++k) {
@@ -385,7 +435,7 @@ std::optional<CambioRegistrato> CambioDaValori(const std::map<std::string, std::
     return c;
 }
 
-bool ScriviRegistroCambio(const CambioRegistrato& cambio, std::string* cartella) {
+bool ScriviRegistroCambio(CambioRegistrato& cambio, std::string* cartella) {
     IdentitaEcu identita = IdentitaDelRegistro(cambio.trame);
     std::string& percorso = RegistroInCorso();
     const bool primo = percorso.empty();
@@ -409,6 +459,8 @@ bool ScriviRegistroCambio(const CambioRegistrato& cambio, std::string* cartella)
         // connect, or it could not be removed): kept, this one goes beside.
         percorso = PercorsoLibero(percorso, intera);
     }
+    // Newer than every record in the folder: undone before them.
+    if (cambio.ordine == 0) cambio.ordine = OrdineSeguente(percorso);
     if (ScriviRegistro(percorso, identita, RigheCambio(cambio))) return true;
     if (cartella) *cartella = std::filesystem::path(percorso).parent_path().string();
     else AvvisaCartellaNonScrivibile(percorso);
@@ -440,25 +492,45 @@ bool RimuoviRegistroCambio(const std::string& percorso) {
 RegistroCambioTrovato TrovaRegistroCambio() {
     RegistroCambioTrovato t;
     const IdentitaEcu identita = IdentitaDelRegistro({});
-    t.percorso = PercorsoRegistro(PercorsoCambioInCorso, IdentitaCorrente(false));
+    const std::string principale = PercorsoRegistro(PercorsoCambioInCorso, IdentitaCorrente(false));
+    // Whether the record at `percorso` is still to be put back at this
+    // connect: not one whose restore failed at it; not one that ended in
+    // this run, which goes now if it can.
+    const auto daRiportare = [](const std::string& percorso) {
+        const auto& fallite = NonRiportatiInQuestoCollegamento();
+        if (std::find(fallite.begin(), fallite.end(), percorso) != fallite.end()) return false;
+        return !RegistroGiaFinito(percorso) || (RegistroGiaFinito(percorso, true), false);
+    };
     // A record under this ECU's name that names another identification is
     // no record of this one's: set aside and named like one that cannot be
-    // read, never left for this ECU's next change to overwrite unsaid. One of
-    // another ECU of this identification waits for it; this ECU's own is then
-    // beside it, and stays there once that one has gone.
+    // read, never left for this ECU's next change to overwrite unsaid; so is
+    // the one beside that the record of another ECU of this identification
+    // would be named by. One of another ECU of this identification waits for
+    // it; this ECU's own are then beside it, and stay there once that one
+    // has gone.
     std::optional<CambioRegistrato> cambio;
-    t.stato = StatoRegistro(t.percorso, identita, &cambio);
-    if (t.stato == RegistroCambioTrovato::Stato::AltraGemella || t.stato == RegistroCambioTrovato::Stato::Nessuno) {
-        const std::string gemella = PercorsoGemella(t.percorso, identita);
-        if (const auto s = StatoRegistro(gemella, identita, &cambio); s != RegistroCambioTrovato::Stato::Nessuno) {
-            t.percorso = gemella;
-            t.stato = s;
-        } else if (auto accanto = RegistroAccanto(t.percorso, identita, &cambio)) {
-            t.percorso = std::move(*accanto);
-            t.stato = RegistroCambioTrovato::Stato::Presente;
+    const RegistroCambioTrovato::Stato stato = StatoRegistro(principale, identita, &cambio);
+    for (const std::string& p : {principale, PercorsoGemella(principale, identita)})
+        if (StatoRegistro(p, identita) == RegistroCambioTrovato::Stato::Illeggibile && daRiportare(p)) {
+            t.percorso = p;
+            t.stato = RegistroCambioTrovato::Stato::Illeggibile;
+            return t;
         }
+    // Of this ECU's records, the newest.
+    std::vector<std::pair<std::string, CambioRegistrato>> propri = RegistriAccanto(principale, identita);
+    if (stato == RegistroCambioTrovato::Stato::Presente) propri.emplace_back(principale, std::move(*cambio));
+    std::erase_if(propri, [&](const auto& r) { return !daRiportare(r.first); });
+    const auto nuovo = std::max_element(propri.begin(), propri.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.second.ordine, a.first) < std::tie(b.second.ordine, b.first);
+    });
+    if (nuovo != propri.end()) {
+        t.percorso = nuovo->first;
+        t.stato = RegistroCambioTrovato::Stato::Presente;
+        t.cambio = std::move(nuovo->second);
+        return t;
     }
-    if (t.stato == RegistroCambioTrovato::Stato::Presente) t.cambio = *cambio;
+    t.percorso = principale;
+    if (stato == RegistroCambioTrovato::Stato::AltraGemella) t.stato = stato;
     return t;
 }
 

@@ -51,6 +51,12 @@ struct CambioRegistrato {
     // and its restore is told as that cut's (1085), whatever ended the
     // program after.
     bool tagliato = false;
+    // Committed: the change's last frame was acknowledged. Its frames' after-
+    // images are what the reads that checked them believe the ECU holds.
+    bool confermato = false;
+    // The order the records of one folder were made in (1 the oldest; 0 a
+    // record of an earlier version, older than any): undone newest first.
+    uint64_t ordine = 0;
     bool operator==(const CambioRegistrato&) const = default;
 };
 
@@ -80,7 +86,8 @@ bool TenutoInQuestaEsecuzione(const std::string& percorso);
 // it is put back before anything else is written to it. Not one whose
 // restore failed at this connect (`RipristinoNonRiuscito`: tried again at the
 // next), nor one whose change had ended in this run (`RegistroGiaFinito`:
-// removed now if it can be, never put back).
+// removed now if it can be, never put back); an older record of the ECU
+// may wait behind those.
 bool RegistroCambioInAttesa();
 // The record at `percorso` was not put back at this connect: nothing more is
 // tried before the next connect, which starts with `RipristiniDelCollegamento`.
@@ -103,7 +110,9 @@ bool RegistroCambioInCorso();
 // replaced: the new change's record goes beside it. False when it cannot be written: its folder
 // is named in a box (990: nothing written), or given in `cartella` for the
 // caller's own box.
-bool ScriviRegistroCambio(const CambioRegistrato& cambio, std::string* cartella = nullptr);
+// A record written with no order yet (`ordine` 0) takes the next one of its
+// folder.
+bool ScriviRegistroCambio(CambioRegistrato& cambio, std::string* cartella = nullptr);
 // The record this run's change wrote (or the one at `percorso`), removed,
 // the removal synced: a record that a power cut brought back would put back
 // a change that ended whole. One that cannot be removed is named at once with
@@ -117,7 +126,9 @@ bool RimuoviRegistroCambio(const std::string& percorso = {});
 // record and memory hold them, the third map outside the chunks the recorded
 // change writes (`AltraGemella`: it waits for that ECU, and this ECU's own
 // records go beside it, found there whatever contents named them); or the
-// change it keeps.
+// change it keeps: of this ECU's records, the newest (by `ordine`) that is
+// still to be put back at this connect (not one whose restore failed at
+// it, nor one that ended in this run, which goes now if it can).
 struct RegistroCambioTrovato {
     enum class Stato { Nessuno, Illeggibile, AltraGemella, Presente } stato = Stato::Nessuno;
     std::string percorso;
@@ -125,10 +136,12 @@ struct RegistroCambioTrovato {
 };
 RegistroCambioTrovato TrovaRegistroCambio();
 
-// The record's lines of a change ("CODICE", then "TRAMA_1", "TRAMA_2"...,
-// each frame in the mechanism's text form, and "TAGLIATO=1" for a cut one), and the change from a record's
-// values: nothing unless the code is a number and every frame, from 1
-// without a gap, describes a part as SetCom.ini lays it out.
+// The record's lines of a change ("CODICE", "ORDINE", then "TRAMA_1",
+// "TRAMA_2"..., each frame in the mechanism's text form, "TAGLIATO=1" for a
+// cut one and "CONFERMATO=1" for a committed one), and the change from a
+// record's values: nothing unless the code and the order are numbers and
+// every frame, from 1 without a gap, describes a part as SetCom.ini lays it
+// out.
 std::vector<std::pair<std::string, std::string>> RigheCambio(const CambioRegistrato& cambio);
 std::optional<CambioRegistrato> CambioDaValori(const std::map<std::string, std::string>& valori);
 

@@ -16,26 +16,28 @@
 // treated as a failure. Each code says what it is where it is defined:
 // `Lettura` only reads the ECU (or does nothing) and carries no change;
 // `Modifica` changes the ECU from the values a page shows and carries the
-// generation it was asked on; `Propria` changes the ECU, or writes to it, by
-// what it carries itself (a file, a typed frame, a procedure of its own),
-// not by the values a page shows, and carries the generation too.
+// generation it was asked on; `Propria` changes the ECU by what it carries
+// itself (a file, a typed frame) or rests on no page's values (a switch
+// press, a clear, an acquisition, a command), and carries the generation
+// too; `Procedura` writes under a record of its own, or none, outside a
+// change (a configuration load, the save).
 #define ELENCO_RICHIESTE(X) \
     X(REQ_READ_BLK3,                   2, Lettura ) \
-    X(REQ_CLEAR_ECU_ERRORS,            4, Modifica) \
+    X(REQ_CLEAR_ECU_ERRORS,            4, Propria ) \
     X(REQ_SET_LINK_PARAM_1,            5, Modifica) \
     X(REQ_SET_LINK_PARAM_0,            6, Modifica) \
     X(REQ_WRITE_BLK3,                  7, Modifica) \
-    X(REQ_SAVE_CONFIG_FILE,            8, Propria ) \
-    X(REQ_LOAD_CONFIG_PARAMS,          9, Propria ) \
+    X(REQ_SAVE_CONFIG_FILE,            8, Procedura) \
+    X(REQ_LOAD_CONFIG_PARAMS,          9, Procedura) \
     X(REQ_SET_LINK_PARAM_2,           10, Modifica) \
     X(REQ_WRITE_MAP0,                 11, Modifica) \
-    X(REQ_PRESS_SWITCH,               12, Modifica) \
+    X(REQ_PRESS_SWITCH,               12, Propria ) \
     X(REQ_SET_INJECTORS,              13, Modifica) \
     X(REQ_WRITE_TEMP_TABLE,           14, Modifica) \
     X(REQ_WRITE_COMP_TABLES,          15, Modifica) \
     X(REQ_WRITE_SWITCH_TEMP,          16, Modifica) \
-    X(REQ_LOAD_CONFIG_MAPS,           17, Propria ) \
-    X(REQ_LOAD_CONFIG_FILE,           18, Propria ) \
+    X(REQ_LOAD_CONFIG_MAPS,           17, Procedura) \
+    X(REQ_LOAD_CONFIG_FILE,           18, Procedura) \
     X(REQ_WRITE_ECU_INFO,             19, Modifica) \
     X(REQ_START_OBD,                  20, Propria ) \
     X(REQ_WRITE_BLK12,                21, Modifica) \
@@ -46,26 +48,26 @@
     X(REQ_WRITE_BLK2,                 27, Modifica) \
     X(REQ_WRITE_OPTIONS,              28, Modifica) \
     X(REQ_READ_BLK10,                 29, Lettura ) \
-    X(REQ_RESET_HISTOGRAM,            30, Modifica) \
-    X(REQ_RESET_PETROL_ACQ,           31, Modifica) \
-    X(REQ_RESET_GAS_ACQ,              32, Modifica) \
+    X(REQ_RESET_HISTOGRAM,            30, Propria ) \
+    X(REQ_RESET_PETROL_ACQ,           31, Propria ) \
+    X(REQ_RESET_GAS_ACQ,              32, Propria ) \
     X(REQ_READ_ACQ_TABLES,            33, Lettura ) \
     X(REQ_WRITE_MAP0_RESET_ACQ,       34, Modifica) \
     X(REQ_WRITE_BLK3_OPTIONS_BLK2,    35, Modifica) \
     X(REQ_WRITE_OBD_SETTINGS,         36, Modifica) \
     X(REQ_WRITE_OPTIONS_BLK2,         37, Modifica) \
-    X(REQ_LOAD_RESULT_TABLE,          38, Modifica) \
+    X(REQ_LOAD_RESULT_TABLE,          38, Propria ) \
     X(REQ_WRITE_BANK_OPTIONS,         39, Modifica) \
     X(REQ_WRITE_LAMBDA_EMULATION,     40, Modifica) \
     X(REQ_WRITE_LAMBDA_PROBE,         41, Modifica) \
     X(REQ_MAP_DIALOG_BUSY,            48, Lettura ) \
     X(REQ_WRITE_BLK14,                49, Modifica) \
     X(REQ_SELECT_MAP2_EDITOR,         51, Modifica) \
-    X(REQ_SEND_CMD_69,                52, Modifica) \
-    X(REQ_LOAD_CONFIG_COMP,           53, Propria ) \
+    X(REQ_SEND_CMD_69,                52, Propria ) \
+    X(REQ_LOAD_CONFIG_COMP,           53, Procedura) \
     X(REQ_WRITE_BLK15,                54, Modifica) \
     X(REQ_WRITE_BLK3_BLK14,           55, Modifica) \
-    X(REQ_ACQUIRE_INJ_SEQUENCE,       56, Modifica) \
+    X(REQ_ACQUIRE_INJ_SEQUENCE,       56, Propria ) \
     X(REQ_WRITE_BLK3_BLK15,           57, Modifica) \
     X(REQ_SELECT_MAP0_EDITOR,         58, Modifica) \
     X(REQ_WRITE_BLK16,                59, Modifica) \
@@ -77,15 +79,15 @@
     X(REQ_WRITE_BLK19,                65, Modifica) \
     X(REQ_READ_OBD_INFO_ERROR,        66, Lettura ) \
     X(REQ_WRITE_BLK12_BLK19,          67, Modifica) \
-    X(REQ_ACQUIRE_INJ_SEQUENCE_DI,    68, Modifica) \
+    X(REQ_ACQUIRE_INJ_SEQUENCE_DI,    68, Propria ) \
     X(REQ_APPLY_SEQUENCE_NORMAL,      69, Modifica) \
     X(REQ_APPLY_SEQUENCE_ANTICIPATED, 70, Modifica) \
     X(REQ_IGNORED_71,                 71, Lettura ) \
     X(REQ_IGNORED_72,                 72, Lettura ) \
     X(REQ_WRITE_BLK15_BLK16,          73, Modifica) \
-    X(REQ_LOAD_PETROL_PRESS_TABLE,    74, Modifica) \
+    X(REQ_LOAD_PETROL_PRESS_TABLE,    74, Propria ) \
     X(REQ_SEND_CUSTOM_FRAME,          75, Propria ) \
-    X(REQ_LOAD_GAS_PRESS_TABLE,       76, Modifica)
+    X(REQ_LOAD_GAS_PRESS_TABLE,       76, Propria )
 
 enum CodiceRichiesta : int32_t {
 #define VOCE_RICHIESTA(nome, codice, tipo) nome = codice,
@@ -97,10 +99,10 @@ namespace ModMain {
 
 // What request `codice` is, as its row says (a code not listed is taken as
 // a change made from a page's values).
-enum class TipoRichiesta : uint8_t { Lettura, Modifica, Propria };
+enum class TipoRichiesta : uint8_t { Lettura, Modifica, Propria, Procedura };
 constexpr TipoRichiesta TipoDellaRichiesta(int32_t codice) {
     constexpr TipoRichiesta Lettura = TipoRichiesta::Lettura, Modifica = TipoRichiesta::Modifica,
-                            Propria = TipoRichiesta::Propria;
+                            Propria = TipoRichiesta::Propria, Procedura = TipoRichiesta::Procedura;
     switch (codice) {
 #define TIPO_RICHIESTA(nome, valore, tipo) \
     case valore: return tipo;
@@ -113,7 +115,7 @@ constexpr TipoRichiesta TipoDellaRichiesta(int32_t codice) {
 constexpr bool RichiestaSenzaModifiche(int32_t codice) { return TipoDellaRichiesta(codice) == TipoRichiesta::Lettura; }
 // Whether request `codice` changes the ECU from the values a page showed when
 // it was asked: values a restore since has put back make it no change the
-// technician asked for.
+// technician asked for, where it would write them.
 constexpr bool RichiestaSuValoriMostrati(int32_t codice) {
     return TipoDellaRichiesta(codice) == TipoRichiesta::Modifica;
 }

@@ -1,6 +1,7 @@
 #include "link/ModBlckCambioInTrame.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "link/ModBlckTransazioni.h"
@@ -18,11 +19,20 @@ const bool attualeDiOgniPila = (Piattaforma::ValoreDiOgniPila(&attuale), true);
 OsservatoreCambio nessunOsservatore;
 OsservatoreCambio* osservatore = &nessunOsservatore;
 
+// Before any exchange with the ECU on this stack, the checks the change being
+// made keeps waiting run first: they come right after the frames they check,
+// unless nothing follows them but the change's commit.
+void VerificheInAttesa() {
+    if (CambioInTrame* c = CambioInTrame::Attuale()) c->Verifica();
+}
+const bool primaDelloScambio = (ModPipe::PrimaDelloScambioEcu = &VerificheInAttesa, true);
+
 } // namespace
 
 bool OsservatoreCambio::PrimaDellaTrama(const CambioInTrame&, const TramaDelCambio&) { return true; }
 void OsservatoreCambio::CambioFinito(const CambioInTrame&) {}
 void OsservatoreCambio::TrameFinite(const CambioInTrame&) {}
+void OsservatoreCambio::Credute(const CambioInTrame&) {}
 
 void ImpostaOsservatoreCambio(OsservatoreCambio* o) { osservatore = o ? o : &nessunOsservatore; }
 
@@ -32,33 +42,61 @@ CambioInTrame::CambioInTrame(int32_t codice) : esterno_(attuale), codice_(codice
 
 CambioInTrame::~CambioInTrame() {
     if (attuale != this) return;
+    // Checks a row ended without committing (it never reached its end) run
+    // before the change ends: nothing more of it goes out.
+    Verifica();
     attuale = esterno_;
     osservatore->CambioFinito(*this);
 }
 
 CambioInTrame* CambioInTrame::Attuale() { return attuale; }
 
-AltreTrameSeguono::AltreTrameSeguono(bool seguono) : cambio_(seguono ? CambioInTrame::Attuale() : nullptr) {
-    if (cambio_) ++cambio_->seguono_;
-}
-
-AltreTrameSeguono::~AltreTrameSeguono() {
-    if (cambio_) --cambio_->seguono_;
-}
-
-UltimoPasso::UltimoPasso(bool ultimo) : cambio_(ultimo ? CambioInTrame::Attuale() : nullptr) {
-    if (cambio_) ++cambio_->ultimo_;
-}
-
-UltimoPasso::~UltimoPasso() {
-    if (cambio_) --cambio_->ultimo_;
-}
-
 void CambioInTrame::Compiuto() {
-    if (attuale != this || fase_ != FaseCambio::InCorso || compiuto_) return;
-    if (esito_ != EsitoCambio::Scritto && esito_ != EsitoCambio::ScrittoNonRiletto) return;
-    compiuto_ = true;
-    osservatore->TrameFinite(*this);
+    if (attuale != this) return;
+    if (fase_ == FaseCambio::InCorso && !compiuto_ && !trame_.empty() &&
+        (esito_ == EsitoCambio::Scritto || esito_ == EsitoCambio::ScrittoNonRiletto)) {
+        compiuto_ = true;
+        osservatore->TrameFinite(*this);
+    }
+    Verifica();
+}
+
+bool CambioInTrame::Vieta(const TramaDelCambio& parte) {
+    const bool vietata = std::any_of(vietate_.begin(), vietate_.end(),
+                                     [&parte](const TramaDelCambio& v) { return v.StessaParte(parte); });
+    vietata_ = vietata_ || vietata;
+    return vietata;
+}
+
+void CambioInTrame::Rinvia(std::function<void()> verifica) {
+    if (fase_ != FaseCambio::InCorso) return;
+    verifiche_.push_back(std::move(verifica));
+}
+
+void CambioInTrame::Verifica() {
+    // One run at a time: the checks' own reads do not start it again.
+    if (inVerifica_ || verifiche_.empty()) return;
+    inVerifica_ = true;
+    // Under link mode 2, as the writes they check; the mode found put back.
+    std::optional<ModoLineaDue> modo;
+    if (ModPipe::ModoLinea != 2) modo.emplace();
+    while (!verifiche_.empty() && fase_ == FaseCambio::InCorso) {
+        const std::function<void()> v = std::move(verifiche_.front());
+        verifiche_.erase(verifiche_.begin());
+        v();
+    }
+    verifiche_.clear();
+    inVerifica_ = false;
+}
+
+void CambioInTrame::Creduta(const TramaDelCambio& parte, const std::string& tenuti) {
+    for (auto t = trame_.rbegin(); t != trame_.rend(); ++t) {
+        if (!t->StessaParte(parte)) continue;
+        if (t->dopo.empty() || t->dopo.size() != tenuti.size() || t->dopo == tenuti) return;
+        t->dopo = tenuti;
+        osservatore->Credute(*this);
+        return;
+    }
 }
 
 TrameAnnunciate::TrameAnnunciate(std::vector<TramaDelCambio> trame) : cambio_(CambioInTrame::Attuale()) {
@@ -66,7 +104,7 @@ TrameAnnunciate::TrameAnnunciate(std::vector<TramaDelCambio> trame) : cambio_(Ca
     // As `ScriviTramaDelCambio` will record each.
     for (TramaDelCambio& t : trame) {
         if (!TramaValida(t)) t.dopo.clear();
-        t.segue = t.segue || cambio_->Seguono();
+        t.segue = true;
     }
     cambio_->annunciate_ = std::move(trame);
 }
@@ -84,11 +122,12 @@ void CambioInTrame::Scritta(const TramaDelCambio& trama) {
 }
 
 bool CambioInTrame::SoloAzzeramenti() const {
-    return std::all_of(trame_.begin(), trame_.end(),
-                       [](const TramaDelCambio& t) { return t.genere == GenereParte::Azzeramento; });
+    return std::all_of(trame_.begin(), trame_.end(), [](const TramaDelCambio& t) { return SenzaImmagine(t); });
 }
 
 void CambioInTrame::Chiudi() {
+    // The frames go back: what would have checked them no longer applies.
+    verifiche_.clear();
     fase_ = FaseCambio::Ripristino;
     esito_ = RiportaIndietro(trame_, &daRitentare_);
     fase_ = FaseCambio::Chiuso;
@@ -101,7 +140,7 @@ void CambioInTrame::Fallita(const TramaDelCambio& trama, EsitoTransazione r, boo
     causa_ = EsitoPasso::Di(r);
     const bool incerta = ModPipe::EsitoIncerto(r);
     const bool primaDati = std::none_of(trame_.begin(), trame_.end(), [](const TramaDelCambio& t) {
-        return t.genere != GenereParte::Azzeramento;
+        return !SenzaImmagine(t);
     });
     if (incerta) trame_.push_back(trama);
     // Nothing of the change reached the ECU but, perhaps, tables it cleared,
@@ -130,7 +169,9 @@ void CambioInTrame::Fallita(const TramaDelCambio& trama, EsitoTransazione r, boo
 }
 
 void CambioInTrame::Fallito(EsitoPasso causa) {
-    if (fase_ != FaseCambio::InCorso) return;
+    // A committed change is never undone: what fails after its commit (a
+    // check, a box, an error) leaves it as the ECU took it.
+    if (fase_ != FaseCambio::InCorso || compiuto_) return;
     causa_ = causa;
     if (trame_.empty() || SoloAzzeramenti()) {
         esito_ = EsitoCambio::NonScritto;
@@ -184,39 +225,78 @@ bool Guardata(CambioInTrame& c, const TramaDelCambio& parte) {
 
 } // namespace
 
-EsitoTransazione ScriviTramaDelCambio(const TramaDelCambio& descritta, const std::string& dati, bool seguono) {
-    // The part as the record keeps it: what the frame writes there, and
-    // whether more frames of the change follow it.
-    TramaDelCambio parte = descritta;
-    if (parte.genere != GenereParte::Azzeramento) parte.dopo = dati;
+// The one holder of the write permission for the frames of a change.
+class ScritturaDelCambio {
+public:
+    static PermessoDiScrittura Permesso() { return PermessoDiScrittura(); }
+};
+
+namespace {
+
+// Frame `trama` of the change being made, writing part `parte` as it is to be
+// recorded: the checks of the frames before it first, then the gate, the
+// record, the frame, its outcome recorded. `risposta`: any reply is the
+// frame taken, its status the caller's to judge (a command whose reply tells
+// its outcome); otherwise a status other than 0 is the ECU's refusal.
+EsitoTransazione ScriviTrama(TramaDelCambio parte, const std::string& trama, bool seguono, bool risposta = false) {
     if (!TramaValida(parte)) parte.dopo.clear();
-    CambioInTrame* c = CambioInTrame::Attuale();
-    parte.segue = seguono || (c && c->Seguono());
-    const std::string trama = TramaDellaParte(descritta, dati);
+    if (CambioInTrame* c = CambioInTrame::Attuale()) {
+        c->Verifica();
+        if (c->Fase() == FaseCambio::InCorso && c->Vieta(parte)) return EsitoTransazione::RifiutataFuoriOrigine;
+    }
     if (const EsitoTransazione r = CancelloDiScrittura(); r != EsitoTransazione::Fatta) return r;
     // The gate may have closed a change that failed: the one being made now.
-    c = CambioInTrame::Attuale();
+    CambioInTrame* c = CambioInTrame::Attuale();
+    // A frame after the commit: the change is open again until its row ends;
+    // every frame of an open change may be followed by more.
+    if (c) c->Riapri();
+    parte.segue = true;
     if (c && !Guardata(*c, parte)) return EsitoTransazione::RifiutataNonInviata;
-    const EsitoTransazione r = ScriviTramaEcu(trama, PermessoDiScrittura());
+    const EsitoTransazione r = risposta ? InviaTramaCheCambia(trama, ScritturaDelCambio::Permesso())
+                                        : ScriviTramaEcu(trama, ScritturaDelCambio::Permesso());
     if (!c) return r;
     if (r == EsitoTransazione::Fatta) c->Scritta(parte);
     else c->Fallita(parte, r, seguono);
     return r;
 }
 
-EsitoTransazione ScriviStrettaDiMano(StrettaDiMano stretta, const std::string& trama) {
-    // The selection's block 3, recorded as a part whose data cannot be
-    // written back: its states are the handshake's own.
-    if (stretta == StrettaDiMano::SelezioneCilindri) {
-        const TramaDelCambio blocco3{GenereParte::Blocco, 3, 0, {}};
-        if (const EsitoTransazione r = CancelloDiScrittura(); r != EsitoTransazione::Fatta) return r;
-        CambioInTrame* c = CambioInTrame::Attuale();
-        if (c && !Guardata(*c, blocco3)) return EsitoTransazione::RifiutataNonInviata;
-        const EsitoTransazione r = ScriviTramaEcu(trama, PermessoDiScrittura());
-        if (c && r == EsitoTransazione::Fatta) c->Scritta(blocco3);
-        return r;
+} // namespace
+
+EsitoTransazione ScriviTramaDelCambio(const TramaDelCambio& descritta, const std::string& dati, bool seguono) {
+    // The part as the record keeps it: what the frame writes there.
+    TramaDelCambio parte = descritta;
+    if (!SenzaImmagine(parte)) parte.dopo = dati;
+    return ScriviTrama(parte, TramaDellaParte(descritta, dati), seguono);
+}
+
+EsitoTransazione ScriviStrettaDiMano(StrettaDiMano stretta, const std::string& trama, const std::string& prima,
+                                     bool seguono) {
+    // 41 02 L command data XOR.
+    const uint8_t comando = trama.size() > 3 ? static_cast<uint8_t>(trama[3]) : 0;
+    const std::string dati = trama.size() > 5 ? trama.substr(4, trama.size() - 5) : std::string();
+    TramaDelCambio parte{GenereParte::Blocco, 2, 0, prima, dati};
+    switch (stretta) {
+    case StrettaDiMano::Commutazione: break;
+    // The selection's block 3 and the staged information: their data are the
+    // handshake's own, never written back.
+    case StrettaDiMano::SelezioneCilindri: parte = {GenereParte::Blocco, 3, 0, {}}; break;
+    case StrettaDiMano::Blocco5:
+        parte = comando == CMD_WRITE_BLK5 ? TramaDelCambio{GenereParte::Blocco, 5, 0, {}}
+                                          : TramaDelCambio{GenereParte::Comando, comando, 0, {}};
+        break;
     }
-    return ScriviTramaEcu(trama, PermessoDiScrittura());
+    // The frame as written must be the one its part describes: otherwise it
+    // is no frame of this handshake.
+    if (!TramaValida(parte) || (stretta == StrettaDiMano::Commutazione && TramaDellaParte(parte, dati) != trama))
+        return EsitoTransazione::RifiutataNonInviata;
+    return ScriviTrama(parte, trama, seguono);
+}
+
+EsitoTransazione ScriviComandoDelCambio(const std::string& trama, bool statoDelChiamante) {
+    const uint8_t comando = trama.size() > 3 ? static_cast<uint8_t>(trama[3]) : 0;
+    const TramaDelCambio parte{GenereParte::Comando, comando, 0, {}};
+    if (!TramaValida(parte)) return EsitoTransazione::RifiutataNonInviata;
+    return ScriviTrama(parte, trama, false, statoDelChiamante);
 }
 
 EsitoTransazione ScriviFuoriDalCambio(ScritturaFuoriDalCambio, const std::string& trama) {
@@ -253,8 +333,14 @@ Verifica VerificaScrittura(const std::function<EsitoTransazione(std::string&)>& 
     if (const EsitoTransazione r = leggiUna(seconda); r != EsitoTransazione::Fatta) return nonRiletta(r);
     if (conforme(seconda)) return presa(seconda, Riscontro::Conforme);
     // Two replies that disagree: the line is not to be trusted, and nothing
-    // was checked, as when the read was lost.
-    if (!concordi(prima, seconda)) return nonRiletta(EsitoTransazione::SenzaRisposta);
+    // was checked, as when the read was lost, but told as what it was.
+    if (!concordi(prima, seconda)) {
+        v.esito = EsitoTransazione::SenzaRisposta;
+        v.discordi = true;
+        v.letti.clear();
+        CambioNonRiletto(EsitoPasso::Discordi);
+        return v;
+    }
     return presa(seconda, Riscontro::Diverso);
 }
 
@@ -263,7 +349,9 @@ Verifica VerificaParte(const std::function<EsitoTransazione(std::string&)>& legg
     Verifica v = VerificaScrittura(
         leggi, [&scritti](const std::string& letti) { return letti == scritti; },
         [](const std::string& a, const std::string& b) { return a == b; });
-    if (v.riscontro == Riscontro::Diverso && !CambioTenuto(parte.prima, scritti, v.letti)) CambioNonTenuto(parte);
+    if (v.riscontro != Riscontro::Diverso) return v;
+    if (!CambioTenuto(parte.prima, scritti, v.letti)) CambioNonTenuto(parte);
+    CambioCreduto(parte, v.letti);
     return v;
 }
 
@@ -296,6 +384,22 @@ void CambioNonRiletto(EsitoPasso causa) {
 bool RiportaIndietroSeFallito() {
     CambioInTrame* c = CambioInTrame::Attuale();
     return c && c->RiportaIndietroSeFallito();
+}
+
+void CambioCompiuto() {
+    if (CambioInTrame* c = CambioInTrame::Attuale()) c->Compiuto();
+}
+
+void RinviaVerifica(std::function<void()> verifica) {
+    CambioInTrame* c = CambioInTrame::Attuale();
+    if (c && c->Fase() == FaseCambio::InCorso) c->Rinvia(std::move(verifica));
+    else verifica();
+}
+
+void VerificaOra() { VerificheInAttesa(); }
+
+void CambioCreduto(const TramaDelCambio& parte, const std::string& tenuti) {
+    if (CambioInTrame* c = CambioInTrame::Attuale()) c->Creduta(parte, tenuti);
 }
 
 } // namespace ModBlck

@@ -91,15 +91,42 @@ public:
     void NonTenuta(const TramaDelCambio& parte);
     // The parts so read back, in the order they were found.
     const std::vector<TramaDelCambio>& NonTenute() const { return nonTenute_; }
-    // Whether more frames may follow those written now: always, but in the
-    // request's last step (`UltimoPasso`) where its writer has not said that
-    // more follow (`AltreTrameSeguono`), and once the change is complete.
-    bool Seguono() const { return !compiuto_ && (seguono_ > 0 || ultimo_ == 0); }
-    // The request's row has sent its last frame: the record is told
-    // (`OsservatoreCambio::TrameFinite`), so that a change whose every frame
-    // went in is found whole at a later connect even when its last step did
-    // not say it was the last. Nothing when the change failed.
+    // Whether more frames may follow those written now: until the change is
+    // committed, always.
+    bool Seguono() const { return !compiuto_; }
+    // The request's row has ended with every frame it sent taken: the change
+    // is committed. The record is told at once (`OsservatoreCambio::
+    // TrameFinite`), before any read that checks the last frames, so that a
+    // change whose last frame was acknowledged is never undone, whatever ends
+    // the program after; then the checks waiting run. Nothing when the change
+    // failed (its frames are being put back) or sent no frame. The executor
+    // commits every change at its row's end; a procedure may commit earlier,
+    // once its last frame went in: a frame sent after a commit opens the
+    // change again (its record loses the commit before that frame goes out).
     void Compiuto();
+    bool Confermato() const { return compiuto_; }
+    // A frame goes out after the commit: the change is open again.
+    void Riapri() { compiuto_ = false; }
+    // Parts a restore has just written back: the request was made on what
+    // its page showed of them before. No frame of the change is sent to one
+    // of them (refused unsent, `RifiutataFuoriOrigine`, as a change made on
+    // other values than the ECU holds), and the change says so (`Vietata`).
+    void Vieta(std::vector<TramaDelCambio> parti) { vietate_ = std::move(parti); }
+    bool Vieta(const TramaDelCambio& parte);
+    bool Vietata() const { return vietata_; }
+
+    // Runs `verifica` (the reads that check frames the ECU took, and what
+    // memory takes from them) once the change has sent whatever follows
+    // those frames: before its next exchange with the ECU (its next frame,
+    // or a read of a later step), or, when none follows, right after it is
+    // committed. Dropped once the change fails: its frames are put back.
+    void Rinvia(std::function<void()> verifica);
+    // The checks waiting, run now, oldest first.
+    void Verifica();
+    // The read that checks part `parte` found the ECU holding `tenuti`, laid
+    // out as the part's frames are: the newest frame of that part takes it
+    // as its after-image (what the ECU took), and the record is told.
+    void Creduta(const TramaDelCambio& parte, const std::string& tenuti);
     // The frames a writer has said it is about to send, in order, each as it
     // will be written, none of them recorded yet (`TrameAnnunciate`).
     const std::vector<TramaDelCambio>& Annunciate() const { return annunciate_; }
@@ -115,13 +142,13 @@ private:
     EsitoPasso causa_;
     EsitoPasso causaVerifica_;
     bool daRitentare_ = false;
-    int seguono_ = 0;
-    int ultimo_ = 0;
     bool compiuto_ = false;
     std::vector<TramaDelCambio> annunciate_;
     std::vector<TramaDelCambio> nonTenute_;
-    friend class AltreTrameSeguono;
-    friend class UltimoPasso;
+    std::vector<std::function<void()>> verifiche_;
+    bool inVerifica_ = false;
+    std::vector<TramaDelCambio> vietate_;
+    bool vietata_ = false;
     friend class TrameAnnunciate;
 };
 
@@ -136,43 +163,6 @@ public:
     ~TrameAnnunciate();
     TrameAnnunciate(const TrameAnnunciate&) = delete;
     TrameAnnunciate& operator=(const TrameAnnunciate&) = delete;
-
-private:
-    CambioInTrame* cambio_;
-};
-
-// Every frame of a change is recorded as followed by more
-// (`TramaDelCambio::segue`) until the change is known to have sent its last:
-// a change cut anywhere is never found whole at a later connect, whatever a
-// writer or a request forgot to say. It is known so once the request's row
-// has ended (`CambioInTrame::Compiuto`), or earlier, by a frame written inside
-// the row's last step (`UltimoPasso`) that its writer does not follow with
-// more: while an `AltreTrameSeguono` lives, every frame of the change being
-// made on this stack is followed by more (a writer of several frames says so
-// around all but its last). With `seguono` false (or no change being made) it
-// says nothing.
-class AltreTrameSeguono {
-public:
-    explicit AltreTrameSeguono(bool seguono = true);
-    ~AltreTrameSeguono();
-    AltreTrameSeguono(const AltreTrameSeguono&) = delete;
-    AltreTrameSeguono& operator=(const AltreTrameSeguono&) = delete;
-
-private:
-    CambioInTrame* cambio_;
-};
-
-// While one lives, the step being run is the last of the request's row: a
-// frame of it that its writer does not follow with more is the change's last.
-// Saying it is never needed for safety (without it the change is complete
-// only once the row ends), only so that a change whose last frame went in
-// is found whole when the program is cut during the reads that check it.
-class UltimoPasso {
-public:
-    UltimoPasso(bool ultimo = true);
-    ~UltimoPasso();
-    UltimoPasso(const UltimoPasso&) = delete;
-    UltimoPasso& operator=(const UltimoPasso&) = delete;
 
 private:
     CambioInTrame* cambio_;
@@ -195,8 +185,11 @@ public:
     // told its own failure (`EsitoPasso::Detto`).
     virtual bool PrimaDellaTrama(const CambioInTrame& cambio, const TramaDelCambio& trama);
     // Every frame of `cambio` has been sent and taken (`CambioInTrame::Compiuto`):
-    // its frames so far are the whole change.
+    // its frames so far are the whole change, committed.
     virtual void TrameFinite(const CambioInTrame& cambio);
+    // The after-image of a frame of `cambio` became what a read that checks
+    // it believes the ECU holds (`CambioInTrame::Creduta`).
+    virtual void Credute(const CambioInTrame& cambio);
     // `cambio` has ended (its object goes): whole (`Esito()` Scritto or
     // ScrittoNonRiletto), not written, put back, or left mixed or unread;
     // by then the request's one box has been shown (a close asked meanwhile
@@ -207,33 +200,45 @@ public:
 void ImpostaOsservatoreCambio(OsservatoreCambio* osservatore);
 
 // The one call that writes a frame of the change being made: the frame that
-// writes `dati` to `parte` (`TramaDellaParte`), with `parte.prima` what it
-// overwrites; the frame is recorded with `dati` as what it wrote (`dopo`) and
-// `seguono` as whether more frames of the change follow it (`segue`). The gate first (`ScriviTramaEcu`'s refusals, nothing sent and
-// nothing recorded), then the observer, then the frame; its outcome is
-// recorded: taken (`Scritta`) or failed (`Fallita`, `seguono` when the
-// writer sends more frames of the change after it). With no change being
-// made it only writes.
+// writes `dati` to `parte` (`TramaDellaParte`; a command's data for a
+// `Comando` part), with `parte.prima` what it overwrites; the frame is
+// recorded with `dati` as what it wrote (`dopo`). The checks of the frames
+// before it run first (`CambioInTrame::Rinvia`), then the gate
+// (`ScriviTramaEcu`'s refusals, nothing sent and nothing recorded), then the
+// observer, then the frame; its outcome is recorded: taken (`Scritta`) or
+// failed (`Fallita`, `seguono` when the writer sends more frames of the
+// change after it). With no change being made it only writes.
 EsitoTransazione ScriviTramaDelCambio(const TramaDelCambio& parte, const std::string& dati, bool seguono);
 
-// The handshakes: protocol exchanges whose frames are no data of the change
-// to put back. Each passes the gate; the injector/cylinder selection's
-// changes block 3's data with its states, and once taken it is recorded as
-// a part of the change that cannot be written back, so that a later frame
-// that fails tells the change as mixed, with block 3 read back.
+// The handshakes: protocol exchanges, each frame of them a frame of the
+// change being made, written by the same call as any other. The switch
+// press writes block 2 three times (its flag raised, the target, the flag
+// lowered), each recorded with what it overwrote (`prima`, block 2 as just
+// read, laid out as the write) so that a cut puts it back. The injector or
+// cylinder selection changes block 3's data with its states, and the ECU
+// information is staged then stored: those cannot be written back, and are
+// recorded as parts without a before-image (block 3, block 5, the store
+// command), so that a later frame that fails tells the change as mixed,
+// with the part read back. `seguono`: more frames of the handshake follow.
 enum class StrettaDiMano : uint8_t {
     Commutazione,      // the switch press, on block 2
     SelezioneCilindri, // the injector or cylinder selection, on block 3
     Blocco5,           // the ECU information staged, then stored
 };
-EsitoTransazione ScriviStrettaDiMano(StrettaDiMano stretta, const std::string& trama);
+EsitoTransazione ScriviStrettaDiMano(StrettaDiMano stretta, const std::string& trama, const std::string& prima = {},
+                                     bool seguono = false);
+// A command that changes the ECU with no image to put back (the error list
+// cleared, the acquisition started, command 0x69), the whole frame
+// `trama`, as a frame of the change being made: recorded as a `Comando`
+// part; a status other than 0 is the ECU's refusal, unless the caller judges
+// it (`statoDelChiamante`: taken once the ECU answered, whatever its status).
+EsitoTransazione ScriviComandoDelCambio(const std::string& trama, bool statoDelChiamante = false);
 
-// Writes of procedures that keep their own record and run outside a change,
-// and of commands that change no data of it; each passes the gate.
+// Writes of procedures that keep their own record and run outside a change;
+// each passes the gate.
 enum class ScritturaFuoriDalCambio : uint8_t {
-    Taratura,            // the calibration's writes and restores
-    Configurazione,      // a configuration file loaded into the ECU
-    CancellazioneErrori, // the ECU's error list cleared
+    Taratura,       // the calibration's writes and restores
+    Configurazione, // a configuration file loaded into the ECU
 };
 EsitoTransazione ScriviFuoriDalCambio(ScritturaFuoriDalCambio perche, const std::string& trama);
 
@@ -262,6 +267,8 @@ struct Verifica {
     EsitoTransazione esito = EsitoTransazione::SenzaRisposta;
     // The reply taken (Conforme, Diverso): what memory takes.
     std::string letti;
+    // Nothing checked because two replies disagreed.
+    bool discordi = false;
 };
 
 // The one rule for the read that checks frames the ECU took. `leggi` reads
@@ -296,6 +303,17 @@ bool CambioTenuto(const std::string& prima, const std::string& scritti, const st
 // frames failed, for `causa`.
 void CambioFallito(EsitoPasso causa);
 void CambioNonRiletto(EsitoPasso causa);
+// The change being made, if any, committed (`CambioInTrame::Compiuto`).
+void CambioCompiuto();
+// `verifica` run as `CambioInTrame::Rinvia` says for the change being made,
+// at once when none is (or it has failed).
+void RinviaVerifica(std::function<void()> verifica);
+// The checks the change being made keeps waiting, run now: a writer that
+// takes what it overwrites from memory calls it first, so that memory holds
+// what the checks of the change's earlier frames found.
+void VerificaOra();
+// Part `parte` checked, the ECU holding `tenuti` (`CambioInTrame::Creduta`).
+void CambioCreduto(const TramaDelCambio& parte, const std::string& tenuti);
 // Part `parte`, whose frame the ECU took, reads back twice alike without some
 // of what the change wrote there: the ECU did not keep what was asked.
 void CambioNonTenuto(const TramaDelCambio& parte);

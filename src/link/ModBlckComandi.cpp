@@ -64,9 +64,12 @@ Esito LeggiCopie(BloccoParametri& b2, BloccoParametri& b3) {
     return LeggiCopia(CMD_READ_BLK3, b3);
 }
 
-// A handshake's block write.
-Esito ScriviInStretta(StrettaDiMano stretta, const BloccoParametri& b, uint8_t comando) {
-    return ScriviStrettaDiMano(stretta, TramaDiBlocco(b, comando));
+// The switch press's write of block 2 with `b`'s values, over `letto` (block 2
+// as just read); `seguono`: more writes of the press follow.
+Esito ScriviCommutazione(const BloccoParametri& b, const BloccoParametri& letto, bool seguono) {
+    std::string prima;
+    CodificaBlocco(prima, letto);
+    return ScriviStrettaDiMano(StrettaDiMano::Commutazione, TramaDiBlocco(b, CMD_WRITE_BLK2), prima, seguono);
 }
 
 } // namespace
@@ -77,9 +80,12 @@ EsitoPasso EseguiCommutazione() {
     BloccoParametri b3 = TabellaBlocchi[3];
     ModoLineaDue modo;
     auto fine = [&](Esito r) { return EsitoPasso::Di(modo.Fine(r)); };
-    auto scrivi2 = [&] { return ScriviInStretta(StrettaDiMano::Commutazione, b2, CMD_WRITE_BLK2); };
+    // Each write over block 2 as last read.
+    BloccoParametri letto;
+    auto scrivi2 = [&](bool seguono) { return ScriviCommutazione(b2, letto, seguono); };
     if (const Esito r = modo.Impostato(); r != Esito::Fatta) return fine(r);
     if (const Esito r = LeggiCopie(b2, b3); r != Esito::Fatta) return fine(r);
+    letto = b2;
 
     const int32_t v0 = Valore(b2, 0), v1 = Valore(b2, 1);
     const int32_t obiettivo = ((v0 == 0 && v1 == 0) || (v0 == 3 && v1 == 0 && Valore(b3, 16) == 1)) ? 3 : 0;
@@ -87,24 +93,28 @@ EsitoPasso EseguiCommutazione() {
     const int32_t bitRicordato = Valore(b2, 2) & 1;
     if (bitRicordato == 0) {
         Imposta(b2, 2, Valore(b2, 2) ^ 1);
-        if (const Esito r = scrivi2(); r != Esito::Fatta) return fine(r);
+        if (const Esito r = scrivi2(true); r != Esito::Fatta) return fine(r);
     }
     ModGlobFunct::AttendiMicrosecondi(MezzoSecondoUs);
     if (const Esito r = LeggiCopie(b2, b3); r != Esito::Fatta) return fine(r);
+    letto = b2;
     Imposta(b2, 0, obiettivo);
-    if (const Esito r = scrivi2(); r != Esito::Fatta) return fine(r);
+    // The flag ours to lower follows the target.
+    const bool abbassa = (Valore(b2, 2) & 1) != bitRicordato;
+    if (const Esito r = scrivi2(abbassa); r != Esito::Fatta) return fine(r);
     ModGlobFunct::AttendiMicrosecondi(MezzoSecondoUs);
-    if ((Valore(b2, 2) & 1) == bitRicordato) return fine(Esito::Fatta);
+    if (!abbassa) return fine(Esito::Fatta);
 
     // The switch-command flag is ours: wait for the ECU to report the target, then lower it.
     for (int i = 0; i < SondeCommutazione; ++i) {
         ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
         if (const Esito r = LeggiCopia(CMD_READ_BLK2, b2); r != Esito::Fatta) return fine(r);
+        letto = b2;
         if (Valore(b2, 1) == obiettivo) break;
     }
     ModGlobFunct::AttendiMicrosecondi(MezzoSecondoUs);
     Imposta(b2, 2, Valore(b2, 2) ^ 1);
-    if (const Esito r = scrivi2(); r != Esito::Fatta) return fine(r);
+    if (const Esito r = scrivi2(false); r != Esito::Fatta) return fine(r);
     return fine(Esito::Fatta);
 }
 
@@ -209,20 +219,25 @@ EsitoPasso ScriviSelezioneCilindri() {
 
     CambioConfigIniettori.Tipo = 0;
     CambioConfigIniettori.Modo = -1;
-    ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
-    // The read that checks it, under the one rule; unanswered or refused,
-    // block 3 stands in memory as written (or as the ECU last reported its
-    // states). The states are the ECU's to report: what it answers is what
-    // memory takes, a state moved on by the ECU included. With no frame taken
-    // there is nothing to compare: the read refreshes block 3, or leaves it
-    // as it was.
+    // With no frame taken there is nothing to compare: the read refreshes
+    // block 3, or leaves it as it was.
     if (!scritti) {
+        ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
         LetturaDiVerifica([] { return LeggiBloccoAccettato(3); });
         return fine(Esito::Fatta);
     }
+    // Block 3 stands in memory as written until the read that checks it, under
+    // the one rule, once the change has sent what follows: the states are
+    // the ECU's to report, and what it answers is what memory takes, a state
+    // moved on by the ECU included; unanswered or refused, block 3 stays as
+    // written.
+    TabellaBlocchi[3] = w;
     std::string prima;
     CodificaBlocco(prima, r);
-    if (RileggiBloccoScritto(3, prima, *scritti).riscontro == Riscontro::NonRiletto) TabellaBlocchi[3] = w;
+    RinviaVerifica([prima, dati = *scritti] {
+        ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
+        RileggiBloccoScritto(3, prima, dati);
+    });
     return fine(Esito::Fatta);
 }
 
@@ -230,30 +245,42 @@ EsitoPasso CancellaErroriEcu() {
     if (TabellaBlocchi.size() < 5) return EsitoPasso::NonRiuscito;
     ModoLineaDue modo;
     if (const Esito r = modo.Impostato(); r != Esito::Fatta) return EsitoPasso::Di(r);
-    if (const Esito r = ScriviFuoriDalCambio(ScritturaFuoriDalCambio::CancellazioneErrori, TramaComando(CMD_CLEAR_ERRORS));
-        r != Esito::Fatta)
+    // A frame of its request's change: a reply lost on the line may leave
+    // the list cleared, and what the ECU reports is read back then.
+    if (const Esito r = ScriviComandoDelCambio(TramaComando(CMD_CLEAR_ERRORS)); r != Esito::Fatta) {
+        if (ModPipe::EsitoIncerto(r)) {
+            ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
+            LetturaDiVerifica([] { return LeggiBloccoAccettato(4); });
+        }
         return EsitoPasso::Di(r);
-    ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
-    // The read that checks it, under the shared rule; unanswered, memory
-    // holds what the clear wrote: no error. Its reply is not compared with
-    // the clear: the error list is the ECU's own (all of block 4 is in
-    // `ParteEcu`), and an error still present is listed again at once.
-    if (LetturaDiVerifica([] { return LeggiBloccoAccettato(4); }) != Esito::Fatta)
-        std::fill(TabellaBlocchi[4].Valori.begin(), TabellaBlocchi[4].Valori.end(), 0);
+    }
+    // Memory holds what the clear wrote, no error, until the read that checks
+    // it, under the shared rule, once the change has sent what follows. Its
+    // reply is not compared with the clear: the error list is the ECU's own
+    // (all of block 4 is in `ParteEcu`), and an error still present is
+    // listed again at once.
+    std::fill(TabellaBlocchi[4].Valori.begin(), TabellaBlocchi[4].Valori.end(), 0);
+    RinviaVerifica([] {
+        ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
+        LetturaDiVerifica([] { return LeggiBloccoAccettato(4); });
+    });
     return EsitoPasso::Di(modo.Fine(Esito::Fatta));
 }
 
 EsitoPasso InviaEdAggiorna(const std::string& trama, size_t blocco) {
     if (blocco >= TabellaBlocchi.size() || trama.size() < 6) return EsitoPasso::NonRiuscito;
+    // What it overwrote as the checks of the change's earlier frames left memory.
+    VerificaOra();
     const std::string prima = DatiUltimaRisposta(blocco);
     // 41 02 L command data XOR.
     const std::string dati = trama.substr(4, trama.size() - 5);
     const TramaDelCambio parte{GenereParte::Blocco, static_cast<uint16_t>(blocco), 0, prima};
     if (TramaDellaParte(parte, dati) != trama) return EsitoPasso::NonRiuscito;
     if (const Esito r = ScriviTramaDelCambio(parte, dati, false); r != Esito::Fatta) return EsitoPasso::Di(r);
-    // The read that checks it, under the one rule: what the ECU answers is
-    // the block memory takes; unanswered, the write stands as the ECU took it.
-    RileggiBloccoScritto(blocco, prima, dati);
+    // The read that checks it, under the one rule, once the change has sent
+    // what follows: what the ECU answers is the block memory takes;
+    // unanswered, the write stands as the ECU took it.
+    RinviaVerifica([blocco, prima, dati] { RileggiBloccoScritto(blocco, prima, dati); });
     return EsitoPasso::Fatto;
 }
 
@@ -268,10 +295,6 @@ EsitoPasso ScriviTabelleCompensazione() {
     const auto scelta = [](int32_t k) { return TabellaCompensazioneSel == k || TabellaCompensazioneSel == 255; };
     for (int32_t k = 0; k < 5; ++k) {
         if (!scelta(k)) continue;
-        // A table with more chosen after it is followed by more frames.
-        bool altre = false;
-        for (int32_t j = k + 1; j < 5; ++j) altre = altre || scelta(j);
-        const AltreTrameSeguono seguono(altre);
         if (const EsitoPasso r = InviaEdAggiorna(*tabelle[k].trama, tabelle[k].blocco); !r) return r;
     }
     return EsitoPasso::Fatto;

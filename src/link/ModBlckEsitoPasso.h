@@ -25,6 +25,9 @@ public:
         // Failed with no exchange to blame (no such block, values the program
         // refused, a file that cannot be read).
         NonRiuscito,
+        // A read answered twice, each time with other data: the line is not
+        // to be trusted with it.
+        Discordi,
     };
     using enum Causa;
 

@@ -24,7 +24,7 @@ struct ScritturaBlocco {
     uint8_t comando;
 };
 constexpr ScritturaBlocco ScrittureBlocchi[] = {
-    {2, CMD_WRITE_BLK2},   {3, CMD_WRITE_BLK3},   {6, CMD_WRITE_BLK6},   {7, CMD_WRITE_BLK7},
+    {2, CMD_WRITE_BLK2},   {3, CMD_WRITE_BLK3},   {5, CMD_WRITE_BLK5},   {6, CMD_WRITE_BLK6},   {7, CMD_WRITE_BLK7},
     {8, CMD_WRITE_BLK8},   {9, CMD_WRITE_BLK9},   {11, CMD_WRITE_BLK11}, {12, CMD_WRITE_BLK12},
     {13, CMD_WRITE_BLK13}, {14, CMD_WRITE_BLK14}, {15, CMD_WRITE_BLK15}, {16, CMD_WRITE_BLK16},
     {17, CMD_WRITE_BLK17}, {18, CMD_WRITE_BLK18}, {19, CMD_WRITE_BLK19},
@@ -57,7 +57,8 @@ size_t LunghezzaParte(const TramaDelCambio& t) {
     case GenereParte::MezzoVettore: return t.pezzo <= 1 ? LunghezzaMezzoVettore(t.indice) : 0;
     case GenereParte::Soglie: return t.indice == 0 && t.pezzo == 0 ? LunghezzaSoglie : 0;
     case GenereParte::TabellaRisultato: return t.indice == 0 && t.pezzo == 0 ? CelleRisultato : 0;
-    case GenereParte::Azzeramento: return 0;
+    case GenereParte::Azzeramento:
+    case GenereParte::Comando: return 0;
     }
     return 0;
 }
@@ -73,6 +74,7 @@ constexpr NomeGenere NomiGeneri[] = {
     {GenereParte::Soglie, "soglie"},
     {GenereParte::TabellaRisultato, "tabella-risultato"},
     {GenereParte::Azzeramento, "azzeramento"},
+    {GenereParte::Comando, "comando"},
 };
 
 std::string Esadecimale(const std::string& byte) {
@@ -109,8 +111,8 @@ std::optional<uint16_t> Numero(const std::string& s) {
 
 namespace {
 
-// A part that can be written back and judged: not a clear, `prima` known.
-bool ConImmagini(const TramaDelCambio& p) { return p.genere != GenereParte::Azzeramento && !p.prima.empty(); }
+// A part that can be written back and judged: not a clear nor a command, `prima` known.
+bool ConImmagini(const TramaDelCambio& p) { return !SenzaImmagine(p) && !p.prima.empty(); }
 
 // Each part the frames write, once, oldest first: what its first frame
 // overwrote and what its last frame wrote.
@@ -132,6 +134,12 @@ std::vector<TramaDelCambio> Parti(const std::vector<TramaDelCambio>& trame) {
 
 bool TramaValida(const TramaDelCambio& t) {
     if (t.genere == GenereParte::Azzeramento) return t.indice < 4 && t.pezzo == 0 && t.prima.empty() && t.dopo.empty();
+    if (t.genere == GenereParte::Comando)
+        return t.indice <= 0xFF && ComandoCheCambiaLaCentralina(static_cast<uint8_t>(t.indice)) && t.pezzo == 0 &&
+               t.prima.empty() && t.dopo.empty();
+    // The ECU information is staged, then stored: its write is a handshake's,
+    // never one to write back alone.
+    if (t.genere == GenereParte::Blocco && t.indice == 5) return t.pezzo == 0 && t.prima.empty() && t.dopo.empty();
     const size_t n = LunghezzaParte(t);
     return n != 0 && (t.prima.empty() || t.prima.size() == n) && (t.dopo.empty() || t.dopo.size() == n);
 }
@@ -190,13 +198,13 @@ std::string TramaDellaParte(const TramaDelCambio& t, const std::string& dati) {
     case GenereParte::Soglie: return TramaComando(CMD_WRITE_SOGLIE, dati);
     case GenereParte::TabellaRisultato: return TramaTabellaRisultato(dati);
     case GenereParte::Azzeramento: return TramaAzzeramento(t.indice);
+    case GenereParte::Comando: return TramaComando(static_cast<uint8_t>(t.indice), dati);
     }
     return {};
 }
 
 Esito RiscriviPrima(const TramaDelCambio& t) {
-    if (t.genere == GenereParte::Azzeramento || t.prima.empty() || !TramaValida(t))
-        return Esito::RifiutataNonInviata;
+    if (SenzaImmagine(t) || t.prima.empty() || !TramaValida(t)) return Esito::RifiutataNonInviata;
     return ScriviTramaEcu(TramaDellaParte(t, t.prima), PermessoDiScrittura());
 }
 
@@ -224,6 +232,8 @@ Rilettura RileggiParte(const TramaDelCambio& t) {
     case GenereParte::Soglie: l.esito = RileggiTabellaSoglie(letti); break;
     case GenereParte::TabellaRisultato: l.esito = RileggiTabellaAcquisizione(2, letti); break;
     case GenereParte::Azzeramento: l.esito = RileggiTabellaAcquisizione(t.indice, letti); return l;
+    // Nothing of a command's to read.
+    case GenereParte::Comando: l.esito = Esito::Fatta; return l;
     }
     l.comePrima = l.esito == Esito::Fatta && !t.prima.empty() && letti == t.prima;
     l.comeDopo = l.esito == Esito::Fatta && !t.dopo.empty() && letti == t.dopo;
@@ -248,6 +258,8 @@ EsitoCambio Giudica(const std::vector<TramaDelCambio>& parti, bool* resta = null
         if (l.esito != Esito::Fatta) riletto = false;
         if (p.genere == GenereParte::Azzeramento) {
             azzerate = true;
+        } else if (p.genere == GenereParte::Comando) {
+            // A command stays done: nothing of it to judge.
         } else if (!l.comePrima) {
             comePrima = false;
             if (resta && ConImmagini(p)) *resta = true;
@@ -264,7 +276,7 @@ EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame, bool* rest
     // Newest first; once one write back fails (or a part cannot be written
     // back) the line is not to be trusted with the rest.
     for (auto t = trame.rbegin(); t != trame.rend(); ++t) {
-        if (t->genere == GenereParte::Azzeramento) continue;
+        if (SenzaImmagine(*t)) continue;
         if (RiscriviPrima(*t) != Esito::Fatta) break;
     }
     // Each part written is read back once, so that memory holds what the ECU
@@ -279,166 +291,233 @@ EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame, bool* rest
 
 namespace {
 
-// A part as read, judged byte by byte against the change's images of it
-// (`prima`, `dopo`, as long as the part), the bits the ECU keeps itself aside.
-struct Byte {
-    uint8_t prima, dopo, letto, maschera;
-    bool Uguali(uint8_t a, uint8_t b) const { return ((a ^ b) & ~maschera) == 0; }
-    // A byte the change wrote: its images differ.
-    bool Proprio() const { return !Uguali(prima, dopo); }
+// Whether two bytes agree outside the bits `maschera` leaves aside (what the
+// ECU keeps up itself).
+bool Uguali(uint8_t a, uint8_t b, uint8_t maschera) { return ((a ^ b) & ~maschera) == 0; }
+uint8_t ByteDi(const std::string& s, size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : uint8_t{0}; }
+
+// One part of a recorded change: read before anything is written, then the
+// image undoing the change's frames leaves it (`lavoro`).
+struct ParteLetta {
+    TramaDelCambio parte;
+    Rilettura letta;
+    std::string lavoro;
+    // The oldest frame of the part among those sent, and the newest: what the
+    // part held before the change and the order of its write back.
+    const TramaDelCambio* prima = nullptr;
+    size_t ultima = 0;
+    bool nominata = false;
+    uint8_t Maschera(size_t i) const { return i < letta.maschera.size() ? ByteDi(letta.maschera, i) : uint8_t{0xFF}; }
 };
-Byte ByteDi(const std::string& prima, const std::string& dopo, const Rilettura& l, size_t i) {
-    const auto b = [i](const std::string& s) { return i < s.size() ? static_cast<uint8_t>(s[i]) : uint8_t{0}; };
-    return {b(prima), b(dopo), b(l.letti), i < l.maschera.size() ? b(l.maschera) : uint8_t{0xFF}};
+
+// Byte i is one that frame `t` writes: its before- and after-image differ there.
+bool Proprio(const TramaDelCambio& t, const ParteLetta& p, size_t i) {
+    return !Uguali(ByteDi(t.prima, i), ByteDi(t.dopo, i), p.Maschera(i));
 }
 
-// What a read part holds of the change whose images are `prima` and `dopo`.
-struct Stato {
-    // Own bytes holding `dopo`, `prima`, neither.
-    size_t comeDopo = 0, comePrima = 0, nessuna = 0;
-    // A byte the change did not write holds other than both images.
-    bool accantoCambiato = false;
-    bool CambiataDopo() const { return nessuna > 0 || accantoCambiato; }
-};
-Stato StatoDi(const std::string& prima, const std::string& dopo, const Rilettura& l) {
-    Stato s;
-    for (size_t i = 0; i < prima.size(); ++i) {
-        const Byte b = ByteDi(prima, dopo, l, i);
-        if (!b.Proprio()) s.accantoCambiato = s.accantoCambiato || !b.Uguali(b.letto, b.prima);
-        else if (b.Uguali(b.letto, b.dopo)) ++s.comeDopo;
-        else if (b.Uguali(b.letto, b.prima)) ++s.comePrima;
-        else ++s.nessuna;
-    }
-    return s;
+// A frame whose images are both known, to judge byte by byte.
+bool Giudicabile(const TramaDelCambio& t) { return ConImmagini(t) && !t.dopo.empty() && t.dopo.size() == t.prima.size(); }
+
+// Whether part `p` as read holds other than `immagine` anywhere.
+bool DiversaDa(const ParteLetta& p, const std::string& immagine) {
+    for (size_t i = 0; i < immagine.size(); ++i)
+        if (!Uguali(ByteDi(p.letta.letti, i), ByteDi(immagine, i), p.Maschera(i))) return true;
+    return false;
 }
 
-// The bytes that put the change back into a part read as `l`: `prima` in the
-// own bytes that still hold `dopo`, what was read everywhere else (a byte
-// changed since kept); the bits the ECU keeps itself as `prima` has them.
-std::string DatiRiscritti(const TramaDelCambio& p, const Rilettura& l) {
-    std::string dati = p.prima;
-    for (size_t i = 0; i < dati.size(); ++i) {
-        const Byte b = ByteDi(p.prima, p.dopo, l, i);
-        if (b.Proprio() && b.Uguali(b.letto, b.dopo)) continue;
-        dati[i] = static_cast<char>((b.letto & ~b.maschera) | (b.prima & b.maschera));
+// What frame k of `trame` shows of itself in the parts as read: gone in (an
+// own byte no later frame writes holds its after-image), not gone in (such
+// bytes hold only its before-image), or nothing to tell.
+enum class Traccia { Entrata, NonEntrata, Nessuna };
+Traccia TracciaDi(const std::vector<TramaDelCambio>& trame, size_t k, const ParteLetta& p) {
+    const TramaDelCambio& t = trame[k];
+    if (!ConImmagini(t)) return Traccia::Nessuna;
+    if (t.dopo.empty()) return p.letta.comePrima ? Traccia::NonEntrata : Traccia::Nessuna;
+    if (!Giudicabile(t)) return Traccia::Nessuna;
+    bool dopo = false, prima = false;
+    for (size_t i = 0; i < t.prima.size(); ++i) {
+        if (!Proprio(t, p, i)) continue;
+        const bool coperto = std::any_of(trame.begin() + static_cast<std::ptrdiff_t>(k) + 1, trame.end(),
+                                         [&](const TramaDelCambio& s) {
+                                             return s.StessaParte(t) && ConImmagini(s) &&
+                                                    (!Giudicabile(s) || Proprio(s, p, i));
+                                         });
+        if (coperto) continue;
+        const uint8_t letto = ByteDi(p.letta.letti, i);
+        if (Uguali(letto, ByteDi(t.dopo, i), p.Maschera(i))) dopo = true;
+        else if (Uguali(letto, ByteDi(t.prima, i), p.Maschera(i))) prima = true;
     }
-    return dati;
+    if (dopo) return Traccia::Entrata;
+    return prima ? Traccia::NonEntrata : Traccia::Nessuna;
 }
 
 // The change's last frame: the newest that changes a byte.
-const TramaDelCambio* UltimaTrama(const std::vector<TramaDelCambio>& trame) {
-    for (auto t = trame.rbegin(); t != trame.rend(); ++t)
-        if (t->genere == GenereParte::Azzeramento || t->prima.empty() || t->dopo.empty() || t->prima != t->dopo)
-            return &*t;
-    return nullptr;
+size_t UltimaTrama(const std::vector<TramaDelCambio>& trame) {
+    for (size_t k = trame.size(); k-- > 0;) {
+        const TramaDelCambio& t = trame[k];
+        if (!ConImmagini(t) || t.dopo.empty() || t.prima != t.dopo) return k;
+    }
+    return trame.size();
 }
 
 } // namespace
 
-RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& trame, bool interoPossibile) {
+RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& trame, bool confermato, bool tagliato) {
     RipristinoDaRegistro r;
     if (trame.empty()) {
         r.esito = EsitoCambio::Ripristinato;
+        r.nienteEntrato = true;
         return r;
     }
-    const std::vector<TramaDelCambio> parti = Parti(trame);
     // Every part read before anything is written: one not read leaves
     // nothing known to judge by, and nothing is written.
-    std::vector<Rilettura> lette;
-    for (const TramaDelCambio& p : parti) {
-        lette.push_back(RileggiParte(p));
-        if (lette.back().esito != Esito::Fatta) {
+    std::vector<ParteLetta> parti;
+    for (const TramaDelCambio& p : Parti(trame)) {
+        parti.push_back({p, RileggiParte(p), {}});
+        if (parti.back().letta.esito != Esito::Fatta) {
             r.daRitentare = true;
             return r;
         }
+        parti.back().lavoro = parti.back().letta.letti;
     }
-    const auto lettaDi = [&](const TramaDelCambio& t) -> const Rilettura& {
-        const auto p = std::find_if(parti.begin(), parti.end(), [&t](const TramaDelCambio& x) { return x.StessaParte(t); });
-        return lette[static_cast<size_t>(p - parti.begin())];
+    const auto parteDi = [&](const TramaDelCambio& t) -> ParteLetta& {
+        return *std::find_if(parti.begin(), parti.end(), [&t](const ParteLetta& p) { return p.parte.StessaParte(t); });
     };
-
-    // Whole: frames go out in order, each once the one before it was
-    // answered, so the last holding its after-image in its own bytes (none
-    // as before, one at least as written) proves every frame before it went
-    // in. A clear is never judged and proves nothing; nor does a frame whose
-    // after-image is not known, or one its writer said more frames follow.
-    const TramaDelCambio* ultima = UltimaTrama(trame);
-    bool intero = interoPossibile && ultima && ConImmagini(*ultima) && !ultima->dopo.empty() && !ultima->segue;
-    if (intero) {
-        const Stato s = StatoDi(ultima->prima, ultima->dopo, lettaDi(*ultima));
-        intero = s.comePrima == 0 && s.comeDopo > 0;
-    }
-    if (intero) {
-        // Kept: a part holding other than what the change left is named.
-        for (size_t i = 0; i < parti.size(); ++i) {
-            const TramaDelCambio& p = parti[i];
-            if (!ConImmagini(p) || p.dopo.empty()) continue;
-            const Stato s = StatoDi(p.dopo, p.dopo, lette[i]);
-            if (s.accantoCambiato) r.cambiateDopo.push_back(p);
-        }
+    // Kept whole: each part named that holds other than its newest frame's
+    // after-image.
+    const auto intero = [&] {
+        for (ParteLetta& p : parti)
+            if (ConImmagini(p.parte) && !p.parte.dopo.empty() && DiversaDa(p, p.parte.dopo))
+                r.cambiateDopo.push_back(p.parte);
         r.estranee = !r.cambiateDopo.empty();
         r.esito = EsitoCambio::TrovatoIntero;
         return r;
-    }
-
-    // Each part that still holds the change in its own bytes, with the bytes
-    // that put it back; the clears and the handshakes' parts are judged after.
-    struct DaRiscrivere {
-        TramaDelCambio parte;
-        std::string dati;
     };
-    std::vector<DaRiscrivere> riscritture;
-    std::vector<TramaDelCambio> giudicate;
-    for (size_t i = 0; i < parti.size(); ++i) {
-        const TramaDelCambio& p = parti[i];
-        const Rilettura& l = lette[i];
-        if (!ConImmagini(p)) {
-            giudicate.push_back(p);
+    if (confermato) return intero();
+
+    // The frames sent: those before the first that shows it did not go in.
+    size_t inviate = trame.size();
+    for (size_t k = 0; k < trame.size(); ++k)
+        if (TracciaDi(trame, k, parteDi(trame[k])) == Traccia::NonEntrata) {
+            inviate = k;
+            break;
+        }
+    // An earlier version's record that knew its newest frame as the change's
+    // last: that frame gone in proves every frame before it went in.
+    if (const size_t ultima = UltimaTrama(trame); !tagliato && ultima < trame.size() && inviate == trame.size() &&
+                                                  !trame[ultima].segue &&
+                                                  TracciaDi(trame, ultima, parteDi(trame[ultima])) == Traccia::Entrata)
+        return intero();
+
+    // Undone frame by frame, newest first, each against the image the undo
+    // of the frames after it left.
+    bool entrata = false, azzerate = false, strette = false;
+    for (size_t k = inviate; k-- > 0;) {
+        const TramaDelCambio& t = trame[k];
+        if (t.genere == GenereParte::Azzeramento) {
+            azzerate = true;
             continue;
         }
-        // An earlier version's record knows no after-image: a part not as
-        // before is taken as the change's, whole.
-        if (p.dopo.empty()) {
-            if (!l.comePrima) riscritture.push_back({p, p.prima});
+        if (t.genere == GenereParte::Comando) continue;
+        ParteLetta& p = parteDi(t);
+        p.prima = &t;
+        if (p.ultima == 0) p.ultima = k + 1;
+        if (!ConImmagini(t)) {
+            strette = true;
             continue;
         }
-        const Stato s = StatoDi(p.prima, p.dopo, l);
-        if (s.CambiataDopo()) r.cambiateDopo.push_back(p);
-        if (s.comeDopo > 0) riscritture.push_back({p, DatiRiscritti(p, l)});
+        if (t.dopo.empty()) {
+            // An earlier version's frame: the part not as before is the
+            // change's, whole.
+            if (DiversaDa(p, t.prima)) {
+                p.lavoro = t.prima;
+                entrata = true;
+            }
+            continue;
+        }
+        if (!Giudicabile(t)) continue;
+        for (size_t i = 0; i < t.prima.size(); ++i) {
+            if (!Proprio(t, p, i)) continue;
+            const uint8_t ora = ByteDi(p.lavoro, i);
+            if (Uguali(ora, ByteDi(t.dopo, i), p.Maschera(i))) {
+                p.lavoro[i] = t.prima[i];
+                entrata = true;
+            } else if (!Uguali(ora, ByteDi(t.prima, i), p.Maschera(i))) {
+                p.nominata = true;
+            }
+        }
     }
+    // A byte no frame sent wrote, holding other than before the change: changed since.
+    for (ParteLetta& p : parti) {
+        if (!p.prima || !Giudicabile(*p.prima)) continue;
+        for (size_t i = 0; i < p.prima->prima.size(); ++i) {
+            const bool scritto = std::any_of(trame.begin(), trame.begin() + static_cast<std::ptrdiff_t>(inviate),
+                                             [&](const TramaDelCambio& t) {
+                                                 return t.StessaParte(p.parte) && Giudicabile(t) && Proprio(t, p, i);
+                                             });
+            if (!scritto && !Uguali(ByteDi(p.letta.letti, i), ByteDi(p.prima->prima, i), p.Maschera(i)))
+                p.nominata = true;
+        }
+    }
+    for (const ParteLetta& p : parti)
+        if (p.nominata) r.cambiateDopo.push_back(p.parte);
     r.estranee = !r.cambiateDopo.empty();
-    // Newest first; once one write back fails the line is not to be trusted
-    // with the rest.
-    for (auto w = riscritture.rbegin(); w != riscritture.rend(); ++w) {
-        TramaDelCambio indietro = w->parte;
-        indietro.prima = w->dati;
-        const Esito e = RiscriviPrima(indietro);
+
+    // The parts whose undone image differs from what they hold, newest first:
+    // that image written, the bits the ECU keeps itself as before the change.
+    struct Riscrittura {
+        ParteLetta* parte;
+        TramaDelCambio indietro;
+    };
+    std::vector<Riscrittura> riscritture;
+    for (ParteLetta& p : parti) {
+        if (!p.prima || !ConImmagini(*p.prima)) continue;
+        std::string dati = p.prima->prima;
+        for (size_t i = 0; i < dati.size(); ++i) {
+            const uint8_t m = p.Maschera(i);
+            dati[i] = static_cast<char>((ByteDi(p.lavoro, i) & ~m) | (ByteDi(p.prima->prima, i) & m));
+        }
+        if (!DiversaDa(p, dati)) continue;
+        TramaDelCambio indietro = p.parte;
+        indietro.prima = dati;
+        riscritture.push_back({&p, indietro});
+    }
+    std::sort(riscritture.begin(), riscritture.end(),
+              [](const Riscrittura& a, const Riscrittura& b) { return a.parte->ultima > b.parte->ultima; });
+    // Once one write back fails the line is not to be trusted with the rest.
+    for (const Riscrittura& w : riscritture) {
+        const Esito e = RiscriviPrima(w.indietro);
+        r.riscritte.push_back(w.parte->parte);
         // A write back the ECU refused, or that was never sent, changed nothing.
         if (!ModPipe::EsitoSenzaEffetto(e)) r.riscritto = true;
         if (e != Esito::Fatta) break;
     }
-    // The parts written back read again and judged by the same own bytes: put
-    // back when none of them holds the change any more.
-    bool riletto = true, resta = false, misto = false, azzerate = false;
-    for (const DaRiscrivere& w : riscritture) {
-        const Rilettura l = RileggiParte(w.parte);
+    // The parts written back read again: put back when each byte written holds its undone image.
+    bool riletto = true, resta = false;
+    for (const Riscrittura& w : riscritture) {
+        const Rilettura l = RileggiParte(w.indietro);
         if (l.esito != Esito::Fatta) {
             riletto = false;
             continue;
         }
-        const bool rimasto = w.parte.dopo.empty() ? !l.comePrima : StatoDi(w.parte.prima, w.parte.dopo, l).comeDopo > 0;
-        if (rimasto) resta = misto = true;
+        ParteLetta riletta = *w.parte;
+        riletta.letta = l;
+        for (size_t i = 0; i < w.indietro.prima.size(); ++i)
+            if (!Uguali(ByteDi(w.parte->letta.letti, i), ByteDi(w.indietro.prima, i), w.parte->Maschera(i)) &&
+                !Uguali(ByteDi(l.letti, i), ByteDi(w.indietro.prima, i), riletta.Maschera(i)))
+                resta = true;
     }
-    for (const TramaDelCambio& p : giudicate) {
-        const Rilettura l = RileggiParte(p);
-        if (l.esito != Esito::Fatta) riletto = false;
-        if (p.genere == GenereParte::Azzeramento) azzerate = true;
-        else misto = true;
-    }
+    // A clear or a handshake among the frames sent: read back into memory.
+    for (const ParteLetta& p : parti)
+        if (p.prima && !ConImmagini(p.parte) && RileggiParte(p.parte).esito != Esito::Fatta) riletto = false;
+    for (size_t k = 0; k < inviate; ++k)
+        if (trame[k].genere == GenereParte::Azzeramento && RileggiParte(trame[k]).esito != Esito::Fatta) riletto = false;
+
     if (!riletto) r.esito = EsitoCambio::NonRiletto;
-    else if (misto) r.esito = EsitoCambio::Misto;
+    else if (resta || strette) r.esito = EsitoCambio::Misto;
     else r.esito = azzerate ? EsitoCambio::RipristinatoTranneAzzerate : EsitoCambio::Ripristinato;
     r.daRitentare = !riletto || resta;
+    r.nienteEntrato = !entrata && !azzerate && !strette && riscritture.empty();
     return r;
 }
 

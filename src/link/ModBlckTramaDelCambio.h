@@ -34,6 +34,11 @@ enum class GenereParte : uint8_t {
     // histogram): the ECU fills it again as the engine runs, so it is never
     // written back; `prima` is empty.
     Azzeramento,
+    // A command that changes what the ECU holds or does and carries no image
+    // to put back (`indice`: its command code): the error list cleared, the
+    // injection sequence's acquisition started, command 0x69. Never written
+    // back nor judged; `prima` and `dopo` are empty.
+    Comando,
 };
 
 struct TramaDelCambio {
@@ -49,9 +54,9 @@ struct TramaDelCambio {
     // version of the program wrote).
     std::string dopo = {};
     // More frames of the change may follow this one: true for every frame
-    // until the change is known to have sent its last (`UltimoPasso`,
-    // `CambioInTrame::Compiuto`). A change whose last frame says so is never
-    // found whole, however whole its frames so far are.
+    // of a change not yet committed (`CambioInTrame::Compiuto`). A record an
+    // earlier version wrote may hold a newest frame without it: that frame
+    // was known as the change's last before it went out.
     bool segue = false;
 
     bool operator==(const TramaDelCambio&) const = default;
@@ -99,6 +104,11 @@ struct Rilettura {
 };
 Rilettura RileggiParte(const TramaDelCambio& t);
 
+// A part that holds no image to put back or judge: a clear, a command.
+inline bool SenzaImmagine(const TramaDelCambio& t) {
+    return t.genere == GenereParte::Azzeramento || t.genere == GenereParte::Comando;
+}
+
 // What the ECU holds after a change cut part way, once the reading back has
 // found it.
 enum class EsitoCambio {
@@ -120,8 +130,8 @@ enum class EsitoCambio {
     Misto,
     // A later frame failed and what the ECU holds could not be read back.
     NonRiletto,
-    // Found at a later connect: every part holds what the change wrote and
-    // its last frame was written, so the change went in whole and is kept.
+    // Found at a later connect: the change was committed (its last frame
+    // acknowledged), so it went in whole and is kept.
     TrovatoIntero,
 };
 
@@ -136,30 +146,36 @@ enum class EsitoCambio {
 // put it back; a part left mixed only by a handshake cannot be).
 EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame, bool* resta = nullptr);
 
-// A change found in a record at a later connect, put back as a database's log
-// is replayed: nothing is written before every part has been read. A part is
-// judged by the change's own bytes only: those where its before-image (its
-// first frame's `prima`) and its after-image (its last frame's `dopo`)
-// differ, leaving aside what the ECU keeps up itself.
-// - Frames went out in order, each once the one before was answered: when the
-//   change's last frame (frames that change no byte aside) holds its
-//   after-image in its own bytes, it was not a clear and no frame said more
-//   follow (and `interoPossibile`), every frame went in: nothing is written
-//   (`TrovatoIntero`), whatever was changed since beside it.
-// - Otherwise each part whose own bytes still hold the change in part or
-//   whole is written back (newest first): `prima` into those bytes, over what
-//   the part holds now as read, so that a byte changed since, its own or
-//   beside, is kept; then read back and judged by the same bytes. A part as
-//   before needs nothing.
-// - A byte the change did not write, or an own byte holding neither image,
-//   was changed since by other means (or this is another ECU): it is never
-//   written, and its part is named (`cambiateDopo`, `estranee`).
-// A part whose `dopo` is not known (an earlier version's record) counts as
-// holding the change whole when it does not hold `prima`, and such a change
-// is never found whole. A clear is read, never written back; a handshake's
-// part is read only, and leaves the change mixed unless it was found whole.
-// A read that fails before anything is written ends it with nothing written
-// (`NonRiletto`).
+// A change found in a record at a later connect, undone as a database's log
+// is: nothing is written before every part has been read, and the frames are
+// undone one by one, newest first.
+// - Committed (`confermato`: its last frame was acknowledged, and the record
+//   says so): the change went in whole and is kept; nothing is written. A
+//   part holding other than its newest frame's after-image (what the reads
+//   that checked it believed) was changed since, and is named.
+// - Otherwise frames went out in order, each once the one before it was
+//   acknowledged, so those that went in are the oldest ones: a frame went in
+//   when any of its own bytes (where its before-image and after-image differ,
+//   leaving aside what the ECU keeps up itself, and that no later frame of
+//   the record writes) holds its after-image, and none did when its own
+//   bytes hold only the before-image; the frames after the first that did
+//   not were never sent, and are neither judged nor named.
+// - Each frame sent is undone against the image the undo of the frames
+//   after it left: an own byte holding its after-image takes its
+//   before-image, so a part written twice returns to its first before-image;
+//   an own byte holding neither was changed since by other means (or this is
+//   another ECU): kept, and its part named; so is a part whose bytes no
+//   frame wrote changed since. A part whose undone image differs from what it
+//   holds is written back (newest first: its bytes as undone, a byte changed
+//   since kept), then read back and judged by the bytes written.
+// - A record an earlier version wrote may know its newest frame as the
+//   change's last (`segue` false) without the commit: when that frame went
+//   in, the change is kept as committed (never for a change a live cut kept,
+//   `tagliato`). A frame whose after-image is not known counts as gone in
+//   when its part does not hold its before-image.
+// A clear or a command is read, never written back; a handshake's part is
+// read only, and leaves the change mixed. A read that fails before anything
+// is written ends it with nothing written (`NonRiletto`).
 struct RipristinoDaRegistro {
     EsitoCambio esito = EsitoCambio::NonRiletto;
     // A part held other values than the change left there, and was left as it is.
@@ -174,7 +190,13 @@ struct RipristinoDaRegistro {
     // or one whose reply was lost): the page's values before the restore may
     // not be the ECU's. A write back the ECU refused changed nothing.
     bool riscritto = false;
+    // The parts a write back was sent to, newest first (whatever it ended with).
+    std::vector<TramaDelCambio> riscritte;
+    // No frame of the change was found gone in: nothing of it reached the
+    // ECU (or what did was changed since), and nothing was written back.
+    bool nienteEntrato = false;
 };
-RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& trame, bool interoPossibile);
+RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& trame, bool confermato,
+                                          bool tagliato = false);
 
 } // namespace ModBlck

@@ -47,7 +47,8 @@ Esito InviaComandoEcu(ComandoDiLettura comando, const std::string& dati) {
     return InviaTramaEcu(CostruisciTrama(InizioTrama, DirezioneTrama, comando.Codice(), dati));
 }
 
-Esito InviaComandoCheCambia(ComandoCheCambia, const std::string& trama) {
+Esito InviaComandoCheCambia(ComandoCheCambia perche, const std::string& trama) {
+    if (perche != ComandoCheCambia::TramaManuale) return ScriviComandoDelCambio(trama, true);
     return InviaTramaCheCambia(trama, PermessoDiScrittura());
 }
 
@@ -467,8 +468,16 @@ Verifica RileggiBloccoScritto(size_t n, const std::string& prima, const std::str
     DecodificaBlocco(v.letti, riletto);
     riletto.UltimaRisposta = v.letti;
     TabellaBlocchi[n] = std::move(riletto);
-    if (v.riscontro == Riscontro::Diverso && !RiletturaTieneIlCambio(n, prima, dati, v.letti))
-        CambioNonTenuto({GenereParte::Blocco, static_cast<uint16_t>(n), 0, prima});
+    if (v.riscontro != Riscontro::Diverso) return v;
+    const TramaDelCambio parte{GenereParte::Blocco, static_cast<uint16_t>(n), 0, prima};
+    if (!RiletturaTieneIlCambio(n, prima, dati, v.letti)) CambioNonTenuto(parte);
+    // What the ECU holds, laid out as the write: the bits it keeps itself as written.
+    std::string maschera;
+    std::string tenuti = DatiScrittiDaRisposta(n, v.letti, dati.size(), maschera);
+    for (size_t i = 0; i < tenuti.size(); ++i)
+        tenuti[i] = static_cast<char>((static_cast<uint8_t>(tenuti[i]) & ~static_cast<uint8_t>(maschera[i])) |
+                                      (static_cast<uint8_t>(dati[i]) & static_cast<uint8_t>(maschera[i])));
+    CambioCreduto(parte, tenuti);
     return v;
 }
 
@@ -507,10 +516,11 @@ EsitoPasso ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, bool indiciS
         if (ModPipe::EsitoIncerto(r)) ScritturaForseInEcu = !RileggiDopoScritturaIncerta(n);
         return EsitoPasso::Di(r);
     }
-    // The read that checks it, under the one rule: what the ECU answers is
-    // the block memory takes; unchecked, the write stands as the ECU took it
-    // and memory holds what was written.
-    RileggiBloccoScritto(n, prima, dati);
+    // The read that checks it, under the one rule, once the change has sent
+    // what follows: what the ECU answers is the block memory takes;
+    // unchecked, the write stands as the ECU took it and memory holds what
+    // was written.
+    RinviaVerifica([n, prima, dati] { RileggiBloccoScritto(n, prima, dati); });
     if (const Esito r = modo.Fine(Esito::Fatta); r != Esito::Fatta) return EsitoPasso::Di(r);
     lista = ListaVuota();
     return EsitoPasso::Fatto;

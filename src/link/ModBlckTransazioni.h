@@ -117,7 +117,9 @@ bool TramaRispostaPresente();
 bool RichiestaEseguita();
 // Commands that change the ECU, whose reply the caller judges, its status
 // included (the acquisition's reply tells its outcome); none is data of a
-// change to put back.
+// change to put back. The acquisition and command 0x69 are frames of the
+// change being made (`ScriviComandoDelCambio`); a frame the technician typed
+// is not.
 enum class ComandoCheCambia : uint8_t {
     AvvioAcquisizione, // the injection sequence's acquisition started (0x5C)
     Comando69,         // command 0x69
@@ -137,16 +139,17 @@ EsitoTransazione InviaComandoCheCambia(ComandoCheCambia perche, const std::strin
 // InviaTramaEcu, and RifiutataDallaCentralina when the ECU answered with a
 // status other than 0, so that a refused write is never taken as done. Only
 // the calls that say what a write is make a `PermessoDiScrittura`: a frame of
-// a change (`ScriviTramaDelCambio`), a handshake (`ScriviStrettaDiMano`), a
-// procedure with its own record or a command that changes no data of a
-// change (`ScriviFuoriDalCambio`), a write back (`RiscriviPrima`), a
+// a change (`ScriviTramaDelCambio`, a handshake's `ScriviStrettaDiMano`, a
+// command's `ScriviComandoDelCambio`), a procedure with its own record
+// (`ScriviFuoriDalCambio`), a write back (`RiscriviPrima`), a
 // command whose reply the caller judges (`InviaComandoCheCambia`) and the
 // firmware update's frames (`InviaTramaAggiornamento`); a write by any other
 // path does not compile, or is refused unsent by the pipe's gate.
+class ScritturaDelCambio;
 class PermessoDiScrittura {
     PermessoDiScrittura() = default;
-    friend EsitoTransazione ScriviTramaDelCambio(const TramaDelCambio&, const std::string&, bool);
-    friend EsitoTransazione ScriviStrettaDiMano(StrettaDiMano, const std::string&);
+    // Every frame of a change: `ScriviTramaDelCambio`, the handshakes, the commands.
+    friend class ScritturaDelCambio;
     friend EsitoTransazione ScriviFuoriDalCambio(ScritturaFuoriDalCambio, const std::string&);
     friend EsitoTransazione RiscriviPrima(const TramaDelCambio&);
     friend EsitoTransazione InviaComandoCheCambia(ComandoCheCambia, const std::string&);

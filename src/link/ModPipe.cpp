@@ -303,6 +303,7 @@ EsitoTransazione InviaTramaCheCambiaPipe(const std::string& trama, int32_t attes
 namespace {
 
 EsitoTransazione Transazione(int32_t codice, const std::string& dati, int32_t attesaUs, std::string& risposta) {
+    if (codice == PIPE_ECU_FRAME && PrimaDelloScambioEcu) PrimaDelloScambioEcu();
     risposta.clear();
     if (transazioneInCorso) {
         ++TransazioniRifiutate;

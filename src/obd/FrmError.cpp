@@ -196,10 +196,12 @@ FrmError::FrmError(QWidget* contenitore) : QWidget(contenitore) {
     connect(CmdToService, &PulsanteGrafico::Click, this, &FrmError::CmdToService_Click);
     connect(CmbService, &QComboBox::activated, this, &FrmError::CmbService_Click);
     connect(CmbServiceLOW, &QComboBox::activated, this, &FrmError::CmbServiceLOW_Click);
-    // After a refused change or an offline edit the page shows memory's values again.
+    // After a refused change, an offline edit or a read that checked a change
+    // the page shows memory's values again, the error list included.
     MDIFrm::RegistraRicarica(this, [this] {
         AggiornaAbilitazioni();
         AggiornaVisualizzazioni(true);
+        VisualizzaErrori();
     });
 }
 

@@ -101,9 +101,7 @@ protected:
         } registro;
         ModBlck::ImpostaOsservatoreCambio(&registro);
         {
-            // One step of a request, its last: the newest frame is the change's last.
             ModBlck::CambioInTrame cambio(17);
-            const ModBlck::UltimoPasso ultimo;
             for (size_t k = 0; k < trame.size(); ++k)
                 EXPECT_EQ(ModBlck::ScriviTramaDelCambio(trame[k].first, trame[k].second, k + 1 < trame.size()),
                           Esito::Fatta)
@@ -225,7 +223,6 @@ TEST_F(TrasferimentiCambio, IlRegistroSenteOgniTramaPrimaCheParta) {
     ASSERT_NO_FATAL_FAILURE(MappaConTrePezziCambiati(ecu, tab, nuova));
     {
         ModBlck::CambioInTrame cambio(17); // a request code, as the executor gives
-        const ModBlck::UltimoPasso ultimo;     // the request's last step
         Manopola(11, 0xFB | 2 << 8 | 1 << 16); // the third chunk refused
         TabellaSoglie t = tab;
         EXPECT_FALSE(ModBlck::ScriviMappaEcu(nuova, ecu, t, tab, 0));
@@ -244,12 +241,12 @@ TEST_F(TrasferimentiCambio, IlRegistroSenteOgniTramaPrimaCheParta) {
         // What it overwrote, what it writes, and whether more chunks follow.
         EXPECT_EQ(registro.sentite[i],
                   ModBlck::TestoDellaTrama({GenereParte::PezzoMappa, 0, static_cast<uint16_t>(pezzo),
-                                            immagine.substr(110 * pezzo, n), scritta.substr(110 * pezzo, n), i < 2}));
+                                            immagine.substr(110 * pezzo, n), scritta.substr(110 * pezzo, n), true}));
         EXPECT_EQ(registro.giaScritte[i], i);
         EXPECT_FALSE(registro.giaPartita[i]) << "told before the frame went out";
     }
-    // The whole page was known before its first chunk went out, the last
-    // chunk as the change's last: one record write guards every chunk.
+    // The whole page was known before its first chunk went out: one record
+    // write guards every chunk.
     EXPECT_EQ(registro.annunciate, registro.sentite);
     EXPECT_EQ(registro.finiti, std::vector<ModBlck::EsitoCambio>{ModBlck::EsitoCambio::Ripristinato});
 }
@@ -288,13 +285,13 @@ TEST_F(TrasferimentiCambio, UnaTramaCheIlRegistroNonGuardaNonParte) {
 
 // A record put back at a later connect reads every part before it writes
 // any, and judges each part by the bytes its change wrote (where its before
-// and after differ): a change whose last frame holds what it wrote went in
-// whole and is kept, whatever was changed since beside it; otherwise only
-// the own bytes that still hold the change are written back, over what the
-// part holds now, so a byte changed since (own or beside) is kept and its
-// part named; a part as before needs nothing; a clear as last frame proves
-// nothing; a part not read, or a write back refused, keeps the record for a
-// later try.
+// and after differ): a committed change is kept, whatever was changed since
+// beside it, and the parts changed since are named; otherwise only the own
+// bytes that still hold the change are written back, over what the part
+// holds now, so a byte changed since (own or beside) is kept and its part
+// named; the frames after one that never went in are neither judged nor
+// written; a clear proves nothing; a part not read, or a write back refused,
+// keeps the record for a later try.
 TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
     using ModBlck::EsitoCambio;
     const BloccoParametri blocco3 = TabellaBlocchi[3];
@@ -328,7 +325,7 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
         const char* nome;
         // The ECU before the restore, from every part as the change wrote it.
         std::function<void()> prepara;
-        bool interoPossibile;
+        bool confermato;
         EsitoCambio esito;
         // The parts named as changed since (indices in `trame`).
         std::vector<size_t> cambiate;
@@ -336,24 +333,24 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
         // What the ECU holds afterwards.
         std::function<StatoParti()> atteso;
     } casi[] = {
-        {"every part as written: kept whole", [] {}, true, EsitoCambio::TrovatoIntero, {}, false,
+        {"every part as written, committed: kept whole", [] {}, true, EsitoCambio::TrovatoIntero, {}, false,
          [&] { return scritto; }},
-        {"the same in a record of a change known cut: put back", [] {}, false, EsitoCambio::Ripristinato, {}, false,
+        {"the same, not committed: put back", [] {}, false, EsitoCambio::Ripristinato, {}, false,
          [&] { return prima; }},
         {"two parts as before (never sent): only the rest written back",
          [&] {
              fuori(3, prima.soglie);
              fuori(4, prima.risultato);
          },
-         true, EsitoCambio::Ripristinato, {}, false, [&] { return prima; }},
-        {"the thresholds changed since, the last frame in: kept whole, the thresholds named",
+         false, EsitoCambio::Ripristinato, {}, false, [&] { return prima; }},
+        {"the thresholds changed since, committed: kept whole, the thresholds named",
          [&] { fuori(3, std::string(16, '\x33')); }, true, EsitoCambio::TrovatoIntero, {3}, false,
          [&] {
              StatoParti s = scritto;
              s.soglie = std::string(16, '\x33');
              return s;
          }},
-        {"a byte of block 3 beside the change moved, the last frame in: kept whole, block 3 named",
+        {"a byte of block 3 beside the change moved, committed: kept whole, block 3 named",
          [&] { fuori(0, blocco3Accanto(true)); }, true, EsitoCambio::TrovatoIntero, {0}, false,
          [&] {
              StatoParti s = scritto;
@@ -365,7 +362,7 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
              fuori(3, std::string(16, '\x33'));
              fuori(4, prima.risultato);
          },
-         true, EsitoCambio::Ripristinato, {3}, false,
+         false, EsitoCambio::Ripristinato, {3}, false,
          [&] {
              StatoParti s = prima;
              s.soglie = std::string(16, '\x33');
@@ -376,7 +373,7 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
              fuori(1, pezzoToccato(trame[1].dopo));
              fuori(4, prima.risultato);
          },
-         true, EsitoCambio::Ripristinato, {1}, false,
+         false, EsitoCambio::Ripristinato, {1}, false,
          [&] {
              StatoParti s = prima;
              s.pezzo1 = pezzoToccato(prima.pezzo1);
@@ -387,13 +384,13 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
              fuori(0, blocco3Accanto(true));
              fuori(4, prima.risultato);
          },
-         true, EsitoCambio::Ripristinato, {0}, false,
+         false, EsitoCambio::Ripristinato, {0}, false,
          [&] {
              StatoParti s = prima;
              s.blocco3 = blocco3Accanto(false);
              return s;
          }},
-        {"every read refused: nothing written, tried again later", [&] { Manopola(21, 100); }, true,
+        {"every read refused: nothing written, tried again later", [&] { Manopola(21, 100); }, false,
          EsitoCambio::NonRiletto, {}, true, [&] { return scritto; }},
         {"the first write back refused: mixed, tried again later",
          [&] {
@@ -401,7 +398,7 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
              Manopola(11, 0xFB | 0 << 8 | 1 << 16);
              riscritturaRifiutata = true;
          },
-         true, EsitoCambio::Misto, {}, true,
+         false, EsitoCambio::Misto, {}, true,
          [&] {
              StatoParti s = scritto;
              s.risultato = prima.risultato;
@@ -418,7 +415,7 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
         riscritturaRifiutata = false;
         c.prepara();
         Giornale();
-        const ModBlck::RipristinoDaRegistro r = ModBlck::RiportaIndietroLetto(trame, c.interoPossibile);
+        const ModBlck::RipristinoDaRegistro r = ModBlck::RiportaIndietroLetto(trame, c.confermato);
         const std::vector<uint8_t> comandi = Comandi();
         Manopola(21, 0);
         Manopola(11, 0);
@@ -443,15 +440,117 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
     comeScritto();
     std::vector<TramaDelCambio> senzaDopo = trame;
     for (TramaDelCambio& t : senzaDopo) t.dopo.clear();
-    EXPECT_EQ(ModBlck::RiportaIndietroLetto(senzaDopo, true).esito, EsitoCambio::Ripristinato);
+    EXPECT_EQ(ModBlck::RiportaIndietroLetto(senzaDopo, false).esito, EsitoCambio::Ripristinato);
     EXPECT_EQ(Ecu(), prima);
     // A clear as the change's last frame proves nothing: every part holding
     // what the change wrote is put back, and the cleared table stays cleared.
     const std::vector<TramaDelCambio> conAzzeramento = ScriviTutte(prima, true);
     ASSERT_EQ(conAzzeramento.back().genere, GenereParte::Azzeramento);
-    EXPECT_EQ(ModBlck::RiportaIndietroLetto(conAzzeramento, true).esito, EsitoCambio::RipristinatoTranneAzzerate);
+    EXPECT_EQ(ModBlck::RiportaIndietroLetto(conAzzeramento, false).esito, EsitoCambio::RipristinatoTranneAzzerate);
     StatoParti dopo = Ecu();
     EXPECT_EQ(dopo.gas, std::string(120, '\0'));
     dopo.gas = prima.gas;
     EXPECT_EQ(dopo, prima);
+}
+
+// A record undone as a log is: frame by frame, newest first, each against
+// what the undo of the frames after it left, so that a part written twice
+// goes back to its first before-image; the frames after one that never went
+// in were never sent, and what their parts hold is neither judged, written
+// nor named, even when it is what they would have written; a committed change
+// is kept, what was changed since in it named, but not what its checks
+// believed the ECU took.
+TEST_F(TrasferimentiCambio, RipristinoComeUnRegistroDiTransazioni) {
+    using ModBlck::EsitoCambio;
+    const StatoParti prima = Ecu();
+    BloccoParametri b3 = TabellaBlocchi[3];
+    const auto dati3 = [&b3](int v) {
+        BloccoParametri b = b3;
+        b.Valori.at(4) = v;
+        std::string d;
+        ModBlck::CodificaBlocco(d, b);
+        return d;
+    };
+    const int a = b3.Valori.at(4), b = (a + 3) & 0xFF;
+    ASSERT_EQ(dati3(a), prima.blocco3);
+    PaginaMappa pagina{};
+    TabellaSoglie tab{};
+    ASSERT_EQ(ModBlck::LeggiMappaEcu(pagina, tab), Esito::Fatta);
+    const std::string mappa = ModBlck::ImmagineMappa(pagina);
+    const auto pezzo = [&](uint16_t k) {
+        size_t inizio = 0;
+        for (size_t i = 0; i < k; ++i) inizio += ModBlck::LunghezzaPezzoMappa(i);
+        const std::string p = mappa.substr(inizio, ModBlck::LunghezzaPezzoMappa(k));
+        return TramaDelCambio{GenereParte::PezzoMappa, 0, k, p, Cambiati(p), true};
+    };
+    const TramaDelCambio b3Su{GenereParte::Blocco, 3, 0, dati3(a), dati3(b), true};
+    const TramaDelCambio b3Giu{GenereParte::Blocco, 3, 0, dati3(b), dati3(a), true};
+    const TramaDelCambio p0 = pezzo(0), p1 = pezzo(1), p2 = pezzo(2);
+    // The ECU as a case leaves it: each part by other means.
+    const auto metti = [&](const TramaDelCambio& t, const std::string& d) { ScriviFuori(t, d); };
+    const auto pezzoLetto = [&](uint16_t k) {
+        PaginaMappa p{};
+        TabellaSoglie t{};
+        EXPECT_EQ(ModBlck::LeggiMappaEcu(p, t), Esito::Fatta);
+        size_t inizio = 0;
+        for (size_t i = 0; i < k; ++i) inizio += ModBlck::LunghezzaPezzoMappa(i);
+        Giornale();
+        return ModBlck::ImmagineMappa(p).substr(inizio, ModBlck::LunghezzaPezzoMappa(k));
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<TramaDelCambio> trame;
+        bool confermato;
+        // Block 3's value 4 and chunks 0, 1 and 2 as the ECU holds them before.
+        int valore;
+        std::string pezzi[3];
+        EsitoCambio esito;
+        std::vector<TramaDelCambio> cambiate;
+        // What the ECU holds afterwards.
+        int valoreDopo;
+        std::string pezziDopo[3];
+    } casi[] = {
+        {"block 3 up, a chunk, block 3 down, cut before the second write of block 3",
+         {b3Su, p0, b3Giu}, false, b, {p0.dopo, p1.prima, p2.prima}, EsitoCambio::Ripristinato, {},
+         a, {p0.prima, p1.prima, p2.prima}},
+        {"the same, cut after the first frame", {b3Su, p0, b3Giu}, false, b, {p0.prima, p1.prima, p2.prima},
+         EsitoCambio::Ripristinato, {}, a, {p0.prima, p1.prima, p2.prima}},
+        {"the same, every frame sent", {b3Su, p0, b3Giu}, false, a, {p0.dopo, p1.prima, p2.prima},
+         EsitoCambio::Ripristinato, {}, a, {p0.prima, p1.prima, p2.prima}},
+        {"the second chunk never went, the third written as the change would by other means",
+         {p0, p1, p2}, false, a, {p0.dopo, p1.prima, p2.dopo}, EsitoCambio::Ripristinato, {},
+         a, {p0.prima, p1.prima, p2.dopo}},
+        {"committed, an own byte of the last chunk set back by other means: kept, named",
+         {p0, p1, p2}, true, a,
+         {p0.dopo, p1.dopo, std::string(1, p2.prima[0]) + p2.dopo.substr(1)}, EsitoCambio::TrovatoIntero, {p2},
+         a, {p0.dopo, p1.dopo, std::string(1, p2.prima[0]) + p2.dopo.substr(1)}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        metti(b3Su, dati3(c.valore));
+        for (uint16_t k = 0; k < 3; ++k) metti(pezzo(k), c.pezzi[k]);
+        Giornale();
+        const ModBlck::RipristinoDaRegistro r = ModBlck::RiportaIndietroLetto(c.trame, c.confermato);
+        EXPECT_EQ(r.esito, c.esito);
+        EXPECT_EQ(r.cambiateDopo.size(), c.cambiate.size());
+        for (size_t i = 0; i < std::min(r.cambiateDopo.size(), c.cambiate.size()); ++i)
+            EXPECT_TRUE(r.cambiateDopo[i].StessaParte(c.cambiate[i]));
+        EXPECT_FALSE(r.daRitentare);
+        EXPECT_EQ(Ecu().blocco3, dati3(c.valoreDopo));
+        for (uint16_t k = 0; k < 3; ++k) EXPECT_EQ(pezzoLetto(k), c.pezziDopo[k]) << "chunk " << k;
+    }
+    // Committed, the ECU keeping other bytes than were sent in the last chunk
+    // (what its check believed, as the record holds it): nothing named.
+    std::vector<TramaDelCambio> creduto = {p0, p2};
+    creduto[1].dopo[5] = static_cast<char>(static_cast<uint8_t>(creduto[1].dopo[5]) ^ 0x10);
+    metti(p0, p0.dopo);
+    metti(p2, creduto[1].dopo);
+    Giornale();
+    const ModBlck::RipristinoDaRegistro r = ModBlck::RiportaIndietroLetto(creduto, true);
+    EXPECT_EQ(r.esito, EsitoCambio::TrovatoIntero);
+    EXPECT_TRUE(r.cambiateDopo.empty());
+    EXPECT_FALSE(r.riscritto);
+    metti(p0, p0.prima);
+    metti(p2, p2.prima);
+    metti(b3Su, prima.blocco3);
 }

@@ -297,15 +297,19 @@ TEST_F(TrasferimentiMappe, RiletturaCortaNonSovrascrive) {
     const PaginaMappa voluta = p;
     Manopola(20, 1);
     {
-        const ModBlck::CambioInTrame cambio;
+        ModBlck::CambioInTrame cambio;
         EXPECT_TRUE(ModBlck::ScriviMappaAdat(p, ecu));
+        // The read that checks it comes once the change is committed.
+        EXPECT_EQ(cambio.Esito(), ModBlck::EsitoCambio::Scritto);
+        cambio.Compiuto();
         EXPECT_EQ(cambio.Esito(), ModBlck::EsitoCambio::ScrittoNonRiletto);
     }
     EXPECT_EQ(p, voluta);
     EXPECT_EQ(ModMain::PaginaEcu1, voluta);
     const auto g = Giornale();
     EXPECT_EQ(Conta(g, CMD_WRITE_ADAT), 1u);
-    EXPECT_EQ(Modi(g), (std::vector<int>{2, ModoIniziale}));
+    // The write under mode 2, then the check under it again.
+    EXPECT_EQ(Modi(g), (std::vector<int>{2, ModoIniziale, 2, ModoIniziale}));
 }
 
 TEST_F(TrasferimentiMappe, TerzaPaginaETabellaSoglie) {

@@ -51,6 +51,7 @@
 #include "shell/MDIFrm.h"
 #include "shell/MDIFrmIstanze.h"
 #include "shell/ModMainAvvio.h"
+#include "support/InoltroRegistro.h"
 #include "support/Lentezza.h"
 #include "support/SupportoTest.h"
 #include "switchover/FRM_ZEBCommutazione.h"
@@ -72,7 +73,7 @@ const char* const VarBase = "MONDARO_CAMBIO_BASE";
 
 // Entries the cases compose the boxes from, written out by each start.
 constexpr int16_t VociScritte[] = {882,  990,  1050, 1051, 1052, 1053, 1054, 1055, 1056, 1058, 1059, 1063, 1066,
-                                   1067, 1074, 1075, 1076, 1077, 1078, 1079, 1081, 1085, 1086, 1087, 1088, 1091};
+                                   1067, 1074, 1075, 1076, 1077, 1078, 1079, 1081, 1085, 1086, 1087, 1088, 1091, 1098};
 
 using ProcessoFiglio::Annota;
 
@@ -82,7 +83,7 @@ using CartellaProva::Immutabile;
 // frame is answered and its second not yet sent: the ECU refuses or drops
 // that second frame at once, so an end asked on a tick of the start's own
 // could come after the change has failed on a slow machine.
-class FineTraLeTrame : public ModBlck::OsservatoreCambio {
+class FineTraLeTrame : public SupportoTest::InoltroRegistro {
 public:
     std::function<void()> fine;
     // The change ended before its second frame.
@@ -94,12 +95,12 @@ public:
 private:
     bool PrimaDellaTrama(const ModBlck::CambioInTrame& c, const ModBlck::TramaDelCambio& t) override {
         if (allaTrama) allaTrama();
-        if (!ModMain::RegistroDelCambio().PrimaDellaTrama(c, t)) return false;
+        if (!InoltroRegistro::PrimaDellaTrama(c, t)) return false;
         if (++trame_ == 2 && fine) fine();
         return true;
     }
     void CambioFinito(const ModBlck::CambioInTrame& c) override {
-        ModMain::RegistroDelCambio().CambioFinito(c);
+        InoltroRegistro::CambioFinito(c);
         if (trame_ < 2 && finitoPrima) finitoPrima();
     }
     int trame_ = 0;
@@ -299,11 +300,14 @@ protected:
     }
 
     // A start of change `c` killed once the n-th frame written with `comando`
-    // has been answered (the ECU silent right after that reply).
-    Avvio UccisoDopo(const Cambio& c, uint8_t comando, int32_t n) {
+    // has been answered (the ECU silent right after that reply), and, with
+    // `confermato`, once the program has taken that answer as the change's
+    // last (its record committed).
+    Avvio UccisoDopo(const Cambio& c, uint8_t comando, int32_t n, bool confermato = false) {
         const int32_t dopo = relay->Passate(comando) + n;
         relay->SpegniDopo(comando, n);
-        Avvio a = Esegui(c.ruolo, "", [&] { return relay->Passate(comando) >= dopo; });
+        Avvio a = Esegui(c.ruolo, "",
+                         [&] { return relay->Passate(comando) >= dopo && (!confermato || RegistroConfermato()); });
         relay->spenta = false;
         EXPECT_EQ(relay->Passate(comando), dopo) << a.testo;
         return a;
@@ -312,13 +316,22 @@ protected:
     // UccisoDopo, which must kill the start and leave `quanti` records of
     // changes in Tune/: their paths in `registri`.
     void UccisoColRegistri(const Cambio& c, uint8_t comando, int32_t n, size_t quanti,
-                           std::vector<std::string>& registri) {
-        const Avvio ucciso = UccisoDopo(c, comando, n);
+                           std::vector<std::string>& registri, bool confermato = false) {
+        const Avvio ucciso = UccisoDopo(c, comando, n, confermato);
         ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
         registri = Registri();
         ASSERT_EQ(registri.size(), quanti) << ucciso.testo;
     }
 
+    // Whether a record of a change in Tune/ says its change is committed.
+    bool RegistroConfermato() const {
+        for (const std::string& r : Registri()) {
+            const auto letto = ModMain::LeggiFileRegistro(r, false);
+            const auto c = letto ? ModMain::CambioDaValori(letto->Valori) : std::nullopt;
+            if (c && c->confermato) return true;
+        }
+        return false;
+    }
     // The records of changes in Tune/.
     std::vector<std::string> Registri() const {
         std::vector<std::string> r;
@@ -361,10 +374,12 @@ protected:
     // The ECU holds what it held before the change, no record is left, and
     // the start said so in the one box of the change put back (`testa`: what
     // cut it).
-    void Ripristinato(const Cambio& c, const Immagine& prima, int16_t testa = 1054) {
+    // `esito`: what the box says of the ECU, when not that it was put back.
+    void Ripristinato(const Cambio& c, const Immagine& prima, int16_t testa = 1054, int16_t esito = 0) {
         const Avvio avvio = Esegui("avvio");
         ASSERT_EQ(avvio.voci.size(), std::size(VociScritte)) << avvio.testo;
-        EXPECT_EQ(avvio.caselle, std::vector<std::string>{BoxRipristino(avvio, c, c.voceRipristinato, testa)})
+        EXPECT_EQ(avvio.caselle,
+                  std::vector<std::string>{BoxRipristino(avvio, c, esito ? esito : c.voceRipristinato, testa)})
             << avvio.testo;
         EXPECT_TRUE(avvio.finito) << avvio.testo;
         EXPECT_EQ(Registri(), std::vector<std::string>{});
@@ -398,9 +413,9 @@ class UccisoDopoUnaTrama : public Banco, public ::testing::WithParamInterface<Tr
 // Killed once frame k has reached the ECU and the ECU has answered it (the
 // ECU goes silent right after that reply, so that no later frame reaches
 // it): the ECU holds the change's first k frames, and the next start's
-// connect puts them back. Killed after the last frame (its check read lost),
-// the ECU holds the whole change: the next start reads it, keeps it and
-// says so, writing nothing.
+// connect puts them back. Killed once the last frame's answer was taken (the
+// record committed, its check read lost), the ECU holds the whole change:
+// the next start reads it, keeps it and says so, writing nothing.
 TEST_P(UccisoDopoUnaTrama, IlProssimoAvvioLoRiportaIndietro) {
     const Cambio& c = GetParam().cambio;
     const size_t k = GetParam().k;
@@ -411,7 +426,9 @@ TEST_P(UccisoDopoUnaTrama, IlProssimoAvvioLoRiportaIndietro) {
         std::count(c.comandi.begin(), c.comandi.begin() + static_cast<ptrdiff_t>(k), comando));
     const int32_t dopo = relay->Passate(comando) + n;
     relay->SpegniDopo(comando, n);
-    const Avvio ucciso = Esegui(c.ruolo, "", [&] { return relay->Passate(comando) >= dopo; });
+    const bool ultima = k == c.comandi.size();
+    const Avvio ucciso =
+        Esegui(c.ruolo, "", [&] { return relay->Passate(comando) >= dopo && (!ultima || RegistroConfermato()); });
     relay->spenta = false;
     ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
     ASSERT_EQ(relay->Passate(comando), dopo) << ucciso.testo;
@@ -435,7 +452,9 @@ INSTANTIATE_TEST_SUITE_P(DueCambi, UccisoDopoUnaTrama, ::testing::ValuesIn(OgniT
 // A change killed after frame k, then the next start's restore killed once
 // its `riscritte`-th write back has been answered: the record stays as it
 // was, and the start after that puts back what the killed restore left (a
-// part it put back needs nothing), with the box of the change put back.
+// part it put back needs nothing), with the box of the change put back, or,
+// where the killed restore had put back all of it, the box that nothing of
+// it is there to put back.
 struct RipristinoUcciso {
     Cambio cambio;
     size_t k;
@@ -466,7 +485,7 @@ TEST_P(UccisoDuranteIlRipristino, IlTerzoAvvioLoFinisce) {
     ASSERT_EQ(relay->Passate(comando), dopo) << ripristino.testo;
     ASSERT_EQ(Registri().size(), 1u) << ripristino.testo;
     EXPECT_EQ(SupportoTest::LeggiFile(Registri()[0]), registro);
-    ASSERT_NO_FATAL_FAILURE(Ripristinato(c, prima));
+    ASSERT_NO_FATAL_FAILURE(Ripristinato(c, prima, 1054, p.riscritte >= static_cast<int32_t>(p.k) ? 1098 : 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(DueCambi, UccisoDuranteIlRipristino,
@@ -688,8 +707,9 @@ TEST_F(RegistroCambio, SoloIByteDelCambioTornanoIndietro) {
     EXPECT_EQ(Registri(), std::vector<std::string>{});
 }
 
-// Killed once the change's last frame is answered (its check read lost): the
-// ECU holds the whole change. Then a byte moved by other means: one the
+// Killed once the change's last frame is answered and the change committed
+// (its check read lost): the ECU holds the whole change. Then a byte moved by
+// other means: one the
 // change wrote, one beside it in a part it wrote, or in block 3 of the
 // temperature's pair (block 3, then table 9). The next start writes
 // nothing: the change is kept whole, and the box names the part changed
@@ -735,7 +755,7 @@ TEST_F(RegistroCambio, UnCambioInteroSiTieneMaNominaCioCheECambiato) {
         const uint8_t ultimo = cambio.comandi.back();
         const auto n = static_cast<int32_t>(std::count(cambio.comandi.begin(), cambio.comandi.end(), ultimo));
         std::vector<std::string> registri;
-        ASSERT_NO_FATAL_FAILURE(UccisoColRegistri(cambio, ultimo, n, 1, registri));
+        ASSERT_NO_FATAL_FAILURE(UccisoColRegistri(cambio, ultimo, n, 1, registri, true));
         ASSERT_NO_FATAL_FAILURE(c.sposta(prima, CentralinaTraGliAvvii::Leggi(base)));
         const Immagine spostata = CentralinaTraGliAvvii::Leggi(base);
         std::vector<int32_t> scritte;

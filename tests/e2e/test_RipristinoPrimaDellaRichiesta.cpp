@@ -88,8 +88,9 @@ std::vector<size_t> ByteDiversi(const Immagine& a, const Immagine& b) {
 using CartellaProva::Immutabile;
 
 // "+" on the maps page while a record waits. Its change still in the ECU
-// (kept after a cut), the restore writes it back: the "+" is not made, the
-// box says so, the page shows what the ECU holds with "+" and "-" live, and
+// (kept after a cut), the restore writes it back: the "+" is not made, a box
+// after the restore's says so, the page shows what the ECU holds with "+"
+// and "-" live, and
 // the next "+" moves that cell one step from what the page shows. Its parts
 // already as before (a record whose change the ECU no longer holds), the
 // restore writes nothing: the "+" is made at once.
@@ -125,13 +126,13 @@ TEST_F(RipristinoPrimaDellaRichiesta, IlPiuSullaMappaDopoUnCambioTenuto) {
         Piattaforma::Copione::Azzera();
         ASSERT_NO_FATAL_FAILURE(Finisci());
         const std::vector<std::string> box = Box();
-        ASSERT_EQ(box.size(), 1u) << TestiBox();
+        ASSERT_EQ(box.size(), c.riscritto ? 2u : 1u) << TestiBox();
         const std::string nonFatta = ModMain::VoceLingua(VoceRichiestaNonFatta).toStdString();
         EXPECT_FALSE(ModMain::RegistroCambioInAttesa());
         FrmMatrix* m = MDIFrm::IstanzaFrmMatrix0;
         EXPECT_TRUE(m->CmdUp->isEnabled() && m->CmdDw->isEnabled());
         if (c.riscritto) {
-            EXPECT_EQ(box, std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata, VoceRichiestaNonFatta})});
+            EXPECT_EQ(box, (std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata}), nonFatta}));
             EXPECT_EQ(Differenze(prima, SuLinea()), "");
             EXPECT_EQ(ScritturaTagliataComune::PrimaRiga(), rigaPrima);
             Piattaforma::Copione::Azzera();
@@ -268,8 +269,9 @@ TEST_F(RipristinoPrimaDellaRichiesta, RipristinoRifiutatoUnaVoltaPerCollegamento
 }
 
 // The record's folder made read-only once the change is put back: the
-// folder is named at once, beside the restore's box. Writable again, the
-// next "+" is made as asked: the record goes, and nothing is put back again.
+// folder is named at once, after the restore's box, and the "+" asked on the
+// page the restore changed is not made. Writable again, the next "+" is made
+// as asked: the record goes, and nothing is put back again.
 TEST_F(RipristinoPrimaDellaRichiesta, CartellaDelRegistroInSolaLettura) {
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
@@ -283,10 +285,11 @@ TEST_F(RipristinoPrimaDellaRichiesta, CartellaDelRegistroInSolaLettura) {
     Finisci();
     Immutabile(tune, false);
     const std::vector<std::string> box = Box();
-    ASSERT_EQ(box.size(), 2u) << TestiBox();
-    EXPECT_EQ(box[0], MappaRipristinata({VoceMappaRipristinata, VoceRichiestaNonFatta}));
+    ASSERT_EQ(box.size(), 3u) << TestiBox();
+    EXPECT_EQ(box[0], MappaRipristinata({VoceMappaRipristinata}));
     EXPECT_NE(box[1].find(ModMain::VoceLingua(VoceRegistroNonRimosso).toStdString()), std::string::npos) << box[1];
     EXPECT_NE(box[1].find(tune), std::string::npos) << box[1];
+    EXPECT_EQ(box[2], ModMain::VoceLingua(VoceRichiestaNonFatta).toStdString());
     EXPECT_EQ(Differenze(prima, SuLinea()), "");
 
     Piattaforma::Copione::Azzera();

@@ -119,8 +119,8 @@ TEST_F(ScritturaTagliataOltre, RispostaVecchiaAllaVerificaChiestaDiNuovo) {
 // The axes left mixed (the first injection-time half refused, and every
 // writing back): the box says the record is kept. The axes written again:
 // before anything of that write goes out, the kept change is put back, its
-// box says so and that the write was not made (it was asked on the mixed
-// axes).
+// box says so, and a box after it that the write was not made (it was asked
+// on the mixed axes).
 // Written once more, the ECU holds the new axes whole, as the maps show, and
 // no box comes.
 TEST_F(ScritturaTagliataOltre, AssiMistiScrittiDiNuovo) {
@@ -140,7 +140,7 @@ TEST_F(ScritturaTagliataOltre, AssiMistiScrittiDiNuovo) {
     ASSERT_NO_FATAL_FAILURE(AssiPredefiniti());
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    EXPECT_EQ(Box(), std::vector<std::string>{Ripristinata(1057, {1048, 1090})});
+    EXPECT_EQ(Box(), (std::vector<std::string>{Ripristinata(1057, {1048}), Voce(1090).front()}));
     EXPECT_EQ(Differenze(prima, SuLinea()), "");
 
     Piattaforma::Copione::Azzera();

@@ -35,6 +35,8 @@ constexpr int16_t VoceScrittoNonRiletto = 1065;
 // did not answer the read that checks the change."
 constexpr int16_t VoceVerificaRifiutata = 1071;
 constexpr int16_t VoceVerificaSenzaRisposta = 1072;
+// Two replies to it that disagree.
+constexpr int16_t VoceVerificaDiscorde = 1093;
 // The read command of block 9 (the table written last of the pair).
 constexpr uint8_t LetturaBlocco9 = 0x7E;
 
@@ -219,8 +221,8 @@ TEST_P(VerificaDiversa, DueRisposteUgualiSonoLaCentralina) {
         std::vector<std::string> box;
     } casi[] = {
         {"once, then the truth", {0x01}, 0, {}},
-        {"twice unlike: nothing checked", {0x01, 0x02}, std::nullopt,
-         Voce({VoceVerificaSenzaRisposta, VoceScrittoNonRiletto})},
+        {"twice unlike: nothing checked, told as such", {0x01, 0x02}, std::nullopt,
+         Voce({VoceVerificaDiscorde, VoceScrittoNonRiletto})},
         {"twice alike: what the ECU holds", {0x01, 0x01}, 0x01,
          a.nomeParte == 0 ? std::vector<std::string>{}
                           : std::vector<std::string>{ModMain::VoceLingua(1095).toStdString() + "\r\n" +

@@ -249,10 +249,11 @@ TEST_F(ConnessioneObd, ScrittureDellAvvioSoloSuiDatiInMemoria) {
 }
 
 // The start as its request runs it, OBD on: block 2 switched off is a frame
-// of the start's change, so when the ECU then refuses block 12 the change is
-// cut there: block 2 is written back (OBD on again), and one box says what
-// the ECU holds, besides the start's own window.
-TEST_F(ConnessioneObd, RichiestaTagliataRimetteIlBlocco2) {
+// of the start's change that is never put back, so when the ECU then refuses
+// block 12 the start ends as it leaves the ECU when stopped between its
+// steps: the OBD function off, block 12 as before; besides the start's own
+// window, one box says why and that the function stays off.
+TEST_F(ConnessioneObd, RichiestaTagliataLasciaSpentoLObd) {
     AvviaCaso("ObdProtocollo=6\r\n");
     Manopola(24, 2 << 24 | 2 << 16 | 0x04);
     MDIFrm::ConnettiCentralina();
@@ -269,10 +270,11 @@ TEST_F(ConnessioneObd, RichiestaTagliataRimetteIlBlocco2) {
     SupportoTest::EseguiRichiestaInAttesa();
     ASSERT_FALSE(ui->statiInitObd.empty());
     EXPECT_EQ(ui->statiInitObd.back().LblTitolo, Voce(29));
-    EXPECT_EQ(Piattaforma::Copione::Messaggi().size(), 1u);
+    ASSERT_EQ(Piattaforma::Copione::Messaggi().size(), 1u);
+    EXPECT_EQ(Piattaforma::Copione::Messaggi()[0].testo.toStdString(), Voce(1066) + " " + Voce(1094));
     ASSERT_TRUE(LeggiBlocco(2));
     ASSERT_TRUE(LeggiBlocco(12));
-    EXPECT_EQ(Valore(2, 2) & 0x04, 0x04);
+    EXPECT_EQ(Valore(2, 2) & 0x04, 0);
     EXPECT_EQ(Valore(12, 19), 0);
 }
 

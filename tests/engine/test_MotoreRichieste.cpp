@@ -17,6 +17,7 @@
 #include "engine/ModMainRegistroCambio.h"
 #include "core/ModMainPercorsi.h"
 #include "link/ModBlckCambioInTrame.h"
+#include "support/InoltroRegistro.h"
 #include "support/SupportoTest.h"
 #include "link/ModBlckDatiLive.h"
 #include "link/ModBlckVettori.h"
@@ -588,32 +589,30 @@ TEST_F(Richieste, SequenzaApplicataSenzaBitDopoUnaScritturaFallita) {
 
 namespace {
 
-// The row's end completes a change's record: a row that does not say which
-// step is its last (the option table's write), whose check read the ECU
-// refuses, shows its box with the record on the disk saying that no frame
-// follows, so that a cut while the box stands finds the change whole.
+// The row's end commits a change's record before the read that checks its
+// last frame: the option table's write, whose check read the ECU refuses,
+// shows its box with the record on the disk committed, so that a cut while
+// the read or the box stands finds the change whole.
 TEST_F(Richieste, LaFineDellaRigaCompletaIlRegistro) {
     SupportoTest::CartellaBase base;
     const SupportoTest::Ripristino percorso(ModMain::PercorsoCambioInCorso, ModMain::MatSoglieModificata);
     ModMain::PercorsoCambioInCorso = base.File("Tune/Cambio");
     std::filesystem::create_directories(base.File("Tune"));
     // The record as the program keeps it; every read refused once the frame is guarded.
-    struct Registro : ModBlck::OsservatoreCambio {
+    struct Registro : SupportoTest::InoltroRegistro {
         std::function<void()> rifiutaLetture;
         bool PrimaDellaTrama(const ModBlck::CambioInTrame& c, const ModBlck::TramaDelCambio& t) override {
-            const bool guardata = ModMain::RegistroDelCambio().PrimaDellaTrama(c, t);
+            const bool guardata = InoltroRegistro::PrimaDellaTrama(c, t);
             rifiutaLetture();
             return guardata;
         }
-        void TrameFinite(const ModBlck::CambioInTrame& c) override { ModMain::RegistroDelCambio().TrameFinite(c); }
-        void CambioFinito(const ModBlck::CambioInTrame& c) override { ModMain::RegistroDelCambio().CambioFinito(c); }
     } registro;
     registro.rifiutaLetture = [this] { Manopola(21, 100); };
     ModBlck::ImpostaOsservatoreCambio(&registro);
     ModMain::MatSoglieModificata = ModMain::MatSoglie;
     ModMain::MatSoglieModificata[3] ^= 0x01;
-    // The record's newest frame, as the disk holds it while the box stands.
-    std::vector<std::optional<bool>> segue;
+    // Whether the record on the disk is committed while the box stands.
+    std::vector<std::optional<bool>> confermato;
     ui->Azzera();
     Piattaforma::Copione::Azzera();
     Piattaforma::Copione::ImpostaFinestraAperta([&] {
@@ -621,16 +620,16 @@ TEST_F(Richieste, LaFineDellaRigaCompletaIlRegistro) {
         for (const auto& e : std::filesystem::directory_iterator(base.File("Tune"))) {
             const auto r = ModMain::LeggiFileRegistro(e.path().string(), false);
             const auto c = r ? ModMain::CambioDaValori(r->Valori) : std::nullopt;
-            if (c && !c->trame.empty()) s = c->trame.back().segue;
+            if (c && !c->trame.empty()) s = c->confermato;
         }
-        segue.push_back(s);
+        confermato.push_back(s);
     });
     ModMain::ImpostaRichiesta(REQ_WRITE_OPTIONS);
     SupportoTest::EseguiRichiestaInAttesa();
     Manopola(21, 0);
     ModBlck::ImpostaOsservatoreCambio(nullptr);
     EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(1071) + " " + Voce(1065)});
-    EXPECT_EQ(segue, std::vector<std::optional<bool>>{false});
+    EXPECT_EQ(confermato, std::vector<std::optional<bool>>{true});
     for (const auto& e : std::filesystem::directory_iterator(base.File("Tune")))
         EXPECT_NE(e.path().filename().string().rfind("Cambio_", 0), 0u) << "the record goes with the change";
 }

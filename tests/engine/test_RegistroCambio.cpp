@@ -21,6 +21,7 @@
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckMappe.h"
+#include "link/ModBlckTrame.h"
 #include "link/ModMappeDati.h"
 #include "support/Ripristino.h"
 #include "support/SupportoTest.h"
@@ -44,8 +45,9 @@ TEST(RegistroCambio, LeRigheRidannoIlCambioERifiutanoIlResto) {
     ModMain::CambioRegistrato c{REQ_WRITE_MAP0_LINE,
                                 {{GenereParte::Soglie, 0, 0, std::string(16, '\x05'), std::string(16, '\x06'), true},
                                  {GenereParte::PezzoMappa, 2, 4, std::string(112, '\xFE'), {}, false},
-                                 {GenereParte::Azzeramento, 1, 0, {}, {}, false}},
-                                true};
+                                 {GenereParte::Azzeramento, 1, 0, {}, {}, false},
+                                 {GenereParte::Comando, CMD_CLEAR_ERRORS, 0, {}, {}, true}},
+                                true, true, 7};
     std::map<std::string, std::string> valori;
     for (const auto& [k, v] : ModMain::RigheCambio(c)) {
         EXPECT_EQ(v.find('\n'), std::string::npos) << k;
@@ -68,6 +70,9 @@ TEST(RegistroCambio, LeRigheRidannoIlCambioERifiutanoIlResto) {
         {"what a frame wrote without whether more follow", "TRAMA_1",
          "genere=soglie indice=0 pezzo=0 prima=" + std::string(32, '0') + " dopo=" + std::string(32, '0')},
         {"a cut mark that is no mark", "TAGLIATO", "2"},
+        {"a commit that is no mark", "CONFERMATO", "0"},
+        {"an order that is no number", "ORDINE", "-3"},
+        {"a command that changes nothing", "TRAMA_4", "genere=comando indice=13 pezzo=0 prima= dopo= segue=1"},
     };
     // A frame as an earlier version wrote it: nothing known of what it wrote.
     auto v = valori;
@@ -210,12 +215,11 @@ TEST_F(RegistroDelCambio, TrameAnnunciateUnaScritturaPerTutte) {
     for (const size_t k : {0, 2, 4}) {
         TramaDelCambio p = Pezzo(0, k);
         p.dopo = std::string(p.prima.size(), static_cast<char>(0x30 + k));
-        p.segue = k < 4;
+        p.segue = true;
         pagina.push_back(p);
     }
     ModBlck::CambioInTrame cambio(REQ_WRITE_MAP0);
     {
-        const ModBlck::UltimoPasso ultimo;
         const ModBlck::TrameAnnunciate annunciate(pagina);
         EXPECT_TRUE(Sincronizzato(ChiamateFile([&] { EXPECT_TRUE(registro.PrimaDellaTrama(cambio, pagina[0])); })));
         EXPECT_EQ(Registrate(), pagina);
@@ -231,52 +235,101 @@ TEST_F(RegistroDelCambio, TrameAnnunciateUnaScritturaPerTutte) {
     EXPECT_EQ(Registri(), std::vector<std::string>{});
 }
 
-// Every frame counts as followed by more until the change is complete: the
-// row's end (`Compiuto`) writes the record once more, synced, with no frame
-// followed, so that a cut from then on finds the change whole; where the
-// row's last step said it already, or the change failed, nothing is written.
-TEST_F(RegistroDelCambio, ChiusoDallaFineDellaRiga) {
+// The commit: once the row has ended with its frames taken, the record is
+// written once more, synced, committed, with the frames sent (not those a
+// writer announced and never sent); a change that failed writes nothing. A
+// check that believes the ECU holds other than was written rewrites it with
+// that after-image, the commit kept; a frame sent after the commit opens the
+// change again before it goes out.
+TEST_F(RegistroDelCambio, IlCommitDopoLUltimaTramaPresa) {
     ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
-    struct Caso {
-        const char* nome;
-        bool ultimoPasso, fallito;
-        // Written at the row's end, and the newest frame's `segue` on the disk then.
-        bool scritto, segue;
-    } casi[] = {
-        {"no step said it was the last", false, false, true, false},
-        {"the last step said it", true, false, false, false},
-        {"the change failed", false, true, false, true},
-    };
     ModBlck::ImpostaOsservatoreCambio(&registro);
-    for (const Caso& c : casi) {
-        SCOPED_TRACE(c.nome);
-        TramaDelCambio p0 = Pezzo(0, 0), p1 = Pezzo(0, 1);
-        p0.dopo = std::string(p0.prima.size(), '\x11');
-        p1.dopo = std::string(p1.prima.size(), '\x22');
+    const auto letto = [this] {
+        const auto r = ModMain::LeggiFileRegistro(Registri().at(0), false);
+        return r ? ModMain::CambioDaValori(r->Valori) : std::nullopt;
+    };
+    for (const bool fallito : {false, true}) {
+        SCOPED_TRACE(fallito);
+        TramaDelCambio p0 = Pezzo(0, 0), p1 = Pezzo(0, 1), p2 = Pezzo(0, 2);
+        for (TramaDelCambio* p : {&p0, &p1, &p2}) {
+            p->dopo = std::string(p->prima.size(), '\x11');
+            p->segue = true;
+        }
         std::optional<ModBlck::CambioInTrame> cambiato(std::in_place, REQ_WRITE_MAP0);
         ModBlck::CambioInTrame& cambio = *cambiato;
         {
-            const ModBlck::UltimoPasso ultimo(c.ultimoPasso);
-            // As `ScriviTramaDelCambio` records them.
-            p0.segue = true;
-            p1.segue = cambio.Seguono();
+            // p2 announced with the others, never sent.
+            const ModBlck::TrameAnnunciate annunciate({p0, p1, p2});
             ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p0));
             cambio.Scritta(p0);
             ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p1));
             cambio.Scritta(p1);
         }
-        if (c.fallito) cambio.Fallito(ModBlck::EsitoPasso::NonRiuscito);
+        ASSERT_EQ(letto()->trame.size(), 3u);
+        EXPECT_FALSE(letto()->confermato);
+        if (fallito) cambio.Fallito(ModBlck::EsitoPasso::NonRiuscito);
         const std::vector<std::string> chiamate = ChiamateFile([&] { cambio.Compiuto(); });
-        EXPECT_EQ(!chiamate.empty(), c.scritto);
-        if (c.scritto) EXPECT_TRUE(Sincronizzato(chiamate));
-        const std::vector<TramaDelCambio> r = Registrate();
-        ASSERT_EQ(r.size(), 2u);
-        EXPECT_EQ(r.back().segue, c.segue);
-        EXPECT_FALSE(cambio.Seguono() && !c.fallito) << "nothing follows a complete change";
+        EXPECT_EQ(cambio.Confermato(), !fallito);
+        if (fallito) {
+            EXPECT_EQ(chiamate, std::vector<std::string>{});
+            cambiato.reset();
+            continue;
+        }
+        EXPECT_TRUE(Sincronizzato(chiamate));
+        EXPECT_TRUE(letto()->confermato);
+        EXPECT_EQ(letto()->trame, (std::vector<TramaDelCambio>{p0, p1}));
+        // The ECU keeps other bytes in p1: its after-image is what the check believes.
+        std::string tenuti = p1.dopo;
+        tenuti[3] = '\x18';
+        EXPECT_TRUE(Sincronizzato(ChiamateFile([&] { cambio.Creduta(p1, tenuti); })));
+        EXPECT_TRUE(letto()->confermato);
+        EXPECT_EQ(letto()->trame.at(1).dopo, tenuti);
+        // A frame after the commit: the record open again before it goes.
+        cambio.Riapri();
+        ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p2));
+        EXPECT_FALSE(letto()->confermato);
+        EXPECT_EQ(letto()->trame.size(), 3u);
+        cambio.Scritta(p2);
         cambiato.reset();
-        for (const std::string& e : Registri()) std::filesystem::remove(e);
+        EXPECT_EQ(Registri(), std::vector<std::string>{});
     }
     ModBlck::ImpostaOsservatoreCambio(nullptr);
+}
+
+// The records of one ECU carry the order they were made in: a new record is
+// newer than every record in the folder, and the newest is found first; one
+// whose restore failed at this connect leaves the one before it to be found.
+TEST_F(RegistroDelCambio, IlRegistroPiuNuovoSiTrovaPerPrimo) {
+    const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette);
+    Centralina("NOME");
+    TerzaMappa('\x40');
+    ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
+    const auto tagliato = [&](const TramaDelCambio& p) {
+        ModBlck::CambioInTrame cambio(REQ_WRITE_MAP0);
+        ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p));
+        cambio.Scritta(p);
+        cambio.Fallito(ModBlck::EsitoPasso::SenzaRisposta);
+        registro.CambioFinito(cambio);
+    };
+    TramaDelCambio vecchio = Pezzo(0, 0), nuovo = Pezzo(0, 0);
+    vecchio.dopo = std::string(vecchio.prima.size(), '\x21');
+    nuovo.dopo = std::string(nuovo.prima.size(), '\x22');
+    ASSERT_NO_FATAL_FAILURE(tagliato(vecchio));
+    ModMain::RipristinoNonRiuscito(Registri().at(0));
+    ASSERT_NO_FATAL_FAILURE(tagliato(nuovo));
+    ASSERT_EQ(Registri().size(), 2u);
+    ModMain::RipristiniDelCollegamento();
+    const ModMain::RegistroCambioTrovato primo = ModMain::TrovaRegistroCambio();
+    ASSERT_EQ(primo.stato, ModMain::RegistroCambioTrovato::Stato::Presente);
+    EXPECT_EQ(primo.cambio.trame.at(0).dopo, nuovo.dopo);
+    ModMain::RipristinoNonRiuscito(primo.percorso);
+    const ModMain::RegistroCambioTrovato secondo = ModMain::TrovaRegistroCambio();
+    ASSERT_EQ(secondo.stato, ModMain::RegistroCambioTrovato::Stato::Presente);
+    EXPECT_EQ(secondo.cambio.trame.at(0).dopo, vecchio.dopo);
+    EXPECT_LT(secondo.cambio.ordine, primo.cambio.ordine);
+    ModMain::RipristinoNonRiuscito(secondo.percorso);
+    EXPECT_FALSE(ModMain::RegistroCambioInAttesa());
+    ModMain::RipristiniDelCollegamento();
 }
 
 // The record found under the connected ECU's name: its change when it names
@@ -398,27 +451,35 @@ TEST_F(RegistroDelCambio, LaTerzaMappaCambiataDistingueFuoriDaiPezziScritti) {
 
 namespace RegistroCambioProva {
 
-// The box of a change put back from its record: found whole, kept; a part
+// The box of a change put back from its record: committed, kept; a part
 // changed since said, and that what still held the change was put back only
-// when something was written back; kept for the next try; otherwise as a cut
-// says what the ECU holds.
+// when something was written back; kept for the next try, without the advice
+// that nothing is written before then where a request is made now; nothing
+// of it gone in; the OBD start's function left off; otherwise as a cut says
+// what the ECU holds.
 TEST(RegistroCambio, LeVociDelRipristinoDiconoSoloCioCheEStatoFatto) {
     using ModBlck::EsitoCambio;
     struct Caso {
         const char* nome;
         int32_t codice;
         EsitoCambio esito;
-        bool estranee, daRitentare, riscritto;
+        bool estranee, daRitentare, riscritto, nienteEntrato, obdSpento, richiesta;
         std::vector<int16_t> voci;
     } casi[] = {
-        {"found whole", REQ_WRITE_MAP0, EsitoCambio::TrovatoIntero, true, false, false, {1074}},
+        {"committed", REQ_WRITE_MAP0, EsitoCambio::TrovatoIntero, true, false, false, false, false, false, {1074}},
         {"a part changed since, the rest written back", REQ_WRITE_SWITCH_TEMP, EsitoCambio::Ripristinato, true, false,
-         true, {1075, 1079}},
+         true, false, false, false, {1075, 1079}},
         {"a part changed since, nothing else held the change", REQ_WRITE_SWITCH_TEMP, EsitoCambio::Ripristinato, true,
-         false, false, {1075}},
-        {"a part changed since, kept for the next try", REQ_WRITE_MAP0, EsitoCambio::Misto, true, true, true,
-         {1075, 1076}},
-        {"put back", REQ_WRITE_MAP0, EsitoCambio::Ripristinato, false, false, true, {1050}},
+         false, false, false, false, false, {1075}},
+        {"a part changed since, kept for the next try", REQ_WRITE_MAP0, EsitoCambio::Misto, true, true, true, false,
+         false, false, {1075, 1076}},
+        {"kept for the next try before a request", REQ_WRITE_MAP0, EsitoCambio::Misto, false, true, true, false, false,
+         true, {1092}},
+        {"nothing of it in the ECU", REQ_WRITE_MAP0, EsitoCambio::Ripristinato, false, false, false, true, false, false,
+         {1098}},
+        {"put back", REQ_WRITE_MAP0, EsitoCambio::Ripristinato, false, false, true, false, false, false, {1050}},
+        {"the OBD start put back, its function left off", REQ_START_OBD, EsitoCambio::Ripristinato, false, false, true,
+         false, true, false, {1094}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -427,7 +488,8 @@ TEST(RegistroCambio, LeVociDelRipristinoDiconoSoloCioCheEStatoFatto) {
         r.estranee = c.estranee;
         r.daRitentare = c.daRitentare;
         r.riscritto = c.riscritto;
-        EXPECT_EQ(MDIFrm::VociRipristinoDaRegistro(c.codice, r, false), c.voci);
+        r.nienteEntrato = c.nienteEntrato;
+        EXPECT_EQ(MDIFrm::VociRipristinoDaRegistro(c.codice, r, false, c.obdSpento, c.richiesta), c.voci);
     }
 }
 

@@ -54,6 +54,8 @@ protected:
         for (size_t n : {1u, 2u, 4u, 15u}) ASSERT_TRUE(LeggiBlocco(n)) << n;
         f = std::make_unique<FrmError>();
         f->resize(1000, 425);
+        // Shown as the program shows the page: its reload follows what the ECU answers.
+        f->show();
         f->Form_Load();
         ui.reset();
         ui = std::make_unique<InoltroErrori>(f.get());
