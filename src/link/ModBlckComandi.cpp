@@ -277,9 +277,11 @@ EsitoPasso InviaEdAggiorna(const std::string& trama, size_t blocco) {
     const TramaDelCambio parte{GenereParte::Blocco, static_cast<uint16_t>(blocco), 0, prima};
     if (TramaDellaParte(parte, dati) != trama) return EsitoPasso::NonRiuscito;
     if (const Esito r = ScriviTramaDelCambio(parte, dati, false); r != Esito::Fatta) return EsitoPasso::Di(r);
-    // The read that checks it, under the one rule, once the change has sent
-    // what follows: what the ECU answers is the block memory takes;
-    // unanswered, the write stands as the ECU took it.
+    // Memory holds what was written until the read that checks it, under the
+    // one rule, once the change has sent what follows: what the ECU answers
+    // is the block memory takes; unanswered, the write stands as the ECU took
+    // it, and memory as written.
+    MemoriaComeScritta(blocco, dati);
     RinviaVerifica([blocco, prima, dati] { RileggiBloccoScritto(blocco, prima, dati); });
     return EsitoPasso::Fatto;
 }

@@ -418,6 +418,25 @@ std::string DatiScrittiDaRisposta(size_t n, const std::string& risposta, size_t 
     return dati;
 }
 
+std::string RispostaConDatiScritti(size_t n, const std::string& dati) {
+    if (n >= TabellaBlocchi.size() || TabellaBlocchi[n].UltimaRisposta.size() < 2) return {};
+    std::string risposta = TabellaBlocchi[n].UltimaRisposta;
+    PerOgniValoreScritto(TabellaBlocchi[n], dati.size(), risposta.size(),
+                         [&](size_t, size_t scritto, std::optional<size_t> posizione, size_t a) {
+                             if (posizione) risposta.replace(*posizione, a, dati, scritto, a);
+                             return true;
+                         });
+    risposta.back() = static_cast<char>(CalcolaXor(risposta.substr(0, risposta.size() - 1)));
+    return risposta;
+}
+
+void MemoriaComeScritta(size_t n, const std::string& dati) {
+    const std::string risposta = RispostaConDatiScritti(n, dati);
+    if (risposta.empty()) return;
+    TabellaBlocchi[n].UltimaRisposta = risposta;
+    DecodificaBlocco(risposta, TabellaBlocchi[n]);
+}
+
 bool RileggiDopoScritturaIncerta(size_t n) {
     if (n >= TabellaBlocchi.size()) return false;
     BloccoParametri riletto = TabellaBlocchi[n];
@@ -519,7 +538,8 @@ EsitoPasso ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, bool indiciS
     // The read that checks it, under the one rule, once the change has sent
     // what follows: what the ECU answers is the block memory takes;
     // unchecked, the write stands as the ECU took it and memory holds what
-    // was written.
+    // was written, its last reply too.
+    MemoriaComeScritta(n, dati);
     RinviaVerifica([n, prima, dati] { RileggiBloccoScritto(n, prima, dati); });
     if (const Esito r = modo.Fine(Esito::Fatta); r != Esito::Fatta) return EsitoPasso::Di(r);
     lista = ListaVuota();

@@ -207,6 +207,12 @@ std::string DatiScrittiDaRisposta(size_t n, const std::string& risposta, size_t 
 // Block n's data as its last reply holds it, laid out as its write lays them
 // (`CodificaBlocco`); empty when the block has no last reply.
 std::string DatiUltimaRisposta(size_t n);
+// Block n's last reply with `dati` (laid out as the write) in the places its
+// values come from, its XOR made good; empty when the block has no last reply.
+std::string RispostaConDatiScritti(size_t n, const std::string& dati);
+// Memory holds what a write of `dati` to block n left there: its last reply
+// so made, and its values decoded from it. Until a read that checks the write.
+void MemoriaComeScritta(size_t n, const std::string& dati);
 // Whether a reply to block n's read holds, of `dati` written over `prima`
 // (both in value order), every value the write changed, leaving aside the
 // values the ECU keeps up itself and the states it reports: false when the
