@@ -154,8 +154,10 @@ ModBlck::EsitoPasso LeggiAdattativa() {
 
 EsitoTransazione InviaComandoCustom(std::string& testo) {
     const std::string byte = ModGlobFunct::ConvertiHexInTesto(static_cast<const std::string&>(testo));
-    // A frame typed by hand whose command changes the ECU passes the gate as
-    // every other write does; any other goes as a read.
+    // A frame typed by hand whose command may change the ECU (one the command
+    // table does not name as a read) passes the gate as every other write
+    // does; any other goes as a read. The pipe's gate sends neither unless it
+    // is one whole frame.
     const bool cambia = byte.size() > 3 && ComandoCheCambiaLaCentralina(static_cast<uint8_t>(byte[3]));
     const EsitoTransazione r = cambia ? ModBlck::InviaComandoCheCambia(ModBlck::ComandoCheCambia::TramaManuale, byte)
                                       : ModBlck::InviaTramaEcu(byte);

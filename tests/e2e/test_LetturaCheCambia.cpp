@@ -1,7 +1,9 @@
-// A SetCom.ini whose request frame for reading a block carries a command
-// that changes the ECU (the error clearing, a block write, the boot loader's
-// entry): the connect sends nothing of it to the ECU behind the relay, one
-// box names the file and the frame, and the program works offline.
+// A SetCom.ini whose request frame for reading a block is not one the pipe's
+// gate lets through as a read (a command that changes the ECU, one the
+// command table does not name, or not one whole frame: another frame joined
+// to it, a byte before it), in the download's list or the live list: the
+// connect sends nothing to the ECU behind the relay, one box names the file
+// and the frame, and the program works offline.
 #include <gtest/gtest.h>
 #include <string>
 
@@ -26,17 +28,37 @@ namespace LetturaCheCambia {
 
 using AvvioE2e::AttendiFinche;
 
+std::string TramaHex(uint8_t comando, const std::string& dati = {}) {
+    return ModGlobFunct::ConvertiTestoInHex(ModBlck::TramaComando(comando, dati));
+}
+
+// A command the table does not name.
+constexpr uint8_t ComandoIgnoto = 0x47;
+
+QString Voce(int16_t n) { return Piattaforma::TestoDaCharset(ModMain::TestoVoce(n), 0); }
+
 TEST(LetturaCheCambia, UnaTramaCheCambiaLaCentralinaNonParteENominaIlFile) {
+    ASSERT_FALSE(EffettoDelComando(ComandoIgnoto).has_value());
     struct Caso {
         const char* nome;
-        size_t blocco;   // whose request frame the file replaces
-        uint8_t comando; // the frame's command
-        std::string dati;
+        size_t blocco; // whose request frame the file replaces
+        // The frame written in its place: `prima`, the block's read frame
+        // when `conLettura`, then `dopo` (hex).
+        std::string prima;
+        bool conLettura;
+        std::string dopo;
     };
+    const std::string azzera = TramaHex(CMD_CLEAR_ERRORS);
     const Caso casi[] = {
-        {"error clearing for block 4", 4, CMD_CLEAR_ERRORS, ""},
-        {"block 2 written for its read", 2, CMD_WRITE_BLK2, std::string(3, '\0')},
-        {"boot loader entered for the identification", 0, CMD_PROG_ENTER, ""},
+        {"error clearing for block 4", 4, "", false, azzera},
+        {"block 2 written for its read", 2, "", false, TramaHex(CMD_WRITE_BLK2, std::string(3, '\0'))},
+        {"boot loader entered for the identification", 0, "", false, TramaHex(CMD_PROG_ENTER)},
+        {"block 4's read with the error clearing joined", 4, "", true, azzera},
+        {"a byte before block 4's read", 4, "00", true, ""},
+        {"a command the table does not name for block 4", 4, "", false, TramaHex(ComandoIgnoto)},
+        {"the live read with the error clearing joined", 1, "", true, azzera},
+        {"a byte before the live read", 1, "00", true, ""},
+        {"a command the table does not name for the live read", 1, "", false, TramaHex(ComandoIgnoto)},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -56,36 +78,38 @@ TEST(LetturaCheCambia, UnaTramaCheCambiaLaCentralinaNonParteENominaIlFile) {
         ModBlck::LeggiSetCom(setCom);
         ASSERT_GT(TabellaBlocchi.size(), c.blocco);
         const std::string lettura = TabellaBlocchi[c.blocco].TramaRichiesta;
-        const std::string trama =
-            ModGlobFunct::ConvertiTestoInHex(ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama,
-                                                                      c.comando, c.dati));
+        const std::string trama = c.prima + (c.conLettura ? lettura : "") + c.dopo;
         std::string file = base.Leggi("bin/SetCom.ini");
         const size_t a = file.find(lettura + "\r\n");
         ASSERT_NE(a, std::string::npos) << lettura;
         file.replace(a, lettura.size(), trama);
         base.Scrivi("bin/SetCom.ini", file);
 
+        // What the line's measure sent has reached the ECU; the program sends nothing.
+        const int64_t byteMisura = relay.ByteVersoLaCentralina();
         MDIFrm::MDIForm* f = AvvioE2e::Avvia(base);
         ASSERT_NE(f, nullptr);
         f->resize(1024, 640);
         f->show();
+        // Offline with its box, or connected (the frame sent).
         EXPECT_TRUE(AttendiFinche(
             [] {
-                return ModMain::StatoConnessione == STATO_OFFLINE && MDIFrm::Timer1Attivo == 0 &&
-                       !Piattaforma::Copione::Messaggi().empty();
+                return MDIFrm::Timer1Attivo == 0 &&
+                       ((ModMain::StatoConnessione == STATO_OFFLINE && !Piattaforma::Copione::Messaggi().empty()) ||
+                        ModMain::StatoConnessione == STATO_CONNESSO);
             },
-            Lentezza::LimiteMs()))
-            << ModMain::StatoConnessione;
+            Lentezza::LimiteMs()));
+        EXPECT_EQ(ModMain::StatoConnessione, STATO_OFFLINE);
 
-        EXPECT_EQ(relay.Passate(c.comando), 0);
+        EXPECT_EQ(relay.ByteVersoLaCentralina(), byteMisura);
+        EXPECT_EQ(relay.Passate(CMD_CLEAR_ERRORS), 0);
         const auto m = Piattaforma::Copione::Messaggi();
         EXPECT_EQ(m.size(), 1u);
-        const auto voce = [](int16_t n) { return Piattaforma::TestoDaCharset(ModMain::TestoVoce(n), 0); };
-        EXPECT_FALSE(voce(ModMain::VoceLetturaCheCambia).isEmpty());
+        EXPECT_FALSE(Voce(ModMain::VoceLetturaCheCambia).isEmpty());
         const QString testo = m.empty() ? QString() : m[0].testo;
-        EXPECT_TRUE(testo.startsWith(voce(ModMain::VoceLetturaCheCambia) + "\r\n")) << testo.toStdString();
+        EXPECT_TRUE(testo.startsWith(Voce(ModMain::VoceLetturaCheCambia) + "\r\n")) << testo.toStdString();
         EXPECT_TRUE(testo.contains(QString::fromStdString(setCom))) << testo.toStdString();
-        EXPECT_TRUE(testo.endsWith(voce(ModMain::VoceTramaDelBlocco) + " " + QString::number(c.blocco) + ": " +
+        EXPECT_TRUE(testo.endsWith(Voce(ModMain::VoceTramaDelBlocco) + " " + QString::number(c.blocco) + ": " +
                                    QString::fromStdString(trama)))
             << testo.toStdString();
         AvvioE2e::ChiudiLineaSeriale(f, radice);

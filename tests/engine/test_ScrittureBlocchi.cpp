@@ -442,10 +442,11 @@ TEST_F(ScrittureBlocchi, AdattativaEComandoLibero) {
     const auto t = Trame(Giornale());
     ASSERT_EQ(t.size(), 1u);
     EXPECT_EQ(t[0].dati, Byte("4102032161"));
-    // Not hex: the empty payload goes out unchanged; the ECU ignores it.
+    // Not hex: nothing to send, which is not one whole frame: refused unsent.
     testo = "41 02 03";
-    EXPECT_EQ(MDIFrm::InviaComandoCustom(testo), ModPipe::EsitoTransazione::SenzaRisposta);
-    EXPECT_EQ(testo, "");
+    EXPECT_EQ(MDIFrm::InviaComandoCustom(testo), ModPipe::EsitoTransazione::RifiutataFuoriOrigine);
+    EXPECT_EQ(testo, " ** ERROR ** ");
+    EXPECT_TRUE(Trame(Giornale()).empty());
     GuastoDopo(0);
     testo = "4102032161";
     EXPECT_NE(MDIFrm::InviaComandoCustom(testo), ModPipe::EsitoTransazione::Fatta);
