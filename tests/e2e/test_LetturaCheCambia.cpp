@@ -3,8 +3,11 @@
 // command table does not name, or not one whole frame: another frame joined
 // to it, a byte before it), in the download's list or the live list: the
 // connect sends nothing to the ECU behind the relay, one box names the file
-// and the frame, and the program works offline.
+// and the frame, and the program works offline. And a frame typed on the
+// home page that is not one whole frame: nothing of it reaches the ECU, and
+// one box names it.
 #include <gtest/gtest.h>
+#include <QtWidgets/QLineEdit>
 #include <string>
 
 #include "companion/CentralinaSuPty.h"
@@ -13,12 +16,16 @@
 #include "core/ModBlckSetCom.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
+#include "engine/MDIFrmScritture.h"
 #include "engine/ModMainConnessione.h"
+#include "engine/ModMainRichieste.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModMainStatoLinea.h"
 #include "platform/Charset.h"
 #include "platform/Dialoghi.h"
+#include "shell/FRM_ZEBMenu.h"
 #include "shell/MDIFrm.h"
+#include "shell/MDIFrmIstanze.h"
 #include "support/Lentezza.h"
 #include "support/SupportoTest.h"
 #include "e2e/AvvioE2e.h"
@@ -114,6 +121,58 @@ TEST(LetturaCheCambia, UnaTramaCheCambiaLaCentralinaNonParteENominaIlFile) {
             << testo.toStdString();
         AvvioE2e::ChiudiLineaSeriale(f, radice);
     }
+}
+
+// On the connected ECU, texts typed on the home page that are not exactly
+// one whole frame: each is refused unsent, the reply field shows the
+// failure, one box names the text, and the ECU never sees the clearing.
+TEST(LetturaCheCambia, UnaTramaDigitataNonInteraNonParte) {
+    SupportoTest::CartellaBase base;
+    base.Scrivi("lng/diz.con", "0\r\n");
+    std::string radice;
+    AvvioE2e::PreparaLineaSeriale(base, radice);
+    CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
+    ASSERT_FALSE(ecu.Dispositivo().empty());
+    RelayCorrotto relay(ecu.Dispositivo());
+    ASSERT_FALSE(relay.Dispositivo().empty());
+    AvvioE2e::ScriviCompagnoSeriale(base, relay.Dispositivo());
+    MDIFrm::MDIForm* f = AvvioE2e::Avvia(base);
+    ASSERT_NE(f, nullptr);
+    f->resize(1024, 640);
+    f->show();
+    const auto connesso = [] {
+        return ModMain::StatoConnessione == STATO_CONNESSO && MDIFrm::Timer1Attivo == 0 &&
+               ModMain::RichiestaPendente == 0;
+    };
+    ASSERT_TRUE(AttendiFinche(connesso, Lentezza::LimiteMs())) << ModMain::StatoConnessione;
+    ASSERT_TRUE(Piattaforma::Copione::Messaggi().empty());
+    FRM_ZEBMenu* casa = MDIFrm::IstanzaFRM_ZEBMenu;
+    ASSERT_NE(casa, nullptr);
+
+    const std::string lettura4 = TramaHex(CMD_READ_BLK4), azzera = TramaHex(CMD_CLEAR_ERRORS);
+    const std::string casi[] = {lettura4 + azzera, "00" + azzera, azzera.substr(0, 8)};
+    for (const std::string& testo : casi) {
+        SCOPED_TRACE(testo);
+        Piattaforma::Copione::Azzera();
+        casa->TXT_INVIO->setText(QString::fromStdString(testo));
+        casa->Command2_Click();
+        EXPECT_EQ(ModMain::RichiestaPendente, REQ_SEND_CUSTOM_FRAME);
+        // The request carried out, and its reply on the home page.
+        EXPECT_TRUE(AttendiFinche(
+            [casa] {
+                return ModMain::RichiestaPendente == 0 && !ModMain::RispostaCustom.empty() &&
+                       casa->TXT_RICEZIONE->text() == QString::fromStdString(ModMain::RispostaCustom);
+            },
+            Lentezza::LimiteMs()));
+        EXPECT_EQ(casa->TXT_RICEZIONE->text().toStdString(), " ** ERROR ** ");
+        const auto m = Piattaforma::Copione::Messaggi();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_FALSE(Voce(MDIFrm::VoceTramaManualeNonIntera).isEmpty());
+        EXPECT_EQ(m[0].testo, Voce(MDIFrm::VoceTramaManualeNonIntera) + "\r\n" + QString::fromStdString(testo));
+    }
+    EXPECT_EQ(relay.Passate(CMD_CLEAR_ERRORS), 0);
+    EXPECT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    AvvioE2e::ChiudiLineaSeriale(f, radice);
 }
 
 } // namespace LetturaCheCambia
