@@ -157,12 +157,13 @@ void MessaggioLetturaIncompleta() {
                                  Piattaforma::IconaMessaggio::Esclamazione, Piattaforma::PulsantiMessaggio::Ok);
 }
 
-// SetCom.ini's first block whose request frame, meant to read the block,
-// carries a command that changes the ECU (by the command table): such a
-// frame must never go out as a read.
+// SetCom.ini's first block whose request frame, meant to read the block, is
+// not one the pipe's gate lets through as a read (`TramaDiLettura`): not one
+// whole frame, or a command that changes the ECU or that the command table
+// does not name. Such a frame must never go out as a read.
 std::optional<size_t> LetturaCheCambia() {
     for (size_t n = 0; n < TabellaBlocchi.size(); ++n)
-        if (TramaCheCambiaLaCentralina(ModGlobFunct::ConvertiHexInTesto(BloccoTabella(n).TramaRichiesta))) return n;
+        if (!TramaDiLettura(ModGlobFunct::ConvertiHexInTesto(BloccoTabella(n).TramaRichiesta))) return n;
     return std::nullopt;
 }
 
@@ -686,9 +687,9 @@ void ConnettiCentralina() {
     // Without the block definitions of SetCom.ini no ECU can be identified or
     // read, and the search would never end: the file is named and the link
     // goes offline, as after STOP.
-    // A request frame that would change the ECU where a block is to be read
-    // makes the file as unusable: nothing goes to any port, the file and
-    // the frame are named, and the link goes offline.
+    // A request frame that the gate would not let through as a read, where a
+    // block is to be read, makes the file as unusable: nothing goes to any
+    // port, the file and the frame are named, and the link goes offline.
     std::optional<size_t> candidato;
     const std::optional<size_t> cambia = LetturaCheCambia();
     if (BloccoTabella(0).TramaRichiesta.empty()) {

@@ -7,6 +7,7 @@
 #include "core/ModBlckBlocchi.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
+#include "core/ModMainDizionario.h"
 #include "engine/ServiziInterfaccia.h"
 #include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckTramaDelCambio.h"
@@ -154,11 +155,15 @@ ModBlck::EsitoPasso LeggiAdattativa() {
 
 EsitoTransazione InviaComandoCustom(std::string& testo) {
     const std::string byte = ModGlobFunct::ConvertiHexInTesto(static_cast<const std::string&>(testo));
-    // A frame typed by hand whose command changes the ECU passes the gate as
-    // every other write does; any other goes as a read.
+    // A frame typed by hand whose command may change the ECU (one the command
+    // table does not name as a read) passes the gate as every other write
+    // does; any other goes as a read. The pipe's gate sends neither unless it
+    // is one whole frame: the technician is told what was not sent.
     const bool cambia = byte.size() > 3 && ComandoCheCambiaLaCentralina(static_cast<uint8_t>(byte[3]));
     const EsitoTransazione r = cambia ? ModBlck::InviaComandoCheCambia(ModBlck::ComandoCheCambia::TramaManuale, byte)
                                       : ModBlck::InviaTramaEcu(byte);
+    if (r == EsitoTransazione::RifiutataFuoriOrigine && !TramaIntera(byte))
+        ModMain::MostraVoceEDettagli(VoceTramaManualeNonIntera, QString::fromLocal8Bit(testo.c_str()));
     // A frame typed by hand may get no reply of its own (the ECU ignores it)
     // or another command's: whatever the companion brought back is shown.
     const bool riportata = r == EsitoTransazione::Fatta ||

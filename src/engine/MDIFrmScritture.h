@@ -38,8 +38,11 @@ ModBlck::EsitoPasso LeggiMappeVcmRpmDafileEScarica(const std::string& tabella, c
 ModBlck::EsitoPasso LeggiAdattativa();
 // Sends the hex frame in `testo` as it is; `testo` becomes what came back in
 // hex (empty when the ECU ignored the frame), or " ** ERROR ** " when the
-// transaction failed. Gives what the transaction ended with.
+// transaction failed. Gives what the transaction ended with. A text that is
+// not one whole frame is refused unsent by the pipe's gate, and one box
+// names it (`VoceTramaManualeNonIntera`, then the text).
 ModPipe::EsitoTransazione InviaComandoCustom(std::string& testo);
+inline constexpr int16_t VoceTramaManualeNonIntera = 1102;
 
 // FRM_ZEBSensori.CaricaSoglieLivello, registered by the settings pages; the
 // block-3 writer calls it on the sensors page.

@@ -25,8 +25,10 @@ inline int32_t UnitaRpm = 0;
 inline int32_t UnitaRpmBlocco3 = 128;
 // The firmware lamp of the home side menu: the ECU's firmware differs from the image's or is unusable.
 inline bool FirmwareDaAggiornare = false;
-// The box of a SetCom.ini whose request frame for reading a block would
-// change the ECU: the sentence, then the file and "Frame of block n: <hex>".
+// The box of a SetCom.ini whose request frame for reading a block is not one
+// whole read frame (so it could change the ECU): the sentence, which asks for
+// the file to be corrected and the program started again (the file is read
+// once at start), then the file and "Frame of block n: <hex>".
 inline constexpr int16_t VoceLetturaCheCambia = 1100;
 inline constexpr int16_t VoceTramaDelBlocco = 1101;
 // Dictionary index of "[Diagnosi_Support_S]"; the reply result texts follow it.

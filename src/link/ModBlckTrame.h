@@ -7,6 +7,7 @@
 // Reply positions count from 1 at the 0x42; the data begin at position 6.
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "core/ModBlckBlocchi.h"
@@ -21,7 +22,9 @@
 //              started, command 0x69;
 //   Programma  the boot loader's programming (enter, erase, write, restart).
 // The gate every frame passes on its way to the ECU is built from this table
-// alone (`ComandoCheCambiaLaCentralina`); a code it does not name reads.
+// alone (`TramaDiLettura`); a code it does not name may change the ECU, so
+// every read the program or SetCom.ini sends is named here: the block reads
+// (CMD_READ_BLKn, block n's request frame in the shipped SetCom.ini) too.
 #define ELENCO_COMANDI_ECU(X) \
     X(CMD_PROG_ENTER,         0x06, Programma) \
     X(CMD_PROG_ERASE,         0x07, Programma) \
@@ -31,6 +34,7 @@
     X(CMD_READ_LIVE,          0x0C, Legge) \
     X(CMD_READ_BLK2,          0x0D, Legge) \
     X(CMD_READ_BLK3,          0x0E, Legge) \
+    X(CMD_READ_BLK4,          0x0F, Legge) \
     X(CMD_WRITE_BLK2,         0x10, Cambia) \
     X(CMD_WRITE_BLK3,         0x11, Cambia) \
     X(CMD_READ_MAP,           0x12, Legge) \
@@ -47,32 +51,48 @@
     X(CMD_READ_TRISULT,       0x20, Legge) \
     X(CMD_READ_MEM1,          0x21, Legge) \
     X(CMD_WRITE_BLK5,         0x2C, Cambia) \
+    X(CMD_READ_BLK5,          0x30, Legge) \
     X(CMD_READ_SOGLIE,        0x31, Legge) \
     X(CMD_WRITE_SOGLIE,       0x32, Cambia) \
+    X(CMD_READ_BLK6,          0x3C, Legge) \
     X(CMD_WRITE_BLK6,         0x3D, Cambia) \
     X(CMD_RESET_TISTO,        0x3F, Cambia) \
     X(CMD_WRITE_TRISULT,      0x40, Cambia) \
+    X(CMD_READ_BLK11,         0x41, Legge) \
     X(CMD_WRITE_BLK11,        0x42, Cambia) \
     X(CMD_READ_OBD_DATA,      0x44, Legge) \
     X(CMD_WRITE_BLK12,        0x45, Cambia) \
+    X(CMD_READ_BLK10,         0x46, Legge) \
     X(CMD_READ_VET_RPM,       0x4B, Legge) \
     X(CMD_WRITE_VET_RPM,      0x4C, Cambia) \
     X(CMD_READ_VET_TINJ,      0x4E, Legge) \
     X(CMD_WRITE_VET_TINJ,     0x4F, Cambia) \
+    X(CMD_READ_BLK18,         0x51, Legge) \
     X(CMD_WRITE_BLK18,        0x52, Cambia) \
     X(CMD_START_ACQUISITION,  0x5C, Cambia) \
+    X(CMD_READ_BLK13,         0x5D, Legge) \
     X(CMD_WRITE_BLK13,        0x5E, Cambia) \
+    X(CMD_READ_BLK14,         0x62, Legge) \
     X(CMD_WRITE_BLK14,        0x63, Cambia) \
     X(CMD_69,                 0x69, Cambia) \
+    X(CMD_READ_BLK15,         0x6E, Legge) \
     X(CMD_WRITE_BLK15,        0x6F, Cambia) \
+    X(CMD_READ_BLK16,         0x74, Legge) \
     X(CMD_WRITE_BLK16,        0x75, Cambia) \
     X(CMD_READ_MAPE,          0x78, Legge) \
     X(CMD_WRITE_MAPE,         0x79, Cambia) \
+    X(CMD_READ_BLK7,          0x7A, Legge) \
     X(CMD_WRITE_BLK7,         0x7B, Cambia) \
+    X(CMD_READ_BLK8,          0x7C, Legge) \
     X(CMD_WRITE_BLK8,         0x7D, Cambia) \
+    X(CMD_READ_BLK9,          0x7E, Legge) \
     X(CMD_WRITE_BLK9,         0x7F, Cambia) \
+    X(CMD_READ_BLK17,         0x80, Legge) \
     X(CMD_WRITE_BLK17,        0x81, Cambia) \
-    X(CMD_WRITE_BLK19,        0x9C, Cambia)
+    X(CMD_READ_BLK19,         0x9B, Legge) \
+    X(CMD_WRITE_BLK19,        0x9C, Cambia) \
+    X(CMD_READ_BLK20,         0x9D, Legge) \
+    X(CMD_READ_BLK21,         0x9E, Legge)
 
 enum class EffettoComando : uint8_t { Legge, Cambia, Programma };
 
@@ -103,25 +123,44 @@ constexpr bool CodiciDistinti() {
 }
 static_assert(CodiciDistinti(), "a command code named twice in ELENCO_COMANDI_ECU");
 
-// What command `comando` does to the ECU, as the table says; a code it does
-// not name reads.
-constexpr EffettoComando EffettoDelComando(uint8_t comando) {
+// What command `comando` does to the ECU, as the table says; nothing for a
+// code it does not name, whose effect nobody knows.
+constexpr std::optional<EffettoComando> EffettoDelComando(uint8_t comando) {
     for (const VoceComandoEcu& v : ComandiEcu)
         if (v.codice == comando) return v.effetto;
-    return EffettoComando::Legge;
+    return std::nullopt;
 }
 
-// Whether a request command changes what the ECU holds or does. Such a frame
-// goes out only through a call that names what it is
-// (`ModBlck::PermessoDiScrittura`); any other way refuses it unsent.
+// Whether a request command may change what the ECU holds or does: every
+// code but those the table names as reads. Such a frame goes out only
+// through a call that names what it is (`ModBlck::PermessoDiScrittura`); any
+// other way refuses it unsent.
 constexpr bool ComandoCheCambiaLaCentralina(uint8_t comando) {
     return EffettoDelComando(comando) != EffettoComando::Legge;
 }
 
-// Whether the request frame `trama` (41 02 L command ...) carries a command
-// that changes the ECU.
-constexpr bool TramaCheCambiaLaCentralina(const std::string& trama) {
-    return trama.size() > 3 && ComandoCheCambiaLaCentralina(static_cast<uint8_t>(trama[3]));
+// Whether `trama` is exactly one whole request frame: 41 02, L = its length
+// minus 2, a command, the data, and the check byte that makes the XOR of the
+// whole frame 0. Bytes before or after it, a second frame joined to it or a
+// frame cut short are not one: the companion would send them all, and the
+// ECU would act on every frame it finds in them.
+constexpr bool TramaIntera(const std::string& trama) {
+    // L counts at least itself, the command and the check byte, and is one byte.
+    if (trama.size() < 5 || trama.size() > 0xFF + 2) return false;
+    if (static_cast<uint8_t>(trama[0]) != 0x41 || static_cast<uint8_t>(trama[1]) != 0x02) return false;
+    if (static_cast<uint8_t>(trama[2]) + 2u != trama.size()) return false;
+    uint8_t x = 0;
+    for (const char c : trama) x ^= static_cast<uint8_t>(c);
+    return x == 0;
+}
+
+// The gate every ECU frame passes: a frame may go out as a read only when it
+// is one whole request frame whose command the table names as a read. Any
+// other bytes are refused unsent, whatever file, window or code they come
+// from; a frame that changes the ECU goes only through a call that names it,
+// and must be whole there too.
+constexpr bool TramaDiLettura(const std::string& trama) {
+    return TramaIntera(trama) && !ComandoCheCambiaLaCentralina(static_cast<uint8_t>(trama[3]));
 }
 
 namespace ModBlck {

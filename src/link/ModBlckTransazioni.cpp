@@ -132,8 +132,9 @@ Esito InviaTramaCheCambia(const std::string& trama, PermessoDiScrittura permesso
 }
 
 Esito InviaTramaAggiornamento(const std::string& trama, int32_t attesaUs, std::string& risposta) {
-    if (!TramaCheCambiaLaCentralina(trama)) return ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, trama, attesaUs, risposta);
-    const uint8_t comando = static_cast<uint8_t>(trama[3]);
+    if (TramaDiLettura(trama)) return ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, trama, attesaUs, risposta);
+    // The pipe's gate refuses what of these is not one whole frame.
+    const uint8_t comando = trama.size() > 3 ? static_cast<uint8_t>(trama[3]) : 0;
     if (EffettoDelComando(comando) != EffettoComando::Programma && comando != CMD_WRITE_BLK5) {
         risposta.clear();
         return Esito::RifiutataFuoriOrigine;

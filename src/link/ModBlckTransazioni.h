@@ -41,12 +41,12 @@ inline bool LineaInPasso = true;
 // `RichiestaEseguita`, `DatiRisposta`); SenzaRisposta when the companion
 // answered with none (`RispostaDellaRichiesta`). A transaction refused
 // unsent counts as no failed exchange. The way of reads and of commands that
-// change nothing: a frame whose command changes the ECU
-// (`ComandoCheCambiaLaCentralina`: its frames come from SetCom.ini and from
-// the technician too, so the compiler cannot hold them all) is refused by
+// change nothing: bytes that are not one whole frame whose command the table
+// names as a read (`TramaDiLettura`: its frames come from SetCom.ini and from
+// the technician too, so the compiler cannot hold them all) are refused by
 // the pipe's gate before anything is sent (RifiutataFuoriOrigine, as a
-// change that names no origin); it goes only through a call that says what
-// it is.
+// change that names no origin); a frame that changes the ECU goes only
+// through a call that says what it is.
 EsitoTransazione InviaTramaEcu(const std::string& trama);
 // A command code that changes nothing in the ECU, checked where the code is
 // written: one that changes the ECU does not compile as one.
@@ -65,8 +65,8 @@ private:
 // caller judges the reply): a read as every read; of the frames that change
 // the ECU, only the boot loader's programming (enter, erase, write, restart:
 // `EffettoComando::Programma`) and the ECU information written back (block
-// 5's write, as the update saved it before). Any other is refused unsent
-// (RifiutataFuoriOrigine).
+// 5's write, as the update saved it before), each one whole frame. Any other
+// is refused unsent (RifiutataFuoriOrigine).
 EsitoTransazione InviaTramaAggiornamento(const std::string& trama, int32_t attesaUs, std::string& risposta);
 // The same with the frame 0x41 0x02 `comando` `dati`.
 EsitoTransazione InviaComandoEcu(ComandoDiLettura comando, const std::string& dati = {});

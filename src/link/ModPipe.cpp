@@ -266,9 +266,25 @@ void TerminaProcessoCom() {
 
 int32_t PidProcessoCom() { return static_cast<int32_t>(pidCompagno); }
 
+namespace {
+
+// The gate every ECU frame passes on its way to the companion: one whole
+// request frame (`TramaIntera`: its start, length and check bytes), and,
+// without the permission of a named write, one whose command the table names
+// as a read (`TramaDiLettura`). Anything else is not sent.
+bool PassaIlCancello(const std::string& trama, bool conPermesso) {
+    return conPermesso ? TramaIntera(trama) : TramaDiLettura(trama);
+}
+
+bool FuoriDalCancello(int32_t codice, const std::string& dati) {
+    return codice == PIPE_ECU_FRAME && !PassaIlCancello(dati, false);
+}
+
+} // namespace
+
 EsitoTransazione WritePipe(int32_t codice, uint8_t h1, uint8_t h2, uint8_t h3, uint8_t h4, uint8_t h5,
                            const std::string& dati) {
-    if (codice == PIPE_ECU_FRAME && TramaCheCambiaLaCentralina(dati)) return EsitoTransazione::RifiutataFuoriOrigine;
+    if (FuoriDalCancello(codice, dati)) return EsitoTransazione::RifiutataFuoriOrigine;
     std::string errore;
     bool morto = false;
     if (ScriviPacchetto(codice, h1, h2, h3, h4, h5, dati, errore, morto)) return EsitoTransazione::Fatta;
@@ -278,17 +294,12 @@ EsitoTransazione WritePipe(int32_t codice, uint8_t h1, uint8_t h2, uint8_t h3, u
 
 namespace {
 
-// An ECU frame that would change the ECU, sent without the permission.
-bool CambiaSenzaPermesso(int32_t codice, const std::string& dati) {
-    return codice == PIPE_ECU_FRAME && TramaCheCambiaLaCentralina(dati);
-}
-
 EsitoTransazione Transazione(int32_t codice, const std::string& dati, int32_t attesaUs, std::string& risposta);
 
 } // namespace
 
 EsitoTransazione InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesaUs, std::string& risposta) {
-    if (CambiaSenzaPermesso(codice, dati)) {
+    if (FuoriDalCancello(codice, dati)) {
         risposta.clear();
         return EsitoTransazione::RifiutataFuoriOrigine;
     }
@@ -297,6 +308,10 @@ EsitoTransazione InviaComandoPipe(int32_t codice, const std::string& dati, int32
 
 EsitoTransazione InviaTramaCheCambiaPipe(const std::string& trama, int32_t attesaUs, std::string& risposta,
                                          const ModBlck::PermessoDiScrittura&) {
+    if (!PassaIlCancello(trama, true)) {
+        risposta.clear();
+        return EsitoTransazione::RifiutataFuoriOrigine;
+    }
     return Transazione(PIPE_ECU_FRAME, trama, attesaUs, risposta);
 }
 

@@ -55,8 +55,10 @@ enum class EsitoTransazione : uint8_t {
     // Refused at once because another transaction held the pipe: nothing was
     // sent, no exchange failed, nothing about the line or the ECU follows.
     RifiutataNonInviata,
-    // A change made on other data than memory holds (or with none): refused
-    // before anything was sent.
+    // Refused before anything was sent: a change made on other data than
+    // memory holds (or with none), or bytes the pipe's gate does not let
+    // through (not one whole request frame; on the read path, a command the
+    // table does not name as a read).
     RifiutataFuoriOrigine,
     // Not sent, or no reply from the companion within the wait (a companion
     // gone included): the link-lost flags are raised.
@@ -83,8 +85,8 @@ inline bool EsitoSenzaEffetto(EsitoTransazione r) {
 }
 
 // Writes one request packet: Fatta, or Scaduta when it could not be written
-// ("WritePipe_Err: " box). An ECU frame that changes the ECU is refused as
-// `InviaComandoPipe` refuses it.
+// ("WritePipe_Err: " box). An ECU frame is judged by the gate as
+// `InviaComandoPipe` judges it.
 EsitoTransazione WritePipe(int32_t codice, uint8_t h1, uint8_t h2, uint8_t h3, uint8_t h4, uint8_t h5,
                            const std::string& dati);
 
@@ -104,14 +106,18 @@ inline uint32_t TransazioniRifiutate = 0;
 // broken or hung up, a reply it cut short included) is reported by one box; until it is started again every
 // transaction ends Scaduta without a box. A refusal shows no box and leaves
 // the flags and the last reply's values alone.
-// The gate of every frame to the ECU: a PIPE_ECU_FRAME whose command changes
-// the ECU (`ComandoCheCambiaLaCentralina`, from the command table alone),
-// whatever file, window or code it comes from, is refused before anything is
-// sent (RifiutataFuoriOrigine, no box, nothing counted); it goes only through
+// The gate of every frame to the ECU: a PIPE_ECU_FRAME that is not one whole
+// request frame whose command the table names as a read (`TramaDiLettura`:
+// bytes joined to a frame or put before it, a frame cut short or with a
+// wrong length or check byte, a command that changes the ECU or one the
+// table does not name), whatever file, window or code it comes from, is
+// refused before anything is sent (RifiutataFuoriOrigine, no box, nothing
+// counted); a frame that changes the ECU goes only through
 // `InviaTramaCheCambiaPipe`.
 EsitoTransazione InviaComandoPipe(int32_t codice, const std::string& dati, int32_t attesaUs, std::string& risposta);
 // The same transaction for an ECU frame that changes the ECU, reached only
-// with the permission the link's named writes make (`ModBlck::PermessoDiScrittura`).
+// with the permission the link's named writes make (`ModBlck::PermessoDiScrittura`);
+// the same gate refuses it unsent unless it is one whole request frame (`TramaIntera`).
 EsitoTransazione InviaTramaCheCambiaPipe(const std::string& trama, int32_t attesaUs, std::string& risposta,
                                          const ModBlck::PermessoDiScrittura&);
 

@@ -52,10 +52,10 @@ protected:
                                     int32_t attesa = -1, AttesaEventi::Dove dove = {}) {
         if (attesa < 0) attesa = attesaPipe;
         const AttesaEventi::InCorso inCorso(dove);
-        // A frame that changes the ECU goes as the technician's typed frame
+        // A frame that may change the ECU goes as the technician's typed frame
         // does, on the data memory holds: the pipe refuses it any other way.
         ModPipe::EsitoTransazione esito;
-        if (codice == PIPE_ECU_FRAME && TramaCheCambiaLaCentralina(dati)) {
+        if (codice == PIPE_ECU_FRAME && dati.size() > 3 && ComandoCheCambiaLaCentralina(static_cast<uint8_t>(dati[3]))) {
             const ModMain::ContestoDati contesto(ModMain::GenerazioneDati);
             esito = ModBlck::InviaComandoCheCambia(ModBlck::ComandoCheCambia::TramaManuale, dati, attesa, risposta);
         } else {

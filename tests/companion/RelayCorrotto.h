@@ -281,6 +281,8 @@ public:
     int32_t RichiesteInViaggio() const { return richiesteInCoda_.load(); }
     // Replies to `comando` passed on so far (swallowed ones not counted).
     int32_t Passate(uint8_t comando) const { return passate_[comando].load(); }
+    // Bytes that have reached the ECU so far, whatever they hold.
+    int64_t ByteVersoLaCentralina() const { return byteVersoEcu_.load(); }
     // The adapter pulled out: the companion's side of the line hangs up.
     void Stacca() {
         fine_ = true;
@@ -332,6 +334,7 @@ private:
         // Bytes on their way to the ECU: whole requests that reached it are counted.
         auto versoEcu = [&](const std::string& pezzo) {
             ScriviTutto(ecu_, pezzo);
+            byteVersoEcu_ += static_cast<int64_t>(pezzo.size());
             richiesta += pezzo;
             for (;;) {
                 richiesta.erase(0, std::min(richiesta.find('\x41'), richiesta.size()));
@@ -619,6 +622,7 @@ private:
     // Whole requests that have reached the ECU, and how many must have for
     // the replies held until `Rilascia` to go.
     std::atomic<int64_t> richieste_{0}, sogliaRilascio_{FinoARilascio};
+    std::atomic<int64_t> byteVersoEcu_{0};
     std::array<int32_t, 256> mutiUnaVolta_{}, saltaMuti_{};
     std::array<std::string, 256> ultima_, vecchia_;
     std::array<int32_t, 256> salta_{}, ripeti_{};

@@ -6,6 +6,7 @@
 #include "CentralinaSuPty.h"
 #include "ClienteCompagno.h"
 #include "LetturaLimitata.h"
+#include "RelayCorrotto.h"
 #include "core/ModBlckFile.h"
 #include "support/Lentezza.h"
 #include "support/AtteseLinea.h"
@@ -114,14 +115,17 @@ TEST_F(CompagnoSeriale, ScenarioDallaRigaDiComando) {
 TEST_F(CompagnoSeriale, CentralinaCheNonRisponde) {
     CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
     ASSERT_FALSE(ecu.Dispositivo().empty());
+    RelayCorrotto linea(ecu.Dispositivo());
+    ASSERT_FALSE(linea.Dispositivo().empty());
     // An ECU wait the machine's replies meet: the unanswered frame costs it once.
-    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nAttesaEcuMs=" + std::to_string(AtteseLinea::Misura(ecu.Dispositivo(), base)) +
-                                      "\nCOM2=" + ecu.Dispositivo() + "\n");
+    base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nAttesaEcuMs=" + std::to_string(AtteseLinea::Misura(linea.Dispositivo(), base)) +
+                                      "\nCOM2=" + linea.Dispositivo() + "\n");
     Avvia();
     ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x02')), ModPipe::EsitoTransazione::Fatta);
     ASSERT_EQ(ModPipe::StatoRisposta, 1);
-    // A frame with a wrong check byte is ignored by the ECU.
-    EXPECT_EQ(Invia(PIPE_ECU_FRAME, std::string("\x41\x02\x03\x0C\x00", 5)), ModPipe::EsitoTransazione::Fatta);
+    // The ECU does not answer a read (its reply lost on the line).
+    linea.MutoUnaVolta(CMD_READ_LIVE);
+    EXPECT_EQ(Invia(PIPE_ECU_FRAME, ModBlck::TramaComando(CMD_READ_LIVE)), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(ModPipe::StatoRisposta, 0);
     EXPECT_EQ(ModPipe::DatiRispostaPipe, "");
     // The next good frame is answered again.

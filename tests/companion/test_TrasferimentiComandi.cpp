@@ -433,7 +433,7 @@ TEST_F(TrasferimentiComandi, LaTabellaDeiComandiEIlCancello) {
     }
     for (size_t n = 0; n < TabellaBlocchi.size(); ++n) {
         SCOPED_TRACE(n);
-        EXPECT_FALSE(TramaCheCambiaLaCentralina(ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta)));
+        EXPECT_TRUE(TramaDiLettura(ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta)));
     }
     // The update's call sends a read as a read, and block 5 written back.
     std::string risposta;

@@ -6,6 +6,7 @@
 
 #include "RegistratoreInterfaccia.h"
 #include "companion/ClienteTrasferimenti.h"
+#include "core/ModMainDizionario.h"
 #include "engine/MDIFrmScritture.h"
 #include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckDatiLive.h"
@@ -442,14 +443,44 @@ TEST_F(ScrittureBlocchi, AdattativaEComandoLibero) {
     const auto t = Trame(Giornale());
     ASSERT_EQ(t.size(), 1u);
     EXPECT_EQ(t[0].dati, Byte("4102032161"));
-    // Not hex: the empty payload goes out unchanged; the ECU ignores it.
-    testo = "41 02 03";
-    EXPECT_EQ(MDIFrm::InviaComandoCustom(testo), ModPipe::EsitoTransazione::SenzaRisposta);
-    EXPECT_EQ(testo, "");
     GuastoDopo(0);
     testo = "4102032161";
     EXPECT_NE(MDIFrm::InviaComandoCustom(testo), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(testo, " ** ERROR ** ");
+}
+
+// A typed text that is not exactly one whole frame is refused unsent by the
+// pipe's gate, whatever its command: nothing reaches the companion, the ECU's
+// error list stays as it was, the reply shows the failure and one box names
+// the text.
+TEST_F(ScrittureBlocchi, UnTestoCheNonEUnaTramaInteraNonParte) {
+    const ModMain::ContestoDati contesto(ModMain::GenerazioneDati);
+    const int32_t errore = ValoreLetto(4, 3);
+    ASSERT_NE(errore, 0);
+    struct Caso {
+        const char* nome;
+        const char* testo;
+    } casi[] = {
+        {"a read with the clearing joined after it", "4102030F4F4102031454"},
+        {"the clearing with a read joined after it", "41020314544102030F4F"},
+        {"a byte before the clearing", "004102031454"},
+        {"the clearing cut short", "41020314"},
+        {"the clearing with a wrong check byte", "4102031455"},
+        {"not hex: nothing to send", "41 02 03"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Piattaforma::Copione::Azzera();
+        std::string testo = c.testo;
+        EXPECT_EQ(MDIFrm::InviaComandoCustom(testo), ModPipe::EsitoTransazione::RifiutataFuoriOrigine);
+        EXPECT_EQ(testo, " ** ERROR ** ");
+        EXPECT_TRUE(Trame(Giornale()).empty());
+        const auto m = Piattaforma::Copione::Messaggi();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].testo, ModMain::VoceEDettagli(MDIFrm::VoceTramaManualeNonIntera, QString::fromLatin1(c.testo)));
+        EXPECT_TRUE(m[0].testo.endsWith(QString::fromLatin1(c.testo)));
+    }
+    EXPECT_EQ(ValoreLetto(4, 3), errore);
 }
 
 // A change made on the data of an earlier generation, or carrying none (made

@@ -453,7 +453,7 @@ TEST_F(AnalisiRisposta, UnaTransazioneAllaVoltaDaQualunquePila) {
                  [&] {
                      iniziata = true;
                      invia(dopo);
-                     trama = ModBlck::InviaComandoEcu(0x01);
+                     trama = ModBlck::InviaComandoEcu(CMD_READ_MEM1);
                  });
         ++accettate;
         EXPECT_TRUE(iniziata);
@@ -518,4 +518,94 @@ TEST_F(AnalisiRisposta, NessunaRispostaNonLasciaIlCollegamentoBuono) {
     EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_INIT, {}, 20'000, r), ModPipe::EsitoTransazione::Scaduta);
     EXPECT_EQ(ModPipe::StatoRisposta, 0) << "companion silent";
     ModPipe::TerminaProcessoCom();
+}
+
+// Only a whole frame passes the gate: bytes that are not exactly one request
+// frame (41 02, L = the length minus 2, the XOR of the whole frame 0) are
+// refused unsent on the read path and on the path of a frame that changes
+// the ECU alike, and on the read path so is a command the table does not
+// name as a read. The companion takes nothing of them: it keeps every byte it
+// is sent, and holds only the two good frames sent after them.
+TEST_F(AnalisiRisposta, SoloUnaTramaInteraPassaIlCancello) {
+    using E = ModPipe::EsitoTransazione;
+    // `t` with its check byte made good again.
+    auto conXor = [](std::string t) {
+        t.back() = 0;
+        t.back() = static_cast<char>(ModBlck::CalcolaXor(t));
+        return t;
+    };
+    const std::string lettura = ModBlck::TramaComando(CMD_READ_BLK4), azzera = ModBlck::TramaComando(CMD_CLEAR_ERRORS);
+    ASSERT_EQ(lettura.size(), 5u);
+    constexpr uint8_t Ignoto = 0x47;
+    ASSERT_FALSE(EffettoDelComando(Ignoto).has_value());
+    auto altro = [&](std::string t, size_t k, uint8_t v) {
+        t[k] = static_cast<char>(v);
+        return t;
+    };
+    struct Caso {
+        const char* nome;
+        std::string byte;
+        bool conPermesso; // as a frame that changes the ECU, through its named call
+    } casi[] = {
+        {"a read with the clearing joined after it", lettura + azzera, false},
+        {"two reads joined", lettura + lettura, false},
+        {"a byte before a read", '\0' + lettura, false},
+        {"a read cut short", lettura.substr(0, 4), false},
+        {"a read with its length byte one more", conXor(altro(lettura, 2, 4)), false},
+        {"a read with its length byte one less", conXor(altro(lettura, 2, 2)), false},
+        {"a read with a wrong check byte", altro(lettura, 4, 0x4E), false},
+        {"a reply's start", conXor(altro(altro(lettura, 0, 0x42), 1, 0x01)), false},
+        {"a command the table does not name", ModBlck::TramaComando(Ignoto), false},
+        {"a command that changes the ECU", azzera, false},
+        {"nothing", "", false},
+        {"the clearing with a read joined after it", azzera + lettura, true},
+        {"a byte before the clearing", '\0' + azzera, true},
+        {"the clearing cut short", azzera.substr(0, 4), true},
+        {"the clearing with its length byte one more", conXor(altro(azzera, 2, 4)), true},
+        {"the clearing with a wrong check byte", altro(azzera, 4, 0x55), true},
+        {"nothing, as a change", "", true},
+    };
+
+    // Takes one packet of a five-byte frame (13 bytes) and answers it, twice,
+    // then keeps whatever comes.
+    SupportoTest::CartellaBase cartella(false);
+    const std::string ricevuti = cartella.File("ricevuti");
+    const std::string prendi = "dd bs=13 count=1 iflag=fullblock status=none >> '" + ricevuti + "'\n";
+    const std::string rispondi = "printf '\\000\\010\\001\\001\\000\\002\\000\\000'\n";
+    CompagnoScritto(cartella, "VirUzo", prendi + rispondi + prendi + rispondi + "exec cat >> '" + ricevuti + "'\n");
+    ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.Percorso()));
+    ModMain::StatoConnessione = STATO_CONNESSO;
+    const ModMain::ContestoDati contesto(ModMain::GenerazioneDati);
+    const uint32_t rifiutate = ModPipe::TransazioniRifiutate;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        std::string risposta = "x";
+        if (c.conPermesso) {
+            EXPECT_EQ(ModBlck::InviaComandoCheCambia(ModBlck::ComandoCheCambia::TramaManuale, c.byte,
+                                                     Lentezza::AttesaPipeUs, risposta),
+                      E::RifiutataFuoriOrigine);
+        } else {
+            EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, c.byte, Lentezza::AttesaPipeUs, risposta),
+                      E::RifiutataFuoriOrigine);
+            EXPECT_EQ(ModPipe::WritePipe(PIPE_ECU_FRAME, 0, 0, 0, 0, 0, c.byte), E::RifiutataFuoriOrigine);
+        }
+        EXPECT_EQ(risposta, "");
+    }
+    EXPECT_EQ(ModPipe::TransazioniRifiutate, rifiutate);
+    EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
+    EXPECT_EQ(ModMain::LineaPersa, 0);
+    EXPECT_EQ(ModMain::UscitaRichiesta, 0);
+
+    // Whole frames pass: a read as a read, the clearing through its named call.
+    std::string risposta;
+    EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, lettura, Lentezza::AttesaPipeUs, risposta), E::Fatta);
+    EXPECT_EQ(ModBlck::InviaComandoCheCambia(ModBlck::ComandoCheCambia::TramaManuale, azzera, Lentezza::AttesaPipeUs,
+                                             risposta),
+              E::Fatta);
+    ModPipe::TerminaProcessoCom();
+    const std::string preso = cartella.Leggi("ricevuti");
+    ASSERT_EQ(preso.size(), 26u) << Hex(preso);
+    EXPECT_EQ(static_cast<uint8_t>(preso[2]), PIPE_ECU_FRAME);
+    EXPECT_EQ(Hex(preso.substr(8, 5)), Hex(lettura));
+    EXPECT_EQ(Hex(preso.substr(21, 5)), Hex(azzera));
 }
