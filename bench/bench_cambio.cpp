@@ -82,6 +82,9 @@ public:
     void Credute(const ModBlck::CambioInTrame& c) override {
         if (inoltra) inoltra->Credute(c);
     }
+    void Tagliato(const ModBlck::CambioInTrame& c) override {
+        if (inoltra) inoltra->Tagliato(c);
+    }
     void CambioFinito(const ModBlck::CambioInTrame& c) override {
         if (inoltra) inoltra->CambioFinito(c);
     }

@@ -366,8 +366,8 @@ void LeggiTabelle() {
 
 // After a map write cut part way, the page is what the ECU holds (the chunks
 // written were put back and read again), not the edit: the chunks after the
-// failing one never went out. A write of which nothing went out keeps the
-// edit for the next write to carry.
+// failing one never went out. A write of which nothing went out shows the
+// ECU too, once the request has ended (`EseguiRichiesta`).
 EsitoPasso MappaScritta(int k, EsitoPasso scritta) {
     if (!scritta && CambioTagliato()) ModMain::PaginaMappaK(k) = ModMain::PaginaEcuK(k);
     return scritta;
@@ -1201,7 +1201,17 @@ void EseguiRichiesta() {
             ModMain::RifiutaModifica(generazione);
         }
     }
+    // A change made from a page's values refused, or of which nothing went
+    // in, whatever stopped it (its record not written, the ECU's refusal, a
+    // busy line): every page shows what the ECU holds, controls live, its
+    // edits and what was staged for it dropped, so that the next step is made
+    // from what the ECU holds (the pages shown reloaded once the slot is
+    // empty, as the failed step asked).
+    const bool nienteEntrato = cambio && ModMain::RichiestaSuValoriMostrati(codice) &&
+                               cambio->Esito() == ModBlck::EsitoCambio::NonScritto &&
+                               !ModMain::UltimaRichiestaRiuscita && !questa.fuoriOrigine;
     if (suPagineRiscritte) ModMain::MostraLaCentralina();
+    else if (nienteEntrato) ModMain::MostraLaCentralina(false);
     if (codice == REQ_SAVE_CONFIG_FILE) ModMain::ConcludiSalvataggio();
     if (svuota) {
         ModMain::RichiestaPendente.Svuota();

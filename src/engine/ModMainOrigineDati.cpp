@@ -206,7 +206,7 @@ void RifiutaModifica(uint32_t generazione) {
         MostraVoce(generazione == GenerazioneSenzaCentralina ? VoceModificaSenzaCentralina : VoceModificaAltraCentralina);
 }
 
-void MostraLaCentralina() {
+void MostraLaCentralina(bool pagineOra) {
     ContestoDati contesto(GenerazioneDati);
     auto& ui = MDIFrm::Interfaccia();
     // Edits made in place on memory's copies go back to the ECU's: each map
@@ -239,7 +239,7 @@ void MostraLaCentralina() {
         ui.FRM_ZEBCarburazione_CaricaMatriceInGriglia(k);
         ui.FRM_ZEBCarburazione_AbilitaTasti(k);
     }
-    MDIFrm::AggiornaSchedaDopoModifiche(PaginaCorrente);
+    if (pagineOra) MDIFrm::AggiornaSchedaDopoModifiche(PaginaCorrente);
 }
 
 } // namespace ModMain

@@ -84,11 +84,13 @@ void RegistraConnessioneInterrotta(const ImprontaDati& prima);
 // keeps a mark of it.
 void RifiutaModifica(uint32_t generazione);
 // What RifiutaModifica does but its box, also for a request not made after a
-// restore that wrote (`MDIFrm::RipristinoPrimaDiScrivere`): what was staged
-// for a change dropped, every page, the maps' in-place pages and the axes as
-// memory holds the ECU (the vectors read again while the executor holds the
-// link), the map editors' buttons given back.
-void MostraLaCentralina();
+// restore that wrote (`MDIFrm::RipristinoPrimaDiScrivere`) and for a change of
+// which nothing went in: what was staged for a change dropped, every page,
+// the maps' in-place pages and the axes as memory holds the ECU (the vectors
+// read again while the executor holds the link), the map editors' buttons
+// given back. `pagineOra` false: the pages shown are left to the reload the
+// caller has asked for once the slot is empty (`MDIFrm::RicaricaQuandoSlotLibero`).
+void MostraLaCentralina(bool pagineOra = true);
 
 // The origin as before any connect: generation 1, an empty
 // slot's generation, no change marked or staged (every test fixture starts from it).

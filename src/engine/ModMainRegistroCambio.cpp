@@ -270,7 +270,19 @@ public:
         std::string taciuta;
         Scrivi(cambio, Con(std::move(trame), cambio.Annunciate()), cambio.Confermato(), &taciuta);
     }
+    void Tagliato(const ModBlck::CambioInTrame& cambio) override {
+        // Kept for a later try, marked cut at once, before the change's box,
+        // with the frames that went out: a cut this run kept is told as such
+        // whatever ends the program after. Were the mark not written, the
+        // record as it stands still puts the change back.
+        if (RegistroInCorso().empty() || tagliatoSuDisco_) return;
+        std::string taciuta;
+        CambioRegistrato r{cambio.Codice(), cambio.Trame(), true};
+        r.ordine = ordine_;
+        tagliatoSuDisco_ = ScriviRegistroCambio(r, &taciuta);
+    }
     void CambioFinito(const ModBlck::CambioInTrame& cambio) override {
+        const bool tagliato = std::exchange(tagliatoSuDisco_, false);
         nonScritto_ = false;
         confermatoSuDisco_ = false;
         CartellaNonScritta().clear();
@@ -280,13 +292,8 @@ public:
             RimuoviRegistroCambio();
             return;
         }
-        // Kept for a later try, marked cut, with the frames that went out;
-        // were the mark not written, the record as it stands still puts the
-        // change back.
-        std::string taciuta;
-        CambioRegistrato r{cambio.Codice(), cambio.Trame(), true};
-        r.ordine = ordine_;
-        ScriviRegistroCambio(r, &taciuta);
+        if (!tagliato) Tagliato(cambio);
+        tagliatoSuDisco_ = false;
         TenutiInQuestaEsecuzione().push_back(std::exchange(RegistroInCorso(), {}));
     }
 
@@ -317,6 +324,7 @@ private:
     }
     bool nonScritto_ = false;
     bool confermatoSuDisco_ = false;
+    bool tagliatoSuDisco_ = false;
     uint64_t ordine_ = 0;
     // The frames the record on the disk holds.
     std::vector<ModBlck::TramaDelCambio> scritte_;

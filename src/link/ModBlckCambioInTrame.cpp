@@ -33,6 +33,7 @@ bool OsservatoreCambio::PrimaDellaTrama(const CambioInTrame&, const TramaDelCamb
 void OsservatoreCambio::CambioFinito(const CambioInTrame&) {}
 void OsservatoreCambio::TrameFinite(const CambioInTrame&) {}
 void OsservatoreCambio::Credute(const CambioInTrame&) {}
+void OsservatoreCambio::Tagliato(const CambioInTrame&) {}
 
 void ImpostaOsservatoreCambio(OsservatoreCambio* o) { osservatore = o ? o : &nessunOsservatore; }
 
@@ -131,6 +132,7 @@ void CambioInTrame::Chiudi() {
     fase_ = FaseCambio::Ripristino;
     esito_ = RiportaIndietro(trame_, &daRitentare_);
     fase_ = FaseCambio::Chiuso;
+    if (daRitentare_ && attuale == this) osservatore->Tagliato(*this);
 }
 
 void CambioInTrame::Fallita(const TramaDelCambio& trama, EsitoTransazione r, bool seguono) {

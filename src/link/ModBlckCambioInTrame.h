@@ -190,6 +190,9 @@ public:
     // The after-image of a frame of `cambio` became what a read that checks
     // it believes the ECU holds (`CambioInTrame::Creduta`).
     virtual void Credute(const CambioInTrame& cambio);
+    // `cambio` was cut and what it wrote could not all be put back, or read
+    // back (`DaRitentare`): known before its box is shown.
+    virtual void Tagliato(const CambioInTrame& cambio);
     // `cambio` has ended (its object goes): whole (`Esito()` Scritto or
     // ScrittoNonRiletto), not written, put back, or left mixed or unread;
     // by then the request's one box has been shown (a close asked meanwhile

@@ -55,8 +55,6 @@ struct Cambio {
     int16_t voceNonScritto, voceRipristinato, voceMisto;
     // The change's name in the box of its restore at a later connect.
     int16_t voceNome;
-    // Whether the page keeps an edit of which nothing went out (for the next write to carry it).
-    bool tieneLaModificaNonInviata;
     // With the writing back refused from frame 2 on (frame `trameMiste`
     // refused): the ECU holds the part frames before it wrote, and only that.
     int trameMiste;
@@ -72,11 +70,11 @@ std::vector<Cambio> Cambi() {
     return {
         {"AssiPredefiniti", SCHEDA_MAPPA, 4,
          [](MDIFrm::MDIForm*) { AssiPredefiniti(); },
-         Intestazioni, VoceScritturaFallita, 1048, 1049, 1057, false, 3,
+         Intestazioni, VoceScritturaFallita, 1048, 1049, 1057, 3,
          [](const Immagine& prima, const Immagine& dopo) { return dopo.rpm != prima.rpm && dopo.tinj == prima.tinj; }},
         {"MappaInCinquePezzi", SCHEDA_MAPPA, 5,
          [](MDIFrm::MDIForm*) { PrimaRigaSu(); },
-         PrimaRiga, 0, 1050, 1051, 882, true, 2,
+         PrimaRiga, 0, 1050, 1051, 882, 2,
          [](const Immagine& prima, const Immagine& dopo) {
              // Chunk 1 (columns 0-4 of the first row) written, the rest as before.
              for (size_t c = 0; c < 24; ++c)
@@ -85,7 +83,7 @@ std::vector<Cambio> Cambi() {
          }},
         {"TemperaturaDiCommutazione", SCHEDA_COMMUTAZIONE, 2,
          &ScritturaTagliataComune::TemperaturaDiCommutazione, &ScritturaTagliataComune::TemperaturaMostrata,
-         0, 1052, 1053, 1058, false, 2,
+         0, 1052, 1053, 1058, 2,
          [](const Immagine& prima, const Immagine& dopo) {
              return dopo.blocchi.at(3).at(2) != prima.blocchi.at(3).at(2) && dopo.blocchi.at(9) == prima.blocchi.at(9);
          }},
@@ -123,8 +121,7 @@ TEST_P(ScritturaTagliata, LaCentralinaTieneIlPrimaOUnaParteDetta) {
                          : c.voceNonScritto != 0 ? Voce(c.voceNonScritto)
                                                  : Voce({VoceRifiutata, VoceNienteScritto}));
         EXPECT_EQ(Differenze(prima, SuLinea()), "");
-        if (k > 1 || !c.tieneLaModificaNonInviata) EXPECT_EQ(c.mostrato(), mostratoPrima);
-        else EXPECT_NE(c.mostrato(), mostratoPrima) << "the edit waits for the next write";
+        EXPECT_EQ(c.mostrato(), mostratoPrima);
     }
 
     // The writing back refused too: part of the change stays, the page shows

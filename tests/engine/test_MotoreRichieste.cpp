@@ -275,31 +275,37 @@ TEST_F(Richieste, PassoFallitoFermaIlCambio) {
     EXPECT_EQ(ModMain::LineaPersa, 1);
     EXPECT_EQ(ModMain::UscitaRichiesta, 1);
     EXPECT_EQ(ValoreEcu(2, 3), prima);
-    EXPECT_EQ(ModBlck::ModificheBlocco2.size(), 1u) << "the staged change waits";
-    EXPECT_EQ(ui->Aggiornamenti(), (std::vector<std::string>{"FrmObd.AggiornaSelezioniObd", "FrmObd.AggiornaVisualizzazioni"}));
+    EXPECT_EQ(ModBlck::ModificheBlocco2[0].IndiceValore, -1) << "nothing staged stays";
+    // The row's refresh, then every page back to what the ECU holds.
+    const std::vector<std::string> aggiornamenti = ui->Aggiornamenti();
+    ASSERT_GE(aggiornamenti.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(aggiornamenti.begin(), aggiornamenti.begin() + 2),
+              (std::vector<std::string>{"FrmObd.AggiornaSelezioniObd", "FrmObd.AggiornaVisualizzazioni"}));
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     AzzeraFlag();
 }
 
 TEST_F(Richieste, ScritturaRifiutataMostraIlFallimento) {
     // The ECU refuses block writes: each try reports the refusal and that
-    // nothing was written, the ECU keeps its value and the staged change
-    // waits; once the ECU accepts, it goes in.
+    // nothing was written, the ECU keeps its value and the staged change is
+    // dropped, the page showing the ECU; made again once the ECU accepts, it
+    // goes in.
     const int32_t prima = ValoreEcu(2, 3);
     const int32_t nuovo = (prima + 3) & 0xFF;
-    ModBlck::ModificheBlocco2 = {ModificaPendente{nuovo, 3, 0}};
     Manopola(11, 0xFB);
     for (int volta = 0; volta < 2; ++volta) {
+        ModBlck::ModificheBlocco2 = {ModificaPendente{nuovo, 3, 0}};
         Esegui(REQ_WRITE_BLK2);
         EXPECT_EQ(Messaggi(), std::vector<std::string>{NonScritta(1066)});
         EXPECT_FALSE(ModMain::UltimaRichiestaRiuscita);
         EXPECT_EQ(ValoreEcu(2, 3), prima);
         ASSERT_EQ(ModBlck::ModificheBlocco2.size(), 1u);
-        EXPECT_EQ(ModBlck::ModificheBlocco2[0].IndiceValore, 3);
-        EXPECT_EQ(ModBlck::ModificheBlocco2[0].Valore, nuovo);
+        EXPECT_EQ(ModBlck::ModificheBlocco2[0].IndiceValore, -1) << "nothing staged stays";
+        EXPECT_EQ(Valore(2, 3), prima);
         EXPECT_EQ(ModMain::RichiestaPendente, 0);
     }
     Manopola(11, 0);
+    ModBlck::ModificheBlocco2 = {ModificaPendente{nuovo, 3, 0}};
     Esegui(REQ_WRITE_BLK2);
     EXPECT_TRUE(Messaggi().empty());
     EXPECT_TRUE(ModMain::UltimaRichiestaRiuscita);
@@ -567,18 +573,22 @@ namespace {
 
 TEST_F(Richieste, SequenzaApplicataSenzaBitDopoUnaScritturaFallita) {
     // Block 16 carries the wizard's progress bit: after a failed block-12
-    // write it is not written, and the request reports the failure.
+    // write it is not written, and the request reports the failure; nothing
+    // of it stays staged, and made again it goes in.
     ASSERT_TRUE(LeggiBlocco(12));
     const int32_t prima = ValoreEcu(16, 26);
-    ModBlck::ModificheBlocco16 = {ModificaPendente{2, 26, 2}};
-    ModBlck::ModificheBlocco12.clear();
-    for (int32_t i = 0; i < 24; ++i) ModBlck::ModificheBlocco12.push_back(ModificaPendente{90, 60 + i, 0});
+    const auto prepara = [] {
+        ModBlck::ModificheBlocco16 = {ModificaPendente{2, 26, 2}};
+        ModBlck::ModificheBlocco12.clear();
+        for (int32_t i = 0; i < 24; ++i) ModBlck::ModificheBlocco12.push_back(ModificaPendente{90, 60 + i, 0});
+    };
+    prepara();
     Manopola(13, 1); // the block-15 read goes unanswered
     Esegui(REQ_APPLY_SEQUENCE_ANTICIPATED);
     EXPECT_FALSE(ModMain::UltimaRichiestaRiuscita);
     EXPECT_EQ(ValoreEcu(16, 26), prima);
     AzzeraFlag();
-    ModBlck::ModificheBlocco16 = {ModificaPendente{2, 26, 2}};
+    prepara();
     Esegui(REQ_APPLY_SEQUENCE_ANTICIPATED);
     EXPECT_TRUE(ModMain::UltimaRichiestaRiuscita);
     EXPECT_EQ(ValoreEcu(16, 26) & 2, 2);

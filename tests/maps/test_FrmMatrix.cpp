@@ -140,10 +140,11 @@ TEST_F(EditorCompleto, CopiaEIncollaArrivanoAllaCentralina) {
     EXPECT_EQ(ecu[5][6], 2);
 }
 
-TEST_F(EditorCompleto, ScritturaRifiutataNonPerdeLaModifica) {
+TEST_F(EditorCompleto, ScritturaRifiutataMostraLaCentralina) {
     // The ECU refuses map writes: the write reports its failure, the ECU keeps
-    // its page, the edit stays in the grid and the page. Once the ECU accepts,
-    // the next edit goes in without a word.
+    // its page, and the grid and the page show it again, so that no edit the
+    // technician saw refused rides on a later one. Once the ECU accepts, the
+    // next edit goes in alone, without a word.
     FrmMatrix& f = Mostra(0);
     const PaginaMappa ecu = PaginaEcu(0);
     const int a = (ecu[4][5] + 5) % 200, b = (ecu[9][11] + 9) % 200;
@@ -160,18 +161,16 @@ TEST_F(EditorCompleto, ScritturaRifiutataNonPerdeLaModifica) {
     // Refused, nothing written: said so.
     EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(1066) + " " + Voce(1097)});
     EXPECT_EQ(PaginaEcu(0), ecu);
-    EXPECT_EQ(ModMain::MappaPagina0[4][5], a);
-    EXPECT_EQ(f.GrdInj->TextMatrix(5, 6), QString::number(a));
+    EXPECT_EQ(ModMain::MappaPagina0, ecu);
+    EXPECT_EQ(f.GrdInj->TextMatrix(5, 6), QString::number(ecu[4][5]));
 
     Manopola(11, 0);
     incolla(10, 12, b);
     Piattaforma::Copione::Azzera();
     EseguiPendente();
     EXPECT_TRUE(Messaggi().empty());
-    // The edit the ECU refused goes with it (another transfer chunk): the
-    // write sends what differs from what the ECU holds, not from the undo copy.
     EXPECT_EQ(PaginaEcu(0)[9][11], b);
-    EXPECT_EQ(static_cast<int>(PaginaEcu(0)[4][5]), a);
+    EXPECT_EQ(PaginaEcu(0)[4][5], ecu[4][5]) << "the edit the ECU refused is not written later";
 }
 
 TEST_F(EditorCompleto, MarcatoriSeguonoIlBlocco1DellaCentralina) {

@@ -15,6 +15,7 @@ public:
     }
     void TrameFinite(const ModBlck::CambioInTrame& c) override { ModMain::RegistroDelCambio().TrameFinite(c); }
     void Credute(const ModBlck::CambioInTrame& c) override { ModMain::RegistroDelCambio().Credute(c); }
+    void Tagliato(const ModBlck::CambioInTrame& c) override { ModMain::RegistroDelCambio().Tagliato(c); }
     void CambioFinito(const ModBlck::CambioInTrame& c) override { ModMain::RegistroDelCambio().CambioFinito(c); }
 };
 
