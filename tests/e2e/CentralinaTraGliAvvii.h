@@ -12,7 +12,9 @@
 #include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTrame.h"
+#include "link/ModBlckTramaDelCambio.h"
 #include "link/ModBlckTransazioni.h"
+#include "link/ModBlckVettori.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
 #include "support/Ripristino.h"
@@ -62,22 +64,42 @@ inline void CambiaBlocco(const SupportoTest::CartellaBase& base, size_t n, uint8
     });
 }
 
-// Chunk `pezzo` of the main map changed on the ECU by other means: read,
-// `cambia` applied to the chunk's bytes, sent with the chunk's write.
-inline void CambiaPezzoMappa(const SupportoTest::CartellaBase& base, size_t pezzo,
-                             const std::function<void(std::string&)>& cambia) {
-    SullaLinea(base, [&] {
-        PaginaMappa pagina{};
-        TabellaSoglie soglie{};
-        ASSERT_EQ(ModBlck::LeggiMappaEcu(pagina, soglie), ModPipe::EsitoTransazione::Fatta);
+// The bytes of part `parte` of a change (a map chunk of any page, a vector
+// half: its kind, index and piece) in image `i`, laid out as its frame writes
+// them.
+inline std::string ParteIn(const ImmagineCentralina::Immagine& i, const ModBlck::TramaDelCambio& parte) {
+    if (parte.genere == ModBlck::GenereParte::PezzoMappa) {
         size_t inizio = 0;
-        for (size_t i = 0; i < pezzo; ++i) inizio += ModBlck::LunghezzaPezzoMappa(i);
-        std::string dati = ModBlck::ImmagineMappa(pagina).substr(inizio, ModBlck::LunghezzaPezzoMappa(pezzo));
+        for (size_t p = 0; p < parte.pezzo; ++p) inizio += ModBlck::LunghezzaPezzoMappa(p);
+        const std::string mappa = ModBlck::ImmagineMappa(i.mappe.at(parte.indice));
+        return mappa.substr(inizio, ModBlck::LunghezzaPezzoMappa(parte.pezzo));
+    }
+    const size_t quanti = ModBlck::LunghezzaMezzoVettore(parte.indice);
+    const std::string v =
+        parte.indice == 0 ? std::string(i.rpm.begin(), i.rpm.end()) : std::string(i.tinj.begin(), i.tinj.end());
+    return v.substr(parte.pezzo * quanti, quanti);
+}
+
+// Part `parte` changed on the ECU by other means: the ECU read, `cambia`
+// applied to the part's bytes, sent with the part's own write.
+inline void CambiaParte(const SupportoTest::CartellaBase& base, const ModBlck::TramaDelCambio& parte,
+                        const std::function<void(std::string&)>& cambia) {
+    SullaLinea(base, [&] {
+        bool ok = false;
+        const ImmagineCentralina::Immagine i = ImmagineCentralina::LeggiSuLinea(ok);
+        ASSERT_TRUE(ok) << "the ECU could not be read whole between two starts";
+        std::string dati = ParteIn(i, parte);
         cambia(dati);
         EXPECT_EQ(ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione,
-                                                ModBlck::TramaPezzoMappa(0, pezzo, dati)),
+                                                ModBlck::TramaDellaParte(parte, dati)),
                   ModPipe::EsitoTransazione::Fatta);
     });
+}
+
+// Chunk `pezzo` of the main map changed on the ECU by other means.
+inline void CambiaPezzoMappa(const SupportoTest::CartellaBase& base, size_t pezzo,
+                             const std::function<void(std::string&)>& cambia) {
+    CambiaParte(base, {ModBlck::GenereParte::PezzoMappa, 0, static_cast<uint16_t>(pezzo), {}}, cambia);
 }
 
 } // namespace CentralinaTraGliAvvii
