@@ -172,12 +172,17 @@ protected:
 
     // Whether a record of a change in Tune/ says its change is committed.
     bool RegistroConfermato() const {
-        for (const std::string& r : Registri()) {
-            const auto letto = ModMain::LeggiFileRegistro(r, false);
-            const auto c = letto ? ModMain::CambioDaValori(letto->Valori) : std::nullopt;
-            if (c && c->confermato) return true;
-        }
-        return false;
+        bool confermato = false;
+        // Its frames are read against SetCom.ini's blocks, which this process
+        // holds only while it reads the ECU.
+        CentralinaTraGliAvvii::ConSetCom(base, [&] {
+            for (const std::string& r : Registri()) {
+                const auto letto = ModMain::LeggiFileRegistro(r, false);
+                const auto c = letto ? ModMain::CambioDaValori(letto->Valori) : std::nullopt;
+                confermato = confermato || (c && c->confermato);
+            }
+        });
+        return confermato;
     }
     // The records of changes in Tune/.
     std::vector<std::string> Registri() const {

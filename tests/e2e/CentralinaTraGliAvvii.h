@@ -22,22 +22,31 @@
 
 namespace CentralinaTraGliAvvii {
 
-// Runs `lavoro` on the line through a companion of the test's own, memory
-// as the program's read functions leave it put back afterwards.
-inline void SullaLinea(const SupportoTest::CartellaBase& base, const std::function<void()>& lavoro) {
+// Runs `lavoro` with the base folder's SetCom.ini read as the program reads
+// it (its blocks lay out what a record's frames describe), memory as the
+// program's read functions leave it put back afterwards.
+inline void ConSetCom(const SupportoTest::CartellaBase& base, const std::function<void()>& lavoro) {
     SupportoTest::Ripristino r(TabellaBlocchi, ModBlck::AttesaPipe, ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa,
                                ModBlck::TipoPorta, ModBlck::ElencoFirmwareTipo1, ModBlck::NumeriFirmwareTipo1,
                                ModBlck::ElencoFirmwareAltri, ModBlck::NumeriFirmwareAltri, ModBlck::LineaInPasso,
                                ModBlck::ScambiFalliti, ModBlck::UltimaRichiestaFallita, ModMain::StatoConnessione,
                                ModPipe::ModoLinea);
     ModBlck::LeggiSetCom(base.File("bin/SetCom.ini"));
-    ModMain::StatoConnessione = STATO_RICERCA;
-    EXPECT_TRUE(ModPipe::AvviaProcessoCom(base.File("bin")));
-    std::string risposta;
-    EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, risposta),
-              ModPipe::EsitoTransazione::Fatta);
     lavoro();
-    ModPipe::TerminaProcessoCom();
+}
+
+// Runs `lavoro` on the line through a companion of the test's own, as
+// `ConSetCom` does.
+inline void SullaLinea(const SupportoTest::CartellaBase& base, const std::function<void()>& lavoro) {
+    ConSetCom(base, [&] {
+        ModMain::StatoConnessione = STATO_RICERCA;
+        EXPECT_TRUE(ModPipe::AvviaProcessoCom(base.File("bin")));
+        std::string risposta;
+        EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, risposta),
+                  ModPipe::EsitoTransazione::Fatta);
+        lavoro();
+        ModPipe::TerminaProcessoCom();
+    });
 }
 
 inline ImmagineCentralina::Immagine Leggi(const SupportoTest::CartellaBase& base) {
