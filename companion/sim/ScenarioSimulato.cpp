@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "CentralinaSimulata.h"
@@ -65,6 +66,13 @@ bool ScenarioSimulato::Leggi(const std::string& chiave, const std::string& valor
         } catch (...) {
             return false;
         }
+    } else if (chiave == "minimo") {
+        Minimo m;
+        char resto = 0;
+        if (std::sscanf(v.c_str(), "%d,%d,%d%c", &m.blocco, &m.valore, &m.minimo, &resto) != 3 || m.blocco < 0 ||
+            m.valore < 0)
+            return false;
+        minimo = m;
     } else if (chiave == "motore") {
         motoreFermo = v == "fermo";
         riduttoreCaldo = v == "caldo";

@@ -22,6 +22,9 @@
 //                                  11, 14 and 15 differ from the usual contents
 //   Matricola=7                    another ECU of the same kind: the first value of its
 //                                  ECU record (block 5) is 7
+//   Minimo=9,115,24                a bound the ECU keeps on its own: a write of block 9
+//                                  stores its value 115 as at least 24 (decimal), so that
+//                                  the ECU holds another value than was written there
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +50,12 @@ struct ScenarioSimulato {
     } rifiutoFlash;
     bool contenutoAltro = false;
     int32_t matricola = -1; // -1: as the ECU record has it
+    // The value a write of a block stores raised to a bound (blocco -1: none).
+    struct Minimo {
+        int32_t blocco = -1;
+        int32_t valore = 0;
+        int32_t minimo = 0;
+    } minimo;
 
     // One "key=value" line of VirUzo.ini; false when the key is not one of these.
     bool Leggi(const std::string& chiaveMinuscola, const std::string& valore);

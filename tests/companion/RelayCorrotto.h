@@ -176,6 +176,16 @@ public:
         trattieniUnaVolta_[comando] = richieste;
         if (richieste == 0) sogliaRilascio_ = FinoARilascio;
     }
+    // The first reply to `lettura` after a reply to `scrittura` has passed
+    // held back so until `Rilascia`: the read that checks a write left
+    // waiting, whatever reads of it came before the write.
+    void TrattieniDopo(uint8_t lettura, uint8_t scrittura) {
+        std::lock_guard<std::mutex> l(mutex_);
+        trattieniLettura_ = lettura;
+        trattieniScrittura_ = scrittura;
+        trattieniArmata_ = false;
+        sogliaRilascio_ = FinoARilascio;
+    }
     // Every reply to `comando` held back so from now on (-1: none).
     void TrattieniSempre(uint8_t comando, int32_t richieste) {
         std::lock_guard<std::mutex> l(mutex_);
@@ -499,6 +509,13 @@ private:
     // How many requests the reply to `comando` waits for (0: `Rilascia`; -1: none).
     int32_t Trattenuta(uint8_t comando) {
         std::lock_guard<std::mutex> l(mutex_);
+        if (comando == trattieniScrittura_) {
+            trattieniArmata_ = true;
+        } else if (comando == trattieniLettura_ && trattieniArmata_) {
+            trattieniLettura_ = trattieniScrittura_ = -1;
+            trattieniArmata_ = false;
+            return 0;
+        }
         const int32_t r = trattieniUnaVolta_[comando];
         trattieniUnaVolta_[comando] = -1;
         return r >= 0 ? r : trattieniSempre_[comando];
@@ -627,6 +644,8 @@ private:
     std::array<std::string, 256> ultima_, vecchia_;
     std::array<int32_t, 256> salta_{}, ripeti_{};
     int32_t letturaDopo_ = -1, scritturaDopo_ = -1;
+    int32_t trattieniLettura_ = -1, trattieniScrittura_ = -1;
+    bool trattieniArmata_ = false;
     std::string vecchiaDopo_;
     int32_t alteraLettura_ = -1, alteraScrittura_ = -1, alteraSalta_ = 0, alteraDaSaltare_ = 0;
     size_t alteraByte_ = 0;

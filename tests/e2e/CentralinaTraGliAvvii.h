@@ -12,7 +12,9 @@
 #include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTrame.h"
+#include "link/ModBlckTramaDelCambio.h"
 #include "link/ModBlckTransazioni.h"
+#include "link/ModBlckVettori.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
 #include "support/Ripristino.h"
@@ -20,22 +22,31 @@
 
 namespace CentralinaTraGliAvvii {
 
-// Runs `lavoro` on the line through a companion of the test's own, memory
-// as the program's read functions leave it put back afterwards.
-inline void SullaLinea(const SupportoTest::CartellaBase& base, const std::function<void()>& lavoro) {
+// Runs `lavoro` with the base folder's SetCom.ini read as the program reads
+// it (its blocks lay out what a record's frames describe), memory as the
+// program's read functions leave it put back afterwards.
+inline void ConSetCom(const SupportoTest::CartellaBase& base, const std::function<void()>& lavoro) {
     SupportoTest::Ripristino r(TabellaBlocchi, ModBlck::AttesaPipe, ModBlck::AttesaGlobale, ModBlck::MoltiplicatoreAttesa,
                                ModBlck::TipoPorta, ModBlck::ElencoFirmwareTipo1, ModBlck::NumeriFirmwareTipo1,
                                ModBlck::ElencoFirmwareAltri, ModBlck::NumeriFirmwareAltri, ModBlck::LineaInPasso,
                                ModBlck::ScambiFalliti, ModBlck::UltimaRichiestaFallita, ModMain::StatoConnessione,
                                ModPipe::ModoLinea);
     ModBlck::LeggiSetCom(base.File("bin/SetCom.ini"));
-    ModMain::StatoConnessione = STATO_RICERCA;
-    EXPECT_TRUE(ModPipe::AvviaProcessoCom(base.File("bin")));
-    std::string risposta;
-    EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, risposta),
-              ModPipe::EsitoTransazione::Fatta);
     lavoro();
-    ModPipe::TerminaProcessoCom();
+}
+
+// Runs `lavoro` on the line through a companion of the test's own, as
+// `ConSetCom` does.
+inline void SullaLinea(const SupportoTest::CartellaBase& base, const std::function<void()>& lavoro) {
+    ConSetCom(base, [&] {
+        ModMain::StatoConnessione = STATO_RICERCA;
+        EXPECT_TRUE(ModPipe::AvviaProcessoCom(base.File("bin")));
+        std::string risposta;
+        EXPECT_EQ(ModPipe::InviaComandoPipe(PIPE_OPEN_PORT, std::string(1, '\0'), ModBlck::AttesaPipe, risposta),
+                  ModPipe::EsitoTransazione::Fatta);
+        lavoro();
+        ModPipe::TerminaProcessoCom();
+    });
 }
 
 inline ImmagineCentralina::Immagine Leggi(const SupportoTest::CartellaBase& base) {
@@ -62,22 +73,42 @@ inline void CambiaBlocco(const SupportoTest::CartellaBase& base, size_t n, uint8
     });
 }
 
-// Chunk `pezzo` of the main map changed on the ECU by other means: read,
-// `cambia` applied to the chunk's bytes, sent with the chunk's write.
-inline void CambiaPezzoMappa(const SupportoTest::CartellaBase& base, size_t pezzo,
-                             const std::function<void(std::string&)>& cambia) {
-    SullaLinea(base, [&] {
-        PaginaMappa pagina{};
-        TabellaSoglie soglie{};
-        ASSERT_EQ(ModBlck::LeggiMappaEcu(pagina, soglie), ModPipe::EsitoTransazione::Fatta);
+// The bytes of part `parte` of a change (a map chunk of any page, a vector
+// half: its kind, index and piece) in image `i`, laid out as its frame writes
+// them.
+inline std::string ParteIn(const ImmagineCentralina::Immagine& i, const ModBlck::TramaDelCambio& parte) {
+    if (parte.genere == ModBlck::GenereParte::PezzoMappa) {
         size_t inizio = 0;
-        for (size_t i = 0; i < pezzo; ++i) inizio += ModBlck::LunghezzaPezzoMappa(i);
-        std::string dati = ModBlck::ImmagineMappa(pagina).substr(inizio, ModBlck::LunghezzaPezzoMappa(pezzo));
+        for (size_t p = 0; p < parte.pezzo; ++p) inizio += ModBlck::LunghezzaPezzoMappa(p);
+        const std::string mappa = ModBlck::ImmagineMappa(i.mappe.at(parte.indice));
+        return mappa.substr(inizio, ModBlck::LunghezzaPezzoMappa(parte.pezzo));
+    }
+    const size_t quanti = ModBlck::LunghezzaMezzoVettore(parte.indice);
+    const std::string v =
+        parte.indice == 0 ? std::string(i.rpm.begin(), i.rpm.end()) : std::string(i.tinj.begin(), i.tinj.end());
+    return v.substr(parte.pezzo * quanti, quanti);
+}
+
+// Part `parte` changed on the ECU by other means: the ECU read, `cambia`
+// applied to the part's bytes, sent with the part's own write.
+inline void CambiaParte(const SupportoTest::CartellaBase& base, const ModBlck::TramaDelCambio& parte,
+                        const std::function<void(std::string&)>& cambia) {
+    SullaLinea(base, [&] {
+        bool ok = false;
+        const ImmagineCentralina::Immagine i = ImmagineCentralina::LeggiSuLinea(ok);
+        ASSERT_TRUE(ok) << "the ECU could not be read whole between two starts";
+        std::string dati = ParteIn(i, parte);
         cambia(dati);
         EXPECT_EQ(ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione,
-                                                ModBlck::TramaPezzoMappa(0, pezzo, dati)),
+                                                ModBlck::TramaDellaParte(parte, dati)),
                   ModPipe::EsitoTransazione::Fatta);
     });
+}
+
+// Chunk `pezzo` of the main map changed on the ECU by other means.
+inline void CambiaPezzoMappa(const SupportoTest::CartellaBase& base, size_t pezzo,
+                             const std::function<void(std::string&)>& cambia) {
+    CambiaParte(base, {ModBlck::GenereParte::PezzoMappa, 0, static_cast<uint16_t>(pezzo), {}}, cambia);
 }
 
 } // namespace CentralinaTraGliAvvii

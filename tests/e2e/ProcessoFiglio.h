@@ -22,6 +22,7 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -169,31 +170,54 @@ inline MDIFrm::MDIForm* AvviaProgramma(const std::string& base) {
     return f;
 }
 
+// What the child does with the program's boxes besides answering OK those
+// with an OK button: `si`, a question with a Yes button (one that confirms
+// what the technician asked for) is written out ("DOMANDA " and its text on
+// one line) and answered Yes; `lascia`, a box for which it holds is written
+// out ("APERTA " and its text) and left open, for the case to end the child
+// while it stands.
+struct Caselle {
+    bool si = false;
+    std::function<bool(const QMessageBox&)> lascia;
+};
+
 // The program's event loop, `regia` run every 5 ms with the number of boxes
 // answered so far. The boxes with an OK button are expected: each is written
-// out ("BOX " and its text on one line) and answered OK. Once the program has
-// ended, "USCITA " and the loop's status, and the start undone.
-inline void EseguiProgramma(const std::function<void(int caselle)>& regia) {
-    const BoxAttesi attesi([](QDialog* d) {
+// out ("BOX " and its text on one line) and answered OK, unless `caselle`
+// says otherwise. Once the program has ended, "USCITA " and the loop's
+// status, and the start undone.
+inline void EseguiProgramma(const std::function<void(int risposte)>& regia, const Caselle& caselle = {}) {
+    const BoxAttesi attesi([&caselle](QDialog* d) {
         auto* box = qobject_cast<QMessageBox*>(d);
-        return box && box->button(QMessageBox::Ok);
+        return box && (box->button(QMessageBox::Ok) || (caselle.si && box->button(QMessageBox::Yes)));
     });
     // The boxes are answered by a timer of their own: a box the program
     // shows inside a step of `regia` (a step that runs events) runs in a
     // nested loop, where the timer whose slot is still running never fires.
     SupportoTest::MessaggiMostrati mostrati;
     QTimer perCaselle, perRegia;
-    int caselle = 0;
-    QObject::connect(&perCaselle, &QTimer::timeout, [&caselle, &mostrati] {
-        for (const QPointer<QMessageBox>& box : mostrati.Aperti())
+    int risposte = 0;
+    std::vector<QPointer<QMessageBox>> lasciate;
+    QObject::connect(&perCaselle, &QTimer::timeout, [&] {
+        for (const QPointer<QMessageBox>& box : mostrati.Aperti()) {
             // Answering one may have closed another.
-            if (box && box->isVisible() && box->button(QMessageBox::Ok)) {
-                Annota("BOX " + SuUnaRiga(box->text().toStdString()));
-                ++caselle;
+            if (!box || !box->isVisible() || std::find(lasciate.begin(), lasciate.end(), box) != lasciate.end())
+                continue;
+            const std::string testo = SuUnaRiga(box->text().toStdString());
+            if (caselle.lascia && caselle.lascia(*box)) {
+                lasciate.push_back(box);
+                Annota("APERTA " + testo);
+            } else if (box->button(QMessageBox::Ok)) {
+                Annota("BOX " + testo);
+                ++risposte;
                 QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            } else if (caselle.si && box->button(QMessageBox::Yes)) {
+                Annota("DOMANDA " + testo);
+                QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
             }
+        }
     });
-    QObject::connect(&perRegia, &QTimer::timeout, [&regia, &caselle] { regia(caselle); });
+    QObject::connect(&perRegia, &QTimer::timeout, [&regia, &risposte] { regia(risposte); });
     perCaselle.start(5);
     perRegia.start(5);
     const int esito = QApplication::exec();
@@ -210,8 +234,10 @@ struct Opzioni {
     // The child's lines passed on as they come, so that a run ended from
     // outside shows how far it got.
     bool passaOltre = false;
-    // The child killed as soon as this holds.
+    // The child killed as soon as this holds,
     std::function<bool()> basta;
+    // or as soon as it has written a line that begins with this.
+    std::string bastaRiga;
 };
 
 struct Esito {
@@ -272,7 +298,9 @@ inline Esito Segui(QProcess& p, const Opzioni& opzioni = {}, AttesaEventi::Dove 
             AttesaEventi::Soddisfatta(dove);
         }
         e.silenzioso = silenzio.elapsed() > Lentezza::LimiteMs();
-        e.interrotto = !e.silenzioso && opzioni.basta && opzioni.basta();
+        e.interrotto = !e.silenzioso && ((opzioni.basta && opzioni.basta()) ||
+                                         (!opzioni.bastaRiga.empty() &&
+                                          uscita.contains(QByteArray("\n") + opzioni.bastaRiga.c_str())));
         if (e.silenzioso || e.interrotto) Uccidi(p);
     }
     const QByteArray resto = p.readAll();

@@ -2,7 +2,9 @@
 // What the whole-program tests of a change cut part way share: the fixture
 // over `DueCentraline::Banco` on its gtest base, and what the map page shows
 // of the axes and of the first row.
+#include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
@@ -19,6 +21,7 @@
 #include "e2e/DueCentraline.h"
 #include "e2e/SceltaLista.h"
 #include "switchover/FRM_ZEBCommutazione.h"
+#include "switchover/FrmCommutatore.h"
 #include "support/Lentezza.h"
 
 namespace ScritturaTagliataComune {
@@ -108,11 +111,11 @@ inline void AssiPredefiniti() {
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
 }
 
-// One step up (or down) on the first `colonne` cells of the main map's first
-// row, clicked as the technician does.
-inline void PassoSullePrimeCelle(int colonne, bool su) {
+// One step up (or down) on the first `colonne` cells of the first row of map
+// page `k` (the main map unless told), clicked as the technician does.
+inline void PassoSullePrimeCelle(int colonne, bool su, int k = 0) {
     const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
-    FrmMatrix* m = MDIFrm::IstanzaFrmMatrix0;
+    FrmMatrix* m = MDIFrm::IstanzaFrmMatrix(k);
     GrigliaDati* g = m->GrdInj;
     g->Row(1);
     g->Col(1);
@@ -121,9 +124,9 @@ inline void PassoSullePrimeCelle(int colonne, bool su) {
     SupportoTest::Clic(su ? m->CmdUp : m->CmdDw);
 }
 // One step up on them; the map's write asked.
-inline void PrimeCelleSu(int colonne) {
-    PassoSullePrimeCelle(colonne, true);
-    ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
+inline void PrimeCelleSu(int colonne, int k = 0) {
+    PassoSullePrimeCelle(colonne, true, k);
+    ASSERT_EQ(ModMain::RichiestaPendente, k == 1 ? REQ_WRITE_MAP1 : k == 2 ? REQ_WRITE_MAP2 : REQ_WRITE_MAP0);
 }
 // The whole first row: a cell in each of the five chunks.
 inline void PrimaRigaSu() { PrimeCelleSu(24); }
@@ -138,6 +141,15 @@ inline void TemperaturaDiCommutazione(MDIFrm::MDIForm* f) {
 }
 inline std::string TemperaturaMostrata() {
     return MDIFrm::IstanzaFRM_ZEBCommutazione->CmbSwtchTemp->currentText().toStdString();
+}
+
+// The switch picture pressed as the technician presses it, the engine running:
+// the switch press asked (three writes of block 2: its flag raised, the
+// target, the flag lowered).
+inline void PremiCommutatore() {
+    const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+    QTest::mouseClick(MDIFrm::IstanzaFrmCommutatore->ImgLogoS, Qt::LeftButton);
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_PRESS_SWITCH);
 }
 
 // The coarse view of the main map: its whole grid as shown.

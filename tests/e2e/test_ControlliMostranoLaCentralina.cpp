@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "compensation/FrmCompensa.h"
+#include "controls/PulsanteGrafico.h"
 #include "link/ModBlckTrame.h"
 #include "settings/FRM_ZEBGestione.h"
 #include "shell/MDIFrmIstanze.h"
