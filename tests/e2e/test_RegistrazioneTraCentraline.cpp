@@ -14,6 +14,7 @@
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
 #include "config/FileConfigurazione.h"
+#include "controls/PulsanteGrafico.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainPercorsi.h"
 #include "core/PaginaMappa.h"
