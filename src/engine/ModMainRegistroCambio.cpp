@@ -126,6 +126,29 @@ std::string PercorsoGemella(const std::string& percorso, const IdentitaEcu& conC
 
 // What stands at `percorso`: no record, one of the connected ECU's, one of
 // another ECU of the same identification, or one that cannot be read.
+// Whether the change writes the ECU information (block 5), which names the
+// ECU: its record goes under the identification alone (`PercorsoDelRegistro`).
+bool ScriveInformazioni(const std::vector<ModBlck::TramaDelCambio>& trame) {
+    return std::any_of(trame.begin(), trame.end(), [](const ModBlck::TramaDelCambio& t) {
+        return t.genere == ModBlck::GenereParte::Blocco && t.indice == 5;
+    });
+}
+
+// Whether the ECU information as memory holds it is what a frame of `trame`
+// staged there: the ECU as the change left it.
+bool InformazioniDelCambio(const std::vector<ModBlck::TramaDelCambio>& trame) {
+    const std::string ora = ModBlck::DatiUltimaRisposta(5);
+    return !ora.empty() && std::any_of(trame.begin(), trame.end(), [&ora](const ModBlck::TramaDelCambio& t) {
+        return t.genere == ModBlck::GenereParte::Blocco && t.indice == 5 && t.dopo == ora;
+    });
+}
+
+// The identification alone, for the record of a change of the ECU information.
+IdentitaEcu SoloIdentificazione(IdentitaEcu id) {
+    std::erase_if(id.Parti, [](const auto& p) { return p.first != "ID"; });
+    return id;
+}
+
 RegistroCambioTrovato::Stato StatoRegistro(const std::string& percorso, const IdentitaEcu& attuale,
                                            std::optional<CambioRegistrato>* cambio = nullptr) {
     std::error_code e;
@@ -134,11 +157,20 @@ RegistroCambioTrovato::Stato StatoRegistro(const std::string& percorso, const Id
     const auto c = r ? CambioDaValori(r->Valori) : std::nullopt;
     if (cambio) *cambio = c;
     if (!c) return RegistroCambioTrovato::Stato::Illeggibile;
+    IdentitaEcu registrata = SenzaContenuti(r->Identita);
+    // A change of the ECU information names the ECU as it was before: this
+    // ECU when it holds what the change staged; otherwise, under this
+    // identification, another ECU's, which waits for it.
+    if (ScriveInformazioni(c->trame) && !StessaCentralina(registrata, SenzaContenuti(attuale))) {
+        if (!StessaCentralina(SoloIdentificazione(registrata), SoloIdentificazione(attuale)))
+            return RegistroCambioTrovato::Stato::Illeggibile;
+        if (!InformazioniDelCambio(c->trame)) return RegistroCambioTrovato::Stato::AltraGemella;
+        registrata = SoloIdentificazione(registrata);
+    }
     // Under this ECU's name, another identification: set aside as unreadable.
-    if (!StessaCentralina(SenzaContenuti(r->Identita), SenzaContenuti(attuale)))
-        return RegistroCambioTrovato::Stato::Illeggibile;
+    if (!StessaCentralina(registrata, SenzaContenuti(attuale))) return RegistroCambioTrovato::Stato::Illeggibile;
     return StessiContenuti(r->Identita, attuale, c->trame) ? RegistroCambioTrovato::Stato::Presente
-                                                    : RegistroCambioTrovato::Stato::AltraGemella;
+                                                           : RegistroCambioTrovato::Stato::AltraGemella;
 }
 
 // This ECU's records beside the main path (beside another ECU's record of
@@ -181,6 +213,14 @@ uint64_t OrdineSeguente(const std::string& percorso) {
         if (const auto c = CambioDaValori(r->Valori)) ultimo = std::max(ultimo, c->ordine);
     }
     return ultimo + 1;
+}
+
+// Where the record of a change of the connected ECU goes: named by its
+// identity, or, for a change of its information (`informazioni`), by its
+// identification alone, so that it is found whatever the cut left there.
+std::string PercorsoDelRegistro(bool informazioni) {
+    const IdentitaEcu id = IdentitaCorrente(false);
+    return PercorsoRegistro(PercorsoCambioInCorso, informazioni ? SoloIdentificazione(id) : id);
 }
 
 // The records this run kept after a change cut while it ran: their restore
@@ -460,7 +500,7 @@ bool ScriviRegistroCambio(CambioRegistrato& cambio, std::string* cartella) {
         // the parts this change writes included (they still hold what they
         // held before it).
         const IdentitaEcu intera = IdentitaDelRegistro({});
-        percorso = PercorsoRegistro(PercorsoCambioInCorso, IdentitaCorrente(false));
+        percorso = PercorsoDelRegistro(ScriveInformazioni(cambio.trame));
         if (StatoRegistro(percorso, intera) == RegistroCambioTrovato::Stato::AltraGemella)
             percorso = PercorsoGemella(percorso, intera);
         // A record of this ECU still waits there (its restore failed at this
@@ -524,9 +564,15 @@ RegistroCambioTrovato TrovaRegistroCambio() {
             t.stato = RegistroCambioTrovato::Stato::Illeggibile;
             return t;
         }
-    // Of this ECU's records, the newest.
+    // Of this ECU's records, the newest: under its name, and under its
+    // identification alone (a change of its information), or beside either.
     std::vector<std::pair<std::string, CambioRegistrato>> propri = RegistriAccanto(principale, identita);
     if (stato == RegistroCambioTrovato::Stato::Presente) propri.emplace_back(principale, std::move(*cambio));
+    const std::string informazioni = PercorsoDelRegistro(true);
+    for (auto& r : RegistriAccanto(informazioni, identita)) propri.push_back(std::move(r));
+    if (std::optional<CambioRegistrato> c;
+        StatoRegistro(informazioni, identita, &c) == RegistroCambioTrovato::Stato::Presente)
+        propri.emplace_back(informazioni, std::move(*c));
     std::erase_if(propri, [&](const auto& r) { return !daRiportare(r.first); });
     const auto nuovo = std::max_element(propri.begin(), propri.end(), [](const auto& a, const auto& b) {
         return std::tie(a.second.ordine, a.first) < std::tie(b.second.ordine, b.first);

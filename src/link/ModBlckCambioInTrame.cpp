@@ -283,10 +283,12 @@ EsitoTransazione ScriviStrettaDiMano(StrettaDiMano stretta, const std::string& t
     // handshake's own, never written back.
     case StrettaDiMano::SelezioneCilindri: parte = {GenereParte::Blocco, 3, 0, {}}; break;
     case StrettaDiMano::Blocco5:
-        parte = comando == CMD_WRITE_BLK5 ? TramaDelCambio{GenereParte::Blocco, 5, 0, {}}
+        parte = comando == CMD_WRITE_BLK5 ? TramaDelCambio{GenereParte::Blocco, 5, 0, {}, dati}
                                           : TramaDelCambio{GenereParte::Comando, comando, 0, {}};
         break;
     }
+    // What a frame staged, kept only where it fits the part.
+    if (stretta == StrettaDiMano::Blocco5 && !TramaValida(parte)) parte.dopo.clear();
     // The frame as written must be the one its part describes: otherwise it
     // is no frame of this handshake.
     if (!TramaValida(parte) || (stretta == StrettaDiMano::Commutazione && TramaDellaParte(parte, dati) != trama))

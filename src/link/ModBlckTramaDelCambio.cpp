@@ -138,8 +138,9 @@ bool TramaValida(const TramaDelCambio& t) {
         return t.indice <= 0xFF && ComandoCheCambiaLaCentralina(static_cast<uint8_t>(t.indice)) && t.pezzo == 0 &&
                t.prima.empty() && t.dopo.empty();
     // The ECU information is staged, then stored: its write is a handshake's,
-    // never one to write back alone.
-    if (t.genere == GenereParte::Blocco && t.indice == 5) return t.pezzo == 0 && t.prima.empty() && t.dopo.empty();
+    // never one to write back alone; what it staged is kept (it names the ECU).
+    if (t.genere == GenereParte::Blocco && t.indice == 5)
+        return t.pezzo == 0 && t.prima.empty() && (t.dopo.empty() || t.dopo.size() == LunghezzaParte(t));
     const size_t n = LunghezzaParte(t);
     return n != 0 && (t.prima.empty() || t.prima.size() == n) && (t.dopo.empty() || t.dopo.size() == n);
 }

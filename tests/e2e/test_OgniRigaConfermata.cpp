@@ -266,12 +266,11 @@ void Prepara(const std::string& fileRisultato) {
                                      static_cast<int32_t>(i.valore), 0}};
     for (const Preparata& p : Preparate()) *p.trama = ModBlck::TramaDiBlocco(BloccoPasso(p.blocco, 0), p.comando);
     ModBlck::TabellaCompensazioneSel = 255;
-    // The ECU information as the ECU holds it: a record written otherwise
-    // names the ECU otherwise from then on, and its change's record is looked
-    // for under that name at the next start.
+    // The ECU information one step along: it names the ECU, otherwise from
+    // then on, and its change's record is found at the next start all the same.
     {
         std::string dati;
-        ModBlck::CodificaBlocco(dati, TabellaBlocchi.at(5));
+        ModBlck::CodificaBlocco(dati, BloccoPasso(5, 7));
         ModMain::FrameMenuCustom = ModBlck::CostruisciTrama(0x41, 0x02, CMD_WRITE_BLK5, dati);
     }
     // The cylinder count as the switchover page asks it: the same count again,
