@@ -53,7 +53,7 @@ TEST(VerificaScrittura, DueRisposteUgualiSonoLaCentralina) {
         {"other twice alike, only where the change wrote nothing", {{Esito::Fatta, "aXYe"}, {Esito::Fatta, "aXYe"}},
          Riscontro::Diverso, "aXYe", 2, EsitoCambio::Scritto, EsitoPasso::Fatto, false},
         {"other twice, unlike", {{Esito::Fatta, "aXZd"}, {Esito::Fatta, "aXWd"}}, Riscontro::NonRiletto, "", 2,
-         EsitoCambio::ScrittoNonRiletto, EsitoPasso::SenzaRisposta, false},
+         EsitoCambio::ScrittoNonRiletto, EsitoPasso::Discordi, false},
         {"other, then refused", {{Esito::Fatta, "aXZd"}, {Esito::RifiutataDallaCentralina, ""}}, Riscontro::NonRiletto,
          "", 2, EsitoCambio::ScrittoNonRiletto, EsitoPasso::RifiutatoDallaCentralina, false},
         {"lost once, then as written", {{persa, ""}, {Esito::Fatta, Scritti}}, Riscontro::Conforme, Scritti, 2,
