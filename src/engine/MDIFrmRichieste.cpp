@@ -273,8 +273,10 @@ bool Passo(EsitoPasso esito, int16_t voce = VoceFallimento) {
     // The page that made the change shows what the ECU holds again.
     MDIFrm::RicaricaQuandoSlotLibero();
     if (!richiesta) return false;
-    // A change refused for its origin is told once, after the row.
-    if (esito.Perche() == EsitoPasso::FuoriOrigine) {
+    // A change refused for its origin is told once, after the row: the steps
+    // after it, refused unsent because the change has ended, add no box (a
+    // busy line, a failed write) that would stand in place of that one.
+    if (esito.Perche() == EsitoPasso::FuoriOrigine || richiesta->fuoriOrigine) {
         richiesta->fuoriOrigine = true;
         return false;
     }

@@ -12,6 +12,8 @@
 
 #include "controls/GrigliaDati.h"
 #include "controls/PulsanteGrafico.h"
+#include "core/ModMainPercorsi.h"
+#include "engine/ModMainIdentitaEcu.h"
 #include "link/ModBlckMappe.h"
 #include "maps/FRM_ZEBCarburazione.h"
 #include "maps/FrmChangeAxis.h"
@@ -25,6 +27,8 @@
 #include "support/Lentezza.h"
 
 namespace ScritturaTagliataComune {
+
+inline void PrimaRigaSu();
 
 template <class Base>
 class Tagliata : public Base, public DueCentraline::Banco {
@@ -64,6 +68,26 @@ public:
     static std::string Ripristinata(int16_t nome, std::initializer_list<int16_t> voci) {
         return ModMain::VoceLingua(1085).toStdString() + "\r\n" + ModMain::VoceLingua(nome).toStdString() + "\r\n\r\n" +
                Voce(voci).front();
+    }
+    // The box of the main map's change put back, its head and name, then `voci`.
+    static std::string MappaRipristinata(std::initializer_list<int16_t> voci) { return Ripristinata(882, voci); }
+    // The first row of the main map one step up with the ECU refusing from
+    // its third chunk on, every write back included: its first two chunks
+    // stay in the ECU and the record is kept. With `tienRifiuto` the ECU goes
+    // on refusing every write afterwards. What the ECU then holds.
+    ImmagineCentralina::Immagine TieniCambioMappa(bool tienRifiuto = false) {
+        ecuB->RifiutaScritture(0xFD, 2, 0);
+        PrimaRigaSu();
+        Piattaforma::Copione::Azzera();
+        Finisci();
+        if (!tienRifiuto) ecuB->RifiutaScritture(0);
+        EXPECT_EQ(Box(), Voce({1066, 1078}));
+        Piattaforma::Copione::Azzera();
+        return this->SuLinea();
+    }
+    // The record file of the changes of the ECU connected.
+    static std::string PercorsoDelRegistro() {
+        return ModMain::PercorsoRegistro(ModMain::PercorsoCambioInCorso, ModMain::IdentitaCorrente(false));
     }
     // A connect asked, and the box of the change it puts back waited for:
     // the connect's restore shows it after the link is connected again.
@@ -128,6 +152,8 @@ inline void PrimeCelleSu(int colonne, int k = 0) {
     PassoSullePrimeCelle(colonne, true, k);
     ASSERT_EQ(ModMain::RichiestaPendente, k == 1 ? REQ_WRITE_MAP1 : k == 2 ? REQ_WRITE_MAP2 : REQ_WRITE_MAP0);
 }
+// "+" on the first cell alone.
+inline void PrimaCellaSu() { PrimeCelleSu(1); }
 // The whole first row: a cell in each of the five chunks.
 inline void PrimaRigaSu() { PrimeCelleSu(24); }
 
@@ -172,6 +198,15 @@ inline void VistaRidottaSu() {
     g->ColSel(g->Cols() - 1);
     SupportoTest::Clic(MDIFrm::IstanzaFRM_ZEBCarburazione0->CmdUp);
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
+}
+
+// Where two images of the main map differ, byte by byte.
+inline std::vector<size_t> ByteDiversi(const ImmagineCentralina::Immagine& a, const ImmagineCentralina::Immagine& b) {
+    const std::string x = ModBlck::ImmagineMappa(a.mappe[0]), y = ModBlck::ImmagineMappa(b.mappe[0]);
+    std::vector<size_t> diversi;
+    for (size_t i = 0; i < x.size() && i < y.size(); ++i)
+        if (x[i] != y[i]) diversi.push_back(i);
+    return diversi;
 }
 
 // Whether every chunk of map page `k` differs between two images.

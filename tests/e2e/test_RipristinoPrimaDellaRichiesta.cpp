@@ -42,48 +42,17 @@ using AvvioE2e::AttendiFinche;
 using ImmagineCentralina::Differenze;
 using ImmagineCentralina::Immagine;
 
-// The main map's name, and what its box says: put back; not put back now.
-constexpr int16_t VoceMappa = 882;
+// What the main map's box says: put back; not put back now.
 constexpr int16_t VoceMappaRipristinata = 1050;
 constexpr int16_t VoceDaRitentare = 1076;
 // The request made from the page was not made; the record not removed.
 constexpr int16_t VoceRichiestaNonFatta = 1090;
 constexpr int16_t VoceRegistroNonRimosso = 1091;
 
-class RipristinoPrimaDellaRichiesta : public ScritturaTagliataComune::Tagliata<::testing::Test> {
-protected:
-    // The first row of the main map one step up with the ECU refusing from
-    // its third chunk on, every write back included: its first two chunks
-    // stay in the ECU and the record is kept. With `tienRifiuto` the ECU goes
-    // on refusing every write afterwards. What the ECU then holds.
-    Immagine TieniCambioMappa(bool tienRifiuto = false) {
-        ecuB->RifiutaScritture(0xFD, 2, 0);
-        ScritturaTagliataComune::PrimaRigaSu();
-        Piattaforma::Copione::Azzera();
-        Finisci();
-        if (!tienRifiuto) ecuB->RifiutaScritture(0);
-        EXPECT_EQ(Box(), Voce({1066, 1078}));
-        Piattaforma::Copione::Azzera();
-        return SuLinea();
-    }
-    // The box of the map's change put back before a request, ending with `coda`.
-    static std::string MappaRipristinata(std::initializer_list<int16_t> voci) { return Ripristinata(VoceMappa, voci); }
-    static std::string PercorsoDelRegistro() {
-        return ModMain::PercorsoRegistro(ModMain::PercorsoCambioInCorso, ModMain::IdentitaCorrente(false));
-    }
-};
+class RipristinoPrimaDellaRichiesta : public ScritturaTagliataComune::Tagliata<::testing::Test> {};
 
-// "+" on the main map's first cell alone; the map's write asked.
-void PrimaCellaSu() { ScritturaTagliataComune::PrimeCelleSu(1); }
-
-// Where two images of map 0 differ, byte by byte.
-std::vector<size_t> ByteDiversi(const Immagine& a, const Immagine& b) {
-    const std::string x = ModBlck::ImmagineMappa(a.mappe[0]), y = ModBlck::ImmagineMappa(b.mappe[0]);
-    std::vector<size_t> diversi;
-    for (size_t i = 0; i < x.size() && i < y.size(); ++i)
-        if (x[i] != y[i]) diversi.push_back(i);
-    return diversi;
-}
+using ScritturaTagliataComune::ByteDiversi;
+using ScritturaTagliataComune::PrimaCellaSu;
 
 using CartellaProva::Immutabile;
 

@@ -1,0 +1,337 @@
+// The records of one ECU that wait, and the requests that come after them.
+// Two records of one byte are put back newest first at the next connect;
+// one whose restore is refused waits for the next connect beside an older
+// one that is put back before a request, and the request is made. Requests
+// that rest on no part the restore wrote back are made as asked, once, after
+// the restore's box; one made from a page the restore changed is not made,
+// said in a box of its own, and the page shows the ECU. A "+" whose record
+// cannot be written leaves the page showing the ECU, so the next "+" moves
+// the cell one step. Each on a serial line, the simulated ECU behind a relay.
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "controls/PulsanteGrafico.h"
+#include "engine/ModMainRegistroCambio.h"
+#include "link/ModBlckMappe.h"
+#include "link/ModBlckTrame.h"
+#include "link/ModMappeDati.h"
+#include "maps/FrmMatrix.h"
+#include "shell/MDIFrmIstanze.h"
+#include "e2e/CartellaImmutabile.h"
+#include "e2e/DueCentraline.h"
+#include "e2e/ScritturaTagliata.h"
+
+namespace RegistriInAttesaProva {
+
+using ImmagineCentralina::Differenze;
+using ImmagineCentralina::Immagine;
+using ScritturaTagliataComune::ByteDiversi;
+using ScritturaTagliataComune::PrimaCellaSu;
+using ScritturaTagliataComune::PrimaRiga;
+using ScritturaTagliataComune::TemperaturaDiCommutazione;
+using ScritturaTagliataComune::TemperaturaMostrata;
+
+// What a restore's box says: put back (a map, the settings); not put back
+// now, tried at the next connect (at a connect; before a request).
+constexpr int16_t VoceMappaRipristinata = 1050;
+constexpr int16_t VoceModificaRipristinata = 1052;
+constexpr int16_t VoceDaRitentare = 1076;
+constexpr int16_t VoceDaRitentareOra = 1092;
+// Names in a restore's box: the switchover temperature, the ECU's settings.
+constexpr int16_t VoceTemperatura = 1058;
+constexpr int16_t VoceImpostazioni = 1059;
+// The request made from the page was not made.
+constexpr int16_t VoceRichiestaNonFatta = 1090;
+
+class RegistriInAttesa : public ScritturaTagliataComune::Tagliata<::testing::Test> {
+protected:
+    // The change records in Tune/, by name.
+    std::vector<std::string> Registri() const {
+        std::vector<std::string> nomi;
+        for (const auto& e : std::filesystem::directory_iterator(base.File("Tune"))) {
+            const std::string n = e.path().filename().string();
+            if (n.rfind("Cambio_", 0) == 0) nomi.push_back(n);
+        }
+        std::sort(nomi.begin(), nomi.end());
+        return nomi;
+    }
+    // The switchover temperature one step along its list, picked as the
+    // technician picks it: its write asked.
+    void TemperaturaScelta() {
+        const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+        TemperaturaDiCommutazione(f);
+    }
+    // That step, and the request let end; the boxes recorded are its own.
+    void TemperaturaUnPasso() {
+        ASSERT_NO_FATAL_FAILURE(TemperaturaScelta());
+        Piattaforma::Copione::Azzera();
+        ASSERT_NO_FATAL_FAILURE(Finisci());
+    }
+    // The replies to each of `comandi` passed on to the program so far.
+    std::vector<int32_t> Passate(const std::vector<uint8_t>& comandi) const {
+        std::vector<int32_t> n;
+        for (const uint8_t c : comandi) n.push_back(relay->Passate(c));
+        return n;
+    }
+};
+
+// Chunk `pezzo` of the main map as `i` holds it.
+std::string Pezzo(const Immagine& i, size_t pezzo) {
+    size_t inizio = 0;
+    for (size_t p = 0; p < pezzo; ++p) inizio += ModBlck::LunghezzaPezzoMappa(p);
+    return ModBlck::ImmagineMappa(i.mappe[0]).substr(inizio, ModBlck::LunghezzaPezzoMappa(pezzo));
+}
+
+// Request `codice` posted on the data memory holds, as its page posts it.
+void Posta(int32_t codice) {
+    const ModMain::ContestoDati dati(ModMain::GenerazioneDati);
+    ModMain::RichiediOperazione(codice, true);
+    ASSERT_EQ(ModMain::RichiestaPendente, codice);
+}
+
+// A change of the first row cut and kept, then, its restore refused at the
+// next connect, a second change of the same bytes cut and kept beside it:
+// at the connect after, with every write taken, the newer is put back first
+// (to what the older had written), then the older (to what was there before
+// both), each in its box, and no record is left. Put back oldest first, the
+// older would find bytes holding neither of its images and keep them.
+TEST_F(RegistriInAttesa, DueCambiDelloStessoBytePortatiIndietroDalPiuNuovo) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    const Immagine primo = TieniCambioMappa(true);
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuB->RifiutaScritture(0);
+    ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})});
+    ASSERT_EQ(Registri().size(), 1u);
+
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine secondo = TieniCambioMappa();
+    ASSERT_NE(Pezzo(secondo, 0), Pezzo(primo, 0)) << "the same bytes changed again";
+    ASSERT_NE(Pezzo(primo, 0), Pezzo(prima, 0));
+    ASSERT_EQ(Registri().size(), 2u) << "the second record beside the first";
+
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    EXPECT_EQ(Box(), (std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata}),
+                                               MappaRipristinata({VoceMappaRipristinata})}))
+        << TestiBox();
+    EXPECT_EQ(Differenze(prima, SuLinea()), "");
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
+}
+
+// Two records of the ECU waiting (each of a chunk of the main map, which the
+// ECU holds as the record's change left it), the newer one's write back
+// refused: before the next request the newer is tried first and says that
+// it is tried again at the next connect, the older is put back, and the
+// request (the switchover temperature, which writes neither chunk) is made as
+// asked. The next connect puts the newer back.
+TEST_F(RegistriInAttesa, UnRegistroAccantoAUnoRifiutato) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    ASSERT_NO_FATAL_FAILURE(ScritturaTagliataComune::PrimaRigaSu());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ASSERT_TRUE(Box().empty()) << TestiBox();
+    const Immagine cambiata = SuLinea();
+    // Chunk 0 by the older change, chunk 4 by the newer: each record as a
+    // cut keeps it, its frame followed by more, the older where the first
+    // record goes and the newer beside it.
+    const std::string vecchio = PercorsoDelRegistro();
+    const std::string nuovo = vecchio.substr(0, vecchio.size() - 4) + "_accanto.txt";
+    for (const auto& [percorso, pezzo, ordine] : {std::tuple{vecchio, uint16_t{0}, uint64_t{1}},
+                                                  std::tuple{nuovo, uint16_t{4}, uint64_t{2}}}) {
+        const ModBlck::TramaDelCambio t{ModBlck::GenereParte::PezzoMappa, 0, pezzo, Pezzo(prima, pezzo),
+                                        Pezzo(cambiata, pezzo), true};
+        ASSERT_NE(t.prima, t.dopo);
+        ModMain::CambioRegistrato r{REQ_WRITE_MAP0, {t}, true};
+        r.ordine = ordine;
+        ASSERT_TRUE(ModMain::ScriviRegistro(percorso, ModMain::IdentitaCorrente(false), ModMain::RigheCambio(r)));
+    }
+    ASSERT_TRUE(ModMain::RegistroCambioInAttesa());
+
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_COMMUTAZIONE));
+    const std::string temperatura = TemperaturaMostrata();
+    // The first write the ECU gets refused: the newer's write back, if it comes first.
+    ecuB->RifiutaScritture(0xFD, 0, 1);
+    ASSERT_NO_FATAL_FAILURE(TemperaturaUnPasso());
+    EXPECT_EQ(Box(), (std::vector<std::string>{MappaRipristinata({VoceDaRitentareOra}),
+                                               MappaRipristinata({VoceMappaRipristinata})}))
+        << TestiBox();
+    const Immagine dopo = SuLinea();
+    EXPECT_EQ(Pezzo(dopo, 0), Pezzo(prima, 0)) << "the older put back";
+    EXPECT_EQ(Pezzo(dopo, 4), Pezzo(cambiata, 4)) << "the newer not";
+    EXPECT_NE(dopo.blocchi.at(3), cambiata.blocchi.at(3)) << "the request made";
+    EXPECT_NE(TemperaturaMostrata(), temperatura);
+    EXPECT_EQ(Registri(), std::vector<std::string>{std::filesystem::path(nuovo).filename().string()});
+
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})});
+    EXPECT_EQ(Pezzo(SuLinea(), 4), Pezzo(prima, 4));
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
+}
+
+// A map change kept (its record waiting), then a request that rests on no
+// part the restore writes back: the restore's box alone, the request's
+// frames each reached the ECU the times one such request sends them, and
+// the ECU holds the map as before the kept change.
+TEST_F(RegistriInAttesa, RichiesteSenzaPartiRiscritteFatteComeChieste) {
+    struct Caso {
+        const char* nome;
+        int32_t scheda;
+        std::function<void()> fai;
+        // The commands of the request's frames and how many of each one request sends.
+        std::vector<std::pair<uint8_t, int32_t>> trame;
+    } const casi[] = {
+        // Block 2 with the switch flag, with the fuel asked, then without the flag.
+        {"switch press", SCHEDA_MAPPA, [] { Posta(REQ_PRESS_SWITCH); }, {{CMD_WRITE_BLK2, 3}}},
+        {"error clearing", SCHEDA_MAPPA, [] { Posta(REQ_CLEAR_ECU_ERRORS); }, {{CMD_CLEAR_ERRORS, 1}}},
+        {"petrol pressure table", SCHEDA_MAPPA, [] { Posta(REQ_LOAD_PETROL_PRESS_TABLE); }, {{CMD_WRITE_BLK17, 1}}},
+        // Block 3, then the gas-pressure compensation table.
+        {"switchover temperature", SCHEDA_COMMUTAZIONE, [this] { TemperaturaScelta(); },
+         {{CMD_WRITE_BLK3, 1}, {CMD_WRITE_BLK9, 1}}},
+    };
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+        const Immagine prima = SuLinea();
+        TieniCambioMappa();
+        ASSERT_TRUE(ModMain::RegistroCambioInAttesa());
+        ASSERT_NO_FATAL_FAILURE(Mostra(c.scheda));
+        std::vector<uint8_t> comandi;
+        std::vector<int32_t> attese;
+        for (const auto& [comando, volte] : c.trame) {
+            comandi.push_back(comando);
+            attese.push_back(volte);
+        }
+        const std::vector<int32_t> inizio = Passate(comandi);
+        ASSERT_NO_FATAL_FAILURE(c.fai());
+        Piattaforma::Copione::Azzera();
+        ASSERT_NO_FATAL_FAILURE(Finisci());
+        EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
+        std::vector<int32_t> inviate = Passate(comandi);
+        for (size_t k = 0; k < inviate.size(); ++k) inviate[k] -= inizio[k];
+        EXPECT_EQ(inviate, attese);
+        EXPECT_EQ(ModBlck::ImmagineMappa(SuLinea().mappe[0]), ModBlck::ImmagineMappa(prima.mappe[0]));
+        EXPECT_FALSE(ModMain::RegistroCambioInAttesa());
+    }
+}
+
+// The switch press rests on no page's values: after a press cut and kept
+// (block 2 with the switch flag up in the ECU, the writing back refused), the
+// next press puts block 2 back, its box alone, and is then made whole on what
+// the ECU holds, though it writes the block the restore wrote back.
+TEST_F(RegistriInAttesa, PressioneDopoUnaPressioneTenuta) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    // The flag's write taken, the fuel's refused, and the writing back.
+    ecuB->RifiutaScritture(0xFD, 1, 0);
+    ASSERT_NO_FATAL_FAILURE(Posta(REQ_PRESS_SWITCH));
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuB->RifiutaScritture(0);
+    ASSERT_EQ(Box(), Voce({1066, 1078}));
+    ASSERT_NE(SuLinea().blocchi.at(2).at(2), prima.blocchi.at(2).at(2)) << "the switch flag up";
+
+    Piattaforma::Copione::Azzera();
+    const int32_t inizio = relay->Passate(CMD_WRITE_BLK2);
+    ASSERT_NO_FATAL_FAILURE(Posta(REQ_PRESS_SWITCH));
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_EQ(Box(), std::vector<std::string>{Ripristinata(VoceImpostazioni, {VoceModificaRipristinata})})
+        << TestiBox();
+    EXPECT_EQ(relay->Passate(CMD_WRITE_BLK2) - inizio, 1 + 3) << "block 2 written back, then the press's three writes";
+    EXPECT_EQ(SuLinea().blocchi.at(2).at(2), prima.blocchi.at(2).at(2)) << "the switch flag down again";
+    EXPECT_FALSE(ModMain::RegistroCambioInAttesa());
+}
+
+// "+" on the main map while Tune/ cannot be written: nothing is sent, the box
+// names the folder, and the page shows what the ECU holds, "+" and "-" live.
+// Writable again, one "+" moves the cell one step from what the ECU held: the
+// refused step does not ride on it.
+TEST_F(RegistriInAttesa, PiuConTuneInSolaLetturaPoiScrivibile) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    const std::string rigaPrima = PrimaRiga();
+    const std::string tune = base.File("Tune");
+    if (!CartellaProva::Immutabile(tune, true)) GTEST_SKIP() << "this file system cannot make a folder immutable";
+    // Writable again however the case ends, so that its folder can go.
+    const struct Sblocca {
+        std::string cartella;
+        ~Sblocca() { CartellaProva::Immutabile(cartella, false); }
+    } sblocca{tune};
+    const int32_t mappeInviate = relay->Passate(CMD_WRITE_MAP);
+    ASSERT_NO_FATAL_FAILURE(PrimaCellaSu());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    CartellaProva::Immutabile(tune, false);
+    const std::vector<std::string> box = Box();
+    ASSERT_EQ(box.size(), 1u) << TestiBox();
+    EXPECT_NE(box[0].find(ModMain::VoceLingua(ModMain::VoceCartellaNonScrivibile).toStdString()), std::string::npos)
+        << box[0];
+    EXPECT_NE(box[0].find(tune), std::string::npos) << box[0];
+    EXPECT_EQ(relay->Passate(CMD_WRITE_MAP), mappeInviate);
+    EXPECT_EQ(Differenze(prima, SuLinea()), "");
+    FrmMatrix* m = MDIFrm::IstanzaFrmMatrix0;
+    EXPECT_EQ(PrimaRiga(), rigaPrima);
+    EXPECT_EQ(ModBlck::ImmagineMappa(ModMain::PaginaMappaK(0)), ModBlck::ImmagineMappa(prima.mappe[0]));
+    EXPECT_TRUE(m->CmdUp->isEnabled() && m->CmdDw->isEnabled());
+
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(PrimaCellaSu());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_TRUE(Box().empty()) << TestiBox();
+    const Immagine dopo = SuLinea();
+    const std::vector<size_t> diversi = ByteDiversi(prima, dopo);
+    ASSERT_EQ(diversi.size(), 1u);
+    const size_t i = diversi[0];
+    EXPECT_EQ(static_cast<uint8_t>(ModBlck::ImmagineMappa(dopo.mappe[0])[i]),
+              static_cast<uint8_t>(ModBlck::ImmagineMappa(prima.mappe[0])[i]) + 1)
+        << "one step up";
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
+}
+
+// The switchover temperature cut and kept (block 3 in the ECU, the
+// compensation table refused, and the writing back), then a step further on
+// the same page: block 3 is put back, the step (made on the temperature the
+// page showed) is not made and a box of its own says so, and the page shows
+// the ECU's temperature. The next step from there is made.
+TEST_F(RegistriInAttesa, TemperaturaSullaPaginaCheIlRipristinoCambia) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_COMMUTAZIONE));
+    const Immagine prima = SuLinea();
+    const std::string mostrata = TemperaturaMostrata();
+    ecuB->RifiutaScritture(0xFD, 1, 0);
+    ASSERT_NO_FATAL_FAILURE(TemperaturaUnPasso());
+    ecuB->RifiutaScritture(0);
+    ASSERT_EQ(Box(), Voce({1066, 1078}));
+    const Immagine mista = SuLinea();
+    ASSERT_NE(mista.blocchi.at(3), prima.blocchi.at(3));
+    ASSERT_NE(TemperaturaMostrata(), mostrata);
+
+    const std::vector<int32_t> inizio = Passate({CMD_WRITE_BLK3, CMD_WRITE_BLK9});
+    ASSERT_NO_FATAL_FAILURE(TemperaturaUnPasso());
+    EXPECT_EQ(Box(), (std::vector<std::string>{Ripristinata(VoceTemperatura, {VoceModificaRipristinata}),
+                                               ModMain::VoceLingua(VoceRichiestaNonFatta).toStdString()}))
+        << TestiBox();
+    EXPECT_EQ(Passate({CMD_WRITE_BLK3, CMD_WRITE_BLK9}), (std::vector<int32_t>{inizio[0] + 1, inizio[1]}))
+        << "block 3 written back, nothing of the step sent";
+    EXPECT_EQ(Differenze(prima, SuLinea()), "");
+    EXPECT_EQ(TemperaturaMostrata(), mostrata);
+    EXPECT_FALSE(ModMain::RegistroCambioInAttesa());
+
+    ASSERT_NO_FATAL_FAILURE(TemperaturaUnPasso());
+    EXPECT_TRUE(Box().empty()) << TestiBox();
+    EXPECT_EQ(SuLinea().blocchi.at(3), mista.blocchi.at(3)) << "one step from the temperature before";
+    EXPECT_NE(TemperaturaMostrata(), mostrata);
+}
+
+} // namespace RegistriInAttesaProva
