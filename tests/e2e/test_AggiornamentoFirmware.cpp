@@ -13,6 +13,7 @@
 #include <map>
 #include <utility>
 
+#include "controls/PulsanteGrafico.h"
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
 #include "core/ModMainDizionario.h"

@@ -21,6 +21,7 @@
 #include <memory>
 #include <sstream>
 
+#include "controls/PulsanteGrafico.h"
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
 #include "controls/GrigliaDati.h"

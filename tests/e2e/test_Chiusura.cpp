@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/PulsanteGrafico.h"
 #include "calibration/FrmAutoTuning.h"
 #include "calibration/ModTaratura.h"
 #include "compensation/FrmCompensa.h"

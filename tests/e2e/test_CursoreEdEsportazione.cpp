@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "controls/PulsanteGrafico.h"
 #include "config/FRM_ZEBLoadSave.h"
 #include "config/ModMainSalvataggio.h"
 #include "controls/CursoreScritto.h"

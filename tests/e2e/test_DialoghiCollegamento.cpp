@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/PulsanteGrafico.h"
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
 #include "core/ModBlckBlocchi.h"

@@ -23,6 +23,7 @@
 #include <tuple>
 #include <utility>
 
+#include "controls/PulsanteGrafico.h"
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
 #include "compensation/CompensaModello.h"

@@ -19,6 +19,7 @@
 #include <memory>
 #include <tuple>
 
+#include "controls/PulsanteGrafico.h"
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
 #include "core/ModBlckBlocchi.h"

@@ -26,6 +26,7 @@
 #include <optional>
 #include <sstream>
 
+#include "controls/PulsanteGrafico.h"
 #include "calibration/FrmAutoTuning.h"
 #include "calibration/MDIFrmTaratura.h"
 #include "calibration/ModTaratura.h"

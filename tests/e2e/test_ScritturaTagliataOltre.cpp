@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/PulsanteGrafico.h"
 #include "core/ModGlobFunct.h"
 #include "controls/GrigliaDati.h"
 #include "maps/FrmChangeAxis.h"

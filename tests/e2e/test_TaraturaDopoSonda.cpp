@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/PulsanteGrafico.h"
 #include "calibration/FrmAutoTuning.h"
 #include "calibration/MDIFrmTaratura.h"
 #include "calibration/ModTaratura.h"
