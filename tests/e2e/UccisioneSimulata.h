@@ -1,0 +1,437 @@
+#pragma once
+// A kill of the program at any point of a change, made on the real program
+// over the serial line, the relay and the standalone simulated ECU, without a
+// process of its own: at the point chosen the record on the disk is kept as it
+// stands and the ECU refuses every write from then on (a frame in flight taken
+// first, where that is the point), so that it holds exactly what a kill there
+// leaves. The run then ends as it will, its records are replaced by those
+// kept, and a connect, as the next start makes it, puts back what they say.
+// What the whole-program cases that kill a change at every point share.
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/ModBlckBlocchi.h"
+#include "core/ModMainDizionario.h"
+#include "engine/ModMainRegistroCambio.h"
+#include "engine/ModMainRichieste.h"
+#include "link/ModBlckCambioInTrame.h"
+#include "link/ModBlckMappe.h"
+#include "link/ModBlckTramaDelCambio.h"
+#include "link/ModBlckTransazioni.h"
+#include "link/ModBlckVettori.h"
+#include "link/ModMainGenerazioneDati.h"
+#include "link/ModMainStatoLinea.h"
+#include "link/ModMappeDati.h"
+#include "link/ModPipe.h"
+#include "obd/FrmInitObd.h"
+#include "platform/Dialoghi.h"
+#include "shell/MDIFrm.h"
+#include "support/InoltroRegistro.h"
+#include "support/Lentezza.h"
+#include "support/SupportoTest.h"
+#include "e2e/DueCentraline.h"
+#include "e2e/ImmagineCentralina.h"
+#include "e2e/OgniRiga.h"
+
+namespace UccisioneSimulata {
+
+using AvvioE2e::AttendiFinche;
+using ImmagineCentralina::Immagine;
+
+// The change records in Tune/, by path, as they stand on the disk.
+using Registri = std::map<std::string, std::string>;
+
+// Where in a change the program is killed.
+enum class Punto : uint8_t {
+    PrimaDelRegistro, // a frame reached the record, which is not written for it yet
+    PrimaDellInvio,   // the frame's record written, the frame not sent
+    DopoLInvio,       // the frame taken by the ECU, nothing after it
+    Lettura,          // a read of the change (a check read among them) about to go
+    PrimaDellaConferma,
+    AllaFine,         // the change ended, its record about to go
+};
+inline const char* NomePunto(Punto p) {
+    switch (p) {
+    case Punto::PrimaDelRegistro: return "before the record of frame";
+    case Punto::PrimaDellInvio: return "record written, not sent: frame";
+    case Punto::DopoLInvio: return "taken by the ECU: frame";
+    case Punto::Lettura: return "at a read after frame";
+    case Punto::PrimaDellaConferma: return "before the commit, after frame";
+    case Punto::AllaFine: return "as the change ends, after frame";
+    }
+    return "";
+}
+
+struct Evento {
+    Punto punto;
+    int trama;   // the frame it comes at or after (1 for the first)
+    int entrate; // frames the ECU holds at that point
+    Registri registri;
+    std::string Nome() const { return std::string(NomePunto(punto)) + " " + std::to_string(trama); }
+};
+
+// What a point tells of the record: none, or each record's frames and marks.
+inline std::string Forma(const Registri& r) {
+    std::string f;
+    for (const auto& voce : r) {
+        const std::string& testo = voce.second;
+        const auto quante = [&testo](const std::string& chiave) {
+            size_t n = 0;
+            for (size_t i = testo.find(chiave); i != std::string::npos; i = testo.find(chiave, i + 1)) ++n;
+            return n;
+        };
+        f += std::to_string(quante("TRAMA_")) + (quante("CONFERMATO=1") ? "C" : "") + (quante("TAGLIATO=1") ? "T" : "") +
+             ";";
+    }
+    return f;
+}
+inline bool Confermato(const Registri& r) {
+    return std::any_of(r.begin(), r.end(), [](const auto& x) { return x.second.find("CONFERMATO=1") != std::string::npos; });
+}
+inline int32_t CodiceDi(const Registri& r) {
+    for (const auto& voce : r) {
+        const size_t i = voce.second.find("CODICE=");
+        if (i != std::string::npos) return std::atoi(voce.second.c_str() + i + 7);
+    }
+    return 0;
+}
+
+// Whether one of the first `entrate` frames of the record (those the ECU took)
+// is a clear: a clear frame the ECU never got clears nothing.
+inline bool AzzeramentoEntrato(const Registri& r, int entrate) {
+    for (const auto& voce : r)
+        for (int k = 1; k <= entrate; ++k) {
+            const std::string chiave = "TRAMA_" + std::to_string(k) + "=";
+            const size_t i = voce.second.find(chiave);
+            if (i != std::string::npos && voce.second.compare(i + chiave.size(), 18, "genere=azzeramento") == 0)
+                return true;
+        }
+    return false;
+}
+
+class Uccisore;
+inline Uccisore* attivo = nullptr;
+inline void (*scambioDelProgramma)() = nullptr;
+inline void ScambioOsservato();
+
+// The program's record, passed everything on, and the points of a change
+// counted: at the point chosen (`Arma`) the record is kept as it stands and
+// the ECU refuses every write from then on.
+class Uccisore : public SupportoTest::InoltroRegistro {
+public:
+    Uccisore(std::string cartella, CentralinaSuPty& ecu) : cartella_(std::move(cartella)), ecu_(ecu) {
+        attivo = this;
+        scambioDelProgramma = ModPipe::PrimaDelloScambioEcu;
+        ModPipe::PrimaDelloScambioEcu = &ScambioOsservato;
+        ModBlck::ImpostaOsservatoreCambio(this);
+    }
+    ~Uccisore() override {
+        ModBlck::ImpostaOsservatoreCambio(&ModMain::RegistroDelCambio());
+        ModPipe::PrimaDelloScambioEcu = scambioDelProgramma;
+        attivo = nullptr;
+    }
+    Uccisore(const Uccisore&) = delete;
+    Uccisore& operator=(const Uccisore&) = delete;
+
+    // The next run killed at its point `n` (-1: none).
+    void Arma(int n) {
+        bersaglio_ = n;
+        eventi_.clear();
+        ucciso_ = false;
+        trama_ = entrate_ = 0;
+        inVolo_ = false;
+    }
+    const std::vector<Evento>& Eventi() const { return eventi_; }
+    bool Ucciso() const { return ucciso_; }
+
+    Registri SulDisco() const {
+        Registri r;
+        std::error_code e;
+        for (std::filesystem::directory_iterator i(cartella_, e), fine; !e && i != fine; i.increment(e))
+            if (i->path().filename().string().rfind("Cambio_", 0) == 0)
+                r[i->path().string()] = SupportoTest::LeggiFile(i->path().string());
+        return r;
+    }
+
+    void AlloScambio() {
+        if (!ModBlck::CambioInTrame::Attuale()) return;
+        if (std::exchange(inVolo_, false)) {
+            Segna(Punto::PrimaDellInvio, 0);
+            Segna(Punto::DopoLInvio, 1);
+            ++entrate_;
+            return;
+        }
+        Segna(Punto::Lettura, 0);
+    }
+
+private:
+    bool PrimaDellaTrama(const ModBlck::CambioInTrame& c, const ModBlck::TramaDelCambio& t) override {
+        ++trama_;
+        Segna(Punto::PrimaDelRegistro, 0);
+        const bool guardata = InoltroRegistro::PrimaDellaTrama(c, t);
+        inVolo_ = guardata;
+        return guardata;
+    }
+    void TrameFinite(const ModBlck::CambioInTrame& c) override {
+        Segna(Punto::PrimaDellaConferma, 0);
+        InoltroRegistro::TrameFinite(c);
+    }
+    void CambioFinito(const ModBlck::CambioInTrame& c) override {
+        Segna(Punto::AllaFine, 0);
+        InoltroRegistro::CambioFinito(c);
+    }
+    // Point `p` reached, `ammesse` more frames let into the ECU if it is the
+    // one chosen. Nothing before a change's first frame counts: no record,
+    // nothing sent.
+    void Segna(Punto p, uint8_t ammesse) {
+        if (ucciso_ || trama_ == 0) return;
+        eventi_.push_back({p, trama_, entrate_ + ammesse, SulDisco()});
+        if (static_cast<int>(eventi_.size()) - 1 != bersaglio_) return;
+        ucciso_ = true;
+        ecu_.RifiutaScritture(0xFD, ammesse);
+    }
+
+    std::string cartella_;
+    CentralinaSuPty& ecu_;
+    std::vector<Evento> eventi_;
+    int bersaglio_ = -1;
+    bool ucciso_ = false;
+    int trama_ = 0, entrate_ = 0;
+    bool inVolo_ = false;
+};
+
+inline void ScambioOsservato() {
+    if (attivo) attivo->AlloScambio();
+    if (scambioDelProgramma) scambioDelProgramma();
+}
+
+// A cell in each of the five chunks of map page `k` one step along: every chunk goes.
+inline void OgniPezzo(int k) {
+    size_t inizio = 0;
+    for (size_t p = 0; p < 5; inizio += ModBlck::LunghezzaPezzoMappa(p), ++p)
+        CellaMappa(ModMain::PaginaMappaK(k), static_cast<int>(inizio)) ^= 1;
+}
+
+// The tables the ECU fills itself that a change cleared stay cleared: taken
+// as the kill left them. A table is a whole reply: head, status, leading
+// byte, the cells, the check byte.
+inline Immagine ConAzzerate(Immagine atteso, const Immagine& uccisa) {
+    for (size_t t = 0; t < 4; ++t) {
+        const std::string& u = uccisa.tabelle[t];
+        if (u.size() > 7 && std::all_of(u.begin() + 6, u.end() - 1, [](char c) { return c == '\0'; }))
+            atteso.tabelle[t] = u;
+    }
+    return atteso;
+}
+
+// What differs between two reads of what a change may write: block 12's
+// values the car moves left aside.
+inline std::string DifferenzeCambio(Immagine a, Immagine b) {
+    static constexpr size_t Mosse12[] = {0, 20, 26, 27, 30, 32, 34, 38, 42, 46, 47, 50, 51};
+    for (Immagine* i : {&a, &b}) {
+        for (const size_t k : Mosse12)
+            if (k < i->blocchi[12].size()) i->blocchi[12][k] = 0;
+        i->risposte[12] = {};
+    }
+    std::string d = ImmagineCentralina::Differenze(a, b);
+    if (a.blocchi[12] != b.blocchi[12]) d += "block 12\n";
+    return d;
+}
+// The same for what can be written back: the acquisition tables aside, which only a clear writes.
+inline std::string DifferenzeScrivibili(const Immagine& a, Immagine b) {
+    for (const size_t t : {0, 1, 3}) b.tabelle[t] = a.tabelle[t];
+    return DifferenzeCambio(a, b);
+}
+
+// The program on the relay's ECU B, its clock fast for the fixed pauses (the
+// switch press, the injector selection, the OBD start), the OBD start's window
+// closed once it says how the start ended, as the technician closes it.
+class Banco : public DueCentraline::Banco {
+public:
+    void Avvia() {
+        Prepara(20.0);
+        ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+        QObject::connect(&chiudiObd_, &QTimer::timeout, [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* o = dynamic_cast<FrmInitObd*>(w);
+                    o && o->isVisible() && o->CmdAnnulla->text() == ModMain::VoceLingua(34))
+                    o->CmdAnnulla_Click();
+        });
+        chiudiObd_.start(20);
+    }
+    void Ferma() {
+        chiudiObd_.stop();
+        if (ecuB) ecuB->RifiutaScritture(0);
+        Chiudi();
+    }
+
+    static bool Inattivo() { return ModMain::RichiestaPendente == 0 && Connesso(); }
+    static std::vector<std::string> Box() {
+        std::vector<std::string> t;
+        for (const auto& m : Piattaforma::Copione::Messaggi()) t.push_back(m.testo.toStdString());
+        return t;
+    }
+    static std::string Testo(int16_t v) { return ModMain::VoceLingua(v).toStdString(); }
+    // The head of the box of a change found at a start after the program's end.
+    static std::string Testa(int32_t codice) {
+        return Testo(1054) + "\r\n" + Testo(ModMain::VoceNomeCambio(codice)) + "\r\n\r\n";
+    }
+
+    // `fai` with the link held idle: no tick starts while it runs.
+    template <class F> void AFermo(F&& fai) {
+        ASSERT_TRUE(AttendiFinche(&Inattivo, Lentezza::LimiteMs())) << "the link never came idle";
+        MDIFrm::Timer1Attivo = 1;
+        fai();
+        MDIFrm::Timer1Attivo = 0;
+    }
+
+    // Request `codice` made from one step along of everything its pages show
+    // (the ECU as `ecu` read it), killed at its point `n` (-1: run whole), and
+    // let end.
+    void Esegui(Uccisore& u, int32_t codice, int n, const Immagine& ecu) {
+        AFermo([&] {
+            Piattaforma::Copione::Azzera();
+            OgniRiga::Prepara(base.File("Risultato.cfg"));
+            const ModMain::ContestoDati input(ModMain::GenerazioneDati);
+            for (int k = 0; k < 3; ++k) {
+                ModMain::PaginaMappaK(k) = ModMain::PaginaEcuK(k);
+                OgniPezzo(k);
+            }
+            // Memory's copy of the table the ECU holds is left as before a
+            // write back by the restore of a record (reported apart): taken as
+            // the ECU holds it, so that the main map's write carries the
+            // table as in the run counted.
+            ModMain::MappaTaratura = ecu.soglie;
+            ModMain::MatSoglie = ecu.soglie;
+            ModMain::MatSoglie[4] ^= 1;
+            ModMain::MatSoglieModificata = ModMain::MatSoglie;
+            u.Arma(n);
+            ModMain::ImpostaRichiesta(codice);
+        });
+        ASSERT_TRUE(AttendiFinche(&Inattivo, Lentezza::LimiteMs()));
+        ecuB->RifiutaScritture(0);
+    }
+
+    // Runs `codice` killed at point `n` of it (counted as `Uccisore` counts),
+    // the ECU then holding what the kill left: that point.
+    Evento Uccidi(Uccisore& u, int32_t codice, int n, const Immagine& ecu) {
+        Esegui(u, codice, n, ecu);
+        EXPECT_TRUE(u.Ucciso()) << "the run never came to point " << n;
+        return u.Eventi().empty() ? Evento{} : u.Eventi().back();
+    }
+
+    // The next start after a kill that left `registri`: what this run kept
+    // of its own taken away (a new process knows nothing of it), the records
+    // put in Tune/, and a connect as the start makes it.
+    void Riavvia(Uccisore& u, const Registri& registri) {
+        for (const auto& voce : u.SulDisco()) ModMain::RimuoviRegistroCambio(voce.first);
+        for (const auto& [percorso, testo] : registri) SupportoTest::ScriviFile(percorso, testo);
+        Piattaforma::Copione::Azzera();
+        ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    }
+
+    // What the ECU holds that a change may write, read through the relay
+    // while the link is held idle; block 12 too.
+    Immagine Ecu() {
+        Immagine i;
+        AFermo([&] {
+            bool ok = false;
+            i = ImmagineCentralina::LeggiSuLinea(ok);
+            EXPECT_TRUE(ok) << "the ECU could not be read whole through the relay";
+            BloccoParametri b = TabellaBlocchi.at(12);
+            bool letto = false;
+            for (int n = 0; n < 20 && !letto; ++n) letto = ModBlck::LeggiBloccoEcu(12, b, true) == ModPipe::EsitoTransazione::Fatta;
+            EXPECT_TRUE(letto) << "block 12 could not be read";
+            i.blocchi[12] = b.Valori;
+            i.risposte[12] = b.UltimaRisposta;
+        });
+        return i;
+    }
+
+    // Part `parte` written with `dati` by other means, the link held idle.
+    void ScriviParte(const ModBlck::TramaDelCambio& parte, const std::string& dati) {
+        AFermo([&] {
+            EXPECT_EQ(ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione,
+                                                    ModBlck::TramaDellaParte(parte, dati)),
+                      ModPipe::EsitoTransazione::Fatta);
+            if (parte.genere == ModBlck::GenereParte::Blocco && parte.indice == 5)
+                EXPECT_EQ(ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione,
+                                                        ModBlck::TramaComando(CMD_STORE_BLK5, "")),
+                          ModPipe::EsitoTransazione::Fatta);
+        });
+    }
+    // Block `n` written with `valori` by other means.
+    void ScriviBlocco(size_t n, const std::vector<int32_t>& valori) {
+        BloccoParametri b = TabellaBlocchi.at(n);
+        b.Valori = valori;
+        std::string dati;
+        ModBlck::CodificaBlocco(dati, b);
+        ScriviParte({ModBlck::GenereParte::Blocco, static_cast<uint16_t>(n), 0, {}}, dati);
+    }
+
+    // The ECU brought back to `base` by other means where it differs, and
+    // memory read again by a connect.
+    void Riporta(const Immagine& base) {
+        using ModBlck::GenereParte;
+        const Immagine ora = Ecu();
+        if (DifferenzeScrivibili(base, ora).empty()) return;
+        for (const auto& [n, valori] : base.blocchi)
+            if (n != 4 && valori != ora.blocchi.at(n)) ScriviBlocco(n, valori);
+        for (uint16_t k = 0; k < 3; ++k) {
+            const std::string m = ModBlck::ImmagineMappa(base.mappe[k]);
+            for (uint16_t p = 0, inizio = 0; p < 5; inizio += static_cast<uint16_t>(ModBlck::LunghezzaPezzoMappa(p)), ++p)
+                ScriviParte({GenereParte::PezzoMappa, k, p, {}}, m.substr(inizio, ModBlck::LunghezzaPezzoMappa(p)));
+        }
+        ScriviParte({GenereParte::Soglie, 0, 0, {}}, std::string(base.soglie.begin(), base.soglie.end()));
+        const std::string giri(base.rpm.begin(), base.rpm.end()), tempi(base.tinj.begin(), base.tinj.end());
+        for (uint16_t v = 0; v < 2; ++v)
+            for (uint16_t p = 0; p < 2; ++p) {
+                const size_t quanti = ModBlck::LunghezzaMezzoVettore(v);
+                ScriviParte({GenereParte::MezzoVettore, v, p, {}}, (v == 0 ? giri : tempi).substr(p * quanti, quanti));
+            }
+        // The result table's cells after the reply's head and leading byte.
+        if (base.tabelle[2] != ora.tabelle[2] && base.tabelle[2].size() >= 6 + 120)
+            ScriviParte({GenereParte::TabellaRisultato, 0, 0, {}}, base.tabelle[2].substr(6, 120));
+        ASSERT_NO_FATAL_FAILURE(Riconnetti());
+        EXPECT_EQ(DifferenzeScrivibili(base, Ecu()), "") << "the ECU could not be brought back";
+    }
+
+    // The ECU's OBD function switched on by other means, and memory read again.
+    void AccendiObd() {
+        std::vector<int32_t> b2 = Ecu().blocchi.at(2);
+        b2.at(2) |= 0x04;
+        ScriviBlocco(2, b2);
+        ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    }
+
+    // Request `codice` run whole once, its points counted: those that leave
+    // something on the disk, each once for the record's shape and the frames
+    // in (their indexes), the ECU brought back to `base` after.
+    std::vector<size_t> Punti(Uccisore& u, int32_t codice, const Immagine& base, std::vector<Evento>& eventi) {
+        Esegui(u, codice, -1, base);
+        eventi = u.Eventi();
+        EXPECT_EQ(Box(), std::vector<std::string>{}) << "the row failed in this staging";
+        EXPECT_EQ(u.SulDisco(), Registri{}) << "a record left once the row ended";
+        std::vector<size_t> punti;
+        std::vector<std::string> viste;
+        for (size_t n = 0; n < eventi.size(); ++n) {
+            const std::string chiave = Forma(eventi[n].registri) + "/" + std::to_string(eventi[n].entrate);
+            if (eventi[n].registri.empty() || std::find(viste.begin(), viste.end(), chiave) != viste.end()) continue;
+            viste.push_back(chiave);
+            punti.push_back(n);
+        }
+        return punti;
+    }
+
+private:
+    QTimer chiudiObd_;
+};
+
+} // namespace UccisioneSimulata
