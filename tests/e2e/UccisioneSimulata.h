@@ -12,13 +12,21 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <map>
+#include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/ModBlckBlocchi.h"
 #include "core/ModMainDizionario.h"
+#include "core/ModMainSchermo.h"
+#include "e2e/DueCentraline.h"
+#include "e2e/ImmagineCentralina.h"
+#include "e2e/OgniRiga.h"
 #include "engine/ModMainRegistroCambio.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckCambioInTrame.h"
@@ -36,9 +44,6 @@
 #include "support/InoltroRegistro.h"
 #include "support/Lentezza.h"
 #include "support/SupportoTest.h"
-#include "e2e/DueCentraline.h"
-#include "e2e/ImmagineCentralina.h"
-#include "e2e/OgniRiga.h"
 
 namespace UccisioneSimulata {
 
@@ -50,12 +55,13 @@ using Registri = std::map<std::string, std::string>;
 
 // Where in a change the program is killed.
 enum class Punto : uint8_t {
-    PrimaDelRegistro, // a frame reached the record, which is not written for it yet
+    PrimaDelRegistro, // a frame reached the record, which is not written for it
+                      // yet
     PrimaDellInvio,   // the frame's record written, the frame not sent
     DopoLInvio,       // the frame taken by the ECU, nothing after it
     Lettura,          // a read of the change (a check read among them) about to go
     PrimaDellaConferma,
-    AllaFine,         // the change ended, its record about to go
+    AllaFine, // the change ended, its record about to go
 };
 inline const char* NomePunto(Punto p) {
     switch (p) {
@@ -87,13 +93,14 @@ inline std::string Forma(const Registri& r) {
             for (size_t i = testo.find(chiave); i != std::string::npos; i = testo.find(chiave, i + 1)) ++n;
             return n;
         };
-        f += std::to_string(quante("TRAMA_")) + (quante("CONFERMATO=1") ? "C" : "") + (quante("TAGLIATO=1") ? "T" : "") +
-             ";";
+        f += std::to_string(quante("TRAMA_")) + (quante("CONFERMATO=1") ? "C" : "") +
+             (quante("TAGLIATO=1") ? "T" : "") + ";";
     }
     return f;
 }
 inline bool Confermato(const Registri& r) {
-    return std::any_of(r.begin(), r.end(), [](const auto& x) { return x.second.find("CONFERMATO=1") != std::string::npos; });
+    return std::any_of(r.begin(), r.end(),
+                       [](const auto& x) { return x.second.find("CONFERMATO=1") != std::string::npos; });
 }
 inline int32_t CodiceDi(const Registri& r) {
     for (const auto& voce : r) {
@@ -212,7 +219,8 @@ inline void ScambioOsservato() {
     if (scambioDelProgramma) scambioDelProgramma();
 }
 
-// A cell in each of the five chunks of map page `k` one step along: every chunk goes.
+// A cell in each of the five chunks of map page `k` one step along: every chunk
+// goes.
 inline void OgniPezzo(int k) {
     size_t inizio = 0;
     for (size_t p = 0; p < 5; inizio += ModBlck::LunghezzaPezzoMappa(p), ++p)
@@ -240,11 +248,17 @@ inline std::string DifferenzeCambio(Immagine a, Immagine b) {
             if (k < i->blocchi[12].size()) i->blocchi[12][k] = 0;
         i->risposte[12] = {};
     }
-    std::string d = ImmagineCentralina::Differenze(a, b);
+    // A block whose values agree differs only in what the ECU keeps up itself
+    // (and the check byte that follows it): no line of its own.
+    std::string d;
+    std::istringstream righe(ImmagineCentralina::Differenze(a, b));
+    for (std::string riga; std::getline(righe, riga);)
+        if (riga.size() < 6 || riga.compare(riga.size() - 6, 6, " reply") != 0) d += riga + "\n";
     if (a.blocchi[12] != b.blocchi[12]) d += "block 12\n";
     return d;
 }
-// The same for what can be written back: the acquisition tables aside, which only a clear writes.
+// The same for what can be written back: the acquisition tables aside, which
+// only a clear writes.
 inline std::string DifferenzeScrivibili(const Immagine& a, Immagine b) {
     for (const size_t t : {0, 1, 3}) b.tabelle[t] = a.tabelle[t];
     return DifferenzeCambio(a, b);
@@ -255,8 +269,15 @@ inline std::string DifferenzeScrivibili(const Immagine& a, Immagine b) {
 // closed once it says how the start ended, as the technician closes it.
 class Banco : public DueCentraline::Banco {
 public:
-    void Avvia() {
+    // `scenario`: what ECU B plays (Key=Value lines of the simulated ECU).
+    void Avvia(const std::vector<std::string>& scenario = {}) {
         Prepara(20.0);
+        if (!scenario.empty()) {
+            ecuB = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"),
+                                                     false, scenario);
+            ASSERT_FALSE(ecuB->Dispositivo().empty());
+            ASSERT_TRUE(relay->CambiaCentralina(ecuB->Dispositivo()));
+        }
         ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
         QObject::connect(&chiudiObd_, &QTimer::timeout, [] {
             for (QWidget* w : QApplication::topLevelWidgets())
@@ -292,6 +313,14 @@ public:
         MDIFrm::Timer1Attivo = 0;
     }
 
+    // Run after what the pages stage, before the request is posted (a staging
+    // of the case's own), and before each run (the relay's knobs).
+    std::function<void()> Ritocco, PrimaDellaRichiesta;
+    // Run once each run has ended (the relay's knobs put back).
+    std::function<void()> DopoLaRichiesta;
+    // The boxes the request shows run whole (none unless told).
+    std::vector<std::string> BoxDellaRiga;
+
     // Request `codice` made from one step along of everything its pages show
     // (the ECU as `ecu` read it), killed at its point `n` (-1: run whole), and
     // let end.
@@ -312,11 +341,14 @@ public:
             ModMain::MatSoglie = ecu.soglie;
             ModMain::MatSoglie[4] ^= 1;
             ModMain::MatSoglieModificata = ModMain::MatSoglie;
+            if (Ritocco) Ritocco();
+            if (PrimaDellaRichiesta) PrimaDellaRichiesta();
             u.Arma(n);
             ModMain::ImpostaRichiesta(codice);
         });
         ASSERT_TRUE(AttendiFinche(&Inattivo, Lentezza::LimiteMs()));
         ecuB->RifiutaScritture(0);
+        if (DopoLaRichiesta) DopoLaRichiesta();
     }
 
     // Runs `codice` killed at point `n` of it (counted as `Uccisore` counts),
@@ -347,7 +379,8 @@ public:
             EXPECT_TRUE(ok) << "the ECU could not be read whole through the relay";
             BloccoParametri b = TabellaBlocchi.at(12);
             bool letto = false;
-            for (int n = 0; n < 20 && !letto; ++n) letto = ModBlck::LeggiBloccoEcu(12, b, true) == ModPipe::EsitoTransazione::Fatta;
+            for (int n = 0; n < 20 && !letto; ++n)
+                letto = ModBlck::LeggiBloccoEcu(12, b, true) == ModPipe::EsitoTransazione::Fatta;
             EXPECT_TRUE(letto) << "block 12 could not be read";
             i.blocchi[12] = b.Valori;
             i.risposte[12] = b.UltimaRisposta;
@@ -386,7 +419,8 @@ public:
             if (n != 4 && valori != ora.blocchi.at(n)) ScriviBlocco(n, valori);
         for (uint16_t k = 0; k < 3; ++k) {
             const std::string m = ModBlck::ImmagineMappa(base.mappe[k]);
-            for (uint16_t p = 0, inizio = 0; p < 5; inizio += static_cast<uint16_t>(ModBlck::LunghezzaPezzoMappa(p)), ++p)
+            for (uint16_t p = 0, inizio = 0; p < 5;
+                 inizio += static_cast<uint16_t>(ModBlck::LunghezzaPezzoMappa(p)), ++p)
                 ScriviParte({GenereParte::PezzoMappa, k, p, {}}, m.substr(inizio, ModBlck::LunghezzaPezzoMappa(p)));
         }
         ScriviParte({GenereParte::Soglie, 0, 0, {}}, std::string(base.soglie.begin(), base.soglie.end()));
@@ -417,7 +451,7 @@ public:
     std::vector<size_t> Punti(Uccisore& u, int32_t codice, const Immagine& base, std::vector<Evento>& eventi) {
         Esegui(u, codice, -1, base);
         eventi = u.Eventi();
-        EXPECT_EQ(Box(), std::vector<std::string>{}) << "the row failed in this staging";
+        EXPECT_EQ(Box(), BoxDellaRiga) << "the row failed in this staging";
         EXPECT_EQ(u.SulDisco(), Registri{}) << "a record left once the row ended";
         std::vector<size_t> punti;
         std::vector<std::string> viste;
@@ -428,6 +462,85 @@ public:
             punti.push_back(n);
         }
         return punti;
+    }
+
+    // Request `codice` killed at each of its points in turn, the ECU brought
+    // back to what it held first before each: the next start must leave the
+    // ECU as before the change (not committed) or as the change left it
+    // (committed), in one box that says so and names no part the change never
+    // wrote (`nominabili`: what a committed change's box may name, the parts
+    // the ECU keeps otherwise than asked), and no record may stay.
+    void OgniPunto(int32_t codice, const std::string& nominabili = {}) {
+        Uccisore u(base.File("Tune"), *ecuB);
+        const Immagine iniziale = Ecu();
+        std::vector<Evento> eventi;
+        const std::vector<size_t> punti = Punti(u, codice, iniziale, eventi);
+        ASSERT_FALSE(eventi.empty()) << "no frame of a change in this staging";
+        std::string elenco;
+        for (const Evento& e : eventi)
+            elenco += e.Nome() + " [" + Forma(e.registri) + " in " + std::to_string(e.entrate) + "]\n";
+        SCOPED_TRACE("the points of request " + std::to_string(codice) + ":\n" + elenco);
+        for (const size_t n : punti) {
+            SCOPED_TRACE("killed " + eventi[n].Nome() + " [" + Forma(eventi[n].registri) + " in " +
+                         std::to_string(eventi[n].entrate) + "]");
+            ASSERT_NO_FATAL_FAILURE(Riporta(iniziale));
+            const Immagine prima = Ecu();
+            const Evento e = Uccidi(u, codice, static_cast<int>(n), prima);
+            ASSERT_EQ(e.Nome() + Forma(e.registri), eventi[n].Nome() + Forma(eventi[n].registri))
+                << "the run took another way";
+            const Immagine uccisa = Ecu();
+            ASSERT_NO_FATAL_FAILURE(Riavvia(u, e.registri));
+            const std::vector<std::string> box = Box();
+            const Immagine dopo = Ecu();
+            if (std::getenv("MONDARO_MOSTRA_UCCISIONI")) {
+                std::cout << "  killed " << e.Nome() << " [" << Forma(e.registri)
+                          << "]: " << ::testing::PrintToString(box) << "\n";
+                for (const auto& [percorso, testo] : e.registri) std::cout << testo << "\n";
+                std::cout << "kill left:\n"
+                          << DifferenzeCambio(prima, uccisa) << "restore left:\n"
+                          << DifferenzeCambio(prima, dopo);
+            }
+            EXPECT_EQ(u.SulDisco(), Registri{}) << "a record stays";
+            const std::string testa = Testa(CodiceDi(e.registri));
+            if (Confermato(e.registri)) {
+                const std::string intero = testa + Testo(1074);
+                if (nominabili.empty() || box.size() != 1 || box[0] != intero + "\r\n\r\n" + nominabili)
+                    EXPECT_EQ(box, std::vector<std::string>{intero});
+                EXPECT_EQ(DifferenzeCambio(uccisa, dopo), "") << "a committed change undone";
+                continue;
+            }
+            // The OBD function a start switched off stays off; nothing else of it.
+            Immagine atteso = ConAzzerate(prima, uccisa);
+            const bool obdSpento = (prima.blocchi.at(2).at(2) & 0x04) && !(uccisa.blocchi.at(2).at(2) & 0x04);
+            if (obdSpento) {
+                atteso.blocchi.at(2) = uccisa.blocchi.at(2);
+                atteso.risposte.at(2) = uccisa.risposte.at(2);
+            }
+            EXPECT_EQ(DifferenzeCambio(atteso, dopo), "") << "not as before the change; the kill had left:\n"
+                                                          << DifferenzeCambio(prima, uccisa);
+            ASSERT_EQ(box.size(), 1u) << TestiBox();
+            EXPECT_EQ(box[0].rfind(testa, 0), 0u) << box[0];
+            const auto dice = [&box](int16_t v) { return box[0].find(Testo(v)) != std::string::npos; };
+            // Nothing changed since: no part named, nothing left to try again.
+            for (const int16_t v : {1075, 1076, 1086}) EXPECT_FALSE(dice(v)) << "entry " << v << " in: " << box[0];
+            // The result table's load told only for that load; tables told
+            // cleared where a clear reached the ECU, and only there.
+            if (codice != REQ_LOAD_RESULT_TABLE) EXPECT_FALSE(dice(1062)) << box[0];
+            const bool azzerata = AzzeramentoEntrato(e.registri, e.entrate);
+            EXPECT_EQ(dice(1062) || dice(1064), azzerata) << box[0];
+            // The OBD function left off is said, and nothing claims the ECU as
+            // before.
+            if (obdSpento) {
+                EXPECT_TRUE(dice(1094)) << box[0];
+                EXPECT_FALSE(dice(1098)) << box[0];
+                continue;
+            }
+            // What the kill left tells whether anything of the change was there to
+            // put back (the switch press's target is a value the ECU reports
+            // itself, which the images leave aside).
+            if (codice == REQ_PRESS_SWITCH) continue;
+            EXPECT_EQ(dice(1098), !azzerata && DifferenzeCambio(atteso, uccisa).empty()) << box[0];
+        }
     }
 
 private:

@@ -20,6 +20,7 @@
 #include "core/ModBlckBlocchi.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
+#include "core/ModMainSchermo.h"
 #include "engine/MDIFrmRichieste.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRegistroCambio.h"
