@@ -54,6 +54,12 @@ TEST(LetturaCheCambia, UnaTramaCheCambiaLaCentralinaNonParteENominaIlFile) {
         std::string prima;
         bool conLettura;
         std::string dopo;
+        // What the block's read frame becomes (hex in, hex out), when it is not kept whole.
+        std::string (*guasta)(const std::string&) = nullptr;
+    };
+    const auto corta = [](const std::string& t) { return t.substr(0, t.size() - 2); };
+    const auto controlloErrato = [](const std::string& t) {
+        return t.substr(0, t.size() - 2) + (t.substr(t.size() - 2) == "00" ? "01" : "00");
     };
     const std::string azzera = TramaHex(CMD_CLEAR_ERRORS);
     const Caso casi[] = {
@@ -66,6 +72,11 @@ TEST(LetturaCheCambia, UnaTramaCheCambiaLaCentralinaNonParteENominaIlFile) {
         {"the live read with the error clearing joined", 1, "", true, azzera},
         {"a byte before the live read", 1, "00", true, ""},
         {"a command the table does not name for the live read", 1, "", false, TramaHex(ComandoIgnoto)},
+        {"block 4's read cut short", 4, "", true, "", corta},
+        {"block 4's read with a wrong check byte", 4, "", true, "", controlloErrato},
+        {"a byte after block 4's read", 4, "", true, "00"},
+        {"the live read cut short", 1, "", true, "", corta},
+        {"the live read with a wrong check byte", 1, "", true, "", controlloErrato},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -85,7 +96,7 @@ TEST(LetturaCheCambia, UnaTramaCheCambiaLaCentralinaNonParteENominaIlFile) {
         ModBlck::LeggiSetCom(setCom);
         ASSERT_GT(TabellaBlocchi.size(), c.blocco);
         const std::string lettura = TabellaBlocchi[c.blocco].TramaRichiesta;
-        const std::string trama = c.prima + (c.conLettura ? lettura : "") + c.dopo;
+        const std::string trama = c.prima + (c.conLettura ? (c.guasta ? c.guasta(lettura) : lettura) : "") + c.dopo;
         std::string file = base.Leggi("bin/SetCom.ini");
         const size_t a = file.find(lettura + "\r\n");
         ASSERT_NE(a, std::string::npos) << lettura;
@@ -150,7 +161,12 @@ TEST(LetturaCheCambia, UnaTramaDigitataNonInteraNonParte) {
     ASSERT_NE(casa, nullptr);
 
     const std::string lettura4 = TramaHex(CMD_READ_BLK4), azzera = TramaHex(CMD_CLEAR_ERRORS);
-    const std::string casi[] = {lettura4 + azzera, "00" + azzera, azzera.substr(0, 8)};
+    const std::string ignoto = TramaHex(ComandoIgnoto);
+    const std::string casi[] = {lettura4 + azzera, "00" + azzera, azzera.substr(0, 8),
+                                // the clearing with a wrong check byte, a whole frame of a command the table
+                                // does not name, a byte after the clearing
+                                azzera.substr(0, azzera.size() - 2) + (azzera.substr(azzera.size() - 2) == "00" ? "01" : "00"),
+                                ignoto, azzera + "00"};
     for (const std::string& testo : casi) {
         SCOPED_TRACE(testo);
         Piattaforma::Copione::Azzera();
@@ -171,6 +187,7 @@ TEST(LetturaCheCambia, UnaTramaDigitataNonInteraNonParte) {
         EXPECT_EQ(m[0].testo, Voce(MDIFrm::VoceTramaManualeNonIntera) + "\r\n" + QString::fromStdString(testo));
     }
     EXPECT_EQ(relay.Passate(CMD_CLEAR_ERRORS), 0);
+    EXPECT_EQ(relay.Passate(ComandoIgnoto), 0) << "a command the table does not name reached the ECU";
     EXPECT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
     AvvioE2e::ChiudiLineaSeriale(f, radice);
 }
