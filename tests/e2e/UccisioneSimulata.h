@@ -388,6 +388,16 @@ public:
         return i;
     }
 
+    // What memory holds of what `Ecu` reads (the pages show it): the ECU's
+    // copies of the maps, the table, the vectors, each block's last reply.
+    static Immagine InMemoria() {
+        Immagine i = ImmagineCentralina::Leggi();
+        i.mappe = {ModMain::PaginaEcu0, ModMain::PaginaEcu1, ModMain::PaginaEcu2};
+        i.blocchi[12] = TabellaBlocchi.at(12).Valori;
+        i.risposte[12] = TabellaBlocchi.at(12).UltimaRisposta;
+        return i;
+    }
+
     // Part `parte` written with `dati` by other means, the link held idle.
     void ScriviParte(const ModBlck::TramaDelCambio& parte, const std::string& dati) {
         AFermo([&] {
@@ -501,6 +511,8 @@ public:
                           << DifferenzeCambio(prima, dopo);
             }
             EXPECT_EQ(u.SulDisco(), Registri{}) << "a record stays";
+            // Memory, which the pages show, holds what the ECU holds.
+            EXPECT_EQ(DifferenzeCambio(InMemoria(), dopo), "") << "memory is not the ECU after the restore";
             const std::string testa = Testa(CodiceDi(e.registri));
             if (Confermato(e.registri)) {
                 const std::string intero = testa + Testo(1074);
