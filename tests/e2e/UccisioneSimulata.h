@@ -123,29 +123,12 @@ inline bool AzzeramentoEntrato(const Registri& r, int entrate) {
     return false;
 }
 
-class Uccisore;
-inline Uccisore* attivo = nullptr;
-inline void (*scambioDelProgramma)() = nullptr;
-inline void ScambioOsservato();
-
 // The program's record, passed everything on, and the points of a change
 // counted: at the point chosen (`Arma`) the record is kept as it stands and
 // the ECU refuses every write from then on.
-class Uccisore : public SupportoTest::InoltroRegistro {
+class Uccisore : public SupportoTest::InoltroConScambi {
 public:
-    Uccisore(std::string cartella, CentralinaSuPty& ecu) : cartella_(std::move(cartella)), ecu_(ecu) {
-        attivo = this;
-        scambioDelProgramma = ModPipe::PrimaDelloScambioEcu;
-        ModPipe::PrimaDelloScambioEcu = &ScambioOsservato;
-        ModBlck::ImpostaOsservatoreCambio(this);
-    }
-    ~Uccisore() override {
-        ModBlck::ImpostaOsservatoreCambio(&ModMain::RegistroDelCambio());
-        ModPipe::PrimaDelloScambioEcu = scambioDelProgramma;
-        attivo = nullptr;
-    }
-    Uccisore(const Uccisore&) = delete;
-    Uccisore& operator=(const Uccisore&) = delete;
+    Uccisore(std::string cartella, CentralinaSuPty& ecu) : cartella_(std::move(cartella)), ecu_(ecu) {}
 
     // The next run killed at its point `n` (-1: none).
     void Arma(int n) {
@@ -158,16 +141,9 @@ public:
     const std::vector<Evento>& Eventi() const { return eventi_; }
     bool Ucciso() const { return ucciso_; }
 
-    Registri SulDisco() const {
-        Registri r;
-        std::error_code e;
-        for (std::filesystem::directory_iterator i(cartella_, e), fine; !e && i != fine; i.increment(e))
-            if (i->path().filename().string().rfind("Cambio_", 0) == 0)
-                r[i->path().string()] = SupportoTest::LeggiFile(i->path().string());
-        return r;
-    }
+    Registri SulDisco() const { return SupportoTest::RegistriSulDisco(cartella_); }
 
-    void AlloScambio() {
+    void AlloScambio() override {
         if (!ModBlck::CambioInTrame::Attuale()) return;
         if (std::exchange(inVolo_, false)) {
             Segna(Punto::PrimaDellInvio, 0);
@@ -182,17 +158,17 @@ private:
     bool PrimaDellaTrama(const ModBlck::CambioInTrame& c, const ModBlck::TramaDelCambio& t) override {
         ++trama_;
         Segna(Punto::PrimaDelRegistro, 0);
-        const bool guardata = InoltroRegistro::PrimaDellaTrama(c, t);
+        const bool guardata = InoltroConScambi::PrimaDellaTrama(c, t);
         inVolo_ = guardata;
         return guardata;
     }
     void TrameFinite(const ModBlck::CambioInTrame& c) override {
         Segna(Punto::PrimaDellaConferma, 0);
-        InoltroRegistro::TrameFinite(c);
+        InoltroConScambi::TrameFinite(c);
     }
     void CambioFinito(const ModBlck::CambioInTrame& c) override {
         Segna(Punto::AllaFine, 0);
-        InoltroRegistro::CambioFinito(c);
+        InoltroConScambi::CambioFinito(c);
     }
     // Point `p` reached, `ammesse` more frames let into the ECU if it is the
     // one chosen. Nothing before a change's first frame counts: no record,
@@ -213,11 +189,6 @@ private:
     int trama_ = 0, entrate_ = 0;
     bool inVolo_ = false;
 };
-
-inline void ScambioOsservato() {
-    if (attivo) attivo->AlloScambio();
-    if (scambioDelProgramma) scambioDelProgramma();
-}
 
 // A cell in each of the five chunks of map page `k` one step along: every chunk
 // goes.

@@ -96,46 +96,21 @@ struct CambioVisto {
     std::optional<Registri> dopoLaConferma, nellaVerifica;
 };
 
-class Uccisioni;
-Uccisioni* attiva = nullptr;
-void (*scambioDelProgramma)() = nullptr;
-void ScambioOsservato();
-
 // The program's record, watched: every call passes on to it, and the record
 // is copied where a kill is simulated. What the companion got is taken as
 // each change ends, before the link's polling goes on.
-class Uccisioni : public SupportoTest::InoltroRegistro {
+class Uccisioni : public SupportoTest::InoltroConScambi {
 public:
-    explicit Uccisioni(std::string cartella) : cartella_(std::move(cartella)) {
-        attiva = this;
-        scambioDelProgramma = ModPipe::PrimaDelloScambioEcu;
-        ModPipe::PrimaDelloScambioEcu = &ScambioOsservato;
-        ModBlck::ImpostaOsservatoreCambio(this);
-    }
-    ~Uccisioni() override {
-        ModBlck::ImpostaOsservatoreCambio(&ModMain::RegistroDelCambio());
-        ModPipe::PrimaDelloScambioEcu = scambioDelProgramma;
-        attiva = nullptr;
-    }
-    Uccisioni(const Uccisioni&) = delete;
-    Uccisioni& operator=(const Uccisioni&) = delete;
+    explicit Uccisioni(std::string cartella) : cartella_(std::move(cartella)) {}
 
     // The change records in Tune/ as they stand.
-    Registri SulDisco() const {
-        Registri r;
-        std::error_code e;
-        for (std::filesystem::directory_iterator i(cartella_, e), fine; !e && i != fine; i.increment(e))
-            if (i->path().filename().string().rfind("Cambio_", 0) == 0)
-                r[i->path().string()] = SupportoTest::LeggiFile(i->path().string());
-        return r;
-    }
+    Registri SulDisco() const { return SupportoTest::RegistriSulDisco(cartella_); }
     // The changes ended, and what the companion got until the last of them
     // ended, since the last call.
     std::vector<CambioVisto> Finiti() { return std::exchange(finiti_, {}); }
     std::vector<PacchettoRicevuto> Inviati() { return std::exchange(inviati_, {}); }
 
-    // An exchange with the ECU is about to start.
-    void AlloScambio() {
+    void AlloScambio() override {
         if (confermato_ && ModBlck::CambioInTrame::Attuale() == confermato_) {
             in_[confermato_].nellaVerifica = SulDisco();
             confermato_ = nullptr;
@@ -144,12 +119,12 @@ public:
 
 private:
     bool PrimaDellaTrama(const ModBlck::CambioInTrame& c, const ModBlck::TramaDelCambio& t) override {
-        const bool guardata = InoltroRegistro::PrimaDellaTrama(c, t);
+        const bool guardata = InoltroConScambi::PrimaDellaTrama(c, t);
         if (guardata) ++in_[&c].trame;
         return guardata;
     }
     void TrameFinite(const ModBlck::CambioInTrame& c) override {
-        InoltroRegistro::TrameFinite(c);
+        InoltroConScambi::TrameFinite(c);
         CambioVisto& v = in_[&c];
         v.confermato = true;
         v.dopoLaConferma = SulDisco();
@@ -161,7 +136,7 @@ private:
             in_[&c].nellaVerifica = SulDisco();
             confermato_ = nullptr;
         }
-        InoltroRegistro::CambioFinito(c);
+        InoltroConScambi::CambioFinito(c);
         CambioVisto v = in_[&c];
         in_.erase(&c);
         v.codice = c.Codice();
@@ -176,11 +151,6 @@ private:
     std::vector<PacchettoRicevuto> inviati_;
     const ModBlck::CambioInTrame* confermato_ = nullptr;
 };
-
-void ScambioOsservato() {
-    if (attiva) attiva->AlloScambio();
-    if (scambioDelProgramma) scambioDelProgramma();
-}
 
 bool Inattivo() {
     return ModMain::RichiestaPendente == 0 && ModMain::StatoConnessione == STATO_CONNESSO &&

@@ -3,8 +3,15 @@
 // program's record (`ModMain::RegistroDelCambio`): a case that hooks a step of
 // it derives from this one and calls the base for the rest, so that the record
 // on the disk is the program's own (its frames, commit and beliefs).
+#include <filesystem>
+#include <map>
+#include <string>
+#include <system_error>
+
 #include "engine/ModMainRegistroCambio.h"
 #include "link/ModBlckCambioInTrame.h"
+#include "link/ModPipe.h"
+#include "support/SupportoTest.h"
 
 namespace SupportoTest {
 
@@ -18,5 +25,51 @@ public:
     void Tagliato(const ModBlck::CambioInTrame& c) override { ModMain::RegistroDelCambio().Tagliato(c); }
     void CambioFinito(const ModBlck::CambioInTrame& c) override { ModMain::RegistroDelCambio().CambioFinito(c); }
 };
+
+// The same, made the change's observer for its life, and told of each
+// exchange with the ECU about to start (before the program's own hook runs):
+// a case that stops a change at a point of its own. One at a time.
+class InoltroConScambi : public InoltroRegistro {
+public:
+    InoltroConScambi() {
+        Attivo() = this;
+        precedente_ = ModPipe::PrimaDelloScambioEcu;
+        ModPipe::PrimaDelloScambioEcu = &Scambio;
+        ModBlck::ImpostaOsservatoreCambio(this);
+    }
+    ~InoltroConScambi() override {
+        ModBlck::ImpostaOsservatoreCambio(&ModMain::RegistroDelCambio());
+        ModPipe::PrimaDelloScambioEcu = precedente_;
+        Attivo() = nullptr;
+    }
+    InoltroConScambi(const InoltroConScambi&) = delete;
+    InoltroConScambi& operator=(const InoltroConScambi&) = delete;
+
+    // An exchange with the ECU is about to start.
+    virtual void AlloScambio() = 0;
+
+private:
+    static InoltroConScambi*& Attivo() {
+        static InoltroConScambi* attivo = nullptr;
+        return attivo;
+    }
+    static void Scambio() {
+        if (InoltroConScambi* a = Attivo()) {
+            a->AlloScambio();
+            if (a->precedente_) a->precedente_();
+        }
+    }
+    void (*precedente_)() = nullptr;
+};
+
+// The change records in `cartella` (Tune/), by path, as they stand on the disk.
+inline std::map<std::string, std::string> RegistriSulDisco(const std::string& cartella) {
+    std::map<std::string, std::string> r;
+    std::error_code e;
+    for (std::filesystem::directory_iterator i(cartella, e), fine; !e && i != fine; i.increment(e))
+        if (i->path().filename().string().rfind("Cambio_", 0) == 0)
+            r[i->path().string()] = LeggiFile(i->path().string());
+    return r;
+}
 
 } // namespace SupportoTest
