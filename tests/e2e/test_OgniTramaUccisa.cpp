@@ -55,3 +55,34 @@ INSTANTIATE_TEST_SUITE_P(Righe, OgniTramaUccisa, ::testing::ValuesIn(Casi()),
                          [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nome); });
 
 } // namespace OgniTramaUccisaProva
+
+namespace OgniTramaUccisaProva {
+
+class ErroriCancellati : public ::testing::Test, public UccisioneSimulata::Banco {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Avvia()); }
+    void TearDown() override { Ferma(); }
+};
+
+// The error list cleared, the program killed once the ECU took the clearing
+// and before the commit: the errors are gone and stay gone (a clearing is
+// never put back). The next start's box must not say that the ECU holds what
+// it held before the change.
+TEST_F(ErroriCancellati, LaCancellazioneEntrataNonEDettaAssente) {
+    Uccisore u(base.File("Tune"), *ecuB);
+    const Immagine prima = Ecu();
+    ASSERT_NE(prima.blocchi.at(4), std::vector<int32_t>(prima.blocchi.at(4).size(), 0)) << "no error to clear";
+    // Its third point: the clearing's frame taken by the ECU (the errors
+    // cannot be listed again, so no run whole counts the points first).
+    constexpr int DopoLaCancellazione = 2;
+    const Evento e = Uccidi(u, REQ_CLEAR_ECU_ERRORS, DopoLaCancellazione, prima);
+    ASSERT_EQ(e.Nome(), std::string(NomePunto(Punto::DopoLInvio)) + " 1");
+    ASSERT_FALSE(Confermato(e.registri));
+    ASSERT_NE(Ecu().blocchi.at(4), prima.blocchi.at(4)) << "the clearing did not reach the ECU";
+    ASSERT_NO_FATAL_FAILURE(Riavvia(u, e.registri));
+    const std::vector<std::string> box = Box();
+    ASSERT_EQ(box.size(), 1u) << TestiBox();
+    EXPECT_EQ(box[0].find(Testo(1098)), std::string::npos) << box[0];
+}
+
+} // namespace OgniTramaUccisaProva
