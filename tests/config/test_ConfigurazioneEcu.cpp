@@ -876,8 +876,9 @@ TEST_F(ConfigEcu, CancellazioneErroriRifiutataFallisceIlCaricamento) {
 
 // The gas-pressure table's load, its check read answered with a byte of the
 // table flipped (the relay): once, the read is asked again and block 9 in
-// memory is the ECU's; twice alike, it is what the ECU answered. The load is
-// done either way, and the ECU keeps the table it was sent.
+// memory is the ECU's; twice alike, it is what the ECU answered; not at all,
+// memory holds what was written. The load is done either way, and the ECU
+// keeps the table it was sent.
 TEST_F(ConfigEcu, TabellaPressioneRilettaDueVolte) {
     std::unique_ptr<CentralinaSuPty> ecu;
     std::unique_ptr<RelayCorrotto> relay;
@@ -895,6 +896,21 @@ TEST_F(ConfigEcu, TabellaPressioneRilettaDueVolte) {
         if (maschere.size() == 2) atteso.at(0) ^= 0x01 * TabellaBlocchi[9].Scale.at(0);
         EXPECT_EQ(memoria, atteso);
     }
+    // The check read left unanswered (the ECU silent once it has answered the
+    // write), the ECU holding another table before: the load is done, and
+    // memory holds the table as written, which is what the ECU took.
+    BloccoParametri altra = TabellaBlocchi[9];
+    altra.Valori.at(0) ^= TabellaBlocchi[9].Scale.at(0);
+    ASSERT_EQ(ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione,
+                                            ModBlck::TramaDiBlocco(altra, CMD_WRITE_BLK9)),
+              ModPipe::EsitoTransazione::Fatta);
+    ASSERT_TRUE(LeggiBlocco(9));
+    relay->SpegniDopo(CMD_WRITE_BLK9, 1);
+    ASSERT_TRUE(ModMain::ScriviComPGasX());
+    relay->spenta = false;
+    const std::vector<int32_t> memoria = TabellaBlocchi[9].Valori;
+    ASSERT_TRUE(LeggiBlocco(9));
+    EXPECT_EQ(memoria, TabellaBlocchi[9].Valori);
 }
 
 TEST_F(ConfigEcu, RiletturaBlocchiEPreparazioneTabella) {

@@ -188,6 +188,26 @@ TEST_F(CommutazioneUccisa, IlProssimoAvvioAbbassaLaBandiera) {
     EXPECT_EQ(Registri(), std::vector<std::string>{});
 }
 
+class TagliatoSottoIlBox : public Banco {};
+
+// A change a live cut kept (the ECU refusing its second frame and the writing
+// back), the program killed while the change's box still stands: its record
+// already says the cut kept it, and the next start puts it back under that
+// head (1085), not as a change the program's end cut.
+TEST_F(TagliatoSottoIlBox, IlProssimoAvvioLoDiceTenutoPrima) {
+    const CambioOltreLaFine::Cambio& c = CambioOltreLaFine::Temperatura;
+    const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
+    ecu->RifiutaScritture(0xFD, 1);
+    const Avvio ucciso = Esegui(c.ruolo, "lascia");
+    ecu->RifiutaScritture(0);
+    ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
+    ASSERT_EQ(ucciso.voci.size(), std::size(CambioOltreLaFine::VociScritte)) << ucciso.testo;
+    EXPECT_EQ(ucciso.aperte, std::vector<std::string>{ucciso.voci.at(1066) + " " + ucciso.voci.at(1078)})
+        << ucciso.testo;
+    ASSERT_EQ(Registri().size(), 1u) << ucciso.testo;
+    ASSERT_NO_FATAL_FAILURE(Ripristinato(c, prima, 1085));
+}
+
 class CommutazioneRifiutata : public ScritturaTagliataComune::Tagliata<::testing::Test> {};
 
 // The ECU refuses the press's second write (the target), once: the first
