@@ -194,6 +194,13 @@ EsitoPasso Confermata(int k, const PaginaMappa& pagina, EsitoPasso scritta) {
 
 } // namespace
 
+std::optional<TabellaSoglie> SoglieDellaCentralina() {
+    if (SoglieEcu.size() != 16) return std::nullopt;
+    TabellaSoglie t{};
+    TabellaDaTesto(SoglieEcu, t);
+    return t;
+}
+
 std::string ImmagineMappa(const PaginaMappa& pagina) {
     std::string s(CellePaginaMappa, '\0');
     for (int n = 0; n < CellePaginaMappa; ++n) s[static_cast<size_t>(n)] = static_cast<char>(CellaMappa(pagina, n));

@@ -7,6 +7,7 @@
 // Fatta or what the first transaction that failed ended with; the writers
 // give what their step ended with (`EsitoPasso`, the cause carried).
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/PaginaMappa.h"
@@ -59,6 +60,9 @@ size_t LunghezzaPezzoMappa(size_t pezzo);
 std::string TramaPezzoMappa(int k, size_t pezzo, const std::string& dati);
 EsitoTransazione RileggiPezzoMappa(int k, size_t pezzo, std::string& dati);
 EsitoTransazione RileggiTabellaSoglie(std::string& dati);
+
+// The threshold table as the ECU last gave or took it; none before its first read.
+std::optional<TabellaSoglie> SoglieDellaCentralina();
 
 // Image byte order of a page (column by column) and back.
 std::string ImmagineMappa(const PaginaMappa& pagina);

@@ -396,11 +396,18 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
     };
     if (confermato) return intero();
 
-    // The frames sent: those before the first that shows it did not go in.
+    // The frames sent: those before the first that shows it did not go in,
+    // and every one up to the newest that shows it went in (an older frame's
+    // bytes set back by other means end nothing).
     size_t inviate = trame.size();
     for (size_t k = 0; k < trame.size(); ++k)
         if (TracciaDi(trame, k, parteDi(trame[k])) == Traccia::NonEntrata) {
             inviate = k;
+            break;
+        }
+    for (size_t k = trame.size(); k-- > inviate;)
+        if (TracciaDi(trame, k, parteDi(trame[k])) == Traccia::Entrata) {
+            inviate = k + 1;
             break;
         }
     // An earlier version's record that knew its newest frame as the change's

@@ -1,16 +1,16 @@
 // A map change kept after a cut (its first two chunks in the ECU), then "+" on
 // the map's first cell: the restore before the request writes the second
 // chunk back, and the ECU refuses the first chunk's write back, so the record
-// waits for the next connect. The boxes that follow must not contradict each
-// other: a restore box that says the request goes ahead now, followed by one
-// that says it was not made, leaves the technician not knowing whether the
-// ECU holds the "+".
+// waits for the next connect. The "+" rests on values the restore put back and
+// is not made: the restore's box must promise nothing of the request, the one
+// after it says it was not made, and the page shows what the ECU holds.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "engine/ModMainRegistroCambio.h"
 #include "link/ModBlckTrame.h"
+#include "link/ModMappeDati.h"
 #include "platform/Dialoghi.h"
 #include "e2e/ScritturaTagliata.h"
 
@@ -29,14 +29,12 @@ TEST_F(RipristinoNonRiletto, IBoxNonSiContraddicono) {
     ASSERT_NO_FATAL_FAILURE(Finisci());
     const std::vector<std::string> box = Box();
     ASSERT_FALSE(box.empty());
-    const std::string avanti = ModMain::VoceLingua(1092).toStdString(),
+    const std::string nonRiuscito = ModMain::VoceLingua(1092).toStdString(),
                       nonFatta = ModMain::VoceLingua(1090).toStdString();
-    bool dettoAvanti = false, dettoNonFatta = false;
-    for (const std::string& b : box) {
-        dettoAvanti = dettoAvanti || b.find(avanti) != std::string::npos;
-        dettoNonFatta = dettoNonFatta || b.find(nonFatta) != std::string::npos;
-    }
-    EXPECT_FALSE(dettoAvanti && dettoNonFatta) << TestiBox();
+    ASSERT_EQ(box.size(), 2u) << TestiBox();
+    EXPECT_NE(box[0].find(nonRiuscito), std::string::npos) << TestiBox();
+    EXPECT_NE(box[1].find(nonFatta), std::string::npos) << TestiBox();
+    EXPECT_EQ(ModMain::PaginaMappaK(0), ModMain::PaginaEcuK(0)) << "the page does not show the ECU";
 }
 
 } // namespace RipristinoNonRilettoProva
