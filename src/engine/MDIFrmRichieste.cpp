@@ -115,6 +115,7 @@ constexpr int16_t VoceEsitoIncerto = 1096;
 constexpr int16_t VoceNienteScritto = 1097;
 // A change a record keeps, none of which is found in the ECU.
 constexpr int16_t VoceNienteDaRiportare = 1098;
+constexpr int16_t VoceForseEseguito = 1099;
 // The names of the parts a change writes.
 constexpr int16_t VoceNomiMappe[3] = {882, 883, 884};
 constexpr int16_t VoceNomeSoglie = 885;
@@ -968,8 +969,8 @@ RipristinoFatto RiportaRegistroTrovato(bool richiesta) {
                                   : ModMain::VoceCambioDopoLaFine;
     const std::string testa = ModMain::TestoVoce(voceTesta) + "\r\n" +
                               ModMain::TestoVoce(ModMain::VoceNomeCambio(cambio.codice)) + "\r\n\r\n";
-    const std::vector<int16_t> voci = VociRipristinoDaRegistro(cambio.codice, r, ConAzzeramenti(cambio.trame),
-                                                               ConObdSpento(cambio.trame), richiesta);
+    const std::vector<int16_t> voci =
+        VociRipristinoDaRegistro(cambio.codice, r, ConAzzeramenti(r.fatte), ConObdSpento(r.fatte), richiesta);
     ModMain::MostraVoci(voci, testa, ModMain::ElencoCambiateDopo(r.cambiateDopo));
     // Told: the record goes once nothing of the change can be put back any
     // more; otherwise the next connect tries again, and until then every
@@ -1028,7 +1029,8 @@ std::vector<int16_t> VociRipristinoDaRegistro(int32_t codice, const ModBlck::Rip
     // restore cut since had put it back): said, unless a part changed since
     // says what there is to know.
     if (r.nienteEntrato) {
-        if (!r.estranee) voci.push_back(VoceNienteDaRiportare);
+        if (r.forse) voci.push_back(VoceForseEseguito);
+        else if (!r.estranee) voci.push_back(VoceNienteDaRiportare);
         return voci;
     }
     // What still held the change was put back (when anything did): said as a
@@ -1038,11 +1040,13 @@ std::vector<int16_t> VociRipristinoDaRegistro(int32_t codice, const ModBlck::Rip
         if (r.riscritto) voci.push_back(VoceRestoRipristinato);
         if (azzerate) voci.push_back(VoceTabelleAzzerate);
         if (obdSpento) voci.push_back(VoceObdLasciatoSpento);
-        return voci;
+    } else {
+        const std::vector<int16_t> resto =
+            VociCambioInterrotto(codice, r.esito, ModBlck::EsitoPasso::NonRiuscito, azzerate, false, obdSpento);
+        voci.insert(voci.end(), resto.begin(), resto.end());
     }
-    const std::vector<int16_t> resto =
-        VociCambioInterrotto(codice, r.esito, ModBlck::EsitoPasso::NonRiuscito, azzerate, false, obdSpento);
-    voci.insert(voci.end(), resto.begin(), resto.end());
+    // Its last step sent left nothing to read back: it may have been done.
+    if (r.forse) voci.push_back(VoceForseEseguito);
     return voci;
 }
 
@@ -1081,7 +1085,14 @@ std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio e
         // off: its settings are not as before.
         if (!misto && obdSpento) break;
         if (!misto) {
-            voci.push_back(azzerate ? VoceRipristinataTranneAzzerate : VoceModificaRipristinata);
+            // The result table's load tells its own; any other change its
+            // settings put back, then the tables it cleared.
+            if (azzerate && codice == REQ_LOAD_RESULT_TABLE) {
+                voci.push_back(VoceRipristinataTranneAzzerate);
+                break;
+            }
+            voci.push_back(VoceModificaRipristinata);
+            if (azzerate) voci.push_back(VoceTabelleAzzerate);
             break;
         }
         voci.push_back(VoceModificaMista);

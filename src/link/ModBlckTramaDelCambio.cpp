@@ -419,19 +419,21 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
 
     // Undone frame by frame, newest first, each against the image the undo
     // of the frames after it left.
-    bool entrata = false, azzerate = false, strette = false;
+    // A frame with nothing to read back is known to have gone in only when
+    // a newer one did.
+    bool entrata = false, azzerate = false, strette = false, comandi = false;
     for (size_t k = inviate; k-- > 0;) {
         const TramaDelCambio& t = trame[k];
-        if (t.genere == GenereParte::Azzeramento) {
-            azzerate = true;
+        if (t.genere == GenereParte::Azzeramento || t.genere == GenereParte::Comando) {
+            (entrata ? (t.genere == GenereParte::Azzeramento ? azzerate : comandi) : r.forse) = true;
+            if (entrata) r.fatte.insert(r.fatte.begin(), t);
             continue;
         }
-        if (t.genere == GenereParte::Comando) continue;
         ParteLetta& p = parteDi(t);
         p.prima = &t;
         if (p.ultima == 0) p.ultima = k + 1;
         if (!ConImmagini(t)) {
-            strette = true;
+            (entrata ? strette : r.forse) = true;
             continue;
         }
         if (t.dopo.empty()) {
@@ -525,7 +527,7 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
     else if (resta || strette) r.esito = EsitoCambio::Misto;
     else r.esito = azzerate ? EsitoCambio::RipristinatoTranneAzzerate : EsitoCambio::Ripristinato;
     r.daRitentare = !riletto || resta;
-    r.nienteEntrato = !entrata && !azzerate && !strette && riscritture.empty();
+    r.nienteEntrato = !entrata && !azzerate && !strette && !comandi && riscritture.empty();
     return r;
 }
 

@@ -195,6 +195,12 @@ struct RipristinoDaRegistro {
     // No frame of the change was found gone in: nothing of it reached the
     // ECU (or what did was changed since), and nothing was written back.
     bool nienteEntrato = false;
+    // A frame that leaves nothing to read back (a clear, a command, a
+    // handshake without a before-image) may have gone in: no later frame
+    // shows that it did, none before it that it did not.
+    bool forse = false;
+    // The clears and commands known to have gone in (a newer frame did).
+    std::vector<TramaDelCambio> fatte;
 };
 RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& trame, bool confermato,
                                           bool tagliato = false);

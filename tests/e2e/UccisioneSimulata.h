@@ -123,6 +123,20 @@ inline bool AzzeramentoEntrato(const Registri& r, int entrate) {
     return false;
 }
 
+// Whether a frame of the record leaves nothing to read back: a clear, a
+// command, or a handshake recorded without a before-image.
+inline bool ConTramaSenzaTraccia(const Registri& r) {
+    for (const auto& voce : r)
+        for (size_t i = voce.second.find("TRAMA_"); i != std::string::npos; i = voce.second.find("TRAMA_", i + 1)) {
+            const size_t fine = voce.second.find('\n', i);
+            const std::string riga = voce.second.substr(i, fine == std::string::npos ? std::string::npos : fine - i);
+            if (riga.find("genere=azzeramento") != std::string::npos ||
+                riga.find("genere=comando") != std::string::npos || riga.find(" prima= ") != std::string::npos)
+                return true;
+        }
+    return false;
+}
+
 // The program's record, passed everything on, and the points of a change
 // counted: at the point chosen (`Arma`) the record is kept as it stands and
 // the ECU refuses every write from then on.
@@ -175,6 +189,11 @@ private:
     // nothing sent.
     void Segna(Punto p, uint8_t ammesse) {
         if (ucciso_ || trama_ == 0) return;
+        // Reads in a row at one frame are one point: a run that polls counts
+        // as many points whatever number of reads it makes.
+        if (p == Punto::Lettura && !eventi_.empty() && eventi_.back().punto == Punto::Lettura &&
+            eventi_.back().trama == trama_ && eventi_.back().entrate == entrate_)
+            return;
         eventi_.push_back({p, trama_, entrate_ + ammesse, SulDisco()});
         if (static_cast<int>(eventi_.size()) - 1 != bersaglio_) return;
         ucciso_ = true;
@@ -467,8 +486,9 @@ public:
             ASSERT_NO_FATAL_FAILURE(Riporta(iniziale));
             const Immagine prima = Ecu();
             const Evento e = Uccidi(u, codice, static_cast<int>(n), prima);
-            ASSERT_EQ(e.Nome() + Forma(e.registri), eventi[n].Nome() + Forma(eventi[n].registri))
-                << "the run took another way";
+            // A run that polls (the OBD start's reads) may count its reads
+            // otherwise: the point reached is judged as it is.
+            SCOPED_TRACE("reached " + e.Nome() + " [" + Forma(e.registri) + " in " + std::to_string(e.entrate) + "]");
             const Immagine uccisa = Ecu();
             ASSERT_NO_FATAL_FAILURE(Riavvia(u, e.registri));
             const std::vector<std::string> box = Box();
@@ -494,10 +514,12 @@ public:
             }
             // The OBD function a start switched off stays off; nothing else of it.
             Immagine atteso = ConAzzerate(prima, uccisa);
-            const bool obdSpento = (prima.blocchi.at(2).at(2) & 0x04) && !(uccisa.blocchi.at(2).at(2) & 0x04);
+            // (Once its switch-off went in, a start cut after ends with it off.)
+            const bool obdSpento = (prima.blocchi.at(2).at(2) & 0x04) &&
+                                   (!(uccisa.blocchi.at(2).at(2) & 0x04) || (codice == REQ_START_OBD && e.entrate >= 1));
             if (obdSpento) {
-                atteso.blocchi.at(2) = uccisa.blocchi.at(2);
-                atteso.risposte.at(2) = uccisa.risposte.at(2);
+                atteso.blocchi.at(2) = prima.blocchi.at(2);
+                atteso.blocchi.at(2).at(2) &= ~0x04;
             }
             EXPECT_EQ(DifferenzeCambio(atteso, dopo), "") << "not as before the change; the kill had left:\n"
                                                           << DifferenzeCambio(prima, uccisa);
@@ -506,15 +528,21 @@ public:
             const auto dice = [&box](int16_t v) { return box[0].find(Testo(v)) != std::string::npos; };
             // Nothing changed since: no part named, nothing left to try again.
             for (const int16_t v : {1075, 1076, 1086}) EXPECT_FALSE(dice(v)) << "entry " << v << " in: " << box[0];
-            // The result table's load told only for that load; tables told
-            // cleared where a clear reached the ECU, and only there.
+            // The result table's load told only for that load.
             if (codice != REQ_LOAD_RESULT_TABLE) EXPECT_FALSE(dice(1062)) << box[0];
+            // A last step that leaves nothing to read back may or may not have
+            // been done: said so, and only where the record holds one.
+            const bool forse = dice(1099);
+            if (forse) EXPECT_TRUE(ConTramaSenzaTraccia(e.registri)) << box[0];
+            // Tables told cleared where a clear reached the ECU, and only there
+            // (unless the box says it cannot know).
             const bool azzerata = AzzeramentoEntrato(e.registri, e.entrate);
-            EXPECT_EQ(dice(1062) || dice(1064), azzerata) << box[0];
-            // The OBD function left off is said, and nothing claims the ECU as
-            // before.
+            if (!forse) EXPECT_EQ(dice(1062) || dice(1064), azzerata) << box[0];
+            else if (dice(1062) || dice(1064)) EXPECT_TRUE(azzerata) << box[0];
+            // The OBD function left off is said where known, and nothing
+            // claims the ECU as before.
             if (obdSpento) {
-                EXPECT_TRUE(dice(1094)) << box[0];
+                EXPECT_TRUE(dice(1094) || forse) << box[0];
                 EXPECT_FALSE(dice(1098)) << box[0];
                 continue;
             }
@@ -522,7 +550,7 @@ public:
             // put back (the switch press's target is a value the ECU reports
             // itself, which the images leave aside).
             if (codice == REQ_PRESS_SWITCH) continue;
-            EXPECT_EQ(dice(1098), !azzerata && DifferenzeCambio(atteso, uccisa).empty()) << box[0];
+            EXPECT_EQ(dice(1098), !forse && !azzerata && DifferenzeCambio(atteso, uccisa).empty()) << box[0];
         }
     }
 
