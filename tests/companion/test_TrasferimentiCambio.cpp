@@ -443,10 +443,13 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
     EXPECT_EQ(ModBlck::RiportaIndietroLetto(senzaDopo, false).esito, EsitoCambio::Ripristinato);
     EXPECT_EQ(Ecu(), prima);
     // A clear as the change's last frame proves nothing: every part holding
-    // what the change wrote is put back, and the cleared table stays cleared.
+    // what the change wrote is put back, the cleared table stays cleared, and
+    // the clear is told as maybe done.
     const std::vector<TramaDelCambio> conAzzeramento = ScriviTutte(prima, true);
     ASSERT_EQ(conAzzeramento.back().genere, GenereParte::Azzeramento);
-    EXPECT_EQ(ModBlck::RiportaIndietroLetto(conAzzeramento, false).esito, EsitoCambio::RipristinatoTranneAzzerate);
+    const ModBlck::RipristinoDaRegistro conClear = ModBlck::RiportaIndietroLetto(conAzzeramento, false);
+    EXPECT_EQ(conClear.esito, EsitoCambio::Ripristinato);
+    EXPECT_TRUE(conClear.forse);
     StatoParti dopo = Ecu();
     EXPECT_EQ(dopo.gas, std::string(120, '\0'));
     dopo.gas = prima.gas;
@@ -455,9 +458,9 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
 
 // A record undone as a log is: frame by frame, newest first, each against
 // what the undo of the frames after it left, so that a part written twice
-// goes back to its first before-image; the frames after one that never went
-// in were never sent, and what their parts hold is neither judged, written
-// nor named, even when it is what they would have written; a committed change
+// goes back to its first before-image; every frame up to the newest that
+// went in was sent (frames go in order: an older one's part set back by other
+// means ends nothing), and the frames after were never sent; a committed change
 // is kept, what was changed since in it named, but not what its checks
 // believed the ECU took.
 TEST_F(TrasferimentiCambio, RipristinoComeUnRegistroDiTransazioni) {
@@ -517,9 +520,12 @@ TEST_F(TrasferimentiCambio, RipristinoComeUnRegistroDiTransazioni) {
          EsitoCambio::Ripristinato, {}, a, {p0.prima, p1.prima, p2.prima}},
         {"the same, every frame sent", {b3Su, p0, b3Giu}, false, a, {p0.dopo, p1.prima, p2.prima},
          EsitoCambio::Ripristinato, {}, a, {p0.prima, p1.prima, p2.prima}},
-        {"the second chunk never went, the third written as the change would by other means",
+        {"the second chunk set back by other means, the third went in: all three undone",
          {p0, p1, p2}, false, a, {p0.dopo, p1.prima, p2.dopo}, EsitoCambio::Ripristinato, {},
-         a, {p0.prima, p1.prima, p2.dopo}},
+         a, {p0.prima, p1.prima, p2.prima}},
+        {"the second chunk never went: the third's part neither judged nor written",
+         {p0, p1, p2}, false, a, {p0.dopo, p1.prima, p2.prima}, EsitoCambio::Ripristinato, {},
+         a, {p0.prima, p1.prima, p2.prima}},
         {"committed, an own byte of the last chunk set back by other means: kept, named",
          {p0, p1, p2}, true, a,
          {p0.dopo, p1.dopo, std::string(1, p2.prima[0]) + p2.dopo.substr(1)}, EsitoCambio::TrovatoIntero, {p2},

@@ -98,6 +98,8 @@ std::vector<std::string> Testi(const std::string& cartella) {
                 for (const bool estranee : {false, true})
                     for (const bool daRitentare : {false, true})
                         for (const bool richiesta : {false, true}) {
+                            // A last step that may have been done, where nothing else was.
+                            r.forse = richiesta && !daRitentare;
                             r.esito = esito;
                             r.estranee = estranee;
                             r.daRitentare = daRitentare;
