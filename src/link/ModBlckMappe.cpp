@@ -299,8 +299,11 @@ Esito RileggiTabellaSoglie(std::string& dati) {
         ModMain::NonLette.Soglie = true;
         return r;
     }
+    // Every copy of the table takes what the ECU holds: the one in use, the
+    // pages' edit copy and the one the main map's writer compares with.
     TabellaDaTesto(dati, ModMain::MatSoglie);
     ModMain::MatSoglieModificata = ModMain::MatSoglie;
+    ModMain::MappaTaratura = ModMain::MatSoglie;
     return Esito::Fatta;
 }
 
