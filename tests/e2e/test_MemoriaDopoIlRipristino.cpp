@@ -5,7 +5,8 @@
 // Memory's copy of the table the ECU holds (the one the main map's writer
 // compares with) must then be the ECU's, so that a "+" on the main map sends
 // the map's chunk and nothing else. On a serial line, the standalone
-// simulated ECU behind a relay.
+// simulated ECU behind a relay. Two records of one ECU, the newer ending
+// with a clear that may or may not have gone in, are both put back.
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -13,7 +14,11 @@
 
 #include "engine/ModMainRegistroCambio.h"
 #include "engine/ModMainRichieste.h"
+#include "link/ModBlckMappe.h"
 #include "link/ModBlckTrame.h"
+#include "link/ModBlckTramaDelCambio.h"
+#include "core/ModMainPercorsi.h"
+#include "engine/ModMainIdentitaEcu.h"
 #include "link/ModMainGenerazioneDati.h"
 #include "link/ModMappeDati.h"
 #include "e2e/UccisioneSimulata.h"
@@ -94,6 +99,54 @@ TEST_F(MemoriaDopoIlRipristino, UnPiuSullaMappaNonPortaLaTabellaDelleSoglie) {
         EXPECT_EQ(Ecu().soglie, prima.soglie);
         ASSERT_NO_FATAL_FAILURE(Riporta(prima));
     }
+}
+
+// Two records of the ECU left by two kills, each over the main map's first
+// chunk: the older a "+" (the chunk from what it held to a step up), the
+// newer one more step with the acquisition tables' clear after it, killed
+// with its first clear sent (so it may or may not have gone in). The ECU holds
+// the newer's chunk. The next start puts the newer back first (its chunk to
+// the older's, its clear told as maybe done), then the older (the chunk as
+// before both): two boxes, the chunk as at first, memory as the ECU, no
+// record left. Whatever the newer's clear leaves unknown holds back neither
+// the older record nor its write back.
+TEST_F(MemoriaDopoIlRipristino, UnAzzeramentoForseNonTrattieneIlRegistroPiuVecchio) {
+    using ModBlck::GenereParte;
+    using ModBlck::TramaDelCambio;
+    const Immagine prima = Ecu();
+    const std::string pezzo = ModBlck::ImmagineMappa(prima.mappe[0]).substr(0, ModBlck::LunghezzaPezzoMappa(0));
+    std::string unPasso = pezzo, duePassi = pezzo;
+    unPasso[0] = static_cast<char>(static_cast<uint8_t>(pezzo[0]) + 1);
+    duePassi[0] = static_cast<char>(static_cast<uint8_t>(pezzo[0]) + 2);
+    ScriviParte({GenereParte::PezzoMappa, 0, 0, {}}, duePassi);
+    const std::string principale = ModMain::PercorsoRegistro(ModMain::PercorsoCambioInCorso, ModMain::IdentitaCorrente(false));
+    const std::string accanto = principale.substr(0, principale.size() - 4) + "_accanto.txt";
+    const TramaDelCambio vecchia{GenereParte::PezzoMappa, 0, 0, pezzo, unPasso, true};
+    const TramaDelCambio nuova{GenereParte::PezzoMappa, 0, 0, unPasso, duePassi, true};
+    const TramaDelCambio azzeramento{GenereParte::Azzeramento, 1, 0, {}, {}, true};
+    struct Registro {
+        std::string percorso;
+        int32_t codice;
+        std::vector<TramaDelCambio> trame;
+        uint64_t ordine;
+    } const registri[] = {{principale, REQ_WRITE_MAP0, {vecchia}, 1},
+                          {accanto, REQ_WRITE_MAP0_RESET_ACQ, {nuova, azzeramento}, 2}};
+    for (const Registro& r : registri) {
+        ModMain::CambioRegistrato c{r.codice, r.trame};
+        c.ordine = r.ordine;
+        ASSERT_TRUE(ModMain::ScriviRegistro(r.percorso, ModMain::IdentitaCorrente(false), ModMain::RigheCambio(c)));
+    }
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    const std::vector<std::string> box = Box();
+    ASSERT_EQ(box.size(), 2u) << TestiBox();
+    EXPECT_EQ(box[0].rfind(Testa(REQ_WRITE_MAP0_RESET_ACQ), 0), 0u) << box[0];
+    EXPECT_NE(box[0].find(Testo(1099)), std::string::npos) << box[0];
+    EXPECT_EQ(box[1], Testa(REQ_WRITE_MAP0) + Testo(1050));
+    const Immagine dopo = Ecu();
+    EXPECT_EQ(ModBlck::ImmagineMappa(dopo.mappe[0]).substr(0, pezzo.size()), pezzo) << "the chunk not as at first";
+    EXPECT_EQ(DifferenzeCambio(InMemoria(), dopo), "") << "memory is not the ECU after the restore";
+    EXPECT_EQ(SupportoTest::RegistriSulDisco(base.File("Tune")), Registri{});
 }
 
 } // namespace MemoriaDopoIlRipristinoProva
