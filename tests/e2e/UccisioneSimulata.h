@@ -323,10 +323,10 @@ public:
                 ModMain::PaginaMappaK(k) = ModMain::PaginaEcuK(k);
                 OgniPezzo(k);
             }
-            // Memory's copy of the table the ECU holds is left as before a
-            // write back by the restore of a record (reported apart): taken as
-            // the ECU holds it, so that the main map's write carries the
-            // table as in the run counted.
+            // The ECU was brought back by other means before each run:
+            // memory's copy of the table it holds taken as it holds it, so
+            // that the main map's write carries the table as in the run
+            // counted.
             ModMain::MappaTaratura = ecu.soglie;
             ModMain::MatSoglie = ecu.soglie;
             ModMain::MatSoglie[4] ^= 1;
