@@ -697,11 +697,14 @@ void ConnettiCentralina() {
                                      QString::fromLocal8Bit(ModMain::PercorsoSetCom.c_str()));
         ModMain::LineaPersa = 1;
     } else if (cambia) {
-        const std::string trama = ModMain::TestoVoce(ModMain::VoceTramaDelBlocco) + " " + std::to_string(*cambia) + ": " +
-                                  BloccoTabella(*cambia).TramaRichiesta;
-        ModMain::MostraVoceEDettagli(ModMain::VoceLetturaCheCambia,
-                                     QString::fromLocal8Bit(ModMain::PercorsoSetCom.c_str()) + QStringLiteral("\r\n") +
-                                         Piattaforma::TestoDaCharset(trama, ModMain::CharsetCorrente()));
+        const std::string blocco =
+            ModMain::TestoVoce(ModMain::VoceTramaDelBlocco) + " " + std::to_string(*cambia) + ": ";
+        ModMain::MostraVoceEDettagli(
+            ModMain::VoceLetturaCheCambia,
+            QString::fromLocal8Bit(ModMain::PercorsoSetCom.c_str()) + QStringLiteral("\r\n") +
+                Piattaforma::TestoDaCharset(blocco, ModMain::CharsetCorrente()) +
+                ModMain::TramaNelBox(Piattaforma::TestoDaCharset(BloccoTabella(*cambia).TramaRichiesta,
+                                                                 ModMain::CharsetCorrente())));
         ModMain::LineaPersa = 1;
     } else {
         ui.ImpostaPuntatoreAttesa(true);

@@ -5,7 +5,7 @@
 // connect sends nothing to the ECU behind the relay, one box names the file
 // and the frame, and the program works offline. And a frame typed on the
 // home page that is not one whole frame: nothing of it reaches the ECU, and
-// one box names it.
+// one box names it. A box shows a frame's characters in pairs (`TramaNelBox`).
 #include <gtest/gtest.h>
 #include <QtWidgets/QLineEdit>
 #include <string>
@@ -128,7 +128,7 @@ TEST(LetturaCheCambia, UnaTramaCheCambiaLaCentralinaNonParteENominaIlFile) {
         EXPECT_TRUE(testo.startsWith(Voce(ModMain::VoceLetturaCheCambia) + "\r\n")) << testo.toStdString();
         EXPECT_TRUE(testo.contains(QString::fromStdString(setCom))) << testo.toStdString();
         EXPECT_TRUE(testo.endsWith(Voce(ModMain::VoceTramaDelBlocco) + " " + QString::number(c.blocco) + ": " +
-                                   QString::fromStdString(trama)))
+                                   ModMain::TramaNelBox(QString::fromStdString(trama))))
             << testo.toStdString();
         AvvioE2e::ChiudiLineaSeriale(f, radice);
     }
@@ -184,7 +184,8 @@ TEST(LetturaCheCambia, UnaTramaDigitataNonInteraNonParte) {
         const auto m = Piattaforma::Copione::Messaggi();
         ASSERT_EQ(m.size(), 1u);
         EXPECT_FALSE(Voce(MDIFrm::VoceTramaManualeNonIntera).isEmpty());
-        EXPECT_EQ(m[0].testo, Voce(MDIFrm::VoceTramaManualeNonIntera) + "\r\n" + QString::fromStdString(testo));
+        EXPECT_EQ(m[0].testo, Voce(MDIFrm::VoceTramaManualeNonIntera) + "\r\n" +
+                                  ModMain::TramaNelBox(QString::fromStdString(testo)));
     }
     EXPECT_EQ(relay.Passate(CMD_CLEAR_ERRORS), 0);
     EXPECT_EQ(relay.Passate(ComandoIgnoto), 0) << "a command the table does not name reached the ECU";
