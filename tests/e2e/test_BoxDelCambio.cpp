@@ -121,6 +121,7 @@ std::vector<std::string> Testi(const std::string& cartella) {
     // Files whose frames are refused.
     const std::string unite = "4102030F4F4102031453" + std::string("4102030F4F");
     t.push_back(Dettagli(1100, cartella + "/../bin/SetCom.ini\r\n" + T(1101) + " 4: " + Trama(unite)));
+    t.push_back(Dettagli(1103, cartella + "/../bin/SetCom.ini\r\n" + T(1101) + " 2: " + Trama("4102030E4E")));
     t.push_back(Dettagli(1102, Trama(unite + unite + unite)));
     // Longer ones: a block's read with a table's worth of bytes after it (a
     // line of the file pasted twice), a text pasted in the typed frame's field,
