@@ -3,6 +3,7 @@
 #include "platform/Charset.h"
 #include "platform/Dialoghi.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,23 @@ QString VoceEDettagli(int16_t n, const QString& dettagli) {
     const std::string voce = TestoVoce(n);
     if (voce.empty()) return dettagli;
     return Piattaforma::TestoDaCharset(voce, CharsetCorrente()) + QStringLiteral("\r\n") + dettagli;
+}
+
+QString TramaNelBox(const QString& testo) {
+    const qsizetype mostrati = std::min(testo.size(), CaratteriTramaNelBox);
+    QString t;
+    qsizetype nellaParola = 0;
+    for (qsizetype i = 0; i < mostrati; ++i) {
+        const QChar c = testo[i];
+        if (c.isSpace()) nellaParola = -1;
+        else if (nellaParola > 0 && nellaParola % 2 == 0) t += QLatin1Char(' ');
+        t += c;
+        ++nellaParola;
+    }
+    if (testo.size() > mostrati)
+        t += QStringLiteral(" \u2026 (%1 ").arg(testo.size()) +
+             Piattaforma::TestoDaCharset(TestoVoce(VoceCaratteriInTutto), CharsetCorrente()) + QLatin1Char(')');
+    return t;
 }
 
 namespace {

@@ -31,6 +31,13 @@ void MostraVoceEDettagli(int16_t n, const QString& dettagli);
 inline bool AvvisiRinviati = false;
 // Clears `AvvisiRinviati` and shows the boxes that waited, in their order.
 void MostraAvvisiRinviati();
+// A frame's hex text (a SetCom.ini line, a typed frame) as a box shows it:
+// two characters at a time with a space between, so that a long frame wraps
+// within the box, blanks already in it kept. A text past the longest whole
+// frame shows its start, then "…" and its length (`VoceCaratteriInTutto`).
+QString TramaNelBox(const QString& testo);
+inline constexpr qsizetype CaratteriTramaNelBox = 2 * (0xFF + 2);
+inline constexpr int16_t VoceCaratteriInTutto = 1104;
 // Shows entry n of the current language in a box with an OK button only,
 // under the program's default title. The text is looked up now, so a language
 // change takes effect at once.

@@ -158,12 +158,20 @@ void MessaggioLetturaIncompleta() {
 }
 
 // SetCom.ini's first block whose request frame, meant to read the block, is
-// not one the pipe's gate lets through as a read (`TramaDiLettura`): not one
+// not one the pipe's gate lets through as a read (`TramaDiLettura`: not one
 // whole frame, or a command that changes the ECU or that the command table
-// does not name. Such a frame must never go out as a read.
-std::optional<size_t> LetturaCheCambia() {
-    for (size_t n = 0; n < TabellaBlocchi.size(); ++n)
-        if (!TramaDiLettura(ModGlobFunct::ConvertiHexInTesto(BloccoTabella(n).TramaRichiesta))) return n;
+// does not name), or is a read of another block (`ComandoDelBlocco`), whose
+// reply would be taken for this block's. Such a frame must never go out.
+struct LetturaRifiutata {
+    size_t blocco;
+    bool altroBlocco; // a whole read, of another block
+};
+std::optional<LetturaRifiutata> LetturaCheCambia() {
+    for (size_t n = 0; n < TabellaBlocchi.size(); ++n) {
+        const std::string trama = ModGlobFunct::ConvertiHexInTesto(BloccoTabella(n).TramaRichiesta);
+        if (!TramaDiLettura(trama)) return LetturaRifiutata{n, false};
+        if (!ComandoDelBlocco(n, trama)) return LetturaRifiutata{n, true};
+    }
     return std::nullopt;
 }
 
@@ -223,9 +231,10 @@ namespace {
 
 // One block read of the download: its reply payload kept for the decode phase.
 // A read that brought no reply to this block's request (the ECU did not
-// answer, or a late reply to another request came) fails the download, so
-// that no block is decoded from nothing or from another block's reply; a
-// capability probe (`sonda`) judges its reply itself.
+// answer, or a late reply to another request came), or a reply to another
+// block's read, fails the download, so that no block is decoded from nothing
+// or from another block's reply; a capability probe (`sonda`) judges its
+// reply itself.
 void LeggiBloccoDownload(size_t n, EsitoTransazione& esito, std::array<std::string, 22>& risposte,
                          bool sonda = false) {
     if (esito != EsitoTransazione::Fatta || n >= TabellaBlocchi.size() || n >= risposte.size()) return;
@@ -233,7 +242,7 @@ void LeggiBloccoDownload(size_t n, EsitoTransazione& esito, std::array<std::stri
     const std::string richiesta = ModGlobFunct::ConvertiHexInTesto(BloccoTabella(n).TramaRichiesta);
     esito = Invia(PIPE_ECU_FRAME, richiesta, pacchetto);
     if (esito != EsitoTransazione::Fatta) return;
-    if (!sonda && !ModBlck::RispostaDellaRichiesta(richiesta)) {
+    if (!sonda && (!ModBlck::RispostaDellaRichiesta(richiesta) || !ComandoDelBlocco(n, ModPipe::DatiRispostaPipe))) {
         esito = EsitoTransazione::SenzaRisposta;
         return;
     }
@@ -406,13 +415,13 @@ EsitoTransazione ScaricaCentralina(EsitoTransazione esito, const std::string& ri
     }
 
     // Capability probes: present when the ECU answers its request with
-    // result 0 and the expected command, absent when it answers otherwise. A
+    // result 0 and the block's read command, absent when it answers otherwise. A
     // probe the ECU did not answer (no reply, a damaged one, a late one to
     // another request) says nothing of the block: it is asked again, the port
     // opened again first when the ECU fell silent; one never answered leaves
     // the capability unknown, told once the connect ends. A failed download
     // leaves it absent.
-    auto sonda = [&](size_t blocco, uint8_t comandoAtteso) -> CapacitaEcu {
+    auto sonda = [&](size_t blocco) -> CapacitaEcu {
         const std::string richiesta = ModGlobFunct::ConvertiHexInTesto(BloccoTabella(blocco).TramaRichiesta);
         for (int16_t tentativo = 0; tentativo < TentativiSonda; ++tentativo) {
             LeggiBloccoDownload(blocco, esito, risposte, true);
@@ -432,19 +441,19 @@ EsitoTransazione ScaricaCentralina(EsitoTransazione esito, const std::string& ri
                 continue;
             }
             if (!ModBlck::RispostaDellaRichiesta(richiesta)) continue;
-            const bool presente = b.size() > 4 && b[4] == 0 && b[3] == comandoAtteso;
+            const bool presente = b.size() > 4 && b[4] == 0 && ComandoDelBlocco(blocco, ModPipe::DatiRispostaPipe);
             return presente ? CapacitaEcu::Presente : CapacitaEcu::Assente;
         }
         return CapacitaEcu::Ignota;
     };
     // A block never answered for is neither read nor decoded.
     ModMain::FunzioneEstesaEcu = CapacitaEcu::Assente;
-    if (esito == EsitoTransazione::Fatta) ModMain::FunzioneEstesaEcu = sonda(18, 0x51);
+    if (esito == EsitoTransazione::Fatta) ModMain::FunzioneEstesaEcu = sonda(18);
     ModMain::AbilitaNuovaObd = CapacitaEcu::Assente;
-    if (esito == EsitoTransazione::Fatta) ModMain::AbilitaNuovaObd = sonda(19, 0x9B);
+    if (esito == EsitoTransazione::Fatta) ModMain::AbilitaNuovaObd = sonda(19);
     if (esito == EsitoTransazione::Fatta && ModMain::AbilitaNuovaObd.Confermata()) leggi(20);
     ModMain::Mem10Disponibile = CapacitaEcu::Assente;
-    if (esito == EsitoTransazione::Fatta) ModMain::Mem10Disponibile = sonda(21, 0x9E);
+    if (esito == EsitoTransazione::Fatta) ModMain::Mem10Disponibile = sonda(21);
     if (esito == EsitoTransazione::Fatta && ModMain::Mem10Disponibile.Confermata()) leggi(21);
     if (esito != EsitoTransazione::Fatta) return esito;
 
@@ -687,21 +696,25 @@ void ConnettiCentralina() {
     // Without the block definitions of SetCom.ini no ECU can be identified or
     // read, and the search would never end: the file is named and the link
     // goes offline, as after STOP.
-    // A request frame that the gate would not let through as a read, where a
-    // block is to be read, makes the file as unusable: nothing goes to any
-    // port, the file and the frame are named, and the link goes offline.
+    // A request frame that the gate would not let through as a read, or that
+    // reads another block, where a block is to be read, makes the file as
+    // unusable: nothing goes to any port, the file and the frame are named,
+    // and the link goes offline.
     std::optional<size_t> candidato;
-    const std::optional<size_t> cambia = LetturaCheCambia();
+    const std::optional<LetturaRifiutata> cambia = LetturaCheCambia();
     if (BloccoTabella(0).TramaRichiesta.empty()) {
         ModMain::MostraVoceEDettagli(ModMain::VoceSetComIlleggibile,
                                      QString::fromLocal8Bit(ModMain::PercorsoSetCom.c_str()));
         ModMain::LineaPersa = 1;
     } else if (cambia) {
-        const std::string trama = ModMain::TestoVoce(ModMain::VoceTramaDelBlocco) + " " + std::to_string(*cambia) + ": " +
-                                  BloccoTabella(*cambia).TramaRichiesta;
-        ModMain::MostraVoceEDettagli(ModMain::VoceLetturaCheCambia,
-                                     QString::fromLocal8Bit(ModMain::PercorsoSetCom.c_str()) + QStringLiteral("\r\n") +
-                                         Piattaforma::TestoDaCharset(trama, ModMain::CharsetCorrente()));
+        const std::string blocco = ModMain::TestoVoce(ModMain::VoceTramaDelBlocco) + " " +
+                                   std::to_string(cambia->blocco) + ": ";
+        ModMain::MostraVoceEDettagli(
+            cambia->altroBlocco ? ModMain::VoceLetturaDiUnAltroBlocco : ModMain::VoceLetturaCheCambia,
+            QString::fromLocal8Bit(ModMain::PercorsoSetCom.c_str()) + QStringLiteral("\r\n") +
+                Piattaforma::TestoDaCharset(blocco, ModMain::CharsetCorrente()) +
+                ModMain::TramaNelBox(Piattaforma::TestoDaCharset(BloccoTabella(cambia->blocco).TramaRichiesta,
+                                                                 ModMain::CharsetCorrente())));
         ModMain::LineaPersa = 1;
     } else {
         ui.ImpostaPuntatoreAttesa(true);

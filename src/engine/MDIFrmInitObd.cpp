@@ -126,9 +126,14 @@ private:
 
     void Trasmetti(const std::string& trama) { Transazione(PIPE_ECU_FRAME, trama); }
 
+    // Block n read into memory; a reply that is not this block's (another
+    // request's, another block's) ends the start as a failed exchange: the
+    // start writes blocks 2 and 12 from what it read.
     void LeggiBlocco(size_t n) {
         BloccoParametri& b = TabellaBlocchi.at(n);
-        Trasmetti(ModGlobFunct::ConvertiHexInTesto(b.TramaRichiesta));
+        const std::string richiesta = ModGlobFunct::ConvertiHexInTesto(b.TramaRichiesta);
+        Trasmetti(richiesta);
+        if (!ModBlck::RispostaDellaRichiesta(richiesta) || !ComandoDelBlocco(n, ModPipe::DatiRispostaPipe)) Fine(1);
         b.UltimaRisposta = ModPipe::DatiRispostaPipe;
         ModBlck::DecodificaBlocco(b.UltimaRisposta, b);
     }

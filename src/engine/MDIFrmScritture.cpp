@@ -163,7 +163,8 @@ EsitoTransazione InviaComandoCustom(std::string& testo) {
     const EsitoTransazione r = cambia ? ModBlck::InviaComandoCheCambia(ModBlck::ComandoCheCambia::TramaManuale, byte)
                                       : ModBlck::InviaTramaEcu(byte);
     if (r == EsitoTransazione::RifiutataFuoriOrigine && !TramaIntera(byte))
-        ModMain::MostraVoceEDettagli(VoceTramaManualeNonIntera, QString::fromLocal8Bit(testo.c_str()));
+        ModMain::MostraVoceEDettagli(VoceTramaManualeNonIntera,
+                                     ModMain::TramaNelBox(QString::fromLocal8Bit(testo.c_str())));
     // A frame typed by hand may get no reply of its own (the ECU ignores it)
     // or another command's: whatever the companion brought back is shown.
     const bool riportata = r == EsitoTransazione::Fatta ||

@@ -40,7 +40,7 @@ ModBlck::EsitoPasso LeggiAdattativa();
 // hex (empty when the ECU ignored the frame), or " ** ERROR ** " when the
 // transaction failed. Gives what the transaction ended with. A text that is
 // not one whole frame is refused unsent by the pipe's gate, and one box
-// names it (`VoceTramaManualeNonIntera`, then the text).
+// names it (`VoceTramaManualeNonIntera`, then the text as `TramaNelBox` shows it).
 ModPipe::EsitoTransazione InviaComandoCustom(std::string& testo);
 inline constexpr int16_t VoceTramaManualeNonIntera = 1102;
 

@@ -41,8 +41,11 @@ bool LeggiBloccoTempoReale(size_t n) {
     std::string risposta;
     const std::string richiesta = ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta);
     const EsitoTransazione r = ModPipe::InviaComandoPipe(PIPE_ECU_FRAME, richiesta, ModBlck::AttesaPipe, risposta);
-    // A failed read keeps the block's last reply: nothing empty or foreign is stored, decoded or logged.
-    if (r != EsitoTransazione::Fatta || !ModBlck::RispostaDellaRichiesta(richiesta)) return false;
+    // A failed read keeps the block's last reply: nothing empty or foreign
+    // (another request's, another block's) is stored, decoded or logged.
+    if (r != EsitoTransazione::Fatta || !ModBlck::RispostaDellaRichiesta(richiesta) ||
+        !ComandoDelBlocco(n, ModPipe::DatiRispostaPipe))
+        return false;
     // The decoder may run page hooks; the table is not resized meanwhile.
     TabellaBlocchi[n].UltimaRisposta = ModPipe::DatiRispostaPipe;
     ModBlck::DecodificaBlocco(TabellaBlocchi[n].UltimaRisposta, TabellaBlocchi[n]);

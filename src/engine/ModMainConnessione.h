@@ -26,11 +26,13 @@ inline int32_t UnitaRpmBlocco3 = 128;
 // The firmware lamp of the home side menu: the ECU's firmware differs from the image's or is unusable.
 inline bool FirmwareDaAggiornare = false;
 // The box of a SetCom.ini whose request frame for reading a block is not one
-// whole read frame (so it could change the ECU): the sentence, which asks for
-// the file to be corrected and the program started again (the file is read
-// once at start), then the file and "Frame of block n: <hex>".
+// whole read frame (so it could change the ECU), or is the read of another
+// block (`VoceLetturaDiUnAltroBlocco`): the sentence, which asks for the file
+// to be corrected and the program started again (the file is read once at
+// start), then the file and "Frame of block n: <hex>" (`TramaNelBox`).
 inline constexpr int16_t VoceLetturaCheCambia = 1100;
 inline constexpr int16_t VoceTramaDelBlocco = 1101;
+inline constexpr int16_t VoceLetturaDiUnAltroBlocco = 1103;
 // Dictionary index of "[Diagnosi_Support_S]"; the reply result texts follow it.
 inline int32_t IndiceVoceDizionario = 0;
 

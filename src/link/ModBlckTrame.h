@@ -163,6 +163,30 @@ constexpr bool TramaDiLettura(const std::string& trama) {
     return TramaIntera(trama) && !ComandoCheCambiaLaCentralina(static_cast<uint8_t>(trama[3]));
 }
 
+// The read of each block, by its place in SetCom.ini: the command its request
+// frame must carry and its reply echoes. A block read with another block's
+// command would take that block's reply for its own, and its next write
+// would carry that block's bytes into it.
+inline constexpr uint8_t LettureDeiBlocchi[] = {
+    CMD_READ_MEM1,  CMD_READ_LIVE,  CMD_READ_BLK2,     CMD_READ_BLK3,  CMD_READ_BLK4,  CMD_READ_BLK5,  // 0-5
+    CMD_READ_BLK6,  CMD_READ_BLK7,  CMD_READ_BLK8,     CMD_READ_BLK9,  CMD_READ_BLK10, CMD_READ_BLK11, // 6-11
+    CMD_READ_OBD_DATA, CMD_READ_BLK13, CMD_READ_BLK14, CMD_READ_BLK15, CMD_READ_BLK16, CMD_READ_BLK17, // 12-17
+    CMD_READ_BLK18, CMD_READ_BLK19, CMD_READ_BLK20,    CMD_READ_BLK21,                                 // 18-21
+};
+
+// Block n's read command; nothing for a block past those the program reads.
+constexpr std::optional<uint8_t> ComandoLetturaDelBlocco(size_t n) {
+    if (n >= std::size(LettureDeiBlocchi)) return std::nullopt;
+    return LettureDeiBlocchi[n];
+}
+
+// Whether a frame or a reply carries block n's read command (any command for
+// a block the program does not read). Position 3 is the command in both.
+constexpr bool ComandoDelBlocco(size_t n, const std::string& trama) {
+    const std::optional<uint8_t> c = ComandoLetturaDelBlocco(n);
+    return !c || (trama.size() > 3 && static_cast<uint8_t>(trama[3]) == *c);
+}
+
 namespace ModBlck {
 
 inline constexpr uint8_t InizioTrama = 0x41;

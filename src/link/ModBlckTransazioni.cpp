@@ -171,10 +171,12 @@ Esito LeggiBloccoEcu(size_t n, BloccoParametri& blocco, bool memorizza) {
     if (n >= TabellaBlocchi.size()) return Esito::SenzaRisposta;
     const std::string richiesta = ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta);
     // An ECU that did not answer leaves no frame, and a late reply to an
-    // earlier request is another block's (SenzaRisposta): storing or decoding
-    // either would report a read (and a write's read-back) that never happened.
+    // earlier request, or a reply to another block's read, is another block's
+    // (SenzaRisposta): storing or decoding either would report a read (and a
+    // write's read-back) that never happened.
     const Esito r = InviaTramaEcu(richiesta);
     if (r != Esito::Fatta) return r;
+    if (!ComandoDelBlocco(n, ModPipe::DatiRispostaPipe)) return Esito::SenzaRisposta;
     if (memorizza) blocco.UltimaRisposta = ModPipe::DatiRispostaPipe;
     DecodificaBlocco(ModPipe::DatiRispostaPipe, blocco);
     return Esito::Fatta;

@@ -409,7 +409,8 @@ TEST_F(TrasferimentiComandi, UnComandoCheCambiaLaCentralinaPassaDalCancello) {
 // lets the boot loader's programming and block 5's write-back through. A row
 // named as a read, a write, a clear, a store or a programming step that says
 // otherwise is a fault; so is a request frame of SetCom.ini, which the
-// connect and the polling send as reads, whose command the table calls a change.
+// connect and the polling send as reads, whose command the table calls a
+// change or is not its block's read.
 TEST_F(TrasferimentiComandi, LaTabellaDeiComandiEIlCancello) {
     using E = ModPipe::EsitoTransazione;
     const auto prefisso = [](const char* nome, const char* p) { return std::string(nome).rfind(p, 0) == 0; };
@@ -433,7 +434,10 @@ TEST_F(TrasferimentiComandi, LaTabellaDeiComandiEIlCancello) {
     }
     for (size_t n = 0; n < TabellaBlocchi.size(); ++n) {
         SCOPED_TRACE(n);
-        EXPECT_TRUE(TramaDiLettura(ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta)));
+        const std::string trama = ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta);
+        EXPECT_TRUE(TramaDiLettura(trama));
+        EXPECT_TRUE(ComandoLetturaDelBlocco(n));
+        EXPECT_TRUE(ComandoDelBlocco(n, trama));
     }
     // The update's call sends a read as a read, and block 5 written back.
     std::string risposta;

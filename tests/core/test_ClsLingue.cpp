@@ -326,3 +326,24 @@ TEST_F(ClsLingueTest, SceltaInterrottaLasciaUnaLingua) {
         EXPECT_TRUE(letta == 0 || letta == 1) << k << ": " << letta;
     }
 }
+
+// A frame in a box: its characters in pairs, blanks kept; a text longer than
+// the longest whole frame shown up to that length, then "…" and its length.
+TEST(TramaNelBox, CoppieESoloLaTestaDiUnTestoTroppoLungo) {
+    ASSERT_EQ(ModMain::Dizionario, nullptr);
+    const QString massima(ModMain::CaratteriTramaNelBox, QLatin1Char('A'));
+    QString coppie;
+    for (qsizetype i = 0; i < massima.size(); i += 2) coppie += (coppie.isEmpty() ? "" : " ") + massima.mid(i, 2);
+    const struct {
+        QString testo, mostrato;
+    } casi[] = {
+        {"", ""},
+        {"4102030F4F", "41 02 03 0F 4F"},
+        {"4102030", "41 02 03 0"},
+        {"41 02 030F4F", "41 02 03 0F 4F"},
+        {"41  0203", "41  02 03"},
+        {massima, coppie},
+        {massima + "B", coppie + QStringLiteral(" \u2026 (%1 )").arg(massima.size() + 1)},
+    };
+    for (const auto& c : casi) EXPECT_EQ(ModMain::TramaNelBox(c.testo), c.mostrato) << c.testo.toStdString();
+}

@@ -50,6 +50,10 @@ std::string Voci(const std::vector<int16_t>& voci, const std::string& testa = {}
 std::string Testa(int16_t testa, int32_t codice) {
     return T(testa) + "\r\n" + T(ModMain::VoceNomeCambio(codice)) + "\r\n\r\n";
 }
+// A frame as a box shows it (`TramaNelBox`), in the language's charset as the other texts here.
+std::string Trama(const std::string& hex) {
+    return Piattaforma::TestoACharset(ModMain::TramaNelBox(QString::fromLatin1(hex.c_str())), ModMain::CharsetCorrente());
+}
 // An entry and its details, as `MostraVoceEDettagli` shows them.
 std::string Dettagli(int16_t v, const std::string& dettagli) {
     return T(v) + "\r\n" + dettagli;
@@ -118,14 +122,23 @@ std::vector<std::string> Testi(const std::string& cartella) {
     t.push_back(Dettagli(1091, cartella));
     // Files whose frames are refused.
     const std::string unite = "4102030F4F4102031453" + std::string("4102030F4F");
-    t.push_back(Dettagli(1100, cartella + "/../bin/SetCom.ini\r\n" + T(1101) + " 4: " + unite));
-    t.push_back(Dettagli(1102, unite + unite + unite));
+    t.push_back(Dettagli(1100, cartella + "/../bin/SetCom.ini\r\n" + T(1101) + " 4: " + Trama(unite)));
+    t.push_back(Dettagli(1103, cartella + "/../bin/SetCom.ini\r\n" + T(1101) + " 2: " + Trama("4102030E4E")));
+    t.push_back(Dettagli(1102, Trama(unite + unite + unite)));
     // Longer ones: a block's read with a table's worth of bytes after it (a
-    // line of the file pasted twice), a text pasted in the typed frame's field.
+    // line of the file pasted twice), a text pasted in the typed frame's field,
+    // the longest a box shows whole and one past it.
     std::string lunga = "4102030F4F";
     while (lunga.size() < 260) lunga += "4102030F4F";
-    t.push_back(Dettagli(1100, cartella + "/../bin/SetCom.ini\r\n" + T(1101) + " 4: " + lunga));
-    t.push_back(Dettagli(1102, lunga));
+    t.push_back(Dettagli(1100, cartella + "/../bin/SetCom.ini\r\n" + T(1101) + " 4: " + Trama(lunga)));
+    t.push_back(Dettagli(1102, Trama(lunga)));
+    for (const size_t n : {size_t(ModMain::CaratteriTramaNelBox), size_t(20000)}) {
+        std::string incollata;
+        while (incollata.size() < n) incollata += "4102030F4F";
+        incollata.resize(n);
+        t.push_back(Dettagli(1100, cartella + "/../bin/SetCom.ini\r\n" + T(1101) + " 4: " + Trama(incollata)));
+        t.push_back(Dettagli(1102, Trama(incollata)));
+    }
     return t;
 }
 

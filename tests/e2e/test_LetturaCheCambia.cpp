@@ -1,11 +1,12 @@
 // A SetCom.ini whose request frame for reading a block is not one the pipe's
 // gate lets through as a read (a command that changes the ECU, one the
 // command table does not name, or not one whole frame: another frame joined
-// to it, a byte before it), in the download's list or the live list: the
-// connect sends nothing to the ECU behind the relay, one box names the file
-// and the frame, and the program works offline. And a frame typed on the
-// home page that is not one whole frame: nothing of it reaches the ECU, and
-// one box names it.
+// to it, a byte before it), or is the whole read of another block, in the
+// download's list, the live list or a capability probe's: the connect sends
+// nothing to the ECU behind the relay, one box names the file and the frame,
+// and the program works offline. And a frame typed on the home page that is
+// not one whole frame: nothing of it reaches the ECU, and one box names it.
+// A box shows a frame's characters in pairs (`TramaNelBox`).
 #include <gtest/gtest.h>
 #include <QtWidgets/QLineEdit>
 #include <string>
@@ -56,6 +57,8 @@ TEST(LetturaCheCambia, UnaTramaCheCambiaLaCentralinaNonParteENominaIlFile) {
         std::string dopo;
         // What the block's read frame becomes (hex in, hex out), when it is not kept whole.
         std::string (*guasta)(const std::string&) = nullptr;
+        // The box's sentence: a frame that may change the ECU, or that reads another block.
+        int16_t voce = ModMain::VoceLetturaCheCambia;
     };
     const auto corta = [](const std::string& t) { return t.substr(0, t.size() - 2); };
     const auto controlloErrato = [](const std::string& t) {
@@ -77,6 +80,12 @@ TEST(LetturaCheCambia, UnaTramaCheCambiaLaCentralinaNonParteENominaIlFile) {
         {"a byte after block 4's read", 4, "", true, "00"},
         {"the live read cut short", 1, "", true, "", corta},
         {"the live read with a wrong check byte", 1, "", true, "", controlloErrato},
+        {"block 3's read for block 2", 2, "", false, TramaHex(CMD_READ_BLK3), nullptr,
+         ModMain::VoceLetturaDiUnAltroBlocco},
+        {"the identification's read for the live read", 1, "", false, TramaHex(CMD_READ_MEM1), nullptr,
+         ModMain::VoceLetturaDiUnAltroBlocco},
+        {"block 19's probe for block 18's", 18, "", false, TramaHex(CMD_READ_BLK19), nullptr,
+         ModMain::VoceLetturaDiUnAltroBlocco},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -123,12 +132,12 @@ TEST(LetturaCheCambia, UnaTramaCheCambiaLaCentralinaNonParteENominaIlFile) {
         EXPECT_EQ(relay.Passate(CMD_CLEAR_ERRORS), 0);
         const auto m = Piattaforma::Copione::Messaggi();
         EXPECT_EQ(m.size(), 1u);
-        EXPECT_FALSE(Voce(ModMain::VoceLetturaCheCambia).isEmpty());
+        EXPECT_FALSE(Voce(c.voce).isEmpty());
         const QString testo = m.empty() ? QString() : m[0].testo;
-        EXPECT_TRUE(testo.startsWith(Voce(ModMain::VoceLetturaCheCambia) + "\r\n")) << testo.toStdString();
+        EXPECT_TRUE(testo.startsWith(Voce(c.voce) + "\r\n")) << testo.toStdString();
         EXPECT_TRUE(testo.contains(QString::fromStdString(setCom))) << testo.toStdString();
         EXPECT_TRUE(testo.endsWith(Voce(ModMain::VoceTramaDelBlocco) + " " + QString::number(c.blocco) + ": " +
-                                   QString::fromStdString(trama)))
+                                   ModMain::TramaNelBox(QString::fromStdString(trama))))
             << testo.toStdString();
         AvvioE2e::ChiudiLineaSeriale(f, radice);
     }
@@ -184,7 +193,8 @@ TEST(LetturaCheCambia, UnaTramaDigitataNonInteraNonParte) {
         const auto m = Piattaforma::Copione::Messaggi();
         ASSERT_EQ(m.size(), 1u);
         EXPECT_FALSE(Voce(MDIFrm::VoceTramaManualeNonIntera).isEmpty());
-        EXPECT_EQ(m[0].testo, Voce(MDIFrm::VoceTramaManualeNonIntera) + "\r\n" + QString::fromStdString(testo));
+        EXPECT_EQ(m[0].testo, Voce(MDIFrm::VoceTramaManualeNonIntera) + "\r\n" +
+                                  ModMain::TramaNelBox(QString::fromStdString(testo)));
     }
     EXPECT_EQ(relay.Passate(CMD_CLEAR_ERRORS), 0);
     EXPECT_EQ(relay.Passate(ComandoIgnoto), 0) << "a command the table does not name reached the ECU";

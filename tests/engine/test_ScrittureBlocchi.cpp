@@ -477,8 +477,9 @@ TEST_F(ScrittureBlocchi, UnTestoCheNonEUnaTramaInteraNonParte) {
         EXPECT_TRUE(Trame(Giornale()).empty());
         const auto m = Piattaforma::Copione::Messaggi();
         ASSERT_EQ(m.size(), 1u);
-        EXPECT_EQ(m[0].testo, ModMain::VoceEDettagli(MDIFrm::VoceTramaManualeNonIntera, QString::fromLatin1(c.testo)));
-        EXPECT_TRUE(m[0].testo.endsWith(QString::fromLatin1(c.testo)));
+        EXPECT_EQ(m[0].testo, ModMain::VoceEDettagli(MDIFrm::VoceTramaManualeNonIntera,
+                                                     ModMain::TramaNelBox(QString::fromLatin1(c.testo))));
+        EXPECT_TRUE(m[0].testo.endsWith(ModMain::TramaNelBox(QString::fromLatin1(c.testo))));
     }
     EXPECT_EQ(ValoreLetto(4, 3), errore);
 }

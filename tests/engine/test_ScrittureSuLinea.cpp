@@ -105,6 +105,32 @@ TEST_F(ScrittureSuLinea, RispostaVecchiaNonAnnullaLaScritturaPrecedente) {
     }
 }
 
+// Block 2 read with block 3's whole read frame (a SetCom.ini the connect
+// refuses): block 3's reply is never taken for block 2's, so a change of one
+// of block 2's settings writes nothing, and the ECU keeps its block 2.
+TEST_F(ScrittureSuLinea, LaRispostaDiUnAltroBloccoNonEntraNelBlocco) {
+    using ModPipe::EsitoTransazione;
+    RelayCorrotto* relay = ApriLinea();
+    ASSERT_NE(relay, nullptr);
+    const SupportoTest::Ripristino ripristino(ModBlck::ModificheBlocco2, TabellaBlocchi);
+    ASSERT_TRUE(LeggiBlocco(2));
+    const BloccoParametri prima = TabellaBlocchi[2];
+    TabellaBlocchi[2].TramaRichiesta = TabellaBlocchi[3].TramaRichiesta;
+
+    BloccoParametri letto = TabellaBlocchi[2];
+    EXPECT_EQ(ModBlck::LeggiBloccoEcu(2, letto, true), EsitoTransazione::SenzaRisposta);
+    EXPECT_EQ(letto.UltimaRisposta, prima.UltimaRisposta);
+    EXPECT_EQ(letto.Valori, prima.Valori);
+    // The service interval one step along.
+    ModBlck::ModificheBlocco2 = {{prima.Valori[9] ^ 1, 9, 0}};
+    EXPECT_FALSE(MDIFrm::ScriviBlocco2());
+    EXPECT_EQ(relay->Passate(CMD_WRITE_BLK2), 0);
+    TabellaBlocchi[2].TramaRichiesta = prima.TramaRichiesta;
+    BloccoParametri dopo = prima;
+    ASSERT_EQ(ModBlck::LeggiBloccoEcu(2, dopo, false), EsitoTransazione::Fatta);
+    EXPECT_EQ(dopo.Valori, prima.Valori);
+}
+
 // A read that checks a write answered with one data byte flipped, its check
 // byte made good (the relay). Once, the read is asked again and memory takes
 // the truth; twice alike, memory takes what the ECU answered. Either way the
