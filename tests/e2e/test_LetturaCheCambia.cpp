@@ -170,12 +170,13 @@ TEST(LetturaCheCambia, UnaTramaDigitataNonInteraNonParte) {
     ASSERT_NE(casa, nullptr);
 
     const std::string lettura4 = TramaHex(CMD_READ_BLK4), azzera = TramaHex(CMD_CLEAR_ERRORS);
-    const std::string ignoto = TramaHex(ComandoIgnoto);
+    // (A whole frame of a command the table does not name is not among them:
+    // typed, it counts as one that may change the ECU, which the technician
+    // may send.)
     const std::string casi[] = {lettura4 + azzera, "00" + azzera, azzera.substr(0, 8),
-                                // the clearing with a wrong check byte, a whole frame of a command the table
-                                // does not name, a byte after the clearing
+                                // the clearing with a wrong check byte, a byte after the clearing
                                 azzera.substr(0, azzera.size() - 2) + (azzera.substr(azzera.size() - 2) == "00" ? "01" : "00"),
-                                ignoto, azzera + "00"};
+                                azzera + "00"};
     for (const std::string& testo : casi) {
         SCOPED_TRACE(testo);
         Piattaforma::Copione::Azzera();
@@ -197,7 +198,6 @@ TEST(LetturaCheCambia, UnaTramaDigitataNonInteraNonParte) {
                                   ModMain::TramaNelBox(QString::fromStdString(testo)));
     }
     EXPECT_EQ(relay.Passate(CMD_CLEAR_ERRORS), 0);
-    EXPECT_EQ(relay.Passate(ComandoIgnoto), 0) << "a command the table does not name reached the ECU";
     EXPECT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
     AvvioE2e::ChiudiLineaSeriale(f, radice);
 }
