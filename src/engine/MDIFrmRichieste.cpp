@@ -1117,6 +1117,15 @@ void EseguiRichiesta() {
     const ValoriDellePagine pagine = ValoriDellePagine::Ora();
     const std::vector<ModBlck::TramaDelCambio> riscritte = RipristinoPrimaDiScrivere(codice);
     const bool suPagineRiscritte = !riscritte.empty() && ModMain::RichiestaSuValoriMostrati(codice);
+    // The threshold table the restore wrote back, as its read back left it:
+    // the request sends nothing to it, so memory takes it again once the
+    // request has ended.
+    const std::optional<TabellaSoglie> soglieRiscritte =
+        std::any_of(riscritte.begin(), riscritte.end(),
+                    [](const ModBlck::TramaDelCambio& t) { return t.genere == ModBlck::GenereParte::Soglie; }) &&
+                !ModMain::NonLette.Soglie
+            ? std::optional<TabellaSoglie>(ModMain::MatSoglie)
+            : std::nullopt;
     if (suPagineRiscritte) pagine.Rimetti();
     RichiestaInCorso questa;
     const InCorso inCorso(questa);
@@ -1223,8 +1232,12 @@ void EseguiRichiesta() {
     const bool nienteEntrato = cambio && ModMain::RichiestaSuValoriMostrati(codice) &&
                                cambio->Esito() == ModBlck::EsitoCambio::NonScritto &&
                                !ModMain::UltimaRichiestaRiuscita && !questa.fuoriOrigine;
-    if (suPagineRiscritte) ModMain::MostraLaCentralina();
-    else if (nienteEntrato) ModMain::MostraLaCentralina(false);
+    if (suPagineRiscritte) {
+        if (soglieRiscritte && !ModMain::NonLette.Soglie) ModMain::MatSoglie = ModMain::MappaTaratura = *soglieRiscritte;
+        ModMain::MostraLaCentralina();
+    } else if (nienteEntrato) {
+        ModMain::MostraLaCentralina(false);
+    }
     if (codice == REQ_SAVE_CONFIG_FILE) ModMain::ConcludiSalvataggio();
     if (svuota) {
         ModMain::RichiestaPendente.Svuota();

@@ -12,7 +12,6 @@
 #include "engine/ServiziInterfaccia.h"
 #include "link/ModBlckComandi.h"
 #include "link/ModBlckDatiLive.h"
-#include "link/ModBlckMappe.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModMainStatoLinea.h"
@@ -214,12 +213,6 @@ void MostraLaCentralina(bool pagineOra) {
     // to what its last read or read-back gave (not to its undo copy, which
     // holds the page before its last edit).
     for (int k = 0; k < 3; ++k) PaginaMappaK(k) = PaginaEcuK(k);
-    // The threshold table likewise: the copy in use, the one the main map's
-    // writer compares with, and (below) the pages' edit copy.
-    if (const auto soglie = ModBlck::SoglieDellaCentralina(); soglie && !NonLette.Soglie) {
-        MatSoglie = *soglie;
-        MappaTaratura = *soglie;
-    }
     ScartaPreparati();
     // The axes editor sets the vectors in memory before it posts: on the
     // link the executor holds, they are read again from the ECU.

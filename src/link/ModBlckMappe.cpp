@@ -194,12 +194,6 @@ EsitoPasso Confermata(int k, const PaginaMappa& pagina, EsitoPasso scritta) {
 
 } // namespace
 
-std::optional<TabellaSoglie> SoglieDellaCentralina() {
-    if (SoglieEcu.size() != 16) return std::nullopt;
-    TabellaSoglie t{};
-    TabellaDaTesto(SoglieEcu, t);
-    return t;
-}
 
 std::string ImmagineMappa(const PaginaMappa& pagina) {
     std::string s(CellePaginaMappa, '\0');

@@ -53,16 +53,14 @@ void CopiaMappa(const PaginaMappa& sorgente, PaginaMappa& destinazione);
 // The parts of a map change (`TramaDelCambio`): page k's write command (0
 // for no page k), the length of chunk `pezzo` (0 beyond the fifth), the frame
 // that writes `dati` to it; the chunk read again into page k and into what
-// the ECU holds of it, and the threshold table into the copy in use and the
-// edit copy, each counted unread when the read fails (`ModMain::NonLette`).
+// the ECU holds of it, and the threshold table into the copy in use, the
+// edit copy and the main map writer's copy, each counted unread when the read
+// fails (`ModMain::NonLette`).
 uint8_t ComandoScritturaMappa(int k);
 size_t LunghezzaPezzoMappa(size_t pezzo);
 std::string TramaPezzoMappa(int k, size_t pezzo, const std::string& dati);
 EsitoTransazione RileggiPezzoMappa(int k, size_t pezzo, std::string& dati);
 EsitoTransazione RileggiTabellaSoglie(std::string& dati);
-
-// The threshold table as the ECU last gave or took it; none before its first read.
-std::optional<TabellaSoglie> SoglieDellaCentralina();
 
 // Image byte order of a page (column by column) and back.
 std::string ImmagineMappa(const PaginaMappa& pagina);
