@@ -908,36 +908,27 @@ bool CambioInScrittura() { return cambiInScrittura > 0; }
 
 namespace {
 
-// What the restore of the record left for the connected ECU did: nothing
-// (none waits, it could not be read, another ECU's), put back or found whole,
-// or not done (`fallito`: the record waits for the next connect); and the
-// parts it sent a write back to (`riscritte`).
-struct RipristinoFatto {
-    bool fallito = false;
-    std::vector<ModBlck::TramaDelCambio> riscritte;
-};
-
 // The restore of the newest record left for the connected ECU, told in one
 // box. `richiesta`: the restore comes before a request (or the calibration,
 // a firmware update) that writes as soon as it has ended, so a restore that
 // fails says that it is tried again at the next connect without the advice
 // that nothing is written before then. Every page shows what the ECU then
-// holds.
-RipristinoFatto RiportaRegistroTrovato(bool richiesta) {
-    RipristinoFatto fatto;
+// holds. The parts it sent a write back to (none when no record of this
+// ECU's was read, or nothing needed writing).
+std::vector<ModBlck::TramaDelCambio> RiportaRegistroTrovato(bool richiesta) {
     const ModMain::RegistroCambioTrovato trovato = ModMain::TrovaRegistroCambio();
     switch (trovato.stato) {
-    case ModMain::RegistroCambioTrovato::Stato::Nessuno: return fatto;
+    case ModMain::RegistroCambioTrovato::Stato::Nessuno: return {};
     case ModMain::RegistroCambioTrovato::Stato::AltraGemella:
         // Nothing of it is read or written here: it waits for its ECU.
         ModMain::MostraVoce(ModMain::VoceRegistroDiUnaGemella);
-        return fatto;
+        return {};
     case ModMain::RegistroCambioTrovato::Stato::Illeggibile: {
         const std::string daParte = ModMain::MettiDaParteRegistro(trovato.percorso);
         ModMain::MostraVoceEDettagli(ModMain::VoceRegistroCambioDanneggiato, QString::fromLocal8Bit(daParte.c_str()));
         // Not moved: named once for this connect.
         if (daParte == trovato.percorso) ModMain::RipristinoNonRiuscito(trovato.percorso);
-        return fatto;
+        return {};
     }
     case ModMain::RegistroCambioTrovato::Stato::Presente: break;
     }
@@ -953,8 +944,6 @@ RipristinoFatto RiportaRegistroTrovato(bool richiesta) {
         if (modo.Impostato() == ModPipe::EsitoTransazione::Fatta)
             r = ModBlck::RiportaIndietroLetto(cambio.trame, cambio.confermato, cambio.tagliato);
     }
-    fatto.fallito = r.daRitentare;
-    fatto.riscritte = r.riscritte;
     // The page shown shows what the ECU now holds; the maps' axes are drawn
     // from the vectors read back.
     MDIFrm::RicaricaQuandoSlotLibero();
@@ -977,7 +966,7 @@ RipristinoFatto RiportaRegistroTrovato(bool richiesta) {
     // change is made as asked.
     if (!r.daRitentare) ModMain::RimuoviRegistroCambio(trovato.percorso);
     else ModMain::RipristinoNonRiuscito(trovato.percorso);
-    return fatto;
+    return r.riscritte;
 }
 
 // Every record this ECU keeps put back, newest first, each told in its box:
@@ -988,8 +977,8 @@ std::vector<ModBlck::TramaDelCambio> RiportaRegistri(bool richiesta) {
     // Each pass removes a record or sets it aside for this connect; the bound
     // only guards against a folder that changes under it.
     for (int n = 0; n < 64 && ModMain::RegistroCambioInAttesa(); ++n) {
-        const RipristinoFatto fatto = RiportaRegistroTrovato(richiesta);
-        riscritte.insert(riscritte.end(), fatto.riscritte.begin(), fatto.riscritte.end());
+        const std::vector<ModBlck::TramaDelCambio> fatte = RiportaRegistroTrovato(richiesta);
+        riscritte.insert(riscritte.end(), fatte.begin(), fatte.end());
     }
     return riscritte;
 }

@@ -558,8 +558,9 @@ RegistroCambioTrovato TrovaRegistroCambio() {
     // has gone.
     std::optional<CambioRegistrato> cambio;
     const RegistroCambioTrovato::Stato stato = StatoRegistro(principale, identita, &cambio);
-    for (const std::string& p : {principale, PercorsoGemella(principale, identita)})
-        if (StatoRegistro(p, identita) == RegistroCambioTrovato::Stato::Illeggibile && daRiportare(p)) {
+    const std::string gemella = PercorsoGemella(principale, identita);
+    for (const auto& [p, s] : {std::pair{principale, stato}, std::pair{gemella, StatoRegistro(gemella, identita)}})
+        if (s == RegistroCambioTrovato::Stato::Illeggibile && daRiportare(p)) {
             t.percorso = p;
             t.stato = RegistroCambioTrovato::Stato::Illeggibile;
             return t;

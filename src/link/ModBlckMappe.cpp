@@ -194,7 +194,6 @@ EsitoPasso Confermata(int k, const PaginaMappa& pagina, EsitoPasso scritta) {
 
 } // namespace
 
-
 std::string ImmagineMappa(const PaginaMappa& pagina) {
     std::string s(CellePaginaMappa, '\0');
     for (int n = 0; n < CellePaginaMappa; ++n) s[static_cast<size_t>(n)] = static_cast<char>(CellaMappa(pagina, n));

@@ -399,22 +399,15 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
     // The frames sent: those before the first that shows it did not go in,
     // and every one up to the newest that shows it went in (an older frame's
     // bytes set back by other means end nothing).
-    size_t inviate = trame.size();
-    for (size_t k = 0; k < trame.size(); ++k)
-        if (TracciaDi(trame, k, parteDi(trame[k])) == Traccia::NonEntrata) {
-            inviate = k;
-            break;
-        }
-    for (size_t k = trame.size(); k-- > inviate;)
-        if (TracciaDi(trame, k, parteDi(trame[k])) == Traccia::Entrata) {
-            inviate = k + 1;
-            break;
-        }
+    std::vector<Traccia> tracce;
+    for (size_t k = 0; k < trame.size(); ++k) tracce.push_back(TracciaDi(trame, k, parteDi(trame[k])));
+    const size_t inviate =
+        std::max(static_cast<size_t>(std::find(tracce.begin(), tracce.end(), Traccia::NonEntrata) - tracce.begin()),
+                 static_cast<size_t>(tracce.rend() - std::find(tracce.rbegin(), tracce.rend(), Traccia::Entrata)));
     // An earlier version's record that knew its newest frame as the change's
     // last: that frame gone in proves every frame before it went in.
     if (const size_t ultima = UltimaTrama(trame); !tagliato && ultima < trame.size() && inviate == trame.size() &&
-                                                  !trame[ultima].segue &&
-                                                  TracciaDi(trame, ultima, parteDi(trame[ultima])) == Traccia::Entrata)
+                                                  !trame[ultima].segue && tracce[ultima] == Traccia::Entrata)
         return intero();
 
     // Undone frame by frame, newest first, each against the image the undo

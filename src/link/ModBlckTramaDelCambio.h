@@ -157,9 +157,11 @@ EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame, bool* rest
 //   acknowledged, so those that went in are the oldest ones: a frame went in
 //   when any of its own bytes (where its before-image and after-image differ,
 //   leaving aside what the ECU keeps up itself, and that no later frame of
-//   the record writes) holds its after-image, and none did when its own
-//   bytes hold only the before-image; the frames after the first that did
-//   not were never sent, and are neither judged nor named.
+//   the record writes) holds its after-image, and did not when its own
+//   bytes hold only the before-image. The frames sent are every one up to
+//   the newest that went in (an older one's bytes set back by other means
+//   end nothing), and at least those before the first that did not; the
+//   frames after them were never sent, and are neither judged nor named.
 // - Each frame sent is undone against the image the undo of the frames
 //   after it left: an own byte holding its after-image takes its
 //   before-image, so a part written twice returns to its first before-image;
@@ -174,8 +176,10 @@ EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame, bool* rest
 //   `tagliato`). A frame whose after-image is not known counts as gone in
 //   when its part does not hold its before-image.
 // A clear or a command is read, never written back; a handshake's part is
-// read only, and leaves the change mixed. A read that fails before anything
-// is written ends it with nothing written (`NonRiletto`).
+// read only, and leaves the change mixed. Those leave nothing to read back:
+// one is known to have gone in only when a newer frame did, and is otherwise
+// told as maybe done (`forse`). A read that fails before anything is written
+// ends it with nothing written (`NonRiletto`).
 struct RipristinoDaRegistro {
     EsitoCambio esito = EsitoCambio::NonRiletto;
     // A part held other values than the change left there, and was left as it is.
