@@ -21,6 +21,7 @@
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckTramaDelCambio.h"
+#include "link/ModMainStatoLinea.h"
 #include "platform/Charset.h"
 #include "platform/Dialoghi.h"
 #include "shell/MDIFrm.h"
@@ -157,6 +158,14 @@ TEST_P(BoxDelCambio, OgniBoxStaInteroSulloSchermo) {
     f->move(0, 0);
     f->show();
     ASSERT_TRUE(AttendiFinche([f] { return f->isVisible(); }, Lentezza::LimiteMs()));
+    // The connect at the start ended, so that the window closes on an idle
+    // link: one closed while a reply is awaited leaves that wait behind.
+    ASSERT_TRUE(AttendiFinche(
+        [] {
+            return MDIFrm::Timer1Attivo == 0 && ModMain::RichiestaPendente == 0 &&
+                   (ModMain::StatoConnessione == STATO_CONNESSO || ModMain::StatoConnessione == STATO_OFFLINE);
+        },
+        Lentezza::LimiteMs()));
     const char* foto = std::getenv("MONDARO_FOTO_BOX");
     // The screen the main window stands on at 1024x640.
     const QRect schermo(0, 0, 1024, 640);
@@ -189,6 +198,7 @@ TEST_P(BoxDelCambio, OgniBoxStaInteroSulloSchermo) {
         box.close();
     }
     f->close();
+    EXPECT_TRUE(AttendiFinche([f] { return !f->isVisible(); }, Lentezza::LimiteMs()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lingue, BoxDelCambio, ::testing::Values(0, 1), [](const ::testing::TestParamInfo<int>& i) {
