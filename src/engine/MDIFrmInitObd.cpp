@@ -316,9 +316,6 @@ private:
         Valore(b2, 2) |= 0x08;
         ScriviBlocco(2, b2, prima2, false);
         lasciatoSpento = false;
-        // The start's last frame went in: its change is committed before the
-        // read that ends the start, so that nothing cuts it from now on.
-        ModBlck::CambioCompiuto();
         LeggiBlocco(2);
         risultato_ = true;
     }

@@ -224,15 +224,22 @@ std::string NomeParte(const ModBlck::TramaDelCambio& t) {
     return ModMain::TestoVoce(VoceNomeBlocco) + " " + std::to_string(t.indice);
 }
 
-// The box of a change the ECU took whole that keeps other values than were
-// asked in some parts: it names them, one a line (a map or a vector once),
-// then, when a read that checks the change failed, says that too.
-void MostraCambioNonTenuto(const ModBlck::CambioInTrame& c) {
+// The parts `parti` the ECU keeps otherwise than a change asked, under the
+// head that says so: one a line, a map or the vectors once.
+std::string TestoNonTenute(const std::vector<ModBlck::TramaDelCambio>& parti) {
     std::vector<std::string> nomi;
-    for (const ModBlck::TramaDelCambio& t : c.NonTenute())
+    for (const ModBlck::TramaDelCambio& t : parti)
         if (std::string n = NomeParte(t); std::find(nomi.begin(), nomi.end(), n) == nomi.end()) nomi.push_back(std::move(n));
-    std::string testa = ModMain::TestoVoce(VoceCambioNonTenuto);
-    for (const std::string& n : nomi) testa += "\r\n" + n;
+    std::string testo = ModMain::TestoVoce(VoceCambioNonTenuto);
+    for (const std::string& n : nomi) testo += "\r\n" + n;
+    return testo;
+}
+
+// The box of a change the ECU took whole that keeps other values than were
+// asked in some parts: it names them, then, when a read that checks the
+// change failed, says that too.
+void MostraCambioNonTenuto(const ModBlck::CambioInTrame& c) {
+    std::string testa = TestoNonTenute(c.NonTenute());
     std::vector<int16_t> voci;
     if (c.Esito() == ModBlck::EsitoCambio::ScrittoNonRiletto) {
         testa += "\r\n\r\n";
@@ -829,31 +836,6 @@ bool EseguiRiga(int32_t codice) {
 // Changes being written now, on either stack: the close reads it on the main one.
 int cambiInScrittura = 0;
 
-// What the pages show of memory: each block's values and last reply, the maps
-// and memory's copies of the ECU's, the option table, the vectors. The reads
-// that check a change's last frames come after its row has refreshed the
-// pages: what they change is shown again.
-struct MemoriaMostrata {
-    std::vector<std::pair<std::vector<int32_t>, std::string>> blocchi;
-    std::array<PaginaMappa, 6> mappe{};
-    TabellaSoglie soglie{};
-    ModBlck::VettoreGiri giri{};
-    ModBlck::VettoreTempi tempi{};
-    bool operator==(const MemoriaMostrata&) const = default;
-    static MemoriaMostrata Ora() {
-        MemoriaMostrata m;
-        for (const BloccoParametri& b : TabellaBlocchi) m.blocchi.emplace_back(b.Valori, b.UltimaRisposta);
-        for (int k = 0; k < 3; ++k) {
-            m.mappe[static_cast<size_t>(k)] = ModMain::PaginaMappaK(k);
-            m.mappe[static_cast<size_t>(k) + 3] = ModMain::PaginaEcuK(k);
-        }
-        m.soglie = ModMain::MatSoglie;
-        m.giri = ModBlck::VettoreRpm;
-        m.tempi = ModBlck::VettoreTinj;
-        return m;
-    }
-};
-
 // Memory's copies of what the pages show and stage for a request: the maps,
 // the option table and its edit copy, the vectors and the working axes. A
 // restore's read backs set them to the ECU's; a request made from what its
@@ -886,19 +868,6 @@ struct ValoriDellePagine {
         ModMain::AsseTinjLavoro = asseTempi;
     }
 };
-
-// What the checks changed of what the row's pages showed (`prima`), shown
-// again: the map views of a map changed (both, as a map write shows them),
-// the axes from vectors changed, and the visible pages.
-void MostraDopoLeVerifiche(const MemoriaMostrata& prima) {
-    const MemoriaMostrata ora = MemoriaMostrata::Ora();
-    if (ora == prima) return;
-    for (size_t k = 0; k < 3; ++k)
-        if (ora.mappe[k] != prima.mappe[k] || ora.mappe[k + 3] != prima.mappe[k + 3])
-            RicaricaMappa(static_cast<int>(k));
-    if (ora.giri != prima.giri || ora.tempi != prima.tempi) AssiDaiVettori();
-    AggiornaSchedaDopoModifiche(ModMain::PaginaCorrente);
-}
 
 } // namespace
 
@@ -960,7 +929,20 @@ std::vector<ModBlck::TramaDelCambio> RiportaRegistroTrovato(bool richiesta) {
                               ModMain::TestoVoce(ModMain::VoceNomeCambio(cambio.codice)) + "\r\n\r\n";
     const std::vector<int16_t> voci =
         VociRipristinoDaRegistro(cambio.codice, r, ConAzzeramenti(r.fatte), ConObdSpento(r.fatte), richiesta);
-    ModMain::MostraVoci(voci, testa, ModMain::ElencoCambiateDopo(r.cambiateDopo));
+    std::string coda = ModMain::ElencoCambiateDopo(r.cambiateDopo);
+    // Found whole, parts its checks found kept otherwise than asked and
+    // still holding what they found: named here, whatever ended the program
+    // before its own box. One holding something else since is named once,
+    // as changed since.
+    if (r.esito == ModBlck::EsitoCambio::TrovatoIntero) {
+        std::vector<ModBlck::TramaDelCambio> parti;
+        for (const size_t k : cambio.nonTenute)
+            if (std::none_of(r.cambiateDopo.begin(), r.cambiateDopo.end(),
+                             [&](const ModBlck::TramaDelCambio& t) { return t.StessaParte(cambio.trame.at(k)); }))
+                parti.push_back(cambio.trame.at(k));
+        if (!parti.empty()) coda = TestoNonTenute(parti) + (coda.empty() ? "" : "\r\n\r\n" + coda);
+    }
+    ModMain::MostraVoci(voci, testa, coda);
     // Told: the record goes once nothing of the change can be put back any
     // more; otherwise the next connect tries again, and until then every
     // change is made as asked.
@@ -1140,15 +1122,11 @@ void EseguiRichiesta() {
             ModMain::UltimaRichiestaRiuscita = false;
         } else {
             svuota = EseguiRiga(codice);
-            // The row has ended: the frames the ECU took are the whole
-            // change, committed before the reads that check its last frames
-            // run, so that nothing after (those reads, a box, a kill) undoes
-            // it. What those reads found other than written the pages show.
-            if (cambio) {
-                const MemoriaMostrata mostrata = MemoriaMostrata::Ora();
-                cambio->Compiuto();
-                MostraDopoLeVerifiche(mostrata);
-            }
+            // The row has ended, the reads that check its frames included:
+            // the frames the ECU took are the whole change, committed with
+            // what those reads believed before anything is shown or sent, so
+            // that nothing after (a box, a kill) undoes it.
+            if (cambio) cambio->Compiuto();
         }
     } catch (...) {
         errore = true;

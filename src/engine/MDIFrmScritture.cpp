@@ -85,12 +85,10 @@ ModBlck::EsitoPasso ScriviBlocco5(const std::string& trama) {
     attesaLunga = false;
     // 41 02 L 2C data XOR: the data the ECU must give back.
     const std::string dati = trama.size() > 5 ? trama.substr(4, trama.size() - 5) : std::string();
-    // The read that checks it, under the one rule, once the change has sent
-    // what follows: what the ECU answers is the record memory takes;
-    // unanswered, it stands as the ECU took it.
-    ModBlck::RinviaVerifica([prima = ModBlck::DatiUltimaRisposta(5), dati] {
-        ModBlck::RileggiBloccoScritto(5, prima, dati);
-    });
+    // The read that checks it, under the one rule, right after it: what the
+    // ECU answers is the record memory takes; unanswered, it stands as the
+    // ECU took it.
+    ModBlck::RileggiBloccoScritto(5, ModBlck::DatiUltimaRisposta(5), dati);
     return EsitoPasso::Di(modo.Fine(EsitoTransazione::Fatta));
 }
 

@@ -26,6 +26,7 @@ constexpr const char* ChiaveOrdine = "ORDINE";
 constexpr const char* PrefissoTrama = "TRAMA_";
 constexpr const char* ChiaveTagliato = "TAGLIATO";
 constexpr const char* ChiaveConfermato = "CONFERMATO";
+constexpr const char* ChiaveNonTenute = "NON_TENUTE";
 
 // Names of changes: the axes, the switchover temperature, the ECU's settings.
 constexpr int16_t VoceNomeAssi = 1057;
@@ -338,6 +339,18 @@ public:
     }
 
 private:
+    // The newest frame of `trame` of each part `cambio` found kept otherwise.
+    static std::vector<size_t> NonTenute(const ModBlck::CambioInTrame& cambio,
+                                         const std::vector<ModBlck::TramaDelCambio>& trame) {
+        std::vector<size_t> k;
+        for (const ModBlck::TramaDelCambio& p : cambio.NonTenute())
+            for (size_t i = trame.size(); i-- > 0;)
+                if (trame[i].StessaParte(p)) {
+                    k.push_back(i);
+                    break;
+                }
+        return k;
+    }
     // `trame` with the frames a writer announced and has not sent yet.
     static std::vector<ModBlck::TramaDelCambio> Con(std::vector<ModBlck::TramaDelCambio> trame,
                                                     const std::vector<ModBlck::TramaDelCambio>& annunciate) {
@@ -356,6 +369,7 @@ private:
         CambioRegistrato r{cambio.Codice(), std::move(trame)};
         r.confermato = confermato;
         r.ordine = ordine_;
+        r.nonTenute = NonTenute(cambio, r.trame);
         if (!ScriviRegistroCambio(r, cartella)) return false;
         ordine_ = r.ordine;
         scritte_ = std::move(r.trame);
@@ -450,6 +464,11 @@ std::vector<std::pair<std::string, std::string>> RigheCambio(const CambioRegistr
         righe.emplace_back(PrefissoTrama + std::to_string(k + 1), ModBlck::TestoDellaTrama(cambio.trame[k]));
     if (cambio.tagliato) righe.emplace_back(ChiaveTagliato, "1");
     if (cambio.confermato) righe.emplace_back(ChiaveConfermato, "1");
+    if (!cambio.nonTenute.empty()) {
+        std::string numeri;
+        for (const size_t k : cambio.nonTenute) numeri += (numeri.empty() ? "" : ",") + std::to_string(k + 1);
+        righe.emplace_back(ChiaveNonTenute, numeri);
+    }
     return righe;
 }
 
@@ -479,6 +498,21 @@ std::optional<CambioRegistrato> CambioDaValori(const std::map<std::string, std::
         auto trama = ModBlck::TramaDaTesto(riga->second);
         if (!trama) return std::nullopt;
         c.trame.push_back(std::move(*trama));
+    }
+    if (const auto v = valori.find(ChiaveNonTenute); v != valori.end()) {
+        std::string numero;
+        for (size_t i = 0; i <= v->second.size(); ++i) {
+            if (i < v->second.size() && v->second[i] != ',') {
+                numero += v->second[i];
+                continue;
+            }
+            if (numero.empty() || numero.size() > 9 || numero.find_first_not_of("0123456789") != std::string::npos)
+                return std::nullopt;
+            const size_t k = std::stoul(numero);
+            if (k == 0 || k > c.trame.size()) return std::nullopt;
+            c.nonTenute.push_back(k - 1);
+            numero.clear();
+        }
     }
     return c;
 }

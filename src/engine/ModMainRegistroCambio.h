@@ -51,12 +51,17 @@ struct CambioRegistrato {
     // and its restore is told as that cut's (1085), whatever ended the
     // program after.
     bool tagliato = false;
-    // Committed: the change's last frame was acknowledged. Its frames' after-
-    // images are what the reads that checked them believe the ECU holds.
+    // Committed: its row ended with every frame taken and checked. Its
+    // frames' after-images are what the reads that checked them believe the
+    // ECU holds.
     bool confermato = false;
     // The order the records of one folder were made in (1 the oldest; 0 a
     // record of an earlier version, older than any): undone newest first.
     uint64_t ordine = 0;
+    // The frames (indices into `trame`) whose parts the reads that checked
+    // them found holding other values than were written: the ECU keeps its
+    // own there. Named at the next start when the change is found whole.
+    std::vector<size_t> nonTenute{};
     bool operator==(const CambioRegistrato&) const = default;
 };
 
@@ -138,10 +143,11 @@ RegistroCambioTrovato TrovaRegistroCambio();
 
 // The record's lines of a change ("CODICE", "ORDINE", then "TRAMA_1",
 // "TRAMA_2"..., each frame in the mechanism's text form, "TAGLIATO=1" for a
-// cut one and "CONFERMATO=1" for a committed one), and the change from a
-// record's values: nothing unless the code and the order are numbers and
-// every frame, from 1 without a gap, describes a part as SetCom.ini lays it
-// out.
+// cut one, "CONFERMATO=1" for a committed one and "NON_TENUTE" with the
+// numbers of the frames whose parts the ECU kept otherwise, by commas), and
+// the change from a record's values: nothing unless the code and the order
+// are numbers, every frame, from 1 without a gap, describes a part as
+// SetCom.ini lays it out, and every frame number marked names one of them.
 std::vector<std::pair<std::string, std::string>> RigheCambio(const CambioRegistrato& cambio);
 std::optional<CambioRegistrato> CambioDaValori(const std::map<std::string, std::string>& valori);
 

@@ -1,7 +1,6 @@
 #include "link/ModBlckCambioInTrame.h"
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 #include "link/ModBlckTransazioni.h"
@@ -19,14 +18,6 @@ const bool attualeDiOgniPila = (Piattaforma::ValoreDiOgniPila(&attuale), true);
 OsservatoreCambio nessunOsservatore;
 OsservatoreCambio* osservatore = &nessunOsservatore;
 
-// Before any exchange with the ECU on this stack, the checks the change being
-// made keeps waiting run first: they come right after the frames they check,
-// unless nothing follows them but the change's commit.
-void VerificheInAttesa() {
-    if (CambioInTrame* c = CambioInTrame::Attuale()) c->Verifica();
-}
-const bool primaDelloScambio = (ModPipe::PrimaDelloScambioEcu = &VerificheInAttesa, true);
-
 } // namespace
 
 bool OsservatoreCambio::PrimaDellaTrama(const CambioInTrame&, const TramaDelCambio&) { return true; }
@@ -43,9 +34,6 @@ CambioInTrame::CambioInTrame(int32_t codice) : esterno_(attuale), codice_(codice
 
 CambioInTrame::~CambioInTrame() {
     if (attuale != this) return;
-    // Checks a row ended without committing (it never reached its end) run
-    // before the change ends: nothing more of it goes out.
-    Verifica();
     attuale = esterno_;
     osservatore->CambioFinito(*this);
 }
@@ -59,7 +47,6 @@ void CambioInTrame::Compiuto() {
         compiuto_ = true;
         osservatore->TrameFinite(*this);
     }
-    Verifica();
 }
 
 bool CambioInTrame::Vieta(const TramaDelCambio& parte) {
@@ -69,35 +56,22 @@ bool CambioInTrame::Vieta(const TramaDelCambio& parte) {
     return vietata;
 }
 
-void CambioInTrame::Rinvia(std::function<void()> verifica) {
-    if (fase_ != FaseCambio::InCorso) return;
-    verifiche_.push_back(std::move(verifica));
-}
-
-void CambioInTrame::Verifica() {
-    // One run at a time: the checks' own reads do not start it again.
-    if (inVerifica_ || verifiche_.empty()) return;
-    inVerifica_ = true;
-    // Under link mode 2, as the writes they check; the mode found put back.
-    std::optional<ModoLineaDue> modo;
-    if (ModPipe::ModoLinea != 2) modo.emplace();
-    while (!verifiche_.empty() && fase_ == FaseCambio::InCorso) {
-        const std::function<void()> v = std::move(verifiche_.front());
-        verifiche_.erase(verifiche_.begin());
-        v();
+void CambioInTrame::Creduta(const TramaDelCambio& parte, const std::string& tenuti, bool nonTenuta) {
+    bool detta = false;
+    if (nonTenuta && std::none_of(nonTenute_.begin(), nonTenute_.end(),
+                                  [&parte](const TramaDelCambio& t) { return t.StessaParte(parte); })) {
+        nonTenute_.push_back(parte);
+        detta = true;
     }
-    verifiche_.clear();
-    inVerifica_ = false;
-}
-
-void CambioInTrame::Creduta(const TramaDelCambio& parte, const std::string& tenuti) {
     for (auto t = trame_.rbegin(); t != trame_.rend(); ++t) {
         if (!t->StessaParte(parte)) continue;
-        if (t->dopo.empty() || t->dopo.size() != tenuti.size() || t->dopo == tenuti) return;
-        t->dopo = tenuti;
-        osservatore->Credute(*this);
-        return;
+        if (!t->dopo.empty() && t->dopo.size() == tenuti.size() && t->dopo != tenuti) {
+            t->dopo = tenuti;
+            detta = true;
+        }
+        break;
     }
+    if (detta) osservatore->Credute(*this);
 }
 
 TrameAnnunciate::TrameAnnunciate(std::vector<TramaDelCambio> trame) : cambio_(CambioInTrame::Attuale()) {
@@ -127,8 +101,6 @@ bool CambioInTrame::SoloAzzeramenti() const {
 }
 
 void CambioInTrame::Chiudi() {
-    // The frames go back: what would have checked them no longer applies.
-    verifiche_.clear();
     fase_ = FaseCambio::Ripristino;
     esito_ = RiportaIndietro(trame_, &daRitentare_);
     fase_ = FaseCambio::Chiuso;
@@ -183,12 +155,6 @@ void CambioInTrame::Fallito(EsitoPasso causa) {
     Chiudi();
 }
 
-void CambioInTrame::NonTenuta(const TramaDelCambio& parte) {
-    if (std::none_of(nonTenute_.begin(), nonTenute_.end(),
-                     [&parte](const TramaDelCambio& t) { return t.StessaParte(parte); }))
-        nonTenute_.push_back(parte);
-}
-
 void CambioInTrame::NonRiletta(EsitoPasso causa) {
     if (fase_ != FaseCambio::InCorso) return;
     esito_ = EsitoCambio::ScrittoNonRiletto;
@@ -236,22 +202,17 @@ public:
 namespace {
 
 // Frame `trama` of the change being made, writing part `parte` as it is to be
-// recorded: the checks of the frames before it first, then the gate, the
-// record, the frame, its outcome recorded. `risposta`: any reply is the
+// recorded: the gate, the record, the frame, its outcome recorded. `risposta`: any reply is the
 // frame taken, its status the caller's to judge (a command whose reply tells
 // its outcome); otherwise a status other than 0 is the ECU's refusal.
 EsitoTransazione ScriviTrama(TramaDelCambio parte, const std::string& trama, bool seguono, bool risposta = false) {
     if (!TramaValida(parte)) parte.dopo.clear();
-    if (CambioInTrame* c = CambioInTrame::Attuale()) {
-        c->Verifica();
-        if (c->Fase() == FaseCambio::InCorso && c->Vieta(parte)) return EsitoTransazione::RifiutataFuoriOrigine;
-    }
+    if (CambioInTrame* c = CambioInTrame::Attuale(); c && c->Fase() == FaseCambio::InCorso && c->Vieta(parte))
+        return EsitoTransazione::RifiutataFuoriOrigine;
     if (const EsitoTransazione r = CancelloDiScrittura(); r != EsitoTransazione::Fatta) return r;
     // The gate may have closed a change that failed: the one being made now.
     CambioInTrame* c = CambioInTrame::Attuale();
-    // A frame after the commit: the change is open again until its row ends;
-    // every frame of an open change may be followed by more.
-    if (c) c->Riapri();
+    // Until the commit, every frame may be followed by more.
     parte.segue = true;
     if (c && !Guardata(*c, parte)) return EsitoTransazione::RifiutataNonInviata;
     const EsitoTransazione r = risposta ? InviaTramaCheCambia(trama, ScritturaDelCambio::Permesso())
@@ -354,8 +315,9 @@ Verifica VerificaParte(const std::function<EsitoTransazione(std::string&)>& legg
         leggi, [&scritti](const std::string& letti) { return letti == scritti; },
         [](const std::string& a, const std::string& b) { return a == b; });
     if (v.riscontro != Riscontro::Diverso) return v;
-    if (!CambioTenuto(parte.prima, scritti, v.letti)) CambioNonTenuto(parte);
-    CambioCreduto(parte, v.letti);
+    // Two replies alike and other than written, whichever bytes they differ
+    // in: the ECU keeps other values than the change left there.
+    CambioCreduto(parte, v.letti, true);
     return v;
 }
 
@@ -363,18 +325,6 @@ EsitoTransazione LetturaDiVerifica(const std::function<EsitoTransazione()>& legg
     return VerificaScrittura([&](std::string&) { return leggi(); }, [](const std::string&) { return true; },
                              [](const std::string&, const std::string&) { return true; })
         .esito;
-}
-
-bool CambioTenuto(const std::string& prima, const std::string& scritti, const std::string& letti) {
-    if (letti.size() != scritti.size()) return false;
-    const bool noto = prima.size() == scritti.size();
-    for (size_t i = 0; i < scritti.size(); ++i)
-        if ((!noto || prima[i] != scritti[i]) && letti[i] != scritti[i]) return false;
-    return true;
-}
-
-void CambioNonTenuto(const TramaDelCambio& parte) {
-    if (CambioInTrame* c = CambioInTrame::Attuale()) c->NonTenuta(parte);
 }
 
 void CambioFallito(EsitoPasso causa) {
@@ -390,20 +340,8 @@ bool RiportaIndietroSeFallito() {
     return c && c->RiportaIndietroSeFallito();
 }
 
-void CambioCompiuto() {
-    if (CambioInTrame* c = CambioInTrame::Attuale()) c->Compiuto();
-}
-
-void RinviaVerifica(std::function<void()> verifica) {
-    CambioInTrame* c = CambioInTrame::Attuale();
-    if (c && c->Fase() == FaseCambio::InCorso) c->Rinvia(std::move(verifica));
-    else verifica();
-}
-
-void VerificaOra() { VerificheInAttesa(); }
-
-void CambioCreduto(const TramaDelCambio& parte, const std::string& tenuti) {
-    if (CambioInTrame* c = CambioInTrame::Attuale()) c->Creduta(parte, tenuti);
+void CambioCreduto(const TramaDelCambio& parte, const std::string& tenuti, bool nonTenuta) {
+    if (CambioInTrame* c = CambioInTrame::Attuale()) c->Creduta(parte, tenuti, nonTenuta);
 }
 
 } // namespace ModBlck

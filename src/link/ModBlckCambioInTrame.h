@@ -86,27 +86,22 @@ public:
     // Put back in part, or not read back: a part that can be written back
     // may still hold what the change wrote, so a later try may put it back.
     bool DaRitentare() const { return daRitentare_; }
-    // A part the ECU took whose own bytes read back otherwise, twice alike:
-    // the ECU keeps other values than the change asked.
-    void NonTenuta(const TramaDelCambio& parte);
     // The parts so read back, in the order they were found.
     const std::vector<TramaDelCambio>& NonTenute() const { return nonTenute_; }
     // Whether more frames may follow those written now: until the change is
     // committed, always.
     bool Seguono() const { return !compiuto_; }
-    // The request's row has ended with every frame it sent taken: the change
-    // is committed. The record is told at once (`OsservatoreCambio::
-    // TrameFinite`), before any read that checks the last frames, so that a
-    // change whose last frame was acknowledged is never undone, whatever ends
-    // the program after; then the checks waiting run. Nothing when the change
-    // failed (its frames are being put back) or sent no frame. The executor
-    // commits every change at its row's end; a procedure may commit earlier,
-    // once its last frame went in: a frame sent after a commit opens the
-    // change again (its record loses the commit before that frame goes out).
+    // The request's row has ended with every frame it sent taken and every
+    // read that checks them done (each runs right after the frame it checks,
+    // so what the row computed after a write came from what the ECU holds):
+    // the change is committed, with what those reads believed as its frames'
+    // after-images and the parts the ECU kept otherwise marked. The record is
+    // told at once (`OsservatoreCambio::TrameFinite`), before anything is
+    // shown or sent; a committed change is never undone, whatever ends the
+    // program after. Nothing when the change failed (its frames are being put
+    // back) or sent no frame. Only the executor commits, once per row.
     void Compiuto();
     bool Confermato() const { return compiuto_; }
-    // A frame goes out after the commit: the change is open again.
-    void Riapri() { compiuto_ = false; }
     // Parts a restore has just written back: the request was made on what
     // its page showed of them before. No frame of the change is sent to one
     // of them (refused unsent, `RifiutataFuoriOrigine`, as a change made on
@@ -115,18 +110,12 @@ public:
     bool Vieta(const TramaDelCambio& parte);
     bool Vietata() const { return vietata_; }
 
-    // Runs `verifica` (the reads that check frames the ECU took, and what
-    // memory takes from them) once the change has sent whatever follows
-    // those frames: before its next exchange with the ECU (its next frame,
-    // or a read of a later step), or, when none follows, right after it is
-    // committed. Dropped once the change fails: its frames are put back.
-    void Rinvia(std::function<void()> verifica);
-    // The checks waiting, run now, oldest first.
-    void Verifica();
     // The read that checks part `parte` found the ECU holding `tenuti`, laid
     // out as the part's frames are: the newest frame of that part takes it
-    // as its after-image (what the ECU took), and the record is told.
-    void Creduta(const TramaDelCambio& parte, const std::string& tenuti);
+    // as its after-image (what the ECU took); `nonTenuta`: other values than
+    // were written, which the change marks (`NonTenute`). The record is told
+    // at once, before anything more of the change goes out.
+    void Creduta(const TramaDelCambio& parte, const std::string& tenuti, bool nonTenuta = false);
     // The frames a writer has said it is about to send, in order, each as it
     // will be written, none of them recorded yet (`TrameAnnunciate`).
     const std::vector<TramaDelCambio>& Annunciate() const { return annunciate_; }
@@ -145,8 +134,6 @@ private:
     bool compiuto_ = false;
     std::vector<TramaDelCambio> annunciate_;
     std::vector<TramaDelCambio> nonTenute_;
-    std::vector<std::function<void()>> verifiche_;
-    bool inVerifica_ = false;
     std::vector<TramaDelCambio> vietate_;
     bool vietata_ = false;
     friend class TrameAnnunciate;
@@ -205,8 +192,7 @@ void ImpostaOsservatoreCambio(OsservatoreCambio* osservatore);
 // The one call that writes a frame of the change being made: the frame that
 // writes `dati` to `parte` (`TramaDellaParte`; a command's data for a
 // `Comando` part), with `parte.prima` what it overwrites; the frame is
-// recorded with `dati` as what it wrote (`dopo`). The checks of the frames
-// before it run first (`CambioInTrame::Rinvia`), then the gate
+// recorded with `dati` as what it wrote (`dopo`). The gate
 // (`ScriviTramaEcu`'s refusals, nothing sent and nothing recorded), then the
 // observer, then the frame; its outcome is recorded: taken (`Scritta`) or
 // failed (`Fallita`, `seguono` when the writer sends more frames of the
@@ -288,38 +274,23 @@ Verifica VerificaScrittura(const std::function<EsitoTransazione(std::string&)>& 
                            const std::function<bool(const std::string&, const std::string&)>& concordi);
 // The rule for part `parte` read back byte for byte (a map chunk, the
 // threshold table, a vector half) after its frame wrote `scritti` there: a
-// part read back twice alike without some of its own bytes is told to the
-// change (`CambioNonTenuto`).
+// part read back twice alike other than written, in any byte, is told to the
+// change as a part not kept, and what it holds becomes its after-image
+// (`CambioCreduto`).
 Verifica VerificaParte(const std::function<EsitoTransazione(std::string&)>& leggi, const TramaDelCambio& parte,
                        const std::string& scritti);
 // The same rule for a read that compares nothing (its reply is the ECU's
 // own): what it ended with.
 EsitoTransazione LetturaDiVerifica(const std::function<EsitoTransazione()>& leggi);
-// Bytes `letti` read back after `scritti` overwrote `prima`, all three laid
-// out alike: whether every byte the change wrote (where `prima` and `scritti`
-// differ) holds what was written. Bytes the change did not write are the
-// ECU's to keep. With `prima` of another length every byte is the change's.
-bool CambioTenuto(const std::string& prima, const std::string& scritti, const std::string& letti);
 
 // For the change being made, if any (the executor and the writers call these):
 // a step failed with no frame of its own, for `causa`; a read checking taken
 // frames failed, for `causa`.
 void CambioFallito(EsitoPasso causa);
 void CambioNonRiletto(EsitoPasso causa);
-// The change being made, if any, committed (`CambioInTrame::Compiuto`).
-void CambioCompiuto();
-// `verifica` run as `CambioInTrame::Rinvia` says for the change being made,
-// at once when none is (or it has failed).
-void RinviaVerifica(std::function<void()> verifica);
-// The checks the change being made keeps waiting, run now: a writer that
-// takes what it overwrites from memory calls it first, so that memory holds
-// what the checks of the change's earlier frames found.
-void VerificaOra();
-// Part `parte` checked, the ECU holding `tenuti` (`CambioInTrame::Creduta`).
-void CambioCreduto(const TramaDelCambio& parte, const std::string& tenuti);
-// Part `parte`, whose frame the ECU took, reads back twice alike without some
-// of what the change wrote there: the ECU did not keep what was asked.
-void CambioNonTenuto(const TramaDelCambio& parte);
+// Part `parte` checked, the ECU holding `tenuti`, other than written when
+// `nonTenuta` (`CambioInTrame::Creduta`).
+void CambioCreduto(const TramaDelCambio& parte, const std::string& tenuti, bool nonTenuta);
 // Asked by a writer before it reads what it will write: true when a change is
 // being made and has failed (a first frame left pending is put back now).
 bool RiportaIndietroSeFallito();

@@ -226,18 +226,15 @@ EsitoPasso ScriviSelezioneCilindri() {
         LetturaDiVerifica([] { return LeggiBloccoAccettato(3); });
         return fine(Esito::Fatta);
     }
-    // Block 3 stands in memory as written until the read that checks it, under
-    // the one rule, once the change has sent what follows: the states are
-    // the ECU's to report, and what it answers is what memory takes, a state
-    // moved on by the ECU included; unanswered or refused, block 3 stays as
-    // written.
+    // The read that checks it, under the one rule, right after it: the
+    // states are the ECU's to report, and what it answers is what memory
+    // takes, a state moved on by the ECU included; unanswered or refused,
+    // block 3 stays as written.
     TabellaBlocchi[3] = w;
     std::string prima;
     CodificaBlocco(prima, r);
-    RinviaVerifica([prima, dati = *scritti] {
-        ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
-        RileggiBloccoScritto(3, prima, dati);
-    });
+    ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
+    RileggiBloccoScritto(3, prima, *scritti);
     return fine(Esito::Fatta);
 }
 
@@ -254,35 +251,29 @@ EsitoPasso CancellaErroriEcu() {
         }
         return EsitoPasso::Di(r);
     }
-    // Memory holds what the clear wrote, no error, until the read that checks
-    // it, under the shared rule, once the change has sent what follows. Its
-    // reply is not compared with the clear: the error list is the ECU's own
-    // (all of block 4 is in `ParteEcu`), and an error still present is
-    // listed again at once.
+    // Memory holds what the clear wrote, no error, then the read that checks
+    // it, under the shared rule, right after it. Its reply is not compared
+    // with the clear: the error list is the ECU's own (all of block 4 is in
+    // `ParteEcu`), and an error still present is listed again at once.
     std::fill(TabellaBlocchi[4].Valori.begin(), TabellaBlocchi[4].Valori.end(), 0);
-    RinviaVerifica([] {
-        ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
-        LetturaDiVerifica([] { return LeggiBloccoAccettato(4); });
-    });
+    ModGlobFunct::AttendiMicrosecondi(PausaSondaUs);
+    LetturaDiVerifica([] { return LeggiBloccoAccettato(4); });
     return EsitoPasso::Di(modo.Fine(Esito::Fatta));
 }
 
 EsitoPasso InviaEdAggiorna(const std::string& trama, size_t blocco) {
     if (blocco >= TabellaBlocchi.size() || trama.size() < 6) return EsitoPasso::NonRiuscito;
-    // What it overwrote as the checks of the change's earlier frames left memory.
-    VerificaOra();
+    // What it overwrote: the block as the ECU last answered it.
     const std::string prima = DatiUltimaRisposta(blocco);
     // 41 02 L command data XOR.
     const std::string dati = trama.substr(4, trama.size() - 5);
     const TramaDelCambio parte{GenereParte::Blocco, static_cast<uint16_t>(blocco), 0, prima};
     if (TramaDellaParte(parte, dati) != trama) return EsitoPasso::NonRiuscito;
     if (const Esito r = ScriviTramaDelCambio(parte, dati, false); r != Esito::Fatta) return EsitoPasso::Di(r);
-    // Memory holds what was written until the read that checks it, under the
-    // one rule, once the change has sent what follows: what the ECU answers
-    // is the block memory takes; unanswered, the write stands as the ECU took
-    // it, and memory as written.
-    MemoriaComeScritta(blocco, dati);
-    RinviaVerifica([blocco, prima, dati] { RileggiBloccoScritto(blocco, prima, dati); });
+    // The read that checks it, under the one rule, right after it: what the
+    // ECU answers is the block memory takes; unanswered, the write stands as
+    // the ECU took it, and memory as written.
+    RileggiBloccoScritto(blocco, prima, dati);
     return EsitoPasso::Fatto;
 }
 

@@ -145,44 +145,35 @@ EsitoPasso ScriviPagina(int k, PaginaMappa& pagina, const PaginaMappa& precedent
         if (const Esito r = ScriviTramaDelCambio(parteSoglie, tabNuova, false); r != Esito::Fatta)
             return EsitoPasso::Di(r);
 
-    // Until the reads that check them have run, memory holds what went out.
-    if (tabellaDaScrivere) SoglieEcu = tabNuova;
-    // The reads that check what went out, one rule for each chunk and the
-    // table (`VerificaScrittura`), once the change has sent what follows
-    // (`RinviaVerifica`): what the ECU answers twice alike is what it holds,
-    // and the page, memory's copy of the ECU and the table take it; a part
-    // whose own bytes read back otherwise is told to the change
-    // (`CambioNonTenuto`). One not checked leaves the change as the ECU took
-    // it: it and the parts after it (not read) hold what was written. The
-    // page and the table given must outlive the change being made.
-    RinviaVerifica([k, &pagina, tabella, nuova, vecchia, tabNuova, tabellaDaScrivere, comandoLettura, parteSoglie,
-                    parti = std::vector<TramaDelCambio>(std::begin(parti), std::end(parti)),
-                    daScrivere = std::vector<bool>(std::begin(daScrivere), std::end(daScrivere))] {
-        std::string immagine;
-        bool riletta = true;
-        for (size_t i = 0; i < 5; ++i) {
-            const std::string scritti = PezzoDi(daScrivere[i] ? nuova : vecchia, Pezzi[i]);
-            if (!daScrivere[i] || !riletta) {
-                immagine += scritti;
-                continue;
-            }
-            const Verifica v = VerificaParte(
-                [&](std::string& pezzo) { return LeggiPezzo(comandoLettura, Pezzi[i], pezzo); }, parti[i], scritti);
-            riletta = v.riscontro != Riscontro::NonRiletto;
-            immagine += riletta ? v.letti : scritti;
+    // The reads that check what went out, right after it, one rule for each
+    // chunk and the table (`VerificaScrittura`): what the ECU answers twice
+    // alike is what it holds, and the page, memory's copy of the ECU and the
+    // table take it; a part read back otherwise is told to the change
+    // (`CambioCreduto`). One not checked leaves the change as the ECU took
+    // it: it and the parts after it (not read) hold what was written.
+    std::string immagine;
+    bool riletta = true;
+    for (size_t i = 0; i < 5; ++i) {
+        const std::string scritti = PezzoDi(daScrivere[i] ? nuova : vecchia, Pezzi[i]);
+        if (!daScrivere[i] || !riletta) {
+            immagine += scritti;
+            continue;
         }
-        if (immagine != nuova) {
-            MappaDaImmagine(immagine, pagina);
-            ModMain::PaginaEcuK(k) = pagina;
-        }
-        if (tabellaDaScrivere && riletta) {
+        const Verifica v = VerificaParte([&](std::string& pezzo) { return LeggiPezzo(comandoLettura, Pezzi[i], pezzo); },
+                                         parti[i], scritti);
+        riletta = v.riscontro != Riscontro::NonRiletto;
+        immagine += riletta ? v.letti : scritti;
+    }
+    if (immagine != nuova) MappaDaImmagine(immagine, pagina);
+    if (tabellaDaScrivere) {
+        std::string soglie = tabNuova;
+        if (riletta) {
             const Verifica v = VerificaParte(LeggiSoglieGrezze, parteSoglie, tabNuova);
-            if (v.riscontro != Riscontro::NonRiletto) {
-                TabellaDaTesto(v.letti, *tabella);
-                SoglieEcu = v.letti;
-            }
+            if (v.riscontro != Riscontro::NonRiletto) soglie = v.letti;
         }
-    });
+        TabellaDaTesto(soglie, *tabella);
+        SoglieEcu = soglie;
+    }
     return EsitoPasso::Di(modo.Fine(Esito::Fatta));
 }
 
@@ -231,21 +222,15 @@ EsitoPasso ScriviTabellaSoglie(TabellaSoglie& tabella, TabellaSoglie& copia) {
     const EsitoPasso esito = EsitoPasso::Di(ScriviTramaDelCambio(parte, nuova, false));
     std::string soglie;
     if (esito) {
-        // Memory holds what went out; the read that checks it, under the one
-        // rule, once the change has sent what follows: what the ECU answers
-        // twice alike is the table it holds, and both copies take it;
-        // unchecked, the table stands as the ECU took it. The table and its
-        // copy given must outlive the change being made.
-        SoglieEcu = nuova;
-        TabellaDaTesto(nuova, tabella);
+        // The read that checks it, under the one rule, right after it: what
+        // the ECU answers twice alike is the table it holds, and both copies
+        // take it; unchecked, the table stands as the ECU took it, and memory
+        // holds what was written.
+        const Verifica v = VerificaParte(LeggiSoglieGrezze, parte, nuova);
+        const std::string& tenute = v.riscontro == Riscontro::NonRiletto ? nuova : v.letti;
+        SoglieEcu = tenute;
+        TabellaDaTesto(tenute, tabella);
         copia = tabella;
-        RinviaVerifica([parte, nuova, &tabella, &copia] {
-            const Verifica v = VerificaParte(LeggiSoglieGrezze, parte, nuova);
-            if (v.riscontro == Riscontro::NonRiletto || v.letti == nuova) return;
-            SoglieEcu = v.letti;
-            TabellaDaTesto(v.letti, tabella);
-            copia = tabella;
-        });
         return EsitoPasso::Fatto;
     }
     if (LeggiSoglie(soglie) != Esito::Fatta) {

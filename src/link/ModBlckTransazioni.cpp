@@ -433,13 +433,6 @@ std::string RispostaConDatiScritti(size_t n, const std::string& dati) {
     return risposta;
 }
 
-void MemoriaComeScritta(size_t n, const std::string& dati) {
-    const std::string risposta = RispostaConDatiScritti(n, dati);
-    if (risposta.empty()) return;
-    TabellaBlocchi[n].UltimaRisposta = risposta;
-    DecodificaBlocco(risposta, TabellaBlocchi[n]);
-}
-
 bool RileggiDopoScritturaIncerta(size_t n) {
     if (n >= TabellaBlocchi.size()) return false;
     BloccoParametri riletto = TabellaBlocchi[n];
@@ -457,17 +450,28 @@ std::string DatiUltimaRisposta(size_t n) {
     return dati;
 }
 
-bool RiletturaTieneIlCambio(size_t n, const std::string& prima, const std::string& dati, const std::string& risposta) {
+bool RiletturaTieneIlCambio(size_t n, const std::string& dati, const std::string& risposta) {
     if (n >= TabellaBlocchi.size()) return false;
     const std::string m = MascheraEcu(n, risposta.size());
-    const bool noto = prima.size() == dati.size();
     return PerOgniValoreScritto(TabellaBlocchi[n], dati.size(), risposta.size(),
                                 [&](size_t k, size_t scritto, std::optional<size_t> posizione, size_t a) {
-                                    const bool suo = !noto || Grezzo(prima, scritto, a) != Grezzo(dati, scritto, a);
-                                    if (!suo || !posizione || StatoDellEcu(n, k)) return true;
+                                    if (!posizione || StatoDellEcu(n, k)) return true;
                                     return ByteConformi(dati, scritto, risposta, *posizione, a, m);
                                 });
 }
+
+namespace {
+
+// Block n in memory as `dati` (in value order) left it, its last reply too:
+// what a write the ECU took stands as when nothing checked it.
+void MemoriaComeScritta(size_t n, const std::string& dati) {
+    const std::string risposta = RispostaConDatiScritti(n, dati);
+    if (risposta.empty()) return;
+    TabellaBlocchi[n].UltimaRisposta = risposta;
+    DecodificaBlocco(risposta, TabellaBlocchi[n]);
+}
+
+} // namespace
 
 Verifica RileggiBloccoScritto(size_t n, const std::string& prima, const std::string& dati) {
     if (n >= TabellaBlocchi.size()) return {};
@@ -485,21 +489,23 @@ Verifica RileggiBloccoScritto(size_t n, const std::string& prima, const std::str
     // Only a reply that holds what was written shows the line in step: after
     // any other, the next write's read is asked until two replies agree.
     LineaInPasso = v.riscontro == Riscontro::Conforme;
-    if (v.riscontro == Riscontro::NonRiletto) return v;
+    if (v.riscontro == Riscontro::NonRiletto) {
+        MemoriaComeScritta(n, dati);
+        return v;
+    }
     BloccoParametri riletto = TabellaBlocchi[n];
     DecodificaBlocco(v.letti, riletto);
     riletto.UltimaRisposta = v.letti;
     TabellaBlocchi[n] = std::move(riletto);
     if (v.riscontro != Riscontro::Diverso) return v;
     const TramaDelCambio parte{GenereParte::Blocco, static_cast<uint16_t>(n), 0, prima};
-    if (!RiletturaTieneIlCambio(n, prima, dati, v.letti)) CambioNonTenuto(parte);
     // What the ECU holds, laid out as the write: the bits it keeps itself as written.
     std::string maschera;
     std::string tenuti = DatiScrittiDaRisposta(n, v.letti, dati.size(), maschera);
     for (size_t i = 0; i < tenuti.size(); ++i)
         tenuti[i] = static_cast<char>((static_cast<uint8_t>(tenuti[i]) & ~static_cast<uint8_t>(maschera[i])) |
                                       (static_cast<uint8_t>(dati[i]) & static_cast<uint8_t>(maschera[i])));
-    CambioCreduto(parte, tenuti);
+    CambioCreduto(parte, tenuti, !RiletturaTieneIlCambio(n, dati, v.letti));
     return v;
 }
 
@@ -538,12 +544,11 @@ EsitoPasso ScriviBloccoDaModifiche(size_t n, ListaModifiche& lista, bool indiciS
         if (ModPipe::EsitoIncerto(r)) ScritturaForseInEcu = !RileggiDopoScritturaIncerta(n);
         return EsitoPasso::Di(r);
     }
-    // The read that checks it, under the one rule, once the change has sent
-    // what follows: what the ECU answers is the block memory takes;
-    // unchecked, the write stands as the ECU took it and memory holds what
-    // was written, its last reply too.
-    MemoriaComeScritta(n, dati);
-    RinviaVerifica([n, prima, dati] { RileggiBloccoScritto(n, prima, dati); });
+    // The read that checks it, under the one rule, right after it: what the
+    // ECU answers is the block memory takes, so whatever the row computes
+    // next comes from what the ECU holds; unchecked, the write stands as the
+    // ECU took it and memory holds what was written, its last reply too.
+    RileggiBloccoScritto(n, prima, dati);
     if (const Esito r = modo.Fine(Esito::Fatta); r != Esito::Fatta) return EsitoPasso::Di(r);
     lista = ListaVuota();
     return EsitoPasso::Fatto;

@@ -210,22 +210,20 @@ std::string DatiUltimaRisposta(size_t n);
 // Block n's last reply with `dati` (laid out as the write) in the places its
 // values come from, its XOR made good; empty when the block has no last reply.
 std::string RispostaConDatiScritti(size_t n, const std::string& dati);
-// Memory holds what a write of `dati` to block n left there: its last reply
-// so made, and its values decoded from it. Until a read that checks the write.
-void MemoriaComeScritta(size_t n, const std::string& dati);
-// Whether a reply to block n's read holds, of `dati` written over `prima`
-// (both in value order), every value the write changed, leaving aside the
-// values the ECU keeps up itself and the states it reports: false when the
-// ECU did not keep what was asked. With `prima` of another length every value
-// is the write's.
-bool RiletturaTieneIlCambio(size_t n, const std::string& prima, const std::string& dati, const std::string& risposta);
+// Whether a reply to block n's read holds every value of `dati` (the data
+// bytes a write sent, in value order), leaving aside the values the ECU keeps
+// up itself and the states it reports: false when the ECU keeps another value
+// than was written anywhere else, in a value the write changed or not.
+bool RiletturaTieneIlCambio(size_t n, const std::string& dati, const std::string& risposta);
 // The read that checks a write of `dati` over `prima` (data bytes in value
 // order) to block n, under the one rule (`VerificaScrittura`): a reply is
 // compared with what was written, and two with each other, leaving aside what
 // the ECU keeps itself (`RiletturaConforme`, `RisposteConcordi`). The reply
 // taken becomes block n's last reply and values; a block read back twice
-// alike without a value the write changed is told to the change
-// (`CambioNonTenuto`). Nothing checked changes nothing.
+// alike without a value written is told to the change as not kept
+// (`CambioCreduto`).
+// Nothing checked: the write stands as the ECU took it, and memory holds what
+// was written, its last reply too.
 Verifica RileggiBloccoScritto(size_t n, const std::string& prima, const std::string& dati);
 // After a block write whose outcome is not known (no answer to it, or a
 // read-back that does not hold it): block n read again the way a write's own

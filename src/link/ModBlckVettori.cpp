@@ -134,18 +134,12 @@ Esito LeggiScriviVettori(VettoreGiri& rpm, VettoreTempi& tinj, int16_t scrivi) {
         esito = ScriviVettore(0, rpm, rpmEcu, false);
         if (esito == Esito::Fatta) esito = ScriviVettore(1, tinj, tinjEcu, true);
         if (esito == Esito::Fatta) {
-            // Memory holds what went out until the reads that check it have
-            // run, once the change has sent what follows: what the ECU
-            // answers twice alike is what the vectors take. The vectors given
-            // must outlive the change being made.
+            // The reads that check them, right after them: what the ECU
+            // answers twice alike is what the vectors take.
+            const bool riletti = RileggiVettoreScritto(0, rpm, rpmEcu, true);
+            RileggiVettoreScritto(1, tinj, tinjEcu, riletti);
             VettoreRpmEcu = rpm;
             VettoreTinjEcu = tinj;
-            RinviaVerifica([&rpm, &tinj, rpmEcu, tinjEcu] {
-                const bool riletti = RileggiVettoreScritto(0, rpm, rpmEcu, true);
-                RileggiVettoreScritto(1, tinj, tinjEcu, riletti);
-                VettoreRpmEcu = rpm;
-                VettoreTinjEcu = tinj;
-            });
         }
     } else if (esito == Esito::Fatta) {
         std::string giri, tempi;

@@ -27,8 +27,8 @@ inline int32_t StatoRisposta = 0;   // 1 while the companion reports the ECU lin
 inline int32_t StatoRisposta2 = 0;  // the transaction's number given back
 inline int32_t ModoLinea = 0;       // the companion's current link mode
 // Called before each exchange of an ECU frame (read or write), before the
-// frame is judged or sent: the change being made runs there the checks it
-// keeps waiting for what follows its frames (set by the change mechanism).
+// frame is judged or sent, when set: a hook for an observer of the exchanges
+// (the program sets none).
 inline void (*PrimaDelloScambioEcu)() = nullptr;
 inline int32_t PortaTrovata = 0;
 inline int32_t StatoRisposta5 = 0;

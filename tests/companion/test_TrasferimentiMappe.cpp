@@ -299,17 +299,16 @@ TEST_F(TrasferimentiMappe, RiletturaCortaNonSovrascrive) {
     {
         ModBlck::CambioInTrame cambio;
         EXPECT_TRUE(ModBlck::ScriviMappaAdat(p, ecu));
-        // The read that checks it comes once the change is committed.
-        EXPECT_EQ(cambio.Esito(), ModBlck::EsitoCambio::Scritto);
-        cambio.Compiuto();
+        // The read that checks it comes right after the write, before the
+        // writer returns.
         EXPECT_EQ(cambio.Esito(), ModBlck::EsitoCambio::ScrittoNonRiletto);
     }
     EXPECT_EQ(p, voluta);
     EXPECT_EQ(ModMain::PaginaEcu1, voluta);
     const auto g = Giornale();
     EXPECT_EQ(Conta(g, CMD_WRITE_ADAT), 1u);
-    // The write under mode 2, then the check under it again.
-    EXPECT_EQ(Modi(g), (std::vector<int>{2, ModoIniziale, 2, ModoIniziale}));
+    // The write and its check under one mode 2.
+    EXPECT_EQ(Modi(g), (std::vector<int>{2, ModoIniziale}));
 }
 
 TEST_F(TrasferimentiMappe, TerzaPaginaETabellaSoglie) {

@@ -2,8 +2,9 @@
 // program over a serial line to the standalone simulated ECU behind a relay.
 // A change killed once committed is kept whole at the next start, whatever
 // its last part holds: a byte of it set back by other means is named, never
-// undone; a value the ECU kept of its own (a bound it holds) is named only
-// while the record does not yet hold what the check read believed. The switch
+// undone; a value the ECU kept of its own (a bound it holds) is named as
+// such. Killed before its commit, in the read that checks its last part, it
+// is undone but for a part that holds neither image, kept and named. The switch
 // press writes block 2 three times, each a frame of its change: cut after the
 // first (the program killed, or the ECU refusing the second), its flag goes
 // back down.
@@ -108,13 +109,14 @@ protected:
 };
 
 // The switchover temperature (block 3, then table 9), the ECU keeping its
-// bound in table 9, the program killed after the commit: while it waits for
-// the read that checks table 9 (its reply held back), or while the box that
-// names the part the ECU kept otherwise (1095) stands, which names table 9
-// once. The next start writes nothing and keeps the change whole; it names
-// table 9 as changed since only when the record does not hold what the check
-// read believed.
-TEST_P(TabellaTrattenuta, IlProssimoAvvioTieneIlCambio) {
+// bound in table 9, the program killed while it waits for the read that
+// checks table 9 (its reply held back), before the commit, or once
+// committed, while the box that names the part the ECU kept otherwise (1095)
+// stands. Killed before the commit, the next start puts block 3 back and
+// keeps table 9, which holds neither what it held nor what was sent, naming
+// it. Killed after, it writes nothing, keeps the change whole and names table
+// 9 as the ECU's own value, once.
+TEST_P(TabellaTrattenuta, IlProssimoAvvioTieneIlCambioSoloSeConfermato) {
     const struct {
         const char* nome;
         std::function<Avvio()> uccidi;
@@ -135,6 +137,7 @@ TEST_P(TabellaTrattenuta, IlProssimoAvvioTieneIlCambio) {
     };
     const auto& k = casi[GetParam()];
     SCOPED_TRACE(k.nome);
+    const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
     const Avvio ucciso = k.uccidi();
     ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
     ASSERT_EQ(Registri().size(), 1u) << ucciso.testo;
@@ -149,14 +152,26 @@ TEST_P(TabellaTrattenuta, IlProssimoAvvioTieneIlCambio) {
     const int32_t blocco3 = relay->Passate(CMD_WRITE_BLK3), tabella9 = relay->Passate(CMD_WRITE_BLK9);
     const Avvio avvio = Esegui("avvio");
     ASSERT_EQ(avvio.voci.size(), std::size(CambioOltreLaFine::VociScritte)) << avvio.testo;
-    const std::string box = BoxRipristino(avvio, CambioOltreLaFine::Temperatura, 1074);
-    EXPECT_EQ(avvio.caselle,
-              std::vector<std::string>{k.sottoIlBox ? box : box + CambiateDopo(avvio, NomeBlocco(avvio, 9))})
-        << avvio.testo;
-    EXPECT_EQ(relay->Passate(CMD_WRITE_BLK3), blocco3) << "written over a change found whole";
-    EXPECT_EQ(relay->Passate(CMD_WRITE_BLK9), tabella9) << "written over a change found whole";
-    EXPECT_EQ(DifferenzeScritte(cambiata, CentralinaTraGliAvvii::Leggi(base)), "");
+    EXPECT_EQ(relay->Passate(CMD_WRITE_BLK9), tabella9) << "table 9 written over";
     EXPECT_EQ(Registri(), std::vector<std::string>{});
+    if (k.sottoIlBox) {
+        EXPECT_EQ(avvio.caselle, std::vector<std::string>{BoxRipristino(avvio, CambioOltreLaFine::Temperatura, 1074) +
+                                                          "||" + avvio.voci.at(1095) + "|" + avvio.voci.at(1010) +
+                                                          " 9"})
+            << avvio.testo;
+        EXPECT_EQ(relay->Passate(CMD_WRITE_BLK3), blocco3) << "written over a change found whole";
+        EXPECT_EQ(DifferenzeScritte(cambiata, CentralinaTraGliAvvii::Leggi(base)), "");
+        return;
+    }
+    EXPECT_EQ(avvio.caselle, std::vector<std::string>{BoxRipristino(avvio, CambioOltreLaFine::Temperatura, 1075) +
+                                                      " " + avvio.voci.at(1079) +
+                                                      CambiateDopo(avvio, NomeBlocco(avvio, 9))})
+        << avvio.testo;
+    EXPECT_EQ(relay->Passate(CMD_WRITE_BLK3), blocco3 + 1) << "block 3 written back once";
+    Immagine atteso = prima;
+    atteso.blocchi.at(9) = cambiata.blocchi.at(9);
+    atteso.risposte.at(9) = cambiata.risposte.at(9);
+    EXPECT_EQ(DifferenzeScritte(atteso, CentralinaTraGliAvvii::Leggi(base)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(DueUccisioni, TabellaTrattenuta, ::testing::Values(0, 1),

@@ -3,12 +3,14 @@
 // ECU: whatever the row reads, something is staged for it to write, and the
 // row is posted as a page posts it. A row that sent frames of a change must
 // have committed it; a row that writes the ECU outside a change is only the
-// typed frame. Killed right after the commit, or during the read that checks
-// the last frames, the next start finds the change whole: one box (1054, the
-// change's name, 1074), nothing written, the record gone. A kill is the record
-// as it stood on the disk at that moment, put back once the row has ended (the
-// ECU holds then what it held: the checks write nothing); the start is the
-// connect's restore.
+// typed frame. Killed right after the commit, the next start finds the change
+// whole: one box (1054, the change's name, 1074), nothing written, the record
+// gone. Killed at its last frame's acknowledgement or during a read that
+// checks it (before the commit), the next start undoes it whole: one box
+// under the same head that says so, none that keeps a part. A kill is the
+// record as it stood on the disk at that moment, put back once the row has
+// ended (the ECU holds then what it held: the checks write nothing); the
+// start is the connect's restore.
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -85,15 +87,16 @@ int ContaTrame(const std::vector<PacchettoRicevuto>& p) {
         std::count_if(p.begin(), p.end(), [](const PacchettoRicevuto& x) { return x.codice == PIPE_ECU_FRAME; }));
 }
 
-// What one change told its record, and the record on the disk at the two
-// moments a kill is simulated: right after the commit, and at the first
-// exchange with the ECU after it (the read that checks the last frames; for
-// a change with nothing after its commit, as it ends, before its record goes).
+// What one change told its record, and the record on the disk where a kill
+// is simulated: right after the commit, and, before it, at the last frame's
+// acknowledgement (as the commit begins) and at each read after the last
+// frame (the reads that check it).
 struct CambioVisto {
     int32_t codice = 0;
     int trame = 0;
     bool confermato = false;
-    std::optional<Registri> dopoLaConferma, nellaVerifica;
+    std::optional<Registri> dopoLaConferma;
+    std::vector<Registri> primaDellaConferma;
 };
 
 // The program's record, watched: every call passes on to it, and the record
@@ -111,31 +114,32 @@ public:
     std::vector<PacchettoRicevuto> Inviati() { return std::exchange(inviati_, {}); }
 
     void AlloScambio() override {
-        if (confermato_ && ModBlck::CambioInTrame::Attuale() == confermato_) {
-            in_[confermato_].nellaVerifica = SulDisco();
-            confermato_ = nullptr;
+        const ModBlck::CambioInTrame* c = ModBlck::CambioInTrame::Attuale();
+        if (!c || !in_.contains(c)) return;
+        CambioVisto& v = in_[c];
+        // The frame's own exchange: the reads before it checked an earlier one.
+        if (std::exchange(inVolo_, false)) {
+            v.primaDellaConferma.clear();
+            return;
         }
+        if (!v.confermato && v.trame > 0) v.primaDellaConferma.push_back(SulDisco());
     }
 
 private:
     bool PrimaDellaTrama(const ModBlck::CambioInTrame& c, const ModBlck::TramaDelCambio& t) override {
         const bool guardata = InoltroConScambi::PrimaDellaTrama(c, t);
         if (guardata) ++in_[&c].trame;
+        inVolo_ = guardata;
         return guardata;
     }
     void TrameFinite(const ModBlck::CambioInTrame& c) override {
-        InoltroConScambi::TrameFinite(c);
         CambioVisto& v = in_[&c];
+        v.primaDellaConferma.push_back(SulDisco());
+        InoltroConScambi::TrameFinite(c);
         v.confermato = true;
         v.dopoLaConferma = SulDisco();
-        v.nellaVerifica.reset();
-        confermato_ = &c;
     }
     void CambioFinito(const ModBlck::CambioInTrame& c) override {
-        if (confermato_ == &c) {
-            in_[&c].nellaVerifica = SulDisco();
-            confermato_ = nullptr;
-        }
         InoltroConScambi::CambioFinito(c);
         CambioVisto v = in_[&c];
         in_.erase(&c);
@@ -149,7 +153,7 @@ private:
     std::map<const ModBlck::CambioInTrame*, CambioVisto> in_;
     std::vector<CambioVisto> finiti_;
     std::vector<PacchettoRicevuto> inviati_;
-    const ModBlck::CambioInTrame* confermato_ = nullptr;
+    bool inVolo_ = false;
 };
 
 bool Inattivo() {
@@ -221,19 +225,17 @@ protected:
     MDIFrm::MDIForm* f = nullptr;
 };
 
-// The box of change `codice` found whole at a start after the program's end.
-std::string TrovatoIntero(int32_t codice) {
+// The head of the box of change `codice` found at a start after the program's end.
+std::string Testa(int32_t codice) {
     return ModMain::VoceLingua(VoceDopoLaFine).toStdString() + "\r\n" +
-           ModMain::VoceLingua(ModMain::VoceNomeCambio(codice)).toStdString() + "\r\n\r\n" +
-           ModMain::VoceLingua(VoceTrovatoIntero).toStdString();
+           ModMain::VoceLingua(ModMain::VoceNomeCambio(codice)).toStdString() + "\r\n\r\n";
 }
 
-TEST_F(OgniRigaConfermata, UccisaDopoLaConfermaSiRitrovaIntera) {
+TEST_F(OgniRigaConfermata, UccisaPrimaODopoLaConfermaNonRestaMaiAMeta) {
     Uccisioni u(base.File("Tune"));
     const std::string fileRisultato = base.File("Risultato.cfg");
-    for (const Riga& riga : Righe) {
-        if (!DaPercorrere(riga.codice)) continue;
-        SCOPED_TRACE(std::string(riga.nome) + " (" + std::to_string(riga.codice) + ")");
+    // The row posted as its page posts it, run to its end.
+    const auto esegui = [&](const Riga& riga) {
         AFermo([&] {
             LeggiGiornale();
             u.Finiti();
@@ -243,7 +245,15 @@ TEST_F(OgniRigaConfermata, UccisaDopoLaConfermaSiRitrovaIntera) {
             const ModMain::ContestoDati input(ModMain::GenerazioneDati);
             ModMain::ImpostaRichiesta(riga.codice);
         });
-        ASSERT_TRUE(AttendiFinche(&Inattivo, Lentezza::LimiteMs()));
+        EXPECT_TRUE(AttendiFinche(&Inattivo, Lentezza::LimiteMs()));
+    };
+    const auto dice = [](const std::string& box, int16_t v) {
+        return box.find(ModMain::VoceLingua(v).toStdString()) != std::string::npos;
+    };
+    for (const Riga& riga : Righe) {
+        if (!DaPercorrere(riga.codice)) continue;
+        SCOPED_TRACE(std::string(riga.nome) + " (" + std::to_string(riga.codice) + ")");
+        esegui(riga);
         const std::vector<PacchettoRicevuto> inviati = u.Inviati();
         const std::vector<CambioVisto> cambi = u.Finiti();
         const int scritture = ContaScritture(inviati);
@@ -266,18 +276,41 @@ TEST_F(OgniRigaConfermata, UccisaDopoLaConfermaSiRitrovaIntera) {
             if (c.trame == 0) continue;
             SCOPED_TRACE("the change of request " + std::to_string(c.codice));
             EXPECT_TRUE(c.confermato) << c.trame << " frames sent, the change never committed";
-            for (const auto& [quando, registri] : {std::pair{"after the commit", c.dopoLaConferma},
-                                                   std::pair{"in the check read", c.nellaVerifica}}) {
-                SCOPED_TRACE(std::string("killed ") + quando);
-                if (!registri || registri->empty()) {
-                    ADD_FAILURE() << "no record on the disk then";
-                    continue;
-                }
-                const Riavvio r = Riavvia(*registri, u);
-                EXPECT_EQ(r.box, std::vector<std::string>{TrovatoIntero(c.codice)});
+            // Killed after the commit, first: the ECU still holds the whole change.
+            if (!c.dopoLaConferma || c.dopoLaConferma->empty()) {
+                ADD_FAILURE() << "no record on the disk after the commit";
+            } else {
+                SCOPED_TRACE("killed after the commit");
+                const Riavvio r = Riavvia(*c.dopoLaConferma, u);
+                EXPECT_EQ(r.box, std::vector<std::string>{Testa(c.codice) +
+                                                          ModMain::VoceLingua(VoceTrovatoIntero).toStdString()});
                 EXPECT_EQ(r.scritture, 0) << "written at the start";
                 EXPECT_EQ(r.rimasti, Registri{}) << "the record stays";
-                // Gone before the next start, whose box would be this one's.
+                for (const auto& [percorso, testo] : r.rimasti) std::filesystem::remove(percorso);
+            }
+            // Killed before it: at the last frame's acknowledgement, or in a
+            // read that checks it. Each record the disk then held, once; the
+            // row run again before each but the first, so that the ECU holds
+            // the change the record is undone from.
+            std::vector<Registri> punti;
+            for (const Registri& r : c.primaDellaConferma)
+                if (!r.empty() && std::find(punti.begin(), punti.end(), r) == punti.end()) punti.push_back(r);
+            EXPECT_FALSE(punti.empty()) << "no record on the disk before the commit";
+            for (size_t n = 0; n < punti.size(); ++n) {
+                SCOPED_TRACE("killed before the commit, record " + std::to_string(n + 1) + " of " +
+                             std::to_string(punti.size()));
+                if (n > 0) esegui(riga);
+                u.Finiti();
+                const Riavvio r = Riavvia(punti[n], u);
+                ASSERT_EQ(r.box.size(), 1u);
+                const std::string& box = r.box[0];
+                EXPECT_EQ(box.rfind(Testa(c.codice), 0), 0u) << box;
+                // Undone, never kept whole nor in part.
+                for (const int16_t v : {VoceTrovatoIntero, int16_t{1075}, int16_t{1076}, int16_t{1086}})
+                    EXPECT_FALSE(dice(box, v)) << "entry " << v << " in: " << box;
+                // Something written back: something of it was found to put back.
+                if (r.scritture > 0) EXPECT_FALSE(dice(box, 1098)) << box;
+                EXPECT_EQ(r.rimasti, Registri{}) << "the record stays";
                 for (const auto& [percorso, testo] : r.rimasti) std::filesystem::remove(percorso);
             }
         }

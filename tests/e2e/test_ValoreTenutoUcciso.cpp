@@ -65,6 +65,8 @@ protected:
 TEST_P(ValoreTenutoUcciso, OgniPuntoLasciaLaCentralinaComePrimaOComeIlCambio) {
     // The change whole names table 9, which the ECU keeps otherwise than asked.
     BoxDellaRiga = {Testo(1095) + "\r\n" + Testo(1010) + " 9"};
+    // Found whole, table 9 holds what was written, not what the check read
+    // believed: named once, as changed since.
     OgniPunto(REQ_WRITE_COMP_TABLES, ModMain::ElencoCambiateDopo({{ModBlck::GenereParte::Blocco, 9, 0, {}}}));
 }
 

@@ -138,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(UnaCentralina, VerificaDopoLaScrittura, ::testing::Rang
 // relay on the line), on a byte the change wrote or one it did not. Once: the
 // read is asked again and the truth believed, with no box. Twice alike: that
 // is what the ECU holds; memory and the page take it, nothing is written
-// back, and only a byte the change wrote is told, in one box naming the part.
+// back, and it is told in one box naming the part, whether the change wrote
+// that byte or not.
 // Twice unlike: nothing is checked, told as a read left unanswered.
 struct Alterata {
     const char* nome;
@@ -149,7 +150,7 @@ struct Alterata {
     // The byte flipped: value `valore` of block `blocco`, or (blocco 0) image
     // byte `valore` of the main map, as the reply of chunk `valore / 110` holds it.
     size_t blocco, valore;
-    // The part named in the box; 0 for a byte the change did not write.
+    // The part named in the box.
     int16_t nomeParte;
 };
 
@@ -158,7 +159,7 @@ std::vector<Alterata> Alterate() {
         {"Mappa", 0, CMD_READ_MAP, CMD_WRITE_MAP, 1, 0, 115, 882},
         {"Blocco3DellaCoppia", 1, CMD_READ_BLK3, CMD_WRITE_BLK3, 0, 3, 2, 1010},
         {"Tabella9", 1, LetturaBlocco9, CMD_WRITE_BLK9, 0, 9, 115, 1010},
-        {"Tabella9FuoriDalCambio", 1, LetturaBlocco9, CMD_WRITE_BLK9, 0, 9, 0, 0},
+        {"Tabella9FuoriDalCambio", 1, LetturaBlocco9, CMD_WRITE_BLK9, 0, 9, 0, 1010},
     };
 }
 
@@ -224,9 +225,8 @@ TEST_P(VerificaDiversa, DueRisposteUgualiSonoLaCentralina) {
         {"twice unlike: nothing checked, told as such", {0x01, 0x02}, std::nullopt,
          Voce({VoceVerificaDiscorde, VoceScrittoNonRiletto})},
         {"twice alike: what the ECU holds", {0x01, 0x01}, 0x01,
-         a.nomeParte == 0 ? std::vector<std::string>{}
-                          : std::vector<std::string>{ModMain::VoceLingua(1095).toStdString() + "\r\n" +
-                                                     ModMain::VoceLingua(a.nomeParte).toStdString() + nomeBlocco}},
+         {ModMain::VoceLingua(1095).toStdString() + "\r\n" + ModMain::VoceLingua(a.nomeParte).toStdString() +
+          nomeBlocco}},
     };
     for (const auto& k : casi) {
         SCOPED_TRACE(k.nome);

@@ -47,7 +47,7 @@ TEST(RegistroCambio, LeRigheRidannoIlCambioERifiutanoIlResto) {
                                  {GenereParte::PezzoMappa, 2, 4, std::string(112, '\xFE'), {}, false},
                                  {GenereParte::Azzeramento, 1, 0, {}, {}, false},
                                  {GenereParte::Comando, CMD_CLEAR_ERRORS, 0, {}, {}, true}},
-                                true, true, 7};
+                                true, true, 7, {3, 1}};
     std::map<std::string, std::string> valori;
     for (const auto& [k, v] : ModMain::RigheCambio(c)) {
         EXPECT_EQ(v.find('\n'), std::string::npos) << k;
@@ -72,6 +72,9 @@ TEST(RegistroCambio, LeRigheRidannoIlCambioERifiutanoIlResto) {
         {"a cut mark that is no mark", "TAGLIATO", "2"},
         {"a commit that is no mark", "CONFERMATO", "0"},
         {"an order that is no number", "ORDINE", "-3"},
+        {"a part kept otherwise naming no frame", "NON_TENUTE", "2,5"},
+        {"a part kept otherwise naming frame 0", "NON_TENUTE", "0"},
+        {"parts kept otherwise with an empty number", "NON_TENUTE", "1,,2"},
         {"a command that changes nothing", "TRAMA_4", "genere=comando indice=13 pezzo=0 prima= dopo= segue=1"},
     };
     // A frame as an earlier version wrote it: nothing known of what it wrote.
@@ -235,12 +238,12 @@ TEST_F(RegistroDelCambio, TrameAnnunciateUnaScritturaPerTutte) {
     EXPECT_EQ(Registri(), std::vector<std::string>{});
 }
 
-// The commit: once the row has ended with its frames taken, the record is
-// written once more, synced, committed, with the frames sent (not those a
-// writer announced and never sent); a change that failed writes nothing. A
-// check that believes the ECU holds other than was written rewrites it with
-// that after-image, the commit kept; a frame sent after the commit opens the
-// change again before it goes out.
+// The commit: once the row has ended with its frames taken and checked, the
+// record is written once more, synced, committed, with the frames sent (not
+// those a writer announced and never sent); a change that failed writes
+// nothing. A check that believes the ECU holds other than was written
+// rewrites the open record at once with that after-image and the part marked
+// as kept otherwise, and the commit keeps both.
 TEST_F(RegistroDelCambio, IlCommitDopoLUltimaTramaPresa) {
     ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
     ModBlck::ImpostaOsservatoreCambio(&registro);
@@ -267,6 +270,14 @@ TEST_F(RegistroDelCambio, IlCommitDopoLUltimaTramaPresa) {
         }
         ASSERT_EQ(letto()->trame.size(), 3u);
         EXPECT_FALSE(letto()->confermato);
+        // The ECU keeps other bytes in p1: its after-image is what the check
+        // believes, and the part is marked as kept otherwise, on the disk at once.
+        std::string tenuti = p1.dopo;
+        tenuti[3] = '\x18';
+        EXPECT_TRUE(Sincronizzato(ChiamateFile([&] { cambio.Creduta(p1, tenuti, true); })));
+        EXPECT_FALSE(letto()->confermato);
+        EXPECT_EQ(letto()->trame.at(1).dopo, tenuti);
+        EXPECT_EQ(letto()->nonTenute, std::vector<size_t>{1});
         if (fallito) cambio.Fallito(ModBlck::EsitoPasso::NonRiuscito);
         const std::vector<std::string> chiamate = ChiamateFile([&] { cambio.Compiuto(); });
         EXPECT_EQ(cambio.Confermato(), !fallito);
@@ -277,19 +288,10 @@ TEST_F(RegistroDelCambio, IlCommitDopoLUltimaTramaPresa) {
         }
         EXPECT_TRUE(Sincronizzato(chiamate));
         EXPECT_TRUE(letto()->confermato);
-        EXPECT_EQ(letto()->trame, (std::vector<TramaDelCambio>{p0, p1}));
-        // The ECU keeps other bytes in p1: its after-image is what the check believes.
-        std::string tenuti = p1.dopo;
-        tenuti[3] = '\x18';
-        EXPECT_TRUE(Sincronizzato(ChiamateFile([&] { cambio.Creduta(p1, tenuti); })));
-        EXPECT_TRUE(letto()->confermato);
-        EXPECT_EQ(letto()->trame.at(1).dopo, tenuti);
-        // A frame after the commit: the record open again before it goes.
-        cambio.Riapri();
-        ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p2));
-        EXPECT_FALSE(letto()->confermato);
-        EXPECT_EQ(letto()->trame.size(), 3u);
-        cambio.Scritta(p2);
+        TramaDelCambio creduta = p1;
+        creduta.dopo = tenuti;
+        EXPECT_EQ(letto()->trame, (std::vector<TramaDelCambio>{p0, creduta}));
+        EXPECT_EQ(letto()->nonTenute, std::vector<size_t>{1});
         cambiato.reset();
         EXPECT_EQ(Registri(), std::vector<std::string>{});
     }

@@ -131,6 +131,34 @@ TEST_F(ScrittureSuLinea, LaRispostaDiUnAltroBloccoNonEntraNelBlocco) {
     EXPECT_EQ(dopo.Valori, prima.Valori);
 }
 
+// A block written, every try of the read that checks it unanswered: the
+// write stands as the ECU took it, the change is told as written and not
+// read back, and memory holds what was written, its last reply too, so that
+// the page and what a later change records as overwritten agree with it.
+TEST_F(ScrittureSuLinea, VerificaPersaLasciaLaMemoriaComeScritta) {
+    RelayCorrotto* relay = ApriLinea();
+    ASSERT_NE(relay, nullptr);
+    ASSERT_TRUE(LeggiBlocco(3));
+    const int32_t primo = TabellaBlocchi[3].Valori[5];
+    const std::string vecchia = TabellaBlocchi[3].UltimaRisposta;
+    // The write's own read once (the line in step), then every check read lost.
+    ModBlck::LineaInPasso = true;
+    for (int n = 0; n < ModBlck::TentativiLettura; ++n) relay->MutoUnaVolta(0x0E, 1);
+    ModBlck::ModificheBlocco3 = {{primo ^ 1, 5, 0}};
+    {
+        ModBlck::CambioInTrame cambio;
+        EXPECT_TRUE(MDIFrm::ScriviBlocco3());
+        EXPECT_EQ(cambio.Esito(), ModBlck::EsitoCambio::ScrittoNonRiletto);
+        EXPECT_EQ(cambio.CausaVerifica().Perche(), ModBlck::EsitoPasso::SenzaRisposta);
+    }
+    EXPECT_EQ(TabellaBlocchi[3].Valori[5], primo ^ 1);
+    EXPECT_NE(TabellaBlocchi[3].UltimaRisposta, vecchia);
+    BloccoParametri dallaRisposta = TabellaBlocchi[3];
+    ModBlck::DecodificaBlocco(TabellaBlocchi[3].UltimaRisposta, dallaRisposta);
+    EXPECT_EQ(dallaRisposta.Valori, TabellaBlocchi[3].Valori);
+    EXPECT_EQ(ValoreEcu(3, 5), primo ^ 1);
+}
+
 // A read that checks a write answered with one data byte flipped, its check
 // byte made good (the relay). Once, the read is asked again and memory takes
 // the truth; twice alike, memory takes what the ECU answered. Either way the

@@ -1,7 +1,7 @@
 // The one rule for the read that checks frames the ECU took, on scripted
 // replies: a reply other than written is asked again, two alike are what the
-// ECU holds, two that disagree check nothing; and which bytes a change may
-// find the ECU did not keep.
+// ECU holds, two that disagree check nothing; and which values of a block
+// the ECU may keep otherwise without telling.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <string>
@@ -51,7 +51,7 @@ TEST(VerificaScrittura, DueRisposteUgualiSonoLaCentralina) {
         {"other twice alike, in a byte the change wrote", {{Esito::Fatta, "aXZd"}, {Esito::Fatta, "aXZd"}},
          Riscontro::Diverso, "aXZd", 2, EsitoCambio::Scritto, EsitoPasso::Fatto, true},
         {"other twice alike, only where the change wrote nothing", {{Esito::Fatta, "aXYe"}, {Esito::Fatta, "aXYe"}},
-         Riscontro::Diverso, "aXYe", 2, EsitoCambio::Scritto, EsitoPasso::Fatto, false},
+         Riscontro::Diverso, "aXYe", 2, EsitoCambio::Scritto, EsitoPasso::Fatto, true},
         {"other twice, unlike", {{Esito::Fatta, "aXZd"}, {Esito::Fatta, "aXWd"}}, Riscontro::NonRiletto, "", 2,
          EsitoCambio::ScrittoNonRiletto, EsitoPasso::Discordi, false},
         {"other, then refused", {{Esito::Fatta, "aXZd"}, {Esito::RifiutataDallaCentralina, ""}}, Riscontro::NonRiletto,
@@ -89,29 +89,10 @@ TEST(VerificaScrittura, DueRisposteUgualiSonoLaCentralina) {
     }
 }
 
-TEST(VerificaScrittura, CambioTenutoGuardaSoloIByteDelCambio) {
-    const struct {
-        const char* nome;
-        std::string prima, letti;
-        bool tenuto;
-    } casi[] = {
-        {"as written", Prima, Scritti, true},
-        {"another value where the change wrote nothing", Prima, "zXYz", true},
-        {"another value where the change wrote", Prima, "aXZd", false},
-        {"the before-image back where the change wrote", Prima, Prima, false},
-        {"before not known: every byte is the change's", "", "aXYe", false},
-        {"before not known, as written", "", Scritti, true},
-        {"a reply of another length", Prima, "aXY", false},
-    };
-    for (const auto& c : casi) {
-        SCOPED_TRACE(c.nome);
-        EXPECT_EQ(ModBlck::CambioTenuto(c.prima, Scritti, c.letti), c.tenuto);
-    }
-}
-
-// The same for a block: values, not bytes, and a value the ECU keeps up
-// itself (block 2 value 1, the fuel state it reports) never counts.
-TEST(VerificaScrittura, BloccoTenutoGuardaSoloIValoriDelCambio) {
+// Whether a block read back holds what was written: values, not bytes; any
+// value written counts, changed or not, but a value the ECU keeps up itself
+// (block 2 value 1, the fuel state it reports) never does.
+TEST(VerificaScrittura, BloccoTenutoGuardaOgniValoreScritto) {
     const SupportoTest::Ripristino ripristino(TabellaBlocchi);
     // Block 2 laid out as two bytes and a word: four data bytes.
     TabellaBlocchi.assign(3, BloccoParametri{});
@@ -121,7 +102,6 @@ TEST(VerificaScrittura, BloccoTenutoGuardaSoloIValoriDelCambio) {
     TabellaBlocchi[2].Valori = {0, 0, 0};
     // The reply frame to its read: 42 01 L 0D status, the data, a check byte.
     auto risposta = [](const std::string& dati) { return std::string("\x42\x01\x07\x0D\x00", 5) + dati + '\0'; };
-    const std::string prima("\x01\x02\x03\x04", 4);
     const struct {
         const char* nome;
         std::string dati, letti;
@@ -129,7 +109,7 @@ TEST(VerificaScrittura, BloccoTenutoGuardaSoloIValoriDelCambio) {
     } casi[] = {
         {"as written", std::string("\x01\x02\x13\x04", 4), std::string("\x01\x02\x13\x04", 4), true},
         {"another value where the change wrote nothing", std::string("\x01\x02\x13\x04", 4),
-         std::string("\x09\x02\x13\x04", 4), true},
+         std::string("\x09\x02\x13\x04", 4), false},
         {"another byte of a word the change wrote", std::string("\x01\x02\x13\x04", 4),
          std::string("\x01\x02\x13\x05", 4), false},
         {"another value the change wrote", std::string("\x05\x02\x03\x04", 4), std::string("\x06\x02\x03\x04", 4),
@@ -139,7 +119,7 @@ TEST(VerificaScrittura, BloccoTenutoGuardaSoloIValoriDelCambio) {
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        EXPECT_EQ(ModBlck::RiletturaTieneIlCambio(2, prima, c.dati, risposta(c.letti)), c.tenuto);
+        EXPECT_EQ(ModBlck::RiletturaTieneIlCambio(2, c.dati, risposta(c.letti)), c.tenuto);
     }
 }
 
