@@ -116,6 +116,9 @@ std::vector<std::string> Testi(const std::string& cartella) {
                             if (richiesta) voci.push_back(1090);
                             t.push_back(Voci(voci, Testa(testa, codice), ModMain::ElencoCambiateDopo(r.cambiateDopo)));
                         }
+    // Found whole, parts the ECU kept otherwise named, and parts changed since.
+    for (const int32_t codice : {REQ_WRITE_SWITCH_TEMP, REQ_WRITE_MAP0_RESET_ACQ})
+        t.push_back(Voci({1074}, Testa(1054, codice), nonTenute + "\r\n\r\n" + ModMain::ElencoCambiateDopo(cinque)));
     t.push_back(Dettagli(1055, cartella + "/Cambio_4201143000120411001400E80703000100040000009D.txt.illeggibile"));
     t.push_back(T(1081));
     // The record's folder.
