@@ -1115,7 +1115,9 @@ void EseguiRichiesta() {
                 !ModMain::NonLette.Soglie
             ? std::optional<TabellaSoglie>(ModMain::MatSoglie)
             : std::nullopt;
-    if (suPagineRiscritte) pagine.Rimetti();
+    // Whatever the restore's reads left in memory's copies (it may have
+    // written nothing back), the request is made on what its page showed.
+    if (ModMain::RichiestaSuValoriMostrati(codice)) pagine.Rimetti();
     RichiestaInCorso questa;
     const InCorso inCorso(questa);
     // The request is one change for the technician, however many frames it
