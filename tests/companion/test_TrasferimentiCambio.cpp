@@ -319,8 +319,9 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
         p[7] = static_cast<char>(static_cast<uint8_t>(prima.pezzo1[7]) ^ 0x40);
         return p;
     };
-    // Set by a case whose write back the ECU refuses.
-    bool riscritturaRifiutata = false;
+    // Set by a case whose write back the ECU refuses, or does not answer
+    // (nor carry out).
+    bool riscritturaRifiutata = false, riscritturaPersa = false;
     struct Caso {
         const char* nome;
         // The ECU before the restore, from every part as the change wrote it.
@@ -404,6 +405,12 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
              s.risultato = prima.risultato;
              return s;
          }},
+        {"the first write back unanswered, not carried out: mixed, nothing written back, tried again later",
+         [&] {
+             Manopola(15, CMD_WRITE_TRISULT);
+             riscritturaPersa = true;
+         },
+         false, EsitoCambio::Misto, {}, true, [&] { return scritto; }},
     };
     const auto scrittura = [](uint8_t k) {
         return k == CMD_WRITE_BLK3 || k == CMD_WRITE_MAP || k == CMD_WRITE_VET_TINJ || k == CMD_WRITE_SOGLIE ||
@@ -412,13 +419,14 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         comeScritto();
-        riscritturaRifiutata = false;
+        riscritturaRifiutata = riscritturaPersa = false;
         c.prepara();
         Giornale();
         const ModBlck::RipristinoDaRegistro r = ModBlck::RiportaIndietroLetto(trame, c.confermato);
         const std::vector<uint8_t> comandi = Comandi();
         Manopola(21, 0);
         Manopola(11, 0);
+        Manopola(15, -1);
         ModMain::NonLette = {};
         EXPECT_EQ(r.esito, c.esito);
         std::vector<TramaDelCambio> cambiate;
@@ -434,8 +442,8 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
             EXPECT_EQ(prima_scrittura, comandi.end()) << "nothing written";
         EXPECT_EQ(r.riscritto, prima_scrittura != comandi.end() && !riscritturaRifiutata);
         // The parts written back are those a write back went into: none when
-        // the ECU refused the first.
-        EXPECT_EQ(r.riscritte.empty(), prima_scrittura == comandi.end() || riscritturaRifiutata);
+        // the ECU refused the first, or left it unanswered and not done.
+        EXPECT_EQ(r.riscritte.empty(), prima_scrittura == comandi.end() || riscritturaRifiutata || riscritturaPersa);
         // Known sent: every frame but the result table's, which holds what it held.
         if (riscritturaRifiutata) EXPECT_EQ(r.inviate, trame.size() - 1);
         EXPECT_EQ(Ecu(), c.atteso());
