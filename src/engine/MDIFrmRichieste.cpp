@@ -76,6 +76,8 @@ constexpr int16_t VoceCambioDaRitentare = 1076;
 // The same before a request, the calibration or a firmware update, which
 // then write at once.
 constexpr int16_t VoceCambioDaRitentareOra = 1092;
+// Not tried: a newer change of the same bytes waits to be put back first.
+constexpr int16_t VoceCambioDietroAUnPiuNuovo = 1109;
 // The record could not be written before a later frame: heads the change's
 // box, with the folder.
 constexpr int16_t VoceRegistroNonScrittoDopo = 1077;
@@ -901,9 +903,25 @@ std::vector<ModBlck::TramaDelCambio> RiportaRegistroTrovato(bool richiesta) {
     }
     case ModMain::RegistroCambioTrovato::Stato::Presente: break;
     }
+    const ModMain::CambioRegistrato& cambio = trovato.cambio;
+    // What cut it the box's head says: a cut whose box said the record was
+    // kept (the record says so, whatever ended the program after), or the
+    // program's end while the change was being written.
+    const int16_t voceTesta = cambio.tagliato || ModMain::TenutoInQuestaEsecuzione(trovato.percorso)
+                                  ? ModMain::VoceCambioTenutoPrima
+                                  : ModMain::VoceCambioDopoLaFine;
+    const std::string testa = ModMain::TestoVoce(voceTesta) + "\r\n" +
+                              ModMain::TestoVoce(ModMain::VoceNomeCambio(cambio.codice)) + "\r\n\r\n";
+    // A newer change of the same bytes still waits: undone before it, this
+    // one would take the newer's values for bytes changed since, and the
+    // newer's undo would then write this one's back. Nothing read or written.
+    if (trovato.dietroAUnPiuNuovo) {
+        ModMain::MostraVoci({VoceCambioDietroAUnPiuNuovo}, testa);
+        ModMain::RipristinoNonRiuscito(trovato.percorso);
+        return {};
+    }
     // A close asked meanwhile lets it end and tell what it did.
     const ScritturaCambio scrittura;
-    const ModMain::CambioRegistrato& cambio = trovato.cambio;
     // Nothing is read or written unless the line mode is set: the record
     // waits for the next connect.
     ModBlck::RipristinoDaRegistro r;
@@ -919,14 +937,6 @@ std::vector<ModBlck::TramaDelCambio> RiportaRegistroTrovato(bool richiesta) {
     if (std::any_of(cambio.trame.begin(), cambio.trame.end(),
                     [](const ModBlck::TramaDelCambio& t) { return t.genere == ModBlck::GenereParte::MezzoVettore; }))
         AssiDaiVettori();
-    // What cut it the box's head says: a cut whose box said the record was
-    // kept (the record says so, whatever ended the program after), or the
-    // program's end while the change was being written.
-    const int16_t voceTesta = cambio.tagliato || ModMain::TenutoInQuestaEsecuzione(trovato.percorso)
-                                  ? ModMain::VoceCambioTenutoPrima
-                                  : ModMain::VoceCambioDopoLaFine;
-    const std::string testa = ModMain::TestoVoce(voceTesta) + "\r\n" +
-                              ModMain::TestoVoce(ModMain::VoceNomeCambio(cambio.codice)) + "\r\n\r\n";
     const std::vector<int16_t> voci =
         VociRipristinoDaRegistro(cambio.codice, r, ConAzzeramenti(r.fatte), ConObdSpento(r.fatte), richiesta);
     std::string coda = ModMain::ElencoCambiateDopo(r.cambiateDopo);
@@ -943,11 +953,25 @@ std::vector<ModBlck::TramaDelCambio> RiportaRegistroTrovato(bool richiesta) {
         if (!parti.empty()) coda = TestoNonTenute(parti) + (coda.empty() ? "" : "\r\n\r\n" + coda);
     }
     ModMain::MostraVoci(voci, testa, coda);
+    // Committed: what it wrote is the technician's, and no older record of
+    // this ECU puts it back.
+    if (r.esito == ModBlck::EsitoCambio::TrovatoIntero)
+        ModMain::TogliDaiRegistriPiuVecchi(cambio.trame, cambio.ordine, trovato.percorso);
     // Told: the record goes once nothing of the change can be put back any
     // more; otherwise the next connect tries again, and until then every
-    // change is made as asked.
-    if (!r.daRitentare) ModMain::RimuoviRegistroCambio(trovato.percorso);
-    else ModMain::RipristinoNonRiuscito(trovato.percorso);
+    // change is made as asked. It keeps only the frames known sent: those
+    // after them never went out, and their parts may be written since.
+    if (!r.daRitentare) {
+        ModMain::RimuoviRegistroCambio(trovato.percorso);
+    } else {
+        if (r.inviate > 0 && r.inviate < cambio.trame.size()) {
+            ModMain::CambioRegistrato inviato = cambio;
+            inviato.trame.resize(r.inviate);
+            std::erase_if(inviato.nonTenute, [&](size_t k) { return k >= r.inviate; });
+            ModMain::RiscriviRegistroCambio(trovato.percorso, inviato);
+        }
+        ModMain::RipristinoNonRiuscito(trovato.percorso);
+    }
     return r.riscritte;
 }
 
@@ -1097,7 +1121,9 @@ void EseguiRichiesta() {
                 !ModMain::NonLette.Soglie
             ? std::optional<TabellaSoglie>(ModMain::MatSoglie)
             : std::nullopt;
-    if (suPagineRiscritte) pagine.Rimetti();
+    // Whatever the restore's reads left in memory's copies (it may have
+    // written nothing back), the request is made on what its page showed.
+    if (ModMain::RichiestaSuValoriMostrati(codice)) pagine.Rimetti();
     RichiestaInCorso questa;
     const InCorso inCorso(questa);
     // The request is one change for the technician, however many frames it

@@ -224,6 +224,22 @@ std::string PercorsoDelRegistro(bool informazioni) {
     return PercorsoRegistro(PercorsoCambioInCorso, informazioni ? SoloIdentificazione(id) : id);
 }
 
+// This ECU's records, wherever they stand: under its name, under its
+// identification alone (a change of its information), or beside either.
+std::vector<std::pair<std::string, CambioRegistrato>> RegistriDellaCentralina(const IdentitaEcu& identita) {
+    const std::string principale = PercorsoRegistro(PercorsoCambioInCorso, IdentitaCorrente(false));
+    std::vector<std::pair<std::string, CambioRegistrato>> propri = RegistriAccanto(principale, identita);
+    if (std::optional<CambioRegistrato> c;
+        StatoRegistro(principale, identita, &c) == RegistroCambioTrovato::Stato::Presente)
+        propri.emplace_back(principale, std::move(*c));
+    const std::string informazioni = PercorsoDelRegistro(true);
+    for (auto& r : RegistriAccanto(informazioni, identita)) propri.push_back(std::move(r));
+    if (std::optional<CambioRegistrato> c;
+        StatoRegistro(informazioni, identita, &c) == RegistroCambioTrovato::Stato::Presente)
+        propri.emplace_back(informazioni, std::move(*c));
+    return propri;
+}
+
 // The records this run kept after a change cut while it ran: their restore
 // is no restore after the program's end.
 std::vector<std::string>& TenutiInQuestaEsecuzione() {
@@ -303,6 +319,9 @@ public:
         if (RegistroInCorso().empty() || nonScritto_) return;
         std::string taciuta;
         Scrivi(cambio, cambio.Trame(), true, &taciuta);
+        // What it wrote is the technician's now: no older record of this
+        // ECU waiting puts it back.
+        TogliDaiRegistriPiuVecchi(cambio.Trame(), ordine_, RegistroInCorso());
     }
     void Credute(const ModBlck::CambioInTrame& cambio) override {
         // What a check believes the ECU holds, as the record's after-image.
@@ -571,6 +590,23 @@ bool RimuoviRegistroCambio(const std::string& percorso) {
     return false;
 }
 
+void TogliDaiRegistriPiuVecchi(const std::vector<ModBlck::TramaDelCambio>& scritte, uint64_t ordine,
+                               const std::string& proprio) {
+    for (auto& [percorso, cambio] : RegistriDellaCentralina(IdentitaDelRegistro({}))) {
+        if (percorso == proprio || cambio.ordine >= ordine || RegistroGiaFinito(percorso)) continue;
+        if (!ModBlck::TogliScritti(cambio.trame, scritte)) continue;
+        // Nothing of its change left to put back: it goes, unsaid (named
+        // only when it cannot be removed).
+        if (cambio.trame.empty()) RimuoviRegistroCambio(percorso);
+        else RiscriviRegistroCambio(percorso, cambio);
+    }
+}
+
+bool RiscriviRegistroCambio(const std::string& percorso, const CambioRegistrato& cambio) {
+    const auto r = LeggiFileRegistro(percorso, false);
+    return r && ScriviRegistro(percorso, r->Identita, RigheCambio(cambio));
+}
+
 RegistroCambioTrovato TrovaRegistroCambio() {
     RegistroCambioTrovato t;
     const IdentitaEcu identita = IdentitaDelRegistro({});
@@ -590,8 +626,7 @@ RegistroCambioTrovato TrovaRegistroCambio() {
     // would be named by. One of another ECU of this identification waits for
     // it; this ECU's own are then beside it, and stay there once that one
     // has gone.
-    std::optional<CambioRegistrato> cambio;
-    const RegistroCambioTrovato::Stato stato = StatoRegistro(principale, identita, &cambio);
+    const RegistroCambioTrovato::Stato stato = StatoRegistro(principale, identita);
     const std::string gemella = PercorsoGemella(principale, identita);
     for (const auto& [p, s] : {std::pair{principale, stato}, std::pair{gemella, StatoRegistro(gemella, identita)}})
         if (s == RegistroCambioTrovato::Stato::Illeggibile && daRiportare(p)) {
@@ -599,15 +634,14 @@ RegistroCambioTrovato TrovaRegistroCambio() {
             t.stato = RegistroCambioTrovato::Stato::Illeggibile;
             return t;
         }
-    // Of this ECU's records, the newest: under its name, and under its
-    // identification alone (a change of its information), or beside either.
-    std::vector<std::pair<std::string, CambioRegistrato>> propri = RegistriAccanto(principale, identita);
-    if (stato == RegistroCambioTrovato::Stato::Presente) propri.emplace_back(principale, std::move(*cambio));
-    const std::string informazioni = PercorsoDelRegistro(true);
-    for (auto& r : RegistriAccanto(informazioni, identita)) propri.push_back(std::move(r));
-    if (std::optional<CambioRegistrato> c;
-        StatoRegistro(informazioni, identita, &c) == RegistroCambioTrovato::Stato::Presente)
-        propri.emplace_back(informazioni, std::move(*c));
+    // Of this ECU's records, the newest still to be put back at this connect.
+    std::vector<std::pair<std::string, CambioRegistrato>> propri = RegistriDellaCentralina(identita);
+    // Those whose restore failed at this connect: an older one that shares
+    // bytes with one of them waits behind it.
+    const auto& fallite = NonRiportatiInQuestoCollegamento();
+    std::vector<std::pair<std::string, CambioRegistrato>> inAttesa;
+    for (const auto& r : propri)
+        if (std::find(fallite.begin(), fallite.end(), r.first) != fallite.end()) inAttesa.push_back(r);
     std::erase_if(propri, [&](const auto& r) { return !daRiportare(r.first); });
     const auto nuovo = std::max_element(propri.begin(), propri.end(), [](const auto& a, const auto& b) {
         return std::tie(a.second.ordine, a.first) < std::tie(b.second.ordine, b.first);
@@ -616,6 +650,9 @@ RegistroCambioTrovato TrovaRegistroCambio() {
         t.percorso = nuovo->first;
         t.stato = RegistroCambioTrovato::Stato::Presente;
         t.cambio = std::move(nuovo->second);
+        t.dietroAUnPiuNuovo = std::any_of(inAttesa.begin(), inAttesa.end(), [&t](const auto& r) {
+            return r.second.ordine > t.cambio.ordine && ModBlck::ByteInComune(t.cambio.trame, r.second.trame);
+        });
         return t;
     }
     t.percorso = principale;

@@ -134,12 +134,27 @@ bool RimuoviRegistroCambio(const std::string& percorso = {});
 // change it keeps: of this ECU's records, the newest (by `ordine`) that is
 // still to be put back at this connect (not one whose restore failed at
 // it, nor one that ended in this run, which goes now if it can).
+// A record found waits behind a newer one of the ECU whose restore failed at
+// this connect and that writes a byte of its own (`dietroAUnPiuNuovo`): the
+// records of one ECU are undone strictly newest first.
 struct RegistroCambioTrovato {
     enum class Stato { Nessuno, Illeggibile, AltraGemella, Presente } stato = Stato::Nessuno;
     std::string percorso;
     CambioRegistrato cambio;
+    bool dietroAUnPiuNuovo = false;
 };
 RegistroCambioTrovato TrovaRegistroCambio();
+
+// A change committed (its record's order `ordine`, at `proprio`) wrote
+// `scritte`: the bytes it changed are taken out of every older record of
+// the connected ECU (not one whose change ended in this run), each
+// rewritten and synced, or removed, the removal synced, when nothing of its
+// change is left (`ModBlck::TogliScritti`).
+void TogliDaiRegistriPiuVecchi(const std::vector<ModBlck::TramaDelCambio>& scritte, uint64_t ordine,
+                               const std::string& proprio);
+// The record at `percorso` written again with `cambio`, under the identity
+// it was written with, synced. False when it cannot be read or written.
+bool RiscriviRegistroCambio(const std::string& percorso, const CambioRegistrato& cambio);
 
 // The record's lines of a change ("CODICE", "ORDINE", then "TRAMA_1",
 // "TRAMA_2"..., each frame in the mechanism's text form, "TAGLIATO=1" for a

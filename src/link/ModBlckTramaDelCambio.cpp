@@ -125,6 +125,9 @@ std::vector<TramaDelCambio> Parti(const std::vector<TramaDelCambio>& trame) {
         } else {
             p->dopo = t.dopo;
             p->segue = t.segue;
+            if (p->tolti.size() < t.tolti.size()) p->tolti.resize(t.tolti.size(), '\0');
+            for (size_t i = 0; i < t.tolti.size(); ++i)
+                if (t.tolti[i] != 0) p->tolti[i] = '\1';
         }
     }
     return parti;
@@ -133,6 +136,9 @@ std::vector<TramaDelCambio> Parti(const std::vector<TramaDelCambio>& trame) {
 } // namespace
 
 bool TramaValida(const TramaDelCambio& t) {
+    // Bytes are taken out only of a frame whose both images are known.
+    if (!t.tolti.empty() && (t.prima.empty() || t.tolti.size() != t.prima.size() || t.dopo.size() != t.prima.size()))
+        return false;
     if (t.genere == GenereParte::Azzeramento) return t.indice < 4 && t.pezzo == 0 && t.prima.empty() && t.dopo.empty();
     if (t.genere == GenereParte::Comando)
         return t.indice <= 0xFF && ComandoCheCambiaLaCentralina(static_cast<uint8_t>(t.indice)) && t.pezzo == 0 &&
@@ -151,7 +157,7 @@ std::string TestoDellaTrama(const TramaDelCambio& t) {
         if (g.genere == t.genere) genere = g.nome;
     return std::string("genere=") + genere + " indice=" + std::to_string(t.indice) +
            " pezzo=" + std::to_string(t.pezzo) + " prima=" + Esadecimale(t.prima) + " dopo=" + Esadecimale(t.dopo) +
-           " segue=" + (t.segue ? "1" : "0");
+           " segue=" + (t.segue ? "1" : "0") + (t.tolti.empty() ? "" : " tolti=" + Esadecimale(t.tolti));
 }
 
 std::optional<TramaDelCambio> TramaDaTesto(const std::string& riga) {
@@ -159,7 +165,7 @@ std::optional<TramaDelCambio> TramaDaTesto(const std::string& riga) {
     std::string campo;
     std::optional<GenereParte> genere;
     std::optional<uint16_t> indice, pezzo;
-    std::optional<std::string> prima, dopo;
+    std::optional<std::string> prima, dopo, tolti;
     std::optional<bool> segue;
     while (campi >> campo) {
         const size_t uguale = campo.find('=');
@@ -179,13 +185,16 @@ std::optional<TramaDelCambio> TramaDaTesto(const std::string& riga) {
             if (!(dopo = DaEsadecimale(valore))) return std::nullopt;
         } else if (chiave == "segue" && !segue && (valore == "0" || valore == "1")) {
             segue = valore == "1";
+        } else if (chiave == "tolti" && !tolti) {
+            if (!(tolti = DaEsadecimale(valore))) return std::nullopt;
         } else {
             return std::nullopt;
         }
     }
     // Both or neither of the two fields an earlier version did not write.
     if (!genere || !indice || !pezzo || !prima || dopo.has_value() != segue.has_value()) return std::nullopt;
-    const TramaDelCambio t{*genere, *indice, *pezzo, *prima, dopo.value_or(std::string()), segue.value_or(false)};
+    const TramaDelCambio t{*genere,   *indice, *pezzo, *prima, dopo.value_or(std::string()), segue.value_or(false),
+                           tolti.value_or(std::string())};
     if (!TramaValida(t)) return std::nullopt;
     return t;
 }
@@ -311,18 +320,20 @@ struct ParteLetta {
     uint8_t Maschera(size_t i) const { return i < letta.maschera.size() ? ByteDi(letta.maschera, i) : uint8_t{0xFF}; }
 };
 
-// Byte i is one that frame `t` writes: its before- and after-image differ there.
+// Byte i is one that frame `t` writes: its before- and after-image differ
+// there, and no change committed since took it out.
 bool Proprio(const TramaDelCambio& t, const ParteLetta& p, size_t i) {
-    return !Uguali(ByteDi(t.prima, i), ByteDi(t.dopo, i), p.Maschera(i));
+    return !Tolto(t, i) && !Uguali(ByteDi(t.prima, i), ByteDi(t.dopo, i), p.Maschera(i));
 }
 
 // A frame whose images are both known, to judge byte by byte.
 bool Giudicabile(const TramaDelCambio& t) { return ConImmagini(t) && !t.dopo.empty() && t.dopo.size() == t.prima.size(); }
 
-// Whether part `p` as read holds other than `immagine` anywhere.
+// Whether part `p` as read holds other than `immagine` anywhere, outside the
+// bytes a change committed since took out of it.
 bool DiversaDa(const ParteLetta& p, const std::string& immagine) {
     for (size_t i = 0; i < immagine.size(); ++i)
-        if (!Uguali(ByteDi(p.letta.letti, i), ByteDi(immagine, i), p.Maschera(i))) return true;
+        if (!Tolto(p.parte, i) && !Uguali(ByteDi(p.letta.letti, i), ByteDi(immagine, i), p.Maschera(i))) return true;
     return false;
 }
 
@@ -352,11 +363,19 @@ Traccia TracciaDi(const std::vector<TramaDelCambio>& trame, size_t k, const Part
     return prima ? Traccia::NonEntrata : Traccia::Nessuna;
 }
 
+// Whether frame `t`, both images known, changes a byte no change committed
+// since took out of it.
+bool ConByteProprio(const TramaDelCambio& t) {
+    for (size_t i = 0; i < t.prima.size(); ++i)
+        if (!Tolto(t, i) && ByteDi(t.prima, i) != ByteDi(t.dopo, i)) return true;
+    return false;
+}
+
 // The change's last frame: the newest that changes a byte.
 size_t UltimaTrama(const std::vector<TramaDelCambio>& trame) {
     for (size_t k = trame.size(); k-- > 0;) {
         const TramaDelCambio& t = trame[k];
-        if (!ConImmagini(t) || t.dopo.empty() || t.prima != t.dopo) return k;
+        if (!ConImmagini(t) || t.dopo.empty() || ConByteProprio(t)) return k;
     }
     return trame.size();
 }
@@ -365,6 +384,7 @@ size_t UltimaTrama(const std::vector<TramaDelCambio>& trame) {
 
 RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& trame, bool confermato, bool tagliato) {
     RipristinoDaRegistro r;
+    r.inviate = trame.size();
     if (trame.empty()) {
         r.esito = EsitoCambio::Ripristinato;
         r.nienteEntrato = true;
@@ -404,6 +424,7 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
     const size_t inviate =
         std::max(static_cast<size_t>(std::find(tracce.begin(), tracce.end(), Traccia::NonEntrata) - tracce.begin()),
                  static_cast<size_t>(tracce.rend() - std::find(tracce.rbegin(), tracce.rend(), Traccia::Entrata)));
+    r.inviate = inviate;
     // An earlier version's record that knew its newest frame as the change's
     // last: that frame gone in proves every frame before it went in.
     if (const size_t ultima = UltimaTrama(trame); !tagliato && ultima < trame.size() && inviate == trame.size() &&
@@ -458,7 +479,8 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
                                              [&](const TramaDelCambio& t) {
                                                  return t.StessaParte(p.parte) && Giudicabile(t) && Proprio(t, p, i);
                                              });
-            if (!scritto && !Uguali(ByteDi(p.letta.letti, i), ByteDi(p.prima->prima, i), p.Maschera(i)))
+            if (!scritto && !Tolto(p.parte, i) &&
+                !Uguali(ByteDi(p.letta.letti, i), ByteDi(p.prima->prima, i), p.Maschera(i)))
                 p.nominata = true;
         }
     }
@@ -471,6 +493,8 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
     struct Riscrittura {
         ParteLetta* parte;
         TramaDelCambio indietro;
+        // What its write back ended with; not sent while none.
+        std::optional<Esito> esito = std::nullopt;
     };
     std::vector<Riscrittura> riscritture;
     for (ParteLetta& p : parti) {
@@ -488,27 +512,34 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
     std::sort(riscritture.begin(), riscritture.end(),
               [](const Riscrittura& a, const Riscrittura& b) { return a.parte->ultima > b.parte->ultima; });
     // Once one write back fails the line is not to be trusted with the rest.
-    for (const Riscrittura& w : riscritture) {
+    for (Riscrittura& w : riscritture) {
         const Esito e = RiscriviPrima(w.indietro);
-        r.riscritte.push_back(w.parte->parte);
+        w.esito = e;
         // A write back the ECU refused, or that was never sent, changed nothing.
         if (!ModPipe::EsitoSenzaEffetto(e)) r.riscritto = true;
         if (e != Esito::Fatta) break;
     }
-    // The parts written back read again: put back when each byte written holds its undone image.
+    // The parts written back read again: put back when each byte written
+    // holds its undone image. A write back went in when it was taken, or,
+    // unanswered, when a byte it wrote now holds what it wrote.
     bool riletto = true, resta = false;
     for (const Riscrittura& w : riscritture) {
         const Rilettura l = RileggiParte(w.indietro);
+        const bool presa = w.esito == Esito::Fatta;
         if (l.esito != Esito::Fatta) {
             riletto = false;
+            if (presa) r.riscritte.push_back(w.parte->parte);
             continue;
         }
         ParteLetta riletta = *w.parte;
         riletta.letta = l;
-        for (size_t i = 0; i < w.indietro.prima.size(); ++i)
-            if (!Uguali(ByteDi(w.parte->letta.letti, i), ByteDi(w.indietro.prima, i), w.parte->Maschera(i)) &&
-                !Uguali(ByteDi(l.letti, i), ByteDi(w.indietro.prima, i), riletta.Maschera(i)))
-                resta = true;
+        bool entrata = presa;
+        for (size_t i = 0; i < w.indietro.prima.size(); ++i) {
+            if (Uguali(ByteDi(w.parte->letta.letti, i), ByteDi(w.indietro.prima, i), w.parte->Maschera(i))) continue;
+            if (!Uguali(ByteDi(l.letti, i), ByteDi(w.indietro.prima, i), riletta.Maschera(i))) resta = true;
+            else if (w.esito && !ModPipe::EsitoSenzaEffetto(*w.esito)) entrata = true;
+        }
+        if (entrata) r.riscritte.push_back(w.parte->parte);
     }
     // A clear or a handshake among the frames sent: read back into memory.
     for (const ParteLetta& p : parti)
@@ -522,6 +553,53 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
     r.daRitentare = !riletto || resta;
     r.nienteEntrato = !entrata && !azzerate && !strette && !comandi && riscritture.empty();
     return r;
+}
+
+namespace {
+
+// Both images known and as long as each other.
+bool ConDueImmagini(const TramaDelCambio& t) {
+    return ConImmagini(t) && t.dopo.size() == t.prima.size() && TramaValida(t);
+}
+
+// Byte i is one frame `t` changes (leaving aside what was taken out of it).
+bool Cambia(const TramaDelCambio& t, size_t i) { return !Tolto(t, i) && t.prima[i] != t.dopo[i]; }
+
+} // namespace
+
+bool TogliScritti(std::vector<TramaDelCambio>& trame, const std::vector<TramaDelCambio>& scritte) {
+    bool tolto = false;
+    std::vector<TramaDelCambio> restano;
+    for (TramaDelCambio& t : trame) {
+        bool toccata = false;
+        if (ConDueImmagini(t))
+            for (const TramaDelCambio& s : scritte) {
+                if (!s.StessaParte(t) || !ConDueImmagini(s) || s.prima.size() != t.prima.size()) continue;
+                for (size_t i = 0; i < t.prima.size(); ++i) {
+                    if (!Cambia(s, i) || Tolto(t, i)) continue;
+                    t.tolti.resize(t.prima.size(), '\0');
+                    t.tolti[i] = '\1';
+                    toccata = true;
+                }
+            }
+        tolto = tolto || toccata;
+        // Nothing of its own left to judge or put back.
+        if (toccata && !ConByteProprio(t)) continue;
+        restano.push_back(std::move(t));
+    }
+    trame = std::move(restano);
+    return tolto;
+}
+
+bool ByteInComune(const std::vector<TramaDelCambio>& a, const std::vector<TramaDelCambio>& b) {
+    for (const TramaDelCambio& x : a)
+        for (const TramaDelCambio& y : b) {
+            if (!x.StessaParte(y) || !ConImmagini(x) || !ConImmagini(y)) continue;
+            if (!ConDueImmagini(x) || !ConDueImmagini(y) || x.prima.size() != y.prima.size()) return true;
+            for (size_t i = 0; i < x.prima.size(); ++i)
+                if (Cambia(x, i) && Cambia(y, i)) return true;
+        }
+    return false;
 }
 
 } // namespace ModBlck

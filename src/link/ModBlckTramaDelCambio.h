@@ -58,6 +58,11 @@ struct TramaDelCambio {
     // earlier version wrote may hold a newest frame without it: that frame
     // was known as the change's last before it went out.
     bool segue = false;
+    // The bytes a change committed since wrote over this part while the
+    // record waited (one byte per byte of the part, non-zero: taken out;
+    // empty: none): they are the technician's now, so the undo neither
+    // judges them, nor writes them back, nor names them.
+    std::string tolti = {};
 
     bool operator==(const TramaDelCambio&) const = default;
     // Whether both write the same part of the ECU (`prima` aside).
@@ -73,7 +78,8 @@ bool TramaValida(const TramaDelCambio& t);
 
 // One line, and back; nullopt for a line that does not describe a valid frame
 // (a line without `dopo` and `segue`, as earlier versions wrote, reads with
-// `dopo` empty).
+// `dopo` empty; `tolti` is written only when some byte is taken out, and a
+// line without it reads with none).
 std::string TestoDellaTrama(const TramaDelCambio& t);
 std::optional<TramaDelCambio> TramaDaTesto(const std::string& riga);
 
@@ -108,6 +114,24 @@ Rilettura RileggiParte(const TramaDelCambio& t);
 inline bool SenzaImmagine(const TramaDelCambio& t) {
     return t.genere == GenereParte::Azzeramento || t.genere == GenereParte::Comando;
 }
+
+// Byte i of the part is one a change committed since took out of frame `t`.
+inline bool Tolto(const TramaDelCambio& t, size_t i) { return i < t.tolti.size() && t.tolti[i] != 0; }
+
+// A change committed while the record `trame` waited wrote `scritte`: the
+// bytes each of its frames changed (where its before- and after-image
+// differ) are taken out of every frame of the record on the same part
+// (`tolti`), and a frame left with no byte of its own is dropped. A frame
+// without both images, on either side, is left as it is. Whether anything
+// changed.
+bool TogliScritti(std::vector<TramaDelCambio>& trame, const std::vector<TramaDelCambio>& scritte);
+
+// Whether two records' changes write a byte in common (each changing it),
+// so that the older is undone only after the newer: undone first, the older
+// would take the newer's after-image for a byte changed since, and the
+// newer's undo would then write back the older's after-image. A frame whose
+// after-image is not known shares its whole part.
+bool ByteInComune(const std::vector<TramaDelCambio>& a, const std::vector<TramaDelCambio>& b);
 
 // What the ECU holds after a change cut part way, once the reading back has
 // found it.
@@ -194,8 +218,14 @@ struct RipristinoDaRegistro {
     // or one whose reply was lost): the page's values before the restore may
     // not be the ECU's. A write back the ECU refused changed nothing.
     bool riscritto = false;
-    // The parts a write back was sent to, newest first (whatever it ended with).
+    // The parts a write back went into, newest first: taken, or unanswered
+    // and read back holding some byte it wrote. A write back the ECU
+    // refused, or that was never sent, is not among them.
     std::vector<TramaDelCambio> riscritte;
+    // How many of the frames, oldest first, are known to have been sent
+    // (every one when the parts could not be read): a record kept for a
+    // later try needs no more.
+    size_t inviate = 0;
     // No frame of the change was found gone in: nothing of it reached the
     // ECU (or what did was changed since), and nothing was written back.
     bool nienteEntrato = false;

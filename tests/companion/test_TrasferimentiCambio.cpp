@@ -319,8 +319,9 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
         p[7] = static_cast<char>(static_cast<uint8_t>(prima.pezzo1[7]) ^ 0x40);
         return p;
     };
-    // Set by a case whose write back the ECU refuses.
-    bool riscritturaRifiutata = false;
+    // Set by a case whose write back the ECU refuses, or does not answer
+    // (nor carry out).
+    bool riscritturaRifiutata = false, riscritturaPersa = false;
     struct Caso {
         const char* nome;
         // The ECU before the restore, from every part as the change wrote it.
@@ -404,6 +405,12 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
              s.risultato = prima.risultato;
              return s;
          }},
+        {"the first write back unanswered, not carried out: mixed, nothing written back, tried again later",
+         [&] {
+             Manopola(15, CMD_WRITE_TRISULT);
+             riscritturaPersa = true;
+         },
+         false, EsitoCambio::Misto, {}, true, [&] { return scritto; }},
     };
     const auto scrittura = [](uint8_t k) {
         return k == CMD_WRITE_BLK3 || k == CMD_WRITE_MAP || k == CMD_WRITE_VET_TINJ || k == CMD_WRITE_SOGLIE ||
@@ -412,13 +419,14 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         comeScritto();
-        riscritturaRifiutata = false;
+        riscritturaRifiutata = riscritturaPersa = false;
         c.prepara();
         Giornale();
         const ModBlck::RipristinoDaRegistro r = ModBlck::RiportaIndietroLetto(trame, c.confermato);
         const std::vector<uint8_t> comandi = Comandi();
         Manopola(21, 0);
         Manopola(11, 0);
+        Manopola(15, -1);
         ModMain::NonLette = {};
         EXPECT_EQ(r.esito, c.esito);
         std::vector<TramaDelCambio> cambiate;
@@ -433,6 +441,11 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
         if (c.esito == EsitoCambio::TrovatoIntero || c.esito == EsitoCambio::NonRiletto)
             EXPECT_EQ(prima_scrittura, comandi.end()) << "nothing written";
         EXPECT_EQ(r.riscritto, prima_scrittura != comandi.end() && !riscritturaRifiutata);
+        // The parts written back are those a write back went into: none when
+        // the ECU refused the first, or left it unanswered and not done.
+        EXPECT_EQ(r.riscritte.empty(), prima_scrittura == comandi.end() || riscritturaRifiutata || riscritturaPersa);
+        // Known sent: every frame but the result table's, which holds what it held.
+        if (riscritturaRifiutata) EXPECT_EQ(r.inviate, trame.size() - 1);
         EXPECT_EQ(Ecu(), c.atteso());
     }
     // A record an earlier version wrote knows no after-image: what is not as
@@ -462,7 +475,9 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
 // went in was sent (frames go in order: an older one's part set back by other
 // means ends nothing), and the frames after were never sent; a committed change
 // is kept, what was changed since in it named, but not what its checks
-// believed the ECU took.
+// believed the ECU took. The bytes a change committed since wrote, taken out
+// of the record, are neither judged, nor written back, nor named, whatever
+// they hold.
 TEST_F(TrasferimentiCambio, RipristinoComeUnRegistroDiTransazioni) {
     using ModBlck::EsitoCambio;
     const StatoParti prima = Ecu();
@@ -489,6 +504,11 @@ TEST_F(TrasferimentiCambio, RipristinoComeUnRegistroDiTransazioni) {
     const TramaDelCambio b3Su{GenereParte::Blocco, 3, 0, dati3(a), dati3(b), true};
     const TramaDelCambio b3Giu{GenereParte::Blocco, 3, 0, dati3(b), dati3(a), true};
     const TramaDelCambio p0 = pezzo(0), p1 = pezzo(1), p2 = pezzo(2);
+    // A chunk with its byte 3 as a later change set it.
+    const auto conByte = [](std::string s) {
+        s[3] = '\x5A';
+        return s;
+    };
     // The ECU as a case leaves it: each part by other means.
     const auto metti = [&](const TramaDelCambio& t, const std::string& d) { ScriviFuori(t, d); };
     const auto pezzoLetto = [&](uint16_t k) {
@@ -512,6 +532,8 @@ TEST_F(TrasferimentiCambio, RipristinoComeUnRegistroDiTransazioni) {
         // What the ECU holds afterwards.
         int valoreDopo;
         std::string pezziDopo[3];
+        // The frames of a change committed while the record waited.
+        std::vector<TramaDelCambio> scritte = {};
     } casi[] = {
         {"block 3 up, a chunk, block 3 down, cut before the second write of block 3",
          {b3Su, p0, b3Giu}, false, b, {p0.dopo, p1.prima, p2.prima}, EsitoCambio::Ripristinato, {},
@@ -530,13 +552,21 @@ TEST_F(TrasferimentiCambio, RipristinoComeUnRegistroDiTransazioni) {
          {p0, p1, p2}, true, a,
          {p0.dopo, p1.dopo, std::string(1, p2.prima[0]) + p2.dopo.substr(1)}, EsitoCambio::TrovatoIntero, {p2},
          a, {p0.dopo, p1.dopo, std::string(1, p2.prima[0]) + p2.dopo.substr(1)}},
+        {"cut after the first chunk, the other two written since to what it meant: only the first put back",
+         {p0, p1, p2}, false, a, {p0.dopo, p1.dopo, p2.dopo}, EsitoCambio::Ripristinato, {},
+         a, {p0.prima, p1.dopo, p2.dopo}, {p1, p2}},
+        {"a byte of the chunk that went in written since: kept, not named, the rest put back",
+         {p0, p1}, false, a, {conByte(p0.dopo), p1.prima, p2.prima}, EsitoCambio::Ripristinato, {},
+         a, {conByte(p0.prima), p1.prima, p2.prima}, {{GenereParte::PezzoMappa, 0, 0, p0.dopo, conByte(p0.dopo), true}}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         metti(b3Su, dati3(c.valore));
         for (uint16_t k = 0; k < 3; ++k) metti(pezzo(k), c.pezzi[k]);
         Giornale();
-        const ModBlck::RipristinoDaRegistro r = ModBlck::RiportaIndietroLetto(c.trame, c.confermato);
+        std::vector<TramaDelCambio> trame = c.trame;
+        EXPECT_EQ(ModBlck::TogliScritti(trame, c.scritte), !c.scritte.empty());
+        const ModBlck::RipristinoDaRegistro r = ModBlck::RiportaIndietroLetto(trame, c.confermato);
         EXPECT_EQ(r.esito, c.esito);
         EXPECT_EQ(r.cambiateDopo.size(), c.cambiate.size());
         for (size_t i = 0; i < std::min(r.cambiateDopo.size(), c.cambiate.size()); ++i)

@@ -1,10 +1,11 @@
 // Every box the paths of a change show (a change cut, its check read, its
-// record put back at a connect or before a request, the record's folder, the
-// files whose frames are refused), composed as the program composes them, in
-// English and in Italian, shown as the program shows a box (a message box
-// over the main window at 1024x640): each must stand whole on the screen, its
-// text not cut. With MONDARO_FOTO_BOX set to a folder, each is also saved
-// there as a picture (run under a screen of 1024x640, e.g. Xvfb, to look).
+// record put back at a connect or before a request, or waiting behind a newer
+// one, the record's folder, the files whose frames are refused), composed as
+// the program composes them, in English and in Italian, shown as the program
+// shows a box (a message box over the main window at 1024x640): each must
+// stand whole on the screen, its text not cut. With MONDARO_FOTO_BOX set to
+// a folder, each is also saved there as a picture (run under a screen of
+// 1024x640, e.g. Xvfb, to look).
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -119,6 +120,10 @@ std::vector<std::string> Testi(const std::string& cartella) {
     // Found whole, parts the ECU kept otherwise named, and parts changed since.
     for (const int32_t codice : {REQ_WRITE_SWITCH_TEMP, REQ_WRITE_MAP0_RESET_ACQ})
         t.push_back(Voci({1074}, Testa(1054, codice), nonTenute + "\r\n\r\n" + ModMain::ElencoCambiateDopo(cinque)));
+    // A record waiting behind a newer one of the same bytes.
+    for (const int16_t testa : {1054, 1085})
+        for (const int32_t codice : {REQ_WRITE_MAP0_RESET_ACQ, REQ_WRITE_MAP_AXES, REQ_START_OBD})
+            t.push_back(Voci({1109}, Testa(testa, codice)));
     t.push_back(Dettagli(1055, cartella + "/Cambio_4201143000120411001400E80703000100040000009D.txt.illeggibile"));
     t.push_back(T(1081));
     // The record's folder.

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -595,14 +596,29 @@ TEST_F(RegistroCambio, UnCambioInteroSiTieneMaNominaCioCheECambiato) {
     }
 }
 
-// Killed after the map's second chunk; the next start's write back refused
-// by the ECU: nothing put back, the box says the next connect tries again,
-// and the record stays as it was. The start after that puts the change back.
+// Killed after the map's second chunk (its record holds the chunks the
+// writer announced too); the next start's write back refused by the ECU:
+// nothing put back, the box says the next connect tries again, and the
+// record stays, cut down to the two chunks sent. The start after that puts
+// the change back.
 TEST_F(RegistroCambio, UnRipristinoNonRiuscitoTieneIlRegistro) {
     const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
     std::vector<std::string> registri;
     ASSERT_NO_FATAL_FAILURE(UccisoColRegistri(Mappa, CMD_WRITE_MAP, 2, 1, registri));
-    const std::string registro = SupportoTest::LeggiFile(registri[0]);
+    // The change the record keeps, read against SetCom.ini's blocks.
+    const auto registrato = [this](const std::string& percorso) {
+        std::optional<ModMain::CambioRegistrato> c;
+        CentralinaTraGliAvvii::ConSetCom(base, [&] {
+            const auto letto = ModMain::LeggiFileRegistro(percorso, false);
+            if (letto) c = ModMain::CambioDaValori(letto->Valori);
+        });
+        return c;
+    };
+    const std::optional<ModMain::CambioRegistrato> ucciso = registrato(registri[0]);
+    ASSERT_TRUE(ucciso);
+    ASSERT_GT(ucciso->trame.size(), 2u) << "the chunks announced recorded";
+    ModMain::CambioRegistrato inviato = *ucciso;
+    inviato.trame.resize(2);
     const Immagine tagliata = CentralinaTraGliAvvii::Leggi(base);
     ecu->RifiutaScritture(0xFD);
     const Avvio rifiutato = Esegui("avvio");
@@ -611,7 +627,7 @@ TEST_F(RegistroCambio, UnRipristinoNonRiuscitoTieneIlRegistro) {
     EXPECT_EQ(rifiutato.caselle, std::vector<std::string>{BoxRipristino(rifiutato, Mappa, 1076)}) << rifiutato.testo;
     EXPECT_EQ(DifferenzeScritte(tagliata, CentralinaTraGliAvvii::Leggi(base)), "");
     EXPECT_EQ(Registri(), registri);
-    EXPECT_EQ(SupportoTest::LeggiFile(registri[0]), registro);
+    EXPECT_EQ(registrato(registri[0]), std::optional<ModMain::CambioRegistrato>(inviato));
     ASSERT_NO_FATAL_FAILURE(Ripristinato(Mappa, prima));
 }
 

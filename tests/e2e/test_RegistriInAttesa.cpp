@@ -1,7 +1,10 @@
 // The records of one ECU that wait, and the requests that come after them.
-// Two records of one byte are put back newest first at the next connect;
-// one whose restore is refused waits for the next connect beside an older
-// one that is put back before a request, and the request is made. Requests
+// Two records of one byte are put back newest first at the next connect,
+// and when the newer's restore is refused the older waits with it; one whose
+// restore is refused waits for the next connect beside an older one of other
+// bytes that is put back before a request, and the request is made. What the
+// technician writes while a record waits is never put back by it, and a
+// restore whose write back the ECU refused holds back no request. Requests
 // that rest on no part the restore wrote back are made as asked, once, after
 // the restore's box; one made from a page the restore changed is not made,
 // said in a box of its own, and the page shows the ECU. A "+" whose record
@@ -43,6 +46,8 @@ constexpr int16_t VoceMappaRipristinata = 1050;
 constexpr int16_t VoceModificaRipristinata = 1052;
 constexpr int16_t VoceDaRitentare = 1076;
 constexpr int16_t VoceDaRitentareOra = 1092;
+// Not tried: a newer record of the same bytes waits.
+constexpr int16_t VoceDietroAUnPiuNuovo = 1109;
 // Names in a restore's box: the switchover temperature, the ECU's settings.
 constexpr int16_t VoceTemperatura = 1058;
 constexpr int16_t VoceImpostazioni = 1059;
@@ -78,6 +83,31 @@ protected:
         std::vector<int32_t> n;
         for (const uint8_t c : comandi) n.push_back(relay->Passate(c));
         return n;
+    }
+    // The frames of the record `nome` in Tune/.
+    std::vector<ModBlck::TramaDelCambio> TrameDel(const std::string& nome) const {
+        const auto r = ModMain::LeggiFileRegistro(base.File("Tune/" + nome), false);
+        const auto c = r ? ModMain::CambioDaValori(r->Valori) : std::nullopt;
+        EXPECT_TRUE(c) << nome;
+        return c ? c->trame : std::vector<ModBlck::TramaDelCambio>{};
+    }
+    // Cells `da` to `a` (from 1) of the main map's first row one step up or
+    // down, clicked as the technician does, and the write let end: no box.
+    void PassoSulleCelle(int da, int a, bool su) {
+        {
+            const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+            FrmMatrix* m = MDIFrm::IstanzaFrmMatrix0;
+            GrigliaDati* g = m->GrdInj;
+            g->Row(1);
+            g->Col(da);
+            g->RowSel(1);
+            g->ColSel(a);
+            SupportoTest::Clic(su ? m->CmdUp : m->CmdDw);
+            ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
+        }
+        Piattaforma::Copione::Azzera();
+        ASSERT_NO_FATAL_FAILURE(Finisci());
+        EXPECT_TRUE(Box().empty()) << TestiBox();
     }
 };
 
@@ -123,6 +153,163 @@ TEST_F(RegistriInAttesa, DueCambiDelloStessoBytePortatiIndietroDalPiuNuovo) {
                                                MappaRipristinata({VoceMappaRipristinata})}))
         << TestiBox();
     EXPECT_EQ(Differenze(prima, SuLinea()), "");
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
+}
+
+// The first row's "+" cut after its first two chunks and kept, its restore
+// refused at the next connect (its record then keeps only the chunks sent),
+// then three changes on that row: the first cell one step up and down again
+// (back to what the cut change had left there), and the cells of the chunks
+// the cut change never sent one step up (to what it meant them to hold). At
+// the next connect only the cells the cut change wrote that nobody wrote
+// since go back; the technician's cells keep what the technician wrote.
+TEST_F(RegistriInAttesa, IlTecnicoScriveMentreUnRegistroAttende) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    const Immagine tagliata = TieniCambioMappa(true);
+    // The first n cells, those of the chunks that went in.
+    const std::vector<size_t> entrate = ByteDiversi(prima, tagliata);
+    const int n = static_cast<int>(entrate.size());
+    ASSERT_GT(n, 1);
+    ASSERT_LT(n, 24);
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuB->RifiutaScritture(0);
+    ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
+    ASSERT_EQ(Registri().size(), 1u);
+    EXPECT_EQ(TrameDel(Registri()[0]).size(), 2u) << "the record cut down to the chunks sent";
+
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    ASSERT_NO_FATAL_FAILURE(PassoSulleCelle(1, 1, true));
+    ASSERT_EQ(ByteDiversi(tagliata, SuLinea()), std::vector<size_t>{entrate[0]});
+    ASSERT_NO_FATAL_FAILURE(PassoSulleCelle(1, 1, false));
+    ASSERT_NO_FATAL_FAILURE(PassoSulleCelle(n + 1, 24, true));
+    const Immagine tecnico = SuLinea();
+    ASSERT_EQ(ByteDiversi(tagliata, tecnico).size(), static_cast<size_t>(24 - n));
+
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
+    // Only the cut change's cells nobody wrote since put back.
+    std::string atteso = ModBlck::ImmagineMappa(tecnico.mappe[0]);
+    for (int k = 1; k < n; ++k) atteso[entrate[k]] = ModBlck::ImmagineMappa(prima.mappe[0])[entrate[k]];
+    EXPECT_EQ(ModBlck::ImmagineMappa(SuLinea().mappe[0]), atteso);
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
+}
+
+// A record that holds a chunk its change never sent (as a writer announces
+// its chunks before the first goes out), its restore refused: the record is
+// cut down to the chunk that went in. That chunk then written by other means
+// (another tool) to what the change meant it to hold: at the next connect the
+// chunk that went in is put back, that one is left as the other tool wrote it.
+TEST_F(RegistriInAttesa, UnRipristinoRifiutatoTieneSoloLeTrameInviate) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    ASSERT_NO_FATAL_FAILURE(ScritturaTagliataComune::PrimaRigaSu());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ASSERT_TRUE(Box().empty()) << TestiBox();
+    const Immagine cambiata = SuLinea();
+    // Chunk 0 as the row's "+" left it, and chunk 4 one step further, never sent.
+    const ModBlck::TramaDelCambio entrato{ModBlck::GenereParte::PezzoMappa, 0, 0, Pezzo(prima, 0),
+                                          Pezzo(cambiata, 0), true};
+    ModBlck::TramaDelCambio annunciato{ModBlck::GenereParte::PezzoMappa, 0, 4, Pezzo(cambiata, 4),
+                                       Pezzo(cambiata, 4), true};
+    for (size_t i = 0; i < annunciato.dopo.size(); ++i)
+        if (annunciato.dopo[i] != Pezzo(prima, 4)[i]) annunciato.dopo[i] = static_cast<char>(annunciato.dopo[i] + 1);
+    ASSERT_NE(annunciato.prima, annunciato.dopo);
+    ModMain::CambioRegistrato r{REQ_WRITE_MAP0, {entrato, annunciato}, true};
+    r.ordine = 1;
+    ASSERT_TRUE(ModMain::ScriviRegistro(PercorsoDelRegistro(), ModMain::IdentitaCorrente(false), ModMain::RigheCambio(r)));
+
+    ecuB->RifiutaScritture(0xFD, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    ecuB->RifiutaScritture(0);
+    ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
+    ASSERT_EQ(Registri().size(), 1u);
+    EXPECT_EQ(TrameDel(Registri()[0]), std::vector<ModBlck::TramaDelCambio>{entrato}) << "cut down to the chunk sent";
+
+    // Chunk 4 written by another tool, the link held idle.
+    ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); },
+                                        Lentezza::LimiteMs()));
+    MDIFrm::Timer1Attivo = 1;
+    const ModPipe::EsitoTransazione altro = ModBlck::ScriviFuoriDalCambio(
+        ModBlck::ScritturaFuoriDalCambio::Configurazione, ModBlck::TramaDellaParte(annunciato, annunciato.dopo));
+    MDIFrm::Timer1Attivo = 0;
+    ASSERT_EQ(altro, ModPipe::EsitoTransazione::Fatta);
+
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
+    const Immagine dopo = SuLinea();
+    EXPECT_EQ(Pezzo(dopo, 0), Pezzo(prima, 0)) << "the chunk that went in put back";
+    EXPECT_EQ(Pezzo(dopo, 4), annunciato.dopo) << "the chunk never sent left as the other tool wrote it";
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
+}
+
+// Two changes of the same bytes cut and kept, the older's restore refused
+// before the newer was made; at the next connect the newer's write back is
+// refused: the older is not tried (undone first, it would take the newer's
+// values for bytes changed since, and the newer's undo would then write the
+// older's back), its box says it waits. At the connect after, both are put
+// back, newest first: the ECU as before both, no record left.
+TEST_F(RegistriInAttesa, UnRegistroRifiutatoTrattieneIlPiuVecchioDegliStessiByte) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    TieniCambioMappa(true);
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuB->RifiutaScritture(0);
+    ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    TieniCambioMappa();
+    ASSERT_EQ(Registri().size(), 2u);
+
+    // The first write the ECU gets refused: the newer's write back.
+    ecuB->RifiutaScritture(0xFD, 0, 1);
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    ecuB->RifiutaScritture(0);
+    EXPECT_EQ(Box(), (std::vector<std::string>{MappaRipristinata({VoceDaRitentare}),
+                                               MappaRipristinata({VoceDietroAUnPiuNuovo})}))
+        << TestiBox();
+    EXPECT_EQ(Registri().size(), 2u);
+
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    EXPECT_EQ(Box(), (std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata}),
+                                               MappaRipristinata({VoceMappaRipristinata})}))
+        << TestiBox();
+    EXPECT_EQ(Differenze(prima, SuLinea()), "");
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
+}
+
+// A change of the first row kept (its first two chunks in the ECU), then
+// "+" on that row with the restore's first write back (the second chunk's)
+// refused: nothing was put back, so the "+" is made as asked on what the page
+// shows (every cell of the row one step up from what the ECU holds, the
+// second chunk's too), after the restore's box alone; having written every
+// cell the kept change wrote, it leaves nothing of that record.
+TEST_F(RegistriInAttesa, UnaRiscritturaRifiutataNonFermaIlPiu) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine tenuta = TieniCambioMappa();
+    ecuB->RifiutaScritture(0xFD, 0, 1);
+    ASSERT_NO_FATAL_FAILURE(ScritturaTagliataComune::PrimaRigaSu());
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuB->RifiutaScritture(0);
+    EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentareOra})}) << TestiBox();
+    const Immagine dopo = SuLinea();
+    const std::vector<size_t> diversi = ByteDiversi(tenuta, dopo);
+    EXPECT_EQ(diversi.size(), 24u);
+    for (const size_t i : diversi)
+        EXPECT_EQ(static_cast<uint8_t>(ModBlck::ImmagineMappa(dopo.mappe[0])[i]),
+                  static_cast<uint8_t>(ModBlck::ImmagineMappa(tenuta.mappe[0])[i]) + 1)
+            << "byte " << i << " one step up";
+    // Every cell the kept change wrote is the technician's now: nothing of
+    // it left to put back, its record goes.
     EXPECT_EQ(Registri(), std::vector<std::string>{});
 }
 

@@ -42,8 +42,11 @@ TramaDelCambio Pezzo(int k, size_t pezzo) {
 }
 
 TEST(RegistroCambio, LeRigheRidannoIlCambioERifiutanoIlResto) {
+    // Byte 2 of the thresholds taken out by a change committed since.
+    std::string tolti(16, '\0');
+    tolti[2] = '\x01';
     ModMain::CambioRegistrato c{REQ_WRITE_MAP0_LINE,
-                                {{GenereParte::Soglie, 0, 0, std::string(16, '\x05'), std::string(16, '\x06'), true},
+                                {{GenereParte::Soglie, 0, 0, std::string(16, '\x05'), std::string(16, '\x06'), true, tolti},
                                  {GenereParte::PezzoMappa, 2, 4, std::string(112, '\xFE'), {}, false},
                                  {GenereParte::Azzeramento, 1, 0, {}, {}, false},
                                  {GenereParte::Comando, CMD_CLEAR_ERRORS, 0, {}, {}, true}},
@@ -76,6 +79,12 @@ TEST(RegistroCambio, LeRigheRidannoIlCambioERifiutanoIlResto) {
         {"a part kept otherwise naming frame 0", "NON_TENUTE", "0"},
         {"parts kept otherwise with an empty number", "NON_TENUTE", "1,,2"},
         {"a command that changes nothing", "TRAMA_4", "genere=comando indice=13 pezzo=0 prima= dopo= segue=1"},
+        {"bytes taken out shorter than the part", "TRAMA_1",
+         "genere=soglie indice=0 pezzo=0 prima=" + std::string(32, '0') + " dopo=" + std::string(32, '1') +
+             " segue=1 tolti=01"},
+        {"bytes taken out of a frame that wrote nothing known", "TRAMA_1",
+         "genere=soglie indice=0 pezzo=0 prima=" + std::string(32, '0') + " dopo= segue=1 tolti=" +
+             std::string(32, '0')},
     };
     // A frame as an earlier version wrote it: nothing known of what it wrote.
     auto v = valori;
@@ -324,13 +333,88 @@ TEST_F(RegistroDelCambio, IlRegistroPiuNuovoSiTrovaPerPrimo) {
     const ModMain::RegistroCambioTrovato primo = ModMain::TrovaRegistroCambio();
     ASSERT_EQ(primo.stato, ModMain::RegistroCambioTrovato::Stato::Presente);
     EXPECT_EQ(primo.cambio.trame.at(0).dopo, nuovo.dopo);
+    EXPECT_FALSE(primo.dietroAUnPiuNuovo);
     ModMain::RipristinoNonRiuscito(primo.percorso);
     const ModMain::RegistroCambioTrovato secondo = ModMain::TrovaRegistroCambio();
     ASSERT_EQ(secondo.stato, ModMain::RegistroCambioTrovato::Stato::Presente);
     EXPECT_EQ(secondo.cambio.trame.at(0).dopo, vecchio.dopo);
     EXPECT_LT(secondo.cambio.ordine, primo.cambio.ordine);
+    // The two write the same bytes: the older waits behind the newer.
+    EXPECT_TRUE(secondo.dietroAUnPiuNuovo);
     ModMain::RipristinoNonRiuscito(secondo.percorso);
     EXPECT_FALSE(ModMain::RegistroCambioInAttesa());
+    ModMain::RipristiniDelCollegamento();
+}
+
+// A change committed while an older record of the ECU waits (its restore
+// failed) takes the bytes it changed out of that record, synced with its
+// commit: a frame keeps its other bytes, those taken out marked; a frame left
+// with none is dropped; a record left with no frame goes. A change that
+// failed takes nothing.
+TEST_F(RegistroDelCambio, IlCommitTogliIByteScrittiDalRegistroInAttesa) {
+    const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette);
+    Centralina("NOME");
+    TerzaMappa('\x40');
+    ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
+    // The older change: chunks 0 and 1 of the main map, cut, its restore failed.
+    TramaDelCambio p0 = Pezzo(0, 0), p1 = Pezzo(0, 1);
+    for (TramaDelCambio* p : {&p0, &p1}) {
+        p->dopo = std::string(p->prima.size(), '\x21');
+        p->segue = true;
+    }
+    {
+        ModBlck::CambioInTrame cambio(REQ_WRITE_MAP0);
+        for (const TramaDelCambio& p : {p0, p1}) {
+            ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p));
+            cambio.Scritta(p);
+        }
+        cambio.Fallito(ModBlck::EsitoPasso::SenzaRisposta);
+        registro.CambioFinito(cambio);
+    }
+    ASSERT_EQ(Registri().size(), 1u);
+    const std::string vecchio = Registri().at(0);
+    ModMain::RipristinoNonRiuscito(vecchio);
+    const auto inAttesa = [&] {
+        const auto r = ModMain::LeggiFileRegistro(vecchio, false);
+        const auto c = r ? ModMain::CambioDaValori(r->Valori) : std::nullopt;
+        return c ? c->trame : std::vector<TramaDelCambio>{};
+    };
+    // A change of chunk 0's byte 3 and all of chunk 1, committed (`fallito`
+    // false) or failed. Chunk 0 as the older left it, chunk 1 as before it.
+    TramaDelCambio n0{GenereParte::PezzoMappa, 0, 0, p0.dopo, p0.dopo, true}, n1 = p1;
+    n0.dopo[3] = '\x55';
+    ModBlck::ImpostaOsservatoreCambio(&registro);
+    for (const bool fallito : {true, false}) {
+        SCOPED_TRACE(fallito);
+        ModBlck::CambioInTrame cambio(REQ_WRITE_MAP0);
+        for (const TramaDelCambio& n : {n0, n1}) {
+            ASSERT_TRUE(registro.PrimaDellaTrama(cambio, n));
+            cambio.Scritta(n);
+        }
+        if (fallito) {
+            cambio.Fallito(ModBlck::EsitoPasso::NonRiuscito);
+            cambio.Compiuto();
+            EXPECT_EQ(inAttesa(), (std::vector<TramaDelCambio>{p0, p1}));
+            continue;
+        }
+        const std::vector<std::string> chiamate = ChiamateFile([&] { cambio.Compiuto(); });
+        EXPECT_TRUE(Sincronizzato(chiamate));
+        TramaDelCambio atteso = p0;
+        atteso.tolti.assign(p0.prima.size(), '\0');
+        atteso.tolti[3] = '\x01';
+        EXPECT_EQ(inAttesa(), std::vector<TramaDelCambio>{atteso});
+    }
+    // A change committed since that writes the rest of chunk 0: nothing of the
+    // older left, its record gone.
+    TramaDelCambio resto{GenereParte::PezzoMappa, 0, 0, p0.dopo, p0.prima, true};
+    {
+        ModBlck::CambioInTrame cambio(REQ_WRITE_MAP0);
+        ASSERT_TRUE(registro.PrimaDellaTrama(cambio, resto));
+        cambio.Scritta(resto);
+        cambio.Compiuto();
+    }
+    ModBlck::ImpostaOsservatoreCambio(nullptr);
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
     ModMain::RipristiniDelCollegamento();
 }
 
