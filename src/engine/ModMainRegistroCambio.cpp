@@ -298,9 +298,10 @@ public:
         // The record on the disk already guards this frame and those before
         // it, and says the change is open.
         auto scritta = [this](const ModBlck::TramaDelCambio& t) {
-            return std::find(scritte_.begin(), scritte_.end(), t) != scritte_.end();
+            return std::find(suDisco_.trame.begin(), suDisco_.trame.end(), t) != suDisco_.trame.end();
         };
-        if (!confermatoSuDisco_ && scritta(trama) && std::all_of(cambio.Trame().begin(), cambio.Trame().end(), scritta))
+        if (!suDisco_.confermato && scritta(trama) &&
+            std::all_of(cambio.Trame().begin(), cambio.Trame().end(), scritta))
             return true;
         std::vector<ModBlck::TramaDelCambio> trame = cambio.Trame();
         trame.push_back(trama);
@@ -321,7 +322,7 @@ public:
         Scrivi(cambio, cambio.Trame(), true, &taciuta);
         // What it wrote is the technician's now: no older record of this
         // ECU waiting puts it back.
-        TogliDaiRegistriPiuVecchi(cambio.Trame(), ordine_, RegistroInCorso());
+        TogliDaiRegistriPiuVecchi(cambio.Trame(), suDisco_.ordine, RegistroInCorso());
     }
     void Credute(const ModBlck::CambioInTrame& cambio) override {
         // What a check believes the ECU holds, as the record's after-image.
@@ -331,30 +332,21 @@ public:
         Scrivi(cambio, Con(std::move(trame), cambio.Annunciate()), cambio.Confermato(), &taciuta);
     }
     void Tagliato(const ModBlck::CambioInTrame& cambio) override {
-        // Kept for a later try, marked cut at once, before the change's box,
-        // with the frames that went out: a cut this run kept is told as such
-        // whatever ends the program after. Were the mark not written, the
-        // record as it stands still puts the change back.
-        if (RegistroInCorso().empty() || tagliatoSuDisco_) return;
-        std::string taciuta;
-        CambioRegistrato r{cambio.Codice(), cambio.Trame(), true};
-        r.ordine = ordine_;
-        tagliatoSuDisco_ = ScriviRegistroCambio(r, &taciuta);
+        if (RegistroInCorso().empty() || suDisco_.tagliato) return;
+        ScriviTagliato(cambio);
     }
     void CambioFinito(const ModBlck::CambioInTrame& cambio) override {
-        const bool tagliato = std::exchange(tagliatoSuDisco_, false);
         nonScritto_ = false;
-        confermatoSuDisco_ = false;
         CartellaNonScritta().clear();
-        scritte_.clear();
-        if (RegistroInCorso().empty()) return;
-        if (!RegistroTenuto(cambio)) {
-            RimuoviRegistroCambio();
-            return;
+        if (!RegistroInCorso().empty()) {
+            if (!RegistroTenuto(cambio)) {
+                RimuoviRegistroCambio();
+            } else {
+                if (!suDisco_.tagliato) ScriviTagliato(cambio);
+                TenutiInQuestaEsecuzione().push_back(std::exchange(RegistroInCorso(), {}));
+            }
         }
-        if (!tagliato) Tagliato(cambio);
-        tagliatoSuDisco_ = false;
-        TenutiInQuestaEsecuzione().push_back(std::exchange(RegistroInCorso(), {}));
+        suDisco_ = {};
     }
 
 private:
@@ -384,23 +376,29 @@ private:
     bool Scrivi(const ModBlck::CambioInTrame& cambio, std::vector<ModBlck::TramaDelCambio> trame, bool confermato,
                 std::string* cartella) {
         if (!confermato) trame = Con(std::move(trame), cambio.Annunciate());
-        if (RegistroInCorso().empty()) ordine_ = 0;
         CambioRegistrato r{cambio.Codice(), std::move(trame)};
         r.confermato = confermato;
-        r.ordine = ordine_;
+        r.ordine = RegistroInCorso().empty() ? 0 : suDisco_.ordine;
         r.nonTenute = NonTenute(cambio, r.trame);
         if (!ScriviRegistroCambio(r, cartella)) return false;
-        ordine_ = r.ordine;
-        scritte_ = std::move(r.trame);
-        confermatoSuDisco_ = confermato;
+        suDisco_ = std::move(r);
         return true;
     }
+    // Kept for a later try, marked cut at once, before the change's box,
+    // with the frames that went out: a cut this run kept is told as such
+    // whatever ends the program after. Were the mark not written, the record
+    // as it stands still puts the change back.
+    void ScriviTagliato(const ModBlck::CambioInTrame& cambio) {
+        CambioRegistrato r{cambio.Codice(), cambio.Trame(), true};
+        r.ordine = suDisco_.ordine;
+        std::string taciuta;
+        if (ScriviRegistroCambio(r, &taciuta)) suDisco_ = std::move(r);
+    }
     bool nonScritto_ = false;
-    bool confermatoSuDisco_ = false;
-    bool tagliatoSuDisco_ = false;
-    uint64_t ordine_ = 0;
-    // The frames the record on the disk holds.
-    std::vector<ModBlck::TramaDelCambio> scritte_;
+    // The record of the change being made as it stands on the disk (its
+    // frames, its order, whether it says committed or cut): the one place the
+    // record's state is kept; what the change itself is, `CambioInTrame` says.
+    CambioRegistrato suDisco_;
 };
 
 } // namespace
