@@ -64,6 +64,11 @@ public:
                                   ModBlck::AttesaPipe, r);
         ModPipe::InviaComandoPipe(PIPE_SET_MODE, std::string(1, static_cast<char>(modoSalvato)), ModBlck::AttesaPipe, r);
 
+        // The start's work has ended, its last read included; what follows
+        // waits for the technician (its window, a box): its change is
+        // committed first, so that nothing from here on undoes it.
+        if (risultato_)
+            if (ModBlck::CambioInTrame* cambio = ModBlck::CambioInTrame::Attuale()) cambio->Compiuto();
         if (risultato_) {
             f_.ColoreBack = Verde;
             f_.ColoreStato = VerdeChiaro;

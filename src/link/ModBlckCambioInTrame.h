@@ -99,7 +99,9 @@ public:
     // told at once (`OsservatoreCambio::TrameFinite`), before anything is
     // shown or sent; a committed change is never undone, whatever ends the
     // program after. Nothing when the change failed (its frames are being put
-    // back) or sent no frame. Only the executor commits, once per row.
+    // back) or sent no frame. The executor commits at the row's end; a row
+    // whose work ends before it waits for the technician (the OBD start's
+    // window) commits there, with nothing more of it to send.
     void Compiuto();
     bool Confermato() const { return compiuto_; }
     // Parts a restore has just written back: the request was made on what

@@ -269,11 +269,13 @@ public:
             ASSERT_TRUE(relay->CambiaCentralina(ecuB->Dispositivo()));
         }
         ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
-        QObject::connect(&chiudiObd_, &QTimer::timeout, [] {
+        QObject::connect(&chiudiObd_, &QTimer::timeout, [this] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* o = dynamic_cast<FrmInitObd*>(w);
-                    o && o->isVisible() && o->CmdAnnulla->text() == ModMain::VoceLingua(34))
+                    o && o->isVisible() && o->CmdAnnulla->text() == ModMain::VoceLingua(34)) {
+                    if (SottoLaFinestraObd) SottoLaFinestraObd();
                     o->CmdAnnulla_Click();
+                }
         });
         chiudiObd_.start(20);
     }
@@ -308,6 +310,8 @@ public:
     std::function<void()> Ritocco, PrimaDellaRichiesta;
     // Run once each run has ended (the relay's knobs put back).
     std::function<void()> DopoLaRichiesta;
+    // Run while the OBD start's window says how the start ended, before it is closed.
+    std::function<void()> SottoLaFinestraObd;
     // The boxes the request shows run whole (none unless told).
     std::vector<std::string> BoxDellaRiga;
 

@@ -86,3 +86,36 @@ TEST_F(ErroriCancellati, LaCancellazioneEntrataNonEDettaAssente) {
 }
 
 } // namespace OgniTramaUccisaProva
+
+namespace OgniTramaUccisaProva {
+
+class ObdSottoLaFinestra : public ::testing::Test, public UccisioneSimulata::Banco {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Avvia()); }
+    void TearDown() override { Ferma(); }
+};
+
+// The OBD start run whole, the program killed while its window says how the
+// start ended and waits for the technician to close it: the start's change
+// was committed before that wait, so the next start keeps it whole, writes
+// nothing and says so.
+TEST_F(ObdSottoLaFinestra, IlProssimoAvvioTieneLaPartenza) {
+    Uccisore u(base.File("Tune"), *ecuB);
+    const Immagine prima = Ecu();
+    Registri sottoLaFinestra;
+    SottoLaFinestraObd = [&] {
+        if (sottoLaFinestra.empty()) sottoLaFinestra = u.SulDisco();
+    };
+    Esegui(u, REQ_START_OBD, -1, prima);
+    SottoLaFinestraObd = nullptr;
+    EXPECT_EQ(Box(), std::vector<std::string>{}) << "the start failed in this staging";
+    ASSERT_FALSE(sottoLaFinestra.empty()) << "no record while the window stood";
+    EXPECT_TRUE(Confermato(sottoLaFinestra)) << "the start waited for the technician before its commit";
+    const Immagine partita = Ecu();
+    ASSERT_NO_FATAL_FAILURE(Riavvia(u, sottoLaFinestra));
+    EXPECT_EQ(Box(), std::vector<std::string>{Testa(REQ_START_OBD) + Testo(1074)});
+    EXPECT_EQ(DifferenzeCambio(partita, Ecu()), "") << "the start was undone";
+    EXPECT_EQ(u.SulDisco(), Registri{}) << "a record stays";
+}
+
+} // namespace OgniTramaUccisaProva
