@@ -1,8 +1,10 @@
 // OBD start against the simulated ECU and the car behind it: the protocol
 // found by the direct try and by the family search, no car, no car ECU with
-// PID 0x06, an unusable stored code, cancel; and the protocol helpers.
+// PID 0x06, an unusable stored code, cancel, a read answered with another
+// block's reply; and the protocol helpers.
 #include "engine/FissaggioConnessione.h"
 #include "support/RichiestaProva.h"
+#include "support/Ripristino.h"
 
 namespace {
 
@@ -167,6 +169,35 @@ TEST_F(ConnessioneObd, LineaOccupataFermaLAvvio) {
     ASSERT_FALSE(ui->statiInitObd.empty());
     EXPECT_EQ(ui->statiInitObd.back().LblTitolo, Voce(ModMain::VoceLineaOccupata));
     for (const auto& p : Giornale()) EXPECT_NE(p.codice, PIPE_ECU_FRAME);
+}
+
+// Block 2 read with block 3's whole read frame (a SetCom.ini the connect
+// refuses, put in once connected): the reply answers that request, but it is
+// block 3's, and the start, which writes blocks 2 and 12 from what it read,
+// ends at that read as at a failed exchange. Nothing that changes the ECU is
+// sent, and the ECU keeps its OBD settings.
+TEST_F(ConnessioneObd, RispostaDiUnAltroBloccoFermaLAvvio) {
+    AvviaCaso("ObdProtocollo=6\r\n");
+    MDIFrm::ConnettiCentralina();
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    const SupportoTest::Ripristino ripristino(TabellaBlocchi);
+    TabellaBlocchi[12].Valori[1] = 6;
+    const std::string lettura2 = TabellaBlocchi[2].TramaRichiesta;
+    TabellaBlocchi[2].TramaRichiesta = TabellaBlocchi[3].TramaRichiesta;
+    Giornale();
+    EXPECT_FALSE(InizializzaObd());
+    EXPECT_EQ(ModMain::EsitoInitObd, 1);
+    ASSERT_FALSE(ui->statiInitObd.empty());
+    EXPECT_EQ(ui->statiInitObd.back().LblTitolo, Voce(29));
+    for (const auto& p : Giornale())
+        if (p.codice == PIPE_ECU_FRAME && p.dati.size() > 3)
+            EXPECT_FALSE(ComandoCheCambiaLaCentralina(static_cast<uint8_t>(p.dati[3])))
+                << static_cast<int>(static_cast<uint8_t>(p.dati[3]));
+    TabellaBlocchi[2].TramaRichiesta = lettura2;
+    ASSERT_TRUE(LeggiBlocco(2));
+    ASSERT_TRUE(LeggiBlocco(12));
+    EXPECT_EQ(Valore(2, 2) & 0x0C, 0);
+    EXPECT_EQ(Valore(12, 19), 0);
 }
 
 TEST_F(ConnessioneObd, ObdAccesoVieneSpentoCinqueSecondiPrima) {

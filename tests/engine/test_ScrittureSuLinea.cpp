@@ -1,7 +1,7 @@
 // The block writers over a serial line, to the standalone simulated ECU behind
 // a relay that can serve an old reply again in place of the ECU's own or alter
-// a check read's data, and a whole workshop session of edits carried out by
-// the link timer.
+// a check read's data, an ECU that keeps a value of its own, and a whole
+// workshop session of edits carried out by the link timer.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,10 +11,13 @@
 #include <memory>
 
 #include "companion/ClienteSuRelay.h"
+#include "core/Conversioni.h"
+#include "core/ModMainCaricatori.h"
 #include "engine/FissaggioLinea.h"
 #include "engine/MDIFrmScritture.h"
 #include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckComandi.h"
+#include "link/ModBlckDatiLive.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTransazioni.h"
@@ -27,9 +30,10 @@ protected:
     // The relay on the line, or nullptr when the line could not be set up.
     // The ECU wait is three times the line's measured one: no reply here is
     // lost, and one ends its exchange as soon as it is whole.
-    RelayCorrotto* ApriLinea() {
+    // `scenario`: what the ECU plays (Key=Value lines).
+    RelayCorrotto* ApriLinea(const std::vector<std::string>& scenario = {}) {
         ModBlck::AttesaPipe = Attesa;
-        RelayCorrotto* relay = ClienteSuRelay::ApriLinea();
+        RelayCorrotto* relay = ClienteSuRelay::ApriLinea(0, 115200, scenario);
         if (relay) AttesaEcu(3 * attesaLinea);
         return relay;
     }
@@ -157,6 +161,36 @@ TEST_F(ScrittureSuLinea, VerificaPersaLasciaLaMemoriaComeScritta) {
     ModBlck::DecodificaBlocco(TabellaBlocchi[3].UltimaRisposta, dallaRisposta);
     EXPECT_EQ(dallaRisposta.Valori, TabellaBlocchi[3].Valori);
     EXPECT_EQ(ValoreEcu(3, 5), primo ^ 1);
+}
+
+// The ignition coils (block 3 value 0) written as 2, the ECU keeping 4 (a
+// bound of its own): the read that checks the write runs right after it, so
+// the rpm factor the writer then works out is the coils' the ECU holds, and
+// the rpm shown from the ECU's period are the engine's, not half of them.
+TEST_F(ScrittureSuLinea, BobineTenuteDallaCentralinaDannoIGiri) {
+    using ModPipe::EsitoTransazione;
+    ASSERT_NE(ApriLinea({"Minimo=3,0,4"}), nullptr);
+    const SupportoTest::Ripristino ripristino{ModMain::BloccoAppoggio};
+    ASSERT_TRUE(LeggiBlocco(3));
+    ASSERT_EQ(TabellaBlocchi[3].Valori[0], 4);
+    const int32_t cilindri = TabellaBlocchi[3].Valori[1];
+    ModBlck::ModificheBlocco3 = {{2, 0, 0}};
+    {
+        ModBlck::CambioInTrame cambio;
+        EXPECT_TRUE(MDIFrm::ScriviBlocco3());
+        EXPECT_EQ(cambio.NonTenute().size(), 1u);
+    }
+    EXPECT_EQ(ValoreEcu(3, 0), 4);
+    EXPECT_EQ(TabellaBlocchi[3].Valori[0], 4);
+    const float fattore = ModBlck::CalcolaFattoreGiriTempo(cilindri, 4);
+    EXPECT_EQ(ModBlck::TempoBlocco, fattore);
+    // A live reply as the polling shows it: its period taken with that factor.
+    BloccoParametri live = TabellaBlocchi[1];
+    ASSERT_EQ(ModBlck::LeggiBloccoEcu(1, live, true), EsitoTransazione::Fatta);
+    const int32_t periodo = live.Valori.at(32);
+    ASSERT_TRUE(periodo > 0 && (live.Valori.at(37) & 1)) << "the engine is not running";
+    ModBlck::PassoDatiLive(live);
+    EXPECT_EQ(live.Valori[32], static_cast<int32_t>(Conv::ArrotondaPari(fattore)) / periodo);
 }
 
 // A read that checks a write answered with one data byte flipped, its check

@@ -1,0 +1,129 @@
+// The switchover temperature (block 3, then table 9, whose last value is the
+// temperature + 1) on an ECU that keeps that temperature at 23 at least (a
+// bound of its own), the real program over the serial line, the relay and the
+// standalone simulated ECU (`UccisioneSimulata`). Sent as 20, block 3 holds
+// 23: the read that checks block 3 runs right after it, so table 9 goes out
+// with 24, and the box names block 3 as kept otherwise than asked. Killed at
+// every point of that change: undone whole, block 3 included, from the point
+// its check read believed the 23 (the record says so); committed, kept whole
+// and block 3 named again.
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "core/ModBlckBlocchi.h"
+#include "engine/ModMainRegistroCambio.h"
+#include "engine/ModMainRichieste.h"
+#include "link/ModBlckModifiche.h"
+#include "link/ModBlckTramaDelCambio.h"
+#include "e2e/UccisioneSimulata.h"
+
+namespace TemperaturaTrattenutaProva {
+
+using namespace UccisioneSimulata;
+
+// Block 3's value 2, the switchover temperature: before the change (above
+// the ECU's bound, so that a write back of it holds), as sent, as the ECU keeps it.
+constexpr int32_t Iniziale = 25, Inviata = 20, Tenuta = 23;
+
+class TemperaturaTrattenuta : public ::testing::Test, public UccisioneSimulata::Banco {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Avvia({"Minimo=3,2," + std::to_string(Tenuta)}));
+        std::vector<int32_t> b3 = Ecu().blocchi.at(3);
+        b3.at(2) = Iniziale;
+        ScriviBlocco(3, b3);
+        ASSERT_NO_FATAL_FAILURE(Riconnetti());
+        // The temperature chosen, as the switchover page stages it: on, and its value.
+        Ritocco = [] { ModBlck::ModificheBlocco3 = {{0x04, 33, 0x04}, {Inviata, 2, 0}}; };
+        BoxDellaRiga = {Testo(1095) + "\r\n" + Testo(1010) + " 3"};
+    }
+    void TearDown() override { Ferma(); }
+
+    static constexpr int32_t Codice = REQ_WRITE_SWITCH_TEMP;
+};
+
+// Run whole: block 3 holds 23, table 9 went out with 24 (the ECU keeps no
+// bound there, so it holds what was sent), memory holds what the ECU holds,
+// one box names block 3, no record stays.
+TEST_F(TemperaturaTrattenuta, LaTabellaSegueLaTemperaturaTenuta) {
+    Uccisore u(base.File("Tune"), *ecuB);
+    const Immagine prima = Ecu();
+    ASSERT_EQ(prima.blocchi.at(3).at(2), Iniziale);
+    ASSERT_NO_FATAL_FAILURE(Esegui(u, Codice, -1, prima));
+    EXPECT_EQ(Box(), BoxDellaRiga);
+    const Immagine dopo = Ecu();
+    EXPECT_EQ(dopo.blocchi.at(3).at(2), Tenuta);
+    EXPECT_EQ(dopo.blocchi.at(9).back(), Tenuta + 1);
+    EXPECT_EQ(TabellaBlocchi.at(3).Valori, dopo.blocchi.at(3));
+    EXPECT_EQ(TabellaBlocchi.at(9).Valori, dopo.blocchi.at(9));
+    EXPECT_EQ(u.SulDisco(), Registri{});
+}
+
+// Killed at each point of the change that leaves a record, the ECU brought
+// back to what it held first before each, then the next start. Committed:
+// kept whole, 1074 and block 3 named as kept otherwise (1095). Otherwise
+// undone whole, block 3 included once its check read has believed the 23,
+// in one box that names nothing as changed since. Killed with block 3 in and
+// its check read not yet agreed (right after its acknowledgement, or during
+// that read), the record still holds the 20 sent while block 3 holds 23,
+// neither image: by design that value is kept and block 3 named as changed
+// since (1075, 1086), what else of the change it holds put back (1079), the
+// rest of the ECU as before.
+TEST_F(TemperaturaTrattenuta, OgniPuntoUccisoLasciaLaCentralinaComePrimaOComeIlCambio) {
+    Uccisore u(base.File("Tune"), *ecuB);
+    const Immagine iniziale = Ecu();
+    ASSERT_NO_FATAL_FAILURE(Esegui(u, Codice, -1, iniziale));
+    ASSERT_EQ(Box(), BoxDellaRiga);
+    const std::vector<Evento> eventi = u.Eventi();
+    std::string elenco;
+    for (const Evento& e : eventi)
+        elenco += e.Nome() + " [" + Forma(e.registri) + " in " + std::to_string(e.entrate) + "]\n";
+    SCOPED_TRACE("the points:\n" + elenco);
+    const auto trovato = [&](Punto p, int trama) {
+        return std::any_of(eventi.begin(), eventi.end(),
+                           [&](const Evento& e) { return e.punto == p && e.trama == trama; });
+    };
+    ASSERT_TRUE(trovato(Punto::Lettura, 1) && trovato(Punto::DopoLInvio, 2) && trovato(Punto::Lettura, 2) &&
+                trovato(Punto::PrimaDellaConferma, 2) && trovato(Punto::AllaFine, 2));
+
+    const std::string testa = Testa(Codice);
+    for (size_t n = 0; n < eventi.size(); ++n) {
+        if (eventi[n].registri.empty()) continue;
+        SCOPED_TRACE("killed " + eventi[n].Nome());
+        ASSERT_NO_FATAL_FAILURE(Riporta(iniziale));
+        const Immagine prima = Ecu();
+        const Evento e = Uccidi(u, Codice, static_cast<int>(n), prima);
+        // Judged by the point reached, should this run count its reads otherwise.
+        SCOPED_TRACE("reached " + e.Nome());
+        const Immagine uccisa = Ecu();
+        ASSERT_NO_FATAL_FAILURE(Riavvia(u, e.registri));
+        const std::vector<std::string> box = Box();
+        const Immagine dopo = Ecu();
+        EXPECT_EQ(u.SulDisco(), Registri{}) << "a record stays";
+        EXPECT_EQ(DifferenzeCambio(InMemoria(), dopo), "") << "memory is not the ECU after the restore";
+        if (Confermato(e.registri)) {
+            EXPECT_EQ(box, std::vector<std::string>{testa + Testo(1074) + "\r\n\r\n" + BoxDellaRiga[0]});
+            EXPECT_EQ(DifferenzeCambio(uccisa, dopo), "") << "a committed change undone";
+            continue;
+        }
+        if (e.trama == 1 && e.entrate == 1) {
+            ASSERT_EQ(uccisa.blocchi.at(3).at(2), Tenuta);
+            Immagine atteso = prima;
+            atteso.blocchi.at(3).at(2) = Tenuta;
+            EXPECT_EQ(DifferenzeCambio(atteso, dopo), "");
+            EXPECT_EQ(box, std::vector<std::string>{testa + Testo(1075) + " " + Testo(1079) + "\r\n\r\n" +
+                                                    ModMain::ElencoCambiateDopo(
+                                                        {{ModBlck::GenereParte::Blocco, 3, 0, {}}})});
+            continue;
+        }
+        EXPECT_EQ(DifferenzeCambio(prima, dopo), "") << "not as before the change; the kill had left:\n"
+                                                     << DifferenzeCambio(prima, uccisa);
+        // Put back (1052), or nothing of it found in the ECU (1098).
+        const bool entrato = !DifferenzeCambio(prima, uccisa).empty();
+        EXPECT_EQ(box, std::vector<std::string>{testa + Testo(entrato ? 1052 : 1098)});
+    }
+}
+
+} // namespace TemperaturaTrattenutaProva
