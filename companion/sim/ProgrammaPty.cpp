@@ -4,7 +4,7 @@
 //   CentralinaSimulata [--setcom FILE] [--ritardo-ms N] [--spezza] [--muta] [Key=Value ...]
 // Each Key=Value is a line of what the simulated ECU plays, with the keys of
 // VirUzo.ini's simulated mode (Motore=fermo, ObdDtc=0301, ...).
-// SIGUSR1 with a value (sigqueue) sets the status the ECU answers its writes
+// SIGRTMIN with a value (sigqueue) sets the status the ECU answers its writes
 // with from then on, as the companion's refusal knob does in simulated mode
 // (0: carried out): the low byte is the status; the next byte how many
 // writes are carried out first, the one after how many are then refused
@@ -27,8 +27,11 @@
 
 namespace {
 
-// The refusal asked by the last SIGUSR1, and how many have come; a new one
-// is applied before the next reply.
+// The refusal asked by the last signal, and how many have come; a new one
+// is applied before the next reply. A real-time signal: each one sent is
+// taken, in order, however many come while this process does not run (a
+// second SIGUSR1 sent before the first was taken would be lost, and the
+// refusal the first asked for would stay).
 volatile sig_atomic_t Rifiuto = 0;
 volatile sig_atomic_t RifiutiRicevuti = 0;
 
@@ -106,7 +109,7 @@ int main(int argc, char** argv) {
     azione.sa_sigaction = RiceviRifiuto;
     azione.sa_flags = SA_SIGINFO;
     sigemptyset(&azione.sa_mask);
-    ::sigaction(SIGUSR1, &azione, nullptr);
+    ::sigaction(SIGRTMIN, &azione, nullptr);
 
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {

@@ -17,16 +17,37 @@ int tubo[2] = {-1, -1};
 std::unique_ptr<QSocketNotifier> avviso;
 std::function<void()> chiamata;
 
-void AllSegnale(int) {
+// What SIGTERM did before the first call, given back by an empty one.
+struct sigaction prima {};
+bool salvata = false;
+
+// Whether `prima` is a handler of the process that runs the program (a test
+// process's), rather than the default or an ignore.
+bool PrimaEUnGestore() {
+    const bool info = (prima.sa_flags & SA_SIGINFO) != 0;
+    if (info) return prima.sa_sigaction != nullptr;
+    return prima.sa_handler != SIG_DFL && prima.sa_handler != SIG_IGN;
+}
+
+void AllSegnale(int segnale, siginfo_t* origine, void* contesto) {
     const int e = errno;
+    // Sent by another process to one that runs the program inside it: that
+    // process's own end, whatever the program's window is doing (a test run
+    // ended from outside must end). Only the signal a process sends itself
+    // is the program's end there.
+    if (salvata && PrimaEUnGestore() && origine && origine->si_pid != ::getpid()) {
+        const struct sigaction suo = prima;
+        ::sigaction(SIGTERM, &suo, nullptr);
+        salvata = false;
+        errno = e;
+        if (suo.sa_flags & SA_SIGINFO) suo.sa_sigaction(segnale, origine, contesto);
+        else suo.sa_handler(segnale);
+        return;
+    }
     const char c = 'T';
     [[maybe_unused]] const ssize_t n = ::write(tubo[1], &c, 1);
     errno = e;
 }
-
-// What SIGTERM did before the first call, given back by an empty one.
-struct sigaction prima {};
-bool salvata = false;
 
 void Predefinito() {
     if (!salvata) return;
@@ -53,10 +74,10 @@ void AllaTerminazione(std::function<void()> fine) {
         if (chiamata) chiamata();
     });
     struct sigaction a {};
-    a.sa_handler = &AllSegnale;
+    a.sa_sigaction = &AllSegnale;
     sigemptyset(&a.sa_mask);
     // Once: a second SIGTERM finds the default again and ends the program.
-    a.sa_flags = SA_RESTART | SA_RESETHAND;
+    a.sa_flags = SA_RESTART | SA_RESETHAND | SA_SIGINFO;
     ::sigaction(SIGTERM, &a, salvata ? nullptr : &prima);
     salvata = true;
 }

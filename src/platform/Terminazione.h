@@ -11,7 +11,10 @@ namespace Piattaforma {
 // system's default does. An empty `fine` gives SIGTERM back what it had
 // before the first call: its default in the program, the handler of the
 // process that runs it otherwise (a test process's, which ends what it
-// started and removes its folders).
+// started and removes its folders). Where that was such a handler, a SIGTERM
+// another process sends goes to it at once, given back for good: the end of
+// the process that runs the program, whatever its window is doing; only one
+// the process sends itself calls `fine` there.
 void AllaTerminazione(std::function<void()> fine);
 
 } // namespace Piattaforma

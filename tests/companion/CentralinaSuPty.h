@@ -62,14 +62,17 @@ public:
     // The status the ECU answers its writes with from now on (0: carried
     // out): a refusal of the ECU's own, which keeps what it held. The signal
     // is pending before this returns, so the ECU takes it before it answers
-    // any frame sent after.
+    // any frame sent after; one of its queued kind, so that of several sent
+    // while the ECU does not run the last is the one it keeps.
     // With `ammesse`, that many writes are carried out first; with `volte`,
     // only that many are refused, then writes are carried out again.
     void RifiutaScritture(uint8_t stato, uint8_t ammesse = 0, uint8_t volte = 0) {
         sigval v{};
         v.sival_int = stato | ammesse << 8 | volte << 16;
-        if (pid_ > 0) ::sigqueue(pid_, SIGUSR1, v);
+        if (pid_ > 0) ::sigqueue(pid_, SIGRTMIN, v);
     }
+    // The ECU's process.
+    pid_t Pid() const { return pid_; }
 
 private:
     pid_t pid_ = 0;

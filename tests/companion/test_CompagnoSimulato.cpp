@@ -100,20 +100,19 @@ TEST_F(CompagnoSimulato, RispostaInDuePezzi) {
 }
 
 // A reply that arrives after its transaction timed out is not the next
-// transaction's reply. Every reply comes a second late, against a time-out of
-// 40 ms: this process would have to stand still for most of that second to
-// see the first in time.
+// transaction's reply. The companion holds the reply until the transaction
+// has given up on it, whatever its wait, and lets it out before the next one.
 TEST_F(CompagnoSimulato, ByteRimastiDaUnaTransazioneScaduta) {
     Avvia();
     ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
-    Manopola(RitardoPipeMs, 1000);
+    Manopola(ManopolaTrattieni, 1);
     auto trama = [](size_t n) { return ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi[n].TramaRichiesta); };
     EXPECT_EQ(Invia(PIPE_ECU_FRAME, trama(2), 40'000), ModPipe::EsitoTransazione::Scaduta);
+    RilasciaTrattenuta();
     ASSERT_TRUE(AttendiByteDalCompagno()) << "the late block-2 reply never came";
-    ASSERT_EQ(Invia(PIPE_ECU_FRAME, trama(1), 10'000'000), ModPipe::EsitoTransazione::Fatta);
+    ASSERT_EQ(Invia(PIPE_ECU_FRAME, trama(1)), ModPipe::EsitoTransazione::Fatta);
     ASSERT_GT(ModPipe::DatiRispostaPipe.size(), 3u);
     EXPECT_EQ(static_cast<uint8_t>(ModPipe::DatiRispostaPipe[3]), CMD_READ_LIVE);
-    Manopola(RitardoPipeMs, 0);
 }
 
 // A reply that comes after its transaction gave up on it is never taken as
@@ -217,11 +216,28 @@ TEST_F(CompagnoSimulato, TempoScadutoAlzaLeFlag) {
     EXPECT_EQ(m[0].icona, Piattaforma::IconaMessaggio::Informazione);
 }
 
+// A reply whose length announces more bytes than it has: the program waits
+// for the rest until its pipe wait runs out, then takes the reply for none.
+// The companion holds the reply until the transaction waits, and the wait
+// goes on only once the reply's bytes are there, however slowly the
+// companion answers: the outcome is the damaged reply's, never the wait's.
 TEST_F(CompagnoSimulato, RispostaDiLunghezzaErrata) {
     Avvia();
     Manopola(LunghezzaErrata, 1);
+    Manopola(ManopolaTrattieni, 1);
+    bool venuta = false;
+    // Gone with this scope: it never fires after the wait.
+    QTimer inAttesa;
+    inAttesa.setSingleShot(true);
+    QObject::connect(&inAttesa, &QTimer::timeout, [&venuta] {
+        RilasciaTrattenuta();
+        venuta = AttendiByteDalCompagno();
+    });
+    inAttesa.start(0);
     std::string r;
-    EXPECT_EQ(Invia(PIPE_SET_MODE, std::string(1, '\x02'), r, 200'000), ModPipe::EsitoTransazione::SenzaRisposta);
+    EXPECT_EQ(Invia(PIPE_SET_MODE, std::string(1, '\x02'), r, Lentezza::AttesaPipePersaUs),
+              ModPipe::EsitoTransazione::SenzaRisposta);
+    EXPECT_TRUE(venuta) << "the held reply never came";
     EXPECT_EQ(ModPipe::CodiceRispostaPipe, -1);
     EXPECT_EQ(ModPipe::DatiRispostaPipe, "");
     const auto m = Piattaforma::Copione::Messaggi();

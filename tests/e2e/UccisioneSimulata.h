@@ -524,6 +524,10 @@ public:
             if (obdSpento) {
                 atteso.blocchi.at(2) = prima.blocchi.at(2);
                 atteso.blocchi.at(2).at(2) &= ~0x04;
+                // In its reply too, which the block is judged by: the values
+                // the ECU keeps up itself (the fuel it reports once its
+                // reducer is warm) are left aside there, not in the values.
+                atteso.risposte.at(2).at(static_cast<size_t>(TabellaBlocchi.at(2).Offset.at(2) - 1)) &= ~0x04;
             }
             EXPECT_EQ(DifferenzeCambio(atteso, dopo), "") << "not as before the change; the kill had left:\n"
                                                           << DifferenzeCambio(prima, uccisa);

@@ -198,8 +198,13 @@ TEST_F(CommutazioneUccisa, IlProssimoAvvioAbbassaLaBandiera) {
     EXPECT_EQ(relay->Passate(CMD_WRITE_BLK2), scritte + 1) << "block 2 written back once";
     const Immagine dopo = CentralinaTraGliAvvii::Leggi(base);
     EXPECT_EQ(Bandiera(dopo), 0);
-    EXPECT_TRUE(ModBlck::RisposteConcordi(2, prima.risposte.at(2), dopo.risposte.at(2)))
-        << ImmagineCentralina::Differenze(prima, dopo);
+    // Judged with the blocks laid out as the program reads them: what the ECU
+    // keeps up itself (the fuel it reports once its reducer is warm, its
+    // counters) is left aside, however long the starts took.
+    CentralinaTraGliAvvii::ConSetCom(base, [&] {
+        EXPECT_TRUE(ModBlck::RisposteConcordi(2, prima.risposte.at(2), dopo.risposte.at(2)))
+            << ImmagineCentralina::Differenze(prima, dopo);
+    });
     EXPECT_EQ(Registri(), std::vector<std::string>{});
 }
 

@@ -30,7 +30,10 @@ void PrintTo(const Caso& c, std::ostream* os) {
 
 class OgniTramaUccisa : public ::testing::TestWithParam<Caso>, public UccisioneSimulata::Banco {
 protected:
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Avvia()); }
+    // The reducer held cold: a walk that outlasts its warm-up on a slow
+    // machine would run on gas from there (the injector selection by another
+    // path), the ECU moving under it by its clock alone.
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Avvia({"Contenuto=altro", "Motore=freddo"})); }
     void TearDown() override { Ferma(); }
 };
 

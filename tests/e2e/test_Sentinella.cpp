@@ -63,8 +63,9 @@ ProcessoFiglio::Esito DaShell(const std::string& comando, std::initializer_list<
 
 // The run-time folder whose companion the child's case starts.
 const char* const VarCartella = "MONDARO_SENTINELLA_CARTELLA";
-// Set: the child's case first takes SIGTERM for a program's end and gives it
-// up, as the program's window does while it stands.
+// Set: the child's case first takes SIGTERM for a program's end, as the
+// program's window does while it stands; "lasciata": and gives it up, as the
+// window does as it closes.
 const char* const VarTerminazione = "MONDARO_SENTINELLA_TERMINAZIONE";
 
 // A hang bound, seconds, that this machine's start of a child outlasts no more
@@ -157,9 +158,9 @@ TEST(SentinellaFiglio, DISABLED_Bloccato) {
 // base folder stands meanwhile. Prints its pid, and the line of the last wait
 // it passes, the read of its child's report.
 TEST(SentinellaFiglio, DISABLED_BloccatoConFigli) {
-    if (std::getenv(VarTerminazione)) {
+    if (const char* t = std::getenv(VarTerminazione)) {
         Piattaforma::AllaTerminazione([] {});
-        Piattaforma::AllaTerminazione({});
+        if (std::string(t) == "lasciata") Piattaforma::AllaTerminazione({});
     }
     const SupportoTest::CartellaBase propria(false);
     int tubo[2];
@@ -199,6 +200,15 @@ TEST(SentinellaFiglio, DISABLED_BloccatoInUnaAttesa) {
     std::printf("waits at lines %d %d\n", passata, __LINE__ + 2);
     std::fflush(stdout);
     AttesaEventi::AttendiFinche([] { return false; }, Lentezza::LimiteMs());
+}
+
+// Waits for what never comes, four times in a row, each wait failing at its
+// bound: failures, no progress. Prints the line of the waits.
+TEST(SentinellaFiglio, DISABLED_OgniAttesaFallisce) {
+    std::printf("waits at line %d\n", __LINE__ + 3);
+    std::fflush(stdout);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(AttesaEventi::AttendiFinche([] { return false; }, Lentezza::LimiteMs())) << "as it should";
 }
 
 // Goes through slow steps, each a third of the hang bound, four of each kind
@@ -320,11 +330,11 @@ TEST(Sentinella, NessunFiglioSopravviveAlProcesso) {
         {QString::fromLatin1(VarCartella), QString::fromStdString(base.Percorso())}};
     // The child with its three children started, its output so far in
     // `uscita` once they are there (or it has ended); `terminazione`: the
-    // program's own SIGTERM handling taken and given up first.
-    auto avvia = [&](QProcess& p, std::string& uscita, bool terminazione) {
+    // program's own SIGTERM handling taken first (`VarTerminazione`).
+    auto avvia = [&](QProcess& p, std::string& uscita, const char* terminazione) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(cartella[0].first, cartella[0].second);
-        if (terminazione) env.insert(QString::fromLatin1(VarTerminazione), QStringLiteral("1"));
+        if (terminazione) env.insert(QString::fromLatin1(VarTerminazione), QString::fromLatin1(terminazione));
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QCoreApplication::applicationFilePath(),
@@ -356,12 +366,21 @@ TEST(Sentinella, NessunFiglioSopravviveAlProcesso) {
         EXPECT_EQ(CartelleDi(Numero(e.uscita, "process: ", "")), std::vector<std::string>{}) << e.uscita;
     }
     // As a run's end or ctest's time-out ends it, once its children are
-    // there; also after the program's own end on SIGTERM came and went.
-    for (const bool programma : {false, true}) {
-        SCOPED_TRACE(programma ? "ended by SIGTERM, the program's handler given up" : "ended by SIGTERM");
+    // there; also while the program's own end on SIGTERM stands (its window
+    // open), and after it came and went.
+    const struct {
+        const char* nome;
+        const char* terminazione;
+    } modi[] = {
+        {"ended by SIGTERM", nullptr},
+        {"ended by SIGTERM while the program's handler stands", "stante"},
+        {"ended by SIGTERM, the program's handler given up", "lasciata"},
+    };
+    for (const auto& modo : modi) {
+        SCOPED_TRACE(modo.nome);
         std::string uscita;
         QProcess p;
-        avvia(p, uscita, programma);
+        avvia(p, uscita, modo.terminazione);
         if (::testing::Test::HasFatalFailure()) return;
         const int pid = static_cast<int>(p.processId());
         p.terminate();
@@ -383,7 +402,7 @@ TEST(Sentinella, NessunFiglioSopravviveAlProcesso) {
         // the whole bound, far away.
         std::string uscita;
         QProcess p;
-        avvia(p, uscita, false);
+        avvia(p, uscita, nullptr);
         if (::testing::Test::HasFatalFailure()) return;
         const int processo = static_cast<int>(p.processId());
         ProcessoFiglio::Uccidi(p);
@@ -410,6 +429,18 @@ TEST(Sentinella, FermoInUnaAttesaNominaLeAttese) {
     std::istringstream(righe[0]) >> passata >> ferma;
     EXPECT_EQ(LuogoDetto(e.uscita, "Last wait passed: "), Qui(passata)) << e.uscita;
     EXPECT_EQ(LuogoDetto(e.uscita, "In the wait: "), Qui(ferma)) << e.uscita;
+}
+
+// A case whose waits each fail at their bound makes no progress, however
+// many failures it reports: the watch ends it, named, in the wait it is in.
+TEST(Sentinella, CasoCheSoloFallisceFinito) {
+    int secondi = LimiteFiglio(2);
+    const auto e = ConLimite("SentinellaFiglio.DISABLED_OgniAttesaFallisce", secondi, {},
+                             [](const std::string& u) { return u.find("waits at line") != std::string::npos; });
+    EXPECT_EQ(e.codice, 3) << e.uscita;
+    EXPECT_NE(e.uscita.find("Running: SentinellaFiglio.DISABLED_OgniAttesaFallisce\n"), std::string::npos)
+        << e.uscita;
+    EXPECT_EQ(LuogoDetto(e.uscita, "In the wait: "), Qui(Numero(e.uscita, "waits at line ", ""))) << e.uscita;
 }
 
 // Slow steps of every kind of wait, no progress reported by hand, under a

@@ -74,6 +74,18 @@ protected:
         SupportoTest::EseguiRichiestaInAttesa();
         ModMain::RichiestaPendente.Svuota();
     }
+    // What the page's periodic call posts, its own timed read of the errors
+    // left aside: that read comes due every 2 s of the clock, so after a slow
+    // step it may take the slot first, whatever the case is about. A read
+    // posted so is dropped (the case is not about it) and the call made again.
+    int32_t RichiestaDellaPagina() {
+        f->RichiediAggiornamentoErrori();
+        while (ModMain::RichiestaPendente == REQ_READ_ERRORS) {
+            ModMain::RichiestaPendente.Svuota();
+            f->RichiediAggiornamentoErrori();
+        }
+        return ModMain::RichiestaPendente;
+    }
     std::string Cella(int r, int c) const { return f->GrdErr->TextMatrix(r, c).toStdString(); }
     int32_t ValoreEcu(size_t n, size_t k) {
         EXPECT_TRUE(LeggiBlocco(n));
@@ -103,8 +115,7 @@ TEST_F(PaginaErrori, ListaDalBlocco4ECancellazione) {
     f->RichiediAggiornamentoErrori();
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_ERRORS);
     EseguiPendente();
-    f->RichiediAggiornamentoErrori();
-    EXPECT_EQ(ModMain::RichiestaPendente, REQ_CLEAR_ECU_ERRORS);
+    EXPECT_EQ(RichiestaDellaPagina(), REQ_CLEAR_ECU_ERRORS);
     EseguiPendente();
     for (int r = 1; r < f->GrdErr->Rows(); ++r) {
         EXPECT_EQ(Cella(r, 2), Cella(r, 4)) << r;
@@ -122,15 +133,13 @@ TEST_F(PaginaErrori, CancellazioneSenzaMotoreAvvisaENonChiede) {
     ModMain::RichiestaPendente.Svuota();
     f->RichiediAggiornamentoErrori(); // posts the timed read first
     ModMain::RichiestaPendente.Svuota();
-    f->RichiediAggiornamentoErrori();
-    EXPECT_EQ(ModMain::RichiestaPendente, 0);
+    EXPECT_EQ(RichiestaDellaPagina(), 0);
     ASSERT_EQ(Messaggi().size(), 1u);
     EXPECT_EQ(Messaggi()[0], Voce(42));
     // The flag was consumed; with the engine running a second click works.
     TabellaBlocchi[1].Valori[37] = 1;
     f->CmdErrInjCanc_Click();
-    f->RichiediAggiornamentoErrori();
-    EXPECT_EQ(ModMain::RichiestaPendente, REQ_CLEAR_ECU_ERRORS);
+    EXPECT_EQ(RichiestaDellaPagina(), REQ_CLEAR_ECU_ERRORS);
 }
 
 TEST_F(PaginaErrori, OpzioniDelBlocco15) {
@@ -148,8 +157,7 @@ TEST_F(PaginaErrori, OpzioniDelBlocco15) {
     f->RichiediAggiornamentoErrori(); // timed read goes first
     EXPECT_EQ(ModMain::RichiestaPendente, REQ_READ_ERRORS);
     ModMain::RichiestaPendente.Svuota();
-    f->RichiediAggiornamentoErrori();
-    ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BLK15);
+    ASSERT_EQ(RichiestaDellaPagina(), REQ_WRITE_BLK15);
     ASSERT_EQ(ModBlck::ModificheBlocco15.size(), 1u);
     EXPECT_EQ(ModBlck::ModificheBlocco15[0].Valore, 0);
     EXPECT_EQ(ModBlck::ModificheBlocco15[0].IndiceValore, 18);
@@ -162,8 +170,7 @@ TEST_F(PaginaErrori, OpzioniDelBlocco15) {
     // A click elsewhere withdraws a change not yet posted.
     f->GrdErr_Click(2, 7);
     f->GrdErr_Click(2, 1);
-    f->RichiediAggiornamentoErrori();
-    EXPECT_EQ(ModMain::RichiestaPendente, 0);
+    EXPECT_EQ(RichiestaDellaPagina(), 0);
 }
 
 TEST_F(PaginaErrori, AzzeramentoOreGasSulDisplayTick) {

@@ -158,7 +158,8 @@ private:
 // command that runs it again are printed, with what the run printed so far,
 // and the process ends with every process it started, its folders and
 // theirs removed. However long a run takes while its cases keep coming and
-// its waits keep being passed, nothing bounds its whole.
+// its waits keep being passed, nothing bounds its whole. A failure is no
+// progress: a case whose waits each fail at their bound is ended too.
 class Sentinella : public ::testing::EmptyTestEventListener {
 public:
     // Everything the watch reads lives as long as the process: it watches the
@@ -180,7 +181,6 @@ private:
         }
         SupportoTest::Progresso();
     }
-    void OnTestPartResult(const ::testing::TestPartResult&) override { SupportoTest::Progresso(); }
     void OnTestEnd(const ::testing::TestInfo& t) override {
         {
             std::lock_guard<std::mutex> l(stato_->mutex);
