@@ -72,7 +72,7 @@ bool ScenarioSimulato::Leggi(const std::string& chiave, const std::string& valor
         if (std::sscanf(v.c_str(), "%d,%d,%d%c", &m.blocco, &m.valore, &m.minimo, &resto) != 3 || m.blocco < 0 ||
             m.valore < 0)
             return false;
-        minimo = m;
+        minimi.push_back(m);
     } else if (chiave == "motore") {
         motoreFermo = v == "fermo";
         riduttoreCaldo = v == "caldo";

@@ -198,6 +198,55 @@ TEST_F(RegistriInAttesa, IlTecnicoScriveMentreUnRegistroAttende) {
     EXPECT_EQ(Registri(), std::vector<std::string>{});
 }
 
+// The first row's "+" cut and kept, its restore refused (the record cut down
+// to the chunks sent); then the technician's cells written, some over those
+// chunks, some elsewhere on the row; then the row's "+" cut and kept again
+// over the same chunks. The next start puts the newer back first, then what
+// of the older nobody wrote since: the technician's cells keep what the
+// technician wrote, no record is left, and a start after it finds nothing.
+TEST_F(RegistriInAttesa, UnTaglioDopoIlTecnicoSopraUnRegistroCheAttende) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    const Immagine tagliata = TieniCambioMappa(true);
+    const std::vector<size_t> entrate = ByteDiversi(prima, tagliata);
+    const int n = static_cast<int>(entrate.size());
+    ASSERT_GT(n, 3);
+    ASSERT_LT(n, 24);
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuB->RifiutaScritture(0);
+    ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
+
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    ASSERT_NO_FATAL_FAILURE(PassoSulleCelle(1, 2, true));
+    ASSERT_NO_FATAL_FAILURE(PassoSulleCelle(n + 1, 24, true));
+    const Immagine tecnico = SuLinea();
+    ASSERT_EQ(ByteDiversi(tagliata, tecnico).size(), static_cast<size_t>(2 + 24 - n));
+
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine nuova = TieniCambioMappa();
+    ASSERT_EQ(ByteDiversi(tecnico, nuova), entrate) << "the newer cut over the same chunks";
+    ASSERT_EQ(Registri().size(), 2u);
+
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_EQ(Box(), (std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata}),
+                                               MappaRipristinata({VoceMappaRipristinata})}))
+        << TestiBox();
+    std::string atteso = ModBlck::ImmagineMappa(tecnico.mappe[0]);
+    for (int k = 2; k < n; ++k) atteso[entrate[k]] = ModBlck::ImmagineMappa(prima.mappe[0])[entrate[k]];
+    EXPECT_EQ(ModBlck::ImmagineMappa(SuLinea().mappe[0]), atteso);
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
+
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_TRUE(Box().empty()) << TestiBox();
+    EXPECT_EQ(ModBlck::ImmagineMappa(SuLinea().mappe[0]), atteso);
+}
+
 // A record that holds a chunk its change never sent (as a writer announces
 // its chunks before the first goes out), its restore refused: the record is
 // cut down to the chunk that went in. That chunk then written by other means
