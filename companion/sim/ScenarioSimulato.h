@@ -57,6 +57,14 @@ struct ScenarioSimulato {
         int32_t minimo = 0;
     };
     std::vector<Minimo> minimi;
+    // A byte of a map or vector a write stores raised to a bound, one a
+    // `MinimoByte=<write command>,<byte of the area>,<bound>` line.
+    struct MinimoByte {
+        int32_t comando = -1;
+        int32_t byte = 0;
+        int32_t minimo = 0;
+    };
+    std::vector<MinimoByte> minimiByte;
 
     // One "key=value" line of VirUzo.ini; false when the key is not one of these.
     bool Leggi(const std::string& chiaveMinuscola, const std::string& valore);

@@ -77,6 +77,12 @@ void CentralinaSimulata::RegistraTrasferimenti() {
             size_t o = 0, n = 0;
             if (!Intervallo(d, area.size(), o, n) || d.size() != 3 + n) return Risposta(c, StatoFuoriLimiti, "");
             area.replace(o, n, d.substr(3));
+            // Bounds of its own on bytes of the area (`MinimoByte=`).
+            for (const auto& b : scenario_.minimiByte) {
+                const auto i = static_cast<size_t>(b.byte);
+                if (b.comando == c && i >= o && i < o + n && static_cast<uint8_t>(area[i]) < b.minimo)
+                    area[i] = static_cast<char>(b.minimo);
+            }
             return Risposta(c, 0, "");
         };
     };
