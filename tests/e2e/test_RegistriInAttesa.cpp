@@ -334,6 +334,51 @@ TEST_F(RegistriInAttesa, UnRegistroRifiutatoTrattieneIlPiuVecchioDegliStessiByte
     EXPECT_EQ(Registri(), std::vector<std::string>{});
 }
 
+// Two records of the same bytes refused in turn: at the first connect the
+// newer's write back (the older waits behind it), at the second the older's,
+// once the newer is put back. At the third the older goes back too: the ECU
+// as before both, no record left.
+TEST_F(RegistriInAttesa, DueRegistriRifiutatiATurnoPoiRiportati) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    TieniCambioMappa(true);
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuB->RifiutaScritture(0);
+    ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine nuova = TieniCambioMappa();
+    ASSERT_EQ(Registri().size(), 2u);
+
+    ecuB->RifiutaScritture(0xFD, 0, 1);
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuB->RifiutaScritture(0);
+    EXPECT_EQ(Box(), (std::vector<std::string>{MappaRipristinata({VoceDaRitentare}),
+                                               MappaRipristinata({VoceDietroAUnPiuNuovo})}))
+        << TestiBox();
+    EXPECT_EQ(Differenze(nuova, SuLinea()), "");
+
+    // The newer's two chunks written back, then the older's first refused.
+    Piattaforma::Copione::Azzera();
+    ecuB->RifiutaScritture(0xFD, 2, 1);
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuB->RifiutaScritture(0);
+    EXPECT_EQ(Box(), (std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata}),
+                                               MappaRipristinata({VoceDaRitentare})}))
+        << TestiBox();
+    EXPECT_EQ(Registri().size(), 1u);
+
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
+    EXPECT_EQ(Differenze(prima, SuLinea()), "");
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
+}
+
 // A change of the first row kept (its first two chunks in the ECU), then
 // "+" on that row with the restore's first write back (the second chunk's)
 // refused: nothing was put back, so the "+" is made as asked on what the page
