@@ -247,6 +247,61 @@ TEST_F(RegistriInAttesa, UnTaglioDopoIlTecnicoSopraUnRegistroCheAttende) {
     EXPECT_EQ(ModBlck::ImmagineMappa(SuLinea().mappe[0]), atteso);
 }
 
+// A kill between a change's commit and its taking of its bytes out of an
+// older record that waits: the technician's cells committed over the first
+// chunk of a cut row whose restore was refused, the older record then as it
+// stood before that commit, the committed record beside it. The next start
+// finds the newer whole and takes its bytes out of the older before it puts
+// the older back: the technician's cells keep what the technician wrote.
+TEST_F(RegistriInAttesa, UccisoTraConfermaERegistroPiuVecchio) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    const Immagine tagliata = TieniCambioMappa(true);
+    const std::vector<size_t> entrate = ByteDiversi(prima, tagliata);
+    const int n = static_cast<int>(entrate.size());
+    ASSERT_GT(n, 2);
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuB->RifiutaScritture(0);
+    ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
+    ASSERT_EQ(Registri().size(), 1u);
+    const std::string vecchio = base.File("Tune/" + Registri()[0]);
+    const std::string testoVecchio = SupportoTest::LeggiFile(vecchio);
+    const auto registro = ModMain::LeggiFileRegistro(vecchio, false);
+    ASSERT_TRUE(registro);
+    const auto cambioVecchio = ModMain::CambioDaValori(registro->Valori);
+    ASSERT_TRUE(cambioVecchio);
+
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    ASSERT_NO_FATAL_FAILURE(PassoSulleCelle(1, 2, true));
+    const Immagine tecnico = SuLinea();
+    ASSERT_NE(SupportoTest::LeggiFile(vecchio), testoVecchio) << "the commit took its bytes out";
+    // As a kill right after the commit line leaves the disk.
+    SupportoTest::ScriviFile(vecchio, testoVecchio);
+    ModMain::CambioRegistrato nuovo{REQ_WRITE_MAP0,
+                                    {{ModBlck::GenereParte::PezzoMappa, 0, 0, Pezzo(tagliata, 0), Pezzo(tecnico, 0),
+                                      true}},
+                                    false,
+                                    true};
+    nuovo.ordine = cambioVecchio->ordine + 1;
+    ASSERT_TRUE(ModMain::ScriviRegistro(vecchio.substr(0, vecchio.size() - 4) + "_accanto.txt",
+                                        ModMain::IdentitaCorrente(false), ModMain::RigheCambio(nuovo)));
+
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_EQ(Box(), (std::vector<std::string>{ModMain::VoceLingua(1054).toStdString() + "\r\n" +
+                                                   ModMain::VoceLingua(882).toStdString() + "\r\n\r\n" +
+                                                   ModMain::VoceLingua(1074).toStdString(),
+                                               MappaRipristinata({VoceMappaRipristinata})}))
+        << TestiBox();
+    std::string atteso = ModBlck::ImmagineMappa(tecnico.mappe[0]);
+    for (int k = 2; k < n; ++k) atteso[entrate[k]] = ModBlck::ImmagineMappa(prima.mappe[0])[entrate[k]];
+    EXPECT_EQ(ModBlck::ImmagineMappa(SuLinea().mappe[0]), atteso);
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
+}
+
 // A record that holds a chunk its change never sent (as a writer announces
 // its chunks before the first goes out), its restore refused: the record is
 // cut down to the chunk that went in. That chunk then written by other means
