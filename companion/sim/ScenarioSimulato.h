@@ -57,8 +57,8 @@ struct ScenarioSimulato {
         int32_t minimo = 0;
     };
     std::vector<Minimo> minimi;
-    // A byte of a map or vector a write stores raised to a bound, one a
-    // `MinimoByte=<write command>,<byte of the area>,<bound>` line.
+    // A byte of a map, a vector or the threshold table a write stores raised
+    // to a bound, one a `MinimoByte=<write command>,<byte of the area>,<bound>` line.
     struct MinimoByte {
         int32_t comando = -1;
         int32_t byte = 0;

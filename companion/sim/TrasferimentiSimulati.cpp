@@ -103,6 +103,11 @@ void CentralinaSimulata::RegistraTrasferimenti() {
         if (const uint8_t s = StatoScrittura(); s != 0) return Risposta(c, s, "");
         if (d.size() != m.soglie.size()) return Risposta(c, StatoFuoriLimiti, "");
         m.soglie = d;
+        for (const auto& b : scenario_.minimiByte) {
+            const auto i = static_cast<size_t>(b.byte);
+            if (b.comando == c && i < m.soglie.size() && static_cast<uint8_t>(m.soglie[i]) < b.minimo)
+                m.soglie[i] = static_cast<char>(b.minimo);
+        }
         return Risposta(c, 0, "");
     });
 
