@@ -364,8 +364,9 @@ std::string CentralinaSimulata::ScriviBlocco(size_t n, uint8_t comando, const st
         if (p.tipo == "SB" || p.tipo == "SW" || p.tipo == "SL") grezzo = ConSegno(v, a);
         ImpostaValore(n, k, static_cast<int32_t>(grezzo * p.scala));
     }
-    // A bound of its own on one value (`Minimo=`): a write below it stores the bound.
-    if (const auto& m = scenario_.minimo; m.blocco == static_cast<int32_t>(n)) {
+    // Bounds of its own on values (`Minimo=`): a write below one stores the bound.
+    for (const auto& m : scenario_.minimi) {
+        if (m.blocco != static_cast<int32_t>(n)) continue;
         const auto k = static_cast<size_t>(m.valore);
         if (Valore(n, k) < m.minimo) ImpostaValore(n, k, m.minimo);
     }

@@ -66,13 +66,20 @@ bool ScenarioSimulato::Leggi(const std::string& chiave, const std::string& valor
         } catch (...) {
             return false;
         }
+    } else if (chiave == "minimobyte") {
+        MinimoByte m;
+        char resto = 0;
+        if (std::sscanf(v.c_str(), "%d,%d,%d%c", &m.comando, &m.byte, &m.minimo, &resto) != 3 || m.comando < 0 ||
+            m.byte < 0)
+            return false;
+        minimiByte.push_back(m);
     } else if (chiave == "minimo") {
         Minimo m;
         char resto = 0;
         if (std::sscanf(v.c_str(), "%d,%d,%d%c", &m.blocco, &m.valore, &m.minimo, &resto) != 3 || m.blocco < 0 ||
             m.valore < 0)
             return false;
-        minimo = m;
+        minimi.push_back(m);
     } else if (chiave == "motore") {
         motoreFermo = v == "fermo";
         riduttoreCaldo = v == "caldo";

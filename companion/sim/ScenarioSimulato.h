@@ -50,12 +50,21 @@ struct ScenarioSimulato {
     } rifiutoFlash;
     bool contenutoAltro = false;
     int32_t matricola = -1; // -1: as the ECU record has it
-    // The value a write of a block stores raised to a bound (blocco -1: none).
+    // Values a write of a block stores raised to a bound, one a `Minimo=` line.
     struct Minimo {
         int32_t blocco = -1;
         int32_t valore = 0;
         int32_t minimo = 0;
-    } minimo;
+    };
+    std::vector<Minimo> minimi;
+    // A byte of a map, a vector or the threshold table a write stores raised
+    // to a bound, one a `MinimoByte=<write command>,<byte of the area>,<bound>` line.
+    struct MinimoByte {
+        int32_t comando = -1;
+        int32_t byte = 0;
+        int32_t minimo = 0;
+    };
+    std::vector<MinimoByte> minimiByte;
 
     // One "key=value" line of VirUzo.ini; false when the key is not one of these.
     bool Leggi(const std::string& chiaveMinuscola, const std::string& valore);

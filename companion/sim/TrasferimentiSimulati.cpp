@@ -77,6 +77,12 @@ void CentralinaSimulata::RegistraTrasferimenti() {
             size_t o = 0, n = 0;
             if (!Intervallo(d, area.size(), o, n) || d.size() != 3 + n) return Risposta(c, StatoFuoriLimiti, "");
             area.replace(o, n, d.substr(3));
+            // Bounds of its own on bytes of the area (`MinimoByte=`).
+            for (const auto& b : scenario_.minimiByte) {
+                const auto i = static_cast<size_t>(b.byte);
+                if (b.comando == c && i >= o && i < o + n && static_cast<uint8_t>(area[i]) < b.minimo)
+                    area[i] = static_cast<char>(b.minimo);
+            }
             return Risposta(c, 0, "");
         };
     };
@@ -97,6 +103,11 @@ void CentralinaSimulata::RegistraTrasferimenti() {
         if (const uint8_t s = StatoScrittura(); s != 0) return Risposta(c, s, "");
         if (d.size() != m.soglie.size()) return Risposta(c, StatoFuoriLimiti, "");
         m.soglie = d;
+        for (const auto& b : scenario_.minimiByte) {
+            const auto i = static_cast<size_t>(b.byte);
+            if (b.comando == c && i < m.soglie.size() && static_cast<uint8_t>(m.soglie[i]) < b.minimo)
+                m.soglie[i] = static_cast<char>(b.minimo);
+        }
         return Risposta(c, 0, "");
     });
 

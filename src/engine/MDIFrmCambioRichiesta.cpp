@@ -390,8 +390,8 @@ std::vector<int16_t> VociRipristinoDaRegistro(int32_t codice, const ModBlck::Rip
     std::vector<int16_t> voci;
     if (r.estranee) voci.push_back(VoceCambioEstraneo);
     if (r.daRitentare) {
-        // Before a request, what is asked is written now: no advice that
-        // nothing is written before the next connect.
+        // Tried again at the next connect; until then every change is made
+        // as asked, the request this restore came before among them.
         voci.push_back(richiesta ? VoceCambioDaRitentareOra : VoceCambioDaRitentare);
         return voci;
     }

@@ -136,41 +136,40 @@ EsitoPasso ScriviPagina(int k, PaginaMappa& pagina, const PaginaMappa& precedent
         annunciate.back().dopo = tabNuova;
     }
     const TrameAnnunciate trameDellaPagina(std::move(annunciate));
-    for (size_t i = 0; i < 5; ++i) {
-        if (!daScrivere[i]) continue;
-        if (const Esito r = ScriviTramaDelCambio(parti[i], PezzoDi(nuova, Pezzi[i]), seguono[i]); r != Esito::Fatta)
-            return EsitoPasso::Di(r);
-    }
-    if (tabellaDaScrivere)
-        if (const Esito r = ScriviTramaDelCambio(parteSoglie, tabNuova, false); r != Esito::Fatta)
-            return EsitoPasso::Di(r);
-
-    // The reads that check what went out, right after it, one rule for each
-    // chunk and the table (`VerificaScrittura`): what the ECU answers twice
-    // alike is what it holds, and the page, memory's copy of the ECU and the
-    // table take it; a part read back otherwise is told to the change
-    // (`CambioCreduto`). One not checked leaves the change as the ECU took
-    // it: it and the parts after it (not read) hold what was written.
-    std::string immagine;
+    // Each frame's read that checks it right after it, before the next goes
+    // out, one rule for each chunk and the table (`VerificaScrittura`): what
+    // the ECU answers twice alike is what it holds, told to the change at once
+    // (`CambioCreduto`), so that a cut before the next frame finds it in the
+    // record; the page, memory's copy of the ECU and the table take it. One
+    // not checked leaves the change as the ECU took it: it and the parts after
+    // it (not read) hold what was written.
+    std::string letti[5];
     bool riletta = true;
     for (size_t i = 0; i < 5; ++i) {
-        const std::string scritti = PezzoDi(daScrivere[i] ? nuova : vecchia, Pezzi[i]);
-        if (!daScrivere[i] || !riletta) {
-            immagine += scritti;
-            continue;
-        }
+        if (!daScrivere[i]) continue;
+        const std::string scritti = PezzoDi(nuova, Pezzi[i]);
+        if (const Esito r = ScriviTramaDelCambio(parti[i], scritti, seguono[i]); r != Esito::Fatta)
+            return EsitoPasso::Di(r);
+        letti[i] = scritti;
+        if (!riletta) continue;
         const Verifica v = VerificaParte([&](std::string& pezzo) { return LeggiPezzo(comandoLettura, Pezzi[i], pezzo); },
                                          parti[i], scritti);
         riletta = v.riscontro != Riscontro::NonRiletto;
-        immagine += riletta ? v.letti : scritti;
+        if (riletta) letti[i] = v.letti;
     }
-    if (immagine != nuova) MappaDaImmagine(immagine, pagina);
+    std::string soglie = tabNuova;
     if (tabellaDaScrivere) {
-        std::string soglie = tabNuova;
+        if (const Esito r = ScriviTramaDelCambio(parteSoglie, tabNuova, false); r != Esito::Fatta)
+            return EsitoPasso::Di(r);
         if (riletta) {
             const Verifica v = VerificaParte(LeggiSoglieGrezze, parteSoglie, tabNuova);
             if (v.riscontro != Riscontro::NonRiletto) soglie = v.letti;
         }
+    }
+    std::string immagine;
+    for (size_t i = 0; i < 5; ++i) immagine += daScrivere[i] ? letti[i] : PezzoDi(vecchia, Pezzi[i]);
+    if (immagine != nuova) MappaDaImmagine(immagine, pagina);
+    if (tabellaDaScrivere) {
         TabellaDaTesto(soglie, *tabella);
         SoglieEcu = soglie;
     }

@@ -27,26 +27,6 @@ constexpr uint8_t ScrittureVettore[2] = {CMD_WRITE_VET_RPM, CMD_WRITE_VET_TINJ};
 constexpr ComandoDiLettura LettureVettore[2] = {CMD_READ_VET_RPM, CMD_READ_VET_TINJ};
 constexpr size_t MetaVettore[2] = {64, 90};
 
-// Both halves of a vector; what the first frame that fails ended with, Fatta
-// when none does. Each half is one frame of the change: what it overwrote is
-// the same half of `ecu`, the vector as the ECU holds it. Never the whole
-// change (two vectors in two halves each), a half is followed by more frames
-// of it but for the last.
-template <size_t N>
-Esito ScriviVettore(int v, const std::array<uint8_t, N>& nuovo, const std::array<uint8_t, N>& ecu, bool ultimo) {
-    const std::string byte(nuovo.begin(), nuovo.end());
-    const std::string prima(ecu.begin(), ecu.end());
-    constexpr size_t meta = N / 2;
-    for (const uint16_t mezzo : {uint16_t{0}, uint16_t{1}}) {
-        const TramaDelCambio parte{GenereParte::MezzoVettore, static_cast<uint16_t>(v), mezzo,
-                                   prima.substr(mezzo * meta, meta)};
-        if (const Esito r = ScriviTramaDelCambio(parte, byte.substr(mezzo * meta, meta), !(ultimo && mezzo == 1));
-            r != Esito::Fatta)
-            return r;
-    }
-    return Esito::Fatta;
-}
-
 // Both halves of a vector appended to `letti`: a half the ECU refused or sent
 // short gives RifiutataDallaCentralina or RispostaCorta.
 Esito LeggiMezzo(ComandoDiLettura comando, size_t offset, size_t meta, std::string& letti) {
@@ -65,19 +45,27 @@ Esito LeggiVettore(ComandoDiLettura comando, std::string& letti) {
     return Esito::Fatta;
 }
 
-// The reads that check both halves of vector v, written as `scritto` over
-// `ecu`, one rule for each (`VerificaParte`): what the ECU answers twice alike
-// is what `scritto` takes. With `leggi` false, or once a half is not checked,
-// the rest is not read and holds what was written. Whether every half read
-// was checked.
+// Both halves of a vector, each read back right after it goes out while
+// `leggi`, under the one rule (`VerificaParte`): what the ECU answers twice
+// alike is what that half of `scritto` takes; once a half is not checked,
+// `leggi` turns false and the rest is not read. What the first frame that
+// fails ended with, Fatta when none does. Each half is one frame of the
+// change: what it overwrote is the same half of `ecu`, the vector as the ECU
+// holds it. Never the whole change (two vectors in two halves each), a half
+// is followed by more frames of it but for the last.
 template <size_t N>
-bool RileggiVettoreScritto(int v, std::array<uint8_t, N>& scritto, const std::array<uint8_t, N>& ecu, bool leggi) {
+Esito ScriviVettore(int v, std::array<uint8_t, N>& scritto, const std::array<uint8_t, N>& ecu, bool ultimo,
+                    bool& leggi) {
     constexpr size_t meta = N / 2;
     const std::string byte(scritto.begin(), scritto.end());
     const std::string prima(ecu.begin(), ecu.end());
-    for (size_t mezzo = 0; mezzo < 2 && leggi; ++mezzo) {
-        const TramaDelCambio parte{GenereParte::MezzoVettore, static_cast<uint16_t>(v), static_cast<uint16_t>(mezzo),
+    for (const uint16_t mezzo : {uint16_t{0}, uint16_t{1}}) {
+        const TramaDelCambio parte{GenereParte::MezzoVettore, static_cast<uint16_t>(v), mezzo,
                                    prima.substr(mezzo * meta, meta)};
+        if (const Esito r = ScriviTramaDelCambio(parte, byte.substr(mezzo * meta, meta), !(ultimo && mezzo == 1));
+            r != Esito::Fatta)
+            return r;
+        if (!leggi) continue;
         const Verifica verifica = VerificaParte(
             [&](std::string& letti) { return LeggiMezzo(LettureVettore[v], mezzo * meta, meta, letti); }, parte,
             byte.substr(mezzo * meta, meta));
@@ -86,7 +74,7 @@ bool RileggiVettoreScritto(int v, std::array<uint8_t, N>& scritto, const std::ar
             std::copy(verifica.letti.begin(), verifica.letti.end(),
                       scritto.begin() + static_cast<std::ptrdiff_t>(mezzo * meta));
     }
-    return leggi;
+    return Esito::Fatta;
 }
 
 Esito LeggiTabella(ComandoDiLettura comando, std::string& risposta) {
@@ -131,13 +119,16 @@ Esito LeggiScriviVettori(VettoreGiri& rpm, VettoreTempi& tinj, int16_t scrivi) {
     if (esito == Esito::Fatta && scrivi == -1) {
         const VettoreGiri rpmEcu = VettoreRpmEcu;
         const VettoreTempi tinjEcu = VettoreTinjEcu;
-        esito = ScriviVettore(0, rpm, rpmEcu, false);
-        if (esito == Esito::Fatta) esito = ScriviVettore(1, tinj, tinjEcu, true);
+        // Each half checked right after it: what the ECU answers twice alike
+        // is what the vectors take, once every half has gone out.
+        VettoreGiri giri = rpm;
+        VettoreTempi tempi = tinj;
+        bool leggi = true;
+        esito = ScriviVettore(0, giri, rpmEcu, false, leggi);
+        if (esito == Esito::Fatta) esito = ScriviVettore(1, tempi, tinjEcu, true, leggi);
         if (esito == Esito::Fatta) {
-            // The reads that check them, right after them: what the ECU
-            // answers twice alike is what the vectors take.
-            const bool riletti = RileggiVettoreScritto(0, rpm, rpmEcu, true);
-            RileggiVettoreScritto(1, tinj, tinjEcu, riletti);
+            rpm = giri;
+            tinj = tempi;
             VettoreRpmEcu = rpm;
             VettoreTinjEcu = tinj;
         }

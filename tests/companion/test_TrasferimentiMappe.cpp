@@ -240,11 +240,11 @@ TEST_F(TrasferimentiMappe, GuastoSulTerzoPezzo) {
     const PaginaMappa nuova = Pagina(40);
     PaginaMappa p = nuova;
     TabellaSoglie t = tab;
-    GuastoDopo(3); // set mode, chunk 1, chunk 2, then chunk 3 fails
+    GuastoDopo(5); // set mode, chunk 1 and its check, chunk 2 and its check, then chunk 3 fails
     EXPECT_FALSE(ModBlck::ScriviMappaEcu(p, ecu, t, tab, 0));
     const auto g = Giornale();
     EXPECT_EQ(Conta(g, CMD_WRITE_MAP), 3u);
-    EXPECT_EQ(Conta(g, CMD_READ_MAP), 0u);
+    EXPECT_EQ(Conta(g, CMD_READ_MAP), 2u);
     EXPECT_EQ(Modi(g), (std::vector<int>{2, ModoIniziale}));
     EXPECT_EQ(p, nuova);
     // Chunks 1 and 2 stay written; the ECU took chunk 3 too, only its reply was lost.
@@ -264,7 +264,7 @@ TEST_F(TrasferimentiMappe, GuastoSulTerzoPezzoDelCambioRiportaIndietroIPrimi) {
     const PaginaMappa nuova = Pagina(40);
     PaginaMappa p = nuova;
     TabellaSoglie t = tab;
-    GuastoDopo(3); // set mode, chunk 1, chunk 2, then chunk 3's reply damaged
+    GuastoDopo(5); // set mode, chunks 1 and 2 each with its check, then chunk 3's reply damaged
     {
         const ModBlck::CambioInTrame cambio;
         EXPECT_FALSE(ModBlck::ScriviMappaEcu(p, ecu, t, tab, 0));
@@ -272,9 +272,9 @@ TEST_F(TrasferimentiMappe, GuastoSulTerzoPezzoDelCambioRiportaIndietroIPrimi) {
     }
     const auto g = Giornale();
     // Chunk 3 (the ECU took it, only its reply was damaged), 2 and 1 written
-    // back as the ECU held them, then read again.
+    // back as the ECU held them, then read again (after the checks of 1 and 2).
     EXPECT_EQ(Conta(g, CMD_WRITE_MAP), 6u);
-    EXPECT_EQ(Conta(g, CMD_READ_MAP), 3u);
+    EXPECT_EQ(Conta(g, CMD_READ_MAP), 2u + 3u);
     EXPECT_EQ(Modi(g), (std::vector<int>{2, ModoIniziale}));
     EXPECT_EQ(p, nuova);
     EXPECT_EQ(ModMain::PaginaEcu0, ecu);

@@ -41,19 +41,21 @@ TEST_F(TrasferimentiVettori, LetturaEScritturaInMeta) {
     for (size_t i = 0; i < rpm.size(); ++i) rpm[i] = static_cast<uint8_t>(i);
     for (size_t i = 0; i < tinj.size(); ++i) tinj[i] = static_cast<uint8_t>(200 - i);
     ASSERT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, -1), ModPipe::EsitoTransazione::Fatta);
-    // The four halves written, then each read back.
+    // Each half written, then read back before the next goes out.
     t = Trame(Giornale());
     ASSERT_EQ(t.size(), 8u);
-    const uint8_t comandi[8] = {CMD_WRITE_VET_RPM, CMD_WRITE_VET_RPM, CMD_WRITE_VET_TINJ, CMD_WRITE_VET_TINJ,
-                                CMD_READ_VET_RPM,  CMD_READ_VET_RPM,  CMD_READ_VET_TINJ,  CMD_READ_VET_TINJ};
+    const uint8_t comandi[8] = {CMD_WRITE_VET_RPM,  CMD_READ_VET_RPM,  CMD_WRITE_VET_RPM,  CMD_READ_VET_RPM,
+                                CMD_WRITE_VET_TINJ, CMD_READ_VET_TINJ, CMD_WRITE_VET_TINJ, CMD_READ_VET_TINJ};
     const int offset[4] = {0, 64, 0, 90}, quanti[4] = {64, 64, 90, 90};
     for (int i = 0; i < 8; ++i) {
+        const bool scrittura = i % 2 == 0;
         EXPECT_EQ(t[static_cast<size_t>(i)].Comando(), comandi[i]);
-        EXPECT_EQ(t[static_cast<size_t>(i)].DatiTrama().substr(0, 3), Testa(offset[i % 4], quanti[i % 4]));
-        EXPECT_EQ(t[static_cast<size_t>(i)].DatiTrama().size(), i < 4 ? 3u + static_cast<size_t>(quanti[i]) : 3u);
+        EXPECT_EQ(t[static_cast<size_t>(i)].DatiTrama().substr(0, 3), Testa(offset[i / 2], quanti[i / 2]));
+        EXPECT_EQ(t[static_cast<size_t>(i)].DatiTrama().size(),
+                  scrittura ? 3u + static_cast<size_t>(quanti[i / 2]) : 3u);
     }
-    EXPECT_EQ(static_cast<uint8_t>(t[1].DatiTrama()[3]), 64);
-    EXPECT_EQ(static_cast<uint8_t>(t[3].DatiTrama()[3]), 200 - 90);
+    EXPECT_EQ(static_cast<uint8_t>(t[2].DatiTrama()[3]), 64);
+    EXPECT_EQ(static_cast<uint8_t>(t[6].DatiTrama()[3]), 200 - 90);
     ModBlck::VettoreGiri r2{};
     ModBlck::VettoreTempi t2{};
     ASSERT_EQ(ModBlck::LeggiScriviVettori(r2, t2, 1), ModPipe::EsitoTransazione::Fatta);
@@ -74,7 +76,8 @@ TEST_F(TrasferimentiVettori, OgniGuastoDaIlSuoEsito) {
         E esito;
     } casi[] = {
         {"modo iniziale fallito", -1, 5, 0, 0, E::SenzaRisposta},
-        {"seconda meta rpm in scrittura", -1, 5, 2, 2, E::SenzaRisposta},
+        // The mode, the first rpm half and its check, then the second half.
+        {"seconda meta rpm in scrittura", -1, 5, 3, 3, E::SenzaRisposta},
         {"meta corta in lettura", 0, 20, 1, 1, E::RispostaCorta},
         {"meta rifiutata in lettura", 0, 21, 1, 1, E::RifiutataDallaCentralina},
     };
@@ -111,23 +114,23 @@ TEST_F(TrasferimentiVettori, ScritturaTagliataNelCambioRiportaIndietro) {
     ModBlck::VettoreTempi tinj{};
     for (size_t i = 0; i < rpm.size(); ++i) rpm[i] = static_cast<uint8_t>(i / 6);
     for (size_t i = 0; i < tinj.size(); ++i) tinj[i] = static_cast<uint8_t>(i / 9);
-    GuastoDopo(3); // the mode, both rpm halves, then the first injection-time half
+    GuastoDopo(5); // the mode, both rpm halves each with its check, then the first injection-time half
     {
         const ModBlck::CambioInTrame cambio;
         EXPECT_EQ(ModBlck::LeggiScriviVettori(rpm, tinj, -1), ModPipe::EsitoTransazione::SenzaRisposta);
         EXPECT_EQ(cambio.Esito(), ModBlck::EsitoCambio::Ripristinato);
     }
     const auto t = Trame(Giornale());
-    const uint8_t comandi[] = {CMD_WRITE_VET_RPM, CMD_WRITE_VET_RPM, CMD_WRITE_VET_TINJ,
-                               CMD_WRITE_VET_TINJ, CMD_WRITE_VET_RPM, CMD_WRITE_VET_RPM,
-                               CMD_READ_VET_RPM,  CMD_READ_VET_RPM,  CMD_READ_VET_TINJ};
+    const uint8_t comandi[] = {CMD_WRITE_VET_RPM,  CMD_READ_VET_RPM,   CMD_WRITE_VET_RPM, CMD_READ_VET_RPM,
+                               CMD_WRITE_VET_TINJ, CMD_WRITE_VET_TINJ, CMD_WRITE_VET_RPM, CMD_WRITE_VET_RPM,
+                               CMD_READ_VET_RPM,   CMD_READ_VET_RPM,   CMD_READ_VET_TINJ};
     ASSERT_EQ(t.size(), std::size(comandi));
     for (size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t[i].Comando(), comandi[i]) << i;
     // Written back: the injection-time half at 0, then rpm at 64 and at 0, as the ECU held them.
-    EXPECT_EQ(t[3].DatiTrama().substr(3), std::string(ecuTinj.begin(), ecuTinj.begin() + 90));
-    EXPECT_EQ(t[4].DatiTrama().substr(0, 3), Testa(64, 64));
-    EXPECT_EQ(t[5].DatiTrama().substr(3), std::string(ecuRpm.begin(), ecuRpm.begin() + 64));
-    EXPECT_EQ(t[8].DatiTrama(), Testa(0, 90));
+    EXPECT_EQ(t[5].DatiTrama().substr(3), std::string(ecuTinj.begin(), ecuTinj.begin() + 90));
+    EXPECT_EQ(t[6].DatiTrama().substr(0, 3), Testa(64, 64));
+    EXPECT_EQ(t[7].DatiTrama().substr(3), std::string(ecuRpm.begin(), ecuRpm.begin() + 64));
+    EXPECT_EQ(t[10].DatiTrama(), Testa(0, 90));
     EXPECT_EQ(ModBlck::VettoreRpm, ecuRpm);
     EXPECT_TRUE(std::equal(ecuTinj.begin(), ecuTinj.begin() + 90, ModBlck::VettoreTinj.begin()));
     EXPECT_EQ(ModBlck::VettoreRpmEcu, ecuRpm);

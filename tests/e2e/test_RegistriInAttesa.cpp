@@ -198,6 +198,110 @@ TEST_F(RegistriInAttesa, IlTecnicoScriveMentreUnRegistroAttende) {
     EXPECT_EQ(Registri(), std::vector<std::string>{});
 }
 
+// The first row's "+" cut and kept, its restore refused (the record cut down
+// to the chunks sent); then the technician's cells written, some over those
+// chunks, some elsewhere on the row; then the row's "+" cut and kept again
+// over the same chunks. The next start puts the newer back first, then what
+// of the older nobody wrote since: the technician's cells keep what the
+// technician wrote, no record is left, and a start after it finds nothing.
+TEST_F(RegistriInAttesa, UnTaglioDopoIlTecnicoSopraUnRegistroCheAttende) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    const Immagine tagliata = TieniCambioMappa(true);
+    const std::vector<size_t> entrate = ByteDiversi(prima, tagliata);
+    const int n = static_cast<int>(entrate.size());
+    ASSERT_GT(n, 3);
+    ASSERT_LT(n, 24);
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuB->RifiutaScritture(0);
+    ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
+
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    ASSERT_NO_FATAL_FAILURE(PassoSulleCelle(1, 2, true));
+    ASSERT_NO_FATAL_FAILURE(PassoSulleCelle(n + 1, 24, true));
+    const Immagine tecnico = SuLinea();
+    ASSERT_EQ(ByteDiversi(tagliata, tecnico).size(), static_cast<size_t>(2 + 24 - n));
+
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine nuova = TieniCambioMappa();
+    ASSERT_EQ(ByteDiversi(tecnico, nuova), entrate) << "the newer cut over the same chunks";
+    ASSERT_EQ(Registri().size(), 2u);
+
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_EQ(Box(), (std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata}),
+                                               MappaRipristinata({VoceMappaRipristinata})}))
+        << TestiBox();
+    std::string atteso = ModBlck::ImmagineMappa(tecnico.mappe[0]);
+    for (int k = 2; k < n; ++k) atteso[entrate[k]] = ModBlck::ImmagineMappa(prima.mappe[0])[entrate[k]];
+    EXPECT_EQ(ModBlck::ImmagineMappa(SuLinea().mappe[0]), atteso);
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
+
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_TRUE(Box().empty()) << TestiBox();
+    EXPECT_EQ(ModBlck::ImmagineMappa(SuLinea().mappe[0]), atteso);
+}
+
+// A kill between a change's commit and its taking of its bytes out of an
+// older record that waits: the technician's cells committed over the first
+// chunk of a cut row whose restore was refused, the older record then as it
+// stood before that commit, the committed record beside it. The next start
+// finds the newer whole and takes its bytes out of the older before it puts
+// the older back: the technician's cells keep what the technician wrote.
+TEST_F(RegistriInAttesa, UccisoTraConfermaERegistroPiuVecchio) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    const Immagine tagliata = TieniCambioMappa(true);
+    const std::vector<size_t> entrate = ByteDiversi(prima, tagliata);
+    const int n = static_cast<int>(entrate.size());
+    ASSERT_GT(n, 2);
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuB->RifiutaScritture(0);
+    ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
+    ASSERT_EQ(Registri().size(), 1u);
+    const std::string vecchio = base.File("Tune/" + Registri()[0]);
+    const std::string testoVecchio = SupportoTest::LeggiFile(vecchio);
+    const auto registro = ModMain::LeggiFileRegistro(vecchio, false);
+    ASSERT_TRUE(registro);
+    const auto cambioVecchio = ModMain::CambioDaValori(registro->Valori);
+    ASSERT_TRUE(cambioVecchio);
+
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    ASSERT_NO_FATAL_FAILURE(PassoSulleCelle(1, 2, true));
+    const Immagine tecnico = SuLinea();
+    ASSERT_NE(SupportoTest::LeggiFile(vecchio), testoVecchio) << "the commit took its bytes out";
+    // As a kill right after the commit line leaves the disk.
+    SupportoTest::ScriviFile(vecchio, testoVecchio);
+    ModMain::CambioRegistrato nuovo{REQ_WRITE_MAP0,
+                                    {{ModBlck::GenereParte::PezzoMappa, 0, 0, Pezzo(tagliata, 0), Pezzo(tecnico, 0),
+                                      true}},
+                                    false,
+                                    true};
+    nuovo.ordine = cambioVecchio->ordine + 1;
+    ASSERT_TRUE(ModMain::ScriviRegistro(vecchio.substr(0, vecchio.size() - 4) + "_accanto.txt",
+                                        ModMain::IdentitaCorrente(false), ModMain::RigheCambio(nuovo)));
+
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_EQ(Box(), (std::vector<std::string>{ModMain::VoceLingua(1054).toStdString() + "\r\n" +
+                                                   ModMain::VoceLingua(882).toStdString() + "\r\n\r\n" +
+                                                   ModMain::VoceLingua(1074).toStdString(),
+                                               MappaRipristinata({VoceMappaRipristinata})}))
+        << TestiBox();
+    std::string atteso = ModBlck::ImmagineMappa(tecnico.mappe[0]);
+    for (int k = 2; k < n; ++k) atteso[entrate[k]] = ModBlck::ImmagineMappa(prima.mappe[0])[entrate[k]];
+    EXPECT_EQ(ModBlck::ImmagineMappa(SuLinea().mappe[0]), atteso);
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
+}
+
 // A record that holds a chunk its change never sent (as a writer announces
 // its chunks before the first goes out), its restore refused: the record is
 // cut down to the chunk that went in. That chunk then written by other means
@@ -281,6 +385,51 @@ TEST_F(RegistriInAttesa, UnRegistroRifiutatoTrattieneIlPiuVecchioDegliStessiByte
     EXPECT_EQ(Box(), (std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata}),
                                                MappaRipristinata({VoceMappaRipristinata})}))
         << TestiBox();
+    EXPECT_EQ(Differenze(prima, SuLinea()), "");
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
+}
+
+// Two records of the same bytes refused in turn: at the first connect the
+// newer's write back (the older waits behind it), at the second the older's,
+// once the newer is put back. At the third the older goes back too: the ECU
+// as before both, no record left.
+TEST_F(RegistriInAttesa, DueRegistriRifiutatiATurnoPoiRiportati) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    TieniCambioMappa(true);
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuB->RifiutaScritture(0);
+    ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine nuova = TieniCambioMappa();
+    ASSERT_EQ(Registri().size(), 2u);
+
+    ecuB->RifiutaScritture(0xFD, 0, 1);
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuB->RifiutaScritture(0);
+    EXPECT_EQ(Box(), (std::vector<std::string>{MappaRipristinata({VoceDaRitentare}),
+                                               MappaRipristinata({VoceDietroAUnPiuNuovo})}))
+        << TestiBox();
+    EXPECT_EQ(Differenze(nuova, SuLinea()), "");
+
+    // The newer's two chunks written back, then the older's first refused.
+    Piattaforma::Copione::Azzera();
+    ecuB->RifiutaScritture(0xFD, 2, 1);
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuB->RifiutaScritture(0);
+    EXPECT_EQ(Box(), (std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata}),
+                                               MappaRipristinata({VoceDaRitentare})}))
+        << TestiBox();
+    EXPECT_EQ(Registri().size(), 1u);
+
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
     EXPECT_EQ(Differenze(prima, SuLinea()), "");
     EXPECT_EQ(Registri(), std::vector<std::string>{});
 }

@@ -126,4 +126,85 @@ TEST_F(TemperaturaTrattenuta, OgniPuntoUccisoLasciaLaCentralinaComePrimaOComeIlC
     }
 }
 
+// The ECU keeps a bound of its own in both parts: the temperature at 23 and
+// table 9's last value at 30 (sent as 24). Run whole, the box names both
+// blocks. Killed at every point: committed, kept whole, both named again;
+// otherwise undone whole, but for a part acknowledged whose check read had
+// not yet agreed (its record still holds what was sent, the ECU its own
+// value): that value kept and its part named, the rest put back.
+class AmbeTrattenute : public TemperaturaTrattenuta {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Avvia({"Minimo=3,2," + std::to_string(Tenuta), "Minimo=9,115,30"}));
+        const Immagine ecu = Ecu();
+        std::vector<int32_t> b3 = ecu.blocchi.at(3), b9 = ecu.blocchi.at(9);
+        b3.at(2) = Iniziale;
+        ScriviBlocco(3, b3);
+        // Above the bound, so that a write back of it holds.
+        b9.at(115) = 40;
+        ScriviBlocco(9, b9);
+        ASSERT_NO_FATAL_FAILURE(Riconnetti());
+        Ritocco = [] { ModBlck::ModificheBlocco3 = {{0x04, 33, 0x04}, {Inviata, 2, 0}}; };
+        BoxDellaRiga = {Testo(1095) + "\r\n" + Testo(1010) + " 3\r\n" + Testo(1010) + " 9"};
+    }
+};
+
+TEST_F(AmbeTrattenute, OgniPuntoUccisoLasciaLaCentralinaComePrimaOComeIlCambio) {
+    Uccisore u(base.File("Tune"), *ecuB);
+    const Immagine iniziale = Ecu();
+    ASSERT_NO_FATAL_FAILURE(Esegui(u, Codice, -1, iniziale));
+    ASSERT_EQ(Box(), BoxDellaRiga);
+    {
+        const Immagine intero = Ecu();
+        ASSERT_EQ(intero.blocchi.at(3).at(2), Tenuta);
+        ASSERT_EQ(intero.blocchi.at(9).at(115), 30);
+        EXPECT_EQ(TabellaBlocchi.at(9).Valori, intero.blocchi.at(9));
+    }
+    const std::vector<Evento> eventi = u.Eventi();
+    std::string elenco;
+    for (const Evento& e : eventi)
+        elenco += e.Nome() + " [" + Forma(e.registri) + " in " + std::to_string(e.entrate) + "]\n";
+    SCOPED_TRACE("the points:\n" + elenco);
+
+    const std::string testa = Testa(Codice);
+    for (size_t n = 0; n < eventi.size(); ++n) {
+        if (eventi[n].registri.empty()) continue;
+        SCOPED_TRACE("killed " + eventi[n].Nome());
+        ASSERT_NO_FATAL_FAILURE(Riporta(iniziale));
+        const Immagine prima = Ecu();
+        const Evento e = Uccidi(u, Codice, static_cast<int>(n), prima);
+        SCOPED_TRACE("reached " + e.Nome());
+        const Immagine uccisa = Ecu();
+        ASSERT_NO_FATAL_FAILURE(Riavvia(u, e.registri));
+        const std::vector<std::string> box = Box();
+        const Immagine dopo = Ecu();
+        EXPECT_EQ(u.SulDisco(), Registri{}) << "a record stays";
+        EXPECT_EQ(DifferenzeCambio(InMemoria(), dopo), "") << "memory is not the ECU after the restore";
+        if (Confermato(e.registri)) {
+            EXPECT_EQ(box, std::vector<std::string>{testa + Testo(1074) + "\r\n\r\n" + BoxDellaRiga[0]});
+            EXPECT_EQ(DifferenzeCambio(uccisa, dopo), "") << "a committed change undone";
+            continue;
+        }
+        // A part acknowledged, its check read not yet agreed.
+        const bool senzaVerifica = e.entrate == e.trama && e.punto != Punto::PrimaDellaConferma &&
+                                   e.punto != Punto::AllaFine;
+        if (senzaVerifica) {
+            // The value the ECU kept, the part's other bytes of the change put back.
+            const size_t blocco = e.trama == 1 ? 3 : 9, valore = e.trama == 1 ? 2 : 115;
+            Immagine atteso = prima;
+            atteso.blocchi.at(blocco).at(valore) = uccisa.blocchi.at(blocco).at(valore);
+            EXPECT_EQ(DifferenzeCambio(atteso, dopo), "") << "the kill had left:\n" << DifferenzeCambio(prima, uccisa);
+            EXPECT_EQ(box, std::vector<std::string>{testa + Testo(1075) + " " + Testo(1079) + "\r\n\r\n" +
+                                                    ModMain::ElencoCambiateDopo(
+                                                        {{ModBlck::GenereParte::Blocco,
+                                                          static_cast<uint16_t>(blocco), 0, {}}})});
+            continue;
+        }
+        EXPECT_EQ(DifferenzeCambio(prima, dopo), "") << "not as before the change; the kill had left:\n"
+                                                     << DifferenzeCambio(prima, uccisa);
+        const bool entrato = !DifferenzeCambio(prima, uccisa).empty();
+        EXPECT_EQ(box, std::vector<std::string>{testa + Testo(entrato ? 1052 : 1098)});
+    }
+}
+
 } // namespace TemperaturaTrattenutaProva

@@ -156,7 +156,8 @@ struct Alterata {
 
 std::vector<Alterata> Alterate() {
     return {
-        {"Mappa", 0, CMD_READ_MAP, CMD_WRITE_MAP, 1, 0, 115, 882},
+        // The first row's cell in the first chunk, whose check read follows its write.
+        {"Mappa", 0, CMD_READ_MAP, CMD_WRITE_MAP, 0, 0, 92, 882},
         {"Blocco3DellaCoppia", 1, CMD_READ_BLK3, CMD_WRITE_BLK3, 0, 3, 2, 1010},
         {"Tabella9", 1, LetturaBlocco9, CMD_WRITE_BLK9, 0, 9, 115, 1010},
         {"Tabella9FuoriDalCambio", 1, LetturaBlocco9, CMD_WRITE_BLK9, 0, 9, 0, 1010},

@@ -286,7 +286,7 @@ TEST_F(ScrittureSuLinea, LetturaDiVerificaCredutaDueVolte) {
              return b.UltimaRisposta.substr(0, b.UltimaRisposta.size() - 1);
          },
          statoIniettore + 5},
-        {"axes", CMD_READ_VET_RPM, CMD_WRITE_VET_TINJ, 3,
+        {"axes", CMD_READ_VET_RPM, CMD_WRITE_VET_RPM, 3,
          [&] {
              const std::string v = ecuVettori();
              std::copy(v.begin(), v.begin() + 128, ModBlck::VettoreRpmEcu.begin());
