@@ -254,6 +254,16 @@ inline std::string DifferenzeScrivibili(const Immagine& a, Immagine b) {
     return DifferenzeCambio(a, b);
 }
 
+// A part the ECU keeps a value of its own in: the frame that writes it (from
+// 1), the part, the value put into an image as the ECU holds it, and whether
+// other bytes of the change are written back when that value is kept.
+struct Trattenuta {
+    int trama;
+    ModBlck::TramaDelCambio parte;
+    std::function<void(Immagine& in, const Immagine& da)> tieni;
+    bool altroRiscritto;
+};
+
 // The program on the relay's ECU B, its clock fast for the fixed pauses (the
 // switch press, the injector selection, the OBD start), the OBD start's window
 // closed once it says how the start ended, as the technician closes it.
@@ -559,6 +569,63 @@ public:
             // itself, which the images leave aside).
             if (codice == REQ_PRESS_SWITCH) continue;
             EXPECT_EQ(dice(1098), !forse && !azzerata && DifferenzeCambio(atteso, uccisa).empty()) << box[0];
+        }
+    }
+
+    // Request `codice`, run whole from `iniziale` with Uccisore `u` counting
+    // its points, killed at each point that leaves a record, the ECU brought
+    // back to `iniziale` before each, then the next start. Committed: kept
+    // whole, one box (1074, then `nominati`). A part of `parti` acknowledged
+    // and its check read not yet agreed holds neither image: its value kept,
+    // its part named (1075, 1079 where other bytes were written back, 1086).
+    // Otherwise as before the change, one box (`ripristinata`, or 1098 where
+    // nothing went in). No record stays; memory is the ECU.
+    void UccisoOgniPunto(Uccisore& u, int32_t codice, const Immagine& iniziale, const std::vector<Trattenuta>& parti,
+                         int16_t ripristinata, const std::string& nominati) {
+        const std::vector<Evento> eventi = u.Eventi();
+        std::string elenco;
+        for (const Evento& e : eventi)
+            elenco += e.Nome() + " [" + Forma(e.registri) + " in " + std::to_string(e.entrate) + "]\n";
+        SCOPED_TRACE("the points:\n" + elenco);
+
+        const std::string testa = Testa(codice);
+        for (size_t n = 0; n < eventi.size(); ++n) {
+            if (eventi[n].registri.empty()) continue;
+            SCOPED_TRACE("killed " + eventi[n].Nome());
+            ASSERT_NO_FATAL_FAILURE(Riporta(iniziale));
+            const Immagine prima = Ecu();
+            const Evento e = Uccidi(u, codice, static_cast<int>(n), prima);
+            SCOPED_TRACE("reached " + e.Nome());
+            const Immagine uccisa = Ecu();
+            ASSERT_NO_FATAL_FAILURE(Riavvia(u, e.registri));
+            const std::vector<std::string> box = Box();
+            const Immagine dopo = Ecu();
+            EXPECT_EQ(u.SulDisco(), Registri{}) << "a record stays";
+            EXPECT_EQ(DifferenzeCambio(InMemoria(), dopo), "") << "memory is not the ECU after the restore";
+            if (Confermato(e.registri)) {
+                EXPECT_EQ(box, std::vector<std::string>{testa + Testo(1074) + "\r\n\r\n" + nominati});
+                EXPECT_EQ(DifferenzeCambio(uccisa, dopo), "") << "a committed change undone";
+                continue;
+            }
+            // A part acknowledged, its check read not yet agreed.
+            const auto aperta = std::find_if(parti.begin(), parti.end(), [&e](const Trattenuta& t) {
+                return t.trama == e.trama && e.entrate == e.trama && e.punto != Punto::PrimaDellaConferma &&
+                       e.punto != Punto::AllaFine;
+            });
+            if (aperta != parti.end()) {
+                Immagine atteso = prima;
+                aperta->tieni(atteso, uccisa);
+                EXPECT_EQ(DifferenzeCambio(atteso, dopo), "") << "the kill had left:\n"
+                                                              << DifferenzeCambio(prima, uccisa);
+                EXPECT_EQ(box, std::vector<std::string>{testa + Testo(1075) +
+                                                        (aperta->altroRiscritto ? " " + Testo(1079) : "") +
+                                                        "\r\n\r\n" + ModMain::ElencoCambiateDopo({aperta->parte})});
+                continue;
+            }
+            EXPECT_EQ(DifferenzeCambio(prima, dopo), "") << "not as before the change; the kill had left:\n"
+                                                         << DifferenzeCambio(prima, uccisa);
+            const bool entrato = !DifferenzeCambio(prima, uccisa).empty();
+            EXPECT_EQ(box, std::vector<std::string>{testa + Testo(entrato ? ripristinata : 1098)});
         }
     }
 

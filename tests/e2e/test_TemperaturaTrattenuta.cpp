@@ -88,42 +88,15 @@ TEST_F(TemperaturaTrattenuta, OgniPuntoUccisoLasciaLaCentralinaComePrimaOComeIlC
     ASSERT_TRUE(trovato(Punto::Lettura, 1) && trovato(Punto::DopoLInvio, 2) && trovato(Punto::Lettura, 2) &&
                 trovato(Punto::PrimaDellaConferma, 2) && trovato(Punto::AllaFine, 2));
 
-    const std::string testa = Testa(Codice);
-    for (size_t n = 0; n < eventi.size(); ++n) {
-        if (eventi[n].registri.empty()) continue;
-        SCOPED_TRACE("killed " + eventi[n].Nome());
-        ASSERT_NO_FATAL_FAILURE(Riporta(iniziale));
-        const Immagine prima = Ecu();
-        const Evento e = Uccidi(u, Codice, static_cast<int>(n), prima);
-        // Judged by the point reached, should this run count its reads otherwise.
-        SCOPED_TRACE("reached " + e.Nome());
-        const Immagine uccisa = Ecu();
-        ASSERT_NO_FATAL_FAILURE(Riavvia(u, e.registri));
-        const std::vector<std::string> box = Box();
-        const Immagine dopo = Ecu();
-        EXPECT_EQ(u.SulDisco(), Registri{}) << "a record stays";
-        EXPECT_EQ(DifferenzeCambio(InMemoria(), dopo), "") << "memory is not the ECU after the restore";
-        if (Confermato(e.registri)) {
-            EXPECT_EQ(box, std::vector<std::string>{testa + Testo(1074) + "\r\n\r\n" + BoxDellaRiga[0]});
-            EXPECT_EQ(DifferenzeCambio(uccisa, dopo), "") << "a committed change undone";
-            continue;
-        }
-        if (e.trama == 1 && e.entrate == 1) {
-            ASSERT_EQ(uccisa.blocchi.at(3).at(2), Tenuta);
-            Immagine atteso = prima;
-            atteso.blocchi.at(3).at(2) = Tenuta;
-            EXPECT_EQ(DifferenzeCambio(atteso, dopo), "");
-            EXPECT_EQ(box, std::vector<std::string>{testa + Testo(1075) + " " + Testo(1079) + "\r\n\r\n" +
-                                                    ModMain::ElencoCambiateDopo(
-                                                        {{ModBlck::GenereParte::Blocco, 3, 0, {}}})});
-            continue;
-        }
-        EXPECT_EQ(DifferenzeCambio(prima, dopo), "") << "not as before the change; the kill had left:\n"
-                                                     << DifferenzeCambio(prima, uccisa);
-        // Put back (1052), or nothing of it found in the ECU (1098).
-        const bool entrato = !DifferenzeCambio(prima, uccisa).empty();
-        EXPECT_EQ(box, std::vector<std::string>{testa + Testo(entrato ? 1052 : 1098)});
-    }
+    // Block 3, its check read not yet agreed: the 23 it keeps stays.
+    const std::vector<Trattenuta> parti = {
+        {1, {ModBlck::GenereParte::Blocco, 3, 0, {}},
+         [](Immagine& in, const Immagine& da) {
+             EXPECT_EQ(da.blocchi.at(3).at(2), Tenuta);
+             in.blocchi.at(3).at(2) = Tenuta;
+         },
+         true}};
+    ASSERT_NO_FATAL_FAILURE(UccisoOgniPunto(u, Codice, iniziale, parti, 1052, BoxDellaRiga[0]));
 }
 
 // The ECU keeps a bound of its own in both parts: the temperature at 23 and
@@ -160,51 +133,16 @@ TEST_F(AmbeTrattenute, OgniPuntoUccisoLasciaLaCentralinaComePrimaOComeIlCambio) 
         ASSERT_EQ(intero.blocchi.at(9).at(115), 30);
         EXPECT_EQ(TabellaBlocchi.at(9).Valori, intero.blocchi.at(9));
     }
-    const std::vector<Evento> eventi = u.Eventi();
-    std::string elenco;
-    for (const Evento& e : eventi)
-        elenco += e.Nome() + " [" + Forma(e.registri) + " in " + std::to_string(e.entrate) + "]\n";
-    SCOPED_TRACE("the points:\n" + elenco);
-
-    const std::string testa = Testa(Codice);
-    for (size_t n = 0; n < eventi.size(); ++n) {
-        if (eventi[n].registri.empty()) continue;
-        SCOPED_TRACE("killed " + eventi[n].Nome());
-        ASSERT_NO_FATAL_FAILURE(Riporta(iniziale));
-        const Immagine prima = Ecu();
-        const Evento e = Uccidi(u, Codice, static_cast<int>(n), prima);
-        SCOPED_TRACE("reached " + e.Nome());
-        const Immagine uccisa = Ecu();
-        ASSERT_NO_FATAL_FAILURE(Riavvia(u, e.registri));
-        const std::vector<std::string> box = Box();
-        const Immagine dopo = Ecu();
-        EXPECT_EQ(u.SulDisco(), Registri{}) << "a record stays";
-        EXPECT_EQ(DifferenzeCambio(InMemoria(), dopo), "") << "memory is not the ECU after the restore";
-        if (Confermato(e.registri)) {
-            EXPECT_EQ(box, std::vector<std::string>{testa + Testo(1074) + "\r\n\r\n" + BoxDellaRiga[0]});
-            EXPECT_EQ(DifferenzeCambio(uccisa, dopo), "") << "a committed change undone";
-            continue;
-        }
-        // A part acknowledged, its check read not yet agreed.
-        const bool senzaVerifica = e.entrate == e.trama && e.punto != Punto::PrimaDellaConferma &&
-                                   e.punto != Punto::AllaFine;
-        if (senzaVerifica) {
-            // The value the ECU kept, the part's other bytes of the change put back.
-            const size_t blocco = e.trama == 1 ? 3 : 9, valore = e.trama == 1 ? 2 : 115;
-            Immagine atteso = prima;
-            atteso.blocchi.at(blocco).at(valore) = uccisa.blocchi.at(blocco).at(valore);
-            EXPECT_EQ(DifferenzeCambio(atteso, dopo), "") << "the kill had left:\n" << DifferenzeCambio(prima, uccisa);
-            EXPECT_EQ(box, std::vector<std::string>{testa + Testo(1075) + " " + Testo(1079) + "\r\n\r\n" +
-                                                    ModMain::ElencoCambiateDopo(
-                                                        {{ModBlck::GenereParte::Blocco,
-                                                          static_cast<uint16_t>(blocco), 0, {}}})});
-            continue;
-        }
-        EXPECT_EQ(DifferenzeCambio(prima, dopo), "") << "not as before the change; the kill had left:\n"
-                                                     << DifferenzeCambio(prima, uccisa);
-        const bool entrato = !DifferenzeCambio(prima, uccisa).empty();
-        EXPECT_EQ(box, std::vector<std::string>{testa + Testo(entrato ? 1052 : 1098)});
-    }
+    // A part acknowledged, its check read not yet agreed: the value the ECU
+    // kept stays, the part's other bytes of the change put back.
+    const auto tieni = [](size_t blocco, size_t valore) {
+        return [blocco, valore](Immagine& in, const Immagine& da) {
+            in.blocchi.at(blocco).at(valore) = da.blocchi.at(blocco).at(valore);
+        };
+    };
+    const std::vector<Trattenuta> parti = {{1, {ModBlck::GenereParte::Blocco, 3, 0, {}}, tieni(3, 2), true},
+                                           {2, {ModBlck::GenereParte::Blocco, 9, 0, {}}, tieni(9, 115), true}};
+    ASSERT_NO_FATAL_FAILURE(UccisoOgniPunto(u, Codice, iniziale, parti, 1052, BoxDellaRiga[0]));
 }
 
 } // namespace TemperaturaTrattenutaProva
