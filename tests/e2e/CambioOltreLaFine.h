@@ -149,11 +149,12 @@ protected:
     // A start of change `c` killed once the n-th frame written with `comando`
     // has been answered (the ECU silent right after that reply), and, with
     // `confermato`, once the program has taken that answer as the change's
-    // last (its record committed).
+    // last (its record committed): the box that follows the commit is left
+    // standing, so the record is on the disk, committed, when the kill comes.
     Avvio UccisoDopo(const Cambio& c, uint8_t comando, int32_t n, bool confermato = false) {
         const int32_t dopo = relay->Passate(comando) + n;
         relay->SpegniDopo(comando, n);
-        Avvio a = Esegui(c.ruolo, "",
+        Avvio a = Esegui(c.ruolo, confermato ? "lascia" : "",
                          [&] { return relay->Passate(comando) >= dopo && (!confermato || RegistroConfermato()); });
         relay->spenta = false;
         EXPECT_EQ(relay->Passate(comando), dopo) << a.testo;
