@@ -337,7 +337,10 @@ std::vector<ModBlck::TramaDelCambio> RiportaRegistroTrovato(bool richiesta) {
     // change is made as asked. It keeps only the frames known sent: those
     // after them never went out, and their parts may be written since.
     if (!r.daRitentare) {
-        ModMain::RimuoviRegistroCambio(trovato.percorso);
+        // Kept whole, or left mixed by a part no try can put back: what it
+        // wrote stands, and no undo of an older change writes over it.
+        ModMain::RimuoviRegistroCambio(trovato.percorso, r.esito == ModBlck::EsitoCambio::TrovatoIntero ||
+                                                             r.esito == ModBlck::EsitoCambio::Misto);
     } else {
         if (r.inviate > 0 && r.inviate < cambio.trame.size()) {
             ModMain::CambioRegistrato inviato = cambio;

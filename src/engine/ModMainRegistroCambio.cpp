@@ -11,6 +11,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainPercorsi.h"
+#include "engine/ModMainGiornaleCambi.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckMappe.h"
@@ -42,22 +43,6 @@ constexpr int16_t VoceParte = 1087;
 constexpr int16_t VoceBlocco = 1088;
 constexpr int16_t VoceTabellaSoglie = 885;
 constexpr int16_t VoceTabellaRisultato = 1013;
-
-// The record the change being made keeps: the same file for each of its
-// frames, whatever block 5 the ECU answers by its end.
-std::string& RegistroInCorso() {
-    static std::string percorso;
-    return percorso;
-}
-
-// The third map as the record of the change being made names it, taken at
-// its first write, before anything of the change went out: the later writes
-// of the same record name it alike, whatever a write back or a failed read
-// back since left in memory (none when memory did not hold it).
-std::optional<std::string>& TerzaMappaDelRegistro() {
-    static std::optional<std::string> terza;
-    return terza;
-}
 
 // The connected ECU's identity with what tells two ECUs of one identification
 // apart, as memory holds the ECU (nothing is read): the name block's last
@@ -201,21 +186,6 @@ std::vector<std::pair<std::string, CambioRegistrato>> RegistriAccanto(const std:
     return trovati;
 }
 
-// The order for a new record: after every record in the folder of `percorso`.
-uint64_t OrdineSeguente(const std::string& percorso) {
-    const std::filesystem::path cartella = std::filesystem::path(percorso).parent_path();
-    uint64_t ultimo = 0;
-    std::error_code e;
-    for (std::filesystem::directory_iterator i(cartella, e), fine; !e && i != fine; i.increment(e)) {
-        const std::string nome = i->path().filename().string();
-        if (nome.rfind("Cambio_", 0) != 0 || nome.size() < 4 || nome.compare(nome.size() - 4, 4, ".txt") != 0) continue;
-        const auto r = LeggiFileRegistro(i->path().string(), false);
-        if (!r) continue;
-        if (const auto c = CambioDaValori(r->Valori)) ultimo = std::max(ultimo, c->ordine);
-    }
-    return ultimo + 1;
-}
-
 // Where the record of a change of the connected ECU goes: named by its
 // identity, or, for a change of its information (`informazioni`), by its
 // identification alone, so that it is found whatever the cut left there.
@@ -240,69 +210,148 @@ std::vector<std::pair<std::string, CambioRegistrato>> RegistriDellaCentralina(co
     return propri;
 }
 
-// The records this run kept after a change cut while it ran: their restore
-// is no restore after the program's end.
-std::vector<std::string>& TenutiInQuestaEsecuzione() {
-    static std::vector<std::string> tenuti;
-    return tenuti;
+// The state of the records in one place: the change being made (its
+// journal, its number there and what the journal holds of it), and what this
+// run knows of the records on the disk. Records and changes of a journal are
+// named alike (`RiferimentoCambio` for a journal's).
+struct StatoRegistri {
+    std::string giornale;
+    uint64_t numero = 0;
+    CambioRegistrato suDisco;
+    // Its journal could not be written before a frame: named once.
+    bool nonScritto = false;
+    // The folder named when that happened after earlier frames went out.
+    std::string cartellaNonScritta;
+    // The journal a write outside any change was entered in, and its number.
+    std::string giornaleFuori;
+    uint64_t numeroFuori = 0;
+    // Kept after a change cut while this run ran: no restore after the program's end.
+    std::vector<std::string> tenutiInQuestaEsecuzione;
+    // Whose restore failed at this connect: tried again at the next.
+    std::vector<std::string> nonRiportati;
+    // Ended, or put back and told, in this run, but not closed on the disk:
+    // never put back again, closed at the next chance; with whether it was
+    // kept (its frames stand) or undone.
+    std::vector<std::pair<std::string, bool>> finitiNonChiusi;
+};
+
+StatoRegistri& Stato() {
+    static StatoRegistri stato;
+    return stato;
 }
 
-// The records whose restore failed at this connect: tried again at the next.
-std::vector<std::string>& NonRiportatiInQuestoCollegamento() {
-    static std::vector<std::string> percorsi;
-    return percorsi;
+bool Tra(const std::vector<std::string>& elenco, const std::string& voce) {
+    return std::find(elenco.begin(), elenco.end(), voce) != elenco.end();
 }
 
-// The records whose change ended, or was put back and told, in this run but
-// that could not be removed: never put back again, removed at the next chance.
-std::vector<std::string>& FinitiNonRimossi() {
-    static std::vector<std::string> percorsi;
-    return percorsi;
+bool FinitoNonChiuso(const std::string& voce) {
+    const auto& f = Stato().finitiNonChiusi;
+    return std::any_of(f.begin(), f.end(), [&voce](const auto& x) { return x.first == voce; });
 }
 
-// The record at `percorso` removed (or already gone), the removal synced:
-// it is no longer one whose removal waits. False when it is still there.
+// The record at `percorso` removed (or already gone), the removal synced.
+// False when it is still there.
 bool TogliRegistro(const std::string& percorso) {
     if (!ModBlck::RimuoviFile(percorso)) return false;
     ModBlck::SincronizzaCartella(std::filesystem::path(percorso).parent_path().string());
-    std::erase(FinitiNonRimossi(), percorso);
     return true;
 }
 
-// The path for a new change's record where `percorso` is taken by a record
-// still waiting: beside it, named as another ECU's would be, so that it is
-// found once that one has gone (`RegistroAccanto`), never written over it.
-std::string PercorsoLibero(std::string percorso, const IdentitaEcu& conContenuti) {
-    std::error_code e;
-    if (!std::filesystem::exists(percorso, e)) return percorso;
-    const std::string accanto = PercorsoGemella(percorso, conContenuti);
-    percorso = accanto;
-    for (int n = 2; std::filesystem::exists(percorso, e); ++n)
-        percorso = accanto.substr(0, accanto.size() - 4) + "_" + std::to_string(n) + ".txt";
-    return percorso;
+// The journals of the connected ECU's identification, read: this ECU's
+// (the one it is as the program's own writes left it), others readable, and
+// those that cannot be read.
+struct GiornaliTrovati {
+    std::string proprio;
+    std::optional<Giornale> giornale;
+    std::vector<std::pair<std::string, Giornale>> altri;
+    std::vector<std::string> illeggibili;
+};
+GiornaliTrovati CercaGiornali() {
+    GiornaliTrovati t;
+    const IdentitaEcu attuale = IdentitaPerGiornale();
+    for (const std::string& percorso : GiornaliDellIdentificazione()) {
+        auto g = LeggiFileGiornale(percorso);
+        if (!g) {
+            t.illeggibili.push_back(percorso);
+        } else if (!t.giornale && CentralinaDelGiornale(IdentitaAttesa(*g), attuale)) {
+            t.proprio = percorso;
+            t.giornale = std::move(g);
+        } else {
+            t.altri.emplace_back(percorso, std::move(*g));
+        }
+    }
+    return t;
 }
 
-// The folder of a record that could not be written before a frame of the
-// change being made, when an earlier frame of it had gone out: the change's
-// box names it, once the change is put back (`RegistroNonScrittoIn`).
-std::string& CartellaNonScritta() {
-    static std::string cartella;
-    return cartella;
+// This ECU's earlier-format records, each with the bytes its journal's
+// writes took out of it (every entry there came after them).
+std::vector<std::pair<std::string, CambioRegistrato>> RegistriVecchi(const std::optional<Giornale>& giornale) {
+    std::vector<std::pair<std::string, CambioRegistrato>> vecchi = RegistriDellaCentralina(IdentitaDelRegistro({}));
+    if (giornale)
+        for (auto& [percorso, cambio] : vecchi) TogliScrittiDopo(cambio.trame, *giornale, 0);
+    return vecchi;
+}
+
+// Whether anything of this ECU waits to be undone besides the journal `g`'s
+// own changes: an earlier-format record.
+bool RegistroVecchioInAttesa() { return !RegistriVecchi(std::nullopt).empty(); }
+
+// The journal goes once nothing in it is left to undo and no earlier-format
+// record of its ECU waits for what it says was written after it.
+void ChiudiSeVuoto(const std::string& percorso) {
+    if (percorso.empty()) return;
+    const auto g = LeggiFileGiornale(percorso);
+    if (!g) return;
+    if (std::any_of(g->cambi.begin(), g->cambi.end(), [](const CambioNelGiornale& c) { return DaAnnullare(c); }))
+        return;
+    for (const auto& [voce, tenuto] : Stato().finitiNonChiusi)
+        if (const auto r = DaRiferimento(voce); r && r->first == percorso) return;
+    if (percorso == Stato().giornale && Stato().numero != 0) return;
+    if (RegistroVecchioInAttesa()) return;
+    TogliRegistro(percorso);
+}
+
+// Change `riferimento` of its journal ended: kept (its frames stand) or
+// undone. False when the entry cannot be written.
+bool ChiudiNelGiornale(const std::string& riferimento, bool tenuto) {
+    const auto r = DaRiferimento(riferimento);
+    if (!r) return false;
+    if (!AccodaGiornale(r->first, RigaGiornale(tenuto ? VoceFinito(r->second) : VoceAnnullato(r->second))))
+        return false;
+    std::erase_if(Stato().finitiNonChiusi, [&riferimento](const auto& x) { return x.first == riferimento; });
+    ChiudiSeVuoto(r->first);
+    return true;
+}
+
+// The record or journal change `voce` ended in this run, and is not closed
+// on the disk: never put back again in this run, and the folder is named.
+void NonChiuso(const std::string& voce, bool tenuto) {
+    if (!FinitoNonChiuso(voce)) Stato().finitiNonChiusi.emplace_back(voce, tenuto);
+    const auto r = DaRiferimento(voce);
+    const std::string cartella = std::filesystem::path(r ? r->first : voce).parent_path().string();
+    MostraVoceEDettagli(VoceRegistroNonRimosso, QString::fromLocal8Bit(cartella.c_str()));
+}
+
+// The frames of `cambio` with those a writer announced and has not sent yet.
+std::vector<ModBlck::TramaDelCambio> ConAnnunciate(std::vector<ModBlck::TramaDelCambio> trame,
+                                                   const std::vector<ModBlck::TramaDelCambio>& annunciate) {
+    for (const ModBlck::TramaDelCambio& a : annunciate)
+        if (std::none_of(trame.begin(), trame.end(), [&a](const ModBlck::TramaDelCambio& t) { return t.StessaParte(a); }))
+            trame.push_back(a);
+    return trame;
+}
+
+// Whether the journal describes frame `a` as `b` (what replies showed aside).
+bool StessaDescrizione(const ModBlck::TramaDelCambio& a, const ModBlck::TramaDelCambio& b) {
+    return ModBlck::TestoDellaTrama(a) == ModBlck::TestoDellaTrama(b);
 }
 
 class Registratore final : public ModBlck::OsservatoreCambio {
 public:
     bool PrimaDellaTrama(const ModBlck::CambioInTrame& cambio, const ModBlck::TramaDelCambio& trama) override {
-        // A record that could not be written was named once for the change.
-        if (nonScritto_) return false;
-        // The record on the disk already guards this frame and those before
-        // it, and says the change is open.
-        auto scritta = [this](const ModBlck::TramaDelCambio& t) {
-            return std::find(suDisco_.trame.begin(), suDisco_.trame.end(), t) != suDisco_.trame.end();
-        };
-        if (!suDisco_.confermato && scritta(trama) &&
-            std::all_of(cambio.Trame().begin(), cambio.Trame().end(), scritta))
-            return true;
+        // A journal that could not be written was named once for the change.
+        StatoRegistri& s = Stato();
+        if (s.nonScritto) return false;
         std::vector<ModBlck::TramaDelCambio> trame = cambio.Trame();
         trame.push_back(trama);
         // Nothing of the change has gone out yet: the box says so now. Once
@@ -310,43 +359,105 @@ public:
         // names the folder, with what the ECU then holds.
         const bool primaTrama = cambio.Trame().empty();
         std::string cartella;
-        nonScritto_ = !Scrivi(cambio, std::move(trame), false, primaTrama ? nullptr : &cartella);
-        if (nonScritto_ && !primaTrama) CartellaNonScritta() = cartella;
-        return !nonScritto_;
+        s.nonScritto = !Scrivi(cambio, ConAnnunciate(std::move(trame), cambio.Annunciate()), false, false,
+                               primaTrama ? nullptr : &cartella);
+        if (s.nonScritto && !primaTrama) s.cartellaNonScritta = cartella;
+        return !s.nonScritto;
     }
     void TrameFinite(const ModBlck::CambioInTrame& cambio) override {
         // The commit: the frames sent are the whole change. Were it not
-        // written, the record as it stands still puts the change back.
-        if (RegistroInCorso().empty() || nonScritto_) return;
+        // written, the journal as it stands still undoes the change.
+        StatoRegistri& s = Stato();
+        if (s.numero == 0 || s.nonScritto) return;
         std::string taciuta;
-        Scrivi(cambio, cambio.Trame(), true, &taciuta);
-        // What it wrote is the technician's now: no older record of this
-        // ECU waiting puts it back.
-        TogliDaiRegistriPiuVecchi(cambio.Trame(), suDisco_.ordine, RegistroInCorso());
+        if (!Scrivi(cambio, cambio.Trame(), true, false, &taciuta)) return;
+        // What it wrote is the technician's now: no earlier-format record
+        // of this ECU puts it back.
+        TogliDaiRegistriPiuVecchi(cambio.Trame(), UINT64_MAX, {});
     }
     void Credute(const ModBlck::CambioInTrame& cambio) override {
-        // What a check believes the ECU holds, as the record's after-image.
-        if (RegistroInCorso().empty() || nonScritto_) return;
-        std::vector<ModBlck::TramaDelCambio> trame = cambio.Trame();
+        // What a check believes the ECU holds, as the frame's after-image.
+        StatoRegistri& s = Stato();
+        if (s.numero == 0 || s.nonScritto) return;
         std::string taciuta;
-        Scrivi(cambio, Con(std::move(trame), cambio.Annunciate()), cambio.Confermato(), &taciuta);
+        Scrivi(cambio, ConAnnunciate(cambio.Trame(), cambio.Annunciate()), cambio.Confermato(), false, &taciuta);
+    }
+    void Vista(const ModBlck::CambioInTrame&, size_t k, const std::string& valori) override {
+        // Entered before the second reply is asked for.
+        StatoRegistri& s = Stato();
+        if (s.numero == 0 || s.nonScritto || k >= s.suDisco.trame.size()) return;
+        AccodaGiornale(s.giornale, RigaGiornale(VoceVista(s.numero, k, valori)));
     }
     void Tagliato(const ModBlck::CambioInTrame& cambio) override {
-        if (RegistroInCorso().empty() || suDisco_.tagliato) return;
+        StatoRegistri& s = Stato();
+        if (s.numero == 0 || s.suDisco.tagliato) return;
         ScriviTagliato(cambio);
     }
     void CambioFinito(const ModBlck::CambioInTrame& cambio) override {
-        nonScritto_ = false;
-        CartellaNonScritta().clear();
-        if (!RegistroInCorso().empty()) {
+        StatoRegistri& s = Stato();
+        s.nonScritto = false;
+        s.cartellaNonScritta.clear();
+        if (s.numero != 0) {
+            const std::string voce = RiferimentoCambio(s.giornale, s.numero);
+            const std::string giornale = s.giornale;
             if (!RegistroTenuto(cambio)) {
-                RimuoviRegistroCambio();
+                s.numero = 0;
+                // Kept whole, or left mixed by a part no try can put back:
+                // its frames stand. Otherwise nothing of it is in the ECU.
+                const bool tenuto = cambio.Confermato() || cambio.Esito() == ModBlck::EsitoCambio::Scritto ||
+                                    cambio.Esito() == ModBlck::EsitoCambio::ScrittoNonRiletto ||
+                                    cambio.Esito() == ModBlck::EsitoCambio::Misto;
+                if (!ChiudiNelGiornale(voce, tenuto)) NonChiuso(voce, tenuto);
             } else {
-                if (!suDisco_.tagliato) ScriviTagliato(cambio);
-                TenutiInQuestaEsecuzione().push_back(std::exchange(RegistroInCorso(), {}));
+                if (!s.suDisco.tagliato) ScriviTagliato(cambio);
+                s.numero = 0;
+                s.tenutiInQuestaEsecuzione.push_back(voce);
             }
+            (void)giornale;
         }
-        suDisco_ = {};
+        s.numero = 0;
+        s.giornale.clear();
+        s.suDisco = {};
+    }
+    bool PrimaDellaTramaFuori(const ModBlck::TramaDelCambio& parte) override {
+        // Entered only where something of this ECU waits to be undone: a
+        // later undo must not write over it.
+        StatoRegistri& s = Stato();
+        s.giornaleFuori.clear();
+        s.numeroFuori = 0;
+        if (StatoConnessione != STATO_ESECUZIONE && StatoConnessione != STATO_CONNESSO &&
+            StatoConnessione != STATO_TARATURA)
+            return true;
+        GiornaliTrovati t = CercaGiornali();
+        const bool inAttesa =
+            (t.giornale && std::any_of(t.giornale->cambi.begin(), t.giornale->cambi.end(),
+                                       [](const CambioNelGiornale& c) { return DaAnnullare(c); })) ||
+            (s.numero != 0) || RegistroVecchioInAttesa();
+        if (!inAttesa) return true;
+        std::optional<IdentitaEcu> nuova;
+        std::string percorso = t.proprio;
+        uint64_t numero = 1;
+        if (t.giornale) {
+            numero = t.giornale->cambi.empty() ? 1 : t.giornale->cambi.back().numero + 1;
+        } else {
+            nuova = IdentitaPerGiornale();
+            percorso = PercorsoNuovoGiornale(*nuova);
+        }
+        if (!AccodaGiornale(percorso, RigaGiornale(VoceProcedura(numero, parte)), nuova ? &*nuova : nullptr)) {
+            AvvisaCartellaNonScrivibile(percorso);
+            return false;
+        }
+        s.giornaleFuori = percorso;
+        s.numeroFuori = numero;
+        return true;
+    }
+    void TramaFuoriScritta(ModPipe::EsitoTransazione esito) override {
+        // Known not gone in: it stands for nothing.
+        StatoRegistri& s = Stato();
+        if (s.numeroFuori != 0 && ModPipe::EsitoSenzaEffetto(esito))
+            AccodaGiornale(s.giornaleFuori, RigaGiornale(VoceAnnullato(s.numeroFuori)));
+        s.giornaleFuori.clear();
+        s.numeroFuori = 0;
     }
 
 private:
@@ -362,43 +473,62 @@ private:
                 }
         return k;
     }
-    // `trame` with the frames a writer announced and has not sent yet.
-    static std::vector<ModBlck::TramaDelCambio> Con(std::vector<ModBlck::TramaDelCambio> trame,
-                                                    const std::vector<ModBlck::TramaDelCambio>& annunciate) {
-        for (const ModBlck::TramaDelCambio& a : annunciate)
-            if (std::none_of(trame.begin(), trame.end(),
-                             [&a](const ModBlck::TramaDelCambio& t) { return t.StessaParte(a); }))
-                trame.push_back(a);
-        return trame;
-    }
-    // The record written whole: the change's frames `trame` (with those its
-    // writer announced), committed or open.
-    bool Scrivi(const ModBlck::CambioInTrame& cambio, std::vector<ModBlck::TramaDelCambio> trame, bool confermato,
-                std::string* cartella) {
-        if (!confermato) trame = Con(std::move(trame), cambio.Annunciate());
+    // The journal brought to the change as `trame` (committed, cut): the
+    // entries that say what differs from what it holds, appended in one
+    // synced write. The change's first entry finds this ECU's journal, or
+    // begins one.
+    static bool Scrivi(const ModBlck::CambioInTrame& cambio, std::vector<ModBlck::TramaDelCambio> trame,
+                       bool confermato, bool tagliato, std::string* cartella) {
+        StatoRegistri& s = Stato();
         CambioRegistrato r{cambio.Codice(), std::move(trame)};
-        r.confermato = confermato;
-        r.ordine = RegistroInCorso().empty() ? 0 : suDisco_.ordine;
+        r.confermato = confermato || s.suDisco.confermato;
+        r.tagliato = tagliato || s.suDisco.tagliato;
         r.nonTenute = NonTenute(cambio, r.trame);
-        if (!ScriviRegistroCambio(r, cartella)) return false;
-        suDisco_ = std::move(r);
+        std::string righe;
+        std::optional<IdentitaEcu> nuova;
+        std::string giornale = s.giornale;
+        uint64_t numero = s.numero;
+        if (numero == 0) {
+            GiornaliTrovati t = CercaGiornali();
+            if (t.giornale) {
+                giornale = t.proprio;
+                numero = t.giornale->cambi.empty() ? 1 : t.giornale->cambi.back().numero + 1;
+            } else {
+                nuova = IdentitaPerGiornale();
+                giornale = PercorsoNuovoGiornale(*nuova);
+                numero = 1;
+            }
+            righe += RigaGiornale(VoceInizio(numero, r.codice));
+        }
+        r.ordine = numero;
+        const std::vector<ModBlck::TramaDelCambio>& prima = s.numero == 0 ? std::vector<ModBlck::TramaDelCambio>{}
+                                                                          : s.suDisco.trame;
+        for (size_t k = 0; k < r.trame.size(); ++k)
+            if (k >= prima.size() || !StessaDescrizione(prima[k], r.trame[k]))
+                righe += RigaGiornale(VoceTrama(numero, k, r.trame[k]));
+        if (r.trame.size() < prima.size()) righe += RigaGiornale(VoceInviate(numero, r.trame.size()));
+        if (r.nonTenute != (s.numero == 0 ? std::vector<size_t>{} : s.suDisco.nonTenute))
+            righe += RigaGiornale(VoceNonTenute(numero, r.nonTenute));
+        if (r.tagliato && (s.numero == 0 || !s.suDisco.tagliato)) righe += RigaGiornale(VoceTagliato(numero));
+        if (r.confermato && (s.numero == 0 || !s.suDisco.confermato)) righe += RigaGiornale(VoceConfermato(numero));
+        if (!righe.empty() && !AccodaGiornale(giornale, righe, nuova ? &*nuova : nullptr)) {
+            if (cartella) *cartella = std::filesystem::path(giornale).parent_path().string();
+            else AvvisaCartellaNonScrivibile(giornale);
+            return false;
+        }
+        s.giornale = giornale;
+        s.numero = numero;
+        s.suDisco = std::move(r);
         return true;
     }
     // Kept for a later try, marked cut at once, before the change's box,
     // with the frames that went out: a cut this run kept is told as such
-    // whatever ends the program after. Were the mark not written, the record
-    // as it stands still puts the change back.
-    void ScriviTagliato(const ModBlck::CambioInTrame& cambio) {
-        CambioRegistrato r{cambio.Codice(), cambio.Trame(), true};
-        r.ordine = suDisco_.ordine;
+    // whatever ends the program after. Were the mark not written, the
+    // journal as it stands still undoes the change.
+    static void ScriviTagliato(const ModBlck::CambioInTrame& cambio) {
         std::string taciuta;
-        if (ScriviRegistroCambio(r, &taciuta)) suDisco_ = std::move(r);
+        Scrivi(cambio, cambio.Trame(), false, true, &taciuta);
     }
-    bool nonScritto_ = false;
-    // The record of the change being made as it stands on the disk (its
-    // frames, its order, whether it says committed or cut): the one place the
-    // record's state is kept; what the change itself is, `CambioInTrame` says.
-    CambioRegistrato suDisco_;
 };
 
 } // namespace
@@ -450,7 +580,7 @@ ModBlck::OsservatoreCambio& RegistroDelCambio() {
 
 bool RegistroTenuto(const ModBlck::CambioInTrame& cambio) { return cambio.DaRitentare(); }
 
-std::string RegistroNonScrittoIn() { return CartellaNonScritta(); }
+std::string RegistroNonScrittoIn() { return Stato().cartellaNonScritta; }
 
 bool RegistroCambioInAttesa() {
     if (RegistroCambioInCorso()) return false;
@@ -460,19 +590,31 @@ bool RegistroCambioInAttesa() {
 }
 
 void RipristinoNonRiuscito(const std::string& percorso) {
-    auto& fallite = NonRiportatiInQuestoCollegamento();
-    if (std::find(fallite.begin(), fallite.end(), percorso) == fallite.end()) fallite.push_back(percorso);
+    auto& fallite = Stato().nonRiportati;
+    if (!Tra(fallite, percorso)) fallite.push_back(percorso);
 }
 
-void RipristiniDelCollegamento() { NonRiportatiInQuestoCollegamento().clear(); }
+void RipristiniDelCollegamento() { Stato().nonRiportati.clear(); }
 
 bool RegistroGiaFinito(const std::string& percorso, bool rimuovi) {
-    const auto& finiti = FinitiNonRimossi();
-    if (std::find(finiti.begin(), finiti.end(), percorso) == finiti.end()) return false;
-    return !rimuovi || !TogliRegistro(percorso);
+    auto& finiti = Stato().finitiNonChiusi;
+    const auto f = std::find_if(finiti.begin(), finiti.end(), [&](const auto& x) { return x.first == percorso; });
+    if (f == finiti.end()) return false;
+    if (!rimuovi) return true;
+    if (DaRiferimento(percorso)) return !ChiudiNelGiornale(percorso, f->second);
+    if (!TogliRegistro(percorso)) return true;
+    finiti.erase(f);
+    return false;
 }
 
-bool RegistroCambioInCorso() { return !RegistroInCorso().empty(); }
+bool RegistroCambioInCorso() { return Stato().numero != 0; }
+
+void DimenticaRegistri() {
+    StatoRegistri& s = Stato();
+    s.tenutiInQuestaEsecuzione.clear();
+    s.nonRiportati.clear();
+    s.finitiNonChiusi.clear();
+}
 
 std::vector<std::pair<std::string, std::string>> RigheCambio(const CambioRegistrato& cambio) {
     std::vector<std::pair<std::string, std::string>> righe = {{ChiaveCodice, std::to_string(cambio.codice)}};
@@ -534,57 +676,24 @@ std::optional<CambioRegistrato> CambioDaValori(const std::map<std::string, std::
     return c;
 }
 
-bool ScriviRegistroCambio(CambioRegistrato& cambio, std::string* cartella) {
-    IdentitaEcu identita = IdentitaDelRegistro(cambio.trame);
-    std::string& percorso = RegistroInCorso();
-    const bool primo = percorso.empty();
-    std::optional<std::string>& terza = TerzaMappaDelRegistro();
-    if (!primo) {
-        if (terza) identita.Parti["MAPPA2"] = *terza;
-        else identita.Parti.erase("MAPPA2");
-    }
-    if (primo) {
-        const auto m = identita.Parti.find("MAPPA2");
-        terza = m != identita.Parti.end() ? std::optional<std::string>(m->second) : std::nullopt;
-        // Never over the record another ECU of this identification keeps:
-        // told apart by every content memory holds, as the connect tells it,
-        // the parts this change writes included (they still hold what they
-        // held before it).
-        const IdentitaEcu intera = IdentitaDelRegistro({});
-        percorso = PercorsoDelRegistro(ScriveInformazioni(cambio.trame));
-        if (StatoRegistro(percorso, intera) == RegistroCambioTrovato::Stato::AltraGemella)
-            percorso = PercorsoGemella(percorso, intera);
-        // A record of this ECU still waits there (its restore failed at this
-        // connect, or it could not be removed): kept, this one goes beside.
-        percorso = PercorsoLibero(percorso, intera);
-    }
-    // Newer than every record in the folder: undone before them.
-    if (cambio.ordine == 0) cambio.ordine = OrdineSeguente(percorso);
-    if (ScriviRegistro(percorso, identita, RigheCambio(cambio))) return true;
-    if (cartella) *cartella = std::filesystem::path(percorso).parent_path().string();
-    else AvvisaCartellaNonScrivibile(percorso);
-    // None written for this change: none to keep or remove.
-    if (primo) percorso.clear();
-    return false;
-}
+bool TenutoInQuestaEsecuzione(const std::string& percorso) { return Tra(Stato().tenutiInQuestaEsecuzione, percorso); }
 
-bool TenutoInQuestaEsecuzione(const std::string& percorso) {
-    const auto& t = TenutiInQuestaEsecuzione();
-    return std::find(t.begin(), t.end(), percorso) != t.end();
-}
-
-bool RimuoviRegistroCambio(const std::string& percorso) {
-    const std::string registro = percorso.empty() ? std::exchange(RegistroInCorso(), {}) : percorso;
-    if (registro.empty()) return true;
-    std::erase(TenutiInQuestaEsecuzione(), registro);
-    std::erase(NonRiportatiInQuestoCollegamento(), registro);
-    if (TogliRegistro(registro)) return true;
-    // Left where it is, it would put back at the next connect, as a change
-    // the program's end cut, what has ended: it is never put back again in
-    // this run, removed at the next chance, and the folder is named now.
-    if (!RegistroGiaFinito(registro)) FinitiNonRimossi().push_back(registro);
-    const std::string cartella = std::filesystem::path(registro).parent_path().string();
-    MostraVoceEDettagli(VoceRegistroNonRimosso, QString::fromLocal8Bit(cartella.c_str()));
+bool RimuoviRegistroCambio(const std::string& percorso, bool tenuto) {
+    StatoRegistri& s = Stato();
+    std::erase(s.tenutiInQuestaEsecuzione, percorso);
+    std::erase(s.nonRiportati, percorso);
+    if (DaRiferimento(percorso)) {
+        if (ChiudiNelGiornale(percorso, tenuto)) return true;
+    } else if (TogliRegistro(percorso)) {
+        std::erase_if(s.finitiNonChiusi, [&](const auto& x) { return x.first == percorso; });
+        // The journal kept only for what it wrote after this record may go too.
+        if (const GiornaliTrovati g = CercaGiornali(); g.giornale) ChiudiSeVuoto(g.proprio);
+        return true;
+    }
+    // Left as it is, it would put back at the next connect, as a change the
+    // program's end cut, what has ended: it is never put back again in this
+    // run, closed at the next chance, and the folder is named now.
+    NonChiuso(percorso, tenuto);
     return false;
 }
 
@@ -592,7 +701,24 @@ void TogliDaiRegistriPiuVecchi(const std::vector<ModBlck::TramaDelCambio>& scrit
                                const std::string& proprio) {
     for (auto& [percorso, cambio] : RegistriDellaCentralina(IdentitaDelRegistro({}))) {
         if (percorso == proprio || cambio.ordine >= ordine || RegistroGiaFinito(percorso)) continue;
+        const std::vector<ModBlck::TramaDelCambio> prima = cambio.trame;
         if (!ModBlck::TogliScritti(cambio.trame, scritte)) continue;
+        // A frame left with nothing of its own goes: the marks of the frames
+        // the ECU kept otherwise follow the frames they name.
+        std::vector<size_t> nuovi;
+        for (const size_t k : cambio.nonTenute) {
+            size_t j = 0, i = 0;
+            for (; i < prima.size() && j < cambio.trame.size(); ++i) {
+                const bool resta = cambio.trame[j].StessaParte(prima[i]) && cambio.trame[j].prima == prima[i].prima &&
+                                   cambio.trame[j].dopo == prima[i].dopo;
+                if (i == k) {
+                    if (resta) nuovi.push_back(j);
+                    break;
+                }
+                if (resta) ++j;
+            }
+        }
+        cambio.nonTenute = std::move(nuovi);
         // Nothing of its change left to put back: it goes, unsaid (named
         // only when it cannot be removed).
         if (cambio.trame.empty()) RimuoviRegistroCambio(percorso);
@@ -601,60 +727,93 @@ void TogliDaiRegistriPiuVecchi(const std::vector<ModBlck::TramaDelCambio>& scrit
 }
 
 bool RiscriviRegistroCambio(const std::string& percorso, const CambioRegistrato& cambio) {
+    if (const auto r = DaRiferimento(percorso)) {
+        // Frames after those known sent never went out: the journal says so,
+        // and nothing it said before is written over.
+        return AccodaGiornale(r->first, RigaGiornale(VoceInviate(r->second, cambio.trame.size())) +
+                                            RigaGiornale(VoceNonTenute(r->second, cambio.nonTenute)));
+    }
     const auto r = LeggiFileRegistro(percorso, false);
     return r && ScriviRegistro(percorso, r->Identita, RigheCambio(cambio));
 }
 
 RegistroCambioTrovato TrovaRegistroCambio() {
     RegistroCambioTrovato t;
-    const IdentitaEcu identita = IdentitaDelRegistro({});
-    const std::string principale = PercorsoRegistro(PercorsoCambioInCorso, IdentitaCorrente(false));
-    // Whether the record at `percorso` is still to be put back at this
+    StatoRegistri& s = Stato();
+    // Whether a record or journal change is still to be put back at this
     // connect: not one whose restore failed at it; not one that ended in
-    // this run, which goes now if it can.
-    const auto daRiportare = [](const std::string& percorso) {
-        const auto& fallite = NonRiportatiInQuestoCollegamento();
-        if (std::find(fallite.begin(), fallite.end(), percorso) != fallite.end()) return false;
-        return !RegistroGiaFinito(percorso) || (RegistroGiaFinito(percorso, true), false);
+    // this run, which is closed now if it can be.
+    const auto daRiportare = [&s](const std::string& voce) {
+        if (Tra(s.nonRiportati, voce)) return false;
+        return !RegistroGiaFinito(voce) || (RegistroGiaFinito(voce, true), false);
     };
-    // A record under this ECU's name that names another identification is
-    // no record of this one's: set aside and named like one that cannot be
-    // read, never left for this ECU's next change to overwrite unsaid; so is
-    // the one beside that the record of another ECU of this identification
-    // would be named by. One of another ECU of this identification waits for
-    // it; this ECU's own are then beside it, and stay there once that one
-    // has gone.
-    const RegistroCambioTrovato::Stato stato = StatoRegistro(principale, identita);
-    const std::string gemella = PercorsoGemella(principale, identita);
-    for (const auto& [p, s] : {std::pair{principale, stato}, std::pair{gemella, StatoRegistro(gemella, identita)}})
-        if (s == RegistroCambioTrovato::Stato::Illeggibile && daRiportare(p)) {
+    const GiornaliTrovati giornali = CercaGiornali();
+    // A journal of this identification that cannot be read: set aside and
+    // named, never appended to.
+    for (const std::string& p : giornali.illeggibili)
+        if (!Tra(s.nonRiportati, p)) {
             t.percorso = p;
             t.stato = RegistroCambioTrovato::Stato::Illeggibile;
             return t;
         }
-    // Of this ECU's records, the newest still to be put back at this connect.
-    std::vector<std::pair<std::string, CambioRegistrato>> propri = RegistriDellaCentralina(identita);
-    // Those whose restore failed at this connect: an older one that shares
-    // bytes with one of them waits behind it.
-    const auto& fallite = NonRiportatiInQuestoCollegamento();
-    std::vector<std::pair<std::string, CambioRegistrato>> inAttesa;
-    for (const auto& r : propri)
-        if (std::find(fallite.begin(), fallite.end(), r.first) != fallite.end()) inAttesa.push_back(r);
-    std::erase_if(propri, [&](const auto& r) { return !daRiportare(r.first); });
-    const auto nuovo = std::max_element(propri.begin(), propri.end(), [](const auto& a, const auto& b) {
-        return std::tie(a.second.ordine, a.first) < std::tie(b.second.ordine, b.first);
-    });
-    if (nuovo != propri.end()) {
-        t.percorso = nuovo->first;
+    const IdentitaEcu identita = IdentitaDelRegistro({});
+    const std::string principale = PercorsoRegistro(PercorsoCambioInCorso, IdentitaCorrente(false));
+    // An earlier-format record under this ECU's name that names another
+    // identification is no record of this one's: set aside and named like
+    // one that cannot be read; so is the one beside that the record of
+    // another ECU of this identification would be named by.
+    const RegistroCambioTrovato::Stato stato = StatoRegistro(principale, identita);
+    const std::string gemella = PercorsoGemella(principale, identita);
+    for (const auto& [p, st] : {std::pair{principale, stato}, std::pair{gemella, StatoRegistro(gemella, identita)}})
+        if (st == RegistroCambioTrovato::Stato::Illeggibile && daRiportare(p)) {
+            t.percorso = p;
+            t.stato = RegistroCambioTrovato::Stato::Illeggibile;
+            return t;
+        }
+    // Everything of this ECU left to undo, oldest first: the earlier-format
+    // records, then the journal's changes in the order they went out, each
+    // without the bytes a standing write after it took.
+    std::vector<std::pair<std::string, CambioRegistrato>> tutti = RegistriVecchi(giornali.giornale);
+    std::sort(tutti.begin(), tutti.end(),
+              [](const auto& a, const auto& b) { return std::tie(a.second.ordine, a.first) < std::tie(b.second.ordine, b.first); });
+    if (giornali.giornale) {
+        const Giornale& g = *giornali.giornale;
+        for (size_t k = 0; k < g.cambi.size(); ++k) {
+            const CambioNelGiornale& c = g.cambi[k];
+            if (!DaAnnullare(c) || (s.numero == c.numero && s.giornale == giornali.proprio)) continue;
+            CambioRegistrato cambio = c.cambio;
+            TogliScrittiDopo(cambio.trame, g, k + 1);
+            tutti.emplace_back(RiferimentoCambio(giornali.proprio, c.numero), std::move(cambio));
+        }
+    }
+    // The newest still to be put back at this connect. It waits behind a
+    // newer one whose restore failed at this connect and that writes a byte
+    // of its own: undone strictly newest first.
+    for (size_t i = tutti.size(); i-- > 0;) {
+        if (!daRiportare(tutti[i].first)) continue;
+        t.percorso = tutti[i].first;
         t.stato = RegistroCambioTrovato::Stato::Presente;
-        t.cambio = std::move(nuovo->second);
-        t.dietroAUnPiuNuovo = std::any_of(inAttesa.begin(), inAttesa.end(), [&t](const auto& r) {
-            return r.second.ordine > t.cambio.ordine && ModBlck::ByteInComune(t.cambio.trame, r.second.trame);
-        });
+        t.cambio = tutti[i].second;
+        for (size_t j = i + 1; j < tutti.size(); ++j)
+            if (Tra(s.nonRiportati, tutti[j].first) && ModBlck::ByteInComune(t.cambio.trame, tutti[j].second.trame))
+                t.dietroAUnPiuNuovo = true;
         return t;
     }
     t.percorso = principale;
     if (stato == RegistroCambioTrovato::Stato::AltraGemella) t.stato = stato;
+    // A journal of another ECU of this identification and ECU record, told
+    // apart by its contents, with a change left to undo: it waits for it.
+    const IdentitaEcu attuale = IdentitaPerGiornale();
+    for (const auto& [p, g] : giornali.altri) {
+        IdentitaEcu attesa = IdentitaAttesa(g);
+        attesa.Parti.erase("NOME");
+        attesa.Parti.erase("MAPPA2");
+        if (CentralinaDelGiornale(attesa, attuale) &&
+            std::any_of(g.cambi.begin(), g.cambi.end(), [](const CambioNelGiornale& c) { return DaAnnullare(c); })) {
+            t.percorso = p;
+            t.stato = RegistroCambioTrovato::Stato::AltraGemella;
+        }
+    }
     return t;
 }
 

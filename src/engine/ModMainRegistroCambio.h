@@ -102,28 +102,21 @@ void RipristiniDelCollegamento();
 // and told, in this run, and that could not be removed; with `rimuovi` it is
 // removed now if it can be (false then: gone).
 bool RegistroGiaFinito(const std::string& percorso, bool rimuovi = false);
+// What this run knows of the records beyond what the disk holds (kept by
+// a cut in this run, failed at this connect, ended and not closed),
+// forgotten, as a new process starts knowing nothing of it: for tests.
+void DimenticaRegistri();
 // Whether the change being made has written its record.
 bool RegistroCambioInCorso();
 
-// The change's record for the connected ECU, named by the identity this
-// connection's download read (nothing is asked of the ECU), with the name
-// block as memory holds it where the change does not write it and the third
-// map as memory held it at the record's first write (so that an ECU of the
-// same identification is told apart), composed whole, written and synced. A record an earlier change kept is put back before a
-// new change starts (`RegistroCambioInAttesa`); one still there (its
-// restore failed at this connect, or it could not be removed) is never
-// replaced: the new change's record goes beside it. False when it cannot be written: its folder
-// is named in a box (990: nothing written), or given in `cartella` for the
-// caller's own box.
-// A record written with no order yet (`ordine` 0) takes the next one of its
-// folder.
-bool ScriviRegistroCambio(CambioRegistrato& cambio, std::string* cartella = nullptr);
-// The record this run's change wrote (or the one at `percorso`), removed,
-// the removal synced: a record that a power cut brought back would put back
-// a change that ended whole. One that cannot be removed is named at once with
-// its folder (`VoceRegistroNonRimosso`) and is never put back in this run
-// (`RegistroGiaFinito`); false then.
-bool RimuoviRegistroCambio(const std::string& percorso = {});
+// The change's record or the journal change `percorso` closed: an
+// earlier-format record removed, the removal synced; a journal's change
+// entered as ended, kept (`tenuto`: its frames stand, a later undo of an
+// older change never writes over them) or undone, and the journal gone once
+// nothing in it is left to undo. One that cannot be closed is named at once
+// with its folder (`VoceRegistroNonRimosso`) and is never put back in this
+// run (`RegistroGiaFinito`); false then.
+bool RimuoviRegistroCambio(const std::string& percorso, bool tenuto = false);
 
 // The record left for the connected ECU: none; one that cannot be read whole
 // or names another identification (`Illeggibile`); one of another ECU of the

@@ -25,6 +25,9 @@ void OsservatoreCambio::CambioFinito(const CambioInTrame&) {}
 void OsservatoreCambio::TrameFinite(const CambioInTrame&) {}
 void OsservatoreCambio::Credute(const CambioInTrame&) {}
 void OsservatoreCambio::Tagliato(const CambioInTrame&) {}
+void OsservatoreCambio::Vista(const CambioInTrame&, size_t, const std::string&) {}
+bool OsservatoreCambio::PrimaDellaTramaFuori(const TramaDelCambio&) { return true; }
+void OsservatoreCambio::TramaFuoriScritta(ModPipe::EsitoTransazione) {}
 
 void ImpostaOsservatoreCambio(OsservatoreCambio* o) { osservatore = o ? o : &nessunOsservatore; }
 
@@ -72,6 +75,15 @@ void CambioInTrame::Creduta(const TramaDelCambio& parte, const std::string& tenu
         break;
     }
     if (detta) osservatore->Credute(*this);
+}
+
+void CambioInTrame::Vista(const TramaDelCambio& parte, const std::string& valori) {
+    for (size_t k = trame_.size(); k-- > 0;) {
+        const TramaDelCambio& t = trame_[k];
+        if (!t.StessaParte(parte)) continue;
+        if (!t.dopo.empty() && t.dopo.size() == valori.size() && t.dopo != valori) osservatore->Vista(*this, k, valori);
+        return;
+    }
 }
 
 TrameAnnunciate::TrameAnnunciate(std::vector<TramaDelCambio> trame) : cambio_(CambioInTrame::Attuale()) {
@@ -215,9 +227,12 @@ EsitoTransazione ScriviTrama(TramaDelCambio parte, const std::string& trama, boo
     // Until the commit, every frame may be followed by more.
     parte.segue = true;
     if (c && !Guardata(*c, parte)) return EsitoTransazione::RifiutataNonInviata;
-    const EsitoTransazione r = risposta ? InviaTramaCheCambia(trama, ScritturaDelCambio::Permesso())
-                                        : ScriviTramaEcu(trama, ScritturaDelCambio::Permesso());
-    if (!c) return r;
+    const auto invia = [&] {
+        return risposta ? InviaTramaCheCambia(trama, ScritturaDelCambio::Permesso())
+                        : ScriviTramaEcu(trama, ScritturaDelCambio::Permesso());
+    };
+    if (!c) return ScriviFuoriDaUnCambio(trama, invia);
+    const EsitoTransazione r = invia();
     if (r == EsitoTransazione::Fatta) c->Scritta(parte);
     else c->Fallita(parte, r, seguono);
     return r;
@@ -265,12 +280,23 @@ EsitoTransazione ScriviComandoDelCambio(const std::string& trama, bool statoDelC
 }
 
 EsitoTransazione ScriviFuoriDalCambio(ScritturaFuoriDalCambio, const std::string& trama) {
-    return ScriviTramaEcu(trama, PermessoDiScrittura());
+    return ScriviFuoriDaUnCambio(trama, [&trama] { return ScriviTramaEcu(trama, PermessoDiScrittura()); });
+}
+
+EsitoTransazione ScriviFuoriDaUnCambio(const std::string& trama, const std::function<EsitoTransazione()>& invia) {
+    TramaDelCambio parte{GenereParte::Comando, static_cast<uint16_t>(trama.size() > 3 ? static_cast<uint8_t>(trama[3]) : 0),
+                         0, {}};
+    if (auto p = ParteScrittaDa(trama)) parte = std::move(*p);
+    if (!osservatore->PrimaDellaTramaFuori(parte)) return EsitoTransazione::RifiutataNonInviata;
+    const EsitoTransazione r = invia();
+    osservatore->TramaFuoriScritta(r);
+    return r;
 }
 
 Verifica VerificaScrittura(const std::function<EsitoTransazione(std::string&)>& leggi,
                            const std::function<bool(const std::string&)>& conforme,
-                           const std::function<bool(const std::string&, const std::string&)>& concordi) {
+                           const std::function<bool(const std::string&, const std::string&)>& concordi,
+                           const std::function<void(const std::string&)>& vista) {
     Verifica v;
     auto leggiUna = [&](std::string& letti) {
         return LeggiConRipetizione([&] {
@@ -293,6 +319,7 @@ Verifica VerificaScrittura(const std::function<EsitoTransazione(std::string&)>& 
     if (const EsitoTransazione r = leggiUna(prima); r != EsitoTransazione::Fatta) return nonRiletta(r);
     v.esito = EsitoTransazione::Fatta;
     if (conforme(prima)) return presa(prima, Riscontro::Conforme);
+    if (vista) vista(prima);
     // One reply alone is not believed against what was written: asked again.
     std::string seconda;
     if (const EsitoTransazione r = leggiUna(seconda); r != EsitoTransazione::Fatta) return nonRiletta(r);
@@ -313,7 +340,8 @@ Verifica VerificaParte(const std::function<EsitoTransazione(std::string&)>& legg
                        const std::string& scritti) {
     Verifica v = VerificaScrittura(
         leggi, [&scritti](const std::string& letti) { return letti == scritti; },
-        [](const std::string& a, const std::string& b) { return a == b; });
+        [](const std::string& a, const std::string& b) { return a == b; },
+        [&parte](const std::string& letti) { CambioVisto(parte, letti); });
     if (v.riscontro != Riscontro::Diverso) return v;
     // Two replies alike and other than written, whichever bytes they differ
     // in: the ECU keeps other values than the change left there.
@@ -338,6 +366,10 @@ void CambioNonRiletto(EsitoPasso causa) {
 bool RiportaIndietroSeFallito() {
     CambioInTrame* c = CambioInTrame::Attuale();
     return c && c->RiportaIndietroSeFallito();
+}
+
+void CambioVisto(const TramaDelCambio& parte, const std::string& valori) {
+    if (CambioInTrame* c = CambioInTrame::Attuale()) c->Vista(parte, valori);
 }
 
 void CambioCreduto(const TramaDelCambio& parte, const std::string& tenuti, bool nonTenuta) {

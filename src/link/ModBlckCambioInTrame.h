@@ -118,6 +118,11 @@ public:
     // were written, which the change marks (`NonTenute`). The record is told
     // at once, before anything more of the change goes out.
     void Creduta(const TramaDelCambio& parte, const std::string& tenuti, bool nonTenuta = false);
+    // A reply of the read that checks part `parte` showed `valori` (laid out
+    // as the part's frames are), other than was written, before a second
+    // reply was asked for: the record is told at once, so that a kill before
+    // the second reply still knows the value for the change's.
+    void Vista(const TramaDelCambio& parte, const std::string& valori);
     // The frames a writer has said it is about to send, in order, each as it
     // will be written, none of them recorded yet (`TrameAnnunciate`).
     const std::vector<TramaDelCambio>& Annunciate() const { return annunciate_; }
@@ -179,6 +184,15 @@ public:
     // The after-image of a frame of `cambio` became what a read that checks
     // it believes the ECU holds (`CambioInTrame::Creduta`).
     virtual void Credute(const CambioInTrame& cambio);
+    // A check reply showed `valori` in frame `k` of `cambio` (`CambioInTrame::Vista`).
+    virtual void Vista(const CambioInTrame& cambio, size_t k, const std::string& valori);
+    // A frame written outside any change (a procedure's, a save's, a typed
+    // one) is about to go out: `parte` the part it writes and its data
+    // (`ParteScrittaDa`; a command's part when it writes none). False: what
+    // must guard it could not be made, the observer told why, and the frame
+    // is not sent. `Scritta` follows with what the frame ended with.
+    virtual bool PrimaDellaTramaFuori(const TramaDelCambio& parte);
+    virtual void TramaFuoriScritta(ModPipe::EsitoTransazione esito);
     // `cambio` was cut and what it wrote could not all be put back, or read
     // back (`DaRitentare`): known before its box is shown.
     virtual void Tagliato(const CambioInTrame& cambio);
@@ -233,6 +247,11 @@ enum class ScritturaFuoriDalCambio : uint8_t {
 };
 EsitoTransazione ScriviFuoriDalCambio(ScritturaFuoriDalCambio perche, const std::string& trama);
 
+// A write frame `trama` sent outside any change by `invia`, the observer
+// told before and after (`PrimaDellaTramaFuori`): every write the program
+// makes to the ECU passes an observer.
+EsitoTransazione ScriviFuoriDaUnCambio(const std::string& trama, const std::function<EsitoTransazione()>& invia);
+
 // Refusals of a frame that would write, before anything is sent: a change
 // made on other data than memory's (RifiutataFuoriOrigine, which the step's
 // result carries to its box), or a frame of a change that failed
@@ -271,9 +290,12 @@ struct Verifica {
 // Nothing checked (unanswered, refused, two replies that disagree) leaves the
 // change as the ECU took it, not failed: nothing is written back for it
 // (`CambioNonRiletto`), and the writer keeps in memory what it wrote.
+// `vista`, when given, is told a first reply other than written before the
+// second is asked for.
 Verifica VerificaScrittura(const std::function<EsitoTransazione(std::string&)>& leggi,
                            const std::function<bool(const std::string&)>& conforme,
-                           const std::function<bool(const std::string&, const std::string&)>& concordi);
+                           const std::function<bool(const std::string&, const std::string&)>& concordi,
+                           const std::function<void(const std::string&)>& vista = {});
 // The rule for part `parte` read back byte for byte (a map chunk, the
 // threshold table, a vector half) after its frame wrote `scritti` there: a
 // part read back twice alike other than written, in any byte, is told to the
@@ -293,6 +315,8 @@ void CambioNonRiletto(EsitoPasso causa);
 // Part `parte` checked, the ECU holding `tenuti`, other than written when
 // `nonTenuta` (`CambioInTrame::Creduta`).
 void CambioCreduto(const TramaDelCambio& parte, const std::string& tenuti, bool nonTenuta);
+// A check reply showed `valori` in part `parte` (`CambioInTrame::Vista`).
+void CambioVisto(const TramaDelCambio& parte, const std::string& valori);
 // Asked by a writer before it reads what it will write: true when a change is
 // being made and has failed (a first frame left pending is put back now).
 bool RiportaIndietroSeFallito();

@@ -213,6 +213,29 @@ std::string TramaDellaParte(const TramaDelCambio& t, const std::string& dati) {
     return {};
 }
 
+std::optional<TramaDelCambio> ParteScrittaDa(const std::string& trama) {
+    std::vector<TramaDelCambio> candidate;
+    for (const ScritturaBlocco& s : ScrittureBlocchi) candidate.push_back({GenereParte::Blocco, s.blocco, 0, {}});
+    for (uint16_t m = 0; m < 3; ++m)
+        for (uint16_t p = 0; p < 5; ++p) candidate.push_back({GenereParte::PezzoMappa, m, p, {}});
+    for (uint16_t v = 0; v < 2; ++v)
+        for (uint16_t p = 0; p < 2; ++p) candidate.push_back({GenereParte::MezzoVettore, v, p, {}});
+    candidate.push_back({GenereParte::Soglie, 0, 0, {}});
+    candidate.push_back({GenereParte::TabellaRisultato, 0, 0, {}});
+    for (TramaDelCambio& c : candidate) {
+        const size_t n = LunghezzaParte(c);
+        if (n == 0 || n > trama.size()) continue;
+        // The data stand together in the frame, after its head.
+        for (size_t da = 0; da + n <= trama.size(); ++da) {
+            const std::string dati = trama.substr(da, n);
+            if (TramaDellaParte(c, dati) != trama) continue;
+            c.dopo = dati;
+            return c;
+        }
+    }
+    return std::nullopt;
+}
+
 Esito RiscriviPrima(const TramaDelCambio& t) {
     if (SenzaImmagine(t) || t.prima.empty() || !TramaValida(t)) return Esito::RifiutataNonInviata;
     return ScriviTramaEcu(TramaDellaParte(t, t.prima), PermessoDiScrittura());
@@ -320,10 +343,23 @@ struct ParteLetta {
     uint8_t Maschera(size_t i) const { return i < letta.maschera.size() ? ByteDi(letta.maschera, i) : uint8_t{0xFF}; }
 };
 
-// Byte i is one that frame `t` writes: its before- and after-image differ
-// there, and no change committed since took it out.
+// Byte i is one that frame `t` writes: its before-image and its after-image
+// (or another value the change may have left there) differ, and no write
+// since took it out.
 bool Proprio(const TramaDelCambio& t, const ParteLetta& p, size_t i) {
-    return !Tolto(t, i) && !Uguali(ByteDi(t.prima, i), ByteDi(t.dopo, i), p.Maschera(i));
+    if (Tolto(t, i)) return false;
+    if (!Uguali(ByteDi(t.prima, i), ByteDi(t.dopo, i), p.Maschera(i))) return true;
+    return std::any_of(t.viste.begin(), t.viste.end(), [&](const std::string& v) {
+        return !Uguali(ByteDi(t.prima, i), ByteDi(v, i), p.Maschera(i));
+    });
+}
+
+// Whether `letto` is what frame `t` left in byte i: its after-image, or
+// another value the change may have left there (`viste`).
+bool DelCambio(const TramaDelCambio& t, const ParteLetta& p, size_t i, uint8_t letto) {
+    if (Uguali(letto, ByteDi(t.dopo, i), p.Maschera(i))) return true;
+    return std::any_of(t.viste.begin(), t.viste.end(),
+                       [&](const std::string& v) { return Uguali(letto, ByteDi(v, i), p.Maschera(i)); });
 }
 
 // A frame whose images are both known, to judge byte by byte.
@@ -356,7 +392,7 @@ Traccia TracciaDi(const std::vector<TramaDelCambio>& trame, size_t k, const Part
                                          });
         if (coperto) continue;
         const uint8_t letto = ByteDi(p.letta.letti, i);
-        if (Uguali(letto, ByteDi(t.dopo, i), p.Maschera(i))) dopo = true;
+        if (DelCambio(t, p, i, letto)) dopo = true;
         else if (Uguali(letto, ByteDi(t.prima, i), p.Maschera(i))) prima = true;
     }
     if (dopo) return Traccia::Entrata;
@@ -463,7 +499,7 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
         for (size_t i = 0; i < t.prima.size(); ++i) {
             if (!Proprio(t, p, i)) continue;
             const uint8_t ora = ByteDi(p.lavoro, i);
-            if (Uguali(ora, ByteDi(t.dopo, i), p.Maschera(i))) {
+            if (DelCambio(t, p, i, ora)) {
                 p.lavoro[i] = t.prima[i];
                 entrata = true;
             } else if (!Uguali(ora, ByteDi(t.prima, i), p.Maschera(i))) {

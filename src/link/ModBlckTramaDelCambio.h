@@ -63,6 +63,12 @@ struct TramaDelCambio {
     // empty: none): they are the technician's now, so the undo neither
     // judges them, nor writes them back, nor names them.
     std::string tolti = {};
+    // Other values this change may have left in the part, as long as it:
+    // what the frame sent before a check believed otherwise, and what check
+    // replies showed before two agreed. An undo takes a byte holding one of
+    // them for the change's as it does its after-image. Kept by the journal,
+    // not by the frame's text.
+    std::vector<std::string> viste = {};
 
     bool operator==(const TramaDelCambio&) const = default;
     // Whether both write the same part of the ECU (`prima` aside).
@@ -82,6 +88,10 @@ bool TramaValida(const TramaDelCambio& t);
 // line without it reads with none).
 std::string TestoDellaTrama(const TramaDelCambio& t);
 std::optional<TramaDelCambio> TramaDaTesto(const std::string& riga);
+
+// The part a whole write frame writes, with the data it writes there as
+// `dopo` (`prima` empty): nothing for a frame that writes no part.
+std::optional<TramaDelCambio> ParteScrittaDa(const std::string& trama);
 
 // The ECU frame that writes `dati` to the part (empty for a clear or an
 // invalid description).

@@ -49,13 +49,15 @@ Esito InviaComandoEcu(ComandoDiLettura comando, const std::string& dati) {
 
 Esito InviaComandoCheCambia(ComandoCheCambia perche, const std::string& trama) {
     if (perche != ComandoCheCambia::TramaManuale) return ScriviComandoDelCambio(trama, true);
-    return InviaTramaCheCambia(trama, PermessoDiScrittura());
+    return ScriviFuoriDaUnCambio(trama, [&trama] { return InviaTramaCheCambia(trama, PermessoDiScrittura()); });
 }
 
 Esito InviaComandoCheCambia(ComandoCheCambia, const std::string& trama, int32_t attesaUs, std::string& risposta) {
     risposta.clear();
     if (const Esito r = CancelloDiScrittura(); r != Esito::Fatta) return r;
-    return ModPipe::InviaTramaCheCambiaPipe(trama, attesaUs, risposta, PermessoDiScrittura());
+    return ScriviFuoriDaUnCambio(trama, [&] {
+        return ModPipe::InviaTramaCheCambiaPipe(trama, attesaUs, risposta, PermessoDiScrittura());
+    });
 }
 
 Esito ImpostaModoLinea(uint8_t modo) {
@@ -473,8 +475,24 @@ void MemoriaComeScritta(size_t n, const std::string& dati) {
 
 } // namespace
 
+namespace {
+
+// What block `n`'s reply `risposta` holds, laid out as the write of `dati`:
+// the bits the ECU keeps itself as written.
+std::string TenutiDaRisposta(size_t n, const std::string& risposta, const std::string& dati) {
+    std::string maschera;
+    std::string tenuti = DatiScrittiDaRisposta(n, risposta, dati.size(), maschera);
+    for (size_t i = 0; i < tenuti.size() && i < maschera.size() && i < dati.size(); ++i)
+        tenuti[i] = static_cast<char>((static_cast<uint8_t>(tenuti[i]) & ~static_cast<uint8_t>(maschera[i])) |
+                                      (static_cast<uint8_t>(dati[i]) & static_cast<uint8_t>(maschera[i])));
+    return tenuti;
+}
+
+} // namespace
+
 Verifica RileggiBloccoScritto(size_t n, const std::string& prima, const std::string& dati) {
     if (n >= TabellaBlocchi.size()) return {};
+    const TramaDelCambio parteLetta{GenereParte::Blocco, static_cast<uint16_t>(n), 0, prima};
     const Verifica v = VerificaScrittura(
         [n](std::string& risposta) {
             BloccoParametri letto = TabellaBlocchi[n];
@@ -485,7 +503,8 @@ Verifica RileggiBloccoScritto(size_t n, const std::string& prima, const std::str
             return Esito::Fatta;
         },
         [&](const std::string& risposta) { return RiletturaConforme(n, dati, risposta); },
-        [n](const std::string& a, const std::string& b) { return RisposteConcordi(n, a, b); });
+        [n](const std::string& a, const std::string& b) { return RisposteConcordi(n, a, b); },
+        [&](const std::string& risposta) { CambioVisto(parteLetta, TenutiDaRisposta(n, risposta, dati)); });
     // Only a reply that holds what was written shows the line in step: after
     // any other, the next write's read is asked until two replies agree.
     LineaInPasso = v.riscontro == Riscontro::Conforme;
@@ -498,14 +517,7 @@ Verifica RileggiBloccoScritto(size_t n, const std::string& prima, const std::str
     riletto.UltimaRisposta = v.letti;
     TabellaBlocchi[n] = std::move(riletto);
     if (v.riscontro != Riscontro::Diverso) return v;
-    const TramaDelCambio parte{GenereParte::Blocco, static_cast<uint16_t>(n), 0, prima};
-    // What the ECU holds, laid out as the write: the bits it keeps itself as written.
-    std::string maschera;
-    std::string tenuti = DatiScrittiDaRisposta(n, v.letti, dati.size(), maschera);
-    for (size_t i = 0; i < tenuti.size(); ++i)
-        tenuti[i] = static_cast<char>((static_cast<uint8_t>(tenuti[i]) & ~static_cast<uint8_t>(maschera[i])) |
-                                      (static_cast<uint8_t>(dati[i]) & static_cast<uint8_t>(maschera[i])));
-    CambioCreduto(parte, tenuti, !RiletturaTieneIlCambio(n, dati, v.letti));
+    CambioCreduto(parteLetta, TenutiDaRisposta(n, v.letti, dati), !RiletturaTieneIlCambio(n, dati, v.letti));
     return v;
 }
 

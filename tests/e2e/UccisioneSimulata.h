@@ -83,57 +83,37 @@ struct Evento {
     std::string Nome() const { return std::string(NomePunto(punto)) + " " + std::to_string(trama); }
 };
 
-// What a point tells of the record: none, or each record's frames and marks.
+// What a point tells of the record: none, or each open change's frames and marks.
 inline std::string Forma(const Registri& r) {
     std::string f;
-    for (const auto& voce : r) {
-        const std::string& testo = voce.second;
-        const auto quante = [&testo](const std::string& chiave) {
-            size_t n = 0;
-            for (size_t i = testo.find(chiave); i != std::string::npos; i = testo.find(chiave, i + 1)) ++n;
-            return n;
-        };
-        f += std::to_string(quante("TRAMA_")) + (quante("CONFERMATO=1") ? "C" : "") +
-             (quante("TAGLIATO=1") ? "T" : "") + ";";
-    }
+    for (const ModMain::CambioRegistrato& c : SupportoTest::CambiAperti(r))
+        f += std::to_string(c.trame.size()) + (c.confermato ? "C" : "") + (c.tagliato ? "T" : "") + ";";
     return f;
 }
 inline bool Confermato(const Registri& r) {
-    return std::any_of(r.begin(), r.end(),
-                       [](const auto& x) { return x.second.find("CONFERMATO=1") != std::string::npos; });
+    const auto cambi = SupportoTest::CambiAperti(r);
+    return std::any_of(cambi.begin(), cambi.end(), [](const ModMain::CambioRegistrato& c) { return c.confermato; });
 }
 inline int32_t CodiceDi(const Registri& r) {
-    for (const auto& voce : r) {
-        const size_t i = voce.second.find("CODICE=");
-        if (i != std::string::npos) return std::atoi(voce.second.c_str() + i + 7);
-    }
-    return 0;
+    const auto cambi = SupportoTest::CambiAperti(r);
+    return cambi.empty() ? 0 : cambi.front().codice;
 }
 
 // Whether one of the first `entrate` frames of the record (those the ECU took)
 // is a clear: a clear frame the ECU never got clears nothing.
 inline bool AzzeramentoEntrato(const Registri& r, int entrate) {
-    for (const auto& voce : r)
-        for (int k = 1; k <= entrate; ++k) {
-            const std::string chiave = "TRAMA_" + std::to_string(k) + "=";
-            const size_t i = voce.second.find(chiave);
-            if (i != std::string::npos && voce.second.compare(i + chiave.size(), 18, "genere=azzeramento") == 0)
-                return true;
-        }
+    for (const ModMain::CambioRegistrato& c : SupportoTest::CambiAperti(r))
+        for (size_t k = 0; k < c.trame.size() && static_cast<int>(k) < entrate; ++k)
+            if (c.trame[k].genere == ModBlck::GenereParte::Azzeramento) return true;
     return false;
 }
 
 // Whether a frame of the record leaves nothing to read back: a clear, a
 // command, or a handshake recorded without a before-image.
 inline bool ConTramaSenzaTraccia(const Registri& r) {
-    for (const auto& voce : r)
-        for (size_t i = voce.second.find("TRAMA_"); i != std::string::npos; i = voce.second.find("TRAMA_", i + 1)) {
-            const size_t fine = voce.second.find('\n', i);
-            const std::string riga = voce.second.substr(i, fine == std::string::npos ? std::string::npos : fine - i);
-            if (riga.find("genere=azzeramento") != std::string::npos ||
-                riga.find("genere=comando") != std::string::npos || riga.find(" prima= ") != std::string::npos)
-                return true;
-        }
+    for (const ModMain::CambioRegistrato& c : SupportoTest::CambiAperti(r))
+        for (const ModBlck::TramaDelCambio& t : c.trame)
+            if (ModBlck::SenzaImmagine(t) || t.prima.empty()) return true;
     return false;
 }
 
@@ -367,7 +347,8 @@ public:
     // of its own taken away (a new process knows nothing of it), the records
     // put in Tune/, and a connect as the start makes it.
     void Riavvia(Uccisore& u, const Registri& registri) {
-        for (const auto& voce : u.SulDisco()) ModMain::RimuoviRegistroCambio(voce.first);
+        for (const auto& voce : u.SulDisco()) std::filesystem::remove(voce.first);
+        ModMain::DimenticaRegistri();
         for (const auto& [percorso, testo] : registri) SupportoTest::ScriviFile(percorso, testo);
         Piattaforma::Copione::Azzera();
         ASSERT_NO_FATAL_FAILURE(Riconnetti());

@@ -7,7 +7,9 @@
 #include <map>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "engine/ModMainGiornaleCambi.h"
 #include "engine/ModMainRegistroCambio.h"
 #include "link/ModBlckCambioInTrame.h"
 #include "link/ModPipe.h"
@@ -24,6 +26,13 @@ public:
     void Credute(const ModBlck::CambioInTrame& c) override { ModMain::RegistroDelCambio().Credute(c); }
     void Tagliato(const ModBlck::CambioInTrame& c) override { ModMain::RegistroDelCambio().Tagliato(c); }
     void CambioFinito(const ModBlck::CambioInTrame& c) override { ModMain::RegistroDelCambio().CambioFinito(c); }
+    void Vista(const ModBlck::CambioInTrame& c, size_t k, const std::string& v) override {
+        ModMain::RegistroDelCambio().Vista(c, k, v);
+    }
+    bool PrimaDellaTramaFuori(const ModBlck::TramaDelCambio& t) override {
+        return ModMain::RegistroDelCambio().PrimaDellaTramaFuori(t);
+    }
+    void TramaFuoriScritta(ModPipe::EsitoTransazione e) override { ModMain::RegistroDelCambio().TramaFuoriScritta(e); }
 };
 
 // The same, made the change's observer for its life, and told of each
@@ -62,14 +71,33 @@ private:
     void (*precedente_)() = nullptr;
 };
 
-// The change records in `cartella` (Tune/), by path, as they stand on the disk.
+// The change records and journals in `cartella` (Tune/), by path, as they
+// stand on the disk.
 inline std::map<std::string, std::string> RegistriSulDisco(const std::string& cartella) {
     std::map<std::string, std::string> r;
     std::error_code e;
     for (std::filesystem::directory_iterator i(cartella, e), fine; !e && i != fine; i.increment(e))
-        if (i->path().filename().string().rfind("Cambio_", 0) == 0)
+        if (i->path().filename().string().rfind("Cambio_", 0) == 0 ||
+            i->path().filename().string().rfind("Giornale_", 0) == 0)
             r[i->path().string()] = LeggiFile(i->path().string());
     return r;
+}
+
+// The changes the records and journals `registri` (path, text) keep open:
+// each earlier-format record's, and each journal's change neither ended nor
+// a procedure's write.
+inline std::vector<ModMain::CambioRegistrato> CambiAperti(const std::map<std::string, std::string>& registri) {
+    std::vector<ModMain::CambioRegistrato> cambi;
+    for (const auto& [percorso, testo] : registri) {
+        if (std::filesystem::path(percorso).filename().string().rfind("Giornale_", 0) == 0) {
+            if (const auto g = ModMain::LeggiGiornale(testo))
+                for (const ModMain::CambioNelGiornale& c : g->cambi)
+                    if (!c.procedura && !c.chiuso) cambi.push_back(c.cambio);
+        } else if (const auto r = ModMain::LeggiRegistro(testo)) {
+            if (auto c = ModMain::CambioDaValori(r->Valori)) cambi.push_back(std::move(*c));
+        }
+    }
+    return cambi;
 }
 
 } // namespace SupportoTest

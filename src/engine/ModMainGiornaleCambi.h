@@ -1,0 +1,117 @@
+#pragma once
+// The journal of one ECU (<base>/Tune/Giornale_<identification>_<first
+// identity>.txt): every write the program makes to that ECU while a change of
+// it may have to be undone, in the order the writes went out, appended and
+// synced before the frame each guards, never rewritten. A change's start, each
+// frame with what it overwrote and what it wrote, each check reply's values as
+// they came, the commit, the cut, the frames known sent and the change's end
+// (undone, or kept) are entries of their own; a write of a procedure (a
+// configuration load, the calibration) is one entry. What is left to undo,
+// which bytes a later write took, and what the ECU holds of the contents that
+// tell two ECUs apart are derived from the entries when the journal is read.
+// Once nothing in it is left to undo, the journal goes.
+//
+// Each line is "<entry>|<16 hex digits of its hash>": a line cut by a kill or
+// a full disk in the middle of its append fails its check and, as the last
+// line, is taken as never written (its frame was not sent); a line that fails
+// before the last makes the journal unreadable.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ModMainIdentitaEcu.h"
+#include "engine/ModMainRegistroCambio.h"
+#include "link/ModBlckTramaDelCambio.h"
+
+namespace ModMain {
+
+// A change or a procedure's write as the journal tells it.
+struct CambioNelGiornale {
+    // Its number: the order the journal's writes began in (1 the oldest).
+    uint64_t numero = 0;
+    // A procedure's write, outside any change: never undone; it stands
+    // unless it is known not to have gone in (`annullato`).
+    bool procedura = false;
+    // Undone (or known not gone in): none of its frames stands.
+    bool annullato = false;
+    // Ended: nothing of it left to undo (undone, or kept).
+    bool chiuso = false;
+    // The code, the frames (each frame's after-image as the newest check
+    // believed it; what was sent and every check reply before it in
+    // `viste`), cut, committed, the parts the ECU kept otherwise; `ordine`
+    // is `numero`.
+    CambioRegistrato cambio;
+};
+
+struct Giornale {
+    // The ECU as the journal began: the identification, the ECU record's
+    // data, and the name block's data and third map as memory held them.
+    IdentitaEcu identita;
+    std::vector<CambioNelGiornale> cambi;
+    // Bytes of the text up to the end of its last whole line: what follows is
+    // a torn append, taken as never written.
+    size_t lunghezzaValida = 0;
+};
+
+// The journal's text read; nothing when a line before the last fails its
+// check or does not make sense (an entry of a change it never began).
+std::optional<Giornale> LeggiGiornale(std::string_view testo);
+// One line of the journal, its check appended, with its end of line.
+std::string RigaGiornale(const std::string& voce);
+// The entries (each without its check).
+std::string VoceIdentita(const IdentitaEcu& identita);
+std::string VoceInizio(uint64_t numero, int32_t codice);
+std::string VoceProcedura(uint64_t numero, const ModBlck::TramaDelCambio& trama);
+std::string VoceTrama(uint64_t numero, size_t k, const ModBlck::TramaDelCambio& trama);
+std::string VoceInviate(uint64_t numero, size_t quante);
+std::string VoceVista(uint64_t numero, size_t k, const std::string& valori);
+std::string VoceNonTenute(uint64_t numero, const std::vector<size_t>& nonTenute);
+std::string VoceTagliato(uint64_t numero);
+std::string VoceConfermato(uint64_t numero);
+std::string VoceAnnullato(uint64_t numero);
+std::string VoceFinito(uint64_t numero);
+
+// A change left to undo: neither a procedure's write, nor committed, nor ended.
+bool DaAnnullare(const CambioNelGiornale& c);
+// The bytes a write after change `da` of the journal took (each standing
+// write: a procedure's, every byte of its part; a committed or kept change's,
+// the bytes it changed) taken out of `trame` (`tolti`): no undo of an older
+// change writes over them.
+void TogliScrittiDopo(std::vector<ModBlck::TramaDelCambio>& trame, const Giornale& g, size_t da);
+// The ECU as the program's own writes left it: the journal's identity with
+// every standing write of the ECU record, the name block or the third map
+// laid over it. A part a change left to undo writes is not known: the ECU
+// record may hold either image ("ECU_DOPO" the other), the name block is left
+// out, and the third map's chunks it writes are blanked ('-').
+IdentitaEcu IdentitaAttesa(const Giornale& g);
+// Whether `attuale` (`IdentitaPerGiornale`) is the ECU the journal expects.
+// A part either side lacks tells nothing; the identification and the ECU
+// record must be held by both.
+bool CentralinaDelGiornale(const IdentitaEcu& attesa, const IdentitaEcu& attuale);
+// The connected ECU as memory holds it, in the journal's terms.
+IdentitaEcu IdentitaPerGiornale();
+
+// The part a whole write frame writes and the data it writes there (`dopo`;
+// `prima` empty), or a `Comando` part for a frame that writes no part.
+ModBlck::TramaDelCambio ParteDellaTrama(const std::string& trama);
+
+// Files: the journals of the connected ECU's identification, and the path of
+// a new one for `identita`.
+std::vector<std::string> GiornaliDellIdentificazione();
+std::string PercorsoNuovoGiornale(const IdentitaEcu& identita);
+// The journal at `percorso` read (nothing when it cannot be read or is not
+// whole); `testo`, when given, takes the file's bytes.
+std::optional<Giornale> LeggiFileGiornale(const std::string& percorso);
+// `righe` appended and synced; a torn end left by an earlier append is cut
+// off first. A journal not there yet is made, its identity first. False when
+// the folder cannot be written.
+bool AccodaGiornale(const std::string& percorso, const std::string& righe, const IdentitaEcu* nuovo = nullptr);
+
+// How the records' flow names a change of a journal: "<journal>#<number>".
+std::string RiferimentoCambio(const std::string& giornale, uint64_t numero);
+// The journal and number a reference names; nothing for a record's path.
+std::optional<std::pair<std::string, uint64_t>> DaRiferimento(const std::string& riferimento);
+
+} // namespace ModMain
