@@ -252,6 +252,7 @@ bool FinitoNonChiuso(const std::string& voce) {
 // The record at `percorso` removed (or already gone), the removal synced.
 // False when it is still there.
 bool TogliRegistro(const std::string& percorso) {
+    if (getenv("DBG_GIORNALE")) fprintf(stderr, "DBG togli %s\n", percorso.c_str());
     if (!ModBlck::RimuoviFile(percorso)) return false;
     ModBlck::SincronizzaCartella(std::filesystem::path(percorso).parent_path().string());
     return true;
@@ -302,8 +303,7 @@ void ChiudiSeVuoto(const std::string& percorso) {
     if (percorso.empty()) return;
     const auto g = LeggiFileGiornale(percorso);
     if (!g) return;
-    if (std::any_of(g->cambi.begin(), g->cambi.end(), [](const CambioNelGiornale& c) { return DaAnnullare(c); }))
-        return;
+    if (std::any_of(g->cambi.begin(), g->cambi.end(), [](const CambioNelGiornale& c) { return Aperto(c); })) return;
     for (const auto& [voce, tenuto] : Stato().finitiNonChiusi)
         if (const auto r = DaRiferimento(voce); r && r->first == percorso) return;
     if (percorso == Stato().giornale && Stato().numero != 0) return;
@@ -365,6 +365,7 @@ public:
         return !s.nonScritto;
     }
     void TrameFinite(const ModBlck::CambioInTrame& cambio) override {
+        if (getenv("DBG_GIORNALE")) fprintf(stderr, "DBG commit %llu\n", (unsigned long long)Stato().numero);
         // The commit: the frames sent are the whole change. Were it not
         // written, the journal as it stands still undoes the change.
         StatoRegistri& s = Stato();
@@ -394,6 +395,7 @@ public:
         ScriviTagliato(cambio);
     }
     void CambioFinito(const ModBlck::CambioInTrame& cambio) override {
+        if (getenv("DBG_GIORNALE")) fprintf(stderr, "DBG finito %llu\n", (unsigned long long)Stato().numero);
         StatoRegistri& s = Stato();
         s.nonScritto = false;
         s.cartellaNonScritta.clear();
@@ -780,7 +782,7 @@ RegistroCambioTrovato TrovaRegistroCambio() {
         const Giornale& g = *giornali.giornale;
         for (size_t k = 0; k < g.cambi.size(); ++k) {
             const CambioNelGiornale& c = g.cambi[k];
-            if (!DaAnnullare(c) || (s.numero == c.numero && s.giornale == giornali.proprio)) continue;
+            if (!Aperto(c) || (s.numero == c.numero && s.giornale == giornali.proprio)) continue;
             CambioRegistrato cambio = c.cambio;
             TogliScrittiDopo(cambio.trame, g, k + 1);
             tutti.emplace_back(RiferimentoCambio(giornali.proprio, c.numero), std::move(cambio));
@@ -809,7 +811,7 @@ RegistroCambioTrovato TrovaRegistroCambio() {
         attesa.Parti.erase("NOME");
         attesa.Parti.erase("MAPPA2");
         if (CentralinaDelGiornale(attesa, attuale) &&
-            std::any_of(g.cambi.begin(), g.cambi.end(), [](const CambioNelGiornale& c) { return DaAnnullare(c); })) {
+            std::any_of(g.cambi.begin(), g.cambi.end(), [](const CambioNelGiornale& c) { return Aperto(c); })) {
             t.percorso = p;
             t.stato = RegistroCambioTrovato::Stato::AltraGemella;
         }

@@ -22,6 +22,7 @@
 #include "companion/RelayCorrotto.h"
 #include "core/ModMainDizionario.h"
 #include "engine/ModMainRegistroCambio.h"
+#include "support/InoltroRegistro.h"
 #include "link/DevLister.h"
 #include "link/ModBlckTrame.h"
 #include "support/SupportoTest.h"
@@ -177,21 +178,16 @@ protected:
         // Its frames are read against SetCom.ini's blocks, which this process
         // holds only while it reads the ECU.
         CentralinaTraGliAvvii::ConSetCom(base, [&] {
-            for (const std::string& r : Registri()) {
-                const auto letto = ModMain::LeggiFileRegistro(r, false);
-                const auto c = letto ? ModMain::CambioDaValori(letto->Valori) : std::nullopt;
-                confermato = confermato || (c && c->confermato);
-            }
+            for (const ModMain::CambioRegistrato& c :
+                 SupportoTest::CambiAperti(SupportoTest::RegistriSulDisco(base.File("Tune"))))
+                confermato = confermato || c.confermato;
         });
         return confermato;
     }
-    // The records of changes in Tune/.
+    // The records and journals of changes in Tune/.
     std::vector<std::string> Registri() const {
         std::vector<std::string> r;
-        for (const auto& e : std::filesystem::directory_iterator(base.File("Tune"))) {
-            const std::string nome = e.path().filename().string();
-            if (nome.rfind("Cambio_", 0) == 0) r.push_back(e.path().string());
-        }
+        for (const auto& voce : SupportoTest::RegistriSulDisco(base.File("Tune"))) r.push_back(voce.first);
         return r;
     }
 

@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "controls/PulsanteGrafico.h"
+#include "engine/ModMainGiornaleCambi.h"
 #include "engine/ModMainRegistroCambio.h"
+#include "support/InoltroRegistro.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModMappeDati.h"
@@ -56,12 +58,19 @@ constexpr int16_t VoceRichiestaNonFatta = 1090;
 
 class RegistriInAttesa : public ScritturaTagliataComune::Tagliata<::testing::Test> {
 protected:
-    // The change records in Tune/, by name.
+    // The changes the records and journals in Tune/ keep open, by name: an
+    // earlier-format record's file, or "<journal>#<number>".
     std::vector<std::string> Registri() const {
         std::vector<std::string> nomi;
-        for (const auto& e : std::filesystem::directory_iterator(base.File("Tune"))) {
-            const std::string n = e.path().filename().string();
-            if (n.rfind("Cambio_", 0) == 0) nomi.push_back(n);
+        for (const auto& [percorso, testo] : SupportoTest::RegistriSulDisco(base.File("Tune"))) {
+            const std::string n = std::filesystem::path(percorso).filename().string();
+            if (n.rfind("Giornale_", 0) != 0) {
+                nomi.push_back(n);
+                continue;
+            }
+            if (const auto g = ModMain::LeggiGiornale(testo))
+                for (const ModMain::CambioNelGiornale& c : g->cambi)
+                    if (!c.procedura && !c.chiuso) nomi.push_back(ModMain::RiferimentoCambio(n, c.numero));
         }
         std::sort(nomi.begin(), nomi.end());
         return nomi;
@@ -84,8 +93,20 @@ protected:
         for (const uint8_t c : comandi) n.push_back(relay->Passate(c));
         return n;
     }
-    // The frames of the record `nome` in Tune/.
+    // The frames of the record or journal change `nome` in Tune/.
     std::vector<ModBlck::TramaDelCambio> TrameDel(const std::string& nome) const {
+        if (const auto r = ModMain::DaRiferimento(nome)) {
+            const auto g = ModMain::LeggiFileGiornale(base.File("Tune/" + r->first));
+            EXPECT_TRUE(g) << nome;
+            if (g)
+                for (const ModMain::CambioNelGiornale& c : g->cambi)
+                    if (c.numero == r->second) {
+                        std::vector<ModBlck::TramaDelCambio> trame = c.cambio.trame;
+                        for (ModBlck::TramaDelCambio& t : trame) t.viste.clear();
+                        return trame;
+                    }
+            return {};
+        }
         const auto r = ModMain::LeggiFileRegistro(base.File("Tune/" + nome), false);
         const auto c = r ? ModMain::CambioDaValori(r->Valori) : std::nullopt;
         EXPECT_TRUE(c) << nome;

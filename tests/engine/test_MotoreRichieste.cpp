@@ -627,11 +627,9 @@ TEST_F(Richieste, LaFineDellaRigaCompletaIlRegistro) {
     Piattaforma::Copione::Azzera();
     Piattaforma::Copione::ImpostaFinestraAperta([&] {
         std::optional<bool> s;
-        for (const auto& e : std::filesystem::directory_iterator(base.File("Tune"))) {
-            const auto r = ModMain::LeggiFileRegistro(e.path().string(), false);
-            const auto c = r ? ModMain::CambioDaValori(r->Valori) : std::nullopt;
-            if (c && !c->trame.empty()) s = c->confermato;
-        }
+        for (const ModMain::CambioRegistrato& c :
+             SupportoTest::CambiAperti(SupportoTest::RegistriSulDisco(base.File("Tune"))))
+            if (!c.trame.empty()) s = c.confermato;
         confermato.push_back(s);
     });
     ModMain::ImpostaRichiesta(REQ_WRITE_OPTIONS);
@@ -640,8 +638,8 @@ TEST_F(Richieste, LaFineDellaRigaCompletaIlRegistro) {
     ModBlck::ImpostaOsservatoreCambio(nullptr);
     EXPECT_EQ(Messaggi(), std::vector<std::string>{Voce(1071) + " " + Voce(1065)});
     EXPECT_EQ(confermato, std::vector<std::optional<bool>>{true});
-    for (const auto& e : std::filesystem::directory_iterator(base.File("Tune")))
-        EXPECT_NE(e.path().filename().string().rfind("Cambio_", 0), 0u) << "the record goes with the change";
+    EXPECT_EQ(SupportoTest::RegistriSulDisco(base.File("Tune")), (std::map<std::string, std::string>{}))
+        << "the record goes with the change";
 }
 
 } // namespace
