@@ -257,7 +257,7 @@ std::string VoceFinito(uint64_t numero) { return "F " + std::to_string(numero); 
 bool DaAnnullare(const CambioNelGiornale& c) { return !c.procedura && !c.chiuso && !c.cambio.confermato; }
 
 void TogliScrittiDopo(std::vector<TramaDelCambio>& trame, const Giornale& g, size_t da) {
-    for (size_t j = da + 1; j < g.cambi.size(); ++j) {
+    for (size_t j = da; j < g.cambi.size(); ++j) {
         const CambioNelGiornale& c = g.cambi[j];
         if (!Stante(c)) continue;
         for (const TramaDelCambio& s : c.cambio.trame) {

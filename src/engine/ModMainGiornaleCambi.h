@@ -77,7 +77,7 @@ std::string VoceFinito(uint64_t numero);
 bool DaAnnullare(const CambioNelGiornale& c);
 // A change not ended: left to undo, or committed and not yet told at a start.
 inline bool Aperto(const CambioNelGiornale& c) { return !c.procedura && !c.chiuso; }
-// The bytes a write after change `da` of the journal took (each standing
+// The bytes the journal's writes from its change `da` on took (each standing
 // write: a procedure's, every byte of its part; a committed or kept change's,
 // the bytes it changed) taken out of `trame` (`tolti`): no undo of an older
 // change writes over them.

@@ -311,6 +311,38 @@ void ChiudiSeVuoto(const std::string& percorso) {
     TogliRegistro(percorso);
 }
 
+// The changes of the journal at `percorso` left to undo whose every own
+// byte a standing write after them took: nothing of them is left to put
+// back, and each is entered as ended. One with a frame that holds no image
+// to judge (a clear, a command, a handshake's part) stays.
+void ChiudiCambiCoperti(const std::string& percorso) {
+    const auto g = LeggiFileGiornale(percorso);
+    if (!g) return;
+    std::string righe;
+    for (size_t k = 0; k < g->cambi.size(); ++k) {
+        const CambioNelGiornale& c = g->cambi[k];
+        if (!DaAnnullare(c) || c.numero == Stato().numero || c.cambio.trame.empty()) continue;
+        std::vector<ModBlck::TramaDelCambio> trame = c.cambio.trame;
+        TogliScrittiDopo(trame, *g, k + 1);
+        const bool coperto = std::all_of(trame.begin(), trame.end(), [](const ModBlck::TramaDelCambio& t) {
+            if (ModBlck::SenzaImmagine(t) || t.prima.empty() || t.dopo.size() != t.prima.size()) return false;
+            for (size_t i = 0; i < t.prima.size(); ++i) {
+                const bool proprio = t.prima[i] != t.dopo[i] ||
+                                     std::any_of(t.viste.begin(), t.viste.end(), [&](const std::string& v) {
+                                         return i < v.size() && v[i] != t.prima[i];
+                                     });
+                if (proprio && !ModBlck::Tolto(t, i)) return false;
+            }
+            return true;
+        });
+        if (getenv("DBG_GIORNALE")) {
+            for (auto& t : trame) { size_t own = 0, tolti = 0; for (size_t i = 0; i < t.prima.size() && i < t.dopo.size(); ++i) if (t.prima[i] != t.dopo[i]) { ++own; tolti += ModBlck::Tolto(t, i); } fprintf(stderr, "DBG coperti %llu pezzo %d own %zu tolti %zu viste %zu\n", (unsigned long long)c.numero, t.pezzo, own, tolti, t.viste.size()); }
+        }
+        if (coperto) righe += RigaGiornale(VoceAnnullato(c.numero));
+    }
+    if (!righe.empty()) AccodaGiornale(percorso, righe);
+}
+
 // Change `riferimento` of its journal ended: kept (its frames stand) or
 // undone. False when the entry cannot be written.
 bool ChiudiNelGiornale(const std::string& riferimento, bool tenuto) {
@@ -373,8 +405,10 @@ public:
         std::string taciuta;
         if (!Scrivi(cambio, cambio.Trame(), true, false, &taciuta)) return;
         // What it wrote is the technician's now: no earlier-format record
-        // of this ECU puts it back.
+        // of this ECU puts it back, and an older change of the journal left
+        // with nothing of its own that no later write took has ended.
         TogliDaiRegistriPiuVecchi(cambio.Trame(), UINT64_MAX, {});
+        ChiudiCambiCoperti(s.giornale);
     }
     void Credute(const ModBlck::CambioInTrame& cambio) override {
         // What a check believes the ECU holds, as the frame's after-image.
@@ -610,6 +644,11 @@ bool RegistroGiaFinito(const std::string& percorso, bool rimuovi) {
 }
 
 bool RegistroCambioInCorso() { return Stato().numero != 0; }
+
+std::string GiornaleDellaCentralina() {
+    const GiornaliTrovati g = CercaGiornali();
+    return g.giornale ? g.proprio : PercorsoNuovoGiornale(IdentitaPerGiornale());
+}
 
 void DimenticaRegistri() {
     StatoRegistri& s = Stato();

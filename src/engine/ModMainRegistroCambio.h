@@ -102,6 +102,9 @@ void RipristiniDelCollegamento();
 // and told, in this run, and that could not be removed; with `rimuovi` it is
 // removed now if it can be (false then: gone).
 bool RegistroGiaFinito(const std::string& percorso, bool rimuovi = false);
+// The journal of the connected ECU: the one it is as the program's own
+// writes left it, or where a new one would go.
+std::string GiornaleDellaCentralina();
 // What this run knows of the records beyond what the disk holds (kept by
 // a cut in this run, failed at this connect, ended and not closed),
 // forgotten, as a new process starts knowing nothing of it: for tests.

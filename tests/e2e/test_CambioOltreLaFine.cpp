@@ -181,8 +181,7 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
         switch (fase) {
         case Fase::Connessione:
             if (!fermo) return;
-            Annota("REGISTRO_CAMBIO " +
-                   ModMain::PercorsoRegistro(ModMain::PercorsoCambioInCorso, ModMain::IdentitaCorrente(false)));
+            Annota("REGISTRO_CAMBIO " + ModMain::GiornaleDellaCentralina());
             if (ruolo == "avvio") {
                 fase = Fase::Chiusa;
                 f->close();
@@ -420,12 +419,14 @@ TEST_F(RegistroCambio, IlRegistroAttendeLaSuaCentralina) {
     ASSERT_TRUE(relay->CambiaCentralina(ecu->Dispositivo()));
     ASSERT_NO_FATAL_FAILURE(Ripristinato(Temperatura, prima));
 
-    // Killed again; its record then cut short (its end line lost).
+    // Killed again; its journal then damaged before its last line (a byte of
+    // its first line changed): no torn append, a journal that cannot be read.
     std::vector<std::string> dinuovo;
     ASSERT_NO_FATAL_FAILURE(UccisoColRegistri(Temperatura, CMD_WRITE_BLK3, 1, 1, dinuovo));
     const std::string percorso = dinuovo[0];
     std::string cut = SupportoTest::LeggiFile(percorso);
-    cut.resize(cut.rfind("FINE="));
+    ASSERT_GT(cut.find('\n'), 2u);
+    cut[2] ^= 0x01;
     SupportoTest::ScriviFile(percorso, cut);
     const Immagine tagliata = CentralinaTraGliAvvii::Leggi(base);
     const Avvio danneggiato = Esegui("avvio");
@@ -455,7 +456,7 @@ TEST_F(RegistroCambio, UnaGemellaNonRiceveNulla) {
     EXPECT_TRUE(suGemella.finito) << suGemella.testo;
     ASSERT_EQ(suGemella.voci.size(), std::size(VociScritte)) << suGemella.testo;
     EXPECT_EQ(suGemella.caselle, std::vector<std::string>{suGemella.voci.at(1081)}) << suGemella.testo;
-    EXPECT_EQ(suGemella.registro, registri[0]) << "the same identification names the same record";
+    EXPECT_NE(suGemella.registro, registri[0]) << "a twin's changes go to its own journal, never to another's";
     EXPECT_EQ(relay->Passate(CMD_WRITE_MAP), scritte) << "written into an ECU of the same identification";
     EXPECT_EQ(DifferenzeScritte(gemellaPrima, CentralinaTraGliAvvii::Leggi(base)), "");
     // A change of its own goes whole; the waiting record stays as it was.
@@ -609,9 +610,12 @@ TEST_F(RegistroCambio, UnRipristinoNonRiuscitoTieneIlRegistro) {
     const auto registrato = [this](const std::string& percorso) {
         std::optional<ModMain::CambioRegistrato> c;
         CentralinaTraGliAvvii::ConSetCom(base, [&] {
-            const auto letto = ModMain::LeggiFileRegistro(percorso, false);
-            if (letto) c = ModMain::CambioDaValori(letto->Valori);
+            const auto aperti = SupportoTest::CambiAperti({{percorso, SupportoTest::LeggiFile(percorso)}});
+            if (aperti.size() == 1) c = aperti.front();
         });
+        // What check replies showed is the journal's, not the frames'.
+        if (c)
+            for (ModBlck::TramaDelCambio& t : c->trame) t.viste.clear();
         return c;
     };
     const std::optional<ModMain::CambioRegistrato> ucciso = registrato(registri[0]);

@@ -268,12 +268,12 @@ TEST_F(RegistriInAttesa, UnTaglioDopoIlTecnicoSopraUnRegistroCheAttende) {
     EXPECT_EQ(ModBlck::ImmagineMappa(SuLinea().mappe[0]), atteso);
 }
 
-// A kill between a change's commit and its taking of its bytes out of an
-// older record that waits: the technician's cells committed over the first
-// chunk of a cut row whose restore was refused, the older record then as it
-// stood before that commit, the committed record beside it. The next start
-// finds the newer whole and takes its bytes out of the older before it puts
-// the older back: the technician's cells keep what the technician wrote.
+// A kill right after a change's commit: the technician's cells committed
+// over the first chunk of a cut row whose restore was refused, the journal
+// then as a kill right after the commit leaves it (the change's end never
+// entered). The next start finds the newer whole and puts the older back
+// without the bytes the newer wrote: the technician's cells keep what the
+// technician wrote.
 TEST_F(RegistriInAttesa, UccisoTraConfermaERegistroPiuVecchio) {
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
@@ -287,27 +287,21 @@ TEST_F(RegistriInAttesa, UccisoTraConfermaERegistroPiuVecchio) {
     ecuB->RifiutaScritture(0);
     ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
     ASSERT_EQ(Registri().size(), 1u);
-    const std::string vecchio = base.File("Tune/" + Registri()[0]);
-    const std::string testoVecchio = SupportoTest::LeggiFile(vecchio);
-    const auto registro = ModMain::LeggiFileRegistro(vecchio, false);
-    ASSERT_TRUE(registro);
-    const auto cambioVecchio = ModMain::CambioDaValori(registro->Valori);
-    ASSERT_TRUE(cambioVecchio);
+    const auto riferimento = ModMain::DaRiferimento(Registri()[0]);
+    ASSERT_TRUE(riferimento);
+    const std::string giornale = base.File("Tune/" + riferimento->first);
 
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     ASSERT_NO_FATAL_FAILURE(PassoSulleCelle(1, 2, true));
     const Immagine tecnico = SuLinea();
-    ASSERT_NE(SupportoTest::LeggiFile(vecchio), testoVecchio) << "the commit took its bytes out";
-    // As a kill right after the commit line leaves the disk.
-    SupportoTest::ScriviFile(vecchio, testoVecchio);
-    ModMain::CambioRegistrato nuovo{REQ_WRITE_MAP0,
-                                    {{ModBlck::GenereParte::PezzoMappa, 0, 0, Pezzo(tagliata, 0), Pezzo(tecnico, 0),
-                                      true}},
-                                    false,
-                                    true};
-    nuovo.ordine = cambioVecchio->ordine + 1;
-    ASSERT_TRUE(ModMain::ScriviRegistro(vecchio.substr(0, vecchio.size() - 4) + "_accanto.txt",
-                                        ModMain::IdentitaCorrente(false), ModMain::RigheCambio(nuovo)));
+    std::string testo = SupportoTest::LeggiFile(giornale);
+    const size_t fine = testo.rfind("\nF ");
+    ASSERT_NE(fine, std::string::npos) << testo;
+    ASSERT_NE(testo.rfind("\nK "), std::string::npos) << testo;
+    testo.resize(fine + 1);
+    SupportoTest::ScriviFile(giornale, testo);
+    // A new process knows nothing of this run's.
+    ModMain::DimenticaRegistri();
 
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
@@ -480,7 +474,7 @@ TEST_F(RegistriInAttesa, UnaRiscritturaRifiutataNonFermaIlPiu) {
             << "byte " << i << " one step up";
     // Every cell the kept change wrote is the technician's now: nothing of
     // it left to put back, its record goes.
-    EXPECT_EQ(Registri(), std::vector<std::string>{});
+    EXPECT_EQ(Registri(), std::vector<std::string>{}) << [&] { std::string t; for (auto& [p, x] : SupportoTest::RegistriSulDisco(base.File("Tune"))) t += x; return t; }();
 }
 
 // Two records of the ECU waiting (each of a chunk of the main map, which the

@@ -247,7 +247,8 @@ TEST_F(RipristinoPrimaDellaRichiesta, CartellaDelRegistroInSolaLettura) {
     const Immagine prima = SuLinea();
     TieniCambioMappa();
     const std::string tune = base.File("Tune");
-    ASSERT_TRUE(std::filesystem::exists(PercorsoDelRegistro()));
+    const std::string giornale = ModMain::GiornaleDellaCentralina();
+    ASSERT_TRUE(std::filesystem::exists(giornale));
     const bool bloccata = Immutabile(tune, true);
     if (!bloccata) GTEST_SKIP() << "this file system cannot make a folder immutable";
     PrimaCellaSu();
@@ -266,7 +267,7 @@ TEST_F(RipristinoPrimaDellaRichiesta, CartellaDelRegistroInSolaLettura) {
     ASSERT_NO_FATAL_FAILURE(Finisci());
     EXPECT_TRUE(Box().empty()) << TestiBox();
     EXPECT_EQ(ByteDiversi(prima, SuLinea()).size(), 1u) << "the \"+\" made";
-    EXPECT_FALSE(std::filesystem::exists(PercorsoDelRegistro()));
+    EXPECT_FALSE(std::filesystem::exists(giornale));
 }
 
 // The calibration's Start with a record waiting: the change is put back
