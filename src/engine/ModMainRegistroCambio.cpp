@@ -252,7 +252,6 @@ bool FinitoNonChiuso(const std::string& voce) {
 // The record at `percorso` removed (or already gone), the removal synced.
 // False when it is still there.
 bool TogliRegistro(const std::string& percorso) {
-    if (getenv("DBG_GIORNALE")) fprintf(stderr, "DBG togli %s\n", percorso.c_str());
     if (!ModBlck::RimuoviFile(percorso)) return false;
     ModBlck::SincronizzaCartella(std::filesystem::path(percorso).parent_path().string());
     return true;
@@ -335,9 +334,6 @@ void ChiudiCambiCoperti(const std::string& percorso) {
             }
             return true;
         });
-        if (getenv("DBG_GIORNALE")) {
-            for (auto& t : trame) { size_t own = 0, tolti = 0; for (size_t i = 0; i < t.prima.size() && i < t.dopo.size(); ++i) if (t.prima[i] != t.dopo[i]) { ++own; tolti += ModBlck::Tolto(t, i); } fprintf(stderr, "DBG coperti %llu pezzo %d own %zu tolti %zu viste %zu\n", (unsigned long long)c.numero, t.pezzo, own, tolti, t.viste.size()); }
-        }
         if (coperto) righe += RigaGiornale(VoceAnnullato(c.numero));
     }
     if (!righe.empty()) AccodaGiornale(percorso, righe);
@@ -397,7 +393,6 @@ public:
         return !s.nonScritto;
     }
     void TrameFinite(const ModBlck::CambioInTrame& cambio) override {
-        if (getenv("DBG_GIORNALE")) fprintf(stderr, "DBG commit %llu\n", (unsigned long long)Stato().numero);
         // The commit: the frames sent are the whole change. Were it not
         // written, the journal as it stands still undoes the change.
         StatoRegistri& s = Stato();
@@ -429,13 +424,11 @@ public:
         ScriviTagliato(cambio);
     }
     void CambioFinito(const ModBlck::CambioInTrame& cambio) override {
-        if (getenv("DBG_GIORNALE")) fprintf(stderr, "DBG finito %llu\n", (unsigned long long)Stato().numero);
         StatoRegistri& s = Stato();
         s.nonScritto = false;
         s.cartellaNonScritta.clear();
         if (s.numero != 0) {
             const std::string voce = RiferimentoCambio(s.giornale, s.numero);
-            const std::string giornale = s.giornale;
             if (!RegistroTenuto(cambio)) {
                 s.numero = 0;
                 // Kept whole, or left mixed by a part no try can put back:
@@ -449,7 +442,6 @@ public:
                 s.numero = 0;
                 s.tenutiInQuestaEsecuzione.push_back(voce);
             }
-            (void)giornale;
         }
         s.numero = 0;
         s.giornale.clear();

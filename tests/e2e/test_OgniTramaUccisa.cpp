@@ -107,7 +107,6 @@ TEST_F(ObdSottoLaFinestra, IlProssimoAvvioTieneLaPartenza) {
     const Immagine prima = Ecu();
     Registri sottoLaFinestra;
     SottoLaFinestraObd = [&] {
-        if (getenv("DBG_GIORNALE")) fprintf(stderr, "DBG finestra %zu\n", u.SulDisco().size());
         if (sottoLaFinestra.empty()) sottoLaFinestra = u.SulDisco();
     };
     Esegui(u, REQ_START_OBD, -1, prima);

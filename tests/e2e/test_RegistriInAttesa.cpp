@@ -474,7 +474,7 @@ TEST_F(RegistriInAttesa, UnaRiscritturaRifiutataNonFermaIlPiu) {
             << "byte " << i << " one step up";
     // Every cell the kept change wrote is the technician's now: nothing of
     // it left to put back, its record goes.
-    EXPECT_EQ(Registri(), std::vector<std::string>{}) << [&] { std::string t; for (auto& [p, x] : SupportoTest::RegistriSulDisco(base.File("Tune"))) t += x; return t; }();
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
 }
 
 // Two records of the ECU waiting (each of a chunk of the main map, which the

@@ -146,3 +146,40 @@ TEST_F(AmbeTrattenute, OgniPuntoUccisoLasciaLaCentralinaComePrimaOComeIlCambio) 
 }
 
 } // namespace TemperaturaTrattenutaProva
+
+namespace TemperaturaTrattenutaProva {
+
+// Killed between block 3's two check reads: the first reply showed the 23
+// the ECU keeps, the second not yet asked for. What a reply showed is in the
+// record before the second read goes out, so the next start takes the 23 for
+// the change's and undoes the change whole: block 3 as before, one box that
+// names nothing as changed since.
+TEST_F(TemperaturaTrattenuta, UccisoTraLeDueLettureDiVerificaLoRiportaIndietroIntero) {
+    class TraLeDueLetture : public Uccisore {
+    public:
+        TraLeDueLetture(std::string cartella, CentralinaSuPty& ecu) : Uccisore(cartella, ecu), ecu_(ecu) {}
+        void Vista(const ModBlck::CambioInTrame& c, size_t k, const std::string& v) override {
+            Uccisore::Vista(c, k, v);
+            if (!registri.empty()) return;
+            // The kill: the disk as it stands, nothing more written to the ECU.
+            registri = SulDisco();
+            ecu_.RifiutaScritture(0xFD);
+        }
+        Registri registri;
+
+    private:
+        CentralinaSuPty& ecu_;
+    };
+    TraLeDueLetture u(base.File("Tune"), *ecuB);
+    const Immagine prima = Ecu();
+    ASSERT_EQ(prima.blocchi.at(3).at(2), Iniziale);
+    ASSERT_NO_FATAL_FAILURE(Esegui(u, Codice, -1, prima));
+    ASSERT_FALSE(u.registri.empty()) << "no reply showed the kept value";
+    ASSERT_EQ(Ecu().blocchi.at(3).at(2), Tenuta);
+    ASSERT_NO_FATAL_FAILURE(Riavvia(u, u.registri));
+    EXPECT_EQ(Box(), std::vector<std::string>{Testa(Codice) + Testo(1052)});
+    EXPECT_EQ(DifferenzeCambio(prima, Ecu()), "");
+    EXPECT_EQ(u.SulDisco(), Registri{}) << "a record stays";
+}
+
+} // namespace TemperaturaTrattenutaProva
