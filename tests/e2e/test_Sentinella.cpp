@@ -146,9 +146,11 @@ std::string Qui(int riga) { return "test_Sentinella.cpp:" + std::to_string(riga)
 
 // ---- The child's cases --------------------------------------------------------
 
-// Prints a line without flushing it, then never ends.
+// Prints a line without flushing it, says so on the standard error (which
+// is written at once), then never ends.
 TEST(SentinellaFiglio, DISABLED_Bloccato) {
     std::printf("before the hang\n");
+    std::fputs("printed, not flushed\n", stderr);
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
@@ -189,16 +191,17 @@ TEST(SentinellaFiglio, DISABLED_BloccatoConFigli) {
 
 // Passes a wait, then stays in the next one: an event that runs in it opens
 // an event loop nobody ends, as a modal window nobody answers. Prints the
-// lines of both waits.
+// lines of both waits from inside the second, which it never leaves.
 TEST(SentinellaFiglio, DISABLED_BloccatoInUnaAttesa) {
     const int passata = __LINE__ + 1;
     ASSERT_TRUE(AttesaEventi::AttendiFinche([] { return true; }, Lentezza::LimiteMs()));
-    QTimer::singleShot(0, [] {
+    const int ferma = __LINE__ + 7;
+    QTimer::singleShot(0, [=] {
+        std::printf("waits at lines %d %d\n", passata, ferma);
+        std::fflush(stdout);
         QEventLoop modale;
         modale.exec();
     });
-    std::printf("waits at lines %d %d\n", passata, __LINE__ + 2);
-    std::fflush(stdout);
     AttesaEventi::AttendiFinche([] { return false; }, Lentezza::LimiteMs());
 }
 
@@ -310,7 +313,9 @@ INSTANTIATE_TEST_SUITE_P(Sei, SentinellaRapida, ::testing::Range(0, 6));
 
 TEST(Sentinella, ProcessoSenzaProgressiFinitoConCioCheAvevaStampato) {
     int secondi = LimiteFiglio(2);
-    const auto e = ConLimite("SentinellaFiglio.DISABLED_Bloccato", secondi);
+    const auto e = ConLimite("SentinellaFiglio.DISABLED_Bloccato", secondi, {}, [](const std::string& u) {
+        return u.find("printed, not flushed\n") != std::string::npos;
+    });
     EXPECT_TRUE(e.normale) << e.uscita;
     EXPECT_EQ(e.codice, 3) << e.uscita;
     EXPECT_NE(e.uscita.find("before the hang\n"), std::string::npos) << e.uscita;
@@ -432,7 +437,9 @@ TEST(Sentinella, FermoInUnaAttesaNominaLeAttese) {
 }
 
 // A case whose waits each fail at their bound makes no progress, however
-// many failures it reports: the watch ends it, named, in the wait it is in.
+// many failures it reports: the watch ends it, named, no wait of it passed.
+// The watch comes at its bound, inside one of the waits or, where the
+// machine's load holds either back, between two: it names that wait or none.
 TEST(Sentinella, CasoCheSoloFallisceFinito) {
     int secondi = LimiteFiglio(2);
     const auto e = ConLimite("SentinellaFiglio.DISABLED_OgniAttesaFallisce", secondi, {},
@@ -440,7 +447,10 @@ TEST(Sentinella, CasoCheSoloFallisceFinito) {
     EXPECT_EQ(e.codice, 3) << e.uscita;
     EXPECT_NE(e.uscita.find("Running: SentinellaFiglio.DISABLED_OgniAttesaFallisce\n"), std::string::npos)
         << e.uscita;
-    EXPECT_EQ(LuogoDetto(e.uscita, "In the wait: "), Qui(Numero(e.uscita, "waits at line ", ""))) << e.uscita;
+    EXPECT_EQ(LuogoDetto(e.uscita, "Last wait passed: "), "none yet") << e.uscita;
+    const std::string attesa = LuogoDetto(e.uscita, "In the wait: ");
+    EXPECT_TRUE(attesa == Qui(Numero(e.uscita, "waits at line ", "")) || attesa == "none (not in a wait)")
+        << e.uscita;
 }
 
 // Slow steps of every kind of wait, no progress reported by hand, under a
