@@ -34,6 +34,7 @@
 #include "platform/Terminazione.h"
 #include "support/Lentezza.h"
 #include "support/SupportoTest.h"
+#include "e2e/DueCentraline.h"
 #include "e2e/ProcessoFiglio.h"
 
 namespace {
@@ -204,6 +205,34 @@ TEST(SentinellaFiglio, DISABLED_BloccatoInUnaAttesa) {
     });
     AttesaEventi::AttendiFinche([] { return false; }, Lentezza::LimiteMs());
 }
+
+class SentinellaAiuto : public ::testing::TestWithParam<int> {};
+
+// Stays in a wait of a shared helper, as DISABLED_BloccatoInUnaAttesa does in
+// its own: in Lascia's, called by the case or, after a wait that passes, by
+// Finisci. Prints the line of the case's call from inside that wait.
+TEST_P(SentinellaAiuto, DISABLED_Bloccato) {
+    DueCentraline::Banco banco;
+    // The link idle and connected: Finisci's first wait passes at once.
+    ModMain::StatoConnessione = STATO_CONNESSO;
+    const struct {
+        int riga;
+        std::function<void()> chiama;
+    } aiuti[] = {
+        {__LINE__, [&] { banco.Lascia(1); }},
+        {__LINE__, [&] { banco.Finisci(); }},
+    };
+    const auto& aiuto = aiuti[GetParam()];
+    QTimer::singleShot(0, [riga = aiuto.riga] {
+        std::printf("helper called at line %d\n", riga);
+        std::fflush(stdout);
+        QEventLoop modale;
+        modale.exec();
+    });
+    aiuto.chiama();
+}
+
+INSTANTIATE_TEST_SUITE_P(Due, SentinellaAiuto, ::testing::Range(0, 2));
 
 // Waits for what never comes, four times in a row, each wait failing at its
 // bound: failures, no progress. Prints the line of the waits.
@@ -434,6 +463,26 @@ TEST(Sentinella, FermoInUnaAttesaNominaLeAttese) {
     std::istringstream(righe[0]) >> passata >> ferma;
     EXPECT_EQ(LuogoDetto(e.uscita, "Last wait passed: "), Qui(passata)) << e.uscita;
     EXPECT_EQ(LuogoDetto(e.uscita, "In the wait: "), Qui(ferma)) << e.uscita;
+}
+
+// A hang in a wait of a shared helper names the case's call of the helper,
+// not the helper's own line: as the wait it is in and, where the helper passed
+// a wait before (Finisci's first), as the last wait passed.
+TEST(Sentinella, AttesaDiUnAiutoNominaIlCaso) {
+    const struct {
+        int caso;
+        bool passata;
+    } casi[] = {{0, false}, {1, true}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        int secondi = LimiteFiglio(2);
+        const auto e = ConLimite("Due/SentinellaAiuto.DISABLED_Bloccato/" + std::to_string(c.caso), secondi, {},
+                                 [](const std::string& u) { return u.find("helper called at line") != std::string::npos; });
+        EXPECT_EQ(e.codice, 3) << e.uscita;
+        const std::string caso = Qui(Numero(e.uscita, "helper called at line ", ""));
+        EXPECT_EQ(LuogoDetto(e.uscita, "In the wait: "), caso) << e.uscita;
+        EXPECT_EQ(LuogoDetto(e.uscita, "Last wait passed: "), c.passata ? caso : "none yet") << e.uscita;
+    }
 }
 
 // A case whose waits each fail at their bound makes no progress, however

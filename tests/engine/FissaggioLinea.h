@@ -18,13 +18,14 @@ class FissaggioLinea : public FissaggioConnessione {
 protected:
     // Called by a fixture's SetUp after FissaggioConnessione's; `scenario`:
     // what the simulated ECU plays (Key=Value lines, Centralina=boot ...).
-    void AvviaSuLinea(const std::vector<std::string>& scenario = {}) {
+    // The ECU's start and the line's measure wait at `dove`.
+    void AvviaSuLinea(const std::vector<std::string>& scenario = {}, AttesaEventi::Dove dove = {}) {
         ecu_ = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
-                                                 scenario);
+                                                 scenario, dove);
         ASSERT_FALSE(ecu_->Dispositivo().empty());
         relay_ = std::make_unique<RelayCorrotto>(ecu_->Dispositivo());
         ASSERT_FALSE(relay_->Dispositivo().empty());
-        attesaEcuLineaMs = multiploAttesaLinea * AtteseLinea::Misura(relay_->Dispositivo(), base);
+        attesaEcuLineaMs = multiploAttesaLinea * AtteseLinea::Misura(relay_->Dispositivo(), base, dove);
         base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=" + std::to_string(baudLinea) +
                                           "\nAttesaEcuMs=" + std::to_string(attesaEcuLineaMs) +
                                           "\nCOM0=" + relay_->Dispositivo() + "\n");
