@@ -73,9 +73,10 @@ inline void PreparaLineaSeriale(SupportoTest::CartellaBase& base, std::string& r
 // AtteseLinea does, so that a reply lost to load never reads as an ECU whose
 // data changed. The program sends its ECU wait only around its slow
 // commands: until the first of them the companion waits as its own settings
-// say, and so the line's wait goes there too.
-inline void ScriviCompagnoSeriale(SupportoTest::CartellaBase& base, const std::string& dispositivo) {
-    const int64_t attesa = AtteseLinea::MisuraPerProgramma(dispositivo, base);
+// say, and so the line's wait goes there too. The measure's waits are `dove`'s.
+inline void ScriviCompagnoSeriale(SupportoTest::CartellaBase& base, const std::string& dispositivo,
+                                  AttesaEventi::Dove dove = {}) {
+    const int64_t attesa = AtteseLinea::MisuraPerProgramma(dispositivo, base, dove);
     ImpostaSetCom(base, "[AttesaGlobale_usec]", attesa * 1000);
     ImpostaSetCom(base, "[MolAttesaGlobale]", AtteseLinea::Moltiplicatore);
     ImpostaSetCom(base, "[AttesaPipe_usec]", (attesa * AtteseLinea::Moltiplicatore + 2000) * 1000);
@@ -98,10 +99,10 @@ inline void Chiudi() {
 
 // After a run over a serial line: the window `f` closed through the exit,
 // the start undone, the clock at real time and the sysfs root `radice` back.
-inline void ChiudiLineaSeriale(QWidget* f, const std::string& radice) {
+inline void ChiudiLineaSeriale(QWidget* f, const std::string& radice, AttesaEventi::Dove dove = {}) {
     if (f && f->isVisible()) {
         f->close();
-        AttendiFinche([f] { return !f->isVisible(); }, Lentezza::LimiteMs());
+        AttendiFinche([f] { return !f->isVisible(); }, Lentezza::LimiteMs(), dove);
     }
     Chiudi();
     Piattaforma::ImpostaAcceleratoreOrologio(1.0);

@@ -97,9 +97,12 @@ protected:
         AvvioE2e::PreparaLineaSeriale(base, radice);
         DevLister::RadiceSysfs = radice;
         const std::string programma = base.File("bin/CentralinaSimulata"), setCom = base.File("bin/SetCom.ini");
-        ecu = std::make_unique<CentralinaSuPty>(programma, setCom, false, scenario);
-        altra = std::make_unique<CentralinaSuPty>(programma, setCom, false, std::vector<std::string>{"Matricola=7"});
-        gemella = std::make_unique<CentralinaSuPty>(programma, setCom, false, std::vector<std::string>{"Contenuto=altro"});
+        // The ECUs' starts wait at this line (left out, the place would be make_unique's).
+        const AttesaEventi::Dove qui;
+        ecu = std::make_unique<CentralinaSuPty>(programma, setCom, false, scenario, qui);
+        altra = std::make_unique<CentralinaSuPty>(programma, setCom, false, std::vector<std::string>{"Matricola=7"}, qui);
+        gemella =
+            std::make_unique<CentralinaSuPty>(programma, setCom, false, std::vector<std::string>{"Contenuto=altro"}, qui);
         ASSERT_FALSE(ecu->Dispositivo().empty());
         ASSERT_FALSE(altra->Dispositivo().empty());
         relay = std::make_unique<RelayCorrotto>(ecu->Dispositivo());
@@ -108,8 +111,11 @@ protected:
 
     // A start in role `ruolo` (`fine`: how it is ended while the change is
     // written); `uccidi`: the case kills it once that holds, or, with "lascia",
-    // once the box it leaves open stands.
-    Avvio Esegui(const std::string& ruolo, const std::string& fine = "", const std::function<bool()>& uccidi = nullptr) {
+    // once the box it leaves open stands. Each helper of the fixture that
+    // waits takes the place of its call last (`dove`, left out by a case)
+    // and waits there for the hang watch: a hang names the case's line.
+    Avvio Esegui(const std::string& ruolo, const std::string& fine = "", const std::function<bool()>& uccidi = nullptr,
+                 AttesaEventi::Dove dove = {}) {
         Avvio a;
         const std::string nome = ruolo + (fine.empty() ? "" : ", " + fine);
         Annota("---- start: " + nome);
@@ -123,7 +129,7 @@ protected:
             {{VarRuolo, QString::fromStdString(ruolo)},
              {VarFine, QString::fromStdString(fine)},
              {VarBase, QString::fromStdString(base.Percorso())}},
-            opzioni);
+            opzioni, dove);
         a.ucciso = e.silenzioso || e.interrotto;
         a.finito = !a.ucciso && e.normale && e.codice == 0;
         a.testo = e.uscita + "\n(start \"" + nome + "\": " +
@@ -142,7 +148,7 @@ protected:
         a.aperte = ProcessoFiglio::Righe(e.uscita, "APERTA ");
         // A start killed leaves its companion to go with its pipes: the next start's must have the line alone.
         if (a.ucciso && a.compagno > 0) {
-            EXPECT_TRUE(SupportoTest::AttendiFineProcesso(a.compagno));
+            EXPECT_TRUE(SupportoTest::AttendiFineProcesso(a.compagno, dove));
         }
         return a;
     }
@@ -152,11 +158,13 @@ protected:
     // `confermato`, once the program has taken that answer as the change's
     // last (its record committed): the box that follows the commit is left
     // standing, so the record is on the disk, committed, when the kill comes.
-    Avvio UccisoDopo(const Cambio& c, uint8_t comando, int32_t n, bool confermato = false) {
+    Avvio UccisoDopo(const Cambio& c, uint8_t comando, int32_t n, bool confermato = false,
+                     AttesaEventi::Dove dove = {}) {
         const int32_t dopo = relay->Passate(comando) + n;
         relay->SpegniDopo(comando, n);
-        Avvio a = Esegui(c.ruolo, confermato ? "lascia" : "",
-                         [&] { return relay->Passate(comando) >= dopo && (!confermato || RegistroConfermato()); });
+        Avvio a = Esegui(
+            c.ruolo, confermato ? "lascia" : "",
+            [&] { return relay->Passate(comando) >= dopo && (!confermato || RegistroConfermato()); }, dove);
         relay->spenta = false;
         EXPECT_EQ(relay->Passate(comando), dopo) << a.testo;
         return a;
@@ -165,8 +173,8 @@ protected:
     // UccisoDopo, which must kill the start and leave `quanti` records of
     // changes in Tune/: their paths in `registri`.
     void UccisoColRegistri(const Cambio& c, uint8_t comando, int32_t n, size_t quanti,
-                           std::vector<std::string>& registri, bool confermato = false) {
-        const Avvio ucciso = UccisoDopo(c, comando, n, confermato);
+                           std::vector<std::string>& registri, bool confermato = false, AttesaEventi::Dove dove = {}) {
+        const Avvio ucciso = UccisoDopo(c, comando, n, confermato, dove);
         ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
         registri = Registri();
         ASSERT_EQ(registri.size(), quanti) << ucciso.testo;
@@ -211,28 +219,29 @@ protected:
 
     // The ECU holds the whole change and keeps it, no record is left, and
     // the start said so in the one box of the change found whole.
-    void TrovatoIntero(const Cambio& c, const Immagine& cambiata) {
-        const Avvio avvio = Esegui("avvio");
+    void TrovatoIntero(const Cambio& c, const Immagine& cambiata, AttesaEventi::Dove dove = {}) {
+        const Avvio avvio = Esegui("avvio", "", nullptr, dove);
         ASSERT_EQ(avvio.voci.size(), std::size(VociScritte)) << avvio.testo;
         EXPECT_EQ(avvio.caselle, std::vector<std::string>{BoxRipristino(avvio, c, 1074)}) << avvio.testo;
         EXPECT_TRUE(avvio.finito) << avvio.testo;
         EXPECT_EQ(Registri(), std::vector<std::string>{});
-        EXPECT_EQ(DifferenzeScritte(cambiata, CentralinaTraGliAvvii::Leggi(base)), "");
+        EXPECT_EQ(DifferenzeScritte(cambiata, CentralinaTraGliAvvii::Leggi(base, dove)), "");
     }
 
     // The ECU holds what it held before the change, no record is left, and
     // the start said so in the one box of the change put back (`testa`: what
     // cut it).
     // `esito`: what the box says of the ECU, when not that it was put back.
-    void Ripristinato(const Cambio& c, const Immagine& prima, int16_t testa = 1054, int16_t esito = 0) {
-        const Avvio avvio = Esegui("avvio");
+    void Ripristinato(const Cambio& c, const Immagine& prima, int16_t testa = 1054, int16_t esito = 0,
+                      AttesaEventi::Dove dove = {}) {
+        const Avvio avvio = Esegui("avvio", "", nullptr, dove);
         ASSERT_EQ(avvio.voci.size(), std::size(VociScritte)) << avvio.testo;
         EXPECT_EQ(avvio.caselle,
                   std::vector<std::string>{BoxRipristino(avvio, c, esito ? esito : c.voceRipristinato, testa)})
             << avvio.testo;
         EXPECT_TRUE(avvio.finito) << avvio.testo;
         EXPECT_EQ(Registri(), std::vector<std::string>{});
-        EXPECT_EQ(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "");
+        EXPECT_EQ(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base, dove)), "");
     }
 
     // What `ecu` plays (Key=Value lines), as a fixture derived from this one

@@ -49,11 +49,12 @@ inline void SullaLinea(const SupportoTest::CartellaBase& base, const std::functi
     });
 }
 
-inline ImmagineCentralina::Immagine Leggi(const SupportoTest::CartellaBase& base) {
+// What the ECU holds, read whole on the line; the read's waits are `dove`'s.
+inline ImmagineCentralina::Immagine Leggi(const SupportoTest::CartellaBase& base, AttesaEventi::Dove dove = {}) {
     ImmagineCentralina::Immagine i;
-    SullaLinea(base, [&i] {
+    SullaLinea(base, [&i, dove] {
         bool ok = false;
-        i = ImmagineCentralina::LeggiSuLinea(ok);
+        i = ImmagineCentralina::LeggiSuLinea(ok, dove);
         EXPECT_TRUE(ok) << "the ECU could not be read whole between two starts";
     });
     return i;
@@ -92,10 +93,10 @@ inline std::string ParteIn(const ImmagineCentralina::Immagine& i, const ModBlck:
 // Part `parte` changed on the ECU by other means: the ECU read, `cambia`
 // applied to the part's bytes, sent with the part's own write.
 inline void CambiaParte(const SupportoTest::CartellaBase& base, const ModBlck::TramaDelCambio& parte,
-                        const std::function<void(std::string&)>& cambia) {
+                        const std::function<void(std::string&)>& cambia, AttesaEventi::Dove dove = {}) {
     SullaLinea(base, [&] {
         bool ok = false;
-        const ImmagineCentralina::Immagine i = ImmagineCentralina::LeggiSuLinea(ok);
+        const ImmagineCentralina::Immagine i = ImmagineCentralina::LeggiSuLinea(ok, dove);
         ASSERT_TRUE(ok) << "the ECU could not be read whole between two starts";
         std::string dati = ParteIn(i, parte);
         cambia(dati);
@@ -107,8 +108,8 @@ inline void CambiaParte(const SupportoTest::CartellaBase& base, const ModBlck::T
 
 // Chunk `pezzo` of the main map changed on the ECU by other means.
 inline void CambiaPezzoMappa(const SupportoTest::CartellaBase& base, size_t pezzo,
-                             const std::function<void(std::string&)>& cambia) {
-    CambiaParte(base, {ModBlck::GenereParte::PezzoMappa, 0, static_cast<uint16_t>(pezzo), {}}, cambia);
+                             const std::function<void(std::string&)>& cambia, AttesaEventi::Dove dove = {}) {
+    CambiaParte(base, {ModBlck::GenereParte::PezzoMappa, 0, static_cast<uint16_t>(pezzo), {}}, cambia, dove);
 }
 
 } // namespace CentralinaTraGliAvvii

@@ -3,7 +3,9 @@
 // line, and the program started on it: what the whole-program tests that
 // carry a change across a reconnect share. A fixture derives from its gtest
 // base and from `Banco`, calls `Prepara` in its set-up and `Chiudi` in its
-// tear-down.
+// tear-down. Each helper that waits takes the place of its call as its last
+// parameter (`dove`, left out by a case) and waits there for the hang watch:
+// a hang in it names the case's line.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
@@ -38,12 +40,14 @@ using AvvioE2e::AttendiFinche;
 
 // "...was made on another ECU's values: nothing was written"
 inline constexpr int16_t VoceModificaAltraCentralina = 956;
+// The display ticks `Finisci` lets pass once the link is idle, unless told.
+inline constexpr int TickDiFine = 15;
 
 class Banco {
 public:
     // The relay and both ECUs (B with other contents unless `bUguale`), the
     // relay on B, the clock `accelerazione` times faster.
-    void Prepara(double accelerazione, bool bUguale = false) {
+    void Prepara(double accelerazione, bool bUguale = false, AttesaEventi::Dove dove = {}) {
         // The windows a test before this one left to be deleted (the value
         // dialog goes with its main window) are gone before this one starts.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -51,20 +55,19 @@ public:
         AvvioE2e::PreparaLineaSeriale(base, radice_);
         if (::testing::Test::HasFatalFailure()) return;
         const std::string programma = base.File("bin/CentralinaSimulata"), setCom = base.File("bin/SetCom.ini");
-        ecuA = std::make_unique<CentralinaSuPty>(programma, setCom, false);
-        ecuB = bUguale ? std::make_unique<CentralinaSuPty>(programma, setCom, false)
-                       : std::make_unique<CentralinaSuPty>(programma, setCom, false,
-                                                           std::vector<std::string>{"Contenuto=altro"});
+        const std::vector<std::string> uguale, altro = {"Contenuto=altro"};
+        ecuA = std::make_unique<CentralinaSuPty>(programma, setCom, false, uguale, dove);
+        ecuB = std::make_unique<CentralinaSuPty>(programma, setCom, false, bUguale ? uguale : altro, dove);
         ASSERT_FALSE(ecuA->Dispositivo().empty());
         ASSERT_FALSE(ecuB->Dispositivo().empty());
         relay = std::make_unique<RelayCorrotto>(ecuB->Dispositivo());
         ASSERT_FALSE(relay->Dispositivo().empty());
-        AvvioE2e::ScriviCompagnoSeriale(base, relay->Dispositivo());
+        AvvioE2e::ScriviCompagnoSeriale(base, relay->Dispositivo(), dove);
         Piattaforma::ImpostaAcceleratoreOrologio(accelerazione);
     }
-    void Chiudi() {
+    void Chiudi(AttesaEventi::Dove dove = {}) {
         Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
-        AvvioE2e::ChiudiLineaSeriale(f, radice_);
+        AvvioE2e::ChiudiLineaSeriale(f, radice_, dove);
         relay.reset();
         ecuA.reset();
         ecuB.reset();
@@ -76,35 +79,37 @@ public:
                MDIFrm::Timer1Attivo == 0;
     }
     // A connect asked as the connected panel's image does, to the ECU on the line.
-    void Riconnetti() {
+    void Riconnetti(AttesaEventi::Dove dove = {}) {
         ModMain::RiconnessioneRichiesta = 1;
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, Lentezza::LimiteMs()));
+        ASSERT_TRUE(
+            AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, Lentezza::LimiteMs(), dove));
     }
     // What the ECU on the line holds, read through the relay while the
     // program's link is held idle: once the slot is empty and no tick runs,
     // the tick is taken so that none starts, the ECU is read whole
     // (`ImmagineCentralina::LeggiSuLinea`), and the tick given back.
-    ImmagineCentralina::Immagine SuLinea() {
+    ImmagineCentralina::Immagine SuLinea(AttesaEventi::Dove dove = {}) {
         ImmagineCentralina::Immagine i;
         const bool libera =
-            AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs());
+            AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs(), dove);
         EXPECT_TRUE(libera) << "the link never came idle";
         if (!libera) return i;
         MDIFrm::Timer1Attivo = 1;
         bool ok = false;
-        i = ImmagineCentralina::LeggiSuLinea(ok);
+        i = ImmagineCentralina::LeggiSuLinea(ok, dove);
         MDIFrm::Timer1Attivo = 0;
         EXPECT_TRUE(ok) << "the ECU could not be read whole through the relay";
         return i;
     }
-    void Metti(CentralinaSuPty& ecu) {
-        ASSERT_TRUE(relay->CambiaCentralina(ecu.Dispositivo()));
+    void Metti(CentralinaSuPty& ecu, AttesaEventi::Dove dove = {}) {
+        ASSERT_TRUE(relay->CambiaCentralina(ecu.Dispositivo(), dove));
     }
     // Until `n` more display ticks (Timer2: the pages' work runs in them) have
     // come, however slowly this machine runs them.
-    void Lascia(int n) {
+    void Lascia(int n, AttesaEventi::Dove dove = {}) {
         const int inizio = tick;
-        EXPECT_TRUE(AttendiFinche([&] { return tick - inizio >= n; }, Lentezza::LimiteMs())) << n << " display ticks";
+        EXPECT_TRUE(AttendiFinche([&] { return tick - inizio >= n; }, Lentezza::LimiteMs(), dove))
+            << n << " display ticks";
     }
     // How many boxes with entry `voce`'s text were shown.
     static int BoxNonInviata(int16_t voce = VoceModificaAltraCentralina) {
@@ -121,53 +126,56 @@ public:
         return t;
     }
     // Page `scheda` shown, the link idle and connected, no box recorded yet.
-    void Mostra(int32_t scheda) {
+    void Mostra(int32_t scheda, AttesaEventi::Dove dove = {}) {
         MDIFrm::Finestra->SelezioneScheda(scheda);
-        Lascia(4);
-        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, Lentezza::LimiteMs()));
+        Lascia(4, dove);
+        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, Lentezza::LimiteMs(), dove));
         Piattaforma::Copione::Azzera();
     }
     // Until the slot is empty and the link idle, and `n` display ticks more.
-    void Finisci(int n = 15) {
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs()));
-        Lascia(n);
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs()));
+    void Finisci(int n = TickDiFine, AttesaEventi::Dove dove = {}) {
+        ASSERT_TRUE(
+            AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs(), dove));
+        Lascia(n, dove);
+        ASSERT_TRUE(
+            AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs(), dove));
     }
 
     // The program started on the base folder, its window shown, connected to
     // the ECU on the line, its display ticks counted.
-    void AvviaFinestra() {
+    void AvviaFinestra(AttesaEventi::Dove dove = {}) {
         f = AvvioE2e::Avvia(base);
         ASSERT_NE(f, nullptr);
         f->resize(1024, 640);
         f->show();
         QObject::connect(f->Timer2, &QTimer::timeout, f, [this] { ++tick; });
-        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, Lentezza::LimiteMs()));
+        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, Lentezza::LimiteMs(), dove));
     }
     // The program on B first (`prepara` may change B then), B read whole
     // through the relay into `semeB`, then A connected and read whole into
     // `semeA`.
-    void AvviaSuA(const std::function<void()>& prepara = {}) {
-        ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    void AvviaSuA(const std::function<void()>& prepara = {}, AttesaEventi::Dove dove = {}) {
+        ASSERT_NO_FATAL_FAILURE(AvviaFinestra(dove));
         if (prepara) {
             ASSERT_NO_FATAL_FAILURE(prepara());
         }
-        semeB = SuLinea();
-        Metti(*ecuA);
-        Riconnetti();
-        semeA = SuLinea();
+        semeB = SuLinea(dove);
+        Metti(*ecuA, dove);
+        Riconnetti(dove);
+        semeA = SuLinea(dove);
         ASSERT_NE(ImmagineCentralina::Differenze(semeA, semeB), "");
     }
 
     // The OBD correction-map window shown over a page that posts no reads of
     // its own, the link idle, no box recorded yet.
-    void ApriMappetta(FrmMappetta*& w) {
+    void ApriMappetta(FrmMappetta*& w, AttesaEventi::Dove dove = {}) {
         MDIFrm::Finestra->SelezioneScheda(SCHEDA_HOME);
-        Lascia(4);
+        Lascia(4, dove);
         w = FrmMappetta::Istanza();
         w->show();
-        Lascia(4);
-        ASSERT_TRUE(AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs()));
+        Lascia(4, dove);
+        ASSERT_TRUE(
+            AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs(), dove));
         Piattaforma::Copione::Azzera();
     }
 
@@ -175,15 +183,16 @@ public:
     // `trovata` is found, and is answered only then (a box the connect shows
     // meanwhile is answered at once): `dialogoAperto` tells it stood,
     // `ricercaFinita` that the program got connected meanwhile.
-    void TrovaADialogoAperto(CentralinaSuPty& trovata) {
+    void TrovaADialogoAperto(CentralinaSuPty& trovata, AttesaEventi::Dove dove = {}) {
         dialogoAperto = ricercaFinita = false;
-        Piattaforma::Copione::ImpostaFinestraAperta([this, &trovata] {
+        Piattaforma::Copione::ImpostaFinestraAperta([this, &trovata, dove] {
             if (std::exchange(dialogoAperto, true)) return;
             relay->muto = true;
-            if (!AttendiFinche([] { return ModMain::StatoConnessione == STATO_RICERCA; }, Lentezza::LimiteMs())) return;
-            relay->CambiaCentralina(trovata.Dispositivo());
+            if (!AttendiFinche([] { return ModMain::StatoConnessione == STATO_RICERCA; }, Lentezza::LimiteMs(), dove))
+                return;
+            relay->CambiaCentralina(trovata.Dispositivo(), dove);
             relay->muto = false;
-            ricercaFinita = AttendiFinche([] { return Connesso(); }, Lentezza::LimiteMs());
+            ricercaFinita = AttendiFinche([] { return Connesso(); }, Lentezza::LimiteMs(), dove);
         });
     }
 
@@ -192,7 +201,7 @@ public:
     // real time, `primaDiTrovare`, then `trovata` comes on the line. Back once
     // the program is connected to it.
     void Ricerca(CentralinaSuPty& trovata, const std::function<void()>& azione = {}, int attesaMs = 300,
-                 const std::function<void()>& primaDiTrovare = {}) {
+                 const std::function<void()>& primaDiTrovare = {}, AttesaEventi::Dove dove = {}) {
         int fase = 0;
         QElapsedTimer trascorso;
         QTimer utente;
@@ -204,14 +213,15 @@ public:
                 trascorso.start();
             } else if (fase == 1 && trascorso.elapsed() >= attesaMs) {
                 if (primaDiTrovare) primaDiTrovare();
-                relay->CambiaCentralina(trovata.Dispositivo());
+                relay->CambiaCentralina(trovata.Dispositivo(), dove);
                 relay->muto = false;
                 fase = 2;
             }
         });
         utente.start(20);
         relay->muto = true;
-        ASSERT_TRUE(AttendiFinche([&] { return fase == 2 && Connesso(); }, Lentezza::LimiteMs())) << "phase " << fase;
+        ASSERT_TRUE(AttendiFinche([&] { return fase == 2 && Connesso(); }, Lentezza::LimiteMs(), dove))
+            << "phase " << fase;
     }
 
     // Once the value dialog is shown the line goes dead and `trovata` comes
@@ -219,13 +229,13 @@ public:
     // still standing.
     class TrovaSottoIlDialogo {
     public:
-        TrovaSottoIlDialogo(Banco& banco, CentralinaSuPty& trovata) {
-            QObject::connect(&linea_, &QTimer::timeout, [this, &banco, &trovata] {
+        TrovaSottoIlDialogo(Banco& banco, CentralinaSuPty& trovata, AttesaEventi::Dove dove = {}) {
+            QObject::connect(&linea_, &QTimer::timeout, [this, &banco, &trovata, dove] {
                 if (fase_ == 0 && ModMapEditor::IstanzaFrmEnterValue()->isVisible()) {
                     banco.relay->muto = true;
                     fase_ = 1;
                 } else if (fase_ == 1 && ModMain::StatoConnessione == STATO_RICERCA) {
-                    banco.relay->CambiaCentralina(trovata.Dispositivo());
+                    banco.relay->CambiaCentralina(trovata.Dispositivo(), dove);
                     banco.relay->muto = false;
                     fase_ = 2;
                 } else if (fase_ == 2 && ModMain::RiconnessioneRichiesta == 0 && Connesso()) {

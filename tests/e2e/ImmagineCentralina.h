@@ -17,6 +17,7 @@
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModBlckVettori.h"
+#include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
 #include "link/ModPipe.h"
 #include "support/Lentezza.h"
@@ -63,11 +64,16 @@ inline Immagine Leggi() {
 // made again until it works, so a reply lost on a loaded machine is never
 // taken for a value. The caller keeps every other transaction off the line
 // (the program closed, or its link tick held with the slot empty). `ok` is
-// false when no read came through for the shared bound.
+// false when no read came through for the shared bound. A reply lost here
+// asks the connected program for a reconnect, which is this read's, not the
+// program's: it is taken back, or the program's next tick would connect
+// again, between two steps of the case, and refuse the change the case made
+// before it.
 inline Immagine LeggiSuLinea(bool& ok, AttesaEventi::Dove dove = {}) {
     using Orologio = std::chrono::steady_clock;
     auto fine = Orologio::now() + Lentezza::Limite();
     const int32_t modo = ModPipe::ModoLinea;
+    const uint8_t riconnessione = ModMain::RiconnessioneRichiesta;
     ok = true;
     // Each read that comes through is a wait satisfied: progress.
     const AttesaEventi::InCorso attesa(dove);
@@ -93,6 +99,7 @@ inline Immagine LeggiSuLinea(bool& ok, AttesaEventi::Dove dove = {}) {
     finche([&] { return ModBlck::LeggiTabelleMappetta(i.tabelle[0], i.tabelle[1], i.tabelle[2], i.tabelle[3], true); });
     // A read that failed leaves the link mode at 2: the one found goes back.
     if (ModPipe::ModoLinea != modo) ModBlck::ImpostaModoLinea(static_cast<uint8_t>(modo));
+    ModMain::RiconnessioneRichiesta = riconnessione;
     return i;
 }
 

@@ -40,14 +40,14 @@ public:
         Chiudi();
     }
     // Page `scheda` shown, read whole, the link idle, no box recorded yet.
-    void Mostra(int32_t scheda) {
+    void Mostra(int32_t scheda, AttesaEventi::Dove dove = {}) {
         ModMain::LivelloSup = -1;
         ModMain::LivelloExp = -1;
         MDIFrm::Finestra->SelezioneScheda(scheda);
-        Lascia(4);
+        Lascia(4, dove);
         ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); },
-                                            Lentezza::LimiteMs()));
-        Lascia(2);
+                                            Lentezza::LimiteMs(), dove));
+        Lascia(2, dove);
         Piattaforma::Copione::Azzera();
     }
     static std::vector<std::string> Box() {
@@ -75,15 +75,15 @@ public:
     // its third chunk on, every write back included: its first two chunks
     // stay in the ECU and the record is kept. With `tienRifiuto` the ECU goes
     // on refusing every write afterwards. What the ECU then holds.
-    ImmagineCentralina::Immagine TieniCambioMappa(bool tienRifiuto = false) {
+    ImmagineCentralina::Immagine TieniCambioMappa(bool tienRifiuto = false, AttesaEventi::Dove dove = {}) {
         ecuB->RifiutaScritture(0xFD, 2, 0);
         PrimaRigaSu();
         Piattaforma::Copione::Azzera();
-        Finisci();
+        Finisci(DueCentraline::TickDiFine, dove);
         if (!tienRifiuto) ecuB->RifiutaScritture(0);
         EXPECT_EQ(Box(), Voce({1066, 1078}));
         Piattaforma::Copione::Azzera();
-        return this->SuLinea();
+        return this->SuLinea(dove);
     }
     // The record file of the changes of the ECU connected.
     static std::string PercorsoDelRegistro() {
@@ -91,19 +91,19 @@ public:
     }
     // A connect asked, and the box of the change it puts back waited for:
     // the connect's restore shows it after the link is connected again.
-    void RiconnettiFinoAlBox() {
-        ASSERT_NO_FATAL_FAILURE(this->Riconnetti());
+    void RiconnettiFinoAlBox(AttesaEventi::Dove dove = {}) {
+        ASSERT_NO_FATAL_FAILURE(this->Riconnetti(dove));
         ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return !Piattaforma::Copione::Messaggi().empty(); },
-                                            Lentezza::LimiteMs()));
-        ASSERT_NO_FATAL_FAILURE(this->Finisci());
+                                            Lentezza::LimiteMs(), dove));
+        ASSERT_NO_FATAL_FAILURE(this->Finisci(DueCentraline::TickDiFine, dove));
     }
     // The change `fai` made with the writes refused from frame k on, `volte`
     // of them (0: every one, the writing back included), and let end.
-    template <class Fai> void Taglia(int k, uint8_t volte, Fai&& fai) {
+    template <class Fai> void Taglia(int k, uint8_t volte, Fai&& fai, AttesaEventi::Dove dove = {}) {
         ecuB->RifiutaScritture(0xFD, static_cast<uint8_t>(k - 1), volte);
         fai();
         Piattaforma::Copione::Azzera();
-        Finisci();
+        Finisci(DueCentraline::TickDiFine, dove);
         ecuB->RifiutaScritture(0);
     }
 };

@@ -246,19 +246,21 @@ struct Trattenuta {
 
 // The program on the relay's ECU B, its clock fast for the fixed pauses (the
 // switch press, the injector selection, the OBD start), the OBD start's window
-// closed once it says how the start ended, as the technician closes it.
+// closed once it says how the start ended, as the technician closes it. As
+// in DueCentraline::Banco, each helper that waits takes the place of its call
+// last (`dove`) and waits there for the hang watch.
 class Banco : public DueCentraline::Banco {
 public:
     // `scenario`: what ECU B plays (Key=Value lines of the simulated ECU).
-    void Avvia(const std::vector<std::string>& scenario = {}) {
-        Prepara(20.0);
+    void Avvia(const std::vector<std::string>& scenario = {}, AttesaEventi::Dove dove = {}) {
+        Prepara(20.0, false, dove);
         if (!scenario.empty()) {
             ecuB = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"),
-                                                     false, scenario);
+                                                     false, scenario, dove);
             ASSERT_FALSE(ecuB->Dispositivo().empty());
-            ASSERT_TRUE(relay->CambiaCentralina(ecuB->Dispositivo()));
+            ASSERT_TRUE(relay->CambiaCentralina(ecuB->Dispositivo(), dove));
         }
-        ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+        ASSERT_NO_FATAL_FAILURE(AvviaFinestra(dove));
         QObject::connect(&chiudiObd_, &QTimer::timeout, [this] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* o = dynamic_cast<FrmInitObd*>(w);
@@ -288,8 +290,8 @@ public:
     }
 
     // `fai` with the link held idle: no tick starts while it runs.
-    template <class F> void AFermo(F&& fai) {
-        ASSERT_TRUE(AttendiFinche(&Inattivo, Lentezza::LimiteMs())) << "the link never came idle";
+    template <class F> void AFermo(F&& fai, AttesaEventi::Dove dove = {}) {
+        ASSERT_TRUE(AttendiFinche(&Inattivo, Lentezza::LimiteMs(), dove)) << "the link never came idle";
         MDIFrm::Timer1Attivo = 1;
         fai();
         MDIFrm::Timer1Attivo = 0;
@@ -308,7 +310,7 @@ public:
     // Request `codice` made from one step along of everything its pages show
     // (the ECU as `ecu` read it), killed at its point `n` (-1: run whole), and
     // let end.
-    void Esegui(Uccisore& u, int32_t codice, int n, const Immagine& ecu) {
+    void Esegui(Uccisore& u, int32_t codice, int n, const Immagine& ecu, AttesaEventi::Dove dove = {}) {
         AFermo([&] {
             Piattaforma::Copione::Azzera();
             OgniRiga::Prepara(base.File("Risultato.cfg"));
@@ -329,16 +331,16 @@ public:
             if (PrimaDellaRichiesta) PrimaDellaRichiesta();
             u.Arma(n);
             ModMain::ImpostaRichiesta(codice);
-        });
-        ASSERT_TRUE(AttendiFinche(&Inattivo, Lentezza::LimiteMs()));
+        }, dove);
+        ASSERT_TRUE(AttendiFinche(&Inattivo, Lentezza::LimiteMs(), dove));
         ecuB->RifiutaScritture(0);
         if (DopoLaRichiesta) DopoLaRichiesta();
     }
 
     // Runs `codice` killed at point `n` of it (counted as `Uccisore` counts),
     // the ECU then holding what the kill left: that point.
-    Evento Uccidi(Uccisore& u, int32_t codice, int n, const Immagine& ecu) {
-        Esegui(u, codice, n, ecu);
+    Evento Uccidi(Uccisore& u, int32_t codice, int n, const Immagine& ecu, AttesaEventi::Dove dove = {}) {
+        Esegui(u, codice, n, ecu, dove);
         EXPECT_TRUE(u.Ucciso()) << "the run never came to point " << n;
         return u.Eventi().empty() ? Evento{} : u.Eventi().back();
     }
@@ -346,21 +348,21 @@ public:
     // The next start after a kill that left `registri`: what this run kept
     // of its own taken away (a new process knows nothing of it), the records
     // put in Tune/, and a connect as the start makes it.
-    void Riavvia(Uccisore& u, const Registri& registri) {
+    void Riavvia(Uccisore& u, const Registri& registri, AttesaEventi::Dove dove = {}) {
         for (const auto& voce : u.SulDisco()) std::filesystem::remove(voce.first);
         ModMain::DimenticaRegistri();
         for (const auto& [percorso, testo] : registri) SupportoTest::ScriviFile(percorso, testo);
         Piattaforma::Copione::Azzera();
-        ASSERT_NO_FATAL_FAILURE(Riconnetti());
+        ASSERT_NO_FATAL_FAILURE(Riconnetti(dove));
     }
 
     // What the ECU holds that a change may write, read through the relay
     // while the link is held idle; block 12 too.
-    Immagine Ecu() {
+    Immagine Ecu(AttesaEventi::Dove dove = {}) {
         Immagine i;
         AFermo([&] {
             bool ok = false;
-            i = ImmagineCentralina::LeggiSuLinea(ok);
+            i = ImmagineCentralina::LeggiSuLinea(ok, dove);
             EXPECT_TRUE(ok) << "the ECU could not be read whole through the relay";
             BloccoParametri b = TabellaBlocchi.at(12);
             bool letto = false;
@@ -369,7 +371,7 @@ public:
             EXPECT_TRUE(letto) << "block 12 could not be read";
             i.blocchi[12] = b.Valori;
             i.risposte[12] = b.UltimaRisposta;
-        });
+        }, dove);
         return i;
     }
 
@@ -384,7 +386,7 @@ public:
     }
 
     // Part `parte` written with `dati` by other means, the link held idle.
-    void ScriviParte(const ModBlck::TramaDelCambio& parte, const std::string& dati) {
+    void ScriviParte(const ModBlck::TramaDelCambio& parte, const std::string& dati, AttesaEventi::Dove dove = {}) {
         AFermo([&] {
             EXPECT_EQ(ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione,
                                                     ModBlck::TramaDellaParte(parte, dati)),
@@ -393,58 +395,61 @@ public:
                 EXPECT_EQ(ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione,
                                                         ModBlck::TramaComando(CMD_STORE_BLK5, "")),
                           ModPipe::EsitoTransazione::Fatta);
-        });
+        }, dove);
     }
     // Block `n` written with `valori` by other means.
-    void ScriviBlocco(size_t n, const std::vector<int32_t>& valori) {
+    void ScriviBlocco(size_t n, const std::vector<int32_t>& valori, AttesaEventi::Dove dove = {}) {
         BloccoParametri b = TabellaBlocchi.at(n);
         b.Valori = valori;
         std::string dati;
         ModBlck::CodificaBlocco(dati, b);
-        ScriviParte({ModBlck::GenereParte::Blocco, static_cast<uint16_t>(n), 0, {}}, dati);
+        ScriviParte({ModBlck::GenereParte::Blocco, static_cast<uint16_t>(n), 0, {}}, dati, dove);
     }
 
     // The ECU brought back to `base` by other means where it differs, and
     // memory read again by a connect.
-    void Riporta(const Immagine& base) {
+    void Riporta(const Immagine& base, AttesaEventi::Dove dove = {}) {
         using ModBlck::GenereParte;
-        const Immagine ora = Ecu();
+        const Immagine ora = Ecu(dove);
         if (DifferenzeScrivibili(base, ora).empty()) return;
         for (const auto& [n, valori] : base.blocchi)
-            if (n != 4 && valori != ora.blocchi.at(n)) ScriviBlocco(n, valori);
+            if (n != 4 && valori != ora.blocchi.at(n)) ScriviBlocco(n, valori, dove);
         for (uint16_t k = 0; k < 3; ++k) {
             const std::string m = ModBlck::ImmagineMappa(base.mappe[k]);
             for (uint16_t p = 0, inizio = 0; p < 5;
                  inizio += static_cast<uint16_t>(ModBlck::LunghezzaPezzoMappa(p)), ++p)
-                ScriviParte({GenereParte::PezzoMappa, k, p, {}}, m.substr(inizio, ModBlck::LunghezzaPezzoMappa(p)));
+                ScriviParte({GenereParte::PezzoMappa, k, p, {}}, m.substr(inizio, ModBlck::LunghezzaPezzoMappa(p)),
+                            dove);
         }
-        ScriviParte({GenereParte::Soglie, 0, 0, {}}, std::string(base.soglie.begin(), base.soglie.end()));
+        ScriviParte({GenereParte::Soglie, 0, 0, {}}, std::string(base.soglie.begin(), base.soglie.end()), dove);
         const std::string giri(base.rpm.begin(), base.rpm.end()), tempi(base.tinj.begin(), base.tinj.end());
         for (uint16_t v = 0; v < 2; ++v)
             for (uint16_t p = 0; p < 2; ++p) {
                 const size_t quanti = ModBlck::LunghezzaMezzoVettore(v);
-                ScriviParte({GenereParte::MezzoVettore, v, p, {}}, (v == 0 ? giri : tempi).substr(p * quanti, quanti));
+                ScriviParte({GenereParte::MezzoVettore, v, p, {}}, (v == 0 ? giri : tempi).substr(p * quanti, quanti),
+                            dove);
             }
         // The result table's cells after the reply's head and leading byte.
         if (base.tabelle[2] != ora.tabelle[2] && base.tabelle[2].size() >= 6 + 120)
-            ScriviParte({GenereParte::TabellaRisultato, 0, 0, {}}, base.tabelle[2].substr(6, 120));
-        ASSERT_NO_FATAL_FAILURE(Riconnetti());
-        EXPECT_EQ(DifferenzeScrivibili(base, Ecu()), "") << "the ECU could not be brought back";
+            ScriviParte({GenereParte::TabellaRisultato, 0, 0, {}}, base.tabelle[2].substr(6, 120), dove);
+        ASSERT_NO_FATAL_FAILURE(Riconnetti(dove));
+        EXPECT_EQ(DifferenzeScrivibili(base, Ecu(dove)), "") << "the ECU could not be brought back";
     }
 
     // The ECU's OBD function switched on by other means, and memory read again.
-    void AccendiObd() {
-        std::vector<int32_t> b2 = Ecu().blocchi.at(2);
+    void AccendiObd(AttesaEventi::Dove dove = {}) {
+        std::vector<int32_t> b2 = Ecu(dove).blocchi.at(2);
         b2.at(2) |= 0x04;
-        ScriviBlocco(2, b2);
-        ASSERT_NO_FATAL_FAILURE(Riconnetti());
+        ScriviBlocco(2, b2, dove);
+        ASSERT_NO_FATAL_FAILURE(Riconnetti(dove));
     }
 
     // Request `codice` run whole once, its points counted: those that leave
     // something on the disk, each once for the record's shape and the frames
     // in (their indexes), the ECU brought back to `base` after.
-    std::vector<size_t> Punti(Uccisore& u, int32_t codice, const Immagine& base, std::vector<Evento>& eventi) {
-        Esegui(u, codice, -1, base);
+    std::vector<size_t> Punti(Uccisore& u, int32_t codice, const Immagine& base, std::vector<Evento>& eventi,
+                              AttesaEventi::Dove dove = {}) {
+        Esegui(u, codice, -1, base, dove);
         eventi = u.Eventi();
         EXPECT_EQ(Box(), BoxDellaRiga) << "the row failed in this staging";
         EXPECT_EQ(u.SulDisco(), Registri{}) << "a record left once the row ended";
@@ -465,11 +470,11 @@ public:
     // (committed), in one box that says so and names no part the change never
     // wrote (`nominabili`: what a committed change's box may name, the parts
     // the ECU keeps otherwise than asked), and no record may stay.
-    void OgniPunto(int32_t codice, const std::string& nominabili = {}) {
+    void OgniPunto(int32_t codice, const std::string& nominabili = {}, AttesaEventi::Dove dove = {}) {
         Uccisore u(base.File("Tune"), *ecuB);
-        const Immagine iniziale = Ecu();
+        const Immagine iniziale = Ecu(dove);
         std::vector<Evento> eventi;
-        const std::vector<size_t> punti = Punti(u, codice, iniziale, eventi);
+        const std::vector<size_t> punti = Punti(u, codice, iniziale, eventi, dove);
         ASSERT_FALSE(eventi.empty()) << "no frame of a change in this staging";
         std::string elenco;
         for (const Evento& e : eventi)
@@ -478,16 +483,16 @@ public:
         for (const size_t n : punti) {
             SCOPED_TRACE("killed " + eventi[n].Nome() + " [" + Forma(eventi[n].registri) + " in " +
                          std::to_string(eventi[n].entrate) + "]");
-            ASSERT_NO_FATAL_FAILURE(Riporta(iniziale));
-            const Immagine prima = Ecu();
-            const Evento e = Uccidi(u, codice, static_cast<int>(n), prima);
+            ASSERT_NO_FATAL_FAILURE(Riporta(iniziale, dove));
+            const Immagine prima = Ecu(dove);
+            const Evento e = Uccidi(u, codice, static_cast<int>(n), prima, dove);
             // A run that polls (the OBD start's reads) may count its reads
             // otherwise: the point reached is judged as it is.
             SCOPED_TRACE("reached " + e.Nome() + " [" + Forma(e.registri) + " in " + std::to_string(e.entrate) + "]");
-            const Immagine uccisa = Ecu();
-            ASSERT_NO_FATAL_FAILURE(Riavvia(u, e.registri));
+            const Immagine uccisa = Ecu(dove);
+            ASSERT_NO_FATAL_FAILURE(Riavvia(u, e.registri, dove));
             const std::vector<std::string> box = Box();
-            const Immagine dopo = Ecu();
+            const Immagine dopo = Ecu(dove);
             if (std::getenv("MONDARO_MOSTRA_UCCISIONI")) {
                 std::cout << "  killed " << e.Nome() << " [" << Forma(e.registri)
                           << "]: " << ::testing::PrintToString(box) << "\n";
@@ -562,7 +567,7 @@ public:
     // Otherwise as before the change, one box (`ripristinata`, or 1098 where
     // nothing went in). No record stays; memory is the ECU.
     void UccisoOgniPunto(Uccisore& u, int32_t codice, const Immagine& iniziale, const std::vector<Trattenuta>& parti,
-                         int16_t ripristinata, const std::string& nominati) {
+                         int16_t ripristinata, const std::string& nominati, AttesaEventi::Dove dove = {}) {
         const std::vector<Evento> eventi = u.Eventi();
         std::string elenco;
         for (const Evento& e : eventi)
@@ -573,14 +578,14 @@ public:
         for (size_t n = 0; n < eventi.size(); ++n) {
             if (eventi[n].registri.empty()) continue;
             SCOPED_TRACE("killed " + eventi[n].Nome());
-            ASSERT_NO_FATAL_FAILURE(Riporta(iniziale));
-            const Immagine prima = Ecu();
-            const Evento e = Uccidi(u, codice, static_cast<int>(n), prima);
+            ASSERT_NO_FATAL_FAILURE(Riporta(iniziale, dove));
+            const Immagine prima = Ecu(dove);
+            const Evento e = Uccidi(u, codice, static_cast<int>(n), prima, dove);
             SCOPED_TRACE("reached " + e.Nome());
-            const Immagine uccisa = Ecu();
-            ASSERT_NO_FATAL_FAILURE(Riavvia(u, e.registri));
+            const Immagine uccisa = Ecu(dove);
+            ASSERT_NO_FATAL_FAILURE(Riavvia(u, e.registri, dove));
             const std::vector<std::string> box = Box();
-            const Immagine dopo = Ecu();
+            const Immagine dopo = Ecu(dove);
             EXPECT_EQ(u.SulDisco(), Registri{}) << "a record stays";
             EXPECT_EQ(DifferenzeCambio(InMemoria(), dopo), "") << "memory is not the ECU after the restore";
             if (Confermato(e.registri)) {

@@ -34,6 +34,7 @@
 #include "platform/Terminazione.h"
 #include "support/Lentezza.h"
 #include "support/SupportoTest.h"
+#include "e2e/DueCentraline.h"
 #include "e2e/ProcessoFiglio.h"
 
 namespace {
@@ -146,9 +147,11 @@ std::string Qui(int riga) { return "test_Sentinella.cpp:" + std::to_string(riga)
 
 // ---- The child's cases --------------------------------------------------------
 
-// Prints a line without flushing it, then never ends.
+// Prints a line without flushing it, says so on the standard error (which
+// is written at once), then never ends.
 TEST(SentinellaFiglio, DISABLED_Bloccato) {
     std::printf("before the hang\n");
+    std::fputs("printed, not flushed\n", stderr);
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
@@ -189,18 +192,47 @@ TEST(SentinellaFiglio, DISABLED_BloccatoConFigli) {
 
 // Passes a wait, then stays in the next one: an event that runs in it opens
 // an event loop nobody ends, as a modal window nobody answers. Prints the
-// lines of both waits.
+// lines of both waits from inside the second, which it never leaves.
 TEST(SentinellaFiglio, DISABLED_BloccatoInUnaAttesa) {
     const int passata = __LINE__ + 1;
     ASSERT_TRUE(AttesaEventi::AttendiFinche([] { return true; }, Lentezza::LimiteMs()));
-    QTimer::singleShot(0, [] {
+    const int ferma = __LINE__ + 7;
+    QTimer::singleShot(0, [=] {
+        std::printf("waits at lines %d %d\n", passata, ferma);
+        std::fflush(stdout);
         QEventLoop modale;
         modale.exec();
     });
-    std::printf("waits at lines %d %d\n", passata, __LINE__ + 2);
-    std::fflush(stdout);
     AttesaEventi::AttendiFinche([] { return false; }, Lentezza::LimiteMs());
 }
+
+class SentinellaAiuto : public ::testing::TestWithParam<int> {};
+
+// Stays in a wait of a shared helper, as DISABLED_BloccatoInUnaAttesa does in
+// its own: in Lascia's, called by the case or, after a wait that passes, by
+// Finisci. Prints the line of the case's call from inside that wait.
+TEST_P(SentinellaAiuto, DISABLED_Bloccato) {
+    DueCentraline::Banco banco;
+    // The link idle and connected: Finisci's first wait passes at once.
+    ModMain::StatoConnessione = STATO_CONNESSO;
+    const struct {
+        int riga;
+        std::function<void()> chiama;
+    } aiuti[] = {
+        {__LINE__, [&] { banco.Lascia(1); }},
+        {__LINE__, [&] { banco.Finisci(); }},
+    };
+    const auto& aiuto = aiuti[GetParam()];
+    QTimer::singleShot(0, [riga = aiuto.riga] {
+        std::printf("helper called at line %d\n", riga);
+        std::fflush(stdout);
+        QEventLoop modale;
+        modale.exec();
+    });
+    aiuto.chiama();
+}
+
+INSTANTIATE_TEST_SUITE_P(Due, SentinellaAiuto, ::testing::Range(0, 2));
 
 // Waits for what never comes, four times in a row, each wait failing at its
 // bound: failures, no progress. Prints the line of the waits.
@@ -310,7 +342,9 @@ INSTANTIATE_TEST_SUITE_P(Sei, SentinellaRapida, ::testing::Range(0, 6));
 
 TEST(Sentinella, ProcessoSenzaProgressiFinitoConCioCheAvevaStampato) {
     int secondi = LimiteFiglio(2);
-    const auto e = ConLimite("SentinellaFiglio.DISABLED_Bloccato", secondi);
+    const auto e = ConLimite("SentinellaFiglio.DISABLED_Bloccato", secondi, {}, [](const std::string& u) {
+        return u.find("printed, not flushed\n") != std::string::npos;
+    });
     EXPECT_TRUE(e.normale) << e.uscita;
     EXPECT_EQ(e.codice, 3) << e.uscita;
     EXPECT_NE(e.uscita.find("before the hang\n"), std::string::npos) << e.uscita;
@@ -431,8 +465,30 @@ TEST(Sentinella, FermoInUnaAttesaNominaLeAttese) {
     EXPECT_EQ(LuogoDetto(e.uscita, "In the wait: "), Qui(ferma)) << e.uscita;
 }
 
+// A hang in a wait of a shared helper names the case's call of the helper,
+// not the helper's own line: as the wait it is in and, where the helper passed
+// a wait before (Finisci's first), as the last wait passed.
+TEST(Sentinella, AttesaDiUnAiutoNominaIlCaso) {
+    const struct {
+        int caso;
+        bool passata;
+    } casi[] = {{0, false}, {1, true}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        int secondi = LimiteFiglio(2);
+        const auto e = ConLimite("Due/SentinellaAiuto.DISABLED_Bloccato/" + std::to_string(c.caso), secondi, {},
+                                 [](const std::string& u) { return u.find("helper called at line") != std::string::npos; });
+        EXPECT_EQ(e.codice, 3) << e.uscita;
+        const std::string caso = Qui(Numero(e.uscita, "helper called at line ", ""));
+        EXPECT_EQ(LuogoDetto(e.uscita, "In the wait: "), caso) << e.uscita;
+        EXPECT_EQ(LuogoDetto(e.uscita, "Last wait passed: "), c.passata ? caso : "none yet") << e.uscita;
+    }
+}
+
 // A case whose waits each fail at their bound makes no progress, however
-// many failures it reports: the watch ends it, named, in the wait it is in.
+// many failures it reports: the watch ends it, named, no wait of it passed.
+// The watch comes at its bound, inside one of the waits or, where the
+// machine's load holds either back, between two: it names that wait or none.
 TEST(Sentinella, CasoCheSoloFallisceFinito) {
     int secondi = LimiteFiglio(2);
     const auto e = ConLimite("SentinellaFiglio.DISABLED_OgniAttesaFallisce", secondi, {},
@@ -440,7 +496,10 @@ TEST(Sentinella, CasoCheSoloFallisceFinito) {
     EXPECT_EQ(e.codice, 3) << e.uscita;
     EXPECT_NE(e.uscita.find("Running: SentinellaFiglio.DISABLED_OgniAttesaFallisce\n"), std::string::npos)
         << e.uscita;
-    EXPECT_EQ(LuogoDetto(e.uscita, "In the wait: "), Qui(Numero(e.uscita, "waits at line ", ""))) << e.uscita;
+    EXPECT_EQ(LuogoDetto(e.uscita, "Last wait passed: "), "none yet") << e.uscita;
+    const std::string attesa = LuogoDetto(e.uscita, "In the wait: ");
+    EXPECT_TRUE(attesa == Qui(Numero(e.uscita, "waits at line ", "")) || attesa == "none (not in a wait)")
+        << e.uscita;
 }
 
 // Slow steps of every kind of wait, no progress reported by hand, under a

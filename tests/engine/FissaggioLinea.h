@@ -18,13 +18,14 @@ class FissaggioLinea : public FissaggioConnessione {
 protected:
     // Called by a fixture's SetUp after FissaggioConnessione's; `scenario`:
     // what the simulated ECU plays (Key=Value lines, Centralina=boot ...).
-    void AvviaSuLinea(const std::vector<std::string>& scenario = {}) {
+    // The ECU's start and the line's measure wait at `dove`.
+    void AvviaSuLinea(const std::vector<std::string>& scenario = {}, AttesaEventi::Dove dove = {}) {
         ecu_ = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
-                                                 scenario);
+                                                 scenario, dove);
         ASSERT_FALSE(ecu_->Dispositivo().empty());
         relay_ = std::make_unique<RelayCorrotto>(ecu_->Dispositivo());
         ASSERT_FALSE(relay_->Dispositivo().empty());
-        attesaEcuLineaMs = multiploAttesaLinea * AtteseLinea::Misura(relay_->Dispositivo(), base);
+        attesaEcuLineaMs = multiploAttesaLinea * AtteseLinea::Misura(relay_->Dispositivo(), base, dove);
         base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=" + std::to_string(baudLinea) +
                                           "\nAttesaEcuMs=" + std::to_string(attesaEcuLineaMs) +
                                           "\nCOM0=" + relay_->Dispositivo() + "\n");
@@ -35,13 +36,21 @@ protected:
     // taken away: one that gets none (the machine stalled past the line's
     // wait, or a reply given up on earlier came in its place) has the line
     // measured again and is made once more, with the longer wait that gives
-    // (for the program and the companion, the rest of the case).
-    ModPipe::EsitoTransazione LetturaEcu(const std::function<ModPipe::EsitoTransazione()>& leggi) {
-        const ModPipe::EsitoTransazione r = leggi();
-        if (!ModPipe::EsitoIncerto(r)) return r;
-        const int32_t rimisurata = multiploAttesaLinea * AtteseLinea::MisuraDiNuovo();
-        if (rimisurata > attesaEcuLineaMs) ImpostaAttesaLinea(rimisurata);
-        return leggi();
+    // (for the program and the companion, the rest of the case). The reply
+    // it lost asked the program for a reconnect, which is the case's read's,
+    // not the program's: it is taken back, or the next tick the case drives
+    // would connect again and refuse the change the case made before it.
+    ModPipe::EsitoTransazione LetturaEcu(const std::function<ModPipe::EsitoTransazione()>& leggi,
+                                         AttesaEventi::Dove dove = {}) {
+        const uint8_t riconnessione = ModMain::RiconnessioneRichiesta;
+        ModPipe::EsitoTransazione r = leggi();
+        if (ModPipe::EsitoIncerto(r)) {
+            const int32_t rimisurata = multiploAttesaLinea * AtteseLinea::MisuraDiNuovo(dove);
+            if (rimisurata > attesaEcuLineaMs) ImpostaAttesaLinea(rimisurata);
+            r = leggi();
+        }
+        ModMain::RiconnessioneRichiesta = riconnessione;
+        return r;
     }
     // The line's ECU wait `ms` from here on, for the program (its long and
     // pipe waits derived from it) and for the companion.
@@ -79,8 +88,12 @@ protected:
         ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
         ASSERT_EQ(ModBlck::LeggiScriviVettori(giri, tempi, -1), ModPipe::EsitoTransazione::Fatta);
     }
-    // A connect from memory as it stands, the page `scheda` shown.
+    // A connect from memory as it stands, the page `scheda` shown. As the
+    // link tick's connect does, it answers a reconnect asked before it (a
+    // reply an earlier step lost to the machine's load), which the next tick
+    // would otherwise make again.
     void ConnettiSuPagina(int32_t scheda) {
+        ModMain::RiconnessioneRichiesta = 0;
         ModMain::StatoConnessione = STATO_RICERCA;
         ModMain::PaginaCorrente = scheda;
         Piattaforma::Copione::Azzera();

@@ -270,7 +270,11 @@ TEST_F(SoglieNonLetteSuLinea, BancoNonScrittoNonRestaInMemoria) {
         EXPECT_TRUE(Messaggi().empty());
         EXPECT_EQ(SoglieEcu()[14], c.banchiEcu);
 
-        // Another bank linked: only that change goes to the ECU.
+        // Another bank linked: only that change goes to the ECU. A reconnect
+        // the steps before may have asked (a reply one of them lost to the
+        // machine's load and asked again) would refuse this change as made
+        // before it: the link is in step, as the ECU and the boxes above say.
+        ModMain::RiconnessioneRichiesta = 0;
         Piattaforma::Copione::Azzera();
         p.AggiornaSelezioni(true);
         ClicCasella(p.ChkBank[3]);
@@ -280,5 +284,39 @@ TEST_F(SoglieNonLetteSuLinea, BancoNonScrittoNonRestaInMemoria) {
         EXPECT_EQ(SoglieEcu()[14], c.banchiEcu | 0x08);
         EXPECT_EQ(ModMain::MatSoglie[14], SoglieEcu()[14]);
         EXPECT_FALSE(ModMain::NonLette.Soglie);
+    }
+}
+
+// A reconnect asked before the case's connect (a reply an earlier step lost
+// to the machine's load), or by a read of the case's own whose reply the
+// line lost and which was made again, is none of the program's course: the
+// bank link clicked next is written, not refused as made before a connect.
+TEST_F(SoglieNonLetteSuLinea, RiconnessioneDelCasoNonRifiutaLaModifica) {
+    FrmInjSetPopUp& p = *iniettori;
+    const struct {
+        const char* nome;
+        std::function<void()> primaDellaConnessione, dopo;
+    } vie[] = {
+        {"asked before the connect", [] { ModMain::RiconnessioneRichiesta = 1; }, [] {}},
+        {"the case's read lost once", [] {},
+         [&] {
+             relay().MutoUnaVolta(CMD_READ_MAP);
+             EXPECT_EQ(SoglieEcu(), SoglieProprie);
+         }},
+    };
+    for (const auto& via : vie) {
+        SCOPED_TRACE(via.nome);
+        ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(SoglieProprie));
+        via.primaDellaConnessione();
+        ASSERT_NO_FATAL_FAILURE(ConnettiSuPagina(SCHEDA_INIETTORI));
+        via.dopo();
+        p.show();
+        p.AggiornaSelezioni(true);
+        ASSERT_EQ(p.ChkBank[1]->checkState(), Qt::Unchecked);
+        ClicCasella(p.ChkBank[1]);
+        ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_BANK_OPTIONS);
+        MDIFrm::Timer1_Timer();
+        EXPECT_TRUE(Messaggi().empty());
+        EXPECT_EQ(SoglieEcu()[14], SoglieProprie[14] | 0x02);
     }
 }

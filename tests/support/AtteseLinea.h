@@ -137,15 +137,15 @@ inline Misurata& UltimaMisura() {
 // The line measured again, once in a case, on a simulated ECU and a relay of
 // its own: the ECU wait it gives (Lentezza::AttesaEcuLineaMs), the first
 // one's when it cannot be measured. For a wait that has run out: the machine
-// may have grown slower since the case started.
-inline int32_t MisuraDiNuovo() {
+// may have grown slower since the case started. Its waits are `dove`'s.
+inline int32_t MisuraDiNuovo(AttesaEventi::Dove dove = {}) {
     Misurata& m = UltimaMisura();
     if (!m.giroDiNuovoMs) {
         m.giroDiNuovoMs = -1;
-        CentralinaSuPty ecu(m.programma, m.setcom, false);
+        CentralinaSuPty ecu(m.programma, m.setcom, false, {}, dove);
         if (!ecu.Dispositivo().empty()) {
             RelayCorrotto relay(ecu.Dispositivo());
-            if (!relay.Dispositivo().empty()) m.giroDiNuovoMs = GiroMs(relay.Dispositivo());
+            if (!relay.Dispositivo().empty()) m.giroDiNuovoMs = GiroMs(relay.Dispositivo(), dove);
         }
     }
     return *m.giroDiNuovoMs < 0 ? m.attesaMs : Lentezza::AttesaEcuLineaMs(*m.giroDiNuovoMs);
@@ -174,13 +174,15 @@ class RimisuraAlFallimento : public testing::EmptyTestEventListener {
 
 // Measures the line to `dispositivo` as the case starts (its simulated ECU
 // the one in `base`'s bin/), keeps the figure for a failure's report, and
-// returns the line's ECU wait, ms (Lentezza::AttesaEcuLineaMs of it).
-inline int32_t Misura(const std::string& dispositivo, const SupportoTest::CartellaBase& base) {
+// returns the line's ECU wait, ms (Lentezza::AttesaEcuLineaMs of it). Its
+// waits are `dove`'s.
+inline int32_t Misura(const std::string& dispositivo, const SupportoTest::CartellaBase& base,
+                      AttesaEventi::Dove dove = {}) {
     [[maybe_unused]] static const bool ascolta = [] {
         testing::UnitTest::GetInstance()->listeners().Append(new RimisuraAlFallimento);
         return true;
     }();
-    const double giro = GiroMs(dispositivo);
+    const double giro = GiroMs(dispositivo, dove);
     EXPECT_GE(giro, 0) << "no reply on the line " << dispositivo << " to measure its round trip";
     const int32_t attesa = Lentezza::AttesaEcuLineaMs(std::max(giro, 0.0));
     UltimaMisura() = {giro, attesa, base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), std::nullopt};
@@ -191,8 +193,9 @@ inline int32_t Misura(const std::string& dispositivo, const SupportoTest::Cartel
 // connect, a calibration run, a whole window's work), ms: twice the line's
 // measured wait, room for the work the program does on the same machine
 // between its exchanges.
-inline int32_t MisuraPerProgramma(const std::string& dispositivo, const SupportoTest::CartellaBase& base) {
-    return 2 * Misura(dispositivo, base);
+inline int32_t MisuraPerProgramma(const std::string& dispositivo, const SupportoTest::CartellaBase& base,
+                                  AttesaEventi::Dove dove = {}) {
+    return 2 * Misura(dispositivo, base, dove);
 }
 
 } // namespace AtteseLinea

@@ -105,11 +105,11 @@ inline void Trascina(QAbstractSlider* c, int valore) {
 
 // The left button pressed on a part of the control (the groove past the
 // thumb, an arrow) and held until `fatto` holds (or the shared bound has
-// passed), then let go.
+// passed), then let go. The wait is `dove`'s, for the hang watch.
 template <class F>
-void TieniPremuto(QAbstractSlider* c, QPointF p, F fatto) {
+void TieniPremuto(QAbstractSlider* c, QPointF p, F fatto, AttesaEventi::Dove dove = {}) {
     Mouse(c, QEvent::MouseButtonPress, p, Qt::LeftButton);
-    AttesaEventi::AttendiFinche(fatto, Lentezza::LimiteMs());
+    AttesaEventi::AttendiFinche(fatto, Lentezza::LimiteMs(), dove);
     Mouse(c, QEvent::MouseButtonRelease, p, Qt::NoButton);
 }
 
@@ -128,10 +128,11 @@ inline void ClicSolco(QAbstractSlider* c, bool avanti) {
 }
 
 // A scroll bar's arrow towards larger values held until the value has moved `passi` single steps.
-inline void TieniFreccia(QScrollBar* c, int passi) {
+inline void TieniFreccia(QScrollBar* c, int passi, AttesaEventi::Dove dove = {}) {
     const int da = c->value();
-    TieniPremuto(c, ParteCursore(c, QStyle::SC_ScrollBarAddLine).center(),
-                 [&] { return c->value() >= std::min(c->maximum(), da + passi * c->singleStep()); });
+    TieniPremuto(
+        c, ParteCursore(c, QStyle::SC_ScrollBarAddLine).center(),
+        [&] { return c->value() >= std::min(c->maximum(), da + passi * c->singleStep()); }, dove);
 }
 
 // The control brought to `valore` by an arrow key pressed once for each
