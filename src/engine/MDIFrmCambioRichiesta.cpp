@@ -144,8 +144,11 @@ std::string TestoNonTenute(const std::vector<ModBlck::TramaDelCambio>& parti) {
 
 // The box of a change the ECU took whole that keeps other values than were
 // asked in some parts: it names them, then, when a read that checks the
-// change failed, says that too.
+// change failed, says that too. It says the page shows what the ECU holds:
+// memory took what the checks read, and every page shown is reloaded from it
+// before the box, whichever row made the change.
 void MostraCambioNonTenuto(const ModBlck::CambioInTrame& c) {
+    AggiornaSchedaDopoModifiche(ModMain::PaginaCorrente);
     std::string testa = TestoNonTenute(c.NonTenute());
     std::vector<int16_t> voci;
     if (c.Esito() == ModBlck::EsitoCambio::ScrittoNonRiletto) {
