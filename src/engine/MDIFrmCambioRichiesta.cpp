@@ -301,13 +301,19 @@ std::vector<ModBlck::TramaDelCambio> RiportaRegistroTrovato(bool richiesta) {
     // A close asked meanwhile lets it end and tell what it did.
     const ScritturaCambio scrittura;
     // Nothing is read or written unless the line mode is set: the record
-    // waits for the next connect.
+    // waits for the next connect. A committed change has nothing to put
+    // back: it is kept whole and its record goes, whatever its reads do.
     ModBlck::RipristinoDaRegistro r;
     r.daRitentare = true;
     {
         const ModBlck::ModoLineaDue modo;
-        if (modo.Impostato() == ModPipe::EsitoTransazione::Fatta)
+        if (modo.Impostato() == ModPipe::EsitoTransazione::Fatta) {
             r = ModBlck::RiportaIndietroLetto(cambio.trame, cambio.confermato, cambio.tagliato);
+        } else if (cambio.confermato) {
+            r.daRitentare = false;
+            r.esito = ModBlck::EsitoCambio::TrovatoIntero;
+            r.inviate = cambio.trame.size();
+        }
     }
     // The page shown shows what the ECU now holds; the maps' axes are drawn
     // from the vectors read back.

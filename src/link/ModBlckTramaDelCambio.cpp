@@ -391,11 +391,16 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
         return r;
     }
     // Every part read before anything is written: one not read leaves
-    // nothing known to judge by, and nothing is written.
+    // nothing known to judge by, and nothing is written. A committed change
+    // is kept whatever its reads do (nothing of it is to be put back): the
+    // parts read up to the first that is not are judged for naming, the rest
+    // are not read.
     std::vector<ParteLetta> parti;
     for (const TramaDelCambio& p : Parti(trame)) {
         parti.push_back({p, RileggiParte(p), {}});
         if (parti.back().letta.esito != Esito::Fatta) {
+            parti.pop_back();
+            if (confermato) break;
             r.daRitentare = true;
             return r;
         }

@@ -176,7 +176,9 @@ EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame, bool* rest
 // - Committed (`confermato`: its last frame was acknowledged, and the record
 //   says so): the change went in whole and is kept; nothing is written. A
 //   part holding other than its newest frame's after-image (what the reads
-//   that checked it believed) was changed since, and is named.
+//   that checked it believed) was changed since, and is named. Its reads
+//   decide nothing else: one that fails leaves the parts not read unnamed,
+//   and nothing to try again.
 // - Otherwise frames went out in order, each once the one before it was
 //   acknowledged, so those that went in are the oldest ones: a frame went in
 //   when any of its own bytes (where its before-image and after-image differ,
@@ -203,7 +205,8 @@ EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame, bool* rest
 // read only, and leaves the change mixed. Those leave nothing to read back:
 // one is known to have gone in only when a newer frame did, and is otherwise
 // told as maybe done (`forse`). A read that fails before anything is written
-// ends it with nothing written (`NonRiletto`).
+// ends it with nothing written (`NonRiletto`), unless the change was
+// committed.
 struct RipristinoDaRegistro {
     EsitoCambio esito = EsitoCambio::NonRiletto;
     // A part held other values than the change left there, and was left as it is.

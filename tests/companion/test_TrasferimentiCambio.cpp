@@ -291,7 +291,8 @@ TEST_F(TrasferimentiCambio, UnaTramaCheIlRegistroNonGuardaNonParte) {
 // holds now, so a byte changed since (own or beside) is kept and its part
 // named; the frames after one that never went in are neither judged nor
 // written; a clear proves nothing; a part not read, or a write back refused,
-// keeps the record for a later try.
+// keeps the record for a later try, unless the change was committed: then it
+// is kept whole whatever its reads do.
 TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
     using ModBlck::EsitoCambio;
     const BloccoParametri blocco3 = TabellaBlocchi[3];
@@ -447,6 +448,23 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
         // Known sent: every frame but the result table's, which holds what it held.
         if (riscritturaRifiutata) EXPECT_EQ(r.inviate, trame.size() - 1);
         EXPECT_EQ(Ecu(), c.atteso());
+    }
+    // Committed, every read refused: the change is kept whole all the same,
+    // nothing written nor named, and nothing is left to try again.
+    {
+        comeScritto();
+        Giornale();
+        Manopola(21, 100);
+        const ModBlck::RipristinoDaRegistro r = ModBlck::RiportaIndietroLetto(trame, true);
+        Manopola(21, 0);
+        ModMain::NonLette = {};
+        const std::vector<uint8_t> comandi = Comandi();
+        EXPECT_EQ(r.esito, EsitoCambio::TrovatoIntero);
+        EXPECT_FALSE(r.daRitentare);
+        EXPECT_TRUE(r.cambiateDopo.empty());
+        EXPECT_FALSE(r.riscritto);
+        EXPECT_EQ(std::find_if(comandi.begin(), comandi.end(), scrittura), comandi.end()) << "nothing written";
+        EXPECT_EQ(Ecu(), scritto);
     }
     // A record an earlier version wrote knows no after-image: what is not as
     // before is written back, and it is never found whole.
