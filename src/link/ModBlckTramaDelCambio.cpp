@@ -489,6 +489,17 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
                 p.nominata = true;
         }
     }
+    // The oldest frame not sent, when no frame sent writes its part: it never
+    // went in (an own byte holds its before-image), so each of its own bytes
+    // should hold that image; one holding anything else was changed since.
+    if (inviate < trame.size() && Giudicabile(trame[inviate])) {
+        const TramaDelCambio& t = trame[inviate];
+        ParteLetta& p = parteDi(t);
+        if (!p.prima)
+            for (size_t i = 0; i < t.prima.size(); ++i)
+                if (Proprio(t, p, i) && !Uguali(ByteDi(p.letta.letti, i), ByteDi(t.prima, i), p.Maschera(i)))
+                    p.nominata = true;
+    }
     for (const ParteLetta& p : parti)
         if (p.nominata) r.cambiateDopo.push_back(p.parte);
     r.estranee = !r.cambiateDopo.empty();

@@ -187,7 +187,10 @@ EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame, bool* rest
 //   bytes hold only the before-image. The frames sent are every one up to
 //   the newest that went in (an older one's bytes set back by other means
 //   end nothing), and at least those before the first that did not; the
-//   frames after them were never sent, and are neither judged nor named.
+//   frames after them were never sent, and are neither judged nor named,
+//   but for the oldest of them when no frame sent writes its part: it did
+//   not go in, so an own byte of it holding other than its before-image was
+//   changed since, and its part is named.
 // - Each frame sent is undone against the image the undo of the frames
 //   after it left: an own byte holding its after-image takes its
 //   before-image, so a part written twice returns to its first before-image;
