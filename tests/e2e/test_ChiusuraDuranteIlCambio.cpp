@@ -66,11 +66,13 @@ TEST_P(ChiusuraDuranteIlCambio, LaFinestraVaAllaFineDelCambio) {
     if (tagliato) ecuB->RifiutaScritture(0xFD, 1);
     const int32_t seconde = relay->Passate(CMD_WRITE_BLK9);
     ScritturaTagliataComune::TemperaturaDiCommutazione(f);
-    const bool chiusa =
-        AvvioE2e::AttendiFinche([this] { return !f->isVisible() && !MDIFrm::Timer1Attivo; }, Lentezza::LimiteMs());
+    // The window gone, and the mark's round come (it may come after).
+    const bool chiusa = AvvioE2e::AttendiFinche(
+        [this, &registro] { return !f->isVisible() && !MDIFrm::Timer1Attivo && !registro.allaRonda.empty(); },
+        Lentezza::LimiteMs());
     ModBlck::ImpostaOsservatoreCambio(&ModMain::RegistroDelCambio());
     ecuB->RifiutaScritture(0);
-    ASSERT_TRUE(chiusa) << "the window never closed";
+    ASSERT_TRUE(chiusa) << "the window never closed, or the round after the change's end never came";
     EXPECT_TRUE(registro.chiusuraChiesta);
     EXPECT_TRUE(registro.finito);
     EXPECT_EQ(relay->Passate(CMD_WRITE_BLK9), seconde + 1) << "the second frame went out, answered";
