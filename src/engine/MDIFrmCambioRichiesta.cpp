@@ -144,8 +144,11 @@ std::string TestoNonTenute(const std::vector<ModBlck::TramaDelCambio>& parti) {
 
 // The box of a change the ECU took whole that keeps other values than were
 // asked in some parts: it names them, then, when a read that checks the
-// change failed, says that too.
+// change failed, says that too. It says the page shows what the ECU holds:
+// memory took what the checks read, and every page shown is reloaded from it
+// before the box, whichever row made the change.
 void MostraCambioNonTenuto(const ModBlck::CambioInTrame& c) {
+    AggiornaSchedaDopoModifiche(ModMain::PaginaCorrente);
     std::string testa = TestoNonTenute(c.NonTenute());
     std::vector<int16_t> voci;
     if (c.Esito() == ModBlck::EsitoCambio::ScrittoNonRiletto) {
@@ -298,13 +301,19 @@ std::vector<ModBlck::TramaDelCambio> RiportaRegistroTrovato(bool richiesta) {
     // A close asked meanwhile lets it end and tell what it did.
     const ScritturaCambio scrittura;
     // Nothing is read or written unless the line mode is set: the record
-    // waits for the next connect.
+    // waits for the next connect. A committed change has nothing to put
+    // back: it is kept whole and its record goes, whatever its reads do.
     ModBlck::RipristinoDaRegistro r;
     r.daRitentare = true;
     {
         const ModBlck::ModoLineaDue modo;
-        if (modo.Impostato() == ModPipe::EsitoTransazione::Fatta)
+        if (modo.Impostato() == ModPipe::EsitoTransazione::Fatta) {
             r = ModBlck::RiportaIndietroLetto(cambio.trame, cambio.confermato, cambio.tagliato);
+        } else if (cambio.confermato) {
+            r.daRitentare = false;
+            r.esito = ModBlck::EsitoCambio::TrovatoIntero;
+            r.inviate = cambio.trame.size();
+        }
     }
     // The page shown shows what the ECU now holds; the maps' axes are drawn
     // from the vectors read back.

@@ -347,6 +347,14 @@ void PassoTimer1() {
     // short left for the ECU found) acts on the data memory holds at each
     // step; a request runs in its own generation, a read with none.
     ModMain::ContestoDati contesto(ModMain::GenerazioneMemoria);
+    // The exit asked (the window's close, SIGTERM, the companion gone): the
+    // main window unloaded, once a tick.
+    bool scaricata = false;
+    const auto uscitaSeRichiesta = [&ui, &scaricata] {
+        if (ModMain::UscitaRichiesta != 1 || std::exchange(scaricata, true)) return;
+        ModMain::StatoConnessione = STATO_USCITA;
+        ui.ScaricaFinestraPrincipale();
+    };
 
     if (ModMain::RiconnessioneRichiesta == 1) {
         ModMain::RiconnessioneRichiesta = 0;
@@ -417,10 +425,7 @@ void PassoTimer1() {
         ui.AbilitaTimerVisualizzazione(true);
     }
 
-    if (ModMain::UscitaRichiesta == 1) {
-        ModMain::StatoConnessione = STATO_USCITA;
-        ui.ScaricaFinestraPrincipale();
-    }
+    uscitaSeRichiesta();
 
     switch (ModMain::StatoConnessione) {
     case STATO_CONNESSO:
@@ -445,6 +450,9 @@ void PassoTimer1() {
     default:
         break;
     }
+    // An exit asked while this tick's work ran (a change being written ends
+    // first, its box included) goes as that work ends, not a tick later.
+    uscitaSeRichiesta();
 
     cadutaDetta.clear();
     Timer1Attivo = 0;

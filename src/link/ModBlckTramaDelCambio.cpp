@@ -427,11 +427,16 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
         return r;
     }
     // Every part read before anything is written: one not read leaves
-    // nothing known to judge by, and nothing is written.
+    // nothing known to judge by, and nothing is written. A committed change
+    // is kept whatever its reads do (nothing of it is to be put back): the
+    // parts read up to the first that is not are judged for naming, the rest
+    // are not read.
     std::vector<ParteLetta> parti;
     for (const TramaDelCambio& p : Parti(trame)) {
         parti.push_back({p, RileggiParte(p), {}});
         if (parti.back().letta.esito != Esito::Fatta) {
+            parti.pop_back();
+            if (confermato) break;
             r.daRitentare = true;
             return r;
         }
@@ -519,6 +524,17 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
                 !Uguali(ByteDi(p.letta.letti, i), ByteDi(p.prima->prima, i), p.Maschera(i)))
                 p.nominata = true;
         }
+    }
+    // The oldest frame not sent, when no frame sent writes its part: it never
+    // went in (an own byte holds its before-image), so each of its own bytes
+    // should hold that image; one holding anything else was changed since.
+    if (inviate < trame.size() && Giudicabile(trame[inviate])) {
+        const TramaDelCambio& t = trame[inviate];
+        ParteLetta& p = parteDi(t);
+        if (!p.prima)
+            for (size_t i = 0; i < t.prima.size(); ++i)
+                if (Proprio(t, p, i) && !Uguali(ByteDi(p.letta.letti, i), ByteDi(t.prima, i), p.Maschera(i)))
+                    p.nominata = true;
     }
     for (const ParteLetta& p : parti)
         if (p.nominata) r.cambiateDopo.push_back(p.parte);

@@ -186,7 +186,9 @@ EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame, bool* rest
 // - Committed (`confermato`: its last frame was acknowledged, and the record
 //   says so): the change went in whole and is kept; nothing is written. A
 //   part holding other than its newest frame's after-image (what the reads
-//   that checked it believed) was changed since, and is named.
+//   that checked it believed) was changed since, and is named. Its reads
+//   decide nothing else: one that fails leaves the parts not read unnamed,
+//   and nothing to try again.
 // - Otherwise frames went out in order, each once the one before it was
 //   acknowledged, so those that went in are the oldest ones: a frame went in
 //   when any of its own bytes (where its before-image and after-image differ,
@@ -195,7 +197,10 @@ EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame, bool* rest
 //   bytes hold only the before-image. The frames sent are every one up to
 //   the newest that went in (an older one's bytes set back by other means
 //   end nothing), and at least those before the first that did not; the
-//   frames after them were never sent, and are neither judged nor named.
+//   frames after them were never sent, and are neither judged nor named,
+//   but for the oldest of them when no frame sent writes its part: it did
+//   not go in, so an own byte of it holding other than its before-image was
+//   changed since, and its part is named.
 // - Each frame sent is undone against the image the undo of the frames
 //   after it left: an own byte holding its after-image takes its
 //   before-image, so a part written twice returns to its first before-image;
@@ -213,7 +218,8 @@ EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame, bool* rest
 // read only, and leaves the change mixed. Those leave nothing to read back:
 // one is known to have gone in only when a newer frame did, and is otherwise
 // told as maybe done (`forse`). A read that fails before anything is written
-// ends it with nothing written (`NonRiletto`).
+// ends it with nothing written (`NonRiletto`), unless the change was
+// committed.
 struct RipristinoDaRegistro {
     EsitoCambio esito = EsitoCambio::NonRiletto;
     // A part held other values than the change left there, and was left as it is.

@@ -418,7 +418,8 @@ void MDIForm::MDIForm_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
         return;
     }
     if (UnloadMode == 0) {
-        // The link timer closes the program on its next tick.
+        // The link timer closes the program on its next tick, or, when a tick
+        // is at work (a change being written), as that tick ends.
         Cancel = -1;
         ModMain::UscitaRichiesta = 1;
         Timer2->stop();

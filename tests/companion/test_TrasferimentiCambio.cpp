@@ -291,7 +291,8 @@ TEST_F(TrasferimentiCambio, UnaTramaCheIlRegistroNonGuardaNonParte) {
 // holds now, so a byte changed since (own or beside) is kept and its part
 // named; the frames after one that never went in are neither judged nor
 // written; a clear proves nothing; a part not read, or a write back refused,
-// keeps the record for a later try.
+// keeps the record for a later try, unless the change was committed: then it
+// is kept whole whatever its reads do.
 TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
     using ModBlck::EsitoCambio;
     const BloccoParametri blocco3 = TabellaBlocchi[3];
@@ -448,6 +449,23 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
         if (riscritturaRifiutata) EXPECT_EQ(r.inviate, trame.size() - 1);
         EXPECT_EQ(Ecu(), c.atteso());
     }
+    // Committed, every read refused: the change is kept whole all the same,
+    // nothing written nor named, and nothing is left to try again.
+    {
+        comeScritto();
+        Giornale();
+        Manopola(21, 100);
+        const ModBlck::RipristinoDaRegistro r = ModBlck::RiportaIndietroLetto(trame, true);
+        Manopola(21, 0);
+        ModMain::NonLette = {};
+        const std::vector<uint8_t> comandi = Comandi();
+        EXPECT_EQ(r.esito, EsitoCambio::TrovatoIntero);
+        EXPECT_FALSE(r.daRitentare);
+        EXPECT_TRUE(r.cambiateDopo.empty());
+        EXPECT_FALSE(r.riscritto);
+        EXPECT_EQ(std::find_if(comandi.begin(), comandi.end(), scrittura), comandi.end()) << "nothing written";
+        EXPECT_EQ(Ecu(), scritto);
+    }
     // A record an earlier version wrote knows no after-image: what is not as
     // before is written back, and it is never found whole.
     comeScritto();
@@ -473,7 +491,9 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
 // what the undo of the frames after it left, so that a part written twice
 // goes back to its first before-image; every frame up to the newest that
 // went in was sent (frames go in order: an older one's part set back by other
-// means ends nothing), and the frames after were never sent; a committed change
+// means ends nothing), and the frames after were never sent (the oldest of
+// them, which did not go in, has an own byte holding neither image named, so
+// that no box says the ECU holds what it held before); a committed change
 // is kept, what was changed since in it named, but not what its checks
 // believed the ECU took. The bytes a change committed since wrote, taken out
 // of the record, are neither judged, nor written back, nor named, whatever
@@ -507,6 +527,12 @@ TEST_F(TrasferimentiCambio, RipristinoComeUnRegistroDiTransazioni) {
     // A chunk with its byte 3 as a later change set it.
     const auto conByte = [](std::string s) {
         s[3] = '\x5A';
+        return s;
+    };
+    // A chunk as before the change but for its byte 3, an own byte of the
+    // change's, set since to neither of its images.
+    const auto conTerzo = [](std::string s) {
+        s[3] = static_cast<char>(static_cast<uint8_t>(s[3]) ^ 0x40);
         return s;
     };
     // The ECU as a case leaves it: each part by other means.
@@ -555,6 +581,13 @@ TEST_F(TrasferimentiCambio, RipristinoComeUnRegistroDiTransazioni) {
         {"cut after the first chunk, the other two written since to what it meant: only the first put back",
          {p0, p1, p2}, false, a, {p0.dopo, p1.dopo, p2.dopo}, EsitoCambio::Ripristinato, {},
          a, {p0.prima, p1.dopo, p2.dopo}, {p1, p2}},
+        {"a chunk that never went in, an own byte of it holding neither image: kept and named, nothing written",
+         {p0}, false, a, {conTerzo(p0.prima), p1.prima, p2.prima}, EsitoCambio::Ripristinato, {p0},
+         a, {conTerzo(p0.prima), p1.prima, p2.prima}},
+        {"the first chunk went in, the second never did but an own byte of it holds neither image: the first put "
+         "back, the second kept and named",
+         {p0, p1}, false, a, {p0.dopo, conTerzo(p1.prima), p2.prima}, EsitoCambio::Ripristinato, {p1},
+         a, {p0.prima, conTerzo(p1.prima), p2.prima}},
         {"a byte of the chunk that went in written since: kept, not named, the rest put back",
          {p0, p1}, false, a, {conByte(p0.dopo), p1.prima, p2.prima}, EsitoCambio::Ripristinato, {},
          a, {conByte(p0.prima), p1.prima, p2.prima}, {{GenereParte::PezzoMappa, 0, 0, p0.dopo, conByte(p0.dopo), true}}},

@@ -237,8 +237,10 @@ class UccisoDopoUnaTrama : public Banco, public ::testing::WithParamInterface<Tr
 // ECU goes silent right after that reply, so that no later frame reaches
 // it): the ECU holds the change's first k frames, and the next start's
 // connect puts them back. Killed once the last frame's answer was taken (the
-// record committed, its check read lost), the ECU holds the whole change:
-// the next start reads it, keeps it and says so, writing nothing.
+// record committed, its check read lost, the box that says so left
+// standing, so that the committed record is on the disk when the kill comes
+// however fast that box would have been answered), the ECU holds the whole
+// change: the next start reads it, keeps it and says so, writing nothing.
 TEST_P(UccisoDopoUnaTrama, IlProssimoAvvioLoRiportaIndietro) {
     const Cambio& c = GetParam().cambio;
     const size_t k = GetParam().k;
@@ -250,8 +252,8 @@ TEST_P(UccisoDopoUnaTrama, IlProssimoAvvioLoRiportaIndietro) {
     const int32_t dopo = relay->Passate(comando) + n;
     relay->SpegniDopo(comando, n);
     const bool ultima = k == c.comandi.size();
-    const Avvio ucciso =
-        Esegui(c.ruolo, "", [&] { return relay->Passate(comando) >= dopo && (!ultima || RegistroConfermato()); });
+    const Avvio ucciso = Esegui(c.ruolo, ultima ? "lascia" : "",
+                                [&] { return relay->Passate(comando) >= dopo && (!ultima || RegistroConfermato()); });
     relay->spenta = false;
     ASSERT_TRUE(ucciso.ucciso) << ucciso.testo;
     ASSERT_EQ(relay->Passate(comando), dopo) << ucciso.testo;

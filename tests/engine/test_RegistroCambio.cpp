@@ -541,7 +541,8 @@ namespace RegistroCambioProva {
 // changed since said, and that what still held the change was put back only
 // when something was written back; kept for the next try, without the advice
 // that nothing is written before then where a request is made now; nothing
-// of it gone in; the OBD start's function left off; otherwise as a cut says
+// of it gone in, said only where no part changed since was named; the OBD
+// start's function left off; otherwise as a cut says
 // what the ECU holds.
 TEST(RegistroCambio, LeVociDelRipristinoDiconoSoloCioCheEStatoFatto) {
     using ModBlck::EsitoCambio;
@@ -563,6 +564,8 @@ TEST(RegistroCambio, LeVociDelRipristinoDiconoSoloCioCheEStatoFatto) {
          true, {1092}},
         {"nothing of it in the ECU", REQ_WRITE_MAP0, EsitoCambio::Ripristinato, false, false, false, true, false, false,
          {1098}},
+        {"nothing of it in the ECU but an own byte changed since: never that it holds what it held before",
+         REQ_WRITE_MAP0, EsitoCambio::Ripristinato, true, false, false, true, false, false, {1075}},
         {"put back", REQ_WRITE_MAP0, EsitoCambio::Ripristinato, false, false, true, false, false, false, {1050}},
         {"the OBD start put back, its function left off", REQ_START_OBD, EsitoCambio::Ripristinato, false, false, true,
          false, true, false, {1094}},

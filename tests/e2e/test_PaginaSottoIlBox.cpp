@@ -1,0 +1,159 @@
+// The page under the box that says the ECU took a change but keeps other
+// values than were asked (1095): that box says the page shows what the ECU
+// holds, so while it stands the page's grid shows what the ECU holds, not
+// what was sent. The real program over the serial line to the standalone
+// simulated ECU, which keeps a bound of its own on one value; a "-" on that
+// value's cell as the technician presses it: the temperature sensor's table
+// of the switchover page (block 6) and the gas-pressure compensation table
+// (block 9).
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "compensation/CompensaModello.h"
+#include "compensation/FrmCompensa.h"
+#include "controls/GrigliaDati.h"
+#include "link/ModBlckTrame.h"
+#include "shell/MDIFrmIstanze.h"
+#include "support/ClicProva.h"
+#include "switchover/CommutazioneRegole.h"
+#include "switchover/FRM_ZEBCommutazione.h"
+#include "e2e/UccisioneSimulata.h"
+
+namespace PaginaSottoIlBoxProva {
+
+using ImmagineCentralina::Immagine;
+
+// A cell of a grid held with "-" for one step as the technician holds the
+// key: released once the cell has moved (the page steps it until then).
+void UnPassoGiu(GrigliaDati* g, int riga, int colonna) {
+    g->Row(riga);
+    g->Col(colonna);
+    const QString prima = g->TextMatrix(riga, colonna);
+    bool lasciato = false;
+    auto c = QObject::connect(g->model(), &QAbstractItemModel::dataChanged, g, [=, &lasciato] {
+        if (lasciato || g->TextMatrix(riga, colonna) == prima) return;
+        lasciato = true;
+        QCoreApplication::postEvent(g, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Minus, Qt::NoModifier));
+    });
+    QKeyEvent premi(QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier);
+    QApplication::sendEvent(g, &premi);
+    EXPECT_TRUE(AvvioE2e::AttendiFinche([&] { return lasciato; }, Lentezza::LimiteMs())) << "the cell never moved";
+    QObject::disconnect(c);
+}
+
+// Every data cell of a grid as shown, one a line.
+std::string Celle(const GrigliaDati* g, int colonne) {
+    std::string s;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 1; c < colonne; ++c) s += g->TextMatrix(r, c).toStdString() + (c + 1 < colonne ? " " : "\n");
+    return s;
+}
+
+struct Pagina {
+    const char* nome;
+    int32_t scheda;
+    // The block the page's table is, and the value the ECU keeps at its bound.
+    size_t blocco, valore;
+    int32_t limite;
+    // The table's grid shown (opened as the technician opens it).
+    std::function<GrigliaDati*()> apri;
+    // The cell of that value, stepped down below the bound.
+    int riga, colonna;
+    // The data cells the grid would show of a block as the ECU holds it.
+    std::function<std::string(const std::vector<int32_t>&)> attese;
+    int colonne;
+};
+void PrintTo(const Pagina& p, std::ostream* os) { *os << p.nome; }
+
+std::vector<Pagina> Pagine() {
+    return {
+        {"TabellaTemperatura", SCHEDA_COMMUTAZIONE, 6, 0, 0,
+         [] {
+             FRM_ZEBCommutazione* p = MDIFrm::IstanzaFRM_ZEBCommutazione;
+             const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+             SupportoTest::Clic(p->CmdSwtchRitardo);
+             return p->GrdTemp;
+         },
+         0, 1,
+         [](const std::vector<int32_t>& v) {
+             std::string s;
+             for (int r = 0; r < 2; ++r)
+                 for (int c = 1; c < 9; ++c)
+                     s += std::to_string(CommutazioneRegole::NumeroCella(
+                              r, v.at(static_cast<size_t>(CommutazioneRegole::IndiceCella(r, c))))) +
+                          (c + 1 < 9 ? " " : "\n");
+             return s;
+         },
+         9},
+        {"TabellaCompensazioneGas", SCHEDA_COMPENSAZIONI, 9, 0, 500,
+         [] { return MDIFrm::IstanzaFrmCompensa->Grd[2]; }, 0, 1,
+         [](const std::vector<int32_t>& v) {
+             Compensa::Griglia g = MDIFrm::IstanzaFrmCompensa->TestiGriglia(2);
+             Compensa::TestiDaValori(2, v, g);
+             std::string s;
+             for (int r = 0; r < 2; ++r)
+                 for (int c = 1; c < Compensa::Colonne; ++c)
+                     s += g[static_cast<size_t>(r)][static_cast<size_t>(c)] + (c + 1 < Compensa::Colonne ? " " : "\n");
+             return s;
+         },
+         Compensa::Colonne},
+    };
+}
+
+class PaginaSottoIlBox : public ::testing::TestWithParam<Pagina>, public UccisioneSimulata::Banco {
+protected:
+    void SetUp() override {
+        const Pagina& p = GetParam();
+        ASSERT_NO_FATAL_FAILURE(Avvia({"Minimo=" + std::to_string(p.blocco) + "," + std::to_string(p.valore) + "," +
+                                       std::to_string(p.limite)}));
+    }
+    void TearDown() override { Ferma(); }
+};
+
+// The value at its bound stepped down: every part of the change taken, the
+// check read finds the bound kept, one box names the block. While it stands
+// the grid shows what the ECU holds (the bound, and what it took elsewhere);
+// afterwards too.
+TEST_P(PaginaSottoIlBox, LaGrigliaMostraLaCentralinaMentreIlBoxSta) {
+    const Pagina& p = GetParam();
+    ASSERT_EQ(Ecu().blocchi.at(p.blocco).at(p.valore), p.limite) << "the ECU starts at its bound";
+    ModMain::LivelloSup = -1;
+    ModMain::LivelloExp = -1;
+    ASSERT_NO_FATAL_FAILURE(Mostra(p.scheda));
+    GrigliaDati* g = p.apri();
+    ASSERT_NE(g, nullptr);
+    ASSERT_TRUE(g->isVisible());
+    const std::string primaDelPasso = Celle(g, p.colonne);
+    // What the grid shows while each box stands.
+    std::vector<std::string> sottoIlBox;
+    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::ImpostaFinestraAperta([&] { sottoIlBox.push_back(Celle(g, p.colonne)); });
+    const int32_t scritture = relay->Passate(p.blocco == 6 ? CMD_WRITE_BLK6 : CMD_WRITE_BLK9);
+    ASSERT_NO_FATAL_FAILURE(UnPassoGiu(g, p.riga, p.colonna));
+    ASSERT_NE(Celle(g, p.colonne), primaDelPasso) << "the key stepped no cell";
+    // The write made, its box shown and answered, the link idle again.
+    ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return !Piattaforma::Copione::Messaggi().empty(); }, Lentezza::LimiteMs()))
+        << "no box";
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_EQ(relay->Passate(p.blocco == 6 ? CMD_WRITE_BLK6 : CMD_WRITE_BLK9), scritture + 1);
+    Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
+    EXPECT_EQ(Box(), std::vector<std::string>{Testo(1095) + "\r\n" + Testo(1010) + " " + std::to_string(p.blocco)});
+
+    const Immagine ecu = Ecu();
+    const std::vector<int32_t>& blocco = ecu.blocchi.at(p.blocco);
+    EXPECT_EQ(blocco.at(p.valore), p.limite) << "the ECU kept its bound";
+    const std::string attese = p.attese(blocco);
+    ASSERT_EQ(sottoIlBox.size(), 1u);
+    EXPECT_EQ(sottoIlBox[0], attese) << "the grid under the box, not what the ECU holds";
+    EXPECT_EQ(Celle(g, p.colonne), attese);
+}
+
+INSTANTIATE_TEST_SUITE_P(DueRighe, PaginaSottoIlBox, ::testing::ValuesIn(Pagine()),
+                         [](const ::testing::TestParamInfo<Pagina>& i) { return std::string(i.param.nome); });
+
+} // namespace PaginaSottoIlBoxProva
