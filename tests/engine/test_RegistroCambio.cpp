@@ -1,11 +1,15 @@
 // The record of a change of several frames, the parts it needs no ECU for:
-// its lines give back the change whole and refuse what does not describe
-// one, and the record the change mechanism's hook keeps reaches the disk
-// before a frame it has not guarded yet, goes when the change ends whole and
-// stays, marked cut, when a part may still hold what it wrote; a record that
-// names another ECU is not taken for the connected one's.
+// an earlier-format record's lines give back the change whole and refuse
+// what does not describe one; the journal the change mechanism's hook keeps
+// gets each frame before it goes out, the commit after the last, and the
+// change's end, synced; a change cut with a part that may still hold what it
+// wrote stays open, marked cut; what is found to put back is the newest
+// first, without the bytes a write that stands took since; a journal or
+// record of another ECU of the same identification is not taken for the
+// connected one's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,16 +20,19 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainPercorsi.h"
 #include "engine/MDIFrmRichieste.h"
+#include "engine/ModMainGiornaleCambi.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRegistroCambio.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTrame.h"
+#include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
 #include "support/Ripristino.h"
 #include "support/SupportoTest.h"
 #include "engine/ChiamateFile.h"
+#include "engine/SetComProva.h"
 
 namespace RegistroCambioProva {
 
@@ -109,33 +116,82 @@ protected:
         for (size_t r = 0; r < ModMain::PaginaEcu0.size(); ++r)
             for (size_t c = 0; c < ModMain::PaginaEcu0[r].size(); ++c)
                 ModMain::PaginaEcu0[r][c] = static_cast<uint8_t>(r * 24 + c);
+        ModMain::DimenticaRegistri();
     }
-    void TearDown() override { ModBlck::PrimaDiChiamataFile = nullptr; }
-    // The last call syncs the record's folder: the record, or its removal, on the disk.
+    void TearDown() override {
+        ModBlck::PrimaDiChiamataFile = nullptr;
+        ModMain::DimenticaRegistri();
+    }
+    // The last call syncs a journal in Tune/ or the folder itself: what was
+    // appended, made or removed is on the disk.
     bool Sincronizzato(const std::vector<std::string>& chiamate) const {
-        return !chiamate.empty() && chiamate.back() == "fsync " + base.File("Tune");
+        return !chiamate.empty() && (chiamate.back() == "fsync " + base.File("Tune") ||
+                                     chiamate.back().rfind("fsync " + base.File("Tune/Giornale_"), 0) == 0);
     }
-    // The records of changes in Tune/.
-    std::vector<std::string> Registri() const {
+    // How many of `chiamate` are a `chiamata` ("write", "fsync").
+    static size_t Conta(const std::vector<std::string>& chiamate, const std::string& chiamata) {
+        return static_cast<size_t>(std::count_if(chiamate.begin(), chiamate.end(), [&](const std::string& c) {
+            return c.rfind(chiamata + " ", 0) == 0;
+        }));
+    }
+    // The files in Tune/ whose names begin with `prefisso`, sorted.
+    std::vector<std::string> File(const std::string& prefisso) const {
         std::vector<std::string> r;
         for (const auto& e : std::filesystem::directory_iterator(base.File("Tune")))
-            if (e.path().filename().string().rfind("Cambio_", 0) == 0) r.push_back(e.path().string());
+            if (e.path().filename().string().rfind(prefisso, 0) == 0) r.push_back(e.path().string());
+        std::sort(r.begin(), r.end());
         return r;
     }
-    // The record's frames as read back from the disk.
-    std::vector<TramaDelCambio> Registrate() const {
-        std::vector<TramaDelCambio> t;
-        EXPECT_EQ(Registri().size(), 1u);
-        for (const std::string& e : Registri()) {
-            const auto r = ModMain::LeggiFileRegistro(e, false);
-            const auto c = r ? ModMain::CambioDaValori(r->Valori) : std::nullopt;
-            EXPECT_TRUE(c) << e;
-            if (c) t = c->trame;
+    // The earlier-format records, and the journals.
+    std::vector<std::string> Registri() const { return File("Cambio_"); }
+    std::vector<std::string> Giornali() const { return File("Giornale_"); }
+    // The one journal in Tune/, read.
+    ModMain::Giornale Letto() const {
+        const std::vector<std::string> g = Giornali();
+        EXPECT_EQ(g.size(), 1u);
+        const auto letto = g.empty() ? std::nullopt : ModMain::LeggiFileGiornale(g[0]);
+        EXPECT_TRUE(letto);
+        return letto.value_or(ModMain::Giornale{});
+    }
+    // Its newest change.
+    ModMain::CambioNelGiornale Ultimo() const {
+        const ModMain::Giornale g = Letto();
+        EXPECT_FALSE(g.cambi.empty());
+        return g.cambi.empty() ? ModMain::CambioNelGiornale{} : g.cambi.back();
+    }
+    // Its entries in the order appended, each without its check.
+    std::vector<std::string> Voci() const {
+        std::vector<std::string> v;
+        const std::string testo = SupportoTest::LeggiFile(Giornali().at(0));
+        for (size_t da = 0, a; (a = testo.find('\n', da)) != std::string::npos; da = a + 1)
+            v.push_back(testo.substr(da, testo.rfind('|', a) - da));
+        return v;
+    }
+    // Everything of the ECU left to put back, newest first, as
+    // `TrovaRegistroCambio` gives it at a connect, one after the other (each
+    // set aside in turn, as a restore that fails is); the marks cleared
+    // before and after.
+    static std::vector<ModMain::RegistroCambioTrovato> DaRiportare() {
+        ModMain::RipristiniDelCollegamento();
+        std::vector<ModMain::RegistroCambioTrovato> trovati;
+        for (int n = 0; n < 16; ++n) {
+            ModMain::RegistroCambioTrovato t = ModMain::TrovaRegistroCambio();
+            if (t.stato != ModMain::RegistroCambioTrovato::Stato::Presente) break;
+            ModMain::RipristinoNonRiuscito(t.percorso);
+            trovati.push_back(std::move(t));
         }
-        return t;
+        ModMain::RipristiniDelCollegamento();
+        return trovati;
+    }
+    // The frames of what is left to put back at `percorso` (a record, or a
+    // journal's change), as found; none when it is not found.
+    static std::vector<TramaDelCambio> TrameDaRiportare(const std::string& percorso) {
+        for (const ModMain::RegistroCambioTrovato& t : DaRiportare())
+            if (t.percorso == percorso) return t.cambio.trame;
+        return {};
     }
     // A change of the third map's first two chunks (each to 0x41) cut, its
-    // write back failing with no ECU to answer: its record kept.
+    // write back failing with no ECU to answer: kept to put back.
     void TerzaMappaTagliata() {
         TramaDelCambio p0 = Pezzo(2, 0), p1 = Pezzo(2, 1);
         for (TramaDelCambio* p : {&p0, &p1}) {
@@ -153,13 +209,45 @@ protected:
         registro.CambioFinito(cambio);
         tagliate = {p0, p1};
     }
+    // A change of the main map of frames `trame` cut, its write back failing
+    // with no ECU to answer: kept to put back.
+    static void Tagliato(const std::vector<TramaDelCambio>& trame) {
+        ModBlck::CambioInTrame cambio(REQ_WRITE_MAP0);
+        ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
+        for (const TramaDelCambio& p : trame) {
+            ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p));
+            cambio.Scritta(p);
+        }
+        cambio.Fallito(ModBlck::EsitoPasso::SenzaRisposta);
+        ASSERT_TRUE(cambio.DaRitentare());
+        registro.CambioFinito(cambio);
+    }
+    // Chunk `pezzo` of the main map, what memory holds of it to all `dopo`.
+    static TramaDelCambio PezzoA(size_t pezzo, char dopo) {
+        TramaDelCambio p = Pezzo(0, pezzo);
+        p.dopo = std::string(p.prima.size(), dopo);
+        p.segue = true;
+        return p;
+    }
+    // The name block's data as the ECU `nome` holds it, and a reply to its
+    // read (or to block 5's) with those data where SetCom.ini puts them.
+    static std::string DatiNome(const std::string& nome) {
+        std::string d = nome;
+        d.resize(120, '\0');
+        return d;
+    }
+    static std::string Risposta(const std::string& dati) {
+        return std::string("\x42\x02\x00\x00\x00", 5) + dati + std::string(1, '\0');
+    }
     // An ECU of one identification and record, its name block `nome`, as
-    // memory holds it once read.
-    static void Centralina(const char* nome) {
-        TabellaBlocchi.resize(19);
+    // memory holds it once read; the blocks as SetCom.ini lays them out (the
+    // table as it was put back when the test ends).
+    void Centralina(const std::string& nome) {
+        if (!setCom) setCom.emplace(base.File("bin/SetCom.ini"));
+        else ModBlck::LeggiSetCom(base.File("bin/SetCom.ini"));
         TabellaBlocchi[0].UltimaRisposta = "\x41\x05\x07";
-        TabellaBlocchi[5].UltimaRisposta = "\x41\x05\x2A";
-        TabellaBlocchi[18].UltimaRisposta = nome;
+        TabellaBlocchi[5].UltimaRisposta = Risposta(std::string(16, '\x2A'));
+        TabellaBlocchi[18].UltimaRisposta = Risposta(DatiNome(nome));
     }
     // The third map memory holds, read: its first `scritti` bytes 0x41 (what
     // TerzaMappaTagliata writes), the rest `resto`.
@@ -169,17 +257,82 @@ protected:
         ModBlck::MappaDaImmagine(immagine, ModMain::PaginaEcu2);
         ModMain::NonLette.Mappa[2] = false;
     }
+    // Another ECU of this identification and ECU record, its name block
+    // `nome` and its third map all `mappa2` (when given), with a change of
+    // chunk 0 of its main map left to undo: in an earlier-format record under
+    // the identification's name (the third map left out when not given), or
+    // in a journal of its own (`giornale`; its third map as memory holds this
+    // ECU's when not given). Its file.
+    static std::string Gemella(bool giornale, const std::string& nome, std::optional<char> mappa2) {
+        const size_t celle = ModBlck::ImmagineMappa(ModMain::PaginaEcu2).size();
+        const std::string terza =
+            mappa2 ? ModGlobFunct::ConvertiTestoInHex(std::string(celle, *mappa2)) : std::string();
+        if (!giornale) {
+            const ModMain::IdentitaEcu questa = ModMain::IdentitaCorrente(false);
+            ModMain::IdentitaEcu altra = questa;
+            altra.Parti["NOME"] = ModGlobFunct::ConvertiTestoInHex(Risposta(DatiNome(nome)));
+            if (mappa2) altra.Parti["MAPPA2"] = terza;
+            const std::string percorso = ModMain::PercorsoRegistro(ModMain::PercorsoCambioInCorso, questa);
+            const ModMain::CambioRegistrato suo{REQ_WRITE_MAP0, {Pezzo(0, 0)}};
+            EXPECT_TRUE(ModMain::ScriviRegistro(percorso, altra, ModMain::RigheCambio(suo)));
+            return percorso;
+        }
+        ModMain::IdentitaEcu altra = ModMain::IdentitaPerGiornale();
+        altra.Parti["NOME"] = ModGlobFunct::ConvertiTestoInHex(DatiNome(nome));
+        if (mappa2) altra.Parti["MAPPA2"] = terza;
+        const std::string percorso = ModMain::PercorsoNuovoGiornale(altra);
+        EXPECT_TRUE(ModMain::AccodaGiornale(percorso,
+                                            ModMain::RigaGiornale(ModMain::VoceInizio(1, REQ_WRITE_MAP0)) +
+                                                ModMain::RigaGiornale(ModMain::VoceTrama(1, 0, Pezzo(0, 0))),
+                                            &altra));
+        return percorso;
+    }
+    // Tune/ emptied and what this run knew of its records forgotten, as at
+    // a test's start.
+    void Svuota() const {
+        for (const std::string& f : File("")) std::filesystem::remove(f);
+        ModMain::DimenticaRegistri();
+    }
     // The frames of that change.
     std::vector<TramaDelCambio> tagliate;
     SupportoTest::CartellaBase base;
+    std::optional<SetComProva> setCom;
     SupportoTest::Ripristino ripristino_{ModMain::PercorsoCambioInCorso, ModMain::PaginaEcu0};
 };
 
-// Before each frame it does not hold yet, the record is written whole with
-// the frames before it (what each overwrote and wrote) and synced; a frame
-// it already holds writes nothing. A change that ended whole removes it, its
-// removal synced; one whose write back found no ECU keeps it, marked cut,
-// for the next connect.
+// Indices of the bytes taken out of frame `t`.
+std::vector<size_t> Tolti(const TramaDelCambio& t) {
+    std::vector<size_t> i;
+    for (size_t k = 0; k < t.tolti.size(); ++k)
+        if (ModBlck::Tolto(t, k)) i.push_back(k);
+    return i;
+}
+// The bytes of `parte`'s part that a frame of `trame` still changes and no
+// write since took out: what is left to put back there.
+std::vector<size_t> Propri(const std::vector<TramaDelCambio>& trame, const TramaDelCambio& parte) {
+    std::vector<size_t> i;
+    for (size_t k = 0; k < parte.prima.size(); ++k)
+        if (std::any_of(trame.begin(), trame.end(), [&](const TramaDelCambio& t) {
+                return t.StessaParte(parte) && k < t.prima.size() && k < t.dopo.size() && t.prima[k] != t.dopo[k] &&
+                       !ModBlck::Tolto(t, k);
+            }))
+            i.push_back(k);
+    return i;
+}
+// Indices of the bytes frame `t` changes.
+std::vector<size_t> Cambiati(const TramaDelCambio& t) {
+    std::vector<size_t> i;
+    for (size_t k = 0; k < t.prima.size() && k < t.dopo.size(); ++k)
+        if (t.prima[k] != t.dopo[k]) i.push_back(k);
+    return i;
+}
+
+// Before each frame it does not hold yet, the journal gets that frame (what
+// it overwrote and what it wrote) appended and synced; a frame it already
+// holds writes nothing. A change that ended whole is entered as ended and,
+// nothing else in it being left to undo, the journal goes, its removal
+// synced; one whose write back found no ECU stays open, marked cut, for the
+// next connect.
 TEST_F(RegistroDelCambio, ScrittoPrimaDiOgniTramaTenutoSeDaRitentare) {
     ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
     for (const bool ritentare : {false, true}) {
@@ -191,75 +344,100 @@ TEST_F(RegistroDelCambio, ScrittoPrimaDiOgniTramaTenutoSeDaRitentare) {
         {
             ModBlck::CambioInTrame cambio(REQ_WRITE_MAP0);
             EXPECT_TRUE(Sincronizzato(ChiamateFile([&] { EXPECT_TRUE(registro.PrimaDellaTrama(cambio, p0)); })));
-            EXPECT_EQ(Registrate(), std::vector<TramaDelCambio>{p0});
+            EXPECT_EQ(Ultimo().cambio.trame, std::vector<TramaDelCambio>{p0});
             EXPECT_EQ(ChiamateFile([&] { registro.PrimaDellaTrama(cambio, p0); }), std::vector<std::string>{});
             cambio.Scritta(p0);
             EXPECT_TRUE(Sincronizzato(ChiamateFile([&] { registro.PrimaDellaTrama(cambio, p1); })));
-            EXPECT_EQ(Registrate(), (std::vector<TramaDelCambio>{p0, p1}));
+            EXPECT_EQ(Ultimo().cambio.trame, (std::vector<TramaDelCambio>{p0, p1}));
             cambio.Scritta(p1);
             // With no ECU to answer, the write back of p0 and p1 fails.
             if (ritentare) cambio.Fallito(ModBlck::EsitoPasso::SenzaRisposta);
             EXPECT_EQ(cambio.DaRitentare(), ritentare);
+            const std::string giornale = Giornali().at(0);
             const std::vector<std::string> c = ChiamateFile([&] { registro.CambioFinito(cambio); });
             EXPECT_TRUE(Sincronizzato(c));
             if (!ritentare) {
-                ASSERT_EQ(c.size(), 2u);
-                EXPECT_EQ(c[0].rfind("unlink ", 0), 0u);
-                EXPECT_EQ(Registri(), std::vector<std::string>{});
+                ASSERT_GE(c.size(), 2u);
+                EXPECT_EQ(c[c.size() - 2], "unlink " + giornale);
+                EXPECT_EQ(Giornali(), std::vector<std::string>{});
             }
         }
         if (ritentare) {
-            const auto r = ModMain::LeggiFileRegistro(Registri().at(0), false);
-            const auto c = r ? ModMain::CambioDaValori(r->Valori) : std::nullopt;
-            ASSERT_TRUE(c);
-            EXPECT_TRUE(c->tagliato);
-            EXPECT_EQ(c->trame, (std::vector<TramaDelCambio>{p0, p1}));
+            const ModMain::CambioNelGiornale c = Ultimo();
+            EXPECT_TRUE(c.cambio.tagliato);
+            EXPECT_TRUE(ModMain::DaAnnullare(c));
+            EXPECT_EQ(c.cambio.trame, (std::vector<TramaDelCambio>{p0, p1}));
         }
     }
+    EXPECT_EQ(Registri(), std::vector<std::string>{}) << "no earlier-format record is written";
 }
 
-// The frames a writer announces (a map page's chunks) are guarded by the one
-// write before the first: the later ones write nothing, and a frame not yet
-// sent counts in the record as the part it overwrote.
+// The frames a writer announces (a map page's chunks) are guarded by one
+// append before the first, one write synced once, whether it begins the
+// ECU's journal or joins the one that holds a change left to undo: the later
+// frames write nothing, and a frame not yet sent is in the journal as the
+// part it overwrote and what it will write.
 TEST_F(RegistroDelCambio, TrameAnnunciateUnaScritturaPerTutte) {
+    const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette);
+    Centralina("NOME");
+    TerzaMappa('\x40');
     ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
-    std::vector<TramaDelCambio> pagina;
-    for (const size_t k : {0, 2, 4}) {
-        TramaDelCambio p = Pezzo(0, k);
-        p.dopo = std::string(p.prima.size(), static_cast<char>(0x30 + k));
-        p.segue = true;
-        pagina.push_back(p);
-    }
-    ModBlck::CambioInTrame cambio(REQ_WRITE_MAP0);
-    {
-        const ModBlck::TrameAnnunciate annunciate(pagina);
-        EXPECT_TRUE(Sincronizzato(ChiamateFile([&] { EXPECT_TRUE(registro.PrimaDellaTrama(cambio, pagina[0])); })));
-        EXPECT_EQ(Registrate(), pagina);
-        for (size_t i = 1; i < pagina.size(); ++i) {
-            SCOPED_TRACE(i);
-            cambio.Scritta(pagina[i - 1]);
-            EXPECT_EQ(ChiamateFile([&] { EXPECT_TRUE(registro.PrimaDellaTrama(cambio, pagina[i])); }),
-                      std::vector<std::string>{});
+    for (const bool accanto : {false, true}) {
+        SCOPED_TRACE(accanto ? "beside a change left to undo" : "a journal begun");
+        if (accanto) ASSERT_NO_FATAL_FAILURE(TerzaMappaTagliata());
+        std::vector<TramaDelCambio> pagina;
+        for (const size_t k : {0, 2, 4}) {
+            TramaDelCambio p = Pezzo(0, k);
+            p.dopo = std::string(p.prima.size(), static_cast<char>(0x30 + k));
+            p.segue = true;
+            pagina.push_back(p);
         }
+        ModBlck::CambioInTrame cambio(REQ_WRITE_MAP0);
+        {
+            const ModBlck::TrameAnnunciate annunciate(pagina);
+            const std::vector<std::string> prima =
+                ChiamateFile([&] { EXPECT_TRUE(registro.PrimaDellaTrama(cambio, pagina[0])); });
+            EXPECT_TRUE(Sincronizzato(prima));
+            EXPECT_EQ(Conta(prima, "write"), 1u);
+            if (accanto) {
+                const std::string g = Giornali().at(0);
+                EXPECT_EQ(prima, (std::vector<std::string>{"open " + g, "write " + g, "fsync " + g}));
+            }
+            EXPECT_EQ(Ultimo().cambio.trame, pagina);
+            for (size_t i = 1; i < pagina.size(); ++i) {
+                SCOPED_TRACE(i);
+                cambio.Scritta(pagina[i - 1]);
+                EXPECT_EQ(ChiamateFile([&] { EXPECT_TRUE(registro.PrimaDellaTrama(cambio, pagina[i])); }),
+                          std::vector<std::string>{});
+            }
+        }
+        EXPECT_TRUE(cambio.Annunciate().empty());
+        registro.CambioFinito(cambio);
+        if (!accanto) {
+            EXPECT_EQ(Giornali(), std::vector<std::string>{});
+            continue;
+        }
+        // Ended, beside the change left to undo, which alone stays open.
+        const ModMain::Giornale g = Letto();
+        ASSERT_EQ(g.cambi.size(), 2u);
+        EXPECT_FALSE(ModMain::Aperto(g.cambi[1]));
+        EXPECT_TRUE(ModMain::DaAnnullare(g.cambi[0]));
+        EXPECT_EQ(g.cambi[0].cambio.trame, tagliate);
     }
-    EXPECT_TRUE(cambio.Annunciate().empty());
-    registro.CambioFinito(cambio);
-    EXPECT_EQ(Registri(), std::vector<std::string>{});
 }
 
 // The commit: once the row has ended with its frames taken and checked, the
-// record is written once more, synced, committed, with the frames sent (not
-// those a writer announced and never sent); a change that failed writes
-// nothing. A check that believes the ECU holds other than was written
-// rewrites the open record at once with that after-image and the part marked
-// as kept otherwise, and the commit keeps both.
+// journal gets the change's commit after the entries of its frames, in one
+// synced append, with the frames sent (those a writer announced and never
+// sent cut off); a change that failed appends nothing. A check reply other
+// than written is entered at once, synced, before the second is asked for;
+// a check that believes the ECU holds other than was written describes the
+// frame again at once, synced, with that after-image (what was sent and the
+// reply kept among the values the change may have left there) and the part
+// marked as kept otherwise; the commit keeps them.
 TEST_F(RegistroDelCambio, IlCommitDopoLUltimaTramaPresa) {
     ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
     ModBlck::ImpostaOsservatoreCambio(&registro);
-    const auto letto = [this] {
-        const auto r = ModMain::LeggiFileRegistro(Registri().at(0), false);
-        return r ? ModMain::CambioDaValori(r->Valori) : std::nullopt;
-    };
     for (const bool fallito : {false, true}) {
         SCOPED_TRACE(fallito);
         TramaDelCambio p0 = Pezzo(0, 0), p1 = Pezzo(0, 1), p2 = Pezzo(0, 2);
@@ -277,67 +455,79 @@ TEST_F(RegistroDelCambio, IlCommitDopoLUltimaTramaPresa) {
             ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p1));
             cambio.Scritta(p1);
         }
-        ASSERT_EQ(letto()->trame.size(), 3u);
-        EXPECT_FALSE(letto()->confermato);
+        ASSERT_EQ(Ultimo().cambio.trame.size(), 3u);
+        EXPECT_FALSE(Ultimo().cambio.confermato);
+        // A first check reply of p1 other than written: on the disk before
+        // the second is asked for, among the values the change may have left.
+        std::string vista = p1.dopo;
+        vista[5] = '\x19';
+        EXPECT_TRUE(Sincronizzato(ChiamateFile([&] { cambio.Vista(p1, vista); })));
+        EXPECT_EQ(Ultimo().cambio.trame.at(1).viste, std::vector<std::string>{vista});
         // The ECU keeps other bytes in p1: its after-image is what the check
         // believes, and the part is marked as kept otherwise, on the disk at once.
         std::string tenuti = p1.dopo;
         tenuti[3] = '\x18';
         EXPECT_TRUE(Sincronizzato(ChiamateFile([&] { cambio.Creduta(p1, tenuti, true); })));
-        EXPECT_FALSE(letto()->confermato);
-        EXPECT_EQ(letto()->trame.at(1).dopo, tenuti);
-        EXPECT_EQ(letto()->nonTenute, std::vector<size_t>{1});
+        TramaDelCambio creduta = p1;
+        creduta.dopo = tenuti;
+        creduta.viste = {vista, p1.dopo};
+        EXPECT_FALSE(Ultimo().cambio.confermato);
+        EXPECT_EQ(Ultimo().cambio.trame.at(1), creduta);
+        EXPECT_EQ(Ultimo().cambio.nonTenute, std::vector<size_t>{1});
         if (fallito) cambio.Fallito(ModBlck::EsitoPasso::NonRiuscito);
         const std::vector<std::string> chiamate = ChiamateFile([&] { cambio.Compiuto(); });
         EXPECT_EQ(cambio.Confermato(), !fallito);
         if (fallito) {
             EXPECT_EQ(chiamate, std::vector<std::string>{});
+            EXPECT_FALSE(Ultimo().cambio.confermato);
             cambiato.reset();
             continue;
         }
         EXPECT_TRUE(Sincronizzato(chiamate));
-        EXPECT_TRUE(letto()->confermato);
-        TramaDelCambio creduta = p1;
-        creduta.dopo = tenuti;
-        EXPECT_EQ(letto()->trame, (std::vector<TramaDelCambio>{p0, creduta}));
-        EXPECT_EQ(letto()->nonTenute, std::vector<size_t>{1});
+        EXPECT_EQ(Conta(chiamate, "write"), 1u);
+        const ModMain::CambioNelGiornale c = Ultimo();
+        EXPECT_TRUE(c.cambio.confermato);
+        EXPECT_EQ(c.cambio.trame, (std::vector<TramaDelCambio>{p0, creduta}));
+        EXPECT_EQ(c.cambio.nonTenute, std::vector<size_t>{1});
+        // The commit comes after every entry that describes a frame.
+        const std::vector<std::string> voci = Voci();
+        const std::string numero = std::to_string(c.numero);
+        const auto commit = std::find(voci.begin(), voci.end(), "K " + numero);
+        ASSERT_NE(commit, voci.end());
+        EXPECT_TRUE(std::none_of(commit, voci.end(), [&](const std::string& v) {
+            return v.rfind("T " + numero + " ", 0) == 0 || v.rfind("S " + numero + " ", 0) == 0;
+        }));
         cambiato.reset();
-        EXPECT_EQ(Registri(), std::vector<std::string>{});
+        EXPECT_EQ(Giornali(), std::vector<std::string>{});
     }
     ModBlck::ImpostaOsservatoreCambio(nullptr);
 }
 
-// The records of one ECU carry the order they were made in: a new record is
-// newer than every record in the folder, and the newest is found first; one
-// whose restore failed at this connect leaves the one before it to be found.
+// The changes of one ECU go into its one journal in the order they were
+// made: a new one is newer than every other, and the newest is found first;
+// one whose restore failed at this connect leaves the one before it to be
+// found, which waits behind it where both write the same bytes.
 TEST_F(RegistroDelCambio, IlRegistroPiuNuovoSiTrovaPerPrimo) {
     const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette);
     Centralina("NOME");
     TerzaMappa('\x40');
-    ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
-    const auto tagliato = [&](const TramaDelCambio& p) {
-        ModBlck::CambioInTrame cambio(REQ_WRITE_MAP0);
-        ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p));
-        cambio.Scritta(p);
-        cambio.Fallito(ModBlck::EsitoPasso::SenzaRisposta);
-        registro.CambioFinito(cambio);
-    };
-    TramaDelCambio vecchio = Pezzo(0, 0), nuovo = Pezzo(0, 0);
-    vecchio.dopo = std::string(vecchio.prima.size(), '\x21');
-    nuovo.dopo = std::string(nuovo.prima.size(), '\x22');
-    ASSERT_NO_FATAL_FAILURE(tagliato(vecchio));
-    ModMain::RipristinoNonRiuscito(Registri().at(0));
-    ASSERT_NO_FATAL_FAILURE(tagliato(nuovo));
-    ASSERT_EQ(Registri().size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(Tagliato({PezzoA(0, '\x21')}));
+    const ModMain::RegistroCambioTrovato vecchio = ModMain::TrovaRegistroCambio();
+    ASSERT_EQ(vecchio.stato, ModMain::RegistroCambioTrovato::Stato::Presente);
+    ModMain::RipristinoNonRiuscito(vecchio.percorso);
+    ASSERT_NO_FATAL_FAILURE(Tagliato({PezzoA(0, '\x22')}));
+    ASSERT_EQ(Giornali().size(), 1u);
+    ASSERT_EQ(Letto().cambi.size(), 2u);
     ModMain::RipristiniDelCollegamento();
     const ModMain::RegistroCambioTrovato primo = ModMain::TrovaRegistroCambio();
     ASSERT_EQ(primo.stato, ModMain::RegistroCambioTrovato::Stato::Presente);
-    EXPECT_EQ(primo.cambio.trame.at(0).dopo, nuovo.dopo);
+    EXPECT_EQ(primo.cambio.trame.at(0).dopo, std::string(ModBlck::LunghezzaPezzoMappa(0), '\x22'));
     EXPECT_FALSE(primo.dietroAUnPiuNuovo);
     ModMain::RipristinoNonRiuscito(primo.percorso);
     const ModMain::RegistroCambioTrovato secondo = ModMain::TrovaRegistroCambio();
     ASSERT_EQ(secondo.stato, ModMain::RegistroCambioTrovato::Stato::Presente);
-    EXPECT_EQ(secondo.cambio.trame.at(0).dopo, vecchio.dopo);
+    EXPECT_EQ(secondo.percorso, vecchio.percorso);
+    EXPECT_EQ(secondo.cambio.trame.at(0).dopo, std::string(ModBlck::LunghezzaPezzoMappa(0), '\x21'));
     EXPECT_LT(secondo.cambio.ordine, primo.cambio.ordine);
     // The two write the same bytes: the older waits behind the newer.
     EXPECT_TRUE(secondo.dietroAUnPiuNuovo);
@@ -346,11 +536,14 @@ TEST_F(RegistroDelCambio, IlRegistroPiuNuovoSiTrovaPerPrimo) {
     ModMain::RipristiniDelCollegamento();
 }
 
-// A change committed while an older record of the ECU waits (its restore
-// failed) takes the bytes it changed out of that record, synced with its
-// commit: a frame keeps its other bytes, those taken out marked; a frame left
-// with none is dropped; a record left with no frame goes. A change that
-// failed takes nothing.
+// A change committed while an older change of the ECU waits in the journal
+// (its restore failed) takes the bytes it changed out of it: the older's
+// frames, as they are found to be put back, have those bytes marked taken
+// out, derived from the journal (whose entries of the older are never
+// written again); a chunk of the older whose every own byte was written
+// since has none left to put back. A change that failed takes nothing. Once changes
+// committed since have written every byte the older changed, nothing of it
+// is left to put back, and it is not found again.
 TEST_F(RegistroDelCambio, IlCommitTogliIByteScrittiDalRegistroInAttesa) {
     const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette);
     Centralina("NOME");
@@ -371,14 +564,9 @@ TEST_F(RegistroDelCambio, IlCommitTogliIByteScrittiDalRegistroInAttesa) {
         cambio.Fallito(ModBlck::EsitoPasso::SenzaRisposta);
         registro.CambioFinito(cambio);
     }
-    ASSERT_EQ(Registri().size(), 1u);
-    const std::string vecchio = Registri().at(0);
+    const std::string vecchio = ModMain::TrovaRegistroCambio().percorso;
+    ASSERT_EQ(TrameDaRiportare(vecchio), (std::vector<TramaDelCambio>{p0, p1}));
     ModMain::RipristinoNonRiuscito(vecchio);
-    const auto inAttesa = [&] {
-        const auto r = ModMain::LeggiFileRegistro(vecchio, false);
-        const auto c = r ? ModMain::CambioDaValori(r->Valori) : std::nullopt;
-        return c ? c->trame : std::vector<TramaDelCambio>{};
-    };
     // A change of chunk 0's byte 3 and all of chunk 1, committed (`fallito`
     // false) or failed. Chunk 0 as the older left it, chunk 1 as before it.
     TramaDelCambio n0{GenereParte::PezzoMappa, 0, 0, p0.dopo, p0.dopo, true}, n1 = p1;
@@ -394,18 +582,22 @@ TEST_F(RegistroDelCambio, IlCommitTogliIByteScrittiDalRegistroInAttesa) {
         if (fallito) {
             cambio.Fallito(ModBlck::EsitoPasso::NonRiuscito);
             cambio.Compiuto();
-            EXPECT_EQ(inAttesa(), (std::vector<TramaDelCambio>{p0, p1}));
+            EXPECT_EQ(TrameDaRiportare(vecchio), (std::vector<TramaDelCambio>{p0, p1}));
             continue;
         }
-        const std::vector<std::string> chiamate = ChiamateFile([&] { cambio.Compiuto(); });
-        EXPECT_TRUE(Sincronizzato(chiamate));
-        TramaDelCambio atteso = p0;
-        atteso.tolti.assign(p0.prima.size(), '\0');
-        atteso.tolti[3] = '\x01';
-        EXPECT_EQ(inAttesa(), std::vector<TramaDelCambio>{atteso});
+        EXPECT_TRUE(Sincronizzato(ChiamateFile([&] { cambio.Compiuto(); })));
+        const std::vector<TramaDelCambio> trame = TrameDaRiportare(vecchio);
+        ASSERT_FALSE(trame.empty());
+        std::vector<size_t> restano = Cambiati(p0);
+        std::erase(restano, 3);
+        EXPECT_EQ(Propri(trame, p0), restano);
+        EXPECT_EQ(Tolti(trame[0]), std::vector<size_t>{3});
+        EXPECT_EQ(Propri(trame, p1), std::vector<size_t>{});
     }
+    EXPECT_EQ(Letto().cambi.at(0).cambio.trame, (std::vector<TramaDelCambio>{p0, p1}))
+        << "the older's entries stand as written";
     // A change committed since that writes the rest of chunk 0: nothing of the
-    // older left, its record gone.
+    // older is left to put back.
     TramaDelCambio resto{GenereParte::PezzoMappa, 0, 0, p0.dopo, p0.prima, true};
     {
         ModBlck::CambioInTrame cambio(REQ_WRITE_MAP0);
@@ -414,8 +606,66 @@ TEST_F(RegistroDelCambio, IlCommitTogliIByteScrittiDalRegistroInAttesa) {
         cambio.Compiuto();
     }
     ModBlck::ImpostaOsservatoreCambio(nullptr);
-    EXPECT_EQ(Registri(), std::vector<std::string>{});
-    ModMain::RipristiniDelCollegamento();
+    const std::vector<ModMain::RegistroCambioTrovato> trovati = DaRiportare();
+    EXPECT_TRUE(std::none_of(trovati.begin(), trovati.end(),
+                             [&](const ModMain::RegistroCambioTrovato& t) { return t.percorso == vecchio; }))
+        << "the older change, every byte of it written since, is still found to be put back";
+}
+
+// A write that stands right after a change left to undo takes its bytes out
+// of it, as any later one does: a procedure's write (entered because the
+// change waits) every byte of its part, a committed change the bytes it
+// changed. So does the first write of a journal out of an earlier-format
+// record of the ECU, which every entry of the journal came after. The
+// change's other chunk, which neither writes, is left to put back whole.
+TEST_F(RegistroDelCambio, LaScritturaSubitoDopoTogliIByte) {
+    const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette,
+                                           ModMain::StatoConnessione);
+    Centralina("NOME");
+    TerzaMappa('\x40');
+    ModMain::StatoConnessione = STATO_CONNESSO;
+    ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
+    const std::vector<TramaDelCambio> attese = {PezzoA(0, '\x21'), PezzoA(1, '\x21')};
+    TramaDelCambio procedura = Pezzo(0, 0);
+    procedura.prima.clear();
+    procedura.dopo = std::string(attese[0].prima.size(), '\x33');
+    TramaDelCambio dopo{GenereParte::PezzoMappa, 0, 0, attese[0].dopo, attese[0].dopo, true};
+    dopo.dopo[3] = '\x55';
+    std::vector<size_t> senzaIl3 = Cambiati(attese[0]);
+    std::erase(senzaIl3, 3);
+    for (const bool vecchio : {false, true})
+        for (const bool diProcedura : {true, false}) {
+            SCOPED_TRACE(std::string(vecchio ? "an earlier-format record" : "a journal's change") + ", then " +
+                         (diProcedura ? "a procedure's write" : "a committed change"));
+            Svuota();
+            std::string percorso;
+            if (vecchio) {
+                const ModMain::IdentitaEcu id = ModMain::IdentitaCorrente(false);
+                percorso = ModMain::PercorsoRegistro(ModMain::PercorsoCambioInCorso, id);
+                const ModMain::CambioRegistrato cambio{REQ_WRITE_MAP0, attese, true};
+                ASSERT_TRUE(ModMain::ScriviRegistro(percorso, id, ModMain::RigheCambio(cambio)));
+            } else {
+                ASSERT_NO_FATAL_FAILURE(Tagliato(attese));
+                percorso = ModMain::TrovaRegistroCambio().percorso;
+            }
+            ASSERT_EQ(TrameDaRiportare(percorso), attese);
+            if (diProcedura) {
+                ASSERT_TRUE(registro.PrimaDellaTramaFuori(procedura));
+                registro.TramaFuoriScritta(ModPipe::EsitoTransazione::Fatta);
+            } else {
+                ModBlck::ImpostaOsservatoreCambio(&registro);
+                {
+                    ModBlck::CambioInTrame cambio(REQ_WRITE_MAP0);
+                    ASSERT_TRUE(registro.PrimaDellaTrama(cambio, dopo));
+                    cambio.Scritta(dopo);
+                    cambio.Compiuto();
+                }
+                ModBlck::ImpostaOsservatoreCambio(nullptr);
+            }
+            const std::vector<TramaDelCambio> trame = TrameDaRiportare(percorso);
+            EXPECT_EQ(Propri(trame, attese[0]), diProcedura ? std::vector<size_t>{} : senzaIl3);
+            EXPECT_EQ(Propri(trame, attese[1]), Cambiati(attese[1]));
+        }
 }
 
 // The record found under the connected ECU's name: its change when it names
@@ -447,89 +697,156 @@ TEST_F(RegistroDelCambio, UnRegistroCheNominaUnAltraCentralinaNonSiLegge) {
     }
 }
 
-// Another ECU of this identification (another name) keeps a record under
-// the identification's name; this ECU's change of its third map, cut with
-// part of it in the ECU, keeps its own record beside it. At the next connect
-// memory holds the third map as the ECU now holds it, mixed, not as it was
-// when the record was named: the record is still found as this ECU's, and
-// so it is once the other ECU's record has gone.
-TEST_F(RegistroDelCambio, IlRegistroAccantoSiTrovaConLaTerzaMappaCambiata) {
-    const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette);
-    Centralina("NOME-B");
+// A record an earlier version wrote (no frame's after-image known) waits
+// while the journal enters procedures' writes of its first frame's part: the
+// frames found to put back are frames such a record can hold (nothing taken
+// out of a frame with no own bytes known), and cut down to the frames sent,
+// as a restore that fails cuts it, the record is still read, not set aside
+// as damaged.
+TEST_F(RegistroDelCambio, UnRegistroDiPrimaRiscrittoSiLeggeAncora) {
+    const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette,
+                                           ModMain::StatoConnessione);
+    Centralina("NOME");
     TerzaMappa('\x40');
-    ModMain::IdentitaEcu altra = ModMain::IdentitaCorrente(false);
-    altra.Parti["NOME"] = "4E4F4D452D41";
-    const std::string principale =
-        ModMain::PercorsoRegistro(ModMain::PercorsoCambioInCorso, ModMain::IdentitaCorrente(false));
-    const ModMain::CambioRegistrato suo{REQ_WRITE_MAP0, {Pezzo(0, 0)}};
-    ASSERT_TRUE(ModMain::ScriviRegistro(principale, altra, ModMain::RigheCambio(suo)));
-
-    ASSERT_NO_FATAL_FAILURE(TerzaMappaTagliata());
-    ASSERT_EQ(Registri().size(), 2u);
-    // The next connect's download: the first chunks hold what the change wrote.
-    TerzaMappa('\x40', ModBlck::LunghezzaPezzoMappa(0) + ModBlck::LunghezzaPezzoMappa(1));
+    ModMain::StatoConnessione = STATO_CONNESSO;
+    const ModMain::IdentitaEcu id = ModMain::IdentitaCorrente(false);
+    const std::string percorso = ModMain::PercorsoRegistro(ModMain::PercorsoCambioInCorso, id);
+    const ModMain::CambioRegistrato vecchio{REQ_WRITE_MAP0, {Pezzo(0, 0), Pezzo(0, 1)}};
+    ASSERT_TRUE(ModMain::ScriviRegistro(percorso, id, ModMain::RigheCambio(vecchio)));
+    ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
+    for (const char c : {'\x33', '\x34'}) {
+        TramaDelCambio procedura = Pezzo(0, 0);
+        procedura.prima.clear();
+        procedura.dopo = std::string(ModBlck::LunghezzaPezzoMappa(0), c);
+        ASSERT_TRUE(registro.PrimaDellaTramaFuori(procedura));
+        registro.TramaFuoriScritta(ModPipe::EsitoTransazione::Fatta);
+    }
+    ASSERT_EQ(Giornali().size(), 1u);
     const ModMain::RegistroCambioTrovato t = ModMain::TrovaRegistroCambio();
-    EXPECT_EQ(t.stato, ModMain::RegistroCambioTrovato::Stato::Presente);
-    EXPECT_NE(t.percorso, principale);
-    EXPECT_EQ(t.cambio.trame, tagliate);
-    EXPECT_TRUE(t.cambio.tagliato);
-    // The other ECU's record put back and gone meanwhile: this one's is still found.
-    ASSERT_TRUE(std::filesystem::remove(principale));
-    const ModMain::RegistroCambioTrovato solo = ModMain::TrovaRegistroCambio();
-    EXPECT_EQ(solo.stato, ModMain::RegistroCambioTrovato::Stato::Presente);
-    EXPECT_EQ(solo.percorso, t.percorso);
-    EXPECT_EQ(solo.cambio, t.cambio);
+    ASSERT_EQ(t.stato, ModMain::RegistroCambioTrovato::Stato::Presente);
+    ASSERT_EQ(t.percorso, percorso);
+    for (const TramaDelCambio& f : t.cambio.trame) EXPECT_TRUE(ModBlck::TramaValida(f)) << ModBlck::TestoDellaTrama(f);
+    ModMain::CambioRegistrato inviato = t.cambio;
+    inviato.trame.resize(1);
+    ASSERT_TRUE(ModMain::RiscriviRegistroCambio(t.percorso, inviato));
+    EXPECT_EQ(ModMain::TrovaRegistroCambio().stato, ModMain::RegistroCambioTrovato::Stato::Presente);
+}
+
+// Another ECU of this identification (another name) keeps a change left to
+// undo, in an earlier-format record under the identification's name or in a
+// journal of its own; this ECU's change of its third map, cut with part of
+// it in the ECU, goes into a journal of this ECU's beside it. At the next
+// connect memory holds the third map as the ECU now holds it, mixed, not as
+// it was when the journal began: the journal is still taken for this ECU's
+// (the chunks its change left to undo writes tell nothing), its change is
+// found, and so it is once the other ECU's has gone.
+TEST_F(RegistroDelCambio, IlRegistroAccantoSiTrovaConLaTerzaMappaCambiata) {
+    for (const bool giornale : {false, true}) {
+        SCOPED_TRACE(giornale ? "the other ECU's journal" : "the other ECU's earlier-format record");
+        Svuota();
+        const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette);
+        Centralina("NOME-B");
+        TerzaMappa('\x40');
+        const std::string suo = Gemella(giornale, "NOME-A", std::nullopt);
+
+        ASSERT_NO_FATAL_FAILURE(TerzaMappaTagliata());
+        std::vector<std::string> propri = Giornali();
+        std::erase(propri, suo);
+        ASSERT_EQ(propri.size(), 1u);
+        // The next connect's download: the first chunks hold what the change wrote.
+        TerzaMappa('\x40', ModBlck::LunghezzaPezzoMappa(0) + ModBlck::LunghezzaPezzoMappa(1));
+        const auto g = ModMain::LeggiFileGiornale(propri[0]);
+        ASSERT_TRUE(g);
+        EXPECT_TRUE(ModMain::CentralinaDelGiornale(ModMain::IdentitaAttesa(*g), ModMain::IdentitaPerGiornale()));
+        const ModMain::RegistroCambioTrovato t = ModMain::TrovaRegistroCambio();
+        EXPECT_EQ(t.stato, ModMain::RegistroCambioTrovato::Stato::Presente);
+        EXPECT_EQ(t.percorso, ModMain::RiferimentoCambio(propri[0], g->cambi.at(0).numero));
+        EXPECT_EQ(t.cambio.trame, tagliate);
+        EXPECT_TRUE(t.cambio.tagliato);
+        // The other ECU's put back and gone meanwhile: this one's is still found.
+        ASSERT_TRUE(std::filesystem::remove(suo));
+        const ModMain::RegistroCambioTrovato solo = ModMain::TrovaRegistroCambio();
+        EXPECT_EQ(solo.stato, ModMain::RegistroCambioTrovato::Stato::Presente);
+        EXPECT_EQ(solo.percorso, t.percorso);
+        EXPECT_EQ(solo.cambio, t.cambio);
+    }
 }
 
 // Another ECU of this identification and the same name block, told apart
-// only by its third map, keeps a record under the identification's name.
-// This ECU's change of its own third map (the part that tells the two apart,
-// left out of the change's own record) writes its record beside that one,
-// never over it.
+// only by its third map, keeps a change left to undo (in an earlier-format
+// record under the identification's name, or in a journal of its own). This
+// ECU's change of its own third map (the part that tells the two apart)
+// goes into a journal of this ECU's, never into the other's: the other's
+// file stays as it was, and is all that is left once the change has ended.
 TEST_F(RegistroDelCambio, UnCambioDellaTerzaMappaNonScriveSulRegistroDellaGemella) {
-    const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette);
-    Centralina("NOME");
-    TerzaMappa('\x40');
-    ModMain::IdentitaEcu altra = ModMain::IdentitaCorrente(false);
-    altra.Parti["NOME"] = ModGlobFunct::ConvertiTestoInHex("NOME");
-    altra.Parti["MAPPA2"] = ModGlobFunct::ConvertiTestoInHex(std::string(ModBlck::ImmagineMappa(ModMain::PaginaEcu2).size(), '\x3F'));
-    const std::string principale =
-        ModMain::PercorsoRegistro(ModMain::PercorsoCambioInCorso, ModMain::IdentitaCorrente(false));
-    const ModMain::CambioRegistrato suo{REQ_WRITE_MAP0, {Pezzo(0, 0)}};
-    ASSERT_TRUE(ModMain::ScriviRegistro(principale, altra, ModMain::RigheCambio(suo)));
-    const std::string registroSuo = SupportoTest::LeggiFile(principale);
-    ASSERT_EQ(ModMain::TrovaRegistroCambio().stato, ModMain::RegistroCambioTrovato::Stato::AltraGemella);
+    for (const bool giornale : {false, true}) {
+        SCOPED_TRACE(giornale ? "the other ECU's journal" : "the other ECU's earlier-format record");
+        Svuota();
+        const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette);
+        Centralina("NOME");
+        TerzaMappa('\x40');
+        const std::string suo = Gemella(giornale, "NOME", '\x3F');
+        const std::string testoSuo = SupportoTest::LeggiFile(suo);
+        ASSERT_EQ(ModMain::TrovaRegistroCambio().stato, ModMain::RegistroCambioTrovato::Stato::AltraGemella);
 
-    TramaDelCambio p0 = Pezzo(2, 0);
-    p0.dopo = std::string(p0.prima.size(), '\x41');
-    ModBlck::CambioInTrame cambio(REQ_WRITE_MAP2);
-    ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
-    EXPECT_TRUE(registro.PrimaDellaTrama(cambio, p0));
-    EXPECT_EQ(SupportoTest::LeggiFile(principale), registroSuo);
-    EXPECT_EQ(Registri().size(), 2u);
-    cambio.Scritta(p0);
-    registro.CambioFinito(cambio);
-    EXPECT_EQ(Registri(), std::vector<std::string>{principale});
+        TramaDelCambio p0 = Pezzo(2, 0);
+        p0.dopo = std::string(p0.prima.size(), '\x41');
+        ModBlck::CambioInTrame cambio(REQ_WRITE_MAP2);
+        ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
+        EXPECT_TRUE(registro.PrimaDellaTrama(cambio, p0));
+        EXPECT_EQ(SupportoTest::LeggiFile(suo), testoSuo);
+        std::vector<std::string> propri = Giornali();
+        std::erase(propri, suo);
+        ASSERT_EQ(propri.size(), 1u);
+        const auto g = ModMain::LeggiFileGiornale(propri[0]);
+        ASSERT_TRUE(g);
+        EXPECT_TRUE(ModMain::CentralinaDelGiornale(ModMain::IdentitaAttesa(*g), ModMain::IdentitaPerGiornale()));
+        if (giornale) {
+            const auto altro = ModMain::LeggiFileGiornale(suo);
+            ASSERT_TRUE(altro);
+            EXPECT_FALSE(
+                ModMain::CentralinaDelGiornale(ModMain::IdentitaAttesa(*altro), ModMain::IdentitaPerGiornale()));
+        }
+        cambio.Scritta(p0);
+        registro.CambioFinito(cambio);
+        EXPECT_EQ(File(""), std::vector<std::string>{suo});
+        EXPECT_EQ(SupportoTest::LeggiFile(suo), testoSuo);
+    }
 }
 
-// A change of the third map cut with part of it in the ECU: its record
-// names the ECU by the third map outside the chunks the change writes. At the
-// next connect an ECU of the same identification and name block with another
-// third map is told apart (its record waits), and the ECU itself, its
-// written chunks mixed, is not.
+// A change of the third map cut with part of it in the ECU: its journal
+// expects the third map as the ECU held it when the journal began, outside
+// the chunks the change left to undo writes. At the next connect an ECU of
+// the same identification and name block with another third map is told
+// apart (the change waits for it), and the ECU itself is not, whatever its
+// written chunks hold.
 TEST_F(RegistroDelCambio, LaTerzaMappaCambiataDistingueFuoriDaiPezziScritti) {
     const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette);
     Centralina("NOME");
     TerzaMappa('\x40');
     ASSERT_NO_FATAL_FAILURE(TerzaMappaTagliata());
-    ASSERT_EQ(Registri().size(), 1u);
-    const size_t scritti = ModBlck::LunghezzaPezzoMappa(0) + ModBlck::LunghezzaPezzoMappa(1);
+    ASSERT_EQ(Giornali().size(), 1u);
+    const size_t primo = ModBlck::LunghezzaPezzoMappa(0), scritti = primo + ModBlck::LunghezzaPezzoMappa(1);
     using Stato = ModMain::RegistroCambioTrovato::Stato;
-    for (const auto& [nome, resto, stato] : {std::tuple{"another ECU, another third map", '\x50', Stato::AltraGemella},
-                                             std::tuple{"this ECU, its written chunks mixed", '\x40', Stato::Presente}}) {
-        SCOPED_TRACE(nome);
-        TerzaMappa(resto, scritti);
-        EXPECT_EQ(ModMain::TrovaRegistroCambio().stato, stato);
+    const struct {
+        const char* nome;
+        char resto;
+        size_t scritti;
+        Stato stato;
+    } casi[] = {
+        {"another ECU, another third map", '\x50', scritti, Stato::AltraGemella},
+        {"this ECU, its written chunks as the change left them", '\x40', scritti, Stato::Presente},
+        {"this ECU, its written chunks as before", '\x40', 0, Stato::Presente},
+        {"this ECU, one written chunk each way", '\x40', primo, Stato::Presente},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        TerzaMappa(c.resto, c.scritti);
+        const auto g = ModMain::LeggiFileGiornale(Giornali().at(0));
+        ASSERT_TRUE(g);
+        EXPECT_EQ(ModMain::CentralinaDelGiornale(ModMain::IdentitaAttesa(*g), ModMain::IdentitaPerGiornale()),
+                  c.stato == Stato::Presente);
+        EXPECT_EQ(ModMain::TrovaRegistroCambio().stato, c.stato);
     }
 }
 
