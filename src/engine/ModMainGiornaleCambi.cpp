@@ -260,11 +260,18 @@ void TogliScrittiDopo(std::vector<TramaDelCambio>& trame, const Giornale& g, siz
     for (size_t j = da; j < g.cambi.size(); ++j) {
         const CambioNelGiornale& c = g.cambi[j];
         if (!Stante(c)) continue;
+        // A change that ended uncommitted, left mixed by a part no try can
+        // put back: only that part stands; what it wrote back holds what it
+        // held before.
+        const bool soloSenzaPrima = !c.procedura && !c.cambio.confermato;
         for (const TramaDelCambio& s : c.cambio.trame) {
-            if (ModBlck::SenzaImmagine(s)) continue;
+            if (ModBlck::SenzaImmagine(s) || (soloSenzaPrima && !s.prima.empty())) continue;
             for (TramaDelCambio& t : trame) {
-                if (!t.StessaParte(s) || ModBlck::SenzaImmagine(t)) continue;
-                const size_t n = std::max({t.prima.size(), t.dopo.size()});
+                // A frame without both images (an earlier version's) has no
+                // own bytes to take out, and stays a frame its record can hold.
+                if (!t.StessaParte(s) || ModBlck::SenzaImmagine(t) || t.prima.empty() || t.dopo.size() != t.prima.size())
+                    continue;
+                const size_t n = t.prima.size();
                 if (t.tolti.size() < n) t.tolti.resize(n, '\0');
                 for (size_t i = 0; i < n; ++i)
                     if (Scritto(c, s, i)) t.tolti[i] = 1;

@@ -12,6 +12,7 @@
 #include "core/ModBlckBlocchi.h"
 #include "core/ModBlckSetCom.h"
 #include "core/ModGlobFunct.h"
+#include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTrame.h"

@@ -311,7 +311,10 @@ TEST_F(GiornaleCambi, GliScrittiCheRestanoTolgonoIByte) {
         {"a procedure's write of another chunk", {ModMain::VoceProcedura(3, Pezzo(0, 1, {}, Byte(1, '\x33')))}, {}},
         {"a committed change", {C3, T3, K3}, {2, 3}},
         {"a committed change that ended", {C3, T3, K3, ModMain::VoceFinito(3)}, {2, 3}},
-        {"a change kept without its commit", {C3, T3, ModMain::VoceFinito(3)}, {2, 3}},
+        // Ended uncommitted (left mixed by a part no try puts back): what it
+        // wrote back holds what it held, so only a part without a
+        // before-image stands.
+        {"a change kept without its commit", {C3, T3, ModMain::VoceFinito(3)}, {}},
         {"an undone change", {C3, T3, ModMain::VoceAnnullato(3)}, {}},
         {"a change left to undo", {C3, T3}, {}},
         {"a change cut and kept", {C3, T3, ModMain::VoceTagliato(3)}, {}},
