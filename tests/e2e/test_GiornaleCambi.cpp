@@ -303,7 +303,7 @@ private:
 
 class ParteTrattenuta : public GiornaleCambi, public ::testing::WithParamInterface<Trattenuto> {
 protected:
-    static constexpr int Limite = 150;
+    static constexpr int Soglia = 150;
     size_t Byte() const { return ByteDellaCella(1, GetParam().colonna); }
     // ECU B keeps that bound; the program started on it, the byte set to the
     // bound by another tool (nothing of the program's own), then read.
@@ -311,12 +311,12 @@ protected:
         ecuB = std::make_unique<CentralinaSuPty>(
             base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
             std::vector<std::string>{"Contenuto=altro", "MinimoByte=" + std::to_string(CMD_WRITE_MAP) + "," +
-                                                            std::to_string(Byte()) + "," + std::to_string(Limite)});
+                                                            std::to_string(Byte()) + "," + std::to_string(Soglia)});
         ASSERT_FALSE(ecuB->Dispositivo().empty());
         ASSERT_TRUE(relay->CambiaCentralina(ecuB->Dispositivo()));
         ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
         std::string mappa = ModBlck::ImmagineMappa(SuLinea().mappe[0]);
-        mappa[Byte()] = static_cast<char>(Limite);
+        mappa[Byte()] = static_cast<char>(Soglia);
         const uint16_t pezzo = Byte() < ModBlck::LunghezzaPezzoMappa(0) ? 0 : 1;
         const size_t inizio = pezzo == 0 ? 0 : ModBlck::LunghezzaPezzoMappa(0);
         ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); },
@@ -383,7 +383,7 @@ TEST_P(ParteTrattenuta, UnaTramaCopertaDopo) {
     ASSERT_NO_FATAL_FAILURE(AvviaConLimite());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     const Immagine prima = SuLinea();
-    ASSERT_EQ(static_cast<uint8_t>(ModBlck::ImmagineMappa(prima.mappe[0])[Byte()]), Limite);
+    ASSERT_EQ(static_cast<uint8_t>(ModBlck::ImmagineMappa(prima.mappe[0])[Byte()]), Soglia);
     const Immagine uccisa = UccisoAllaTerzaTrama();
     const std::vector<size_t> entrate = ByteDiversi(prima, uccisa);
     ASSERT_EQ(entrate.size(), 9u) << "the first two chunks' cells of the first row, but the bounded one";
