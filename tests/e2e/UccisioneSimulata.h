@@ -255,8 +255,14 @@ public:
     void Avvia(const std::vector<std::string>& scenario = {}, AttesaEventi::Dove dove = {}) {
         Prepara(20.0, false, dove);
         if (!scenario.empty()) {
+            // The walks compare block 2: a reducer let warm up would move the
+            // fuel the ECU reports once a walk outlasts its warm-up on a busy
+            // machine. Held cold unless the scenario says otherwise.
+            std::vector<std::string> righe = scenario;
+            if (std::none_of(righe.begin(), righe.end(), [](const std::string& r) { return r.rfind("Motore=", 0) == 0; }))
+                righe.push_back("Motore=freddo");
             ecuB = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"),
-                                                     false, scenario, dove);
+                                                     false, righe, dove);
             ASSERT_FALSE(ecuB->Dispositivo().empty());
             ASSERT_TRUE(relay->CambiaCentralina(ecuB->Dispositivo(), dove));
         }
