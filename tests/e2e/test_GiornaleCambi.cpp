@@ -158,14 +158,26 @@ std::string MappeESoglie(const Immagine& i) {
     return s;
 }
 
+// What the technician changes between the save and the load, committed, so
+// that the load writes it back to what the file holds.
+struct DopoIlSalvataggio {
+    const char* nome;
+    void (*cambia)(GiornaleCambi&);
+    friend void PrintTo(const DopoIlSalvataggio& d, std::ostream* os) { *os << d.nome; }
+};
+
+class Caricamento : public GiornaleCambi, public ::testing::WithParamInterface<DopoIlSalvataggio> {};
+
 // The first row's "+" cut after its first chunk, its restore refused at the
 // connect; the configuration saved (without a new name), so that the file's
-// first chunk holds the cut change's after-image; the first cell one step
-// up, committed; then that file loaded from the archive page. The start the
-// load asks for, and the one after, leave the ECU holding the file: the load
-// wrote every byte of the chunks the cut change wrote, so nothing of that
-// change is left to put back, and no box says the map was put back.
-TEST_F(GiornaleCambi, UnCaricamentoDopoUnTaglioRestaInCentralina) {
+// first chunk holds the cut change's after-image; a change committed (the
+// main map's first cell one step up, or the third map's first row); then
+// that file loaded from the archive page. The start the load asks for, and
+// the one after, leave the ECU holding the file: the load wrote every byte of
+// the chunks the cut change wrote, so nothing of that change is left to put
+// back, no box says the map was put back, and the ECU is not taken for
+// another one.
+TEST_P(Caricamento, UnCaricamentoDopoUnTaglioRestaInCentralina) {
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     const Immagine prima = SuLinea();
@@ -184,9 +196,8 @@ TEST_F(GiornaleCambi, UnCaricamentoDopoUnTaglioRestaInCentralina) {
     ASSERT_TRUE(Box().empty()) << TestiBox();
     ASSERT_TRUE(std::filesystem::exists(file));
 
-    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
-    ASSERT_NO_FATAL_FAILURE(PassoSullaMappa(0, 1, 1, 1, true));
-    ASSERT_EQ(ByteDiversi(tagliata, SuLinea()), std::vector<size_t>{entrate[0]});
+    ASSERT_NO_FATAL_FAILURE(GetParam().cambia(*this));
+    ASSERT_FALSE(MappeESoglie(SuLinea()) == MappeESoglie(tagliata)) << "the ECU no longer as the file";
 
     ASSERT_NO_FATAL_FAILURE(Carica(file));
     // Nothing put back over the load, left mixed or named as changed since;
@@ -206,6 +217,20 @@ TEST_F(GiornaleCambi, UnCaricamentoDopoUnTaglioRestaInCentralina) {
     EXPECT_TRUE(MappeESoglie(SuLinea()) == MappeESoglie(tagliata));
     NienteInAttesa();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    GiornaleCambi, Caricamento,
+    ::testing::Values(DopoIlSalvataggio{"MappaPrincipale",
+                                        [](GiornaleCambi& t) {
+                                            ASSERT_NO_FATAL_FAILURE(t.Mostra(SCHEDA_MAPPA));
+                                            ASSERT_NO_FATAL_FAILURE(t.PassoSullaMappa(0, 1, 1, 1, true));
+                                        }},
+                      DopoIlSalvataggio{"TerzaMappa",
+                                        [](GiornaleCambi& t) {
+                                            ASSERT_NO_FATAL_FAILURE(t.Mostra(SCHEDA_MAPPA_2));
+                                            ASSERT_NO_FATAL_FAILURE(t.PassoSullaMappa(2, 1, 1, 24, true));
+                                        }}),
+    [](const ::testing::TestParamInfo<DopoIlSalvataggio>& i) { return std::string(i.param.nome); });
 
 // What moves, while a record waits, the contents that tell two ECUs of one
 // identification apart.
