@@ -215,6 +215,7 @@ std::optional<Giornale> LeggiGiornale(std::string_view testo) {
             return std::nullopt;
         }
         if (!Applica(g, indice, std::string(riga.substr(0, barra)))) return std::nullopt;
+        g.ultimaProcedura = riga.size() > 1 && riga[0] == 'W';
         inizio = fine + 1;
         g.lunghezzaValida = inizio;
     }
@@ -284,7 +285,9 @@ IdentitaEcu IdentitaAttesa(const Giornale& g) {
     IdentitaEcu id = g.identita;
     for (const CambioNelGiornale& c : g.cambi) {
         if (c.annullato) continue;
-        const bool incerto = DaAnnullare(c);
+        // A procedure's write that is the journal's last entry may not have
+        // gone out: the program ended before it, or while it was sent.
+        const bool incerto = DaAnnullare(c) || (c.procedura && &c == &g.cambi.back() && g.ultimaProcedura);
         for (const TramaDelCambio& s : c.cambio.trame) {
             if (s.genere == GenereParte::Blocco && s.indice == 5) {
                 if (s.dopo.empty()) continue;

@@ -53,6 +53,8 @@ struct Giornale {
     // Bytes of the text up to the end of its last whole line: what follows is
     // a torn append, taken as never written.
     size_t lunghezzaValida = 0;
+    // The last entry is a procedure's write: it may not have gone out.
+    bool ultimaProcedura = false;
 };
 
 // The journal's text read; nothing when a line before the last fails its
@@ -84,7 +86,8 @@ inline bool Aperto(const CambioNelGiornale& c) { return !c.procedura && !c.chius
 void TogliScrittiDopo(std::vector<ModBlck::TramaDelCambio>& trame, const Giornale& g, size_t da);
 // The ECU as the program's own writes left it: the journal's identity with
 // every standing write of the ECU record, the name block or the third map
-// laid over it. A part a change left to undo writes is not known: the ECU
+// laid over it. A part a change left to undo writes, or the journal's last
+// entry when it is a procedure's write, is not known: the ECU
 // record may hold either image ("ECU_DOPO" the other), the name block is left
 // out, and the third map's chunks it writes are blanked ('-').
 IdentitaEcu IdentitaAttesa(const Giornale& g);

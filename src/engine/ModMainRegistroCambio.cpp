@@ -15,6 +15,7 @@
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckMappe.h"
+#include "link/ModMainGenerazioneDati.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
 
@@ -222,6 +223,12 @@ struct StatoRegistri {
     bool nonScritto = false;
     // The folder named when that happened after earlier frames went out.
     std::string cartellaNonScritta;
+    // The connected ECU's journal as known for the data memory holds: found
+    // by its contents once (memory is then the ECU), it stays the ECU's
+    // while the program's own writes move what memory and the ECU hold
+    // apart (a load writes the ECU before memory reads it back).
+    std::string giornaleNoto;
+    uint32_t generazioneNota = 0;
     // The journal a write outside any change was entered in, and its number.
     std::string giornaleFuori;
     uint64_t numeroFuori = 0;
@@ -257,6 +264,12 @@ bool TogliRegistro(const std::string& percorso) {
     return true;
 }
 
+// `percorso` is the connected ECU's journal for the data memory holds now.
+void Conosciuto(const std::string& percorso) {
+    Stato().giornaleNoto = percorso;
+    Stato().generazioneNota = GenerazioneDati;
+}
+
 // The journals of the connected ECU's identification, read: this ECU's
 // (the one it is as the program's own writes left it), others readable, and
 // those that cannot be read.
@@ -268,18 +281,24 @@ struct GiornaliTrovati {
 };
 GiornaliTrovati CercaGiornali() {
     GiornaliTrovati t;
+    StatoRegistri& s = Stato();
+    std::error_code e;
+    const bool noto = !s.giornaleNoto.empty() && s.generazioneNota == GenerazioneDati &&
+                      std::filesystem::is_regular_file(s.giornaleNoto, e);
     const IdentitaEcu attuale = IdentitaPerGiornale();
     for (const std::string& percorso : GiornaliDellIdentificazione()) {
         auto g = LeggiFileGiornale(percorso);
         if (!g) {
             t.illeggibili.push_back(percorso);
-        } else if (!t.giornale && CentralinaDelGiornale(IdentitaAttesa(*g), attuale)) {
+        } else if (!t.giornale &&
+                   (noto ? percorso == s.giornaleNoto : CentralinaDelGiornale(IdentitaAttesa(*g), attuale))) {
             t.proprio = percorso;
             t.giornale = std::move(g);
         } else {
             t.altri.emplace_back(percorso, std::move(*g));
         }
     }
+    if (t.giornale) Conosciuto(t.proprio);
     return t;
 }
 
@@ -307,7 +326,7 @@ void ChiudiSeVuoto(const std::string& percorso) {
         if (const auto r = DaRiferimento(voce); r && r->first == percorso) return;
     if (percorso == Stato().giornale && Stato().numero != 0) return;
     if (RegistroVecchioInAttesa()) return;
-    TogliRegistro(percorso);
+    if (TogliRegistro(percorso) && Stato().giornaleNoto == percorso) Stato().giornaleNoto.clear();
 }
 
 // The changes of the journal at `percorso` left to undo whose every own
@@ -475,6 +494,7 @@ public:
             AvvisaCartellaNonScrivibile(percorso);
             return false;
         }
+        if (nuova) Conosciuto(percorso);
         s.giornaleFuori = percorso;
         s.numeroFuori = numero;
         return true;
@@ -544,6 +564,7 @@ private:
             else AvvisaCartellaNonScrivibile(giornale);
             return false;
         }
+        if (nuova) Conosciuto(giornale);
         s.giornale = giornale;
         s.numero = numero;
         s.suDisco = std::move(r);
@@ -647,6 +668,7 @@ void DimenticaRegistri() {
     s.tenutiInQuestaEsecuzione.clear();
     s.nonRiportati.clear();
     s.finitiNonChiusi.clear();
+    s.giornaleNoto.clear();
 }
 
 std::vector<std::pair<std::string, std::string>> RigheCambio(const CambioRegistrato& cambio) {
