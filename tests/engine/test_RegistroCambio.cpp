@@ -23,6 +23,7 @@
 #include "engine/ModMainGiornaleCambi.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRegistroCambio.h"
+#include "link/ModMainGenerazioneDati.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckMappe.h"
@@ -839,9 +840,13 @@ TEST_F(RegistroDelCambio, LaTerzaMappaCambiataDistingueFuoriDaiPezziScritti) {
         {"this ECU, its written chunks as before", '\x40', 0, Stato::Presente},
         {"this ECU, one written chunk each way", '\x40', primo, Stato::Presente},
     };
+    const SupportoTest::Ripristino generazione(ModMain::GenerazioneDati);
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
         TerzaMappa(c.resto, c.scritti);
+        // As a connect that read the ECU into memory: a journal is found by
+        // its contents once for the data memory holds.
+        ++ModMain::GenerazioneDati;
         const auto g = ModMain::LeggiFileGiornale(Giornali().at(0));
         ASSERT_TRUE(g);
         EXPECT_EQ(ModMain::CentralinaDelGiornale(ModMain::IdentitaAttesa(*g), ModMain::IdentitaPerGiornale()),
