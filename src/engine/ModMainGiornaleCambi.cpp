@@ -175,6 +175,7 @@ bool Applica(Giornale& g, std::map<uint64_t, size_t>& indice, const std::string&
         c.annullato = true;
         c.chiuso = true;
         return true;
+    case 'A': c.entrata = true; return c.procedura;
     case 'F': c.chiuso = true; return !c.procedura;
     default: return false;
     }
@@ -215,7 +216,6 @@ std::optional<Giornale> LeggiGiornale(std::string_view testo) {
             return std::nullopt;
         }
         if (!Applica(g, indice, std::string(riga.substr(0, barra)))) return std::nullopt;
-        g.ultimaProcedura = riga.size() > 1 && riga[0] == 'W';
         inizio = fine + 1;
         g.lunghezzaValida = inizio;
     }
@@ -253,14 +253,15 @@ std::string VoceNonTenute(uint64_t numero, const std::vector<size_t>& nonTenute)
 std::string VoceTagliato(uint64_t numero) { return "X " + std::to_string(numero); }
 std::string VoceConfermato(uint64_t numero) { return "K " + std::to_string(numero); }
 std::string VoceAnnullato(uint64_t numero) { return "U " + std::to_string(numero); }
+std::string VoceEntrata(uint64_t numero) { return "A " + std::to_string(numero); }
 std::string VoceFinito(uint64_t numero) { return "F " + std::to_string(numero); }
 
 bool DaAnnullare(const CambioNelGiornale& c) { return !c.procedura && !c.chiuso && !c.cambio.confermato; }
 
-void TogliScrittiDopo(std::vector<TramaDelCambio>& trame, const Giornale& g, size_t da) {
+void TogliScrittiDopo(std::vector<TramaDelCambio>& trame, const Giornale& g, size_t da, bool certi) {
     for (size_t j = da; j < g.cambi.size(); ++j) {
         const CambioNelGiornale& c = g.cambi[j];
-        if (!Stante(c)) continue;
+        if (!Stante(c) || (certi && c.procedura && !c.entrata)) continue;
         // A change that ended uncommitted, left mixed by a part no try can
         // put back: only that part stands; what it wrote back holds what it
         // held before.
@@ -287,7 +288,7 @@ IdentitaEcu IdentitaAttesa(const Giornale& g) {
         if (c.annullato) continue;
         // A procedure's write that is the journal's last entry may not have
         // gone out: the program ended before it, or while it was sent.
-        const bool incerto = DaAnnullare(c) || (c.procedura && &c == &g.cambi.back() && g.ultimaProcedura);
+        const bool incerto = DaAnnullare(c) || (c.procedura && !c.entrata);
         for (const TramaDelCambio& s : c.cambio.trame) {
             if (s.genere == GenereParte::Blocco && s.indice == 5) {
                 if (s.dopo.empty()) continue;

@@ -36,6 +36,9 @@ struct CambioNelGiornale {
     bool procedura = false;
     // Undone (or known not gone in): none of its frames stands.
     bool annullato = false;
+    // A procedure's write known gone in (the ECU took it); one neither known
+    // gone in nor not may not have gone out (the program ended with it).
+    bool entrata = false;
     // Ended: nothing of it left to undo (undone, or kept).
     bool chiuso = false;
     // The code, the frames (each frame's after-image as the newest check
@@ -53,8 +56,6 @@ struct Giornale {
     // Bytes of the text up to the end of its last whole line: what follows is
     // a torn append, taken as never written.
     size_t lunghezzaValida = 0;
-    // The last entry is a procedure's write: it may not have gone out.
-    bool ultimaProcedura = false;
 };
 
 // The journal's text read; nothing when a line before the last fails its
@@ -73,6 +74,7 @@ std::string VoceNonTenute(uint64_t numero, const std::vector<size_t>& nonTenute)
 std::string VoceTagliato(uint64_t numero);
 std::string VoceConfermato(uint64_t numero);
 std::string VoceAnnullato(uint64_t numero);
+std::string VoceEntrata(uint64_t numero);
 std::string VoceFinito(uint64_t numero);
 
 // A change left to undo: neither a procedure's write, nor committed, nor ended.
@@ -83,11 +85,13 @@ inline bool Aperto(const CambioNelGiornale& c) { return !c.procedura && !c.chius
 // write: a procedure's, every byte of its part; a committed or kept change's,
 // the bytes it changed) taken out of `trame` (`tolti`): no undo of an older
 // change writes over them.
-void TogliScrittiDopo(std::vector<ModBlck::TramaDelCambio>& trame, const Giornale& g, size_t da);
+// `certi`: only writes known gone in count (a procedure's write not known
+// gone in stands for the undo, which never writes over it, but ends nothing).
+void TogliScrittiDopo(std::vector<ModBlck::TramaDelCambio>& trame, const Giornale& g, size_t da, bool certi = false);
 // The ECU as the program's own writes left it: the journal's identity with
 // every standing write of the ECU record, the name block or the third map
-// laid over it. A part a change left to undo writes, or the journal's last
-// entry when it is a procedure's write, is not known: the ECU
+// laid over it. A part a change left to undo writes, or a procedure's write
+// not known gone in, is not known: the ECU
 // record may hold either image ("ECU_DOPO" the other), the name block is left
 // out, and the third map's chunks it writes are blanked ('-').
 IdentitaEcu IdentitaAttesa(const Giornale& g);

@@ -341,7 +341,7 @@ void ChiudiCambiCoperti(const std::string& percorso) {
         const CambioNelGiornale& c = g->cambi[k];
         if (!DaAnnullare(c) || c.numero == Stato().numero || c.cambio.trame.empty()) continue;
         std::vector<ModBlck::TramaDelCambio> trame = c.cambio.trame;
-        TogliScrittiDopo(trame, *g, k + 1);
+        TogliScrittiDopo(trame, *g, k + 1, true);
         const bool coperto = std::all_of(trame.begin(), trame.end(), [](const ModBlck::TramaDelCambio& t) {
             if (ModBlck::SenzaImmagine(t) || t.prima.empty() || t.dopo.size() != t.prima.size()) return false;
             for (size_t i = 0; i < t.prima.size(); ++i) {
@@ -355,7 +355,7 @@ void ChiudiCambiCoperti(const std::string& percorso) {
         });
         if (coperto) righe += RigaGiornale(VoceAnnullato(c.numero));
     }
-    if (!righe.empty()) AccodaGiornale(percorso, righe);
+    if (!righe.empty() && AccodaGiornale(percorso, righe)) ChiudiSeVuoto(percorso);
 }
 
 // Change `riferimento` of its journal ended: kept (its frames stand) or
@@ -500,10 +500,13 @@ public:
         return true;
     }
     void TramaFuoriScritta(ModPipe::EsitoTransazione esito) override {
-        // Known not gone in: it stands for nothing.
+        // Known gone in, or known not: the ECU it expects, and what ends an
+        // older change, follow.
         StatoRegistri& s = Stato();
         if (s.numeroFuori != 0 && ModPipe::EsitoSenzaEffetto(esito))
             AccodaGiornale(s.giornaleFuori, RigaGiornale(VoceAnnullato(s.numeroFuori)));
+        else if (s.numeroFuori != 0 && esito == ModPipe::EsitoTransazione::Fatta)
+            AccodaGiornale(s.giornaleFuori, RigaGiornale(VoceEntrata(s.numeroFuori)));
         s.giornaleFuori.clear();
         s.numeroFuori = 0;
     }
@@ -802,7 +805,15 @@ RegistroCambioTrovato TrovaRegistroCambio() {
         if (Tra(s.nonRiportati, voce)) return false;
         return !RegistroGiaFinito(voce) || (RegistroGiaFinito(voce, true), false);
     };
-    const GiornaliTrovati giornali = CercaGiornali();
+    GiornaliTrovati giornali = CercaGiornali();
+    // A change whose every own byte a later write took (a load over it, a
+    // committed change) has nothing left to put back: it has ended, unsaid.
+    if (giornali.giornale && s.numero == 0) {
+        const size_t voci = giornali.giornale->lunghezzaValida;
+        ChiudiCambiCoperti(giornali.proprio);
+        if (const auto g = LeggiFileGiornale(giornali.proprio); g && g->lunghezzaValida != voci) giornali.giornale = g;
+        else if (!g) giornali = CercaGiornali();
+    }
     // A journal of this identification that cannot be read: set aside and
     // named, never appended to.
     for (const std::string& p : giornali.illeggibili)
