@@ -342,7 +342,9 @@ void ChiudiCambiCoperti(const std::string& percorso) {
         if (!DaAnnullare(c) || c.numero == Stato().numero || c.cambio.trame.empty()) continue;
         std::vector<ModBlck::TramaDelCambio> trame = c.cambio.trame;
         TogliScrittiDopo(trame, *g, k + 1, true);
-        const bool coperto = std::all_of(trame.begin(), trame.end(), [](const ModBlck::TramaDelCambio& t) {
+        // Covered: it changed bytes, and a later write took every one of them.
+        bool tolto = false;
+        const bool coperto = std::all_of(trame.begin(), trame.end(), [&tolto](const ModBlck::TramaDelCambio& t) {
             if (ModBlck::SenzaImmagine(t) || t.prima.empty() || t.dopo.size() != t.prima.size()) return false;
             for (size_t i = 0; i < t.prima.size(); ++i) {
                 const bool proprio = t.prima[i] != t.dopo[i] ||
@@ -350,9 +352,10 @@ void ChiudiCambiCoperti(const std::string& percorso) {
                                          return i < v.size() && v[i] != t.prima[i];
                                      });
                 if (proprio && !ModBlck::Tolto(t, i)) return false;
+                tolto = tolto || proprio;
             }
             return true;
-        });
+        }) && tolto;
         if (coperto) righe += RigaGiornale(VoceAnnullato(c.numero));
     }
     if (!righe.empty() && AccodaGiornale(percorso, righe)) ChiudiSeVuoto(percorso);
