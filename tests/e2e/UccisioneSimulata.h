@@ -7,6 +7,7 @@
 // leaves. The run then ends as it will, its records are replaced by those
 // kept, and a connect, as the next start makes it, puts back what they say.
 // What the whole-program cases that kill a change at every point share.
+#include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <algorithm>
@@ -267,6 +268,19 @@ public:
             ASSERT_TRUE(relay->CambiaCentralina(ecuB->Dispositivo(), dove));
         }
         ASSERT_NO_FATAL_FAILURE(AvviaFinestra(dove));
+        // The window says how the start ended for one step of the program's
+        // clock alone when nobody closes it: what stands under it is taken at
+        // the first event the window gets once it says so, not at a timer's
+        // tick, which a busy machine may deliver after the window has gone.
+        sottoObd_.quando = [this](QObject* o) {
+            if (!SottoLaFinestraObd || !o->isWidgetType()) return;
+            for (QWidget* w = static_cast<QWidget*>(o); w; w = w->parentWidget())
+                if (auto* f = dynamic_cast<FrmInitObd*>(w)) {
+                    if (f->isVisible() && f->CmdAnnulla->text() == ModMain::VoceLingua(34)) SottoLaFinestraObd();
+                    return;
+                }
+        };
+        qApp->installEventFilter(&sottoObd_);
         QObject::connect(&chiudiObd_, &QTimer::timeout, [this] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* o = dynamic_cast<FrmInitObd*>(w);
@@ -278,6 +292,7 @@ public:
         chiudiObd_.start(20);
     }
     void Ferma() {
+        qApp->removeEventFilter(&sottoObd_);
         chiudiObd_.stop();
         if (ecuB) ecuB->RifiutaScritture(0);
         Chiudi();
@@ -623,6 +638,13 @@ public:
 
 private:
     QTimer chiudiObd_;
+    struct SottoLaFinestra : QObject {
+        std::function<void(QObject*)> quando;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (quando && e->type() != QEvent::Timer) quando(o);
+            return false;
+        }
+    } sottoObd_;
 };
 
 } // namespace UccisioneSimulata
