@@ -192,8 +192,11 @@ bool ConComandi(const std::vector<ModBlck::TramaDelCambio>& trame) {
 
 // The box of the request's change cut part way. While the program ends, a
 // change the ECU holds in part, or whose state could not be read, keeps its
-// record: the box says it will be put back at the next connect.
+// record: the box says it will be put back at the next connect. The box says
+// what the page shows: memory holds what the reads back found, and every page
+// shown is reloaded from it before the box.
 void MostraCambioInterrotto() {
+    AggiornaSchedaDopoModifiche(ModMain::PaginaCorrente);
     const ModBlck::CambioInTrame& c = *ModBlck::CambioInTrame::Attuale();
     const bool tenuto = ModMain::RegistroCambioInCorso() && ModMain::RegistroTenuto(c);
     // A record that could not be written stopped it: named first, with its folder.

@@ -1,11 +1,13 @@
-// The page under the box that says the ECU took a change but keeps other
-// values than were asked (1095): that box says the page shows what the ECU
-// holds, so while it stands the page's grid shows what the ECU holds, not
-// what was sent. The real program over the serial line to the standalone
-// simulated ECU, which keeps a bound of its own on one value; a "-" on that
-// value's cell as the technician presses it: the temperature sensor's table
-// of the switchover page (block 6) and the gas-pressure compensation table
-// (block 9).
+// The page under a box that says what the page shows. The box that says the
+// ECU took a change but keeps other values than were asked (1095) says the
+// page shows what the ECU holds, so while it stands the page's grid shows
+// what the ECU holds, not what was sent: the real program over the serial
+// line to the standalone simulated ECU, which keeps a bound of its own on one
+// value; a "-" on that value's cell as the technician presses it: the
+// temperature sensor's table of the switchover page (block 6) and the
+// gas-pressure compensation table (block 9). The box of a change cut part way
+// and put back (1050, 1052) says the page shows what the ECU held before:
+// while it stands the page shows that, not the change.
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <functional>
@@ -22,6 +24,7 @@
 #include "support/ClicProva.h"
 #include "switchover/CommutazioneRegole.h"
 #include "switchover/FRM_ZEBCommutazione.h"
+#include "e2e/ScritturaTagliata.h"
 #include "e2e/UccisioneSimulata.h"
 
 namespace PaginaSottoIlBoxProva {
@@ -155,5 +158,55 @@ TEST_P(PaginaSottoIlBox, LaGrigliaMostraLaCentralinaMentreIlBoxSta) {
 
 INSTANTIATE_TEST_SUITE_P(DueRighe, PaginaSottoIlBox, ::testing::ValuesIn(Pagine()),
                          [](const ::testing::TestParamInfo<Pagina>& i) { return std::string(i.param.nome); });
+
+// A change cut at frame `k` (the ECU refusing that frame once, and taking
+// the write back of those before it), made on a page as the technician makes
+// it; what the page shows of it.
+struct Tagliato {
+    const char* nome;
+    int32_t scheda;
+    int k;
+    std::function<void(MDIFrm::MDIForm*)> fai;
+    std::function<std::string()> mostrato;
+    int16_t voce;
+};
+void PrintTo(const Tagliato& t, std::ostream* os) { *os << t.nome; }
+
+std::vector<Tagliato> Tagliati() {
+    return {
+        {"TemperaturaDiCommutazione", SCHEDA_COMMUTAZIONE, 2, &ScritturaTagliataComune::TemperaturaDiCommutazione,
+         &ScritturaTagliataComune::TemperaturaMostrata, 1052},
+        {"MappaPrimaRiga", SCHEDA_MAPPA, 3, [](MDIFrm::MDIForm*) { ScritturaTagliataComune::PrimaRigaSu(); },
+         &ScritturaTagliataComune::PrimaRiga, 1050},
+    };
+}
+
+class PaginaSottoIlBoxDelTaglio : public ScritturaTagliataComune::Tagliata<::testing::TestWithParam<Tagliato>> {};
+
+// Put back whole: while the box stands the page shows what it showed before
+// the change, as the ECU holds it again; afterwards too.
+TEST_P(PaginaSottoIlBoxDelTaglio, LaPaginaMostraCioCheTornaInCentralina) {
+    const Tagliato& t = GetParam();
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(t.scheda));
+    const std::string prima = t.mostrato();
+    const ImmagineCentralina::Immagine ecu = SuLinea();
+    std::vector<std::string> sottoIlBox;
+    ecuB->RifiutaScritture(0xFD, static_cast<uint8_t>(t.k - 1), 1);
+    ASSERT_NO_FATAL_FAILURE(t.fai(f));
+    ASSERT_NE(t.mostrato(), prima) << "the input changed nothing shown";
+    Piattaforma::Copione::Azzera();
+    Piattaforma::Copione::ImpostaFinestraAperta([&] { sottoIlBox.push_back(t.mostrato()); });
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
+    ecuB->RifiutaScritture(0);
+    EXPECT_EQ(Box(), Voce({1066, t.voce}));
+    EXPECT_EQ(ImmagineCentralina::Differenze(ecu, SuLinea()), "") << "not put back";
+    EXPECT_EQ(sottoIlBox, std::vector<std::string>{prima}) << "the page under the box";
+    EXPECT_EQ(t.mostrato(), prima);
+}
+
+INSTANTIATE_TEST_SUITE_P(DueCambi, PaginaSottoIlBoxDelTaglio, ::testing::ValuesIn(Tagliati()),
+                         [](const ::testing::TestParamInfo<Tagliato>& i) { return std::string(i.param.nome); });
 
 } // namespace PaginaSottoIlBoxProva
