@@ -203,9 +203,23 @@ void MostraCambioInterrotto() {
     std::string testa;
     if (const std::string cartella = ModMain::RegistroNonScrittoIn(); !cartella.empty())
         testa = ModMain::TestoVoce(VoceRegistroNonScrittoDopo) + "\r\n" + cartella + "\r\n\r\n";
-    ModMain::MostraVoci(VociCambioInterrotto(c.Codice(), c.Esito(), c.Causa(), ConAzzeramenti(c.Trame()), tenuto,
-                                             ObdLasciatoSpento() && c.Codice() == REQ_START_OBD),
-                        testa);
+    const bool azzerate = ConAzzeramenti(c.Trame());
+    const bool obdSpento = ObdLasciatoSpento() && c.Codice() == REQ_START_OBD;
+    const ModBlck::RipristinoDaRegistro& r = c.Ripristino();
+    if (!r.estranee) {
+        ModMain::MostraVoci(VociCambioInterrotto(c.Codice(), c.Esito(), c.Causa(), azzerate, tenuto, obdSpento), testa);
+        return;
+    }
+    // The undo found parts holding other values than the change left there
+    // and kept them: said as a restore at a connect says it, and named.
+    std::vector<int16_t> voci;
+    if (const auto perche = VoceCausa(c.Causa())) voci.push_back(*perche);
+    std::vector<int16_t> resto =
+        tenuto ? VociCambioInterrotto(c.Codice(), c.Esito(), ModBlck::EsitoPasso::NonRiuscito, azzerate, true, obdSpento)
+               : VociAnnullamento(c.Codice(), r, azzerate, obdSpento);
+    if (tenuto) resto.insert(resto.begin(), VoceCambioEstraneo);
+    voci.insert(voci.end(), resto.begin(), resto.end());
+    ModMain::MostraVoci(voci, testa, ModMain::ElencoCambiateDopo(r.cambiateDopo));
 }
 
 // Whether the request's change was cut after some of its frames went out.
@@ -403,7 +417,7 @@ std::vector<int16_t> VociRipristinoDaRegistro(int32_t codice, const ModBlck::Rip
     using ModBlck::EsitoCambio;
     if (r.esito == EsitoCambio::TrovatoIntero) return {VoceCambioTrovatoIntero};
     std::vector<int16_t> voci;
-    if (r.estranee) voci.push_back(VoceCambioEstraneo);
+    if (r.estranee && (r.daRitentare || r.nienteEntrato)) voci.push_back(VoceCambioEstraneo);
     if (r.daRitentare) {
         // Tried again at the next connect; until then every change is made
         // as asked, the request this restore came before among them.
@@ -418,10 +432,21 @@ std::vector<int16_t> VociRipristinoDaRegistro(int32_t codice, const ModBlck::Rip
         else if (!r.estranee) voci.push_back(VoceNienteDaRiportare);
         return voci;
     }
+    voci = VociAnnullamento(codice, r, azzerate, obdSpento);
+    // Its last step sent left nothing to read back: it may have been done.
+    if (r.forse) voci.push_back(VoceForseEseguito);
+    return voci;
+}
+
+std::vector<int16_t> VociAnnullamento(int32_t codice, const ModBlck::RipristinoDaRegistro& r, bool azzerate,
+                                      bool obdSpento) {
+    using ModBlck::EsitoCambio;
+    std::vector<int16_t> voci;
+    if (r.estranee) voci.push_back(VoceCambioEstraneo);
     // What still held the change was put back (when anything did): said as a
     // cut says it, unless a part changed since says it itself and nothing is
     // left mixed.
-    if (r.estranee && r.esito != EsitoCambio::Misto) {
+    if (r.estranee && r.esito != EsitoCambio::Misto && r.esito != EsitoCambio::NonRiletto) {
         if (r.riscritto) voci.push_back(VoceRestoRipristinato);
         if (azzerate) voci.push_back(VoceTabelleAzzerate);
         if (obdSpento) voci.push_back(VoceObdLasciatoSpento);
@@ -430,8 +455,6 @@ std::vector<int16_t> VociRipristinoDaRegistro(int32_t codice, const ModBlck::Rip
             VociCambioInterrotto(codice, r.esito, ModBlck::EsitoPasso::NonRiuscito, azzerate, false, obdSpento);
         voci.insert(voci.end(), resto.begin(), resto.end());
     }
-    // Its last step sent left nothing to read back: it may have been done.
-    if (r.forse) voci.push_back(VoceForseEseguito);
     return voci;
 }
 

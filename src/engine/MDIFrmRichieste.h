@@ -32,6 +32,11 @@ std::vector<int16_t> VociCambioInterrotto(int32_t codice, ModBlck::EsitoCambio e
 // (`ModMain::ElencoCambiateDopo`).
 std::vector<int16_t> VociRipristinoDaRegistro(int32_t codice, const ModBlck::RipristinoDaRegistro& r, bool azzerate,
                                               bool obdSpento = false, bool richiesta = false);
+// What an undo that ran (`r`) did, as both the live cut's box and a
+// restore's say it: a part changed since left as it is, and what still held
+// the change put back, or what the ECU holds as a cut says it.
+std::vector<int16_t> VociAnnullamento(int32_t codice, const ModBlck::RipristinoDaRegistro& r, bool azzerate,
+                                      bool obdSpento = false);
 
 // Called by the link timer in STATO_ESECUZIONE; reads the code once at entry.
 // Any error escaping a step ends the request: the failure text is shown once

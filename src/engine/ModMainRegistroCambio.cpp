@@ -440,6 +440,33 @@ public:
         if (s.numero == 0 || s.nonScritto || k >= s.suDisco.trame.size()) return;
         AccodaGiornale(s.giornale, RigaGiornale(VoceVista(s.numero, k, valori)));
     }
+    std::optional<std::vector<ModBlck::TramaDelCambio>> DaRiportare(const ModBlck::CambioInTrame& cambio) override {
+        // The change's frames as its journal holds them, those sent only
+        // (the journal may hold a frame refused, or announced and not sent),
+        // each without the bytes a standing write entered after it took.
+        // A journal that does not hold them as sent leaves memory's.
+        StatoRegistri& s = Stato();
+        if (s.numero == 0) return std::nullopt;
+        const std::optional<Giornale> g = LeggiFileGiornale(s.giornale);
+        if (!g) return std::nullopt;
+        const auto c = std::find_if(g->cambi.begin(), g->cambi.end(),
+                                    [&s](const CambioNelGiornale& x) { return x.numero == s.numero && !x.procedura; });
+        const std::vector<ModBlck::TramaDelCambio>& inviate = cambio.Trame();
+        if (c == g->cambi.end() || c->cambio.trame.size() < inviate.size()) return std::nullopt;
+        std::vector<ModBlck::TramaDelCambio> trame(c->cambio.trame.begin(),
+                                                   c->cambio.trame.begin() + static_cast<std::ptrdiff_t>(inviate.size()));
+        for (size_t k = 0; k < trame.size(); ++k) {
+            ModBlck::TramaDelCambio& t = trame[k];
+            const ModBlck::TramaDelCambio& m = inviate[k];
+            if (!t.StessaParte(m) || t.genere != m.genere || t.prima != m.prima) return std::nullopt;
+            // What a check believed that the journal could not take is the
+            // change's too.
+            if (t.dopo != m.dopo && !m.dopo.empty() && std::find(t.viste.begin(), t.viste.end(), m.dopo) == t.viste.end())
+                t.viste.push_back(m.dopo);
+        }
+        TogliScrittiDopo(trame, *g, static_cast<size_t>(c - g->cambi.begin()) + 1);
+        return trame;
+    }
     void Tagliato(const ModBlck::CambioInTrame& cambio) override {
         StatoRegistri& s = Stato();
         if (s.numero == 0 || s.suDisco.tagliato) return;

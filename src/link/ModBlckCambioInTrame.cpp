@@ -28,6 +28,7 @@ void OsservatoreCambio::Tagliato(const CambioInTrame&) {}
 void OsservatoreCambio::Vista(const CambioInTrame&, size_t, const std::string&) {}
 bool OsservatoreCambio::PrimaDellaTramaFuori(const TramaDelCambio&) { return true; }
 void OsservatoreCambio::TramaFuoriScritta(ModPipe::EsitoTransazione) {}
+std::optional<std::vector<TramaDelCambio>> OsservatoreCambio::DaRiportare(const CambioInTrame&) { return std::nullopt; }
 
 void ImpostaOsservatoreCambio(OsservatoreCambio* o) { osservatore = o ? o : &nessunOsservatore; }
 
@@ -114,7 +115,15 @@ bool CambioInTrame::SoloAzzeramenti() const {
 
 void CambioInTrame::Chiudi() {
     fase_ = FaseCambio::Ripristino;
-    esito_ = RiportaIndietro(trame_, &daRitentare_);
+    // Undone as a cut change found at a later connect: every part read before
+    // anything is written, each own byte still holding what the change left
+    // there put back, a byte holding anything else kept and its part named.
+    std::optional<std::vector<TramaDelCambio>> registrate;
+    if (attuale == this) registrate = osservatore->DaRiportare(*this);
+    ripristino_ = RiportaIndietroLetto(registrate ? *registrate : trame_, false, true,
+                                       trame_.size() - (ultimaIncerta_ ? 1 : 0));
+    esito_ = ripristino_.esito;
+    daRitentare_ = ripristino_.daRitentare;
     fase_ = FaseCambio::Chiuso;
     if (daRitentare_ && attuale == this) osservatore->Tagliato(*this);
 }
@@ -128,7 +137,10 @@ void CambioInTrame::Fallita(const TramaDelCambio& trama, EsitoTransazione r, boo
     const bool primaDati = std::none_of(trame_.begin(), trame_.end(), [](const TramaDelCambio& t) {
         return !SenzaImmagine(t);
     });
-    if (incerta) trame_.push_back(trama);
+    if (incerta) {
+        trame_.push_back(trama);
+        ultimaIncerta_ = true;
+    }
     // Nothing of the change reached the ECU but, perhaps, tables it cleared,
     // which stay cleared whatever follows.
     if (SoloAzzeramenti()) {
@@ -147,6 +159,7 @@ void CambioInTrame::Fallita(const TramaDelCambio& trama, EsitoTransazione r, boo
     const Rilettura l = RileggiParte(trama);
     if (l.esito == EsitoTransazione::Fatta && l.comePrima) {
         trame_.pop_back();
+        ultimaIncerta_ = false;
         fase_ = FaseCambio::Chiuso;
         return;
     }

@@ -4,14 +4,16 @@
 // parts). While a `CambioInTrame` lives, every frame of it is written by one
 // call, `ScriviTramaDelCambio`, which sends the frame, judges its outcome and
 // records it by its description (`TramaDelCambio`: the part it writes and
-// what it overwrote). The first frame that fails ends the change: the frames
-// before it are written back, newest first, and read back into memory
-// (`RiportaIndietro`), and no later frame of the change is sent
-// (`ScriviTramaEcu` refuses it). What the ECU then holds, as the reading
-// back found it, is one `EsitoCambio`. A record of the change may follow it
-// through `OsservatoreCambio`.
+// what it overwrote). The first frame that fails ends the change: it is
+// undone as a change found in a record at a later connect is, by the same
+// code (`RiportaIndietroLetto`), from the frames its record holds when there
+// is one (`OsservatoreCambio::DaRiportare`), and no later frame of the change
+// is sent (`ScriviTramaEcu` refuses it). What the ECU then holds, as the
+// reading back found it, is one `EsitoCambio`. A record of the change may
+// follow it through `OsservatoreCambio`.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,9 @@ public:
     bool DaRitentare() const { return daRitentare_; }
     // The parts so read back, in the order they were found.
     const std::vector<TramaDelCambio>& NonTenute() const { return nonTenute_; }
+    // What the undo of a failed change did (what it wrote back, the parts it
+    // found changed since and left as they are); empty until it ran.
+    const RipristinoDaRegistro& Ripristino() const { return ripristino_; }
     // Whether more frames may follow those written now: until the change is
     // committed, always.
     bool Seguono() const { return !compiuto_; }
@@ -138,6 +143,9 @@ private:
     EsitoPasso causa_;
     EsitoPasso causaVerifica_;
     bool daRitentare_ = false;
+    RipristinoDaRegistro ripristino_;
+    // The newest frame recorded failed unanswered: the ECU may not hold it.
+    bool ultimaIncerta_ = false;
     bool compiuto_ = false;
     std::vector<TramaDelCambio> annunciate_;
     std::vector<TramaDelCambio> nonTenute_;
@@ -171,8 +179,8 @@ public:
     // Frame `trama` of `cambio` passed the gate and is about to be sent:
     // nothing of it has gone out yet. `cambio.Trame()` holds the frames
     // recorded before it; were the frame carried out and the program ended
-    // now, putting back `cambio.Trame()` and `trama`
-    // (`RiportaIndietro`) leaves the ECU as before the change. False: what
+    // now, undoing `cambio.Trame()` and `trama` (`RiportaIndietroLetto`)
+    // leaves the ECU as before the change. False: what
     // must guard the frame could not be made, and the observer told the
     // technician why; the frame is not sent (`RifiutataNonInviata`) and the
     // change fails there, its frames before it put back, told as a step that
@@ -193,6 +201,13 @@ public:
     // is not sent. `Scritta` follows with what the frame ended with.
     virtual bool PrimaDellaTramaFuori(const TramaDelCambio& parte);
     virtual void TramaFuoriScritta(ModPipe::EsitoTransazione esito);
+    // `cambio` failed and is about to be undone: its frames sent, oldest
+    // first, as its record holds them (each after-image as its checks
+    // believed it, the values its check replies showed, the bytes a later
+    // standing write took out), so that the undo now and one at a later
+    // connect are the same. Nothing: no record holds them, and the change's
+    // own frames are undone.
+    virtual std::optional<std::vector<TramaDelCambio>> DaRiportare(const CambioInTrame& cambio);
     // `cambio` was cut and what it wrote could not all be put back, or read
     // back (`DaRitentare`): known before its box is shown.
     virtual void Tagliato(const CambioInTrame& cambio);

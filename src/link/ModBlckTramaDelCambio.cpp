@@ -279,51 +279,6 @@ Rilettura RileggiParte(const TramaDelCambio& t) {
 
 namespace {
 
-// Each part read back into memory and judged: NonRiletto when a read failed;
-// Misto when a part is not as before (a handshake's part never is; `resta`
-// says whether one that can be written back is among them); put back
-// otherwise, a clear told apart.
-EsitoCambio Giudica(const std::vector<TramaDelCambio>& parti, bool* resta = nullptr) {
-    bool riletto = true, comePrima = true, azzerate = false;
-    if (resta) *resta = false;
-    for (const TramaDelCambio& p : parti) {
-        const Rilettura l = RileggiParte(p);
-        if (l.esito != Esito::Fatta) riletto = false;
-        if (p.genere == GenereParte::Azzeramento) {
-            azzerate = true;
-        } else if (p.genere == GenereParte::Comando) {
-            // A command stays done: nothing of it to judge.
-        } else if (!l.comePrima) {
-            comePrima = false;
-            if (resta && ConImmagini(p)) *resta = true;
-        }
-    }
-    if (!riletto) return EsitoCambio::NonRiletto;
-    if (!comePrima) return EsitoCambio::Misto;
-    return azzerate ? EsitoCambio::RipristinatoTranneAzzerate : EsitoCambio::Ripristinato;
-}
-
-} // namespace
-
-EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame, bool* resta) {
-    // Newest first; once one write back fails (or a part cannot be written
-    // back) the line is not to be trusted with the rest.
-    for (auto t = trame.rbegin(); t != trame.rend(); ++t) {
-        if (SenzaImmagine(*t)) continue;
-        if (RiscriviPrima(*t) != Esito::Fatta) break;
-    }
-    // Each part written is read back once, so that memory holds what the ECU
-    // holds; what was read, not what the writes back answered, says whether
-    // the ECU holds what it held before (a reply lost on the line leaves the
-    // write carried out). A part is as before when it holds what its first
-    // frame of the change overwrote.
-    const EsitoCambio esito = Giudica(Parti(trame), resta);
-    if (resta && esito == EsitoCambio::NonRiletto) *resta = true;
-    return esito;
-}
-
-namespace {
-
 // Whether two bytes agree outside the bits `maschera` leaves aside (what the
 // ECU keeps up itself).
 bool Uguali(uint8_t a, uint8_t b, uint8_t maschera) { return ((a ^ b) & ~maschera) == 0; }
@@ -418,7 +373,8 @@ size_t UltimaTrama(const std::vector<TramaDelCambio>& trame) {
 
 } // namespace
 
-RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& trame, bool confermato, bool tagliato) {
+RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& trame, bool confermato, bool tagliato,
+                                          size_t prese) {
     RipristinoDaRegistro r;
     r.inviate = trame.size();
     if (trame.empty()) {
@@ -462,9 +418,10 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
     // bytes set back by other means end nothing).
     std::vector<Traccia> tracce;
     for (size_t k = 0; k < trame.size(); ++k) tracce.push_back(TracciaDi(trame, k, parteDi(trame[k])));
-    const size_t inviate =
-        std::max(static_cast<size_t>(std::find(tracce.begin(), tracce.end(), Traccia::NonEntrata) - tracce.begin()),
-                 static_cast<size_t>(tracce.rend() - std::find(tracce.rbegin(), tracce.rend(), Traccia::Entrata)));
+    prese = std::min(prese, trame.size());
+    const size_t inviate = std::max(
+        {prese, static_cast<size_t>(std::find(tracce.begin(), tracce.end(), Traccia::NonEntrata) - tracce.begin()),
+         static_cast<size_t>(tracce.rend() - std::find(tracce.rbegin(), tracce.rend(), Traccia::Entrata))});
     r.inviate = inviate;
     // An earlier version's record that knew its newest frame as the change's
     // last: that frame gone in proves every frame before it went in.
@@ -474,21 +431,22 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
 
     // Undone frame by frame, newest first, each against the image the undo
     // of the frames after it left.
-    // A frame with nothing to read back is known to have gone in only when
-    // a newer one did.
+    // A frame with nothing to read back is known to have gone in when the
+    // ECU took it, or when a newer one went in.
     bool entrata = false, azzerate = false, strette = false, comandi = false;
     for (size_t k = inviate; k-- > 0;) {
         const TramaDelCambio& t = trame[k];
+        const bool fatta = entrata || k < prese;
         if (t.genere == GenereParte::Azzeramento || t.genere == GenereParte::Comando) {
-            (entrata ? (t.genere == GenereParte::Azzeramento ? azzerate : comandi) : r.forse) = true;
-            if (entrata) r.fatte.insert(r.fatte.begin(), t);
+            (fatta ? (t.genere == GenereParte::Azzeramento ? azzerate : comandi) : r.forse) = true;
+            if (fatta) r.fatte.insert(r.fatte.begin(), t);
             continue;
         }
         ParteLetta& p = parteDi(t);
         p.prima = &t;
         if (p.ultima == 0) p.ultima = k + 1;
         if (!ConImmagini(t)) {
-            (entrata ? strette : r.forse) = true;
+            (fatta ? strette : r.forse) = true;
             continue;
         }
         if (t.dopo.empty()) {

@@ -169,20 +169,10 @@ enum class EsitoCambio {
     TrovatoIntero,
 };
 
-// Puts back frames written, `trame` oldest first: each written back newest
-// first (the first write back that fails, or a part that cannot be written
-// back, stops the rest: the line is not to be trusted with them), then every
-// part read back once, oldest first, and judged by what was read, not by what
-// the writes back answered. A clear is neither written back nor judged. The
-// live change uses it when a frame fails; a record uses it at a later connect.
-// `resta`, when given: whether a part that can be written back still does not
-// hold what it held before, or a part could not be read back (a later try may
-// put it back; a part left mixed only by a handshake cannot be).
-EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame, bool* resta = nullptr);
-
-// A change found in a record at a later connect, undone as a database's log
-// is: nothing is written before every part has been read, and the frames are
-// undone one by one, newest first.
+// A change undone as a database's log is, when one of its frames fails
+// (`tagliato`) and when its record is found at a later connect: nothing is
+// written before every part has been read, and the frames are undone one by
+// one, newest first.
 // - Committed (`confermato`: its last frame was acknowledged, and the record
 //   says so): the change went in whole and is kept; nothing is written. A
 //   part holding other than its newest frame's after-image (what the reads
@@ -216,8 +206,9 @@ EsitoCambio RiportaIndietro(const std::vector<TramaDelCambio>& trame, bool* rest
 //   when its part does not hold its before-image.
 // A clear or a command is read, never written back; a handshake's part is
 // read only, and leaves the change mixed. Those leave nothing to read back:
-// one is known to have gone in only when a newer frame did, and is otherwise
-// told as maybe done (`forse`). A read that fails before anything is written
+// one is known to have gone in when it is among the oldest `prese` frames
+// (the ECU took them: a live change knows it) or when a newer frame did, and
+// is otherwise told as maybe done (`forse`). The frames taken were sent. A read that fails before anything is written
 // ends it with nothing written (`NonRiletto`), unless the change was
 // committed.
 struct RipristinoDaRegistro {
@@ -253,6 +244,6 @@ struct RipristinoDaRegistro {
     std::vector<TramaDelCambio> fatte;
 };
 RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& trame, bool confermato,
-                                          bool tagliato = false);
+                                          bool tagliato = false, size_t prese = 0);
 
 } // namespace ModBlck

@@ -7,6 +7,7 @@
 // a record hears while a change is made: each frame before it goes out.
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -144,14 +145,18 @@ TEST_F(TrasferimentiCambio, OgniGenereRiportatoIndietroERiletto) {
     EXPECT_NE(scritto.risultato, prima.risultato);
     EXPECT_EQ(scritto.gas, std::string(120, '\0'));
 
-    EXPECT_EQ(ModBlck::RiportaIndietro(trame), ModBlck::EsitoCambio::RipristinatoTranneAzzerate);
-    // Written back newest first (the clear is not), then each part read once.
+    EXPECT_EQ(ModBlck::RiportaIndietroLetto(trame, false, true, trame.size()).esito,
+              ModBlck::EsitoCambio::RipristinatoTranneAzzerate);
+    // Every part read before anything is written, then written back newest
+    // first (the clear is not), then each part written read again, and the
+    // cleared table read.
     const auto t = Trame(Giornale());
     std::vector<uint8_t> comandi;
     for (const auto& p : t) comandi.push_back(p.Comando());
-    const std::vector<uint8_t> attesi = {CMD_WRITE_TRISULT, CMD_WRITE_SOGLIE, CMD_WRITE_VET_TINJ, CMD_WRITE_MAP,
-                                         CMD_WRITE_BLK3,    CMD_READ_BLK3,    CMD_READ_MAP,       CMD_READ_VET_TINJ,
-                                         CMD_READ_SOGLIE,   CMD_READ_TRISULT, CMD_READ_TGAS};
+    const std::vector<uint8_t> attesi = {
+        CMD_READ_BLK3,     CMD_READ_MAP,     CMD_READ_VET_TINJ,  CMD_READ_SOGLIE, CMD_READ_TRISULT, CMD_READ_TGAS,
+        CMD_WRITE_TRISULT, CMD_WRITE_SOGLIE, CMD_WRITE_VET_TINJ, CMD_WRITE_MAP,   CMD_WRITE_BLK3,   CMD_READ_TRISULT,
+        CMD_READ_SOGLIE,   CMD_READ_VET_TINJ, CMD_READ_MAP,      CMD_READ_BLK3,   CMD_READ_TGAS};
     EXPECT_EQ(comandi, attesi);
     StatoParti dopo = Ecu();
     EXPECT_EQ(dopo.gas, std::string(120, '\0')) << "a clear stays";
@@ -168,25 +173,93 @@ TEST_F(TrasferimentiCambio, OgniGenereRiportatoIndietroERiletto) {
 }
 
 // The ECU refuses the first write back (the newest frame): nothing older is
-// written back, every part is read, and the change is told as mixed; with
-// the reads refused, as not read back.
+// written back, and the change is told as mixed; with the reads refused,
+// nothing is written back and it is told as not read back, to try again.
 TEST_F(TrasferimentiCambio, RipristinoRifiutatoFermaIRestiELetturaRifiutataNonDice) {
     const StatoParti prima = Ecu();
     std::vector<TramaDelCambio> trame = ScriviTutte(prima, false);
     Manopola(11, 0xFB | 0 << 8 | 1 << 16);
-    EXPECT_EQ(ModBlck::RiportaIndietro(trame), ModBlck::EsitoCambio::Misto);
+    EXPECT_EQ(ModBlck::RiportaIndietroLetto(trame, false, true).esito, ModBlck::EsitoCambio::Misto);
     const auto g = Trame(Giornale());
     EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const auto& p) { return p.Comando() == CMD_WRITE_TRISULT; }), 1);
     EXPECT_EQ(std::count_if(g.begin(), g.end(), [](const auto& p) { return p.Comando() == CMD_WRITE_SOGLIE; }), 0);
     EXPECT_NE(Ecu().soglie, prima.soglie);
 
     Manopola(21, 100); // every read refused
-    EXPECT_EQ(ModBlck::RiportaIndietro(trame), ModBlck::EsitoCambio::NonRiletto);
+    const ModBlck::RipristinoDaRegistro r = ModBlck::RiportaIndietroLetto(trame, false, true);
     Manopola(21, 0);
-    EXPECT_TRUE(ModMain::NonLette.Soglie);
-    EXPECT_TRUE(ModMain::NonLette.Mappa[0]);
+    EXPECT_EQ(r.esito, ModBlck::EsitoCambio::NonRiletto);
+    EXPECT_TRUE(r.daRitentare);
     ModMain::NonLette = {};
-    EXPECT_EQ(Ecu().soglie, prima.soglie) << "the writes back went in all the same";
+    EXPECT_NE(Ecu().soglie, prima.soglie) << "nothing known, nothing written back";
+}
+
+// A change cut live is undone as its record tells its frames (the record's
+// observer gives them), by the same undo as at a later connect: each part
+// read first; a byte holding what was sent or what a check reply showed put
+// back; a byte a later write took left alone; a byte holding neither kept,
+// its part named.
+TEST_F(TrasferimentiCambio, UnTaglioDalVivoSiAnnullaComeIlRegistroDice) {
+    struct Caso {
+        const char* nome;
+        // What the record says of the map chunk, the change's second frame.
+        std::function<void(TramaDelCambio&)> ritocco;
+        bool pezzoRimesso;
+        bool pezzoNominato;
+    };
+    const Caso casi[] = {
+        {"as sent", [](TramaDelCambio&) {}, true, false},
+        {"a check believed another value, a reply showed the one held",
+         [](TramaDelCambio& t) {
+             t.viste = {t.dopo};
+             t.dopo = Cambiati(t.dopo);
+         },
+         true, false},
+        {"a later write took its bytes", [](TramaDelCambio& t) { t.tolti.assign(t.prima.size(), '\1'); }, false, false},
+        {"it holds neither what was sent nor a value a reply showed",
+         [](TramaDelCambio& t) { t.dopo = Cambiati(t.dopo); }, false, true},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        const StatoParti prima = Ecu();
+        struct Registro : ModBlck::OsservatoreCambio {
+            std::function<void(TramaDelCambio&)> ritocco;
+            std::optional<std::vector<TramaDelCambio>> DaRiportare(const ModBlck::CambioInTrame& c) override {
+                std::vector<TramaDelCambio> t = c.Trame();
+                if (t.size() > 1) ritocco(t[1]);
+                return t;
+            }
+        } registro;
+        registro.ritocco = caso.ritocco;
+        const std::vector<std::pair<TramaDelCambio, std::string>> trame = {
+            {{GenereParte::MezzoVettore, 1, 0, prima.mezzo}, Cambiati(prima.mezzo)},
+            {{GenereParte::PezzoMappa, 0, 1, prima.pezzo1}, Cambiati(prima.pezzo1)},
+            {{GenereParte::Soglie, 0, 0, prima.soglie}, Cambiati(prima.soglie)},
+            {{GenereParte::TabellaRisultato, 0, 0, prima.risultato}, Cambiati(prima.risultato)},
+        };
+        ModBlck::ImpostaOsservatoreCambio(&registro);
+        ModBlck::RipristinoDaRegistro r;
+        {
+            ModBlck::CambioInTrame cambio(17);
+            Manopola(11, 0xFB | 3 << 8 | 1 << 16); // the fourth frame refused
+            for (size_t k = 0; k < trame.size(); ++k)
+                ModBlck::ScriviTramaDelCambio(trame[k].first, trame[k].second, k + 1 < trame.size());
+            Manopola(11, 0);
+            EXPECT_EQ(cambio.Fase(), ModBlck::FaseCambio::Chiuso);
+            EXPECT_EQ(cambio.Esito(), ModBlck::EsitoCambio::Ripristinato);
+            r = cambio.Ripristino();
+        }
+        ModBlck::ImpostaOsservatoreCambio(nullptr);
+        StatoParti dopo = Ecu();
+        EXPECT_EQ(dopo.mezzo, prima.mezzo);
+        EXPECT_EQ(dopo.soglie, prima.soglie);
+        EXPECT_EQ(dopo.risultato, prima.risultato);
+        EXPECT_EQ(dopo.pezzo1, caso.pezzoRimesso ? prima.pezzo1 : Cambiati(prima.pezzo1));
+        EXPECT_EQ(r.estranee, caso.pezzoNominato);
+        EXPECT_EQ(r.cambiateDopo.size(), caso.pezzoNominato ? 1u : 0u);
+        // The next case starts from the ECU as it was.
+        if (!caso.pezzoRimesso) ScriviFuori({GenereParte::PezzoMappa, 0, 1, dopo.pezzo1}, prima.pezzo1);
+    }
 }
 
 // While a change is made the record hears of each frame before any byte of

@@ -271,10 +271,11 @@ TEST_F(TrasferimentiMappe, GuastoSulTerzoPezzoDelCambioRiportaIndietroIPrimi) {
         EXPECT_EQ(cambio.Esito(), ModBlck::EsitoCambio::Ripristinato);
     }
     const auto g = Giornale();
-    // Chunk 3 (the ECU took it, only its reply was damaged), 2 and 1 written
-    // back as the ECU held them, then read again (after the checks of 1 and 2).
+    // Chunks 1-3 read (after the checks of 1 and 2), then chunk 3 (the ECU
+    // took it, only its reply was damaged), 2 and 1 written back as the ECU
+    // held them, then read again.
     EXPECT_EQ(Conta(g, CMD_WRITE_MAP), 6u);
-    EXPECT_EQ(Conta(g, CMD_READ_MAP), 2u + 3u);
+    EXPECT_EQ(Conta(g, CMD_READ_MAP), 2u + 3u + 3u);
     EXPECT_EQ(Modi(g), (std::vector<int>{2, ModoIniziale}));
     EXPECT_EQ(p, nuova);
     EXPECT_EQ(ModMain::PaginaEcu0, ecu);

@@ -102,8 +102,8 @@ TEST_F(TrasferimentiVettori, OgniGuastoDaIlSuoEsito) {
 
 // Inside one change for the technician, a write cut at its third frame (the
 // first injection-time half, whose reply comes damaged: it may be in the ECU)
-// writes back that half and both rpm halves from the vectors as last read,
-// newest first, then reads each half written again: the ECU and memory hold
+// reads each half, writes back that half and both rpm halves as the ECU held
+// them, newest first, then reads each half written again: the ECU and memory hold
 // the vectors as before.
 TEST_F(TrasferimentiVettori, ScritturaTagliataNelCambioRiportaIndietro) {
     ModBlck::VettoreGiri ecuRpm{};
@@ -121,16 +121,18 @@ TEST_F(TrasferimentiVettori, ScritturaTagliataNelCambioRiportaIndietro) {
         EXPECT_EQ(cambio.Esito(), ModBlck::EsitoCambio::Ripristinato);
     }
     const auto t = Trame(Giornale());
-    const uint8_t comandi[] = {CMD_WRITE_VET_RPM,  CMD_READ_VET_RPM,   CMD_WRITE_VET_RPM, CMD_READ_VET_RPM,
-                               CMD_WRITE_VET_TINJ, CMD_WRITE_VET_TINJ, CMD_WRITE_VET_RPM, CMD_WRITE_VET_RPM,
-                               CMD_READ_VET_RPM,   CMD_READ_VET_RPM,   CMD_READ_VET_TINJ};
+    const uint8_t comandi[] = {CMD_WRITE_VET_RPM,  CMD_READ_VET_RPM,   CMD_WRITE_VET_RPM,  CMD_READ_VET_RPM,
+                               CMD_WRITE_VET_TINJ, CMD_READ_VET_RPM,   CMD_READ_VET_RPM,   CMD_READ_VET_TINJ,
+                               CMD_WRITE_VET_TINJ, CMD_WRITE_VET_RPM,  CMD_WRITE_VET_RPM,  CMD_READ_VET_TINJ,
+                               CMD_READ_VET_RPM,   CMD_READ_VET_RPM};
     ASSERT_EQ(t.size(), std::size(comandi));
     for (size_t i = 0; i < t.size(); ++i) EXPECT_EQ(t[i].Comando(), comandi[i]) << i;
-    // Written back: the injection-time half at 0, then rpm at 64 and at 0, as the ECU held them.
-    EXPECT_EQ(t[5].DatiTrama().substr(3), std::string(ecuTinj.begin(), ecuTinj.begin() + 90));
-    EXPECT_EQ(t[6].DatiTrama().substr(0, 3), Testa(64, 64));
-    EXPECT_EQ(t[7].DatiTrama().substr(3), std::string(ecuRpm.begin(), ecuRpm.begin() + 64));
-    EXPECT_EQ(t[10].DatiTrama(), Testa(0, 90));
+    // Each half read before anything is written back, then written back: the
+    // injection-time half at 0, then rpm at 64 and at 0, as the ECU held them.
+    EXPECT_EQ(t[8].DatiTrama().substr(3), std::string(ecuTinj.begin(), ecuTinj.begin() + 90));
+    EXPECT_EQ(t[9].DatiTrama().substr(0, 3), Testa(64, 64));
+    EXPECT_EQ(t[10].DatiTrama().substr(3), std::string(ecuRpm.begin(), ecuRpm.begin() + 64));
+    EXPECT_EQ(t[11].DatiTrama(), Testa(0, 90));
     EXPECT_EQ(ModBlck::VettoreRpm, ecuRpm);
     EXPECT_TRUE(std::equal(ecuTinj.begin(), ecuTinj.begin() + 90, ModBlck::VettoreTinj.begin()));
     EXPECT_EQ(ModBlck::VettoreRpmEcu, ecuRpm);

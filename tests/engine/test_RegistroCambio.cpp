@@ -373,6 +373,32 @@ TEST_F(RegistroDelCambio, ScrittoPrimaDiOgniTramaTenutoSeDaRitentare) {
     EXPECT_EQ(Registri(), std::vector<std::string>{}) << "no earlier-format record is written";
 }
 
+// A change cut live is undone from its frames as its journal holds them:
+// those the ECU took or may hold (not one entered and then refused), each
+// with the values a check reply showed, so that the undo now is the one a
+// later connect would make. With no change of its own in a journal, nothing.
+TEST_F(RegistroDelCambio, UnTaglioDalVivoPrendeLeTrameDalGiornale) {
+    ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
+    TramaDelCambio p0 = PezzoA(0, '\x11'), p1 = PezzoA(1, '\x22');
+    const std::string vista(p0.prima.size(), '\x33');
+    ModBlck::CambioInTrame cambio(REQ_WRITE_MAP0);
+    EXPECT_EQ(registro.DaRiportare(cambio), std::nullopt);
+    ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p0));
+    cambio.Scritta(p0);
+    registro.Vista(cambio, 0, vista);
+    // Entered, then refused by the ECU: never recorded as taken.
+    ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p1));
+    const auto trame = registro.DaRiportare(cambio);
+    ASSERT_TRUE(trame);
+    ASSERT_EQ(trame->size(), 1u);
+    EXPECT_TRUE(trame->at(0).StessaParte(p0));
+    EXPECT_EQ(trame->at(0).prima, p0.prima);
+    EXPECT_EQ(trame->at(0).dopo, p0.dopo);
+    EXPECT_EQ(trame->at(0).viste, std::vector<std::string>{vista});
+    cambio.Fallito(ModBlck::EsitoPasso::SenzaRisposta);
+    registro.CambioFinito(cambio);
+}
+
 // The frames a writer announces (a map page's chunks) are guarded by one
 // append before the first, one write synced once, whether it begins the
 // ECU's journal or joins the one that holds a change left to undo: the later
