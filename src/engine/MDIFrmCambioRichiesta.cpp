@@ -332,12 +332,14 @@ std::vector<ModBlck::TramaDelCambio> RiportaRegistroTrovato(bool richiesta) {
             r.inviate = cambio.trame.size();
         }
     }
-    // The page shown shows what the ECU now holds; the maps' axes are drawn
-    // from the vectors read back.
-    MDIFrm::RicaricaQuandoSlotLibero();
+    // The page shown shows what the ECU now holds under the box, and again
+    // once the slot is free; the maps' axes are drawn from the vectors read
+    // back.
     if (std::any_of(cambio.trame.begin(), cambio.trame.end(),
                     [](const ModBlck::TramaDelCambio& t) { return t.genere == ModBlck::GenereParte::MezzoVettore; }))
         AssiDaiVettori();
+    AggiornaSchedaDopoModifiche(ModMain::PaginaCorrente);
+    MDIFrm::RicaricaQuandoSlotLibero();
     const std::vector<int16_t> voci =
         VociRipristinoDaRegistro(cambio.codice, r, ConAzzeramenti(r.fatte), ConObdSpento(r.fatte), richiesta);
     std::string coda = ModMain::ElencoCambiateDopo(r.cambiateDopo);

@@ -406,11 +406,11 @@ bool EseguiRiga(int32_t codice) {
                 ModBlck::VettoreRpm = ModBlck::VettoreRpmEcu;
                 ModBlck::VettoreTinj = ModBlck::VettoreTinjEcu;
             }
+            // The maps' axes drawn from those vectors before any box says
+            // what the maps show.
+            if (!nonInviata) AssiDaiVettori();
             Passo(EsitoPasso::Di(r), VoceBlocco);
-            if (!nonInviata) {
-                AssiDaiVettori();
-                break;
-            }
+            if (!nonInviata) break;
         }
         CaricaAssi();
         break;

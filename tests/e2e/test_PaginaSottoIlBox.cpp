@@ -6,8 +6,9 @@
 // value; a "-" on that value's cell as the technician presses it: the
 // temperature sensor's table of the switchover page (block 6) and the
 // gas-pressure compensation table (block 9). The box of a change cut part way
-// and put back (1050, 1052) says the page shows what the ECU held before:
-// while it stands the page shows that, not the change.
+// and put back (1048, 1050, 1052), live or at the next connect, says the page
+// shows what the ECU held before: while it stands the page shows that (the
+// maps' headers the axes read back), not the change.
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <functional>
@@ -169,6 +170,9 @@ struct Tagliato {
     std::function<void(MDIFrm::MDIForm*)> fai;
     std::function<std::string()> mostrato;
     int16_t voce;
+    // Whether the page shows the input before it is written (the maps'
+    // headers take edited axes only as the write is made).
+    bool mostratoSubito = true;
 };
 void PrintTo(const Tagliato& t, std::ostream* os) { *os << t.nome; }
 
@@ -178,6 +182,9 @@ std::vector<Tagliato> Tagliati() {
          &ScritturaTagliataComune::TemperaturaMostrata, 1052},
         {"MappaPrimaRiga", SCHEDA_MAPPA, 3, [](MDIFrm::MDIForm*) { ScritturaTagliataComune::PrimaRigaSu(); },
          &ScritturaTagliataComune::PrimaRiga, 1050},
+        // The maps' headers are the axes: drawn from the vectors read back.
+        {"Assi", SCHEDA_MAPPA, 4, [](MDIFrm::MDIForm*) { ScritturaTagliataComune::AssiPredefiniti(); },
+         &ScritturaTagliataComune::Intestazioni, 1048, false},
     };
 }
 
@@ -194,7 +201,7 @@ TEST_P(PaginaSottoIlBoxDelTaglio, LaPaginaMostraCioCheTornaInCentralina) {
     std::vector<std::string> sottoIlBox;
     ecuB->RifiutaScritture(0xFD, static_cast<uint8_t>(t.k - 1), 1);
     ASSERT_NO_FATAL_FAILURE(t.fai(f));
-    ASSERT_NE(t.mostrato(), prima) << "the input changed nothing shown";
+    if (t.mostratoSubito) ASSERT_NE(t.mostrato(), prima) << "the input changed nothing shown";
     Piattaforma::Copione::Azzera();
     Piattaforma::Copione::ImpostaFinestraAperta([&] { sottoIlBox.push_back(t.mostrato()); });
     ASSERT_NO_FATAL_FAILURE(Finisci());
@@ -206,7 +213,29 @@ TEST_P(PaginaSottoIlBoxDelTaglio, LaPaginaMostraCioCheTornaInCentralina) {
     EXPECT_EQ(t.mostrato(), prima);
 }
 
-INSTANTIATE_TEST_SUITE_P(DueCambi, PaginaSottoIlBoxDelTaglio, ::testing::ValuesIn(Tagliati()),
+INSTANTIATE_TEST_SUITE_P(TreCambi, PaginaSottoIlBoxDelTaglio, ::testing::ValuesIn(Tagliati()),
                          [](const ::testing::TestParamInfo<Tagliato>& i) { return std::string(i.param.nome); });
+
+class PaginaSottoIlBoxDelRipristino : public ScritturaTagliataComune::Tagliata<::testing::Test> {};
+
+// A map "+" cut and kept (its write back refused), then put back at the next
+// connect: while the restore's box stands the page shows the first row as
+// the ECU holds it again, not the kept change; afterwards too.
+TEST_F(PaginaSottoIlBoxDelRipristino, LaPaginaMostraCioCheTornaInCentralina) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const std::string prima = ScritturaTagliataComune::PrimaRiga();
+    const ImmagineCentralina::Immagine ecu = SuLinea();
+    ASSERT_NO_FATAL_FAILURE(TieniCambioMappa());
+    std::vector<std::string> sottoIlBox;
+    Piattaforma::Copione::ImpostaFinestraAperta(
+        [&] { sottoIlBox.push_back(ScritturaTagliataComune::PrimaRiga()); });
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
+    EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({1050})});
+    EXPECT_EQ(ImmagineCentralina::Differenze(ecu, SuLinea()), "") << "not put back";
+    EXPECT_EQ(sottoIlBox, std::vector<std::string>{prima}) << "the page under the box";
+    EXPECT_EQ(ScritturaTagliataComune::PrimaRiga(), prima);
+}
 
 } // namespace PaginaSottoIlBoxProva
