@@ -153,6 +153,14 @@ private:
         Esito(ModBlck::ScriviTramaDelCambio({ModBlck::GenereParte::Blocco, static_cast<uint16_t>(n), 0, prima},
                                             Dati(b), seguono));
     }
+    // Block n read back right after the start wrote `dati` over `prima`, as
+    // every writer's check read is: what the ECU answers twice is what memory
+    // and the change's record take, so a value the ECU keeps of its own is
+    // the change's, and a kill before the commit puts the block back whole.
+    // A read not answered ends the start as a failed exchange, as before.
+    void RileggiScritto(size_t n, const std::string& prima, const std::string& dati) {
+        if (ModBlck::RileggiBloccoScritto(n, prima, dati).riscontro == ModBlck::Riscontro::NonRiletto) Fine(1);
+    }
     // The OBD function switched off in block 2 for the start: a frame of its
     // change that is never put back, since a start stopped before switching
     // it on again leaves it off (recorded as a command with no image).
@@ -313,15 +321,16 @@ private:
         Valore(copia, 24) = (v24 == 0x15 || v24 == 0x19 || (v24 >= 0x34 && v24 <= 0x3B)) ? v24 : 0;
         Valore(copia, 25) = 0;
         for (size_t i = 0; i < 4; ++i) Valore(copia, 84 + i) = pid[7 + i];
-        ScriviBlocco(12, copia, Dati(TabellaBlocchi.at(12)), true);
-        LeggiBlocco(12);
+        const std::string prima12 = Dati(TabellaBlocchi.at(12));
+        ScriviBlocco(12, copia, prima12, true);
+        RileggiScritto(12, prima12, Dati(copia));
         LeggiBlocco(2);
         const std::string prima2 = Dati(b2);
         Valore(b2, 2) |= 0x04;
         Valore(b2, 2) |= 0x08;
         ScriviBlocco(2, b2, prima2, false);
         lasciatoSpento = false;
-        LeggiBlocco(2);
+        RileggiScritto(2, prima2, Dati(b2));
         risultato_ = true;
     }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/ModBlckBlocchi.h"
+#include "core/ModBlckFile.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainSchermo.h"
 #include "e2e/DueCentraline.h"
@@ -62,7 +63,8 @@ enum class Punto : uint8_t {
     DopoLInvio,       // the frame taken by the ECU, nothing after it
     Lettura,          // a read of the change (a check read among them) about to go
     PrimaDellaConferma,
-    AllaFine, // the change ended, its record about to go
+    AllaFine,      // the change ended, its record about to go
+    NelGiornale,   // in the middle of an append to the journal: its last line torn
 };
 inline const char* NomePunto(Punto p) {
     switch (p) {
@@ -72,6 +74,7 @@ inline const char* NomePunto(Punto p) {
     case Punto::Lettura: return "at a read after frame";
     case Punto::PrimaDellaConferma: return "before the commit, after frame";
     case Punto::AllaFine: return "as the change ends, after frame";
+    case Punto::NelGiornale: return "an append to the journal torn, after frame";
     }
     return "";
 }
@@ -124,6 +127,26 @@ inline bool ConTramaSenzaTraccia(const Registri& r) {
 class Uccisore : public SupportoTest::InoltroConScambi {
 public:
     Uccisore(std::string cartella, CentralinaSuPty& ecu) : cartella_(std::move(cartella)), ecu_(ecu) {}
+    ~Uccisore() override { ModBlck::PrimaDiChiamataFile = nullptr; }
+
+    // Each append to a journal that stands is a point too: killed there, the
+    // disk holds the journal with half of what the append wrote (a torn last
+    // line). A journal begun is written whole (made aside, then renamed).
+    void StrappaGiornali() {
+        ModBlck::PrimaDiChiamataFile = [this](std::string_view chiamata, const std::string& percorso) {
+            if (std::filesystem::path(percorso).filename().string().rfind("Giornale_", 0) != 0) return;
+            if (chiamata == "open") primaDellAccodamento_ = SupportoTest::LeggiFile(percorso);
+            if (chiamata != "fsync" || ucciso_ || trama_ == 0) return;
+            const std::string ora = SupportoTest::LeggiFile(percorso);
+            if (ora.size() <= primaDellAccodamento_.size()) return;
+            Registri r = SulDisco();
+            r[percorso] = ora.substr(0, primaDellAccodamento_.size() + (ora.size() - primaDellAccodamento_.size()) / 2);
+            eventi_.push_back({Punto::NelGiornale, trama_, entrate_, std::move(r)});
+            if (static_cast<int>(eventi_.size()) - 1 != bersaglio_) return;
+            ucciso_ = true;
+            ecu_.RifiutaScritture(0xFD, 0);
+        };
+    }
 
     // The next run killed at its point `n` (-1: none).
     void Arma(int n) {
@@ -188,6 +211,7 @@ private:
     bool ucciso_ = false;
     int trama_ = 0, entrate_ = 0;
     bool inVolo_ = false;
+    std::string primaDellAccodamento_;
 };
 
 // A cell in each of the five chunks of map page `k` one step along: every chunk
@@ -323,6 +347,8 @@ public:
     std::function<void()> Ritocco, PrimaDellaRichiesta;
     // Run once each run has ended (the relay's knobs put back).
     std::function<void()> DopoLaRichiesta;
+    // `OgniPunto` also kills in the middle of each append to the journal.
+    bool strappaGiornali = false;
     // Run while the OBD start's window says how the start ended, before it is closed.
     std::function<void()> SottoLaFinestraObd;
     // The boxes the request shows run whole (none unless told).
@@ -477,7 +503,9 @@ public:
         std::vector<size_t> punti;
         std::vector<std::string> viste;
         for (size_t n = 0; n < eventi.size(); ++n) {
-            const std::string chiave = Forma(eventi[n].registri) + "/" + std::to_string(eventi[n].entrate);
+            // A torn append is walked each time: what it leaves is a torn line, whatever the shape.
+            const std::string chiave = Forma(eventi[n].registri) + "/" + std::to_string(eventi[n].entrate) +
+                                       (eventi[n].punto == Punto::NelGiornale ? "/" + std::to_string(n) : "");
             if (eventi[n].registri.empty() || std::find(viste.begin(), viste.end(), chiave) != viste.end()) continue;
             viste.push_back(chiave);
             punti.push_back(n);
@@ -493,6 +521,7 @@ public:
     // the ECU keeps otherwise than asked), and no record may stay.
     void OgniPunto(int32_t codice, const std::string& nominabili = {}, AttesaEventi::Dove dove = {}) {
         Uccisore u(base.File("Tune"), *ecuB);
+        if (strappaGiornali) u.StrappaGiornali();
         const Immagine iniziale = Ecu(dove);
         std::vector<Evento> eventi;
         const std::vector<size_t> punti = Punti(u, codice, iniziale, eventi, dove);

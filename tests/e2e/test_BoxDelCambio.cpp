@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ModMainDizionario.h"
@@ -120,6 +121,16 @@ std::vector<std::string> Testi(const std::string& cartella) {
     // Found whole, parts the ECU kept otherwise named, and parts changed since.
     for (const int32_t codice : {REQ_WRITE_SWITCH_TEMP, REQ_WRITE_MAP0_RESET_ACQ})
         t.push_back(Voci({1074}, Testa(1054, codice), nonTenute + "\r\n\r\n" + ModMain::ElencoCambiateDopo(cinque)));
+    // The rows whose parts the ECU keeps a value of its own in: run whole,
+    // found whole at a start, and cut before a part's check read agreed.
+    const std::string obdTenuto = T(1095) + "\r\n" + T(1010) + " 12";
+    t.push_back(obdTenuto);
+    t.push_back(Voci({1074}, Testa(1054, REQ_START_OBD), obdTenuto));
+    t.push_back(Voci({1074}, Testa(1054, REQ_WRITE_MAP2), T(1095) + "\r\n" + T(884)));
+    for (const auto& [codice, parte] :
+         {std::pair{REQ_START_OBD, ModBlck::TramaDelCambio{GenereParte::Blocco, 12, 0, {}}},
+          std::pair{REQ_WRITE_MAP2, ModBlck::TramaDelCambio{GenereParte::PezzoMappa, 2, 4, {}}}})
+        t.push_back(Voci({1075, 1079}, Testa(1054, codice), ModMain::ElencoCambiateDopo({parte})));
     // A record waiting behind a newer one of the same bytes.
     for (const int16_t testa : {1054, 1085})
         for (const int32_t codice : {REQ_WRITE_MAP0_RESET_ACQ, REQ_WRITE_MAP_AXES, REQ_START_OBD})

@@ -232,6 +232,74 @@ INSTANTIATE_TEST_SUITE_P(
                                         }}),
     [](const ::testing::TestParamInfo<DopoIlSalvataggio>& i) { return std::string(i.param.nome); });
 
+// Two changes of the ECU cut and kept, their restores refused at a connect:
+// the main map's first row (its first two chunks in) and the switchover
+// temperature (block 3 in, the compensation table and every write back
+// refused). The configuration then saved (the file holds what both left
+// there), the third map's first row one step up, committed, and the file
+// loaded back: the load writes every byte either change wrote. The start the
+// load asks for, and the one after, put nothing back over the load and say
+// nothing of either change; the ECU holds the file, nothing is left in Tune/.
+TEST_F(GiornaleCambi, DueCambiInAttesaPoiUnCaricamento) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    ecuB->RifiutaScritture(0xFD, 2, 0);
+    ScritturaTagliataComune::PassoSullePrimeCelle(24, true);
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ASSERT_EQ(Box(), Voce({1066, 1078})) << TestiBox();
+    // Every write refused at the next connect: the map's restore too.
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuB->RifiutaScritture(0);
+    ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
+
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_COMMUTAZIONE));
+    ASSERT_NO_FATAL_FAILURE(Taglia(2, 0, [this] {
+        const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+        ScritturaTagliataComune::TemperaturaDiCommutazione(f);
+    }));
+    ASSERT_EQ(Box(), Voce({1066, 1078})) << TestiBox();
+    ecuB->RifiutaScritture(0xFD, 0, 0);
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuB->RifiutaScritture(0);
+    ASSERT_EQ(Box(), (std::vector<std::string>{Ripristinata(1058, {VoceDaRitentare}), MappaRipristinata({VoceDaRitentare})}))
+        << TestiBox();
+    const Immagine tagliata = SuLinea();
+    ASSERT_NE(ByteDiversi(prima, tagliata), std::vector<size_t>{});
+    ASSERT_NE(tagliata.blocchi.at(3), prima.blocchi.at(3)) << "the temperature's block in the ECU";
+
+    const std::string file = base.File("Data/dueInAttesa.qdl");
+    Piattaforma::Copione::Azzera();
+    {
+        const ModMain::ContestoDati dati(ModMain::GenerazioneDati);
+        ASSERT_TRUE(ModMain::RichiediSalvataggio(file, false));
+    }
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ASSERT_TRUE(Box().empty()) << TestiBox();
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA_2));
+    ASSERT_NO_FATAL_FAILURE(PassoSullaMappa(2, 1, 1, 24, true));
+
+    ASSERT_NO_FATAL_FAILURE(Carica(file));
+    for (const int16_t v : {VoceMappaRipristinata, int16_t{1051}, int16_t{1052}, int16_t{1075}, int16_t{1079},
+                            int16_t{1086}, VoceDanneggiato, VoceAltraCentralina})
+        EXPECT_FALSE(Dice(v)) << "entry " << v << " in:\n" << TestiBox();
+    const Immagine caricata = SuLinea();
+    EXPECT_TRUE(MappeESoglie(caricata) == MappeESoglie(tagliata)) << Differenze(tagliata, caricata);
+    EXPECT_EQ(caricata.blocchi.at(3), tagliata.blocchi.at(3));
+
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_TRUE(Box().empty()) << TestiBox();
+    EXPECT_EQ(Differenze(caricata, SuLinea()), "") << "put back over the load";
+    NienteInAttesa();
+}
+
 // What moves, while a record waits, the contents that tell two ECUs of one
 // identification apart.
 struct Contenuto {

@@ -57,6 +57,25 @@ std::vector<Caso> Casi() {
 INSTANTIATE_TEST_SUITE_P(Righe, OgniTramaUccisa, ::testing::ValuesIn(Casi()),
                          [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nome); });
 
+// Rows of one frame, two, five, and the OBD start's three (its OBD off among
+// them), killed also in the middle of each append to the journal, its last
+// line torn: the torn line is taken as never written, and the next start
+// leaves the ECU as before the change or as the change left it, told so.
+class AccodamentoStrappato : public OgniTramaUccisa {};
+
+TEST_P(AccodamentoStrappato, OgniPuntoLasciaLaCentralinaComePrimaOComeIlCambio) {
+    if (GetParam().obdAcceso) ASSERT_NO_FATAL_FAILURE(AccendiObd());
+    strappaGiornali = true;
+    OgniPunto(GetParam().codice);
+}
+
+INSTANTIATE_TEST_SUITE_P(Righe, AccodamentoStrappato,
+                         ::testing::Values(Caso{REQ_WRITE_TEMP_TABLE, false, "REQ_WRITE_TEMP_TABLE"},
+                                           Caso{REQ_WRITE_SWITCH_TEMP, false, "REQ_WRITE_SWITCH_TEMP"},
+                                           Caso{REQ_WRITE_MAP0, false, "REQ_WRITE_MAP0"},
+                                           Caso{REQ_START_OBD, true, "REQ_START_OBD_ObdAcceso"}),
+                         [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nome); });
+
 } // namespace OgniTramaUccisaProva
 
 namespace OgniTramaUccisaProva {
