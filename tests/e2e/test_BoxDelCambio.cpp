@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/ModMainDizionario.h"
+#include "engine/MDIFrmCambioRichiesta.h"
 #include "engine/MDIFrmRichieste.h"
 #include "engine/ModMainRegistroCambio.h"
 #include "engine/ModMainRichieste.h"
@@ -79,6 +80,29 @@ std::vector<std::string> Testi(const std::string& cartella) {
                     t.push_back(Voci(
                         MDIFrm::VociCambioInterrotto(codice, esito, causa, true, tenuto, codice == REQ_START_OBD)));
     t.push_back(T(1077) + "\r\n" + cartella + "\r\n\r\n" + T(1052));
+    // Its undo left parts holding other values than the change wrote: named
+    // as a restore names them, the record kept or not, the rest put back or not.
+    const std::vector<ModBlck::TramaDelCambio> lasciate = {
+        {GenereParte::PezzoMappa, 0, 0, {}}, {GenereParte::PezzoMappa, 0, 4, {}}, {GenereParte::Soglie, 0, 0, {}},
+        {GenereParte::MezzoVettore, 1, 1, {}}, {GenereParte::Blocco, 12, 0, {}}};
+    for (const EsitoPasso& causa : cause)
+        for (const bool tenuto : {false, true})
+            for (const bool riscritto : {false, true}) {
+                ModBlck::RipristinoDaRegistro r;
+                r.esito = EsitoCambio::Ripristinato;
+                r.estranee = true;
+                r.riscritto = riscritto;
+                r.cambiateDopo = lasciate;
+                std::vector<int16_t> voci;
+                if (const auto perche = MDIFrm::VoceCausa(causa)) voci.push_back(*perche);
+                std::vector<int16_t> resto =
+                    tenuto ? MDIFrm::VociCambioInterrotto(REQ_WRITE_MAP0, EsitoCambio::Misto, EsitoPasso::NonRiuscito,
+                                                          false, true)
+                           : MDIFrm::VociAnnullamento(REQ_WRITE_MAP0, r, false);
+                if (tenuto) resto.insert(resto.begin(), 1075);
+                voci.insert(voci.end(), resto.begin(), resto.end());
+                t.push_back(Voci(voci, {}, ModMain::ElencoCambiateDopo(r.cambiateDopo)));
+            }
     // Its check read, the parts the ECU keeps otherwise, a lone frame.
     for (const int16_t perche : {1071, 1072, 1073, 1093}) t.push_back(Voci({perche, 1065}));
     const std::string nonTenute = T(1095) + "\r\n" + T(882) + "\r\n" + T(885) + "\r\n" + T(1010) + " 9\r\n" + T(1012);

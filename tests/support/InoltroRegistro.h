@@ -5,6 +5,7 @@
 // on the disk is the program's own (its frames, commit and beliefs).
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -33,6 +34,9 @@ public:
         return ModMain::RegistroDelCambio().PrimaDellaTramaFuori(t);
     }
     void TramaFuoriScritta(ModPipe::EsitoTransazione e) override { ModMain::RegistroDelCambio().TramaFuoriScritta(e); }
+    std::optional<std::vector<ModBlck::TramaDelCambio>> DaRiportare(const ModBlck::CambioInTrame& c) override {
+        return ModMain::RegistroDelCambio().DaRiportare(c);
+    }
 };
 
 // The same, made the change's observer for its life, and told of each

@@ -1,0 +1,434 @@
+// A change of several frames cut while the program runs, on the real program
+// over the serial line, the relay and the standalone simulated ECU
+// (`UccisioneSimulata`): the writing rows walked frame by frame, each frame
+// refused or left unanswered in turn, a part the change wrote given another
+// value by other means before the cut, and the undo refused then taken up at
+// the next start.
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/ModBlckBlocchi.h"
+#include "engine/ModMainRegistroCambio.h"
+#include "engine/ModMainRichieste.h"
+#include "link/ModBlckCambioInTrame.h"
+#include "link/ModBlckMappe.h"
+#include "link/ModBlckModifiche.h"
+#include "link/ModBlckTrame.h"
+#include "link/ModBlckTramaDelCambio.h"
+#include "link/ModBlckVettori.h"
+#include "e2e/UccisioneSimulata.h"
+
+namespace TaglioDalVivoProva {
+
+using namespace UccisioneSimulata;
+using ModBlck::GenereParte;
+using ModBlck::TramaDelCambio;
+
+// How frame `taglio` of the change is cut.
+enum class Modo : uint8_t {
+    Rifiutata,     // the ECU refuses it (status FD) and keeps what it held
+    SenzaRisposta, // the ECU carries it out, its reply lost on the line
+};
+
+// The program's record, passed everything on; the change's frames as each
+// reaches the record, and at frame `taglio` (from 1) the cut armed, after
+// `prima` has run (a write by other means, the program's observer set aside).
+class Tagliatore : public Uccisore {
+public:
+    Tagliatore(Banco& b) : Uccisore(b.base.File("Tune"), *b.ecuB), banco_(b) {}
+    void Arma(int taglio, Modo modo, uint8_t volte, std::function<void()> prima = {}) {
+        taglio_ = taglio;
+        modo_ = modo;
+        volte_ = volte;
+        prima_ = std::move(prima);
+        trame.clear();
+    }
+    std::vector<TramaDelCambio> trame;
+
+private:
+    bool PrimaDellaTrama(const ModBlck::CambioInTrame& c, const TramaDelCambio& t) override {
+        trame.push_back(t);
+        if (static_cast<int>(trame.size()) == taglio_) {
+            if (prima_) {
+                ModBlck::ImpostaOsservatoreCambio(nullptr);
+                prima_();
+                ModBlck::ImpostaOsservatoreCambio(this);
+            }
+            if (modo_ == Modo::Rifiutata) {
+                banco_.ecuB->RifiutaScritture(0xFD, 0, volte_);
+            } else {
+                const std::string trama = ModBlck::TramaDellaParte(t, t.dopo);
+                if (trama.size() > 3) banco_.relay->MutoUnaVolta(static_cast<uint8_t>(trama[3]));
+            }
+        }
+        return InoltroRegistro::PrimaDellaTrama(c, t);
+    }
+
+    Banco& banco_;
+    int taglio_ = 0;
+    Modo modo_ = Modo::Rifiutata;
+    uint8_t volte_ = 1;
+    std::function<void()> prima_;
+};
+
+class TaglioDalVivo : public ::testing::Test, public UccisioneSimulata::Banco {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Avvia({"Contenuto=altro", "Motore=freddo"})); }
+    void TearDown() override { Ferma(); }
+
+    // What memory holds of the ECU: the threshold table as memory's copy of
+    // the ECU's, not the page's copy a staging edits.
+    static Immagine Memoria() {
+        Immagine i = InMemoria();
+        i.soglie = ModMain::MappaTaratura;
+        return i;
+    }
+    // Request `codice` run with `t` armed (`Esegui` stages it), and let end.
+    void Corri(Tagliatore& t, int32_t codice, const Immagine& ecu) {
+        Esegui(t, codice, -1, ecu);
+        relay->comandoMuto = -1;
+    }
+};
+
+// A byte frame `t` changes (its before-image and after-image differ there).
+std::optional<size_t> ByteProprio(const TramaDelCambio& t) {
+    for (size_t i = 0; i < t.prima.size() && i < t.dopo.size(); ++i)
+        if (t.prima[i] != t.dopo[i]) return i;
+    return std::nullopt;
+}
+
+// A third value for part `t` of the change (written with its after-image):
+// its data as written by other means, and the ECU as `prima` with that value
+// in it. A block takes it in one of the values the frame changes; any other
+// part in the first byte it changes.
+struct Estranea {
+    std::string dati;
+    Immagine atteso;
+};
+std::optional<Estranea> TerzoValore(const TramaDelCambio& t, const Immagine& prima) {
+    const std::optional<size_t> i = ByteProprio(t);
+    if (!i) return std::nullopt;
+    Estranea e{t.dopo, prima};
+    switch (t.genere) {
+    case GenereParte::PezzoMappa: {
+        e.dati[*i] = static_cast<char>(static_cast<uint8_t>(t.dopo[*i]) ^ 0x10);
+        std::string m = ModBlck::ImmagineMappa(prima.mappe.at(t.indice));
+        size_t inizio = 0;
+        for (size_t p = 0; p < t.pezzo; ++p) inizio += ModBlck::LunghezzaPezzoMappa(p);
+        m.replace(inizio, e.dati.size(), e.dati);
+        ModBlck::MappaDaImmagine(m, e.atteso.mappe.at(t.indice));
+        return e;
+    }
+    case GenereParte::MezzoVettore: {
+        e.dati[*i] = static_cast<char>(static_cast<uint8_t>(t.dopo[*i]) ^ 0x10);
+        const size_t j = t.pezzo * ModBlck::LunghezzaMezzoVettore(t.indice) + *i;
+        if (t.indice == 0) e.atteso.rpm.at(j) = static_cast<uint8_t>(e.dati[*i]);
+        else e.atteso.tinj.at(j) = static_cast<uint8_t>(e.dati[*i]);
+        // Only a vector that still rises is one an ECU holds.
+        const bool sale = t.indice == 0 ? std::is_sorted(e.atteso.rpm.begin(), e.atteso.rpm.end())
+                                        : std::is_sorted(e.atteso.tinj.begin(), e.atteso.tinj.end());
+        if (!sale) return std::nullopt;
+        return e;
+    }
+    case GenereParte::Soglie:
+        e.dati[*i] = static_cast<char>(static_cast<uint8_t>(t.dopo[*i]) ^ 0x10);
+        e.atteso.soglie.at(*i) = static_cast<uint8_t>(e.dati[*i]);
+        return e;
+    case GenereParte::Blocco: {
+        // The value whose bytes hold byte i two or three steps from what it
+        // held, where that byte then holds neither image; the frame's other
+        // bytes as it wrote them.
+        BloccoParametri b = TabellaBlocchi.at(t.indice);
+        b.Valori = prima.blocchi.at(t.indice);
+        std::string base;
+        ModBlck::CodificaBlocco(base, b);
+        if (base != t.prima) return std::nullopt;
+        for (size_t v = 0; v < b.Valori.size(); ++v) {
+            BloccoParametri prova = b;
+            prova.Valori[v] += 1;
+            std::string d;
+            ModBlck::CodificaBlocco(d, prova);
+            if (d.size() != base.size() || d[*i] == base[*i]) continue;
+            for (int32_t passo : {2, 3, -2, -3}) {
+                prova = b;
+                prova.Valori[v] = b.Valori[v] + passo;
+                ModBlck::CodificaBlocco(d, prova);
+                if (d[*i] != t.prima[*i] && d[*i] != t.dopo[*i]) {
+                    e.dati = d;
+                    for (size_t j = 0; j < d.size(); ++j)
+                        if (t.prima[j] != t.dopo[j] && j != *i) e.dati[j] = t.dopo[j];
+                    e.atteso.blocchi.at(t.indice).at(v) = prova.Valori[v];
+                    return e;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+    default: return std::nullopt;
+    }
+}
+
+// The rows walked: the main map's "+" (five chunks and the threshold table),
+// the switchover pair (block 3, then table 9), the axes (four halves), a
+// block-3 setting with block 14, the OBD start (blocks 12 and 2), the third map.
+struct Riga {
+    int32_t codice;
+    const char* nome;
+};
+const Riga Righe[] = {{REQ_WRITE_MAP0, "MappaPrincipale"},      {REQ_WRITE_SWITCH_TEMP, "Commutazione"},
+                      {REQ_WRITE_MAP_AXES, "Assi"},             {REQ_WRITE_BLK3_BLK14, "Blocco3EBlocco14"},
+                      {REQ_START_OBD, "PartenzaObd"},           {REQ_WRITE_MAP2, "TerzaMappa"}};
+void PrintTo(const Riga& r, std::ostream* os) { *os << r.nome; }
+
+class OgniTrama : public TaglioDalVivo, public ::testing::WithParamInterface<Riga> {};
+
+// Each frame k of the row refused, then left unanswered (carried out, its
+// reply lost), the writing back carried out: the ECU holds what it held
+// before, memory holds it too, one box says what cut it and no record
+// stays. Then each frame k from the second cut so after the part of frame
+// k-1 was given a third value by other means: that value stays, the part is
+// named under 1075 and 1086, the rest is as before.
+TEST_P(OgniTrama, IlTaglioLasciaLaCentralinaComePrimaODiceCosaTiene) {
+    const int32_t codice = GetParam().codice;
+    Tagliatore t(*this);
+    const Immagine prima = Ecu();
+    t.Arma(0, Modo::Rifiutata, 1);
+    Corri(t, codice, prima);
+    ASSERT_EQ(Box(), std::vector<std::string>{}) << "the row failed in this staging";
+    const std::vector<TramaDelCambio> trame = t.trame;
+    ASSERT_GE(trame.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(Riporta(prima));
+    const auto dice = [](const std::string& box, int16_t v) { return box.find(Testo(v)) != std::string::npos; };
+    for (const bool estranea : {false, true})
+        for (const Modo modo : {Modo::Rifiutata, Modo::SenzaRisposta})
+            for (size_t k = estranea ? 2 : 1; k <= trame.size(); ++k) {
+                SCOPED_TRACE(std::string(modo == Modo::Rifiutata ? "refused" : "unanswered") + " at frame " +
+                             std::to_string(k) + (estranea ? ", a third value in the frame before" : ""));
+                std::optional<Estranea> terzo;
+                TramaDelCambio parte;
+                if (estranea) {
+                    parte = trame[k - 2];
+                    terzo = TerzoValore(parte, prima);
+                    if (!terzo) continue;
+                }
+                t.Arma(static_cast<int>(k), modo, 1, [&] {
+                    if (terzo)
+                        EXPECT_EQ(ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione,
+                                                                ModBlck::TramaDellaParte(parte, terzo->dati)),
+                                  ModPipe::EsitoTransazione::Fatta);
+                });
+                Corri(t, codice, prima);
+                const std::vector<std::string> box = Box();
+                const Immagine dopo = Ecu();
+                EXPECT_EQ(DifferenzeCambio(terzo ? terzo->atteso : prima, dopo), "");
+                EXPECT_EQ(DifferenzeCambio(Memoria(), dopo), "") << "memory is not the ECU";
+                EXPECT_EQ(t.SulDisco(), Registri{}) << "a record stays";
+                // The OBD start's window says itself that its first frame was refused.
+                if (box.empty() && codice == REQ_START_OBD && k == 1 && modo == Modo::Rifiutata) continue;
+                ASSERT_EQ(box.size(), 1u) << TestiBox();
+                const int16_t causa = modo == Modo::Rifiutata ? 1066 : 1067;
+                if (k > 1 || modo == Modo::SenzaRisposta) EXPECT_EQ(box[0].rfind(Testo(causa), 0), 0u) << box[0];
+                for (const int16_t v : {1076, 1078}) EXPECT_FALSE(dice(box[0], v)) << v << ": " << box[0];
+                if (terzo) {
+                    EXPECT_TRUE(dice(box[0], 1075)) << box[0];
+                    const std::string elenco = ModMain::ElencoCambiateDopo({parte});
+                    EXPECT_EQ(box[0].substr(box[0].size() - std::min(box[0].size(), elenco.size())), elenco) << box[0];
+                } else {
+                    for (const int16_t v : {1075, 1086}) EXPECT_FALSE(dice(box[0], v)) << v << ": " << box[0];
+                }
+                ASSERT_NO_FATAL_FAILURE(Riporta(prima));
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Righe, OgniTrama, ::testing::ValuesIn(Righe),
+                         [](const ::testing::TestParamInfo<Riga>& i) { return std::string(i.param.nome); });
+
+// The row's last frame refused with every write after it, its writing back
+// included: the ECU holds the frames before it, the box says the record is
+// kept. Then, with the program's end and start between, the next connect
+// puts the change back as the live undo would have: the ECU as before, one
+// box with the cut's head. Again with the part of the frame before the last
+// given a third value by other means between the cut and the next start:
+// that value stays and its part is named, the rest is put back.
+TEST_P(OgniTrama, RipristinoRifiutatoPoiIlProssimoAvvio) {
+    const int32_t codice = GetParam().codice;
+    Tagliatore t(*this);
+    const Immagine prima = Ecu();
+    t.Arma(0, Modo::Rifiutata, 1);
+    Corri(t, codice, prima);
+    ASSERT_EQ(Box(), std::vector<std::string>{}) << "the row failed in this staging";
+    const std::vector<TramaDelCambio> trame = t.trame;
+    ASSERT_GE(trame.size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(Riporta(prima));
+    const auto dice = [](const std::string& box, int16_t v) { return box.find(Testo(v)) != std::string::npos; };
+    // The newest frame before the last that changes a byte.
+    TramaDelCambio parte;
+    for (size_t k = 0; k + 1 < trame.size(); ++k)
+        if (TerzoValore(trame[k], prima)) parte = trame[k];
+    for (const bool estranea : {false, true}) {
+        SCOPED_TRACE(estranea ? "a third value written between" : "nothing written between");
+        std::optional<Estranea> terzo;
+        if (estranea) {
+            terzo = TerzoValore(parte, prima);
+            if (!terzo) continue;
+        }
+        t.Arma(static_cast<int>(trame.size()), Modo::Rifiutata, 0);
+        Corri(t, codice, prima);
+        EXPECT_EQ(Box(), std::vector<std::string>{Testo(1066) + " " + Testo(1078)});
+        EXPECT_NE(DifferenzeCambio(prima, Ecu()), "") << "nothing of the change stayed";
+        if (terzo) {
+            AFermo([&] {
+                ModBlck::ImpostaOsservatoreCambio(nullptr);
+                EXPECT_EQ(ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione,
+                                                        ModBlck::TramaDellaParte(parte, terzo->dati)),
+                          ModPipe::EsitoTransazione::Fatta);
+                ModBlck::ImpostaOsservatoreCambio(&t);
+            });
+        }
+        ASSERT_NO_FATAL_FAILURE(Riavvia(t, t.SulDisco()));
+        const std::vector<std::string> box = Box();
+        const Immagine dopo = Ecu();
+        EXPECT_EQ(DifferenzeCambio(terzo ? terzo->atteso : prima, dopo), "");
+        EXPECT_EQ(DifferenzeCambio(Memoria(), dopo), "") << "memory is not the ECU";
+        EXPECT_EQ(t.SulDisco(), Registri{}) << "a record stays";
+        ASSERT_EQ(box.size(), 1u) << TestiBox();
+        const std::string testa = Testo(1085) + "\r\n" + Testo(ModMain::VoceNomeCambio(codice)) + "\r\n\r\n";
+        EXPECT_EQ(box[0].rfind(testa, 0), 0u) << box[0];
+        for (const int16_t v : {1076, 1078}) EXPECT_FALSE(dice(box[0], v)) << v << ": " << box[0];
+        if (terzo) {
+            EXPECT_TRUE(dice(box[0], 1075)) << box[0];
+            const std::string elenco = ModMain::ElencoCambiateDopo({parte});
+            EXPECT_EQ(box[0].substr(box[0].size() - std::min(box[0].size(), elenco.size())), elenco) << box[0];
+        } else {
+            for (const int16_t v : {1075, 1086}) EXPECT_FALSE(dice(box[0], v)) << v << ": " << box[0];
+        }
+        ASSERT_NO_FATAL_FAILURE(Riporta(prima));
+    }
+}
+
+// An ECU that keeps a value of its own in every part the change writes (a
+// bound: written below it, it holds the bound): the main map's "+" (a byte in
+// each of its five chunks), and block 3, the threshold table and block 2 in
+// one row. Each frame refused, the writing back carried out: every part
+// before it, whose check believed the ECU's value, is put back, the ECU holds
+// what it held before and the box says so. Each frame left unanswered: its
+// part holds the ECU's value, which no check read saw, so that value is kept
+// and its part named; the rest is put back.
+class Trattenuti : public ::testing::Test, public UccisioneSimulata::Banco {
+protected:
+    void TearDown() override { Ferma(); }
+    void OgniTaglio(int32_t codice, const std::vector<Trattenuta>& parti) {
+        Tagliatore t(*this);
+        const Immagine prima = Ecu();
+        t.Arma(0, Modo::Rifiutata, 1);
+        Esegui(t, codice, -1, prima);
+        const std::vector<std::string> intero = Box();
+        ASSERT_EQ(intero.size(), 1u) << TestiBox();
+        ASSERT_EQ(intero[0].rfind(Testo(1095), 0), 0u) << intero[0];
+        const size_t n = t.trame.size();
+        ASSERT_NO_FATAL_FAILURE(Riporta(prima));
+        const auto dice = [](const std::string& box, int16_t v) { return box.find(Testo(v)) != std::string::npos; };
+        for (const Modo modo : {Modo::Rifiutata, Modo::SenzaRisposta})
+            for (size_t k = 1; k <= n; ++k) {
+                SCOPED_TRACE(std::string(modo == Modo::Rifiutata ? "refused" : "unanswered") + " at frame " +
+                             std::to_string(k));
+                t.Arma(static_cast<int>(k), modo, 1);
+                Esegui(t, codice, -1, prima);
+                relay->comandoMuto = -1;
+                const std::vector<std::string> box = Box();
+                const Immagine dopo = Ecu();
+                const auto tenuta = std::find_if(parti.begin(), parti.end(), [k](const Trattenuta& p) {
+                    return p.trama == static_cast<int>(k);
+                });
+                const bool aperta = modo == Modo::SenzaRisposta && tenuta != parti.end();
+                Immagine atteso = prima;
+                if (aperta) tenuta->tieni(atteso, prima);
+                EXPECT_EQ(DifferenzeCambio(atteso, dopo), "");
+                Immagine memoria = InMemoria();
+                memoria.soglie = ModMain::MappaTaratura;
+                EXPECT_EQ(DifferenzeCambio(memoria, dopo), "") << "memory is not the ECU";
+                EXPECT_EQ(t.SulDisco(), Registri{}) << "a record stays";
+                ASSERT_EQ(box.size(), 1u) << TestiBox();
+                if (k > 1 || modo == Modo::SenzaRisposta)
+                    EXPECT_EQ(box[0].rfind(Testo(modo == Modo::Rifiutata ? 1066 : 1067), 0), 0u) << box[0];
+                for (const int16_t v : {1076, 1078}) EXPECT_FALSE(dice(box[0], v)) << v << ": " << box[0];
+                if (aperta) {
+                    EXPECT_TRUE(dice(box[0], 1075)) << box[0];
+                    const std::string elenco = ModMain::ElencoCambiateDopo({tenuta->parte});
+                    EXPECT_EQ(box[0].substr(box[0].size() - std::min(box[0].size(), elenco.size())), elenco)
+                        << box[0];
+                } else {
+                    for (const int16_t v : {1075, 1086}) EXPECT_FALSE(dice(box[0], v)) << v << ": " << box[0];
+                }
+                ASSERT_NO_FATAL_FAILURE(Riporta(prima));
+            }
+    }
+};
+
+// The byte of each chunk the ECU bounds: before the change (above the bound,
+// so that a write back of it holds), the bound, as sent.
+constexpr uint8_t Iniziale = 210, Limite = 200, Inviato = 100;
+std::vector<size_t> ByteTrattenuti() {
+    std::vector<size_t> b;
+    size_t inizio = 0;
+    for (size_t p = 0; p < 5; inizio += ModBlck::LunghezzaPezzoMappa(p), ++p) b.push_back(inizio + 1);
+    return b;
+}
+
+TEST_F(Trattenuti, MappaOgniTaglio) {
+    std::vector<std::string> scenario;
+    for (const size_t i : ByteTrattenuti())
+        scenario.push_back("MinimoByte=" + std::to_string(CMD_WRITE_MAP) + "," + std::to_string(i) + "," +
+                           std::to_string(Limite));
+    ASSERT_NO_FATAL_FAILURE(Avvia(scenario));
+    std::string mappa = ModBlck::ImmagineMappa(Ecu().mappe[0]);
+    for (const size_t i : ByteTrattenuti()) mappa[i] = static_cast<char>(Iniziale);
+    size_t inizio = 0;
+    for (uint16_t p = 0; p < 5; inizio += ModBlck::LunghezzaPezzoMappa(p), ++p)
+        ScriviParte({GenereParte::PezzoMappa, 0, p, {}}, mappa.substr(inizio, ModBlck::LunghezzaPezzoMappa(p)));
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    Ritocco = [] {
+        for (const size_t i : ByteTrattenuti()) CellaMappa(ModMain::PaginaMappaK(0), static_cast<int>(i)) = Inviato;
+    };
+    std::vector<Trattenuta> parti;
+    for (uint16_t p = 0; p < 5; ++p)
+        parti.push_back({p + 1, {GenereParte::PezzoMappa, 0, p, {}},
+                         [i = static_cast<int>(ByteTrattenuti()[p])](Immagine& in, const Immagine&) {
+                             CellaMappa(in.mappe[0], i) = Limite;
+                         },
+                         true});
+    OgniTaglio(REQ_WRITE_MAP0, parti);
+}
+
+TEST_F(Trattenuti, OpzioniOgniTaglio) {
+    ASSERT_NO_FATAL_FAILURE(Avvia({"Minimo=3,2,23", "Minimo=2,9,30",
+                                   "MinimoByte=" + std::to_string(CMD_WRITE_SOGLIE) + ",4,30"}));
+    const Immagine ecu = Ecu();
+    std::vector<int32_t> b3 = ecu.blocchi.at(3), b2 = ecu.blocchi.at(2);
+    b3.at(2) = 25;
+    b2.at(9) = 40;
+    ScriviBlocco(3, b3);
+    ScriviBlocco(2, b2);
+    std::string soglie(ecu.soglie.begin(), ecu.soglie.end());
+    soglie[4] = 40;
+    ScriviParte({GenereParte::Soglie, 0, 0, {}}, soglie);
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    Ritocco = [] {
+        ModBlck::ModificheBlocco3 = {{20, 2, 0}};
+        ModBlck::ModificheBlocco2 = {{10, 9, 0}};
+        ModMain::MatSoglie[4] = 10;
+        ModMain::MatSoglieModificata = ModMain::MatSoglie;
+    };
+    OgniTaglio(REQ_WRITE_BLK3_OPTIONS_BLK2,
+               {{1, {GenereParte::Blocco, 3, 0, {}}, [](Immagine& in, const Immagine&) { in.blocchi.at(3).at(2) = 23; },
+                 false},
+                {2, {GenereParte::Soglie, 0, 0, {}}, [](Immagine& in, const Immagine&) { in.soglie[4] = 30; }, true},
+                {3, {GenereParte::Blocco, 2, 0, {}}, [](Immagine& in, const Immagine&) { in.blocchi.at(2).at(9) = 30; },
+                 true}});
+}
+
+} // namespace TaglioDalVivoProva
