@@ -104,6 +104,67 @@ bool StessiContenuti(const IdentitaEcu& registrata, const IdentitaEcu& attuale,
     return true;
 }
 
+// The name block's data in a reply to its read, as an earlier-format record
+// keeps the block (the reply's hex): laid out as a write lays them, as the
+// journal keeps the block. Nothing when a value lies outside the reply.
+std::optional<std::string> DatiDelNome(const std::string& hexRisposta) {
+    const auto risposta = ByteDaHex(hexRisposta);
+    if (!risposta) return std::nullopt;
+    BloccoParametri nome = ModBlck::BloccoDefinito(18);
+    for (size_t k = 0; k < nome.Valori.size(); ++k) {
+        const auto v = ModBlck::DecodificaValore(*risposta, nome, k);
+        if (!v) return std::nullopt;
+        nome.Valori[k] = ModBlck::ValoreDopoDecodifica(nome.Tipo, k, *v);
+    }
+    std::string dati;
+    ModBlck::CodificaBlocco(dati, nome);
+    if (dati.empty()) return std::nullopt;
+    return dati;
+}
+
+// Whether the contents an earlier-format record names (`registrata`) are
+// those this ECU's journal says the ECU held as it began (`inizio`, in the
+// journal's terms): the third map outside the chunks the recorded change
+// `trame` writes, the name block unless the change writes it (the record
+// then leaves it out). A part the record holds and the journal does not
+// makes no match: only what the journal knows vouches for the record.
+// Such a record is never written any more, so it was made before every
+// write the journal holds, and the journal begins with the first write the
+// program makes to the ECU while the record waits (a save, a change) and
+// stays while it waits: what the ECU held as the journal began, outside the
+// record's own parts, is what it held when the record was made. The
+// program's own writes since (a save's name, a change of the third map)
+// therefore never make the record another ECU's; another ECU of this
+// identification, told apart by those contents, matches neither memory nor
+// that journal.
+bool ContenutiDallInizioDelGiornale(const IdentitaEcu& registrata, const IdentitaEcu& inizio,
+                                    const std::vector<ModBlck::TramaDelCambio>& trame) {
+    for (const char* parte : PartiContenuti) {
+        const auto r = registrata.Parti.find(parte);
+        if (r == registrata.Parti.end()) continue;
+        const auto g = inizio.Parti.find(parte);
+        if (g == inizio.Parti.end()) return false;
+        if (std::string(parte) == "MAPPA2") {
+            if (TerzaMappaFuoriDalCambio(r->second, trame) != TerzaMappaFuoriDalCambio(g->second, trame)) return false;
+        } else {
+            const auto dati = DatiDelNome(r->second);
+            if (!dati || ModGlobFunct::ConvertiTestoInHex(*dati) != g->second) return false;
+        }
+    }
+    return true;
+}
+
+// What an earlier-format record's contents are held against: memory's (the
+// connected ECU as read, `IdentitaDelRegistro`) and, when this ECU has a
+// journal, what it says the ECU held as it began.
+struct ContenutiDellaCentralina {
+    IdentitaEcu memoria;
+    std::optional<IdentitaEcu> inizioGiornale;
+};
+ContenutiDellaCentralina Contenuti(const std::optional<Giornale>& proprio) {
+    return {IdentitaDelRegistro({}), proprio ? std::optional<IdentitaEcu>(proprio->identita) : std::nullopt};
+}
+
 // The record file of an ECU of this identification that another ECU of the
 // same identification (told apart by contents) keeps a record in: beside it,
 // named by the contents too.
@@ -136,8 +197,9 @@ IdentitaEcu SoloIdentificazione(IdentitaEcu id) {
     return id;
 }
 
-RegistroCambioTrovato::Stato StatoRegistro(const std::string& percorso, const IdentitaEcu& attuale,
+RegistroCambioTrovato::Stato StatoRegistro(const std::string& percorso, const ContenutiDellaCentralina& contenuti,
                                            std::optional<CambioRegistrato>* cambio = nullptr) {
+    const IdentitaEcu& attuale = contenuti.memoria;
     std::error_code e;
     if (!std::filesystem::is_regular_file(percorso, e)) return RegistroCambioTrovato::Stato::Nessuno;
     const auto r = LeggiFileRegistro(percorso, false);
@@ -156,8 +218,10 @@ RegistroCambioTrovato::Stato StatoRegistro(const std::string& percorso, const Id
     }
     // Under this ECU's name, another identification: set aside as unreadable.
     if (!StessaCentralina(registrata, SenzaContenuti(attuale))) return RegistroCambioTrovato::Stato::Illeggibile;
-    return StessiContenuti(r->Identita, attuale, c->trame) ? RegistroCambioTrovato::Stato::Presente
-                                                           : RegistroCambioTrovato::Stato::AltraGemella;
+    const bool questa = StessiContenuti(r->Identita, attuale, c->trame) ||
+                        (contenuti.inizioGiornale &&
+                         ContenutiDallInizioDelGiornale(r->Identita, *contenuti.inizioGiornale, c->trame));
+    return questa ? RegistroCambioTrovato::Stato::Presente : RegistroCambioTrovato::Stato::AltraGemella;
 }
 
 // This ECU's records beside the main path (beside another ECU's record of
@@ -166,7 +230,7 @@ RegistroCambioTrovato::Stato StatoRegistro(const std::string& percorso, const Id
 // and was cut leaves them other than when the record was named. Each file
 // beside `percorso` whose record names this ECU, with its change.
 std::vector<std::pair<std::string, CambioRegistrato>> RegistriAccanto(const std::string& percorso,
-                                                                     const IdentitaEcu& attuale) {
+                                                                     const ContenutiDellaCentralina& attuale) {
     const std::filesystem::path radice(percorso);
     const std::string prefisso = radice.stem().string() + "_";
     std::error_code e;
@@ -197,7 +261,7 @@ std::string PercorsoDelRegistro(bool informazioni) {
 
 // This ECU's records, wherever they stand: under its name, under its
 // identification alone (a change of its information), or beside either.
-std::vector<std::pair<std::string, CambioRegistrato>> RegistriDellaCentralina(const IdentitaEcu& identita) {
+std::vector<std::pair<std::string, CambioRegistrato>> RegistriDellaCentralina(const ContenutiDellaCentralina& identita) {
     const std::string principale = PercorsoRegistro(PercorsoCambioInCorso, IdentitaCorrente(false));
     std::vector<std::pair<std::string, CambioRegistrato>> propri = RegistriAccanto(principale, identita);
     if (std::optional<CambioRegistrato> c;
@@ -305,15 +369,16 @@ GiornaliTrovati CercaGiornali() {
 // This ECU's earlier-format records, each with the bytes its journal's
 // writes took out of it (every entry there came after them).
 std::vector<std::pair<std::string, CambioRegistrato>> RegistriVecchi(const std::optional<Giornale>& giornale) {
-    std::vector<std::pair<std::string, CambioRegistrato>> vecchi = RegistriDellaCentralina(IdentitaDelRegistro({}));
+    std::vector<std::pair<std::string, CambioRegistrato>> vecchi = RegistriDellaCentralina(Contenuti(giornale));
     if (giornale)
         for (auto& [percorso, cambio] : vecchi) TogliScrittiDopo(cambio.trame, *giornale, 0);
     return vecchi;
 }
 
-// Whether anything of this ECU waits to be undone besides the journal `g`'s
-// own changes: an earlier-format record.
-bool RegistroVecchioInAttesa() { return !RegistriVecchi(std::nullopt).empty(); }
+// Whether anything of this ECU waits to be undone besides the journal
+// `giornale`'s own changes (this ECU's, when it has one): an earlier-format
+// record.
+bool RegistroVecchioInAttesa(const std::optional<Giornale>& giornale) { return !RegistriVecchi(giornale).empty(); }
 
 // The journal goes once nothing in it is left to undo and no earlier-format
 // record of its ECU waits for what it says was written after it.
@@ -325,7 +390,7 @@ void ChiudiSeVuoto(const std::string& percorso) {
     for (const auto& [voce, tenuto] : Stato().finitiNonChiusi)
         if (const auto r = DaRiferimento(voce); r && r->first == percorso) return;
     if (percorso == Stato().giornale && Stato().numero != 0) return;
-    if (RegistroVecchioInAttesa()) return;
+    if (RegistroVecchioInAttesa(g)) return;
     if (TogliRegistro(percorso) && Stato().giornaleNoto == percorso) Stato().giornaleNoto.clear();
 }
 
@@ -509,7 +574,7 @@ public:
         const bool inAttesa =
             (t.giornale && std::any_of(t.giornale->cambi.begin(), t.giornale->cambi.end(),
                                        [](const CambioNelGiornale& c) { return DaAnnullare(c); })) ||
-            (s.numero != 0) || RegistroVecchioInAttesa();
+            (s.numero != 0) || RegistroVecchioInAttesa(t.giornale);
         if (!inAttesa) return true;
         std::optional<IdentitaEcu> nuova;
         std::string percorso = t.proprio;
@@ -787,7 +852,7 @@ bool RimuoviRegistroCambio(const std::string& percorso, bool tenuto) {
 
 void TogliDaiRegistriPiuVecchi(const std::vector<ModBlck::TramaDelCambio>& scritte, uint64_t ordine,
                                const std::string& proprio) {
-    for (auto& [percorso, cambio] : RegistriDellaCentralina(IdentitaDelRegistro({}))) {
+    for (auto& [percorso, cambio] : RegistriDellaCentralina(Contenuti(CercaGiornali().giornale))) {
         if (percorso == proprio || cambio.ordine >= ordine || RegistroGiaFinito(percorso)) continue;
         const std::vector<ModBlck::TramaDelCambio> prima = cambio.trame;
         if (!ModBlck::TogliScritti(cambio.trame, scritte)) continue;
@@ -852,14 +917,14 @@ RegistroCambioTrovato TrovaRegistroCambio() {
             t.stato = RegistroCambioTrovato::Stato::Illeggibile;
             return t;
         }
-    const IdentitaEcu identita = IdentitaDelRegistro({});
+    const ContenutiDellaCentralina identita = Contenuti(giornali.giornale);
     const std::string principale = PercorsoRegistro(PercorsoCambioInCorso, IdentitaCorrente(false));
     // An earlier-format record under this ECU's name that names another
     // identification is no record of this one's: set aside and named like
     // one that cannot be read; so is the one beside that the record of
     // another ECU of this identification would be named by.
     const RegistroCambioTrovato::Stato stato = StatoRegistro(principale, identita);
-    const std::string gemella = PercorsoGemella(principale, identita);
+    const std::string gemella = PercorsoGemella(principale, identita.memoria);
     for (const auto& [p, st] : {std::pair{principale, stato}, std::pair{gemella, StatoRegistro(gemella, identita)}})
         if (st == RegistroCambioTrovato::Stato::Illeggibile && daRiportare(p)) {
             t.percorso = p;

@@ -124,8 +124,9 @@ bool RimuoviRegistroCambio(const std::string& percorso, bool tenuto = false);
 // The record left for the connected ECU: none; one that cannot be read whole
 // or names another identification (`Illeggibile`); one of another ECU of the
 // same identification, told apart by the name block or the third map as the
-// record and memory hold them, the third map outside the chunks the recorded
-// change writes (`AltraGemella`: it waits for that ECU, and this ECU's own
+// record holds them and neither memory nor this ECU's journal as it began
+// does, the third map outside the chunks the recorded change writes
+// (`AltraGemella`: it waits for that ECU, and this ECU's own
 // records go beside it, found there whatever contents named them); or the
 // change it keeps: of this ECU's records, the newest (by `ordine`) that is
 // still to be put back at this connect (not one whose restore failed at

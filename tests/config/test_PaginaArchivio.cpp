@@ -859,23 +859,51 @@ protected:
         relay_ = std::make_unique<RelayCorrotto>(ecu_->Dispositivo());
         if (relay_->Dispositivo().empty()) return nullptr;
         // The waits restored by ClienteTrasferimenti's tear-down.
-        const int64_t attesa = AtteseLinea::Imposta(AtteseLinea::MisuraPerProgramma(relay_->Dispositivo(), base));
+        attesaLineaMs_ = AtteseLinea::MisuraPerProgramma(relay_->Dispositivo(), base);
+        const int64_t attesa = AtteseLinea::Imposta(attesaLineaMs_);
         base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(attesa) + "\nCOM3=" +
                                           relay_->Dispositivo() + "\n");
         if (!ModPipe::AvviaProcessoCom(base.File("bin"))) return nullptr;
-        if (Invia(PIPE_OPEN_PORT, std::string(1, '\x03')) != ModPipe::EsitoTransazione::Fatta || ModPipe::StatoRisposta != 1) return nullptr;
+        if (!ConRisposta([this] {
+                return Invia(PIPE_OPEN_PORT, std::string(1, '\x03')) == ModPipe::EsitoTransazione::Fatta &&
+                       ModPipe::StatoRisposta == 1;
+            }))
+            return nullptr;
         for (size_t n : {2u, 3u, 5u, 15u, 18u})
-            if (!LeggiBlocco(n)) return nullptr;
+            if (!ConRisposta([this, n] { return LeggiBlocco(n); })) return nullptr;
         return relay_.get();
+    }
+    // An exchange of the case's own whose reply must come (the port's
+    // opening, the name written before a save, block 18 read to see what the
+    // ECU holds; never one of the request's, whose lost replies the case
+    // chooses): one that brings none, the machine having stalled past the
+    // line's wait, has the line measured again and is made once more, with
+    // the longer wait that gives, for the companion and the program, from
+    // then on. A reconnect its lost reply asked for is the case's exchange's,
+    // not the program's: taken back. `fai` says whether the reply came.
+    bool ConRisposta(const std::function<bool()>& fai) {
+        const uint8_t riconnessione = ModMain::RiconnessioneRichiesta;
+        bool venuta = fai();
+        if (!venuta) {
+            const int32_t rimisurata = 2 * AtteseLinea::MisuraDiNuovo();
+            if (rimisurata > attesaLineaMs_) {
+                attesaLineaMs_ = rimisurata;
+                EXPECT_EQ(ModBlck::ImpostaAttesaEcu(AtteseLinea::Imposta(rimisurata)), ModPipe::EsitoTransazione::Fatta);
+            }
+            venuta = fai();
+        }
+        ModMain::RiconnessioneRichiesta = riconnessione;
+        return venuta;
     }
     // Name and note of block 18 as the ECU holds them now.
     std::pair<std::string, std::string> NomeEcu() {
         std::pair<std::string, std::string> r;
-        EXPECT_TRUE(LeggiBlocco(18));
+        EXPECT_TRUE(ConRisposta([this] { return LeggiBlocco(18); }));
         ModBlck::LeggiNomeConfigurazione(r.first, r.second);
         return r;
     }
-    // Writes this name and note into the ECU's block 18.
+    // Writes this name and note into the ECU's block 18. Written again, the
+    // same values, when the first write's reply did not come.
     void ScriviNomeEcu(const std::string& nome, const std::string& nota) {
         auto& v = TabellaBlocchi[18].Valori;
         for (size_t k = 0; k < 120; ++k) {
@@ -883,7 +911,9 @@ protected:
             const size_t i = k < 40 ? k : k - 40;
             v.at(k) = i < testo.size() ? static_cast<uint8_t>(testo[i]) : ' ';
         }
-        ASSERT_EQ(ScriviBlocco(18, CMD_WRITE_BLK18), 0);
+        int32_t stato = -1;
+        ASSERT_TRUE(ConRisposta([&] { return (stato = ScriviBlocco(18, CMD_WRITE_BLK18)) >= 0; }));
+        ASSERT_EQ(stato, 0);
     }
 
     // The ECU's own name and note written into it, and the page shown; the
@@ -926,6 +956,8 @@ private:
     ListaModifiche lista18_;
     std::unique_ptr<CentralinaSuPty> ecu_;
     std::unique_ptr<RelayCorrotto> relay_;
+    // The ECU wait of the line `ApriLinea` opened, ms (0: none opened).
+    int32_t attesaLineaMs_ = 0;
 };
 
 TEST_F(PaginaArchivioEcu, SalvataggioPerNomeConRichiesta8) {

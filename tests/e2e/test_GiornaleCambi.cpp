@@ -5,8 +5,10 @@
 // whole frame of a change whose part the ECU kept otherwise. The next start
 // puts back only the waiting change's bytes nobody wrote since, finds the ECU
 // as its own though its name or third map moved, sets nothing aside as
-// damaged, and leaves whatever the technician wrote. Each on a serial line,
-// the simulated ECU behind a relay.
+// damaged, and leaves whatever the technician wrote. So does a record of the
+// earlier format that waits through such writes, while another ECU's of the
+// same identification stays that ECU's. Each on a serial line, the simulated
+// ECU behind a relay.
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -18,7 +20,9 @@
 
 #include "config/FRM_ZEBLoadSave.h"
 #include "controls/PulsanteGrafico.h"
+#include "core/ModGlobFunct.h"
 #include "core/PaginaMappa.h"
+#include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRegistroCambio.h"
 #include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckMappe.h"
@@ -351,6 +355,143 @@ TEST_P(ContenutiCambiati, IlRegistroRestaDellaCentralina) {
 
 INSTANTIATE_TEST_SUITE_P(
     GiornaleCambi, ContenutiCambiati,
+    ::testing::Values(Contenuto{"Salvataggio",
+                                [](GiornaleCambi& t) {
+                                    const Immagine prima = t.SuLinea();
+                                    t.SalvaConNome(t.base.File("Data/NUOVO_NOME.qdl"));
+                                    EXPECT_NE(t.SuLinea().blocchi.at(18), prima.blocchi.at(18)) << "the name written";
+                                }},
+                      Contenuto{"TerzaMappa",
+                                [](GiornaleCambi& t) {
+                                    const Immagine prima = t.SuLinea();
+                                    ASSERT_NO_FATAL_FAILURE(t.Mostra(SCHEDA_MAPPA_2));
+                                    ASSERT_NO_FATAL_FAILURE(t.PassoSullaMappa(2, 1, 1, 24, true));
+                                    EXPECT_NE(ModBlck::ImmagineMappa(t.SuLinea().mappe[2]),
+                                              ModBlck::ImmagineMappa(prima.mappe[2]));
+                                }}),
+    [](const ::testing::TestParamInfo<Contenuto>& i) { return std::string(i.param.nome); });
+
+class RegistroDiPrima : public GiornaleCambi, public ::testing::WithParamInterface<Contenuto> {
+protected:
+    // Chunk `pezzo` of the main map as `i` holds it.
+    static std::string PezzoPrincipale(const Immagine& i, uint16_t pezzo) {
+        size_t inizio = 0;
+        for (uint16_t k = 0; k < pezzo; ++k) inizio += ModBlck::LunghezzaPezzoMappa(k);
+        return ModBlck::ImmagineMappa(i.mappe[0]).substr(inizio, ModBlck::LunghezzaPezzoMappa(pezzo));
+    }
+    // What ECU A holds, read through the relay while the program's link is
+    // held idle on B; the relay back on B after.
+    Immagine SuA() {
+        Immagine i;
+        EXPECT_TRUE(AvvioE2e::AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); },
+                                            Lentezza::LimiteMs()));
+        MDIFrm::Timer1Attivo = 1;
+        if (relay->CambiaCentralina(ecuA->Dispositivo())) {
+            bool ok = false;
+            i = ImmagineCentralina::LeggiSuLinea(ok);
+            EXPECT_TRUE(ok) << "ECU A could not be read whole through the relay";
+        } else {
+            ADD_FAILURE() << "the relay never went to ECU A";
+        }
+        EXPECT_TRUE(relay->CambiaCentralina(ecuB->Dispositivo()));
+        MDIFrm::Timer1Attivo = 0;
+        return i;
+    }
+    // `dati` written into chunk 0 of the main map of the ECU on the line by
+    // other means (another tool), the link held idle.
+    static void ScriviPrimoPezzo(const std::string& dati) {
+        ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); },
+                                            Lentezza::LimiteMs()));
+        MDIFrm::Timer1Attivo = 1;
+        ModBlck::ImpostaOsservatoreCambio(nullptr);
+        const ModPipe::EsitoTransazione esito = ModBlck::ScriviFuoriDalCambio(
+            ModBlck::ScritturaFuoriDalCambio::Configurazione,
+            ModBlck::TramaDellaParte({ModBlck::GenereParte::PezzoMappa, 0, 0, {}}, dati));
+        ModBlck::ImpostaOsservatoreCambio(&ModMain::RegistroDelCambio());
+        MDIFrm::Timer1Attivo = 0;
+        ASSERT_EQ(esito, ModPipe::EsitoTransazione::Fatta);
+    }
+    // An ECU's identity as an earlier version named its change's record: the
+    // identification and ECU record, the name block's reply and the third map.
+    static ModMain::IdentitaEcu IdentitaDiPrima(const std::string& risposta18, const PaginaMappa& terza) {
+        ModMain::IdentitaEcu id = ModMain::IdentitaCorrente(false);
+        id.Parti["NOME"] = ModGlobFunct::ConvertiTestoInHex(risposta18);
+        id.Parti["MAPPA2"] = ModGlobFunct::ConvertiTestoInHex(ModBlck::ImmagineMappa(terza));
+        return id;
+    }
+};
+
+// Two earlier-format records of this identification: ECU A's (a change of
+// the main map's second chunk, named by A's third map) under the
+// identification's name, and beside it this ECU's (B, on the line: a change
+// of the first chunk cut by the program's end, the chunk as it left it). The
+// connect's restore of B's is refused: it waits. Then the program itself
+// moves what tells B from A: a save under a new name, or a committed "+" on
+// the third map. The next start finds B's record as B's and puts its chunk
+// back, says nothing of another ECU, and leaves A's record as it was and
+// B's second chunk unwritten.
+TEST_P(RegistroDiPrima, ResteDellaCentralinaELaGemellaNo) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    const Immagine gemella = SuA();
+    ASSERT_NE(ModBlck::ImmagineMappa(gemella.mappe[2]), ModBlck::ImmagineMappa(prima.mappe[2])) << "A told apart";
+
+    std::string tagliato = PezzoPrincipale(prima, 0);
+    for (char& c : tagliato) c = static_cast<char>(c ^ 0x04);
+    ASSERT_NO_FATAL_FAILURE(ScriviPrimoPezzo(tagliato));
+    std::string primaDiA = PezzoPrincipale(gemella, 1);
+    for (char& c : primaDiA) c = static_cast<char>(c ^ 0x04);
+    const ModMain::CambioRegistrato suoDiA{
+        REQ_WRITE_MAP0, {{ModBlck::GenereParte::PezzoMappa, 0, 1, primaDiA, PezzoPrincipale(gemella, 1), true}}};
+    const ModMain::CambioRegistrato suoDiB{
+        REQ_WRITE_MAP0, {{ModBlck::GenereParte::PezzoMappa, 0, 0, PezzoPrincipale(prima, 0), tagliato, true}}};
+    const std::string diA = PercorsoDelRegistro();
+    const ModMain::IdentitaEcu identitaB = IdentitaDiPrima(TabellaBlocchi[18].UltimaRisposta, ModMain::PaginaEcu2);
+    const std::string diB = diA.substr(0, diA.size() - 4) + "_" + ModMain::ImprontaIdentita(identitaB) + ".txt";
+    ASSERT_TRUE(ModMain::ScriviRegistro(diA, IdentitaDiPrima(gemella.risposte.at(18), gemella.mappe[2]),
+                                        ModMain::RigheCambio(suoDiA)));
+    ASSERT_TRUE(ModMain::ScriviRegistro(diB, identitaB, ModMain::RigheCambio(suoDiB)));
+    const std::string testoDiA = SupportoTest::LeggiFile(diA);
+    ModMain::DimenticaRegistri();
+
+    const std::string testa = ModMain::VoceLingua(1054).toStdString() + "\r\n" +
+                              ModMain::VoceLingua(882).toStdString() + "\r\n\r\n";
+    ecuB->RifiutaScritture(0xFD, 0, 0);
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    ecuB->RifiutaScritture(0);
+    ASSERT_EQ(Box(), std::vector<std::string>{testa + ModMain::VoceLingua(VoceDaRitentare).toStdString()})
+        << TestiBox();
+    ASSERT_TRUE(std::filesystem::exists(diB)) << "B's record waits";
+
+    ASSERT_NO_FATAL_FAILURE(GetParam().cambia(*this));
+    const Immagine cambiata = SuLinea();
+    ASSERT_EQ(PezzoPrincipale(cambiata, 0), tagliato);
+
+    // The next start: a new process knows nothing of this run's.
+    ModMain::DimenticaRegistri();
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    EXPECT_EQ(Box(), std::vector<std::string>{testa + ModMain::VoceLingua(VoceMappaRipristinata).toStdString()})
+        << TestiBox();
+    EXPECT_EQ(BoxNonInviata(VoceAltraCentralina), 0);
+    const Immagine dopo = SuLinea();
+    EXPECT_EQ(PezzoPrincipale(dopo, 0), PezzoPrincipale(prima, 0)) << "B's chunk put back";
+    EXPECT_EQ(ModBlck::ImmagineMappa(dopo.mappe[0]).substr(ModBlck::LunghezzaPezzoMappa(0)),
+              ModBlck::ImmagineMappa(cambiata.mappe[0]).substr(ModBlck::LunghezzaPezzoMappa(0)))
+        << "nothing else of the main map written";
+    EXPECT_EQ(ModBlck::ImmagineMappa(dopo.mappe[2]), ModBlck::ImmagineMappa(cambiata.mappe[2]));
+    EXPECT_EQ(dopo.blocchi.at(18), cambiata.blocchi.at(18));
+    // A's record alone is left, as it was: no journal, nothing of B's.
+    std::vector<std::string> rimasti;
+    for (const auto& [percorso, testo] : SupportoTest::RegistriSulDisco(base.File("Tune"))) rimasti.push_back(percorso);
+    EXPECT_EQ(rimasti, std::vector<std::string>{diA});
+    EXPECT_EQ(SupportoTest::LeggiFile(diA), testoDiA);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GiornaleCambi, RegistroDiPrima,
     ::testing::Values(Contenuto{"Salvataggio",
                                 [](GiornaleCambi& t) {
                                     const Immagine prima = t.SuLinea();

@@ -6,7 +6,8 @@
 // wrote stays open, marked cut; what is found to put back is the newest
 // first, without the bytes a write that stands took since; a journal or
 // record of another ECU of the same identification is not taken for the
-// connected one's.
+// connected one's, and an earlier-format record of this ECU stays its own
+// through the program's writes of its name block or third map.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -879,6 +880,74 @@ TEST_F(RegistroDelCambio, LaTerzaMappaCambiataDistingueFuoriDaiPezziScritti) {
                   c.stato == Stato::Presente);
         EXPECT_EQ(ModMain::TrovaRegistroCambio().stato, c.stato);
     }
+}
+
+// An earlier-format record under the identification's name waits (a change
+// of the main map's first chunk): this ECU's (its name block and third map
+// as memory holds them), or another ECU's of this identification, told apart
+// by its name block or by its third map; for the other's, this ECU keeps a
+// cut change of its own, so that it has a journal. Then the program itself
+// moves what tells the two apart: a save writes a new name into the ECU, or
+// a change of the third map is committed; memory then reads the ECU as the
+// next start does. This ECU's record is still found to put back (its
+// journal, begun before that write, says the ECU held the record's
+// contents); the other ECU's is still not.
+TEST_F(RegistroDelCambio, UnRegistroDiPrimaRestaDellaCentralinaDopoLeSueScritture) {
+    const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette,
+                                           ModMain::StatoConnessione, ModMain::GenerazioneDati);
+    ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
+    const struct {
+        const char* nome;
+        bool questa;
+        // The record's name block and third map.
+        const char* nomeRegistro;
+        char mappa2;
+    } registri[] = {
+        {"this ECU's record", true, "NOME-A", '\x40'},
+        {"another ECU's, another name", false, "NOME-X", '\x40'},
+        {"another ECU's, another third map", false, "NOME-A", '\x3F'},
+    };
+    for (const auto& r : registri)
+        for (const bool salvataggio : {true, false}) {
+            SCOPED_TRACE(std::string(r.nome) + (salvataggio ? ", then a save" : ", then a third map's change"));
+            Svuota();
+            Centralina("NOME-A");
+            TerzaMappa('\x40');
+            ModMain::StatoConnessione = STATO_CONNESSO;
+            const std::string percorso = Gemella(false, r.nomeRegistro, r.mappa2);
+            ASSERT_EQ(ModMain::TrovaRegistroCambio().stato, r.questa ? ModMain::RegistroCambioTrovato::Stato::Presente
+                                                                     : ModMain::RegistroCambioTrovato::Stato::AltraGemella);
+            if (!r.questa) ASSERT_NO_FATAL_FAILURE(Tagliato({PezzoA(1, '\x21')}));
+            if (salvataggio) {
+                const TramaDelCambio nome{GenereParte::Blocco, 18, 0, {}, DatiNome("NOME-B")};
+                ASSERT_TRUE(registro.PrimaDellaTramaFuori(nome));
+                registro.TramaFuoriScritta(ModPipe::EsitoTransazione::Fatta);
+                TabellaBlocchi[18].UltimaRisposta = Risposta(DatiNome("NOME-B"));
+            } else {
+                TramaDelCambio p0 = Pezzo(2, 0);
+                p0.dopo = std::string(p0.prima.size(), '\x41');
+                p0.segue = true;
+                ModBlck::ImpostaOsservatoreCambio(&registro);
+                {
+                    ModBlck::CambioInTrame cambio(REQ_WRITE_MAP2);
+                    ASSERT_TRUE(registro.PrimaDellaTrama(cambio, p0));
+                    cambio.Scritta(p0);
+                    // The write's read back, in memory before the commit.
+                    TerzaMappa('\x40', p0.prima.size());
+                    cambio.Compiuto();
+                }
+                ModBlck::ImpostaOsservatoreCambio(nullptr);
+            }
+            ASSERT_EQ(Giornali().size(), 1u) << "this ECU's journal, kept while something of it waits";
+            // The next start: memory reads the ECU, and this run's knowledge is gone.
+            ++ModMain::GenerazioneDati;
+            ModMain::DimenticaRegistri();
+            std::vector<std::string> trovati;
+            for (const ModMain::RegistroCambioTrovato& t : DaRiportare()) trovati.push_back(t.percorso);
+            EXPECT_EQ(std::count(trovati.begin(), trovati.end(), percorso), r.questa ? 1 : 0);
+            EXPECT_EQ(trovati.size(), 1u) << "the record, or this ECU's own cut change";
+            if (r.questa) EXPECT_EQ(TrameDaRiportare(percorso), std::vector<TramaDelCambio>{Pezzo(0, 0)});
+        }
 }
 
 } // namespace RegistroCambioProva
