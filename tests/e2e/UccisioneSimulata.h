@@ -453,6 +453,75 @@ public:
         ScriviParte({ModBlck::GenereParte::Blocco, static_cast<uint16_t>(n), 0, {}}, dati, dove);
     }
 
+    // The main map on an ECU that bounds the second byte of each chunk at
+    // `LimiteMappa` (`ByteMappaTrattenuti`): the program started on it, those
+    // bytes written at `InizialeMappa` by other means (above the bound, so
+    // that a write back of them holds) and read again, and the request's
+    // page staging them at `InviatoMappa`. The parts the ECU keeps, one a chunk.
+    static constexpr uint8_t InizialeMappa = 210, LimiteMappa = 200, InviatoMappa = 100;
+    static std::vector<size_t> ByteMappaTrattenuti() {
+        std::vector<size_t> b;
+        size_t inizio = 0;
+        for (size_t p = 0; p < 5; inizio += ModBlck::LunghezzaPezzoMappa(p), ++p) b.push_back(inizio + 1);
+        return b;
+    }
+    std::vector<Trattenuta> AvviaMappaTrattenuta(AttesaEventi::Dove dove = {}) {
+        std::vector<std::string> scenario;
+        for (const size_t i : ByteMappaTrattenuti())
+            scenario.push_back("MinimoByte=" + std::to_string(CMD_WRITE_MAP) + "," + std::to_string(i) + "," +
+                               std::to_string(LimiteMappa));
+        Avvia(scenario, dove);
+        std::string mappa = ModBlck::ImmagineMappa(Ecu(dove).mappe[0]);
+        for (const size_t i : ByteMappaTrattenuti()) mappa[i] = static_cast<char>(InizialeMappa);
+        size_t inizio = 0;
+        for (uint16_t p = 0; p < 5; inizio += ModBlck::LunghezzaPezzoMappa(p), ++p)
+            ScriviParte({ModBlck::GenereParte::PezzoMappa, 0, p, {}},
+                        mappa.substr(inizio, ModBlck::LunghezzaPezzoMappa(p)), dove);
+        Riconnetti(dove);
+        Ritocco = [] {
+            for (const size_t i : ByteMappaTrattenuti())
+                CellaMappa(ModMain::PaginaMappaK(0), static_cast<int>(i)) = InviatoMappa;
+        };
+        std::vector<Trattenuta> parti;
+        for (uint16_t p = 0; p < 5; ++p)
+            parti.push_back({p + 1, {ModBlck::GenereParte::PezzoMappa, 0, p, {}},
+                             [i = static_cast<int>(ByteMappaTrattenuti()[p])](Immagine& in, const Immagine&) {
+                                 CellaMappa(in.mappe[0], i) = LimiteMappa;
+                             },
+                             true});
+        return parti;
+    }
+
+    // Block 3's switchover temperature (25, sent 20, kept 23), the threshold
+    // table's byte 4 (40, sent 10, kept 30) and block 2's value 9 (40, sent
+    // 10, kept 30) on an ECU that bounds each, the program started on it and
+    // the request's pages staging them. The parts the ECU keeps.
+    std::vector<Trattenuta> AvviaOpzioniTrattenute(AttesaEventi::Dove dove = {}) {
+        Avvia({"Minimo=3,2,23", "Minimo=2,9,30", "MinimoByte=" + std::to_string(CMD_WRITE_SOGLIE) + ",4,30"}, dove);
+        const Immagine ecu = Ecu(dove);
+        std::vector<int32_t> b3 = ecu.blocchi.at(3), b2 = ecu.blocchi.at(2);
+        b3.at(2) = 25;
+        b2.at(9) = 40;
+        ScriviBlocco(3, b3, dove);
+        ScriviBlocco(2, b2, dove);
+        std::string soglie(ecu.soglie.begin(), ecu.soglie.end());
+        soglie[4] = 40;
+        ScriviParte({ModBlck::GenereParte::Soglie, 0, 0, {}}, soglie, dove);
+        Riconnetti(dove);
+        Ritocco = [] {
+            ModBlck::ModificheBlocco3 = {{20, 2, 0}};
+            ModBlck::ModificheBlocco2 = {{10, 9, 0}};
+            ModMain::MatSoglie[4] = 10;
+            ModMain::MatSoglieModificata = ModMain::MatSoglie;
+        };
+        return {{1, {ModBlck::GenereParte::Blocco, 3, 0, {}},
+                 [](Immagine& in, const Immagine&) { in.blocchi.at(3).at(2) = 23; }, false},
+                {2, {ModBlck::GenereParte::Soglie, 0, 0, {}}, [](Immagine& in, const Immagine&) { in.soglie[4] = 30; },
+                 true},
+                {3, {ModBlck::GenereParte::Blocco, 2, 0, {}},
+                 [](Immagine& in, const Immagine&) { in.blocchi.at(2).at(9) = 30; }, true}};
+    }
+
     // The ECU brought back to `base` by other means where it differs, and
     // memory read again by a connect.
     void Riporta(const Immagine& base, AttesaEventi::Dove dove = {}) {

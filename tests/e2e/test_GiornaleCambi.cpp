@@ -353,22 +353,26 @@ TEST_P(ContenutiCambiati, IlRegistroRestaDellaCentralina) {
     NienteInAttesa();
 }
 
+// The program's own writes of what tells two ECUs apart: a save (the name
+// block), a committed change of the third map.
+std::vector<Contenuto> ScrittureDeiContenuti() {
+    return {Contenuto{"Salvataggio",
+                      [](GiornaleCambi& t) {
+                          const Immagine prima = t.SuLinea();
+                          t.SalvaConNome(t.base.File("Data/NUOVO_NOME.qdl"));
+                          EXPECT_NE(t.SuLinea().blocchi.at(18), prima.blocchi.at(18)) << "the name written";
+                      }},
+            Contenuto{"TerzaMappa", [](GiornaleCambi& t) {
+                          const Immagine prima = t.SuLinea();
+                          ASSERT_NO_FATAL_FAILURE(t.Mostra(SCHEDA_MAPPA_2));
+                          ASSERT_NO_FATAL_FAILURE(t.PassoSullaMappa(2, 1, 1, 24, true));
+                          EXPECT_NE(ModBlck::ImmagineMappa(t.SuLinea().mappe[2]), ModBlck::ImmagineMappa(prima.mappe[2]));
+                      }}};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     GiornaleCambi, ContenutiCambiati,
-    ::testing::Values(Contenuto{"Salvataggio",
-                                [](GiornaleCambi& t) {
-                                    const Immagine prima = t.SuLinea();
-                                    t.SalvaConNome(t.base.File("Data/NUOVO_NOME.qdl"));
-                                    EXPECT_NE(t.SuLinea().blocchi.at(18), prima.blocchi.at(18)) << "the name written";
-                                }},
-                      Contenuto{"TerzaMappa",
-                                [](GiornaleCambi& t) {
-                                    const Immagine prima = t.SuLinea();
-                                    ASSERT_NO_FATAL_FAILURE(t.Mostra(SCHEDA_MAPPA_2));
-                                    ASSERT_NO_FATAL_FAILURE(t.PassoSullaMappa(2, 1, 1, 24, true));
-                                    EXPECT_NE(ModBlck::ImmagineMappa(t.SuLinea().mappe[2]),
-                                              ModBlck::ImmagineMappa(prima.mappe[2]));
-                                }}),
+    ::testing::ValuesIn(ScrittureDeiContenuti()),
     [](const ::testing::TestParamInfo<Contenuto>& i) { return std::string(i.param.nome); });
 
 class RegistroDiPrima : public GiornaleCambi, public ::testing::WithParamInterface<Contenuto> {
@@ -492,20 +496,7 @@ TEST_P(RegistroDiPrima, ResteDellaCentralinaELaGemellaNo) {
 
 INSTANTIATE_TEST_SUITE_P(
     GiornaleCambi, RegistroDiPrima,
-    ::testing::Values(Contenuto{"Salvataggio",
-                                [](GiornaleCambi& t) {
-                                    const Immagine prima = t.SuLinea();
-                                    t.SalvaConNome(t.base.File("Data/NUOVO_NOME.qdl"));
-                                    EXPECT_NE(t.SuLinea().blocchi.at(18), prima.blocchi.at(18)) << "the name written";
-                                }},
-                      Contenuto{"TerzaMappa",
-                                [](GiornaleCambi& t) {
-                                    const Immagine prima = t.SuLinea();
-                                    ASSERT_NO_FATAL_FAILURE(t.Mostra(SCHEDA_MAPPA_2));
-                                    ASSERT_NO_FATAL_FAILURE(t.PassoSullaMappa(2, 1, 1, 24, true));
-                                    EXPECT_NE(ModBlck::ImmagineMappa(t.SuLinea().mappe[2]),
-                                              ModBlck::ImmagineMappa(prima.mappe[2]));
-                                }}),
+    ::testing::ValuesIn(ScrittureDeiContenuti()),
     [](const ::testing::TestParamInfo<Contenuto>& i) { return std::string(i.param.nome); });
 
 // The cell of the first row whose byte the ECU keeps at a bound of its own

@@ -75,6 +75,25 @@ private:
     std::function<void()> prima_;
 };
 
+// Whether a box's text holds entry `v`.
+bool Dice(const std::string& box, int16_t v) {
+    return box.find(UccisioneSimulata::Banco::Testo(v)) != std::string::npos;
+}
+
+// A box of a change undone with nothing kept for a later try: when `tenuta`
+// is given, it says a part holds other values and ends naming that part
+// alone; otherwise it names nothing.
+void ControllaBox(const std::string& box, const ModBlck::TramaDelCambio* tenuta) {
+    for (const int16_t v : {1076, 1078}) EXPECT_FALSE(Dice(box, v)) << v << ": " << box;
+    if (tenuta) {
+        EXPECT_TRUE(Dice(box, 1075)) << box;
+        const std::string elenco = ModMain::ElencoCambiateDopo({*tenuta});
+        EXPECT_EQ(box.substr(box.size() - std::min(box.size(), elenco.size())), elenco) << box;
+    } else {
+        for (const int16_t v : {1075, 1086}) EXPECT_FALSE(Dice(box, v)) << v << ": " << box;
+    }
+}
+
 class TaglioDalVivo : public ::testing::Test, public UccisioneSimulata::Banco {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(Avvia({"Contenuto=altro", "Motore=freddo"})); }
@@ -184,7 +203,19 @@ const Riga Righe[] = {{REQ_WRITE_MAP0, "MappaPrincipale"},      {REQ_WRITE_SWITC
                       {REQ_START_OBD, "PartenzaObd"},           {REQ_WRITE_MAP2, "TerzaMappa"}};
 void PrintTo(const Riga& r, std::ostream* os) { *os << r.nome; }
 
-class OgniTrama : public TaglioDalVivo, public ::testing::WithParamInterface<Riga> {};
+class OgniTrama : public TaglioDalVivo, public ::testing::WithParamInterface<Riga> {
+protected:
+    // The row `codice` run whole once, nothing cut: its frames, at least
+    // two; the ECU then brought back to `prima`.
+    void TrameDellaRiga(Tagliatore& t, int32_t codice, const Immagine& prima, std::vector<TramaDelCambio>& trame) {
+        t.Arma(0, Modo::Rifiutata, 1);
+        Corri(t, codice, prima);
+        ASSERT_EQ(Box(), std::vector<std::string>{}) << "the row failed in this staging";
+        trame = t.trame;
+        ASSERT_GE(trame.size(), 2u);
+        ASSERT_NO_FATAL_FAILURE(Riporta(prima));
+    }
+};
 
 // Each frame k of the row refused, then left unanswered (carried out, its
 // reply lost), the writing back carried out: the ECU holds what it held
@@ -196,13 +227,8 @@ TEST_P(OgniTrama, IlTaglioLasciaLaCentralinaComePrimaODiceCosaTiene) {
     const int32_t codice = GetParam().codice;
     Tagliatore t(*this);
     const Immagine prima = Ecu();
-    t.Arma(0, Modo::Rifiutata, 1);
-    Corri(t, codice, prima);
-    ASSERT_EQ(Box(), std::vector<std::string>{}) << "the row failed in this staging";
-    const std::vector<TramaDelCambio> trame = t.trame;
-    ASSERT_GE(trame.size(), 2u);
-    ASSERT_NO_FATAL_FAILURE(Riporta(prima));
-    const auto dice = [](const std::string& box, int16_t v) { return box.find(Testo(v)) != std::string::npos; };
+    std::vector<TramaDelCambio> trame;
+    ASSERT_NO_FATAL_FAILURE(TrameDellaRiga(t, codice, prima, trame));
     for (const bool estranea : {false, true})
         for (const Modo modo : {Modo::Rifiutata, Modo::SenzaRisposta})
             for (size_t k = estranea ? 2 : 1; k <= trame.size(); ++k) {
@@ -232,14 +258,7 @@ TEST_P(OgniTrama, IlTaglioLasciaLaCentralinaComePrimaODiceCosaTiene) {
                 ASSERT_EQ(box.size(), 1u) << TestiBox();
                 const int16_t causa = modo == Modo::Rifiutata ? 1066 : 1067;
                 if (k > 1 || modo == Modo::SenzaRisposta) EXPECT_EQ(box[0].rfind(Testo(causa), 0), 0u) << box[0];
-                for (const int16_t v : {1076, 1078}) EXPECT_FALSE(dice(box[0], v)) << v << ": " << box[0];
-                if (terzo) {
-                    EXPECT_TRUE(dice(box[0], 1075)) << box[0];
-                    const std::string elenco = ModMain::ElencoCambiateDopo({parte});
-                    EXPECT_EQ(box[0].substr(box[0].size() - std::min(box[0].size(), elenco.size())), elenco) << box[0];
-                } else {
-                    for (const int16_t v : {1075, 1086}) EXPECT_FALSE(dice(box[0], v)) << v << ": " << box[0];
-                }
+                ControllaBox(box[0], terzo ? &parte : nullptr);
                 ASSERT_NO_FATAL_FAILURE(Riporta(prima));
             }
 }
@@ -258,13 +277,8 @@ TEST_P(OgniTrama, RipristinoRifiutatoPoiIlProssimoAvvio) {
     const int32_t codice = GetParam().codice;
     Tagliatore t(*this);
     const Immagine prima = Ecu();
-    t.Arma(0, Modo::Rifiutata, 1);
-    Corri(t, codice, prima);
-    ASSERT_EQ(Box(), std::vector<std::string>{}) << "the row failed in this staging";
-    const std::vector<TramaDelCambio> trame = t.trame;
-    ASSERT_GE(trame.size(), 2u);
-    ASSERT_NO_FATAL_FAILURE(Riporta(prima));
-    const auto dice = [](const std::string& box, int16_t v) { return box.find(Testo(v)) != std::string::npos; };
+    std::vector<TramaDelCambio> trame;
+    ASSERT_NO_FATAL_FAILURE(TrameDellaRiga(t, codice, prima, trame));
     // The newest frame before the last that changes a byte.
     TramaDelCambio parte;
     for (size_t k = 0; k + 1 < trame.size(); ++k)
@@ -298,14 +312,7 @@ TEST_P(OgniTrama, RipristinoRifiutatoPoiIlProssimoAvvio) {
         ASSERT_EQ(box.size(), 1u) << TestiBox();
         const std::string testa = Testo(1085) + "\r\n" + Testo(ModMain::VoceNomeCambio(codice)) + "\r\n\r\n";
         EXPECT_EQ(box[0].rfind(testa, 0), 0u) << box[0];
-        for (const int16_t v : {1076, 1078}) EXPECT_FALSE(dice(box[0], v)) << v << ": " << box[0];
-        if (terzo) {
-            EXPECT_TRUE(dice(box[0], 1075)) << box[0];
-            const std::string elenco = ModMain::ElencoCambiateDopo({parte});
-            EXPECT_EQ(box[0].substr(box[0].size() - std::min(box[0].size(), elenco.size())), elenco) << box[0];
-        } else {
-            for (const int16_t v : {1075, 1086}) EXPECT_FALSE(dice(box[0], v)) << v << ": " << box[0];
-        }
+        ControllaBox(box[0], terzo ? &parte : nullptr);
         ASSERT_NO_FATAL_FAILURE(Riporta(prima));
     }
 }
@@ -331,7 +338,6 @@ protected:
         ASSERT_EQ(intero[0].rfind(Testo(1095), 0), 0u) << intero[0];
         const size_t n = t.trame.size();
         ASSERT_NO_FATAL_FAILURE(Riporta(prima));
-        const auto dice = [](const std::string& box, int16_t v) { return box.find(Testo(v)) != std::string::npos; };
         for (const Modo modo : {Modo::Rifiutata, Modo::SenzaRisposta})
             for (size_t k = 1; k <= n; ++k) {
                 SCOPED_TRACE(std::string(modo == Modo::Rifiutata ? "refused" : "unanswered") + " at frame " +
@@ -355,80 +361,30 @@ protected:
                 ASSERT_EQ(box.size(), 1u) << TestiBox();
                 if (k > 1 || modo == Modo::SenzaRisposta)
                     EXPECT_EQ(box[0].rfind(Testo(modo == Modo::Rifiutata ? 1066 : 1067), 0), 0u) << box[0];
-                for (const int16_t v : {1076, 1078}) EXPECT_FALSE(dice(box[0], v)) << v << ": " << box[0];
+                for (const int16_t v : {1076, 1078}) EXPECT_FALSE(Dice(box[0], v)) << v << ": " << box[0];
                 if (aperta) {
-                    EXPECT_TRUE(dice(box[0], 1075)) << box[0];
+                    EXPECT_TRUE(Dice(box[0], 1075)) << box[0];
                     const std::string elenco = ModMain::ElencoCambiateDopo({tenuta->parte});
                     EXPECT_EQ(box[0].substr(box[0].size() - std::min(box[0].size(), elenco.size())), elenco)
                         << box[0];
                 } else {
-                    for (const int16_t v : {1075, 1086}) EXPECT_FALSE(dice(box[0], v)) << v << ": " << box[0];
+                    for (const int16_t v : {1075, 1086}) EXPECT_FALSE(Dice(box[0], v)) << v << ": " << box[0];
                 }
                 ASSERT_NO_FATAL_FAILURE(Riporta(prima));
             }
     }
 };
 
-// The byte of each chunk the ECU bounds: before the change (above the bound,
-// so that a write back of it holds), the bound, as sent.
-constexpr uint8_t Iniziale = 210, Limite = 200, Inviato = 100;
-std::vector<size_t> ByteTrattenuti() {
-    std::vector<size_t> b;
-    size_t inizio = 0;
-    for (size_t p = 0; p < 5; inizio += ModBlck::LunghezzaPezzoMappa(p), ++p) b.push_back(inizio + 1);
-    return b;
-}
-
 TEST_F(Trattenuti, MappaOgniTaglio) {
-    std::vector<std::string> scenario;
-    for (const size_t i : ByteTrattenuti())
-        scenario.push_back("MinimoByte=" + std::to_string(CMD_WRITE_MAP) + "," + std::to_string(i) + "," +
-                           std::to_string(Limite));
-    ASSERT_NO_FATAL_FAILURE(Avvia(scenario));
-    std::string mappa = ModBlck::ImmagineMappa(Ecu().mappe[0]);
-    for (const size_t i : ByteTrattenuti()) mappa[i] = static_cast<char>(Iniziale);
-    size_t inizio = 0;
-    for (uint16_t p = 0; p < 5; inizio += ModBlck::LunghezzaPezzoMappa(p), ++p)
-        ScriviParte({GenereParte::PezzoMappa, 0, p, {}}, mappa.substr(inizio, ModBlck::LunghezzaPezzoMappa(p)));
-    ASSERT_NO_FATAL_FAILURE(Riconnetti());
-    Ritocco = [] {
-        for (const size_t i : ByteTrattenuti()) CellaMappa(ModMain::PaginaMappaK(0), static_cast<int>(i)) = Inviato;
-    };
     std::vector<Trattenuta> parti;
-    for (uint16_t p = 0; p < 5; ++p)
-        parti.push_back({p + 1, {GenereParte::PezzoMappa, 0, p, {}},
-                         [i = static_cast<int>(ByteTrattenuti()[p])](Immagine& in, const Immagine&) {
-                             CellaMappa(in.mappe[0], i) = Limite;
-                         },
-                         true});
+    ASSERT_NO_FATAL_FAILURE(parti = AvviaMappaTrattenuta());
     OgniTaglio(REQ_WRITE_MAP0, parti);
 }
 
 TEST_F(Trattenuti, OpzioniOgniTaglio) {
-    ASSERT_NO_FATAL_FAILURE(Avvia({"Minimo=3,2,23", "Minimo=2,9,30",
-                                   "MinimoByte=" + std::to_string(CMD_WRITE_SOGLIE) + ",4,30"}));
-    const Immagine ecu = Ecu();
-    std::vector<int32_t> b3 = ecu.blocchi.at(3), b2 = ecu.blocchi.at(2);
-    b3.at(2) = 25;
-    b2.at(9) = 40;
-    ScriviBlocco(3, b3);
-    ScriviBlocco(2, b2);
-    std::string soglie(ecu.soglie.begin(), ecu.soglie.end());
-    soglie[4] = 40;
-    ScriviParte({GenereParte::Soglie, 0, 0, {}}, soglie);
-    ASSERT_NO_FATAL_FAILURE(Riconnetti());
-    Ritocco = [] {
-        ModBlck::ModificheBlocco3 = {{20, 2, 0}};
-        ModBlck::ModificheBlocco2 = {{10, 9, 0}};
-        ModMain::MatSoglie[4] = 10;
-        ModMain::MatSoglieModificata = ModMain::MatSoglie;
-    };
-    OgniTaglio(REQ_WRITE_BLK3_OPTIONS_BLK2,
-               {{1, {GenereParte::Blocco, 3, 0, {}}, [](Immagine& in, const Immagine&) { in.blocchi.at(3).at(2) = 23; },
-                 false},
-                {2, {GenereParte::Soglie, 0, 0, {}}, [](Immagine& in, const Immagine&) { in.soglie[4] = 30; }, true},
-                {3, {GenereParte::Blocco, 2, 0, {}}, [](Immagine& in, const Immagine&) { in.blocchi.at(2).at(9) = 30; },
-                 true}});
+    std::vector<Trattenuta> parti;
+    ASSERT_NO_FATAL_FAILURE(parti = AvviaOpzioniTrattenute());
+    OgniTaglio(REQ_WRITE_BLK3_OPTIONS_BLK2, parti);
 }
 
 } // namespace TaglioDalVivoProva
