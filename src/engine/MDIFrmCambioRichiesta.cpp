@@ -205,19 +205,16 @@ void MostraCambioInterrotto() {
         testa = ModMain::TestoVoce(VoceRegistroNonScrittoDopo) + "\r\n" + cartella + "\r\n\r\n";
     const bool azzerate = ConAzzeramenti(c.Trame());
     const bool obdSpento = ObdLasciatoSpento() && c.Codice() == REQ_START_OBD;
+    // What cut it, then what its undo did, as a restore at a connect says it;
+    // parts holding other values than the change left there were kept, and
+    // are named under the box.
     const ModBlck::RipristinoDaRegistro& r = c.Ripristino();
-    if (!r.estranee) {
-        ModMain::MostraVoci(VociCambioInterrotto(c.Codice(), c.Esito(), c.Causa(), azzerate, tenuto, obdSpento), testa);
-        return;
-    }
-    // The undo found parts holding other values than the change left there
-    // and kept them: said as a restore at a connect says it, and named.
     std::vector<int16_t> voci;
     if (const auto perche = VoceCausa(c.Causa())) voci.push_back(*perche);
-    std::vector<int16_t> resto =
+    if (tenuto && r.estranee) voci.push_back(VoceCambioEstraneo);
+    const std::vector<int16_t> resto =
         tenuto ? VociCambioInterrotto(c.Codice(), c.Esito(), ModBlck::EsitoPasso::NonRiuscito, azzerate, true, obdSpento)
                : VociAnnullamento(c.Codice(), r, azzerate, obdSpento);
-    if (tenuto) resto.insert(resto.begin(), VoceCambioEstraneo);
     voci.insert(voci.end(), resto.begin(), resto.end());
     ModMain::MostraVoci(voci, testa, ModMain::ElencoCambiateDopo(r.cambiateDopo));
 }

@@ -271,8 +271,7 @@ void TogliScrittiDopo(std::vector<TramaDelCambio>& trame, const Giornale& g, siz
             for (TramaDelCambio& t : trame) {
                 // A frame without both images (an earlier version's) has no
                 // own bytes to take out, and stays a frame its record can hold.
-                if (!t.StessaParte(s) || ModBlck::SenzaImmagine(t) || t.prima.empty() || t.dopo.size() != t.prima.size())
-                    continue;
+                if (!t.StessaParte(s) || !ModBlck::Giudicabile(t)) continue;
                 const size_t n = t.prima.size();
                 if (t.tolti.size() < n) t.tolti.resize(n, '\0');
                 for (size_t i = 0; i < n; ++i)

@@ -410,7 +410,7 @@ void ChiudiCambiCoperti(const std::string& percorso) {
         // Covered: it changed bytes, and a later write took every one of them.
         bool tolto = false;
         const bool coperto = std::all_of(trame.begin(), trame.end(), [&tolto](const ModBlck::TramaDelCambio& t) {
-            if (ModBlck::SenzaImmagine(t) || t.prima.empty() || t.dopo.size() != t.prima.size()) return false;
+            if (!ModBlck::Giudicabile(t)) return false;
             for (size_t i = 0; i < t.prima.size(); ++i) {
                 const bool proprio = t.prima[i] != t.dopo[i] ||
                                      std::any_of(t.viste.begin(), t.viste.end(), [&](const std::string& v) {

@@ -123,9 +123,8 @@ void CambioInTrame::Chiudi() {
     ripristino_ = RiportaIndietroLetto(registrate ? *registrate : trame_, false, true,
                                        trame_.size() - (ultimaIncerta_ ? 1 : 0));
     esito_ = ripristino_.esito;
-    daRitentare_ = ripristino_.daRitentare;
     fase_ = FaseCambio::Chiuso;
-    if (daRitentare_ && attuale == this) osservatore->Tagliato(*this);
+    if (ripristino_.daRitentare && attuale == this) osservatore->Tagliato(*this);
 }
 
 void CambioInTrame::Fallita(const TramaDelCambio& trama, EsitoTransazione r, bool seguono) {

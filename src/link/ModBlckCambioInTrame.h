@@ -87,7 +87,7 @@ public:
     EsitoPasso CausaVerifica() const { return causaVerifica_; }
     // Put back in part, or not read back: a part that can be written back
     // may still hold what the change wrote, so a later try may put it back.
-    bool DaRitentare() const { return daRitentare_; }
+    bool DaRitentare() const { return ripristino_.daRitentare; }
     // The parts so read back, in the order they were found.
     const std::vector<TramaDelCambio>& NonTenute() const { return nonTenute_; }
     // What the undo of a failed change did (what it wrote back, the parts it
@@ -142,7 +142,6 @@ private:
     EsitoCambio esito_ = EsitoCambio::Scritto;
     EsitoPasso causa_;
     EsitoPasso causaVerifica_;
-    bool daRitentare_ = false;
     RipristinoDaRegistro ripristino_;
     // The newest frame recorded failed unanswered: the ECU may not hold it.
     bool ultimaIncerta_ = false;

@@ -317,8 +317,6 @@ bool DelCambio(const TramaDelCambio& t, const ParteLetta& p, size_t i, uint8_t l
                        [&](const std::string& v) { return Uguali(letto, ByteDi(v, i), p.Maschera(i)); });
 }
 
-// A frame whose images are both known, to judge byte by byte.
-bool Giudicabile(const TramaDelCambio& t) { return ConImmagini(t) && !t.dopo.empty() && t.dopo.size() == t.prima.size(); }
 
 // Whether part `p` as read holds other than `immagine` anywhere, outside the
 // bytes a change committed since took out of it.

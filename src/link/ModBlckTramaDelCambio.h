@@ -125,6 +125,12 @@ inline bool SenzaImmagine(const TramaDelCambio& t) {
     return t.genere == GenereParte::Azzeramento || t.genere == GenereParte::Comando;
 }
 
+// A frame whose before- and after-image are both known, as long as each
+// other: one to judge byte by byte.
+inline bool Giudicabile(const TramaDelCambio& t) {
+    return !SenzaImmagine(t) && !t.prima.empty() && t.dopo.size() == t.prima.size();
+}
+
 // Byte i of the part is one a change committed since took out of frame `t`.
 inline bool Tolto(const TramaDelCambio& t, size_t i) { return i < t.tolti.size() && t.tolti[i] != 0; }
 
