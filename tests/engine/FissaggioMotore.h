@@ -93,6 +93,14 @@ protected:
         ModMain::StatoConnessione = STATO_CONNESSO;
         AzzeraFlag();
     }
+    // The link timer's reconnect, as at the next start.
+    void Riconnessione() {
+        ModMain::RiconnessioneRichiesta = 1;
+        ModMain::StatoConnessione = STATO_CONNESSO;
+        MDIFrm::Timer1Attivo = 0;
+        MDIFrm::Timer1_Timer();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    }
     // Starts the companion and opens the simulated ECU's port.
     void Connetti() {
         Avvia();

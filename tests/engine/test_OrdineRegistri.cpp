@@ -38,13 +38,6 @@ protected:
         ui = std::make_unique<InterfacciaRegistri>();
         ui->testoChiudiObd = Voce(34);
     }
-    void Riconnessione() {
-        ModMain::RiconnessioneRichiesta = 1;
-        ModMain::StatoConnessione = STATO_CONNESSO;
-        MDIFrm::Timer1Attivo = 0;
-        MDIFrm::Timer1_Timer();
-        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-    }
 };
 
 TEST_F(OrdineRegistri, IlCambioTornaIndietroDopoTaraturaEAggiornamento) {

@@ -21,13 +21,6 @@ namespace {
 
 class RegistroConfermato : public FissaggioMotore {
 protected:
-    void Riconnessione() {
-        ModMain::RiconnessioneRichiesta = 1;
-        ModMain::StatoConnessione = STATO_CONNESSO;
-        MDIFrm::Timer1Attivo = 0;
-        MDIFrm::Timer1_Timer();
-        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-    }
     // The ECU frames the companion received since the last call.
     std::vector<PacchettoRicevuto> Giornale() {
         EXPECT_EQ(Invia(0xE1, ""), ModPipe::EsitoTransazione::Fatta);
