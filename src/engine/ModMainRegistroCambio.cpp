@@ -15,6 +15,7 @@
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckMappe.h"
+#include "link/ModBlckTransazioni.h"
 #include "link/ModMainGenerazioneDati.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModMappeDati.h"
