@@ -3,7 +3,8 @@
 // nothing a checkpoint may drop): it costs the same, since the writer no
 // longer reads the journal it appends to. Beside it, what each append used to
 // cost on top (the whole journal read and parsed), and a checkpoint of a
-// journal of one waiting change behind a thousand ended ones.
+// journal of one waiting change behind a thousand ended ones (with and
+// without writes the ECU the journal expects follows from).
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -28,14 +29,27 @@ double CpuProcesso() {
 
 std::string Pezzo(size_t p, char c) { return std::string(ModBlck::LunghezzaPezzoMappa(p), c); }
 
-// The journal's text: `aperti` changes left to undo, then `chiusi` ended.
-std::string Giornale(int aperti, int chiusi) {
+// The journal's text: `aperti` changes left to undo, then `chiusi` ended;
+// with `terzaMappa`, every tenth of those a write of the third map's chunk
+// 1 by a procedure (a configuration load), which the ECU expected follows.
+std::string Giornale(int aperti, int chiusi, bool terzaMappa = false) {
     ModMain::IdentitaEcu id;
     id.Parti["ID"] = "410507";
     id.Parti["ECU"] = "01020304";
+    if (terzaMappa) {
+        std::string m;
+        for (size_t p = 0; p < 5; ++p) m += Pezzo(p, '\x40');
+        id.Parti["MAPPA2"] = std::string(2 * m.size(), '4');
+    }
     std::string t = ModMain::RigaGiornale(ModMain::VoceIdentita(id));
     for (int n = 1; n <= aperti + chiusi; ++n) {
         const uint64_t numero = static_cast<uint64_t>(n);
+        if (terzaMappa && n > aperti && n % 10 == 0) {
+            t += ModMain::RigaGiornale(ModMain::VoceProcedura(
+                     numero, TramaDelCambio{GenereParte::PezzoMappa, 2, 1, {}, Pezzo(1, char(n)), false})) +
+                 ModMain::RigaGiornale(ModMain::VoceEntrata(numero));
+            continue;
+        }
         t += ModMain::RigaGiornale(ModMain::VoceInizio(numero, 110));
         for (uint16_t p = 0; p < 5; ++p)
             t += ModMain::RigaGiornale(ModMain::VoceTrama(
@@ -91,7 +105,7 @@ BENCHMARK(BM_LetturaIntera)->Arg(1)->Arg(1000)->Unit(benchmark::kMicrosecond);
 // One waiting change behind a thousand ended ones (some 2.7 MB): the
 // checkpoint's text, as a change's end builds it.
 void BM_TestoCompattato(benchmark::State& s) {
-    const auto g = ModMain::LeggiGiornale(Giornale(1, 1000));
+    const auto g = ModMain::LeggiGiornale(Giornale(1, 1000, s.range(0) != 0));
     if (!g) {
         s.SkipWithError("journal not read");
         return;
@@ -104,7 +118,9 @@ void BM_TestoCompattato(benchmark::State& s) {
     s.counters["bytes_before"] = static_cast<double>(g->lunghezzaValida);
     s.counters["bytes_after"] = static_cast<double>(dopo);
 }
-BENCHMARK(BM_TestoCompattato)->Unit(benchmark::kMillisecond);
+// 0: nothing the ECU expected follows from but the identity; 1: every tenth
+// a third map's write, so that each ended entry is tried on its own.
+BENCHMARK(BM_TestoCompattato)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
