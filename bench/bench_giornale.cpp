@@ -53,7 +53,8 @@ std::string Giornale(int aperti, int chiusi, bool terzaMappa = false) {
         t += ModMain::RigaGiornale(ModMain::VoceInizio(numero, 110));
         for (uint16_t p = 0; p < 5; ++p)
             t += ModMain::RigaGiornale(ModMain::VoceTrama(
-                numero, p, TramaDelCambio{GenereParte::PezzoMappa, 0, p, Pezzo(p, char(n)), Pezzo(p, char(n + 1)), true}));
+                numero, p,
+                TramaDelCambio{GenereParte::PezzoMappa, 0, p, Pezzo(p, char(n)), Pezzo(p, char(n + 1)), true}));
         t += ModMain::RigaGiornale(n <= aperti ? ModMain::VoceTagliato(numero) : ModMain::VoceFinito(numero));
     }
     return t;

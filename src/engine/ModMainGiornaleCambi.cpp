@@ -235,7 +235,9 @@ std::string RigheDelCambio(const CambioNelGiornale& c) {
         righe += RigaGiornale(VoceInizio(n, c.cambio.codice));
         for (size_t k = 0; k < c.cambio.trame.size(); ++k) {
             const TramaDelCambio& t = c.cambio.trame[k];
-            righe += RigaGiornale("T " + std::to_string(n) + " " + std::to_string(k) + " " + ModBlck::TestoDellaTrama(t));
+            // As `VoceTrama`, with the bytes taken out kept.
+            righe += RigaGiornale("T " + std::to_string(n) + " " + std::to_string(k) + " " +
+                                  ModBlck::TestoDellaTrama(t));
             for (const std::string& v : t.viste) righe += RigaGiornale(VoceVista(n, k, v));
         }
         if (!c.cambio.nonTenute.empty()) righe += RigaGiornale(VoceNonTenute(n, c.cambio.nonTenute));
@@ -560,7 +562,7 @@ std::optional<std::string> TestoCompattato(const Giornale& g,
 
     // Every entry that is not needed whatever else holds goes, unless that
     // changes what must read the same: then, newest first, each goes that
-    // changes nothing once gone (the newest of the writes that say the same
+    // changes nothing once gone (of writes that say the same, the oldest
     // stays).
     Giornale nuovo;
     nuovo.identita = g.identita;
@@ -611,7 +613,8 @@ bool CompattaGiornale(const std::string& percorso, const Giornale& g,
                       const std::vector<std::vector<TramaDelCambio>>& registriVecchi) {
     const auto testo = TestoCompattato(g, registriVecchi);
     // Tried again only once the journal has grown as much again.
-    Noti().dopoCompattato[percorso] = static_cast<off_t>(testo ? std::min(testo->size(), g.lunghezzaValida) : g.lunghezzaValida);
+    const size_t resta = testo ? std::min(testo->size(), g.lunghezzaValida) : g.lunghezzaValida;
+    Noti().dopoCompattato[percorso] = static_cast<off_t>(resta);
     if (!testo || testo->size() >= g.lunghezzaValida) return false;
     Noti().file.erase(percorso);
     if (!ModBlck::ScriviFileSicuro(percorso, *testo)) return false;

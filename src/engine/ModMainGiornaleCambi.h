@@ -144,8 +144,8 @@ bool AccodaGiornale(const std::string& percorso, const std::string& righe, const
 // of a waiting earlier-format record's frames `registriVecchi` (each as it
 // stands in its file), and the last entry (the next number follows it).
 // Nothing when the text made would not read back to the same.
-std::optional<std::string> TestoCompattato(const Giornale& g,
-                                           const std::vector<std::vector<ModBlck::TramaDelCambio>>& registriVecchi = {});
+std::optional<std::string>
+TestoCompattato(const Giornale& g, const std::vector<std::vector<ModBlck::TramaDelCambio>>& registriVecchi = {});
 // Whether the journal at `percorso` holds enough more than its last
 // checkpoint left to be checkpointed now (`SogliaCompattazione`).
 bool DaCompattare(const std::string& percorso);
