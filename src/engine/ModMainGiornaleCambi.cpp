@@ -195,6 +195,107 @@ std::string PrefissoGiornali(const IdentitaEcu& identita) {
 // Cuts `percorso` back to its first `lunghezza` bytes, synced.
 bool Tronca(int fd, size_t lunghezza) { return ::ftruncate(fd, static_cast<off_t>(lunghezza)) == 0 && ::fsync(fd) == 0; }
 
+// A journal file as this process's own last write left it, whole: the same
+// file, length and time of change mean nobody wrote it since.
+struct FileNoto {
+    dev_t dispositivo = 0;
+    ino_t inode = 0;
+    off_t lunghezza = 0;
+    int64_t modificato = 0;
+    bool operator==(const FileNoto&) const = default;
+};
+FileNoto DaStat(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+struct GiornaliNoti {
+    std::map<std::string, FileNoto> file;
+    // The length each journal's last checkpoint in this run left.
+    std::map<std::string, off_t> dopoCompattato;
+};
+GiornaliNoti& Noti() {
+    static GiornaliNoti n;
+    return n;
+}
+void Ricorda(const std::string& percorso) {
+    struct stat st {};
+    if (::stat(percorso.c_str(), &st) == 0) Noti().file[percorso] = DaStat(st);
+    else Noti().file.erase(percorso);
+}
+
+// The entries that say `c` as it stands, under its number: a change's frames
+// each with the bytes taken out of it and every other value it may have
+// left, its marks, and how it ended; a procedure's write and whether it went in.
+std::string RigheDelCambio(const CambioNelGiornale& c) {
+    const uint64_t n = c.numero;
+    std::string righe;
+    if (c.procedura) {
+        righe += RigaGiornale(VoceProcedura(n, c.cambio.trame.at(0)));
+        if (c.entrata) righe += RigaGiornale(VoceEntrata(n));
+    } else {
+        righe += RigaGiornale(VoceInizio(n, c.cambio.codice));
+        for (size_t k = 0; k < c.cambio.trame.size(); ++k) {
+            const TramaDelCambio& t = c.cambio.trame[k];
+            // As `VoceTrama`, with the bytes taken out kept.
+            righe += RigaGiornale("T " + std::to_string(n) + " " + std::to_string(k) + " " +
+                                  ModBlck::TestoDellaTrama(t));
+            for (const std::string& v : t.viste) righe += RigaGiornale(VoceVista(n, k, v));
+        }
+        if (!c.cambio.nonTenute.empty()) righe += RigaGiornale(VoceNonTenute(n, c.cambio.nonTenute));
+        if (c.cambio.tagliato) righe += RigaGiornale(VoceTagliato(n));
+        if (c.cambio.confermato) righe += RigaGiornale(VoceConfermato(n));
+        if (c.chiuso && !c.annullato) righe += RigaGiornale(VoceFinito(n));
+    }
+    if (c.annullato) righe += RigaGiornale(VoceAnnullato(n));
+    return righe;
+}
+
+// The other values a frame may have left as the journal's entries read
+// them back: one of its length, not its after-image, once.
+void VisteComeLette(TramaDelCambio& t) {
+    std::vector<std::string> lette;
+    for (std::string& v : t.viste)
+        if (v.size() == t.prima.size() && v != t.dopo && std::find(lette.begin(), lette.end(), v) == lette.end())
+            lette.push_back(std::move(v));
+    t.viste = std::move(lette);
+}
+
+// Whether two lists of frames say the same to an undo: the same parts,
+// images and values, the same bytes taken out.
+bool StesseTrame(const std::vector<TramaDelCambio>& a, const std::vector<TramaDelCambio>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+        const TramaDelCambio &x = a[k], &y = b[k];
+        if (!x.StessaParte(y) || x.prima != y.prima || x.dopo != y.dopo || x.segue != y.segue || x.viste != y.viste)
+            return false;
+        for (size_t i = 0; i < std::max(x.tolti.size(), y.tolti.size()); ++i)
+            if (ModBlck::Tolto(x, i) != ModBlck::Tolto(y, i)) return false;
+    }
+    return true;
+}
+
+bool StessoCambio(const CambioNelGiornale& a, const CambioNelGiornale& b) {
+    const CambioRegistrato &x = a.cambio, &y = b.cambio;
+    return a.numero == b.numero && a.procedura == b.procedura && a.annullato == b.annullato &&
+           a.entrata == b.entrata && a.chiuso == b.chiuso && x.codice == y.codice && x.tagliato == y.tagliato &&
+           x.confermato == y.confermato && x.ordine == y.ordine && x.nonTenute == y.nonTenute &&
+           StesseTrame(x.trame, y.trame);
+}
+
+// Whether an undo of `a`, with `ga`'s writes from its change `da` on, and one
+// of `b` with `gb`'s from `db` on leave out the same bytes, both ways (every
+// standing write; those known gone in only).
+bool StessiTolti(std::vector<TramaDelCambio> a, const Giornale& ga, size_t da, std::vector<TramaDelCambio> b,
+                 const Giornale& gb, size_t db) {
+    for (TramaDelCambio& t : a) VisteComeLette(t);
+    for (const bool certi : {false, true}) {
+        std::vector<TramaDelCambio> x = a, y = b;
+        TogliScrittiDopo(x, ga, da, certi);
+        TogliScrittiDopo(y, gb, db, certi);
+        if (!StesseTrame(x, y)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string RigaGiornale(const std::string& voce) { return voce + "|" + Controllo(voce) + "\n"; }
@@ -372,7 +473,7 @@ std::string PercorsoNuovoGiornale(const IdentitaEcu& identita) {
 }
 
 std::optional<Giornale> LeggiFileGiornale(const std::string& percorso) {
-    const auto testo = ModBlck::LeggiFileIntero(percorso, ModBlck::DimensioneMassimaFile, false);
+    const auto testo = ModBlck::LeggiFileIntero(percorso, DimensioneMassimaGiornale, false);
     if (!testo) return std::nullopt;
     return LeggiGiornale(*testo);
 }
@@ -384,7 +485,9 @@ bool AccodaGiornale(const std::string& percorso, const std::string& righe, const
         std::error_code e;
         if (fs::create_directories(cartella, e) && !ModBlck::SincronizzaCartella(cartella.parent_path().string()))
             return false;
-        return ModBlck::ScriviFileSicuro(percorso, RigaGiornale(VoceIdentita(*nuovo)) + righe);
+        const bool scritto = ModBlck::ScriviFileSicuro(percorso, RigaGiornale(VoceIdentita(*nuovo)) + righe);
+        if (scritto) Ricorda(percorso);
+        return scritto;
     }
     const auto annuncia = [&percorso](std::string_view chiamata) {
         if (ModBlck::PrimaDiChiamataFile) ModBlck::PrimaDiChiamataFile(chiamata, percorso);
@@ -393,9 +496,13 @@ bool AccodaGiornale(const std::string& percorso, const std::string& righe, const
     const int fd = ::open(percorso.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
     if (fd < 0) return false;
     bool ok = true;
-    // An append cut short before: its torn line goes before the next.
+    // An append cut short before: its torn line goes before the next. A
+    // file as this process's own last append left it has none.
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    const auto noto = Noti().file.find(percorso);
+    const bool intero = ::fstat(fd, &st) == 0 && noto != Noti().file.end() && noto->second == DaStat(st);
+    Noti().file.erase(percorso);
+    if (!intero && ::fstat(fd, &st) == 0 && st.st_size > 0) {
         std::string testo(static_cast<size_t>(st.st_size), '\0');
         ok = ::pread(fd, testo.data(), testo.size(), 0) == static_cast<ssize_t>(testo.size());
         const auto g = ok ? LeggiGiornale(testo) : std::nullopt;
@@ -413,8 +520,111 @@ bool AccodaGiornale(const std::string& percorso, const std::string& righe, const
         annuncia("fsync");
         ok = ::fsync(fd) == 0;
     }
+    if (ok && ::fstat(fd, &st) == 0) Noti().file[percorso] = DaStat(st);
     ::close(fd);
     return ok;
+}
+
+std::optional<std::string> TestoCompattato(const Giornale& g,
+                                           const std::vector<std::vector<TramaDelCambio>>& registriVecchi) {
+    const size_t n = g.cambi.size();
+    // Needed whatever else holds: a change not ended, a procedure's write
+    // that may not have gone out (it marks when read, never before), the
+    // last entry.
+    const auto necessario = [&g, n](size_t k) {
+        const CambioNelGiornale& c = g.cambi[k];
+        return Aperto(c) || (c.procedura && !c.entrata && !c.annullato) || k + 1 == n;
+    };
+    // Each change not ended with the bytes later writes known gone in took
+    // marked in its frames: the writes themselves may then go.
+    Giornale marcato = g;
+    for (size_t k = 0; k < n; ++k)
+        if (Aperto(g.cambi[k])) TogliScrittiDopo(marcato.cambi[k].cambio.trame, g, k + 1, true);
+    for (CambioNelGiornale& c : marcato.cambi)
+        for (TramaDelCambio& t : c.cambio.trame) VisteComeLette(t);
+
+    // What must read the same after: the ECU expected, and what each waiting
+    // earlier-format record's undo leaves out.
+    const IdentitaEcu attesa = IdentitaAttesa(g);
+    const auto presiDaiVecchi = [&registriVecchi](const Giornale& x) {
+        std::vector<std::vector<TramaDelCambio>> v = registriVecchi;
+        for (std::vector<TramaDelCambio>& trame : v) TogliScrittiDopo(trame, x, 0);
+        return v;
+    };
+    const auto vecchi = presiDaiVecchi(g);
+    const auto equivale = [&](const Giornale& x) {
+        if (IdentitaAttesa(x) != attesa) return false;
+        const auto v = presiDaiVecchi(x);
+        for (size_t i = 0; i < v.size(); ++i)
+            if (!StesseTrame(v[i], vecchi[i])) return false;
+        return true;
+    };
+
+    // Every entry that is not needed whatever else holds goes, unless that
+    // changes what must read the same: then, newest first, each goes that
+    // changes nothing once gone (of writes that say the same, the oldest
+    // stays).
+    Giornale nuovo;
+    nuovo.identita = g.identita;
+    for (size_t k = 0; k < n; ++k)
+        if (necessario(k)) nuovo.cambi.push_back(marcato.cambi[k]);
+    if (!equivale(nuovo)) {
+        nuovo.cambi = marcato.cambi;
+        for (size_t k = n; k-- > 0;) {
+            if (necessario(k)) continue;
+            const auto dove = std::find_if(nuovo.cambi.begin(), nuovo.cambi.end(),
+                                           [&](const CambioNelGiornale& c) { return c.numero == g.cambi[k].numero; });
+            CambioNelGiornale tolto = std::move(*dove);
+            const auto poi = nuovo.cambi.erase(dove);
+            if (!equivale(nuovo)) nuovo.cambi.insert(poi, std::move(tolto));
+        }
+    }
+
+    std::string testo = RigaGiornale(VoceIdentita(g.identita));
+    for (const CambioNelGiornale& c : nuovo.cambi) testo += RigheDelCambio(c);
+    // Read back, it must be the same journal for every use: the changes as
+    // they were, the ECU expected, and what each undo leaves out.
+    const auto letto = LeggiGiornale(testo);
+    if (!letto || letto->identita != g.identita || letto->cambi.size() != nuovo.cambi.size() || !equivale(*letto))
+        return std::nullopt;
+    for (size_t k = 0, j = 0; k < n; ++k) {
+        const CambioNelGiornale& c = g.cambi[k];
+        if (j < letto->cambi.size() && letto->cambi[j].numero == c.numero) {
+            if (!StessoCambio(letto->cambi[j], nuovo.cambi[j])) return std::nullopt;
+            if (Aperto(c) && !StessiTolti(c.cambio.trame, g, k + 1, letto->cambi[j].cambio.trame, *letto, j + 1))
+                return std::nullopt;
+            ++j;
+        } else if (necessario(k)) {
+            return std::nullopt;
+        }
+    }
+    return testo;
+}
+
+bool DaCompattare(const std::string& percorso) {
+    struct stat st {};
+    if (::stat(percorso.c_str(), &st) != 0) return false;
+    const auto d = Noti().dopoCompattato.find(percorso);
+    const off_t prima = d == Noti().dopoCompattato.end() ? 0 : d->second;
+    return st.st_size > std::max<off_t>(SogliaCompattazione, 2 * prima);
+}
+
+bool CompattaGiornale(const std::string& percorso, const Giornale& g,
+                      const std::vector<std::vector<TramaDelCambio>>& registriVecchi) {
+    const auto testo = TestoCompattato(g, registriVecchi);
+    // Tried again only once the journal has grown as much again.
+    const size_t resta = testo ? std::min(testo->size(), g.lunghezzaValida) : g.lunghezzaValida;
+    Noti().dopoCompattato[percorso] = static_cast<off_t>(resta);
+    if (!testo || testo->size() >= g.lunghezzaValida) return false;
+    Noti().file.erase(percorso);
+    if (!ModBlck::ScriviFileSicuro(percorso, *testo)) return false;
+    Ricorda(percorso);
+    return true;
+}
+
+void DimenticaGiornaliNoti() {
+    Noti().file.clear();
+    Noti().dopoCompattato.clear();
 }
 
 std::string RiferimentoCambio(const std::string& giornale, uint64_t numero) {

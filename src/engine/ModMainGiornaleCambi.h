@@ -15,6 +15,11 @@
 // a full disk in the middle of its append fails its check and, as the last
 // line, is taken as never written (its frame was not sent); a line that fails
 // before the last makes the journal unreadable.
+//
+// A journal that holds more than an undo needs is checkpointed: written again
+// in its place (`CompattaGiornale`) with only what is still needed, so it
+// stays about as small as the changes left in it, however many writes follow
+// a change that waits.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,6 +62,16 @@ struct Giornale {
     // a torn append, taken as never written.
     size_t lunghezzaValida = 0;
 };
+
+// Largest journal read: far above what a checkpointed journal reaches (its
+// changes left to undo, a few KiB each), so no journal the program wrote is
+// ever refused for its size; a file past it is set aside and named as one
+// that cannot be read.
+inline constexpr int64_t DimensioneMassimaGiornale = int64_t(256) << 20;
+// A journal is checkpointed once it is past this size and twice what its last
+// checkpoint in this run left: a checkpoint's cost is then spread over as many
+// appends as it took.
+inline constexpr int64_t SogliaCompattazione = int64_t(16) << 10;
 
 // The journal's text read; nothing when a line before the last fails its
 // check or does not make sense (an entry of a change it never began).
@@ -114,9 +129,36 @@ std::string PercorsoNuovoGiornale(const IdentitaEcu& identita);
 // whole); `testo`, when given, takes the file's bytes.
 std::optional<Giornale> LeggiFileGiornale(const std::string& percorso);
 // `righe` appended and synced; a torn end left by an earlier append is cut
-// off first. A journal not there yet is made, its identity first. False when
+// off first (the file is read for it only when it is not as this process's
+// own last write left it, so an append costs the same however long the
+// journal). A journal not there yet is made, its identity first. False when
 // the folder cannot be written.
 bool AccodaGiornale(const std::string& percorso, const std::string& righe, const IdentitaEcu* nuovo = nullptr);
+
+// The journal's text after a checkpoint: its identity as it began, then of
+// its entries only what an undo still needs, in their order and under their
+// numbers: every change not ended (each frame with the bytes the writes after
+// it known gone in took already marked, `tolti`), a procedure's write that may
+// not have gone out, the writes the ECU the journal expects still follows
+// from (`IdentitaAttesa` the same after as before), those that take bytes out
+// of a waiting earlier-format record's frames `registriVecchi` (each as it
+// stands in its file), and the last entry (the next number follows it).
+// Nothing when the text made would not read back to the same.
+std::optional<std::string>
+TestoCompattato(const Giornale& g, const std::vector<std::vector<ModBlck::TramaDelCambio>>& registriVecchi = {});
+// Whether the journal at `percorso` holds enough more than its last
+// checkpoint left to be checkpointed now (`SogliaCompattazione`).
+bool DaCompattare(const std::string& percorso);
+// The journal at `percorso`, read as `g`, replaced by `TestoCompattato`
+// through a temporary file synced, renamed over it, the folder synced: a kill
+// at any point leaves the old journal or the new one, whole. False when it
+// was left as it was (nothing to gain, or a write that failed).
+bool CompattaGiornale(const std::string& percorso, const Giornale& g,
+                      const std::vector<std::vector<ModBlck::TramaDelCambio>>& registriVecchi = {});
+// What this run knows of the journals it wrote (an append needs no read of a
+// journal whose file is as its own last write left it), forgotten, as a new
+// process starts knowing nothing of it: for tests.
+void DimenticaGiornaliNoti();
 
 // How the records' flow names a change of a journal: "<journal>#<number>".
 std::string RiferimentoCambio(const std::string& giornale, uint64_t numero);

@@ -427,6 +427,20 @@ void ChiudiCambiCoperti(const std::string& percorso) {
     if (!righe.empty() && AccodaGiornale(percorso, righe)) ChiudiSeVuoto(percorso);
 }
 
+// The journal at `percorso` checkpointed once it holds enough more than an
+// undo needs (`DaCompattare`): only between changes and procedure writes,
+// whose entries the writer keeps in memory as it appends them. What this
+// ECU's waiting earlier-format records leave out stays as it was.
+void CompattaSeServe(const std::string& percorso) {
+    const StatoRegistri& s = Stato();
+    if (percorso.empty() || s.numero != 0 || s.numeroFuori != 0 || !DaCompattare(percorso)) return;
+    const auto g = LeggiFileGiornale(percorso);
+    if (!g) return;
+    std::vector<std::vector<ModBlck::TramaDelCambio>> vecchi;
+    for (auto& [voce, cambio] : RegistriDellaCentralina(Contenuti(g))) vecchi.push_back(std::move(cambio.trame));
+    CompattaGiornale(percorso, *g, vecchi);
+}
+
 // Change `riferimento` of its journal ended: kept (its frames stand) or
 // undone. False when the entry cannot be written.
 bool ChiudiNelGiornale(const std::string& riferimento, bool tenuto) {
@@ -540,6 +554,7 @@ public:
     }
     void CambioFinito(const ModBlck::CambioInTrame& cambio) override {
         StatoRegistri& s = Stato();
+        const std::string giornale = s.giornale;
         s.nonScritto = false;
         s.cartellaNonScritta.clear();
         if (s.numero != 0) {
@@ -561,6 +576,7 @@ public:
         s.numero = 0;
         s.giornale.clear();
         s.suDisco = {};
+        CompattaSeServe(giornale);
     }
     bool PrimaDellaTramaFuori(const ModBlck::TramaDelCambio& parte) override {
         // Entered only where something of this ECU waits to be undone: a
@@ -603,8 +619,9 @@ public:
             AccodaGiornale(s.giornaleFuori, RigaGiornale(VoceAnnullato(s.numeroFuori)));
         else if (s.numeroFuori != 0 && esito == ModPipe::EsitoTransazione::Fatta)
             AccodaGiornale(s.giornaleFuori, RigaGiornale(VoceEntrata(s.numeroFuori)));
-        s.giornaleFuori.clear();
+        const std::string giornale = std::exchange(s.giornaleFuori, {});
         s.numeroFuori = 0;
+        CompattaSeServe(giornale);
     }
 
 private:
@@ -768,6 +785,7 @@ void DimenticaRegistri() {
     s.nonRiportati.clear();
     s.finitiNonChiusi.clear();
     s.giornaleNoto.clear();
+    DimenticaGiornaliNoti();
 }
 
 std::vector<std::pair<std::string, std::string>> RigheCambio(const CambioRegistrato& cambio) {

@@ -9,6 +9,7 @@
 // earlier format that waits through such writes, while another ECU's of the
 // same identification stays that ECU's. Each on a serial line, the simulated
 // ECU behind a relay.
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -22,6 +23,7 @@
 #include "controls/PulsanteGrafico.h"
 #include "core/ModGlobFunct.h"
 #include "core/PaginaMappa.h"
+#include "engine/ModMainGiornaleCambi.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRegistroCambio.h"
 #include "link/ModBlckCambioInTrame.h"
@@ -301,6 +303,57 @@ TEST_F(GiornaleCambi, DueCambiInAttesaPoiUnCaricamento) {
     ASSERT_NO_FATAL_FAILURE(Finisci());
     EXPECT_TRUE(Box().empty()) << TestiBox();
     EXPECT_EQ(Differenze(caricata, SuLinea()), "") << "put back over the load";
+    NienteInAttesa();
+}
+
+// The bytes of the journals in `tune`, together.
+uintmax_t BytesDeiGiornali(const std::string& tune) {
+    uintmax_t n = 0;
+    for (const auto& f : std::filesystem::directory_iterator(tune)) {
+        const std::string nome = f.path().filename().string();
+        if (nome.rfind("Giornale_", 0) == 0 && f.path().extension() == ".txt") n += f.file_size();
+    }
+    return n;
+}
+
+// The first row's "+" cut after its first two chunks, its restore refused at
+// the connect; then the fifth row one step up and down, committed, again and
+// again: some three times as many writes as the journal is let grow to
+// before its checkpoint. The journal never grows past it, whatever the
+// number of changes, and the next start still puts back the cut change's
+// cells, keeping the technician's.
+TEST_F(GiornaleCambi, IlGiornaleRestaPiccoloDietroUnCambioInAttesa) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    const Immagine tagliata = TieniCambioRifiutato(2);
+    ASSERT_EQ(ByteDiversi(prima, tagliata).size(), 10u) << "the first two chunks' cells of the first row";
+
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const std::string tune = base.File("Tune");
+    const uintmax_t inizio = BytesDeiGiornali(tune);
+    uintmax_t massimo = inizio, perCambio = 0;
+    for (int i = 0; i == 0 || uintmax_t(i) * perCambio < 3 * uintmax_t(ModMain::SogliaCompattazione); ++i) {
+        SCOPED_TRACE(i);
+        const uintmax_t primaDelCambio = BytesDeiGiornali(tune);
+        ASSERT_NO_FATAL_FAILURE(PassoSullaMappa(0, 5, 1, 24, i % 2 == 0));
+        const uintmax_t dopo = BytesDeiGiornali(tune);
+        if (i == 0) {
+            // What one change appends.
+            ASSERT_GT(dopo, primaDelCambio);
+            perCambio = dopo - primaDelCambio;
+        }
+        massimo = std::max(massimo, dopo);
+    }
+    EXPECT_LE(massimo, uintmax_t(ModMain::SogliaCompattazione)) << "from " << inizio << " bytes";
+    const Immagine tecnico = SuLinea();
+
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
+    std::string atteso = ModBlck::ImmagineMappa(tecnico.mappe[0]);
+    for (int c = 1; c <= 10; ++c) atteso[ByteDellaCella(1, c)] = ModBlck::ImmagineMappa(prima.mappe[0])[ByteDellaCella(1, c)];
+    EXPECT_EQ(ModBlck::ImmagineMappa(SuLinea().mappe[0]), atteso);
     NienteInAttesa();
 }
 

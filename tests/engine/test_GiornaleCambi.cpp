@@ -7,12 +7,16 @@
 // over the identity it began with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/ModBlckFile.h"
 #include "core/ModGlobFunct.h"
 #include "engine/ModMainGiornaleCambi.h"
 #include "engine/SetComProva.h"
@@ -486,6 +490,155 @@ TEST_F(GiornaleCambi, LaCentralinaCheIlGiornaleAttende) {
         for (size_t i = 0; i < c.ecu.size(); ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(ModMain::CentralinaDelGiornale(attesa, c.ecu[i].identita), c.ecu[i].sua);
+        }
+    }
+}
+
+// A journal as a technician leaves it after a while: change 1 left to undo
+// (the main map's chunk 0, bytes 0-7 from 0x10 to 0x21, a check reply 0x18
+// among its values, cut), then change 2 committed and ended over its bytes
+// 2-3, a save's name (Nome2), a committed change of another map, an undone
+// change, the same name saved again, change 7 left to undo on the third
+// map, and a write of the main map's chunk 0 that may not have gone out.
+std::vector<std::string> VociDiUnPo(const std::string& identita) {
+    std::string dopo1 = Byte(0, '\x10'), vista = Byte(0, '\x10');
+    dopo1.replace(0, 8, 8, '\x21');
+    vista.replace(0, 8, 8, '\x18');
+    std::string dopo2 = dopo1;
+    dopo2.replace(2, 2, 2, '\x55');
+    const TramaDelCambio nome{GenereParte::Blocco, 18, 0, {}, Nome2, false};
+    return {identita,
+            ModMain::VoceInizio(1, 110), ModMain::VoceTrama(1, 0, Pezzo(0, 0, Byte(0, '\x10'), dopo1)),
+            ModMain::VoceVista(1, 0, vista), ModMain::VoceTagliato(1),
+            ModMain::VoceInizio(2, 110), ModMain::VoceTrama(2, 0, Pezzo(0, 0, dopo1, dopo2)),
+            ModMain::VoceConfermato(2), ModMain::VoceFinito(2),
+            ModMain::VoceProcedura(3, nome), ModMain::VoceEntrata(3),
+            ModMain::VoceInizio(4, 111), ModMain::VoceTrama(4, 0, Pezzo(1, 0, Byte(0, 1), Byte(0, 2))),
+            ModMain::VoceConfermato(4), ModMain::VoceFinito(4),
+            ModMain::VoceInizio(5, 110), ModMain::VoceTrama(5, 0, Pezzo(0, 0, dopo2, Byte(0, '\x66'))),
+            ModMain::VoceAnnullato(5),
+            ModMain::VoceProcedura(6, nome), ModMain::VoceEntrata(6),
+            ModMain::VoceInizio(7, 112), ModMain::VoceTrama(7, 0, Pezzo(2, 1, Byte(1, '\x40'), Byte(1, '\x41'))),
+            ModMain::VoceTagliato(7),
+            ModMain::VoceProcedura(8, Pezzo(0, 0, {}, Byte(0, '\x33')))};
+}
+
+// What the checkpoint keeps: the changes left to undo with the bytes later
+// writes known gone in took already marked (a write that may not have gone
+// out stays, and marks when read), the writes the expected ECU still follows
+// from (the oldest of two that say the same name), the writes an
+// earlier-format record still waiting loses bytes to, and the last entry.
+// Read back, the journal undoes, closes and tells the ECU apart as before.
+TEST_F(GiornaleCambi, IlPuntoFermoTieneSoloCioCheServe) {
+    const std::string testo = Testo(VociDiUnPo(identita));
+    const auto g = ModMain::LeggiGiornale(testo);
+    ASSERT_TRUE(g);
+    ASSERT_EQ(Riassunto(g), "1CX 21/18 | 2CKF 21 | 3W 42 | 4CKF 02 | 5CUF 66 | 6W 42 | 7CX 41 | 8W 33");
+    const std::vector<TramaDelCambio> registro = {Pezzo(1, 0, Byte(0, '\x0F'), Byte(0, '\x01'))};
+    const struct {
+        const char* nome;
+        std::vector<std::vector<TramaDelCambio>> vecchi;
+        std::string atteso;
+    } casi[] = {
+        {"no earlier-format record", {}, "1CX 21/18 | 3W 42 | 7CX 41 | 8W 33"},
+        {"an earlier-format record of the adaptive map's chunk 0", {registro},
+         "1CX 21/18 | 3W 42 | 4CKF 02 | 7CX 41 | 8W 33"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const auto compattato = ModMain::TestoCompattato(*g, c.vecchi);
+        ASSERT_TRUE(compattato);
+        EXPECT_LT(compattato->size(), testo.size());
+        const auto n = ModMain::LeggiGiornale(*compattato);
+        ASSERT_TRUE(n);
+        EXPECT_EQ(Riassunto(n), c.atteso);
+        EXPECT_EQ(n->identita, g->identita) << "what the ECU held as the journal began";
+        EXPECT_EQ(ModMain::IdentitaAttesa(*n), ModMain::IdentitaAttesa(*g));
+        // Change 1's undo: bytes 2-3 taken by the committed change; every
+        // byte by the write that may not have gone out, which ends nothing.
+        for (const bool certi : {false, true}) {
+            std::vector<TramaDelCambio> prima = g->cambi[0].cambio.trame, dopo = n->cambi[0].cambio.trame;
+            ModMain::TogliScrittiDopo(prima, *g, 1, certi);
+            ModMain::TogliScrittiDopo(dopo, *n, 1, certi);
+            EXPECT_EQ(Tolti(dopo.at(0)), Tolti(prima.at(0))) << certi;
+            EXPECT_EQ(Tolti(dopo.at(0)), (certi ? std::vector<size_t>{2, 3} : Tutti(dopo[0].prima.size()))) << certi;
+        }
+        // The record's undo leaves out what it did.
+        for (const std::vector<TramaDelCambio>& v : c.vecchi) {
+            std::vector<TramaDelCambio> prima = v, dopo = v;
+            ModMain::TogliScrittiDopo(prima, *g, 0);
+            ModMain::TogliScrittiDopo(dopo, *n, 0);
+            EXPECT_EQ(Tolti(dopo.at(0)), Tolti(prima.at(0)));
+            EXPECT_FALSE(Tolti(dopo.at(0)).empty());
+        }
+        // A checkpoint of the checkpoint changes nothing.
+        EXPECT_EQ(ModMain::TestoCompattato(*n, c.vecchi), compattato);
+    }
+}
+
+// A journal past the reader's former 2 MiB bound (a change waiting, then
+// some 800 map rows' changes committed and ended) is read, and checkpointed
+// to a few KiB; the program killed at any file call of the checkpoint leaves
+// the old journal or the new one, whole, and a later append goes after
+// either.
+TEST_F(GiornaleCambi, UnPuntoFermoUccisoLasciaIlVecchioOIlNuovo) {
+    std::filesystem::create_directories(base.File("Tune"));
+    const std::string percorso = base.File("Tune/Giornale_prova.txt");
+    std::vector<std::string> voci = VociDiUnPo(identita);
+    voci.pop_back();
+    std::string testo = Testo(voci);
+    for (uint64_t n = 8; testo.size() <= size_t(ModBlck::DimensioneMassimaFile); ++n) {
+        testo += ModMain::RigaGiornale(ModMain::VoceInizio(n, 110));
+        for (uint16_t p = 0; p < 5; ++p)
+            testo += ModMain::RigaGiornale(
+                ModMain::VoceTrama(n, p, Pezzo(1, p, Byte(p, char(n)), Byte(p, char(n + 1)))));
+        testo += ModMain::RigaGiornale(ModMain::VoceConfermato(n)) + ModMain::RigaGiornale(ModMain::VoceFinito(n));
+    }
+    SupportoTest::ScriviFile(percorso, testo);
+    const auto g = ModMain::LeggiFileGiornale(percorso);
+    ASSERT_TRUE(g) << "a journal of " << testo.size() << " bytes";
+    const auto nuovo = ModMain::TestoCompattato(*g);
+    ASSERT_TRUE(nuovo);
+    EXPECT_LT(nuovo->size(), size_t(8) << 10);
+    const std::string riassuntoNuovo = Riassunto(ModMain::LeggiGiornale(*nuovo));
+    EXPECT_EQ(riassuntoNuovo.rfind("1CX 21/18 | 3W 42 | 7CX 41 | ", 0), 0u) << riassuntoNuovo;
+
+    const std::string dopo = ModMain::RigaGiornale(ModMain::VoceAnnullato(7));
+    const auto attesaDopo = ModMain::LeggiGiornale(testo + dopo);
+    ASSERT_TRUE(attesaDopo);
+    for (int chiamata = 0;; ++chiamata) {
+        SCOPED_TRACE(chiamata);
+        SupportoTest::ScriviFile(percorso, testo);
+        ModMain::DimenticaGiornaliNoti();
+        const pid_t figlio = ::fork();
+        ASSERT_GE(figlio, 0);
+        if (figlio == 0) {
+            int fatte = 0;
+            ModBlck::PrimaDiChiamataFile = [&](std::string_view, const std::string&) {
+                if (fatte++ == chiamata) ::_exit(0);
+            };
+            ::_exit(ModMain::CompattaGiornale(percorso, *g) ? 2 : 3);
+        }
+        int stato = 0;
+        ASSERT_EQ(::waitpid(figlio, &stato, 0), figlio);
+        ASSERT_TRUE(WIFEXITED(stato));
+        const std::string resta = SupportoTest::LeggiFile(percorso);
+        EXPECT_TRUE(resta == testo || resta == *nuovo) << resta.size() << " bytes";
+        ASSERT_TRUE(ModMain::AccodaGiornale(percorso, dopo));
+        const auto letto = ModMain::LeggiFileGiornale(percorso);
+        ASSERT_TRUE(letto);
+        EXPECT_EQ(ModMain::IdentitaAttesa(*letto), ModMain::IdentitaAttesa(*attesaDopo));
+        // Change 1 still waits; the entry appended ended change 7.
+        EXPECT_TRUE(ModMain::DaAnnullare(letto->cambi.at(0)));
+        const auto sette = std::find_if(letto->cambi.begin(), letto->cambi.end(),
+                                        [](const ModMain::CambioNelGiornale& c) { return c.numero == 7; });
+        ASSERT_NE(sette, letto->cambi.end());
+        EXPECT_TRUE(sette->annullato);
+        if (WEXITSTATUS(stato) != 0) {
+            EXPECT_EQ(WEXITSTATUS(stato), 2) << "the checkpoint was not written";
+            EXPECT_EQ(resta, *nuovo);
+            EXPECT_GT(chiamata, 3) << "a temporary written, synced, renamed, its folder synced";
+            break;
         }
     }
 }
