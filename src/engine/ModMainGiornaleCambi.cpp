@@ -111,6 +111,18 @@ std::vector<std::string> Immagini(const std::string& valore) {
     }
 }
 
+// Whether `valore` (hex) is the image `atteso` (hex, "--" for a byte that
+// may hold anything).
+bool Combacia(const std::string& atteso, const std::string& valore) {
+    if (atteso.size() != valore.size()) return false;
+    for (size_t i = 0; i + 1 < atteso.size(); i += 2)
+        if (atteso.compare(i, 2, "--") != 0 && atteso.compare(i, 2, valore, i, 2) != 0) return false;
+    return atteso.size() % 2 == 0 || atteso == valore;
+}
+
+// Byte i of `dati` as an image's text holds it.
+std::string HexByte(const std::string& dati, size_t i) { return ModGlobFunct::ConvertiTestoInHex(dati.substr(i, 1)); }
+
 // Applies one entry, the journal's `posizione`-th, to `g`; false when it
 // makes no sense.
 bool Applica(Giornale& g, std::map<uint64_t, size_t>& indice, const std::string& voce, size_t posizione) {
@@ -353,21 +365,46 @@ IdentitaEcu IdentitaAttesa(const Giornale& g) {
                 const std::string chiave = ChiaveParte(s);
                 const auto p = parti.find(chiave);
                 if (chiave.empty() || p == parti.end()) continue;
-                if (s.dopo.empty() || (s.genere == GenereParte::PezzoMappa && s.dopo.size() != ModBlck::LunghezzaPezzoMappa(s.pezzo))) {
-                    // What it wrote there is not known: the part tells nothing more.
-                    parti.erase(p);
+                if (s.dopo.empty() ||
+                    (s.genere == GenereParte::PezzoMappa && s.dopo.size() != ModBlck::LunghezzaPezzoMappa(s.pezzo))) {
+                    // What it wrote there is not known: the name block or
+                    // the chunk tells nothing more. The ECU record, which
+                    // must be known, stays as it was: a handshake staged it.
+                    if (chiave != "ECU") parti.erase(p);
                     continue;
                 }
                 std::vector<std::string>& immagini = p->second;
-                if (certo) immagini.clear();
-                const auto aggiungi = [&immagini](const std::string& dati) {
-                    const std::string h = Hex(dati);
+                const auto aggiungi = [&immagini](const std::string& h) {
                     if (std::find(immagini.begin(), immagini.end(), h) == immagini.end()) immagini.push_back(h);
                 };
-                aggiungi(s.dopo);
-                if (!certo)
+                if (certo) {
+                    immagini = {Hex(s.dopo)};
+                    continue;
+                }
+                if (s.genere != GenereParte::PezzoMappa) {
+                    aggiungi(Hex(s.dopo));
                     for (const std::string& v : s.viste)
-                        if (v.size() == s.dopo.size()) aggiungi(v);
+                        if (v.size() == s.dopo.size()) aggiungi(Hex(v));
+                    continue;
+                }
+                // A map's byte this write changes may hold, besides what it
+                // held and what was written, a value the ECU keeps of its own
+                // (known only once a check reads it), or one written since by
+                // other means (which the undo leaves and names): any value.
+                // The bytes it does not change still tell the ECU apart.
+                std::string nuova;
+                for (size_t i = 0; i < s.dopo.size(); ++i) {
+                    const std::string b = HexByte(s.dopo, i);
+                    const bool cambiato =
+                        std::any_of(immagini.begin(), immagini.end(),
+                                    [&](const std::string& h) {
+                                        return h.size() != 2 * s.dopo.size() || h.compare(2 * i, 2, b) != 0;
+                                    }) ||
+                        std::any_of(s.viste.begin(), s.viste.end(),
+                                    [&](const std::string& v) { return i < v.size() && v[i] != s.dopo[i]; });
+                    nuova += cambiato ? "--" : b;
+                }
+                aggiungi(nuova);
             }
             continue;
         }
@@ -379,27 +416,27 @@ IdentitaEcu IdentitaAttesa(const Giornale& g) {
             continue;
         std::vector<TramaDelCambio> trame = c.cambio.trame;
         Giornale prima;
-        for (size_t k = j + 1; k < g.cambi.size() && g.cambi[k].voce < posizione; ++k) prima.cambi.push_back(g.cambi[k]);
+        for (size_t k = j + 1; k < g.cambi.size() && g.cambi[k].voce < posizione; ++k)
+            prima.cambi.push_back(g.cambi[k]);
         TogliScrittiDopo(trame, prima, 0);
         for (size_t t = trame.size(); t-- > 0;) {
             const TramaDelCambio& s = trame[t];
             const auto p = parti.find(ChiaveParte(s));
             if (p == parti.end() || !ModBlck::Giudicabile(s)) continue;
             std::vector<std::string> nuove;
-            for (const std::string& h : p->second) {
-                auto immagine = ByteDaHex(h == "-" ? std::string() : h);
-                if (immagine && immagine->size() == s.prima.size()) {
+            for (std::string h : p->second) {
+                if (h.size() == 2 * s.prima.size()) {
                     for (size_t i = 0; i < s.prima.size(); ++i) {
-                        if (ModBlck::Tolto(s, i) || !Scritto(c, s, i)) continue;
-                        const char b = (*immagine)[i];
-                        const bool delCambio = b == s.dopo[i] || std::any_of(s.viste.begin(), s.viste.end(), [&](const std::string& v) {
-                                                   return i < v.size() && v[i] == b;
+                        if (ModBlck::Tolto(s, i) || !Scritto(c, s, i) || h.compare(2 * i, 2, "--") == 0) continue;
+                        const std::string b = h.substr(2 * i, 2);
+                        const bool delCambio = b == HexByte(s.dopo, i) ||
+                                               std::any_of(s.viste.begin(), s.viste.end(), [&](const std::string& v) {
+                                                   return i < v.size() && b == HexByte(v, i);
                                                });
-                        if (delCambio) (*immagine)[i] = s.prima[i];
+                        if (delCambio) h.replace(2 * i, 2, HexByte(s.prima, i));
                     }
                 }
-                const std::string n = immagine ? Hex(*immagine) : h;
-                if (std::find(nuove.begin(), nuove.end(), n) == nuove.end()) nuove.push_back(n);
+                if (std::find(nuove.begin(), nuove.end(), h) == nuove.end()) nuove.push_back(h);
             }
             p->second = std::move(nuove);
         }
@@ -420,7 +457,7 @@ bool CentralinaDelGiornale(const IdentitaEcu& attesa, const IdentitaEcu& attuale
     };
     const auto tra = [](const std::string& immagini, const std::string& valore) {
         const std::vector<std::string> v = Immagini(immagini);
-        return std::find(v.begin(), v.end(), valore) != v.end();
+        return std::any_of(v.begin(), v.end(), [&valore](const std::string& h) { return Combacia(h, valore); });
     };
     const auto idA = di(attesa, "ID"), idB = di(attuale, "ID"), ecuA = di(attesa, "ECU"), ecuB = di(attuale, "ECU");
     if (!idA || !idB || *idA != *idB || !ecuA || !ecuB || !tra(*ecuA, *ecuB)) return false;

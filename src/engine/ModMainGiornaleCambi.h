@@ -100,11 +100,13 @@ void TogliScrittiDopo(std::vector<ModBlck::TramaDelCambio>& trame, const Giornal
 // known gone in (a committed change's frame, a procedure's write taken) leaves
 // its image alone; one that may have gone in (a change not committed, a
 // procedure's write not known gone in) adds its image (and what its checks
-// read) to those before it; one known not gone in changes nothing; an undo
-// puts each own byte it wrote back (not those a later write took) into every
-// image that holds the change there. The third map is kept by chunk
-// ("MAPPA2_<chunk>"). An identity that already holds such parts (a journal
-// begun from an expected one) is read the same way.
+// read) to those before it, a third map's chunk with "--" for each byte the
+// write changes (the ECU may keep a value of its own there, or it may have
+// been written since by other means); one known not gone in changes nothing;
+// an undo puts each own byte it wrote back (not those a write entered before
+// the undo took) in every image where it holds the change. The third map is
+// kept by chunk ("MAPPA2_<chunk>"). An identity that already holds such parts
+// (a journal begun from an expected one) is read the same way.
 IdentitaEcu IdentitaAttesa(const Giornale& g);
 // Whether `attuale` (`IdentitaPerGiornale`) is the ECU the journal expects:
 // the same identification, and an ECU record (which holds the serial number)

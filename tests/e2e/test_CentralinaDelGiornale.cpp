@@ -14,6 +14,7 @@
 #include "config/FRM_ZEBLoadSave.h"
 #include "controls/PulsanteGrafico.h"
 #include "core/PaginaMappa.h"
+#include "engine/ModMainGiornaleCambi.h"
 #include "engine/ModMainRegistroCambio.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTrame.h"
@@ -165,7 +166,8 @@ TEST_F(GemellaDelGiornale, UnNomeForseScrittoNonFaDellaGemellaLaCentralina) {
 
 // A change waits; then the third map's first chunk alone written, its reply
 // lost (the ECU took it; every write after it refused, so the change still
-// waits). The next start takes the ECU for the journal's and puts the
+// waits): the journal enters that change as ended and kept, never as undone.
+// The next start takes the ECU for the journal's and puts the waiting
 // change back; the third map stays as written.
 TEST_F(CentralinaDelGiornale, UnaTramaSenzaRispostaResta) {
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
@@ -178,6 +180,15 @@ TEST_F(CentralinaDelGiornale, UnaTramaSenzaRispostaResta) {
     ASSERT_NO_FATAL_FAILURE(PassoSullaMappa(2, 1, 1, 5));
     const Immagine terza = SuLinea();
     ASSERT_NE(Terza(terza), Terza(prima)) << "the third map's frame reached the ECU";
+    int entrate = 0;
+    for (const auto& [percorso, testo] : SupportoTest::RegistriSulDisco(base.File("Tune")))
+        if (const auto g = ModMain::LeggiGiornale(testo))
+            for (const ModMain::CambioNelGiornale& c : g->cambi)
+                if (c.cambio.codice == REQ_WRITE_MAP2) {
+                    ++entrate;
+                    EXPECT_TRUE(c.chiuso && !c.annullato) << testo;
+                }
+    EXPECT_EQ(entrate, 1) << "the third map's change in the journal";
 
     ecuB->RifiutaScritture(0);
     ASSERT_NO_FATAL_FAILURE(Avvio());

@@ -476,7 +476,8 @@ TEST_F(GiornaleCambi, LaCentralinaCheIlGiornaleAttende) {
              return v;
          }(),
          {{Identita(e1, n3, m), true}, {Identita(e1, n1, m), false}, {Identita(e1, n2, m), false}}},
-        {"a lone third map's frame left unanswered, ended as the ECU may hold it", cambio(pezzo, {ModMain::VoceFinito(2)}),
+        {"a lone third map's frame left unanswered, ended as the ECU may hold it",
+         cambio(pezzo, {ModMain::VoceFinito(2)}),
          {{Identita(e1, n1, m1), true}, {Identita(e1, n1, m), true}, {Identita(e1, n1, m2), false}}},
         {"a third map's chunk by a committed change", cambio(pezzo, {K2}),
          {{Identita(e1, n1, m1), true}, {Identita(e1, n1, m), false}}},
@@ -519,6 +520,16 @@ TEST_F(GiornaleCambi, LaCentralinaCheIlGiornaleAttende) {
                         {{Identita(e1, n1, conPezzo(tutto)), true},
                          {Identita(e1, n1, conPezzo(dopo3)), false},
                          {Identita(e1, n1, m), false}}});
+        // A byte a change left to undo changes may hold a value of the ECU's
+        // own; one it does not change may not.
+        const std::string propria = std::string(meta, '\x55') + std::string(n - meta, '\x40');
+        const std::string altrove = std::string(meta, '\x41') + std::string(n - meta, '\x55');
+        casi.push_back({"half a third map's chunk by a change left to undo",
+                        {C2, ModMain::VoceTrama(2, 0, Pezzo(2, 1, Byte(1, '\x40'), dopo2))},
+                        {{Identita(e1, n1, conPezzo(dopo2)), true},
+                         {Identita(e1, n1, m), true},
+                         {Identita(e1, n1, conPezzo(propria)), true},
+                         {Identita(e1, n1, conPezzo(altrove)), false}}});
     }
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
