@@ -403,10 +403,11 @@ TEST_F(GiornaleCambi, QualiScrittiContano) {
 // it takes for that one: a write known gone in changes what it expects; one
 // that may have gone in (a change not committed, a procedure's write not
 // known gone in, a lone frame left unanswered) leaves either image and
-// nothing else; one known not gone in changes nothing; an undo puts its own
-// bytes back inside whatever later write took the part, but those that
-// write took. A part the connected ECU does not hold tells nothing, but the
-// identification and the ECU record must be known.
+// nothing else, but any value in a third map's byte it changes (the ECU may
+// keep its own there); one known not gone in changes nothing; an undo puts
+// its own bytes back inside whatever later write took the part, but those
+// that write took. A part the connected ECU does not hold tells nothing, but
+// the identification and the ECU record must be known.
 TEST_F(GiornaleCambi, LaCentralinaCheIlGiornaleAttende) {
     const std::string m = Hex(Mappa('\x40')), m1 = Hex(Mappa('\x40', 1, '\x41')), m2 = Hex(Mappa('\x40', 2, '\x41'));
     const std::string e1 = Hex(Ecu1), e2 = Hex(Ecu2), e3 = Hex(Ecu3), n1 = Hex(Nome1), n2 = Hex(Nome2), n3 = Hex(Nome3);
