@@ -68,15 +68,64 @@ bool Scritto(const CambioNelGiornale& c, const TramaDelCambio& s, size_t i) {
                        [&](const std::string& v) { return i < v.size() && v[i] != s.prima[i]; });
 }
 
-// Where the third map's chunk `pezzo` starts in its image, in bytes.
-size_t InizioPezzo(size_t pezzo) {
-    size_t inizio = 0;
-    for (size_t i = 0; i < pezzo; ++i) inizio += ModBlck::LunghezzaPezzoMappa(i);
-    return inizio;
+// The third map's text in an identity (two hex digits a byte) cut into its
+// five chunks; nothing when it is not a whole map.
+std::optional<std::vector<std::string>> PezziTerzaMappa(const std::string& testo) {
+    std::vector<std::string> pezzi;
+    size_t da = 0;
+    for (size_t k = 0; k < 5; ++k) {
+        const size_t n = 2 * ModBlck::LunghezzaPezzoMappa(k);
+        if (n == 0 || da + n > testo.size()) return std::nullopt;
+        pezzi.push_back(testo.substr(da, n));
+        da += n;
+    }
+    if (da != testo.size()) return std::nullopt;
+    return pezzi;
 }
 
-// Applies one entry to `g`; false when it makes no sense.
-bool Applica(Giornale& g, std::map<uint64_t, size_t>& indice, const std::string& voce) {
+std::string ChiavePezzo(size_t pezzo) { return "MAPPA2_" + std::to_string(pezzo); }
+
+// The identity's parts a write of the program may change: the ECU record,
+// the name block, the third map (whole, or a chunk of it).
+bool Contenuto(const std::string& chiave) {
+    return chiave == "ECU" || chiave == "NOME" || chiave.rfind("MAPPA2", 0) == 0;
+}
+
+// The identity's key of the part `s` writes (empty: none of them).
+std::string ChiaveParte(const TramaDelCambio& s) {
+    if (s.genere == GenereParte::Blocco && s.indice == 5) return "ECU";
+    if (s.genere == GenereParte::Blocco && s.indice == 18) return "NOME";
+    if (s.genere == GenereParte::PezzoMappa && s.indice == 2 && s.pezzo < 5) return ChiavePezzo(s.pezzo);
+    return {};
+}
+
+// The images a part's value names, '/' between them.
+std::vector<std::string> Immagini(const std::string& valore) {
+    std::vector<std::string> v;
+    size_t da = 0;
+    for (;;) {
+        const size_t barra = valore.find('/', da);
+        v.push_back(valore.substr(da, barra == std::string::npos ? std::string::npos : barra - da));
+        if (barra == std::string::npos) return v;
+        da = barra + 1;
+    }
+}
+
+// Whether `valore` (hex) is the image `atteso` (hex, "--" for a byte that
+// may hold anything).
+bool Combacia(const std::string& atteso, const std::string& valore) {
+    if (atteso.size() != valore.size()) return false;
+    for (size_t i = 0; i + 1 < atteso.size(); i += 2)
+        if (atteso.compare(i, 2, "--") != 0 && atteso.compare(i, 2, valore, i, 2) != 0) return false;
+    return atteso.size() % 2 == 0 || atteso == valore;
+}
+
+// Byte i of `dati` as an image's text holds it.
+std::string HexByte(const std::string& dati, size_t i) { return ModGlobFunct::ConvertiTestoInHex(dati.substr(i, 1)); }
+
+// Applies one entry, the journal's `posizione`-th, to `g`; false when it
+// makes no sense.
+bool Applica(Giornale& g, std::map<uint64_t, size_t>& indice, const std::string& voce, size_t posizione) {
     if (voce.size() < 2 || voce[1] != ' ') return false;
     const char tipo = voce[0];
     size_t da = 2;
@@ -98,6 +147,7 @@ bool Applica(Giornale& g, std::map<uint64_t, size_t>& indice, const std::string&
         CambioNelGiornale c;
         c.numero = *n;
         c.cambio.ordine = *n;
+        c.voce = posizione;
         if (tipo == 'C') {
             const auto codice = Numero(CampoVoce(voce, da));
             if (!codice || *codice > 999999999) return false;
@@ -174,6 +224,7 @@ bool Applica(Giornale& g, std::map<uint64_t, size_t>& indice, const std::string&
     case 'U':
         c.annullato = true;
         c.chiuso = true;
+        if (c.voceAnnullato == 0) c.voceAnnullato = posizione;
         return true;
     case 'A': c.entrata = true; return c.procedura;
     case 'F': c.chiuso = true; return !c.procedura;
@@ -303,7 +354,7 @@ std::string RigaGiornale(const std::string& voce) { return voce + "|" + Controll
 std::optional<Giornale> LeggiGiornale(std::string_view testo) {
     Giornale g;
     std::map<uint64_t, size_t> indice;
-    size_t inizio = 0;
+    size_t inizio = 0, voci = 0;
     while (inizio < testo.size()) {
         const size_t fine = testo.find('\n', inizio);
         const bool ultima = fine == std::string_view::npos || fine + 1 == testo.size();
@@ -316,7 +367,7 @@ std::optional<Giornale> LeggiGiornale(std::string_view testo) {
             if (ultima) break;
             return std::nullopt;
         }
-        if (!Applica(g, indice, std::string(riga.substr(0, barra)))) return std::nullopt;
+        if (!Applica(g, indice, std::string(riga.substr(0, barra)), ++voci)) return std::nullopt;
         inizio = fine + 1;
         g.lunghezzaValida = inizio;
     }
@@ -383,54 +434,149 @@ void TogliScrittiDopo(std::vector<TramaDelCambio>& trame, const Giornale& g, siz
 }
 
 IdentitaEcu IdentitaAttesa(const Giornale& g) {
-    IdentitaEcu id = g.identita;
-    for (const CambioNelGiornale& c : g.cambi) {
-        if (c.annullato) continue;
-        // A procedure's write that is the journal's last entry may not have
-        // gone out: the program ended before it, or while it was sent.
-        const bool incerto = DaAnnullare(c) || (c.procedura && !c.entrata);
-        for (const TramaDelCambio& s : c.cambio.trame) {
-            if (s.genere == GenereParte::Blocco && s.indice == 5) {
-                if (s.dopo.empty()) continue;
-                if (incerto) {
-                    id.Parti["ECU_DOPO"] = Hex(s.dopo);
-                } else {
-                    id.Parti["ECU"] = Hex(s.dopo);
-                    id.Parti.erase("ECU_DOPO");
-                }
-            } else if (s.genere == GenereParte::Blocco && s.indice == 18) {
-                if (incerto) id.Parti.erase("NOME");
-                else if (!s.dopo.empty()) id.Parti["NOME"] = Hex(s.dopo);
-            } else if (s.genere == GenereParte::PezzoMappa && s.indice == 2) {
-                const auto m = id.Parti.find("MAPPA2");
-                if (m == id.Parti.end()) continue;
-                const size_t inizio = 2 * InizioPezzo(s.pezzo), quanti = 2 * ModBlck::LunghezzaPezzoMappa(s.pezzo);
-                if (inizio >= m->second.size()) continue;
-                const size_t n = std::min(quanti, m->second.size() - inizio);
-                if (incerto || s.dopo.size() * 2 != quanti) m->second.replace(inizio, n, std::string(n, '-'));
-                else m->second.replace(inizio, n, Hex(s.dopo).substr(0, n));
+    // Every part as the images the ECU may hold there, by its key.
+    std::map<std::string, std::vector<std::string>> parti;
+    IdentitaEcu id;
+    for (const auto& [chiave, valore] : g.identita.Parti) {
+        if (chiave == "MAPPA2") {
+            if (auto pezzi = PezziTerzaMappa(valore)) {
+                for (size_t k = 0; k < pezzi->size(); ++k) parti[ChiavePezzo(k)] = {(*pezzi)[k]};
+                continue;
             }
         }
+        if (Contenuto(chiave)) parti[chiave] = Immagini(valore);
+        else id.Parti[chiave] = valore;
+    }
+    // The writes and the undos in the order they went out.
+    std::vector<std::pair<size_t, size_t>> ordine;
+    for (size_t j = 0; j < g.cambi.size(); ++j) {
+        const CambioNelGiornale& c = g.cambi[j];
+        ordine.emplace_back(c.voce, 2 * j);
+        if (c.annullato && !c.procedura && c.voceAnnullato != 0) ordine.emplace_back(c.voceAnnullato, 2 * j + 1);
+    }
+    std::stable_sort(ordine.begin(), ordine.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [posizione, passo] : ordine) {
+        const size_t j = passo / 2;
+        const CambioNelGiornale& c = g.cambi[j];
+        if (passo % 2 == 0) {
+            // A procedure's write known not gone in changed nothing.
+            if (c.procedura && c.annullato) continue;
+            const bool certo = c.procedura ? c.entrata : c.cambio.confermato;
+            for (const TramaDelCambio& s : c.cambio.trame) {
+                const std::string chiave = ChiaveParte(s);
+                const auto p = parti.find(chiave);
+                if (chiave.empty() || p == parti.end()) continue;
+                if (s.dopo.empty() ||
+                    (s.genere == GenereParte::PezzoMappa && s.dopo.size() != ModBlck::LunghezzaPezzoMappa(s.pezzo))) {
+                    // What it wrote there is not known: the name block or
+                    // the chunk tells nothing more. The ECU record, which
+                    // must be known, stays as it was: a handshake staged it.
+                    if (chiave != "ECU") parti.erase(p);
+                    continue;
+                }
+                std::vector<std::string>& immagini = p->second;
+                const auto aggiungi = [&immagini](const std::string& h) {
+                    if (std::find(immagini.begin(), immagini.end(), h) == immagini.end()) immagini.push_back(h);
+                };
+                if (certo) {
+                    immagini = {Hex(s.dopo)};
+                    continue;
+                }
+                if (s.genere != GenereParte::PezzoMappa) {
+                    aggiungi(Hex(s.dopo));
+                    for (const std::string& v : s.viste)
+                        if (v.size() == s.dopo.size()) aggiungi(Hex(v));
+                    continue;
+                }
+                // A map's byte this write changes may hold, besides what it
+                // held and what was written, a value the ECU keeps of its own
+                // (known only once a check reads it), or one written since by
+                // other means (which the undo leaves and names): any value.
+                // The bytes it does not change still tell the ECU apart.
+                std::string nuova;
+                for (size_t i = 0; i < s.dopo.size(); ++i) {
+                    const std::string b = HexByte(s.dopo, i);
+                    const bool cambiato =
+                        std::any_of(immagini.begin(), immagini.end(),
+                                    [&](const std::string& h) {
+                                        return h.size() != 2 * s.dopo.size() || h.compare(2 * i, 2, b) != 0;
+                                    }) ||
+                        std::any_of(s.viste.begin(), s.viste.end(),
+                                    [&](const std::string& v) { return i < v.size() && v[i] != s.dopo[i]; });
+                    nuova += cambiato ? "--" : b;
+                }
+                aggiungi(nuova);
+            }
+            continue;
+        }
+        // The undo: its write-backs, newest frame first, each own byte that
+        // still holds the change put back, but those a standing write
+        // entered before the undo took.
+        if (std::none_of(c.cambio.trame.begin(), c.cambio.trame.end(),
+                         [&parti](const TramaDelCambio& s) { return parti.count(ChiaveParte(s)) != 0; }))
+            continue;
+        std::vector<TramaDelCambio> trame = c.cambio.trame;
+        Giornale prima;
+        for (size_t k = j + 1; k < g.cambi.size() && g.cambi[k].voce < posizione; ++k)
+            prima.cambi.push_back(g.cambi[k]);
+        TogliScrittiDopo(trame, prima, 0);
+        for (size_t t = trame.size(); t-- > 0;) {
+            const TramaDelCambio& s = trame[t];
+            const auto p = parti.find(ChiaveParte(s));
+            if (p == parti.end() || !ModBlck::Giudicabile(s)) continue;
+            std::vector<std::string> nuove;
+            for (std::string h : p->second) {
+                if (h.size() == 2 * s.prima.size()) {
+                    for (size_t i = 0; i < s.prima.size(); ++i) {
+                        if (ModBlck::Tolto(s, i) || !Scritto(c, s, i) || h.compare(2 * i, 2, "--") == 0) continue;
+                        const std::string b = h.substr(2 * i, 2);
+                        const bool delCambio = b == HexByte(s.dopo, i) ||
+                                               std::any_of(s.viste.begin(), s.viste.end(), [&](const std::string& v) {
+                                                   return i < v.size() && b == HexByte(v, i);
+                                               });
+                        if (delCambio) h.replace(2 * i, 2, HexByte(s.prima, i));
+                    }
+                }
+                if (std::find(nuove.begin(), nuove.end(), h) == nuove.end()) nuove.push_back(h);
+            }
+            p->second = std::move(nuove);
+        }
+    }
+    for (const auto& [chiave, immagini] : parti) {
+        std::string v;
+        for (const std::string& h : immagini) v += (v.empty() ? "" : "/") + h;
+        id.Parti[chiave] = v;
     }
     return id;
 }
 
 bool CentralinaDelGiornale(const IdentitaEcu& attesa, const IdentitaEcu& attuale) {
-    const auto di = [](const IdentitaEcu& id, const char* k) -> std::optional<std::string> {
+    const auto di = [](const IdentitaEcu& id, const std::string& k) -> std::optional<std::string> {
         const auto i = id.Parti.find(k);
         if (i == id.Parti.end() || i->second == "?") return std::nullopt;
         return i->second;
     };
+    const auto tra = [](const std::string& immagini, const std::string& valore) {
+        const std::vector<std::string> v = Immagini(immagini);
+        return std::any_of(v.begin(), v.end(), [&valore](const std::string& h) { return Combacia(h, valore); });
+    };
     const auto idA = di(attesa, "ID"), idB = di(attuale, "ID"), ecuA = di(attesa, "ECU"), ecuB = di(attuale, "ECU");
-    if (!idA || !idB || *idA != *idB || !ecuA || !ecuB) return false;
-    if (*ecuA != *ecuB && di(attesa, "ECU_DOPO") != ecuB) return false;
-    if (const auto a = di(attesa, "NOME"), b = di(attuale, "NOME"); a && b && *a != *b) return false;
-    if (const auto a = di(attesa, "MAPPA2"), b = di(attuale, "MAPPA2"); a && b) {
-        if (a->size() != b->size()) return false;
-        for (size_t i = 0; i < a->size(); ++i)
-            if ((*a)[i] != '-' && (*a)[i] != (*b)[i]) return false;
+    if (!idA || !idB || *idA != *idB || !ecuA || !ecuB || !tra(*ecuA, *ecuB)) return false;
+    if (const auto a = di(attesa, "NOME"), b = di(attuale, "NOME"); a && b && !tra(*a, *b)) return false;
+    const auto mappa = di(attuale, "MAPPA2");
+    if (!mappa) return true;
+    if (const auto a = di(attesa, "MAPPA2"); a && !tra(*a, *mappa)) return false;
+    const auto pezzi = PezziTerzaMappa(*mappa);
+    for (size_t k = 0; k < 5; ++k) {
+        const auto a = di(attesa, ChiavePezzo(k));
+        if (a && (!pezzi || !tra(*a, (*pezzi)[k]))) return false;
     }
     return true;
+}
+
+IdentitaEcu SenzaContenutiDelGiornale(IdentitaEcu identita) {
+    std::erase_if(identita.Parti, [](const auto& p) { return p.first == "NOME" || p.first.rfind("MAPPA2", 0) == 0; });
+    return identita;
 }
 
 IdentitaEcu IdentitaPerGiornale() {

@@ -46,6 +46,11 @@ struct CambioNelGiornale {
     bool entrata = false;
     // Ended: nothing of it left to undo (undone, or kept).
     bool chiuso = false;
+    // Where its first entry, and the entry that undid it (0: none), stand
+    // among the journal's entries (1 the identity): what the ECU holds
+    // follows the writes and the undos in the order they went out.
+    size_t voce = 0;
+    size_t voceAnnullato = 0;
     // The code, the frames (each frame's after-image as the newest check
     // believed it; what was sent and every check reply before it in
     // `viste`), cut, committed, the parts the ECU kept otherwise; `ordine`
@@ -104,16 +109,29 @@ inline bool Aperto(const CambioNelGiornale& c) { return !c.procedura && !c.chius
 // gone in stands for the undo, which never writes over it, but ends nothing).
 void TogliScrittiDopo(std::vector<ModBlck::TramaDelCambio>& trame, const Giornale& g, size_t da, bool certi = false);
 // The ECU as the program's own writes left it: the journal's identity with
-// every standing write of the ECU record, the name block or the third map
-// laid over it. A part a change left to undo writes, or a procedure's write
-// not known gone in, is not known: the ECU
-// record may hold either image ("ECU_DOPO" the other), the name block is left
-// out, and the third map's chunks it writes are blanked ('-').
+// every write of the ECU record, the name block or the third map's chunks
+// followed in the order it went out, each undo's write-backs included. Each
+// part holds every image the ECU may hold there, '/' between them: a write
+// known gone in (a committed change's frame, a procedure's write taken) leaves
+// its image alone; one that may have gone in (a change not committed, a
+// procedure's write not known gone in) adds its image (and what its checks
+// read) to those before it, a third map's chunk with "--" for each byte the
+// write changes (the ECU may keep a value of its own there, or it may have
+// been written since by other means); one known not gone in changes nothing;
+// an undo puts each own byte it wrote back (not those a write entered before
+// the undo took) in every image where it holds the change. The third map is
+// kept by chunk ("MAPPA2_<chunk>"). An identity that already holds such parts
+// (a journal begun from an expected one) is read the same way.
 IdentitaEcu IdentitaAttesa(const Giornale& g);
-// Whether `attuale` (`IdentitaPerGiornale`) is the ECU the journal expects.
-// A part either side lacks tells nothing; the identification and the ECU
-// record must be held by both.
+// Whether `attuale` (`IdentitaPerGiornale`) is the ECU the journal expects:
+// the same identification, and an ECU record (which holds the serial number)
+// among the images expected, both held by both sides; the name block and each
+// chunk of the third map among the images expected. Only a part the connected
+// ECU gave no reply for (or one the journal began without) tells nothing.
 bool CentralinaDelGiornale(const IdentitaEcu& attesa, const IdentitaEcu& attuale);
+// `identita` without the parts that tell ECUs of one identification and ECU
+// record apart (the name block, the third map).
+IdentitaEcu SenzaContenutiDelGiornale(IdentitaEcu identita);
 // The connected ECU as memory holds it, in the journal's terms.
 IdentitaEcu IdentitaPerGiornale();
 

@@ -562,10 +562,17 @@ public:
             if (!RegistroTenuto(cambio)) {
                 s.numero = 0;
                 // Kept whole, or left mixed by a part no try can put back:
-                // its frames stand. Otherwise nothing of it is in the ECU.
+                // its frames stand. So does a lone frame left unanswered and
+                // not read back as before: the ECU may hold it, and it is
+                // the whole change. Otherwise nothing of it is in the ECU.
+                const std::vector<ModBlck::TramaDelCambio>& inviate = cambio.Trame();
+                const bool forseEntrata =
+                    cambio.Esito() == ModBlck::EsitoCambio::NonScritto &&
+                    std::any_of(inviate.begin(), inviate.end(),
+                                [](const ModBlck::TramaDelCambio& t) { return !ModBlck::SenzaImmagine(t); });
                 const bool tenuto = cambio.Confermato() || cambio.Esito() == ModBlck::EsitoCambio::Scritto ||
                                     cambio.Esito() == ModBlck::EsitoCambio::ScrittoNonRiletto ||
-                                    cambio.Esito() == ModBlck::EsitoCambio::Misto;
+                                    cambio.Esito() == ModBlck::EsitoCambio::Misto || forseEntrata;
                 if (!ChiudiNelGiornale(voce, tenuto)) NonChiuso(voce, tenuto);
             } else {
                 if (!s.suDisco.tagliato) ScriviTagliato(cambio);
@@ -985,10 +992,7 @@ RegistroCambioTrovato TrovaRegistroCambio() {
     // apart by its contents, with a change left to undo: it waits for it.
     const IdentitaEcu attuale = IdentitaPerGiornale();
     for (const auto& [p, g] : giornali.altri) {
-        IdentitaEcu attesa = IdentitaAttesa(g);
-        attesa.Parti.erase("NOME");
-        attesa.Parti.erase("MAPPA2");
-        if (CentralinaDelGiornale(attesa, attuale) &&
+        if (CentralinaDelGiornale(SenzaContenutiDelGiornale(IdentitaAttesa(g)), attuale) &&
             std::any_of(g.cambi.begin(), g.cambi.end(), [](const CambioNelGiornale& c) { return Aperto(c); })) {
             t.percorso = p;
             t.stato = RegistroCambioTrovato::Stato::AltraGemella;

@@ -57,7 +57,7 @@ IdentitaEcu Identita(const std::string& ecu, const std::string& nome, const std:
 }
 
 const std::string Ecu1(16, '\x01'), Ecu2(16, '\x02'), Ecu3(16, '\x03');
-const std::string Nome1(120, 'A'), Nome2(120, 'B');
+const std::string Nome1(120, 'A'), Nome2(120, 'B'), Nome3(120, 'C');
 
 // The journal's text of `voci`, each as its line.
 std::string Testo(const std::vector<std::string>& voci) {
@@ -403,15 +403,18 @@ TEST_F(GiornaleCambi, QualiScrittiContano) {
 
 // The ECU the journal expects once the program's own writes are laid over
 // the identity it began with (the ECU record 0x01..., the name block "A...",
-// the third map 0x40), and which connected ECUs it takes for that one: a
-// write that stands changes what it expects; one of a change left to undo
-// leaves it either image (the ECU record), unknown (the name block) or
-// blanked (its third map's chunks); an undone one changes nothing. A part the
-// connected ECU does not hold tells nothing, but the identification and the
-// ECU record must be known.
+// the third map 0x40), in the order they went out, and which connected ECUs
+// it takes for that one: a write known gone in changes what it expects; one
+// that may have gone in (a change not committed, a procedure's write not
+// known gone in, a lone frame left unanswered) leaves either image and
+// nothing else, but any value in a third map's byte it changes (the ECU may
+// keep its own there); one known not gone in changes nothing; an undo puts
+// its own bytes back inside whatever later write took the part, but those
+// that write took. A part the connected ECU does not hold tells nothing, but
+// the identification and the ECU record must be known.
 TEST_F(GiornaleCambi, LaCentralinaCheIlGiornaleAttende) {
     const std::string m = Hex(Mappa('\x40')), m1 = Hex(Mappa('\x40', 1, '\x41')), m2 = Hex(Mappa('\x40', 2, '\x41'));
-    const std::string e1 = Hex(Ecu1), e2 = Hex(Ecu2), e3 = Hex(Ecu3), n1 = Hex(Nome1), n2 = Hex(Nome2);
+    const std::string e1 = Hex(Ecu1), e2 = Hex(Ecu2), e3 = Hex(Ecu3), n1 = Hex(Nome1), n2 = Hex(Nome2), n3 = Hex(Nome3);
     const TramaDelCambio nome{GenereParte::Blocco, 18, 0, Nome1, Nome2, true};
     const TramaDelCambio ecu{GenereParte::Blocco, 5, 0, {}, Ecu2, true};
     const TramaDelCambio pezzo = Pezzo(2, 1, Byte(1, '\x40'), Byte(1, '\x41'));
@@ -435,7 +438,8 @@ TEST_F(GiornaleCambi, LaCentralinaCheIlGiornaleAttende) {
         const char* nome;
         std::vector<std::string> voci;
         std::vector<Ecu> ecu;
-    } casi[] = {
+    };
+    std::vector<Caso> casi = {
         {"nothing written",
          {},
          {{Identita(e1, n1, m), true},
@@ -452,13 +456,34 @@ TEST_F(GiornaleCambi, LaCentralinaCheIlGiornaleAttende) {
          {{Identita(e1, n2, m), true}, {Identita(e1, n1, m), false}}},
         // Not known gone in (the program ended with it): either image.
         {"the name block by a procedure's write not known gone in", {procedura(nome)},
-         {{Identita(e1, n2, m), true}, {Identita(e1, n1, m), true}}},
+         {{Identita(e1, n2, m), true}, {Identita(e1, n1, m), true}, {Identita(e1, n3, m), false}}},
         {"the name block by a committed change", cambio(nome, {K2}),
          {{Identita(e1, n2, m), true}, {Identita(e1, n1, m), false}}},
         {"the name block by an undone change", cambio(nome, {ModMain::VoceAnnullato(2)}),
          {{Identita(e1, n1, m), true}, {Identita(e1, n2, m), false}}},
         {"the name block by a change left to undo", cambio(nome, {}),
-         {{Identita(e1, n1, m), true}, {Identita(e1, n2, m), true}, {Identita(e2, n2, m), false}}},
+         {{Identita(e1, n1, m), true},
+          {Identita(e1, n2, m), true},
+          {Identita(e2, n2, m), false},
+          {Identita(e1, n3, m), false}}},
+        {"the name block by a change left to undo, then by a procedure's write taken",
+         [&] {
+             auto v = cambio(nome, {});
+             for (const std::string& w : {ModMain::VoceProcedura(3, [&] {
+                                              TramaDelCambio p = nome;
+                                              p.prima.clear();
+                                              p.dopo = Nome3;
+                                              p.segue = false;
+                                              return p;
+                                          }()),
+                                          ModMain::VoceEntrata(3)})
+                 v.push_back(w);
+             return v;
+         }(),
+         {{Identita(e1, n3, m), true}, {Identita(e1, n1, m), false}, {Identita(e1, n2, m), false}}},
+        {"a lone third map's frame left unanswered, ended as the ECU may hold it",
+         cambio(pezzo, {ModMain::VoceFinito(2)}),
+         {{Identita(e1, n1, m1), true}, {Identita(e1, n1, m), true}, {Identita(e1, n1, m2), false}}},
         {"a third map's chunk by a committed change", cambio(pezzo, {K2}),
          {{Identita(e1, n1, m1), true}, {Identita(e1, n1, m), false}}},
         {"a third map's chunk by a procedure's write", {procedura(pezzo), ModMain::VoceEntrata(2)},
@@ -479,6 +504,38 @@ TEST_F(GiornaleCambi, LaCentralinaCheIlGiornaleAttende) {
          {procedura(ecu), ModMain::VoceAnnullato(2)},
          {{Identita(e1, n1, m), true}, {Identita(e2, n1, m), false}}},
     };
+    {
+        // Change 2 writes the first half of the third map's chunk 1 (0x41),
+        // change 3, committed, its second half (0x42) over it; change 2 is
+        // undone after: its half back to 0x40 inside change 3's image.
+        const size_t n = ModBlck::LunghezzaPezzoMappa(1), meta = n / 2;
+        const std::string dopo2 = std::string(meta, '\x41') + std::string(n - meta, '\x40');
+        const std::string dopo3 = std::string(meta, '\x41') + std::string(n - meta, '\x42');
+        const std::string tutto = std::string(meta, '\x40') + std::string(n - meta, '\x42');
+        const auto conPezzo = [](const std::string& pezzo) {
+            std::string t = Mappa('\x40');
+            t.replace(ModBlck::LunghezzaPezzoMappa(0), pezzo.size(), pezzo);
+            return Hex(t);
+        };
+        const std::vector<std::string> voci = {C2, ModMain::VoceTrama(2, 0, Pezzo(2, 1, Byte(1, '\x40'), dopo2)),
+                                               ModMain::VoceInizio(3, 110),
+                                               ModMain::VoceTrama(3, 0, Pezzo(2, 1, dopo2, dopo3)),
+                                               ModMain::VoceConfermato(3), ModMain::VoceAnnullato(2)};
+        casi.push_back({"a change undone after a later committed change of its chunk", voci,
+                        {{Identita(e1, n1, conPezzo(tutto)), true},
+                         {Identita(e1, n1, conPezzo(dopo3)), false},
+                         {Identita(e1, n1, m), false}}});
+        // A byte a change left to undo changes may hold a value of the ECU's
+        // own; one it does not change may not.
+        const std::string propria = std::string(meta, '\x55') + std::string(n - meta, '\x40');
+        const std::string altrove = std::string(meta, '\x41') + std::string(n - meta, '\x55');
+        casi.push_back({"half a third map's chunk by a change left to undo",
+                        {C2, ModMain::VoceTrama(2, 0, Pezzo(2, 1, Byte(1, '\x40'), dopo2))},
+                        {{Identita(e1, n1, conPezzo(dopo2)), true},
+                         {Identita(e1, n1, m), true},
+                         {Identita(e1, n1, conPezzo(propria)), true},
+                         {Identita(e1, n1, conPezzo(altrove)), false}}});
+    }
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         std::vector<std::string> voci = {identita, ModMain::VoceInizio(1, 110),
