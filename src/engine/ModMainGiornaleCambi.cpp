@@ -59,10 +59,12 @@ bool Stante(const CambioNelGiornale& c) {
     return !c.annullato && (c.procedura || c.cambio.confermato || c.chiuso);
 }
 
-// Byte i of the part `s` wrote: every byte of a procedure's part (or of a
-// frame whose images are not both known); otherwise those it changed.
+// Byte i of the part `s` wrote: every byte a write outside a change sent
+// (of a shorter block write, those it sent), every byte of a frame whose
+// images are not both known; otherwise those it changed.
 bool Scritto(const CambioNelGiornale& c, const TramaDelCambio& s, size_t i) {
-    if (c.procedura || s.prima.empty() || s.dopo.size() != s.prima.size()) return true;
+    if (c.procedura) return s.dopo.empty() || i < s.dopo.size();
+    if (s.prima.empty() || s.dopo.size() != s.prima.size()) return true;
     if (s.prima[i] != s.dopo[i]) return true;
     return std::any_of(s.viste.begin(), s.viste.end(),
                        [&](const std::string& v) { return i < v.size() && v[i] != s.prima[i]; });
@@ -93,7 +95,8 @@ bool Applica(Giornale& g, std::map<uint64_t, size_t>& indice, const std::string&
     if (g.identita.Parti.empty()) return false;
     const auto n = Numero(CampoVoce(voce, da));
     if (!n || *n == 0) return false;
-    if (tipo == 'C' || tipo == 'W') {
+    // 'W' a write outside a change, the technician's; 'L' a procedure's own.
+    if (tipo == 'C' || tipo == 'W' || tipo == 'L') {
         if (indice.count(*n) || (!g.cambi.empty() && g.cambi.back().numero >= *n)) return false;
         CambioNelGiornale c;
         c.numero = *n;
@@ -106,6 +109,7 @@ bool Applica(Giornale& g, std::map<uint64_t, size_t>& indice, const std::string&
             auto t = ModBlck::TramaDaTesto(voce.substr(da));
             if (!t) return false;
             c.procedura = true;
+            c.propria = tipo == 'L';
             c.cambio.trame.push_back(std::move(*t));
         }
         indice[*n] = g.cambi.size();
@@ -231,8 +235,8 @@ std::string VoceIdentita(const IdentitaEcu& identita) {
 std::string VoceInizio(uint64_t numero, int32_t codice) {
     return "C " + std::to_string(numero) + " " + std::to_string(codice);
 }
-std::string VoceProcedura(uint64_t numero, const TramaDelCambio& trama) {
-    return "W " + std::to_string(numero) + " " + ModBlck::TestoDellaTrama(trama);
+std::string VoceProcedura(uint64_t numero, const TramaDelCambio& trama, bool propria) {
+    return (propria ? "L " : "W ") + std::to_string(numero) + " " + ModBlck::TestoDellaTrama(trama);
 }
 std::string VoceTrama(uint64_t numero, size_t k, const TramaDelCambio& trama) {
     TramaDelCambio t = trama;
@@ -261,7 +265,7 @@ bool DaAnnullare(const CambioNelGiornale& c) { return !c.procedura && !c.chiuso 
 void TogliScrittiDopo(std::vector<TramaDelCambio>& trame, const Giornale& g, size_t da, bool certi) {
     for (size_t j = da; j < g.cambi.size(); ++j) {
         const CambioNelGiornale& c = g.cambi[j];
-        if (!Stante(c) || (certi && c.procedura && !c.entrata)) continue;
+        if (!Stante(c) || c.propria || (certi && c.procedura && !c.entrata)) continue;
         // A change that ended uncommitted, left mixed by a part no try can
         // put back: only that part stands; what it wrote back holds what it
         // held before.
@@ -298,7 +302,10 @@ IdentitaEcu IdentitaAttesa(const Giornale& g) {
                     id.Parti.erase("ECU_DOPO");
                 }
             } else if (s.genere == GenereParte::Blocco && s.indice == 18) {
-                if (incerto) id.Parti.erase("NOME");
+                // A shorter write leaves the rest of the name unknown.
+                const auto nome = id.Parti.find("NOME");
+                const bool corta = nome != id.Parti.end() && nome->second.size() != 2 * s.dopo.size();
+                if (incerto || corta) id.Parti.erase("NOME");
                 else if (!s.dopo.empty()) id.Parti["NOME"] = Hex(s.dopo);
             } else if (s.genere == GenereParte::PezzoMappa && s.indice == 2) {
                 const auto m = id.Parti.find("MAPPA2");
