@@ -302,10 +302,7 @@ IdentitaEcu IdentitaAttesa(const Giornale& g) {
                     id.Parti.erase("ECU_DOPO");
                 }
             } else if (s.genere == GenereParte::Blocco && s.indice == 18) {
-                // A shorter write leaves the rest of the name unknown.
-                const auto nome = id.Parti.find("NOME");
-                const bool corta = nome != id.Parti.end() && nome->second.size() != 2 * s.dopo.size();
-                if (incerto || corta) id.Parti.erase("NOME");
+                if (incerto) id.Parti.erase("NOME");
                 else if (!s.dopo.empty()) id.Parti["NOME"] = Hex(s.dopo);
             } else if (s.genere == GenereParte::PezzoMappa && s.indice == 2) {
                 const auto m = id.Parti.find("MAPPA2");

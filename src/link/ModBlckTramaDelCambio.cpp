@@ -237,12 +237,13 @@ std::optional<TramaDelCambio> ParteScrittaDa(const std::string& trama) {
         }
     }
     // A block's write with fewer data than its layout (an older file's
-    // section): the bytes it writes, from the block's start.
+    // section): the bytes it writes, from the block's start. The blocks that
+    // name the ECU (its record, the name block) are only ever written whole.
     if (trama.size() > 5) {
         const std::string dati = trama.substr(4, trama.size() - 5);
         for (const ScritturaBlocco& s : ScrittureBlocchi) {
             TramaDelCambio c{GenereParte::Blocco, s.blocco, 0, {}, dati};
-            if (s.blocco == 5 || dati.size() >= LunghezzaParte(c) || !TramaValida(c)) continue;
+            if (s.blocco == 5 || s.blocco == 18 || dati.size() >= LunghezzaParte(c) || !TramaValida(c)) continue;
             if (TramaDellaParte(c, dati) == trama) return c;
         }
     }
