@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "core/ModBlckBlocchi.h"
 #include "core/ModGlobFunct.h"
 #include "engine/ModMainGiornaleCambi.h"
 #include "engine/SetComProva.h"
