@@ -479,6 +479,9 @@ void EseguiTaratura() {
                                                    : ModMain::TestoVoce(VoceTaraturaSuStatoParziale));
         }
     }
+    // The run's writes, and its restore, are its own: only its result, after
+    // the final confirmation, is the technician's.
+    const ModBlck::ScrittureDellaProcedura proprie;
     int32_t codice = ESITO_FATTO;
     if (!ApriLogTaratura()) {
         // Step 1 never ran: copies of an earlier run must not be written back.
@@ -554,6 +557,8 @@ void RipristinaDatiTaratura(bool perNuovaTaratura) {
     // Nothing is written while the program ends: the record waits for the
     // next connect of its ECU, whose box tells what it wrote.
     if (ModMain::ProgrammaInChiusura()) return;
+    // What was saved before the run, written back: no write of the technician's.
+    const ModBlck::ScrittureDellaProcedura ripristino;
     const ModMain::IdentitaEcu attuale = ModMain::IdentitaCorrente(true, perNuovaTaratura);
     // Not known which ECU this is: neither another one nor this one's record.
     if (!ModMain::IdentitaNota(attuale)) return;

@@ -8,6 +8,7 @@
 #include "core/ModBlckConfigScale.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckDatiLive.h"
 #include "link/ModMappeDati.h"
 #include "maps/ModMainMappe.h"
@@ -352,6 +353,8 @@ int32_t TaraAlMinimoCorpo() {
     // Confirmed: the map rewrite and the closing writes run to their end. A
     // stop in the middle would leave half of them in the ECU.
     v.CmdCalCancelAbilitato(false);
+    // The run's result: the technician's writes.
+    const ModBlck::ScrittureDellaProcedura risultato(false);
     if (const int32_t c = RiscriviMappaTaratura()) return c;
     return ScrittureFinaliTaratura();
 }

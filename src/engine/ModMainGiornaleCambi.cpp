@@ -59,10 +59,12 @@ bool Stante(const CambioNelGiornale& c) {
     return !c.annullato && (c.procedura || c.cambio.confermato || c.chiuso);
 }
 
-// Byte i of the part `s` wrote: every byte of a procedure's part (or of a
-// frame whose images are not both known); otherwise those it changed.
+// Byte i of the part `s` wrote: every byte a write outside a change sent
+// (of a shorter block write, those it sent), every byte of a frame whose
+// images are not both known; otherwise those it changed.
 bool Scritto(const CambioNelGiornale& c, const TramaDelCambio& s, size_t i) {
-    if (c.procedura || s.prima.empty() || s.dopo.size() != s.prima.size()) return true;
+    if (c.procedura) return s.dopo.empty() || i < s.dopo.size();
+    if (s.prima.empty() || s.dopo.size() != s.prima.size()) return true;
     if (s.prima[i] != s.dopo[i]) return true;
     return std::any_of(s.viste.begin(), s.viste.end(),
                        [&](const std::string& v) { return i < v.size() && v[i] != s.prima[i]; });
@@ -142,7 +144,8 @@ bool Applica(Giornale& g, std::map<uint64_t, size_t>& indice, const std::string&
     if (g.identita.Parti.empty()) return false;
     const auto n = Numero(CampoVoce(voce, da));
     if (!n || *n == 0) return false;
-    if (tipo == 'C' || tipo == 'W') {
+    // 'W' a write outside a change, the technician's; 'L' a procedure's own.
+    if (tipo == 'C' || tipo == 'W' || tipo == 'L') {
         if (indice.count(*n) || (!g.cambi.empty() && g.cambi.back().numero >= *n)) return false;
         CambioNelGiornale c;
         c.numero = *n;
@@ -156,6 +159,7 @@ bool Applica(Giornale& g, std::map<uint64_t, size_t>& indice, const std::string&
             auto t = ModBlck::TramaDaTesto(voce.substr(da));
             if (!t) return false;
             c.procedura = true;
+            c.propria = tipo == 'L';
             c.cambio.trame.push_back(std::move(*t));
         }
         indice[*n] = g.cambi.size();
@@ -383,8 +387,8 @@ std::string VoceIdentita(const IdentitaEcu& identita) {
 std::string VoceInizio(uint64_t numero, int32_t codice) {
     return "C " + std::to_string(numero) + " " + std::to_string(codice);
 }
-std::string VoceProcedura(uint64_t numero, const TramaDelCambio& trama) {
-    return "W " + std::to_string(numero) + " " + ModBlck::TestoDellaTrama(trama);
+std::string VoceProcedura(uint64_t numero, const TramaDelCambio& trama, bool propria) {
+    return (propria ? "L " : "W ") + std::to_string(numero) + " " + ModBlck::TestoDellaTrama(trama);
 }
 std::string VoceTrama(uint64_t numero, size_t k, const TramaDelCambio& trama) {
     TramaDelCambio t = trama;
@@ -413,7 +417,7 @@ bool DaAnnullare(const CambioNelGiornale& c) { return !c.procedura && !c.chiuso 
 void TogliScrittiDopo(std::vector<TramaDelCambio>& trame, const Giornale& g, size_t da, bool certi) {
     for (size_t j = da; j < g.cambi.size(); ++j) {
         const CambioNelGiornale& c = g.cambi[j];
-        if (!Stante(c) || (certi && c.procedura && !c.entrata)) continue;
+        if (!Stante(c) || c.propria || (certi && c.procedura && !c.entrata)) continue;
         // A change that ended uncommitted, left mixed by a part no try can
         // put back: only that part stands; what it wrote back holds what it
         // held before.

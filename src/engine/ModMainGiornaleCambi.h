@@ -41,6 +41,10 @@ struct CambioNelGiornale {
     bool procedura = false;
     // Undone (or known not gone in): none of its frames stands.
     bool annullato = false;
+    // A procedure's own write (a working write, a restore of what it saved
+    // before it began): it stands in the ECU, but takes nothing from an
+    // older change, which is undone after it.
+    bool propria = false;
     // A procedure's write known gone in (the ECU took it); one neither known
     // gone in nor not may not have gone out (the program ended with it).
     bool entrata = false;
@@ -86,7 +90,8 @@ std::string RigaGiornale(const std::string& voce);
 // The entries (each without its check).
 std::string VoceIdentita(const IdentitaEcu& identita);
 std::string VoceInizio(uint64_t numero, int32_t codice);
-std::string VoceProcedura(uint64_t numero, const ModBlck::TramaDelCambio& trama);
+// A write outside a change: the technician's, or with `propria` a procedure's own.
+std::string VoceProcedura(uint64_t numero, const ModBlck::TramaDelCambio& trama, bool propria = false);
 std::string VoceTrama(uint64_t numero, size_t k, const ModBlck::TramaDelCambio& trama);
 std::string VoceInviate(uint64_t numero, size_t quante);
 std::string VoceVista(uint64_t numero, size_t k, const std::string& valori);
@@ -102,9 +107,9 @@ bool DaAnnullare(const CambioNelGiornale& c);
 // A change not ended: left to undo, or committed and not yet told at a start.
 inline bool Aperto(const CambioNelGiornale& c) { return !c.procedura && !c.chiuso; }
 // The bytes the journal's writes from its change `da` on took (each standing
-// write: a procedure's, every byte of its part; a committed or kept change's,
-// the bytes it changed) taken out of `trame` (`tolti`): no undo of an older
-// change writes over them.
+// write: the technician's outside a change, every byte it wrote; a committed
+// or kept change's, the bytes it changed; a procedure's own write, none)
+// taken out of `trame` (`tolti`): no undo of an older change writes over them.
 // `certi`: only writes known gone in count (a procedure's write not known
 // gone in stands for the undo, which never writes over it, but ends nothing).
 void TogliScrittiDopo(std::vector<ModBlck::TramaDelCambio>& trame, const Giornale& g, size_t da, bool certi = false);

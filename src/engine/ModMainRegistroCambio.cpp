@@ -592,7 +592,7 @@ public:
         s.giornaleFuori.clear();
         s.numeroFuori = 0;
         if (StatoConnessione != STATO_ESECUZIONE && StatoConnessione != STATO_CONNESSO &&
-            StatoConnessione != STATO_TARATURA)
+            StatoConnessione != STATO_TARATURA && StatoConnessione != STATO_FIRMWARE)
             return true;
         GiornaliTrovati t = CercaGiornali();
         const bool inAttesa =
@@ -609,7 +609,8 @@ public:
             nuova = IdentitaPerGiornale();
             percorso = PercorsoNuovoGiornale(*nuova);
         }
-        if (!AccodaGiornale(percorso, RigaGiornale(VoceProcedura(numero, parte)), nuova ? &*nuova : nullptr)) {
+        const std::string voce = VoceProcedura(numero, parte, ModBlck::ScrittureDellaProcedura::Attive());
+        if (!AccodaGiornale(percorso, RigaGiornale(voce), nuova ? &*nuova : nullptr)) {
             AvvisaCartellaNonScrivibile(percorso);
             return false;
         }

@@ -27,6 +27,7 @@
 #include "config/FileConfigurazione.h"
 #include "config/ModMainFirmware.h"
 #include "firmware/FirmwareConversioni.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModBlckTransazioni.h"
 #include "link/ModMainStatoLinea.h"
@@ -473,6 +474,9 @@ int32_t Programma(VistaProgrammazione& vista, int16_t p) {
     // The slot taken and emptied by the final load is told once the sequence has ended.
     const AvvisoSlot::Trattieni avviso;
     ModMain::ProgrammazioneFirmwareInCorso = true;
+    // The programming, and the ECU record and configuration saved before it
+    // written back, are the update's own writes: none of the technician's.
+    const ModBlck::ScrittureDellaProcedura proprie;
     const int32_t esito = Sequenza(vista, p);
     ModMain::ProgrammazioneFirmwareInCorso = false;
     return esito;
@@ -590,6 +594,8 @@ void FinisciAggiornamentoInterrotto() {
     // connect must not write over what the technician has set since.
     static std::set<std::string> tentati;
     if (!tentati.insert(percorso + '\n' + trovato->testo).second) return;
+    // What the update saved before it began, written back: no write of the technician's.
+    const ModBlck::ScrittureDellaProcedura ripristino;
     const bool scritto = RiscriviBlocco5(v.blocco5);
     const bool caricata = CaricaConfigurazioneFinale(v.salvata ? v.copia : std::string());
     if (scritto && caricata) {

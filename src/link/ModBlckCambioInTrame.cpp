@@ -15,6 +15,10 @@ namespace {
 CambioInTrame* attuale = nullptr;
 const bool attualeDiOgniPila = (Piattaforma::ValoreDiOgniPila(&attuale), true);
 
+// Whether the writes outside a change now made on this stack are a procedure's own.
+bool scrittureDellaProcedura = false;
+const bool procedureDiOgniPila = (Piattaforma::ValoreDiOgniPila(&scrittureDellaProcedura), true);
+
 OsservatoreCambio nessunOsservatore;
 OsservatoreCambio* osservatore = &nessunOsservatore;
 
@@ -304,6 +308,14 @@ EsitoTransazione ScriviFuoriDaUnCambio(const std::string& trama, const std::func
     osservatore->TramaFuoriScritta(r);
     return r;
 }
+
+ScrittureDellaProcedura::ScrittureDellaProcedura(bool proprie) : precedente_(scrittureDellaProcedura) {
+    scrittureDellaProcedura = proprie;
+}
+
+ScrittureDellaProcedura::~ScrittureDellaProcedura() { scrittureDellaProcedura = precedente_; }
+
+bool ScrittureDellaProcedura::Attive() { return scrittureDellaProcedura; }
 
 Verifica VerificaScrittura(const std::function<EsitoTransazione(std::string&)>& leggi,
                            const std::function<bool(const std::string&)>& conforme,

@@ -266,6 +266,26 @@ EsitoTransazione ScriviFuoriDalCambio(ScritturaFuoriDalCambio perche, const std:
 // makes to the ECU passes an observer.
 EsitoTransazione ScriviFuoriDaUnCambio(const std::string& trama, const std::function<EsitoTransazione()>& invia);
 
+// Whose a write outside a change is. The technician's: a request, a load's
+// data, a save's name, a procedure's result. A procedure's own: its working
+// writes, and a restore of a state it saved before it began (the
+// calibration's restore, the end of a firmware update), which takes nothing
+// from a waiting change: that change is undone after it. While one lives on
+// this stack, the writes outside a change are a procedure's own (`proprie`)
+// or, inside one, its result (`proprie` false); the kind before comes back
+// at its end. The observer asks `Attive` as a write is about to go.
+class ScrittureDellaProcedura {
+public:
+    explicit ScrittureDellaProcedura(bool proprie = true);
+    ~ScrittureDellaProcedura();
+    ScrittureDellaProcedura(const ScrittureDellaProcedura&) = delete;
+    ScrittureDellaProcedura& operator=(const ScrittureDellaProcedura&) = delete;
+    static bool Attive();
+
+private:
+    bool precedente_;
+};
+
 // Refusals of a frame that would write, before anything is sent: a change
 // made on other data than memory's (RifiutataFuoriOrigine, which the step's
 // result carries to its box), or a frame of a change that failed

@@ -148,6 +148,9 @@ bool TramaValida(const TramaDelCambio& t) {
     if (t.genere == GenereParte::Blocco && t.indice == 5)
         return t.pezzo == 0 && t.prima.empty() && (t.dopo.empty() || t.dopo.size() == LunghezzaParte(t));
     const size_t n = LunghezzaParte(t);
+    // A block written with fewer data than its layout holds (an older
+    // configuration file's section) is known by the bytes it wrote.
+    if (t.genere == GenereParte::Blocco && t.prima.empty() && t.dopo.size() < n) return n != 0;
     return n != 0 && (t.prima.empty() || t.prima.size() == n) && (t.dopo.empty() || t.dopo.size() == n);
 }
 
@@ -231,6 +234,17 @@ std::optional<TramaDelCambio> ParteScrittaDa(const std::string& trama) {
             if (TramaDellaParte(c, dati) != trama) continue;
             c.dopo = dati;
             return c;
+        }
+    }
+    // A block's write with fewer data than its layout (an older file's
+    // section): the bytes it writes, from the block's start. The blocks that
+    // name the ECU (its record, the name block) are only ever written whole.
+    if (trama.size() > 5) {
+        const std::string dati = trama.substr(4, trama.size() - 5);
+        for (const ScritturaBlocco& s : ScrittureBlocchi) {
+            TramaDelCambio c{GenereParte::Blocco, s.blocco, 0, {}, dati};
+            if (s.blocco == 5 || s.blocco == 18 || dati.size() >= LunghezzaParte(c) || !TramaValida(c)) continue;
+            if (TramaDellaParte(c, dati) == trama) return c;
         }
     }
     return std::nullopt;

@@ -79,7 +79,8 @@ struct TramaDelCambio {
 
 // The kinds of part in order, and whether a description names a part that
 // exists, with `prima` and `dopo` each empty or as long as the part (blocks
-// by SetCom.ini's layout).
+// by SetCom.ini's layout); a block's `dopo` may be shorter where `prima` is
+// empty (a write of an older file's shorter section).
 bool TramaValida(const TramaDelCambio& t);
 
 // One line, and back; nullopt for a line that does not describe a valid frame
@@ -90,7 +91,9 @@ std::string TestoDellaTrama(const TramaDelCambio& t);
 std::optional<TramaDelCambio> TramaDaTesto(const std::string& riga);
 
 // The part a whole write frame writes, with the data it writes there as
-// `dopo` (`prima` empty): nothing for a frame that writes no part.
+// `dopo` (`prima` empty; for a block written with fewer data than its
+// layout, the bytes written from its start): nothing for a frame that writes
+// no part.
 std::optional<TramaDelCambio> ParteScrittaDa(const std::string& trama);
 
 // The ECU frame that writes `dati` to the part (empty for a clear or an

@@ -141,7 +141,14 @@ Esito InviaTramaAggiornamento(const std::string& trama, int32_t attesaUs, std::s
         risposta.clear();
         return Esito::RifiutataFuoriOrigine;
     }
-    return ModPipe::InviaTramaCheCambiaPipe(trama, attesaUs, risposta, PermessoDiScrittura());
+    // Entered like every write while a change waits: what went in is told
+    // by the reply's status, which the caller judges.
+    Esito inviata = Esito::SenzaRisposta;
+    const Esito r = ScriviFuoriDaUnCambio(trama, [&] {
+        inviata = ModPipe::InviaTramaCheCambiaPipe(trama, attesaUs, risposta, PermessoDiScrittura());
+        return inviata == Esito::Fatta && !RichiestaEseguita() ? Esito::RifiutataDallaCentralina : inviata;
+    });
+    return r == Esito::RifiutataDallaCentralina ? inviata : r;
 }
 
 std::string TramaComando(uint8_t comando, const std::string& dati) {

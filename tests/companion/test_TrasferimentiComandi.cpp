@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "ClienteTrasferimenti.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckComandi.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTrame.h"
@@ -439,10 +441,26 @@ TEST_F(TrasferimentiComandi, LaTabellaDeiComandiEIlCancello) {
         EXPECT_TRUE(ComandoLetturaDelBlocco(n));
         EXPECT_TRUE(ComandoDelBlocco(n, trama));
     }
-    // The update's call sends a read as a read, and block 5 written back.
+    // The update's call sends a read as a read, and block 5 written back,
+    // told to the record's hook as every write outside a change is, with
+    // what it ended with (the journal enters it while a change waits).
+    struct Registro : ModBlck::OsservatoreCambio {
+        std::vector<ModBlck::TramaDelCambio> parti;
+        std::vector<E> esiti;
+        bool PrimaDellaTramaFuori(const ModBlck::TramaDelCambio& p) override {
+            parti.push_back(p);
+            return true;
+        }
+        void TramaFuoriScritta(E e) override { esiti.push_back(e); }
+    } registro;
     std::string risposta;
     ASSERT_TRUE(LeggiBlocco(5));
     const std::string blocco5 = ModBlck::TramaDiBlocco(TabellaBlocchi[5], CMD_WRITE_BLK5);
+    ModBlck::ImpostaOsservatoreCambio(&registro);
     EXPECT_EQ(ModBlck::InviaTramaAggiornamento(blocco5, ModBlck::AttesaPipe, risposta), E::Fatta);
+    ModBlck::ImpostaOsservatoreCambio(nullptr);
     EXPECT_EQ(Conta(Giornale(), CMD_WRITE_BLK5), 1u);
+    ASSERT_EQ(registro.parti.size(), 1u);
+    EXPECT_TRUE(registro.parti[0].StessaParte({ModBlck::GenereParte::Blocco, 5, 0, {}}));
+    EXPECT_EQ(registro.esiti, std::vector<E>{E::Fatta});
 }

@@ -22,6 +22,7 @@
 #include "engine/SetComProva.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTrame.h"
+#include "link/ModBlckTransazioni.h"
 #include "support/SupportoTest.h"
 
 namespace GiornaleCambiProva {
@@ -66,8 +67,8 @@ std::string Testo(const std::vector<std::string>& voci) {
     return t;
 }
 
-// The journal read, in short: each change as its number, W for a procedure's
-// write (C otherwise), K committed, X cut, U undone, F ended; each frame by
+// The journal read, in short: each change as its number, W for a write
+// outside a change, L for a procedure's own (C otherwise), K committed, X cut, U undone, F ended; each frame by
 // the first byte of its after-image in hex, then of each other value it may
 // have left ("/"); the frames kept otherwise after N.
 std::string Riassunto(const std::optional<Giornale>& g) {
@@ -75,7 +76,7 @@ std::string Riassunto(const std::optional<Giornale>& g) {
     const auto primo = [](const std::string& b) { return b.empty() ? std::string("-") : Hex(b.substr(0, 1)); };
     std::string s;
     for (const ModMain::CambioNelGiornale& c : g->cambi) {
-        s += (s.empty() ? "" : " | ") + std::to_string(c.numero) + (c.procedura ? "W" : "C");
+        s += (s.empty() ? "" : " | ") + std::to_string(c.numero) + (c.propria ? "L" : c.procedura ? "W" : "C");
         if (c.cambio.confermato) s += "K";
         if (c.cambio.tagliato) s += "X";
         if (c.annullato) s += "U";
@@ -173,6 +174,8 @@ TEST_F(GiornaleCambi, LeVociFannoIlCambio) {
          piu({ModMain::VoceNonTenute(1, {0, 1}), ModMain::VoceInviate(1, 1)}), "1C 21 N0"},
         {"frames cut off, then one described again", piu({ModMain::VoceInviate(1, 1), T11('\x22')}), "1C 21 22"},
         {"a procedure's write", piu({W2}), "1C 21 21 | 2W 33"},
+        {"a procedure's own write", piu({ModMain::VoceProcedura(2, Pezzo(0, 2, {}, Byte(2, '\x33')), true)}),
+         "1C 21 21 | 2L 33"},
         {"a procedure's write known not gone in", piu({W2, ModMain::VoceAnnullato(2)}), "1C 21 21 | 2WUF 33"},
 
         {"nothing", {}, rotta},
@@ -309,6 +312,9 @@ TEST_F(GiornaleCambi, GliScrittiCheRestanoTolgonoIByte) {
         std::vector<size_t> tolti;
     } casi[] = {
         {"a procedure's write of the part", {ModMain::VoceProcedura(3, Pezzo(0, 0, {}, Byte(0, '\x33')))}, Tutti(n)},
+        {"a procedure's own write of the part (a working write, a restore)",
+         {ModMain::VoceProcedura(3, Pezzo(0, 0, {}, Byte(0, '\x33')), true)},
+         {}},
         {"a procedure's write known not gone in",
          {ModMain::VoceProcedura(3, Pezzo(0, 0, {}, Byte(0, '\x33'))), ModMain::VoceAnnullato(3)},
          {}},
@@ -348,6 +354,31 @@ TEST_F(GiornaleCambi, GliScrittiCheRestanoTolgonoIByte) {
         EXPECT_EQ(Tolti(trame[0]), c.tolti);
         EXPECT_TRUE(ModBlck::TramaValida(trame[0]));
     }
+}
+
+// A configuration file's section shorter than its block (an older file's
+// block 15): its write is entered as that block's part by the bytes it
+// writes, never as a command, and takes those bytes, and no others, from a
+// change of the block left to undo.
+TEST_F(GiornaleCambi, UnaSezioneCortaPrendeIByteCheScrive) {
+    std::string intero;
+    ModBlck::CodificaBlocco(intero, TabellaBlocchi.at(15));
+    const size_t n = intero.size();
+    ASSERT_GT(n, 10u);
+    const std::string corti(10, '\x33');
+    const TramaDelCambio parte = ModMain::ParteDellaTrama(ModBlck::TramaComando(CMD_WRITE_BLK15, corti));
+    EXPECT_EQ(parte.genere, GenereParte::Blocco);
+    EXPECT_EQ(parte.indice, 15);
+    EXPECT_EQ(parte.dopo, corti);
+    const TramaDelCambio attesa{GenereParte::Blocco, 15, 0, std::string(n, '\x10'), std::string(n, '\x21'), true};
+    const auto g = ModMain::LeggiGiornale(Testo({identita, ModMain::VoceInizio(1, 110), ModMain::VoceTrama(1, 0, attesa),
+                                                 ModMain::VoceProcedura(2, parte), ModMain::VoceEntrata(2)}));
+    ASSERT_TRUE(g);
+    std::vector<TramaDelCambio> trame = g->cambi[0].cambio.trame;
+    ModMain::TogliScrittiDopo(trame, *g, 1);
+    ASSERT_EQ(trame.size(), 1u);
+    EXPECT_EQ(Tolti(trame[0]), Tutti(corti.size()));
+    EXPECT_TRUE(ModBlck::TramaValida(trame[0]));
 }
 
 // Which writes count: each one after the change, the very next included,

@@ -696,6 +696,68 @@ TEST_F(RegistroDelCambio, LaScritturaSubitoDopoTogliIByte) {
         }
 }
 
+// A write outside any change while a change waits over both chunks it
+// wrote: entered in every state the program writes in (the firmware update's
+// included), followed by what it ended with. The technician's write known
+// gone in took every byte of them, so the change has ended, unsaid; one whose
+// reply was lost may have gone in: it takes them too, but ends nothing; one
+// the ECU refused takes nothing. A procedure's own write (a working write, a
+// restore of what it saved before it began) takes nothing: the change is
+// still put back whole.
+TEST_F(RegistroDelCambio, UnaScritturaFuoriPrendeSoloCioCheVuole) {
+    const SupportoTest::Ripristino memoria(TabellaBlocchi, ModMain::PaginaEcu2, ModMain::NonLette,
+                                           ModMain::StatoConnessione);
+    Centralina("NOME");
+    TerzaMappa('\x40');
+    ModBlck::OsservatoreCambio& registro = ModMain::RegistroDelCambio();
+    using Esito = ModPipe::EsitoTransazione;
+    const std::vector<TramaDelCambio> attese = {PezzoA(0, '\x21'), PezzoA(1, '\x21')};
+    struct Caso {
+        const char* nome;
+        int stato;
+        bool propria;
+        Esito esito;
+        bool finito;
+        bool presi;
+    } casi[] = {
+        {"the technician's, taken", STATO_CONNESSO, false, Esito::Fatta, true, true},
+        {"the technician's in the firmware state, taken", STATO_FIRMWARE, false, Esito::Fatta, true, true},
+        {"the technician's, unanswered", STATO_CONNESSO, false, Esito::SenzaRisposta, false, true},
+        {"the technician's, refused", STATO_CONNESSO, false, Esito::RifiutataDallaCentralina, false, false},
+        {"a procedure's own, taken", STATO_TARATURA, true, Esito::Fatta, false, false},
+        {"a procedure's own in the firmware state, taken", STATO_FIRMWARE, true, Esito::Fatta, false, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Svuota();
+        ModMain::StatoConnessione = STATO_CONNESSO;
+        ASSERT_NO_FATAL_FAILURE(Tagliato(attese));
+        const size_t righe = SupportoTest::LeggiFile(Giornali().at(0)).size();
+        ModMain::StatoConnessione = c.stato;
+        {
+            const ModBlck::ScrittureDellaProcedura proprie(c.propria);
+            for (const TramaDelCambio& a : attese) {
+                TramaDelCambio scritta = a;
+                scritta.prima.clear();
+                scritta.dopo = std::string(a.prima.size(), '\x33');
+                ASSERT_TRUE(registro.PrimaDellaTramaFuori(scritta));
+                registro.TramaFuoriScritta(c.esito);
+            }
+        }
+        ModMain::StatoConnessione = STATO_CONNESSO;
+        ASSERT_EQ(Giornali().size(), 1u);
+        EXPECT_GT(SupportoTest::LeggiFile(Giornali().at(0)).size(), righe) << "entered";
+        const ModMain::RegistroCambioTrovato t = ModMain::TrovaRegistroCambio();
+        if (c.finito) {
+            EXPECT_NE(t.stato, ModMain::RegistroCambioTrovato::Stato::Presente);
+            continue;
+        }
+        ASSERT_EQ(t.stato, ModMain::RegistroCambioTrovato::Stato::Presente);
+        for (const TramaDelCambio& a : attese)
+            EXPECT_EQ(Propri(t.cambio.trame, a), c.presi ? std::vector<size_t>{} : Cambiati(a));
+    }
+}
+
 // The record found under the connected ECU's name: its change when it names
 // that ECU; one that names another (copied from another computer) is no
 // record of this ECU and is told as one that cannot be read, so the connect

@@ -1,0 +1,137 @@
+// A change cut and kept, its restore refused at the connect, then the
+// calibration run on the same ECU and cut by the line: at the connect that
+// finds the ECU again the calibration's restore writes back what it saved
+// before it began, and the change is put back after it, in its box. The
+// calibration re-sends whole blocks the change wrote; neither its working
+// writes nor its restore are the technician's, so they end nothing of the
+// change. On a serial line, the simulated ECU (its engine running) behind a
+// relay.
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calibration/FrmAutoTuning.h"
+#include "calibration/ModTaratura.h"
+#include "controls/PulsanteGrafico.h"
+#include "core/ModMainDizionario.h"
+#include "engine/ModMainCollegamento.h"
+#include "engine/ModMainRegistroCambio.h"
+#include "link/ModMainStatoLinea.h"
+#include "link/ModPipe.h"
+#include "platform/Orologio.h"
+#include "shell/MDIFrmIstanze.h"
+#include "support/ClicProva.h"
+#include "support/TaraturaBreve.h"
+#include "e2e/ScritturaTagliata.h"
+
+namespace ProceduraSuUnCambioProva {
+
+using ImmagineCentralina::Immagine;
+
+// A change cut and kept, put back at a later connect: its box's head; not
+// put back then, tried at the next connect.
+constexpr int16_t VoceRipristinata = 1085;
+constexpr int16_t VoceDaRitentare = 1076;
+// The switchover temperature's change.
+constexpr int16_t VoceTemperatura = 1058;
+
+class ProceduraSuUnCambio : public ScritturaTagliataComune::Tagliata<::testing::Test> {
+public:
+    void SetUp() override {
+        Prepara(1.0);
+        if (HasFatalFailure()) return;
+        // An ECU whose engine runs, which the calibration needs, on the line.
+        const std::vector<std::string> caldo = {"Motore=caldo"};
+        ecuC = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"),
+                                                 false, caldo, AttesaEventi::Dove{});
+        ASSERT_FALSE(ecuC->Dispositivo().empty());
+        ASSERT_NO_FATAL_FAILURE(Metti(*ecuC));
+        base.Scrivi("lng/ParaTun.txt", SupportoTest::TestoTaraturaBreve());
+        Piattaforma::ImpostaAcceleratoreOrologio(20.0);
+        ModTaratura::PassoTaratura = 0;
+        ModTaratura::StopTaratura = 0;
+    }
+    void TearDown() override {
+        if (ecuC) ecuC->RifiutaScritture(0);
+        Tagliata::TearDown();
+        ecuC.reset();
+        ModTaratura::PassoTaratura = 0;
+        ModTaratura::StopTaratura = 0;
+    }
+    // Whether any box shown says entry `voce`.
+    static bool Dice(int16_t voce) {
+        const std::string t = ModMain::VoceLingua(voce).toStdString();
+        for (const std::string& b : Box())
+            if (b.find(t) != std::string::npos) return true;
+        return false;
+    }
+    std::unique_ptr<CentralinaSuPty> ecuC;
+};
+
+TEST_F(ProceduraSuUnCambio, IlCambioInAttesaTornaDopoIlRipristinoDellaTaratura) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_COMMUTAZIONE));
+    const Immagine prima = SuLinea();
+
+    // The switchover temperature's change: block 3 in, its next frame and
+    // every write back refused; its restore refused at the connect too.
+    ecuC->RifiutaScritture(0xFD, 1, 0);
+    {
+        const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+        ASSERT_NO_FATAL_FAILURE(ScritturaTagliataComune::TemperaturaDiCommutazione(f));
+    }
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuC->RifiutaScritture(0);
+    ASSERT_EQ(Box(), Voce({1066, 1078})) << TestiBox();
+    ecuC->RifiutaScritture(0xFD, 0, 0);
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuC->RifiutaScritture(0);
+    ASSERT_EQ(Box(), std::vector<std::string>{Ripristinata(VoceTemperatura, {VoceDaRitentare})}) << TestiBox();
+    const Immagine tagliata = SuLinea();
+    ASSERT_NE(tagliata.blocchi.at(3), prima.blocchi.at(3)) << "the change's block in the ECU";
+
+    // The calibration started on that ECU, past the step that re-sends
+    // blocks 2, 3 and 9 from what it read, then cut by the line.
+    MDIFrm::Finestra->SelezioneScheda(SCHEDA_AUTOTARATURA);
+    FrmAutoTuning* pagina = MDIFrm::IstanzaFrmAutoTuning;
+    ASSERT_NE(pagina, nullptr);
+    Lascia(4);
+    Piattaforma::Copione::Azzera();
+    SupportoTest::Clic(pagina->CmdCalStart);
+    ASSERT_TRUE(AvvioE2e::AttendiFinche([pagina] { return ModTaratura::PassoTaratura == 1 && pagina->CmdCalOk->Enabled(); },
+                                        Lentezza::LimiteMs()))
+        << pagina->LblCalMsg_->text().toStdString() << "\n" << TestiBox();
+    SupportoTest::Clic(pagina->CmdCalOk);
+    ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return ModTaratura::PassoTaratura >= 3; }, Lentezza::LimiteMs()))
+        << pagina->LblCalMsg_->text().toStdString() << "\n" << TestiBox();
+    relay->muto = true;
+    ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return ModPipe::StatoRisposta != 1; }, Lentezza::LimiteMs()));
+    ModTaratura::StopTaratura = -1;
+    ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return ModMain::StatoConnessione == STATO_RICERCA; }, Lentezza::LimiteMs()));
+    ASSERT_EQ(ModMain::RipristinoTaratura, -1.0) << "the calibration's restore left for the connect";
+    Piattaforma::Copione::Azzera();
+
+    // The line back: the connect writes back what the calibration saved,
+    // then puts the change back and says so.
+    relay->muto = false;
+    ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return Connesso(); }, Lentezza::LimiteMs()));
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_TRUE(Dice(VoceRipristinata)) << TestiBox();
+    EXPECT_FALSE(Dice(VoceDaRitentare)) << TestiBox();
+    const Immagine dopo = SuLinea();
+    EXPECT_EQ(dopo.blocchi.at(3), prima.blocchi.at(3)) << "the change put back";
+    EXPECT_FALSE(ModMain::RegistroCambioInAttesa());
+
+    // The next connect finds nothing left to do.
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_TRUE(Box().empty()) << TestiBox();
+    EXPECT_EQ(SuLinea().blocchi.at(3), prima.blocchi.at(3));
+}
+
+} // namespace ProceduraSuUnCambioProva
