@@ -76,9 +76,7 @@ public:
         ++trame;
         return !inoltra || inoltra->PrimaDellaTrama(c, t);
     }
-    void TrameFinite(const ModBlck::CambioInTrame& c) override {
-        if (inoltra) inoltra->TrameFinite(c);
-    }
+    bool TrameFinite(const ModBlck::CambioInTrame& c) override { return !inoltra || inoltra->TrameFinite(c); }
     void Credute(const ModBlck::CambioInTrame& c) override {
         if (inoltra) inoltra->Credute(c);
     }

@@ -43,9 +43,10 @@ constexpr int16_t VoceCambioDaRitentare = 1076;
 constexpr int16_t VoceCambioDaRitentareOra = 1092;
 // Not tried: a newer change of the same bytes waits to be put back first.
 constexpr int16_t VoceCambioDietroAUnPiuNuovo = 1109;
-// The record could not be written before a later frame: heads the change's
-// box, with the folder.
+// The record could not be written before a later frame or for a check
+// reply, or at the commit: heads the change's box, with the folder.
 constexpr int16_t VoceRegistroNonScrittoDopo = 1077;
+constexpr int16_t VoceConfermaNonScritta = 1116;
 // The change cut while the program runs on, its record kept for the next connect.
 constexpr int16_t VoceCambioTenuto = 1078;
 // Ends the box of a restore that wrote anything back before a request made
@@ -202,7 +203,8 @@ void MostraCambioInterrotto() {
     // A record that could not be written stopped it: named first, with its folder.
     std::string testa;
     if (const std::string cartella = ModMain::RegistroNonScrittoIn(); !cartella.empty())
-        testa = ModMain::TestoVoce(VoceRegistroNonScrittoDopo) + "\r\n" + cartella + "\r\n\r\n";
+        testa = ModMain::TestoVoce(c.ConfermaNonScritta() ? VoceConfermaNonScritta : VoceRegistroNonScrittoDopo) +
+                "\r\n" + cartella + "\r\n\r\n";
     const bool azzerate = ConAzzeramenti(c.Trame());
     const bool obdSpento = ObdLasciatoSpento() && c.Codice() == REQ_START_OBD;
     // What cut it, then what its undo did, as a restore at a connect says it;
@@ -554,7 +556,15 @@ CambioDellaRichiesta::CambioDellaRichiesta(int32_t codice, uint32_t generazione)
 CambioDellaRichiesta::~CambioDellaRichiesta() { richiesta = precedente_; }
 
 void CambioDellaRichiesta::Compiuto() {
-    if (cambio_) cambio_->Compiuto();
+    if (!cambio_) return;
+    cambio_->Compiuto();
+    // Undone there, its commit or a check reply not entered in its record
+    // and nothing of it sent since: one box says so and what the ECU holds.
+    if (CambioTagliato() && !std::exchange(questa_.detta, true)) {
+        ModMain::UltimaRichiestaRiuscita = false;
+        MDIFrm::RicaricaQuandoSlotLibero();
+        MostraCambioInterrotto();
+    }
 }
 
 void CambioDellaRichiesta::Errore() {

@@ -68,7 +68,12 @@ public:
         // waits for the technician (its window, a box): its change is
         // committed first, so that nothing from here on undoes it.
         if (risultato_)
-            if (ModBlck::CambioInTrame* cambio = ModBlck::CambioInTrame::Attuale()) cambio->Compiuto();
+            if (ModBlck::CambioInTrame* cambio = ModBlck::CambioInTrame::Attuale()) {
+                cambio->Compiuto();
+                // Undone there instead (its record could not take the commit
+                // or a check reply): the start has not taken place.
+                if (cambio->Fase() == ModBlck::FaseCambio::Chiuso) risultato_ = false;
+            }
         if (risultato_) {
             f_.ColoreBack = Verde;
             f_.ColoreStato = VerdeChiaro;

@@ -277,16 +277,17 @@ std::vector<std::pair<std::string, CambioRegistrato>> RegistriDellaCentralina(co
 }
 
 // The state of the records in one place: the change being made (its
-// journal, its number there and what the journal holds of it), and what this
-// run knows of the records on the disk. Records and changes of a journal are
-// named alike (`RiferimentoCambio` for a journal's).
+// journal and its number there; what the journal holds of it is read from
+// the journal), and what this run knows of the records beyond what the disk
+// holds. Records and changes of a journal are named alike
+// (`RiferimentoCambio` for a journal's).
 struct StatoRegistri {
     std::string giornale;
     uint64_t numero = 0;
-    CambioRegistrato suDisco;
-    // Its journal could not be written before a frame: named once.
+    // Its journal could not take an entry: named once, nothing more of the
+    // change entered.
     bool nonScritto = false;
-    // The folder named when that happened after earlier frames went out.
+    // The folder its box names when that happened after frames went out.
     std::string cartellaNonScritta;
     // The connected ECU's journal as known for the data memory holds: found
     // by its contents once (memory is then the ECU), it stays the ECU's
@@ -297,7 +298,8 @@ struct StatoRegistri {
     // The journal a write outside any change was entered in, and its number.
     std::string giornaleFuori;
     uint64_t numeroFuori = 0;
-    // Kept after a change cut while this run ran: no restore after the program's end.
+    // Kept after a change cut while this run ran whose journal could not
+    // take the cut's mark: no restore after the program's end.
     std::vector<std::string> tenutiInQuestaEsecuzione;
     // Whose restore failed at this connect: tried again at the next.
     std::vector<std::string> nonRiportati;
@@ -333,6 +335,18 @@ bool TogliRegistro(const std::string& percorso) {
 void Conosciuto(const std::string& percorso) {
     Stato().giornaleNoto = percorso;
     Stato().generazioneNota = GenerazioneDati;
+}
+
+// The change being made as its journal holds it: its frames, its marks and
+// the parts the ECU kept otherwise (nothing before its first entry).
+CambioRegistrato CambioSulDisco() {
+    const StatoRegistri& s = Stato();
+    if (s.numero == 0) return {};
+    const std::optional<Giornale> g = LeggiFileGiornale(s.giornale);
+    if (!g) return {};
+    const auto c = std::find_if(g->cambi.begin(), g->cambi.end(),
+                                [&s](const CambioNelGiornale& x) { return x.numero == s.numero && !x.procedura; });
+    return c == g->cambi.end() ? CambioRegistrato{} : c->cambio;
 }
 
 // The journals of the connected ECU's identification, read: this ECU's
@@ -494,31 +508,39 @@ public:
         if (s.nonScritto && !primaTrama) s.cartellaNonScritta = cartella;
         return !s.nonScritto;
     }
-    void TrameFinite(const ModBlck::CambioInTrame& cambio) override {
-        // The commit: the frames sent are the whole change. Were it not
-        // written, the journal as it stands still undoes the change.
+    bool TrameFinite(const ModBlck::CambioInTrame& cambio) override {
+        // The commit: the frames sent are the whole change. Not written, the
+        // journal as it stands undoes the change at the next start: the
+        // change is undone now, its box naming the folder.
         StatoRegistri& s = Stato();
-        if (s.numero == 0 || s.nonScritto) return;
-        std::string taciuta;
-        if (!Scrivi(cambio, cambio.Trame(), true, false, &taciuta)) return;
+        if (s.nonScritto) return false;
+        if (s.numero == 0) return true;
+        if (!NonScritto(Scrivi(cambio, cambio.Trame(), true, false, &s.cartellaNonScritta))) return false;
         // What it wrote is the technician's now: no earlier-format record
         // of this ECU puts it back, and an older change of the journal left
         // with nothing of its own that no later write took has ended.
         TogliDaiRegistriPiuVecchi(cambio.Trame(), UINT64_MAX, {});
         ChiudiCambiCoperti(s.giornale);
+        return true;
     }
     void Credute(const ModBlck::CambioInTrame& cambio) override {
         // What a check believes the ECU holds, as the frame's after-image.
+        // Not entered, the change's next entry (a frame, the commit) enters
+        // it with what differs from the journal, or cannot be written.
         StatoRegistri& s = Stato();
         if (s.numero == 0 || s.nonScritto) return;
         std::string taciuta;
         Scrivi(cambio, ConAnnunciate(cambio.Trame(), cambio.Annunciate()), cambio.Confermato(), false, &taciuta);
     }
-    void Vista(const ModBlck::CambioInTrame&, size_t k, const std::string& valori) override {
-        // Entered before the second reply is asked for.
+    bool Vista(const ModBlck::CambioInTrame&, size_t k, const std::string& valori) override {
+        // Entered before the second reply is asked for: not entered, the
+        // change stops there and is undone, its box naming the folder.
         StatoRegistri& s = Stato();
-        if (s.numero == 0 || s.nonScritto || k >= s.suDisco.trame.size()) return;
-        AccodaGiornale(s.giornale, RigaGiornale(VoceVista(s.numero, k, valori)));
+        if (s.nonScritto) return false;
+        if (s.numero == 0 || k >= CambioSulDisco().trame.size()) return true;
+        if (AccodaGiornale(s.giornale, RigaGiornale(VoceVista(s.numero, k, valori)))) return true;
+        s.cartellaNonScritta = std::filesystem::path(s.giornale).parent_path().string();
+        return NonScritto(false);
     }
     std::optional<std::vector<ModBlck::TramaDelCambio>> DaRiportare(const ModBlck::CambioInTrame& cambio) override {
         // The change's frames as its journal holds them, those sent only
@@ -539,18 +561,18 @@ public:
             ModBlck::TramaDelCambio& t = trame[k];
             const ModBlck::TramaDelCambio& m = inviate[k];
             if (!t.StessaParte(m) || t.genere != m.genere || t.prima != m.prima) return std::nullopt;
-            // What a check believed that the journal could not take is the
-            // change's too.
+            // What a check believed, or a reply showed, that the journal
+            // could not take is the change's too.
             if (t.dopo != m.dopo && !m.dopo.empty() && std::find(t.viste.begin(), t.viste.end(), m.dopo) == t.viste.end())
                 t.viste.push_back(m.dopo);
+            for (const std::string& v : m.viste)
+                if (v != t.dopo && std::find(t.viste.begin(), t.viste.end(), v) == t.viste.end()) t.viste.push_back(v);
         }
         TogliScrittiDopo(trame, *g, static_cast<size_t>(c - g->cambi.begin()) + 1);
         return trame;
     }
     void Tagliato(const ModBlck::CambioInTrame& cambio) override {
-        StatoRegistri& s = Stato();
-        if (s.numero == 0 || s.suDisco.tagliato) return;
-        ScriviTagliato(cambio);
+        if (Stato().numero != 0) ScriviTagliato(cambio);
     }
     void CambioFinito(const ModBlck::CambioInTrame& cambio) override {
         StatoRegistri& s = Stato();
@@ -575,14 +597,14 @@ public:
                                     cambio.Esito() == ModBlck::EsitoCambio::Misto || forseEntrata;
                 if (!ChiudiNelGiornale(voce, tenuto)) NonChiuso(voce, tenuto);
             } else {
-                if (!s.suDisco.tagliato) ScriviTagliato(cambio);
+                // The journal tells the cut once it holds its mark; a mark
+                // it could not take, this run knows.
+                if (!ScriviTagliato(cambio)) s.tenutiInQuestaEsecuzione.push_back(voce);
                 s.numero = 0;
-                s.tenutiInQuestaEsecuzione.push_back(voce);
             }
         }
         s.numero = 0;
         s.giornale.clear();
-        s.suDisco = {};
         CompattaSeServe(giornale);
     }
     bool PrimaDellaTramaFuori(const ModBlck::TramaDelCambio& parte) override {
@@ -633,6 +655,12 @@ public:
     }
 
 private:
+    // An entry of the change not written (`scritta` false): nothing more of
+    // it is entered, and its box names the folder.
+    static bool NonScritto(bool scritta) {
+        if (!scritta) Stato().nonScritto = true;
+        return scritta;
+    }
     // The newest frame of `trame` of each part `cambio` found kept otherwise.
     static std::vector<size_t> NonTenute(const ModBlck::CambioInTrame& cambio,
                                          const std::vector<ModBlck::TramaDelCambio>& trame) {
@@ -652,9 +680,10 @@ private:
     static bool Scrivi(const ModBlck::CambioInTrame& cambio, std::vector<ModBlck::TramaDelCambio> trame,
                        bool confermato, bool tagliato, std::string* cartella) {
         StatoRegistri& s = Stato();
+        const CambioRegistrato suDisco = CambioSulDisco();
         CambioRegistrato r{cambio.Codice(), std::move(trame)};
-        r.confermato = confermato || s.suDisco.confermato;
-        r.tagliato = tagliato || s.suDisco.tagliato;
+        r.confermato = confermato || suDisco.confermato;
+        r.tagliato = tagliato || suDisco.tagliato;
         r.nonTenute = NonTenute(cambio, r.trame);
         std::string righe;
         std::optional<IdentitaEcu> nuova;
@@ -673,16 +702,14 @@ private:
             righe += RigaGiornale(VoceInizio(numero, r.codice));
         }
         r.ordine = numero;
-        const std::vector<ModBlck::TramaDelCambio>& prima = s.numero == 0 ? std::vector<ModBlck::TramaDelCambio>{}
-                                                                          : s.suDisco.trame;
+        const std::vector<ModBlck::TramaDelCambio>& prima = suDisco.trame;
         for (size_t k = 0; k < r.trame.size(); ++k)
             if (k >= prima.size() || !StessaDescrizione(prima[k], r.trame[k]))
                 righe += RigaGiornale(VoceTrama(numero, k, r.trame[k]));
         if (r.trame.size() < prima.size()) righe += RigaGiornale(VoceInviate(numero, r.trame.size()));
-        if (r.nonTenute != (s.numero == 0 ? std::vector<size_t>{} : s.suDisco.nonTenute))
-            righe += RigaGiornale(VoceNonTenute(numero, r.nonTenute));
-        if (r.tagliato && (s.numero == 0 || !s.suDisco.tagliato)) righe += RigaGiornale(VoceTagliato(numero));
-        if (r.confermato && (s.numero == 0 || !s.suDisco.confermato)) righe += RigaGiornale(VoceConfermato(numero));
+        if (r.nonTenute != suDisco.nonTenute) righe += RigaGiornale(VoceNonTenute(numero, r.nonTenute));
+        if (r.tagliato && !suDisco.tagliato) righe += RigaGiornale(VoceTagliato(numero));
+        if (r.confermato && !suDisco.confermato) righe += RigaGiornale(VoceConfermato(numero));
         if (!righe.empty() && !AccodaGiornale(giornale, righe, nuova ? &*nuova : nullptr)) {
             if (cartella) *cartella = std::filesystem::path(giornale).parent_path().string();
             else AvvisaCartellaNonScrivibile(giornale);
@@ -691,16 +718,15 @@ private:
         if (nuova) Conosciuto(giornale);
         s.giornale = giornale;
         s.numero = numero;
-        s.suDisco = std::move(r);
         return true;
     }
     // Kept for a later try, marked cut at once, before the change's box,
     // with the frames that went out: a cut this run kept is told as such
     // whatever ends the program after. Were the mark not written, the
-    // journal as it stands still undoes the change.
-    static void ScriviTagliato(const ModBlck::CambioInTrame& cambio) {
+    // journal as it stands still undoes the change. False then.
+    static bool ScriviTagliato(const ModBlck::CambioInTrame& cambio) {
         std::string taciuta;
-        Scrivi(cambio, cambio.Trame(), false, true, &taciuta);
+        return Scrivi(cambio, cambio.Trame(), false, true, &taciuta);
     }
 };
 

@@ -79,12 +79,14 @@ ModBlck::OsservatoreCambio& RegistroDelCambio();
 // removes it: whole, nothing written, put back.
 bool RegistroTenuto(const ModBlck::CambioInTrame& cambio);
 // The folder of the record that could not be written before a frame of the
-// change being made after earlier frames of it went out (empty otherwise):
-// its box names it once the change is put back. Cleared at the change's end.
+// change being made after earlier frames of it went out, for a check reply
+// of it, or at its commit (empty otherwise): its box names it once the
+// change is put back. Cleared at the change's end.
 std::string RegistroNonScrittoIn();
 // Whether the record at `percorso` was kept by a change this run cut (not by
-// an earlier run's end); a record kept so says it itself too
-// (`CambioRegistrato::tagliato`), across the program's end.
+// an earlier run's end) and its journal could not take the cut's mark: a
+// record that holds it says so itself (`CambioRegistrato::tagliato`), across
+// the program's end.
 bool TenutoInQuestaEsecuzione(const std::string& percorso);
 // A record kept for the connected ECU by an earlier change or restore, not
 // the change being made now (nor another ECU's of the same identification):

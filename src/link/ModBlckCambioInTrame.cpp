@@ -26,10 +26,10 @@ OsservatoreCambio* osservatore = &nessunOsservatore;
 
 bool OsservatoreCambio::PrimaDellaTrama(const CambioInTrame&, const TramaDelCambio&) { return true; }
 void OsservatoreCambio::CambioFinito(const CambioInTrame&) {}
-void OsservatoreCambio::TrameFinite(const CambioInTrame&) {}
+bool OsservatoreCambio::TrameFinite(const CambioInTrame&) { return true; }
 void OsservatoreCambio::Credute(const CambioInTrame&) {}
 void OsservatoreCambio::Tagliato(const CambioInTrame&) {}
-void OsservatoreCambio::Vista(const CambioInTrame&, size_t, const std::string&) {}
+bool OsservatoreCambio::Vista(const CambioInTrame&, size_t, const std::string&) { return true; }
 bool OsservatoreCambio::PrimaDellaTramaFuori(const TramaDelCambio&) { return true; }
 void OsservatoreCambio::TramaFuoriScritta(ModPipe::EsitoTransazione) {}
 std::optional<std::vector<TramaDelCambio>> OsservatoreCambio::DaRiportare(const CambioInTrame&) { return std::nullopt; }
@@ -50,10 +50,20 @@ CambioInTrame* CambioInTrame::Attuale() { return attuale; }
 
 void CambioInTrame::Compiuto() {
     if (attuale != this) return;
+    if (fase_ == FaseCambio::Fermato) {
+        Chiudi();
+        return;
+    }
     if (fase_ == FaseCambio::InCorso && !compiuto_ && !trame_.empty() &&
         (esito_ == EsitoCambio::Scritto || esito_ == EsitoCambio::ScrittoNonRiletto)) {
         compiuto_ = true;
-        osservatore->TrameFinite(*this);
+        if (osservatore->TrameFinite(*this)) return;
+        // Not entered, the commit is none: the record as it stands undoes
+        // the change at the next start, so it is undone now, as a cut before
+        // its commit, and the box says what the ECU then holds.
+        compiuto_ = false;
+        confermaNonScritta_ = true;
+        Fallito(EsitoPasso::Detto);
     }
 }
 
@@ -82,13 +92,23 @@ void CambioInTrame::Creduta(const TramaDelCambio& parte, const std::string& tenu
     if (detta) osservatore->Credute(*this);
 }
 
-void CambioInTrame::Vista(const TramaDelCambio& parte, const std::string& valori) {
+bool CambioInTrame::Vista(const TramaDelCambio& parte, const std::string& valori) {
     for (size_t k = trame_.size(); k-- > 0;) {
-        const TramaDelCambio& t = trame_[k];
+        TramaDelCambio& t = trame_[k];
         if (!t.StessaParte(parte)) continue;
-        if (!t.dopo.empty() && t.dopo.size() == valori.size() && t.dopo != valori) osservatore->Vista(*this, k, valori);
-        return;
+        if (t.dopo.empty() || t.dopo.size() != valori.size() || t.dopo == valori) return true;
+        if (osservatore->Vista(*this, k, valori)) return true;
+        // Not entered: a second reply asked for now could leave the ECU with
+        // a value the record does not know for the change's. The change stops
+        // here; its undo takes the value for the change's.
+        if (fase_ == FaseCambio::InCorso) {
+            t.viste.push_back(valori);
+            causa_ = EsitoPasso::Detto;
+            fase_ = FaseCambio::Fermato;
+        }
+        return false;
     }
+    return true;
 }
 
 TrameAnnunciate::TrameAnnunciate(std::vector<TramaDelCambio> trame) : cambio_(CambioInTrame::Attuale()) {
@@ -171,6 +191,10 @@ void CambioInTrame::Fallita(const TramaDelCambio& trama, EsitoTransazione r, boo
 }
 
 void CambioInTrame::Fallito(EsitoPasso causa) {
+    if (fase_ == FaseCambio::Fermato) {
+        Chiudi();
+        return;
+    }
     // A committed change is never undone: what fails after its commit (a
     // check, a box, an error) leaves it as the ECU took it.
     if (fase_ != FaseCambio::InCorso || compiuto_) return;
@@ -193,7 +217,8 @@ bool CambioInTrame::RiportaIndietroSeFallito() {
     switch (fase_) {
     case FaseCambio::InCorso:
     case FaseCambio::Ripristino: return false;
-    case FaseCambio::PrimaInSospeso: Chiudi(); return true;
+    case FaseCambio::PrimaInSospeso:
+    case FaseCambio::Fermato: Chiudi(); return true;
     case FaseCambio::Chiuso: return true;
     }
     return true;
@@ -320,7 +345,7 @@ bool ScrittureDellaProcedura::Attive() { return scrittureDellaProcedura; }
 Verifica VerificaScrittura(const std::function<EsitoTransazione(std::string&)>& leggi,
                            const std::function<bool(const std::string&)>& conforme,
                            const std::function<bool(const std::string&, const std::string&)>& concordi,
-                           const std::function<void(const std::string&)>& vista) {
+                           const std::function<bool(const std::string&)>& vista) {
     Verifica v;
     auto leggiUna = [&](std::string& letti) {
         return LeggiConRipetizione([&] {
@@ -343,7 +368,12 @@ Verifica VerificaScrittura(const std::function<EsitoTransazione(std::string&)>& 
     if (const EsitoTransazione r = leggiUna(prima); r != EsitoTransazione::Fatta) return nonRiletta(r);
     v.esito = EsitoTransazione::Fatta;
     if (conforme(prima)) return presa(prima, Riscontro::Conforme);
-    if (vista) vista(prima);
+    // A reply the record could not enter: no second one is asked for.
+    if (vista && !vista(prima)) {
+        v.esito = EsitoTransazione::RifiutataNonInviata;
+        v.letti.clear();
+        return v;
+    }
     // One reply alone is not believed against what was written: asked again.
     std::string seconda;
     if (const EsitoTransazione r = leggiUna(seconda); r != EsitoTransazione::Fatta) return nonRiletta(r);
@@ -365,7 +395,7 @@ Verifica VerificaParte(const std::function<EsitoTransazione(std::string&)>& legg
     Verifica v = VerificaScrittura(
         leggi, [&scritti](const std::string& letti) { return letti == scritti; },
         [](const std::string& a, const std::string& b) { return a == b; },
-        [&parte](const std::string& letti) { CambioVisto(parte, letti); });
+        [&parte](const std::string& letti) { return CambioVisto(parte, letti); });
     if (v.riscontro != Riscontro::Diverso) return v;
     // Two replies alike and other than written, whichever bytes they differ
     // in: the ECU keeps other values than the change left there.
@@ -392,8 +422,9 @@ bool RiportaIndietroSeFallito() {
     return c && c->RiportaIndietroSeFallito();
 }
 
-void CambioVisto(const TramaDelCambio& parte, const std::string& valori) {
-    if (CambioInTrame* c = CambioInTrame::Attuale()) c->Vista(parte, valori);
+bool CambioVisto(const TramaDelCambio& parte, const std::string& valori) {
+    CambioInTrame* c = CambioInTrame::Attuale();
+    return !c || c->Vista(parte, valori);
 }
 
 void CambioCreduto(const TramaDelCambio& parte, const std::string& tenuti, bool nonTenuta) {

@@ -37,6 +37,10 @@ enum class FaseCambio : uint8_t {
     // A frame failed and what the ECU holds has been judged: nothing more
     // of the change is sent.
     Chiuso,
+    // A check reply its record could not enter stopped it: nothing more of
+    // it is sent, and it is undone before anything else goes out, or once
+    // its row ends.
+    Fermato,
 };
 
 class CambioInTrame {
@@ -103,12 +107,16 @@ public:
     // after-images and the parts the ECU kept otherwise marked. The record is
     // told at once (`OsservatoreCambio::TrameFinite`), before anything is
     // shown or sent; a committed change is never undone, whatever ends the
-    // program after. Nothing when the change failed (its frames are being put
-    // back) or sent no frame. The executor commits at the row's end; a row
-    // whose work ends before it waits for the technician (the OBD start's
-    // window) commits there, with nothing more of it to send.
+    // program after. A commit the record could not enter is none: the change
+    // is undone at once, as one cut before its commit (`ConfermaNonScritta`).
+    // Nothing when the change failed (its frames are being put back) or sent
+    // no frame; one stopped (`Fermato`) is undone now. The executor commits
+    // at the row's end; a row whose work ends before it waits for the
+    // technician (the OBD start's window) commits there, with nothing more of
+    // it to send.
     void Compiuto();
     bool Confermato() const { return compiuto_; }
+    bool ConfermaNonScritta() const { return confermaNonScritta_; }
     // Parts a restore has just written back: the request was made on what
     // its page showed of them before. No frame of the change is sent to one
     // of them (refused unsent, `RifiutataFuoriOrigine`, as a change made on
@@ -126,8 +134,10 @@ public:
     // A reply of the read that checks part `parte` showed `valori` (laid out
     // as the part's frames are), other than was written, before a second
     // reply was asked for: the record is told at once, so that a kill before
-    // the second reply still knows the value for the change's.
-    void Vista(const TramaDelCambio& parte, const std::string& valori);
+    // the second reply still knows the value for the change's. False: the
+    // record could not enter it, so no second reply may be asked for; the
+    // change stops (`Fermato`), the value taken for the change's by its undo.
+    bool Vista(const TramaDelCambio& parte, const std::string& valori);
     // The frames a writer has said it is about to send, in order, each as it
     // will be written, none of them recorded yet (`TrameAnnunciate`).
     const std::vector<TramaDelCambio>& Annunciate() const { return annunciate_; }
@@ -146,6 +156,7 @@ private:
     // The newest frame recorded failed unanswered: the ECU may not hold it.
     bool ultimaIncerta_ = false;
     bool compiuto_ = false;
+    bool confermaNonScritta_ = false;
     std::vector<TramaDelCambio> annunciate_;
     std::vector<TramaDelCambio> nonTenute_;
     std::vector<TramaDelCambio> vietate_;
@@ -186,13 +197,16 @@ public:
     // told its own failure (`EsitoPasso::Detto`).
     virtual bool PrimaDellaTrama(const CambioInTrame& cambio, const TramaDelCambio& trama);
     // Every frame of `cambio` has been sent and taken (`CambioInTrame::Compiuto`):
-    // its frames so far are the whole change, committed.
-    virtual void TrameFinite(const CambioInTrame& cambio);
+    // its frames so far are the whole change, committed. False: the commit
+    // could not be entered and the observer kept why; the change is then not
+    // committed, and is undone at once.
+    virtual bool TrameFinite(const CambioInTrame& cambio);
     // The after-image of a frame of `cambio` became what a read that checks
     // it believes the ECU holds (`CambioInTrame::Creduta`).
     virtual void Credute(const CambioInTrame& cambio);
     // A check reply showed `valori` in frame `k` of `cambio` (`CambioInTrame::Vista`).
-    virtual void Vista(const CambioInTrame& cambio, size_t k, const std::string& valori);
+    // False: it could not be entered, and the observer kept why.
+    virtual bool Vista(const CambioInTrame& cambio, size_t k, const std::string& valori);
     // A frame written outside any change (a procedure's, a save's, a typed
     // one) is about to go out: `parte` the part it writes and its data
     // (`ParteScrittaDa`; a command's part when it writes none). False: what
@@ -325,11 +339,13 @@ struct Verifica {
 // change as the ECU took it, not failed: nothing is written back for it
 // (`CambioNonRiletto`), and the writer keeps in memory what it wrote.
 // `vista`, when given, is told a first reply other than written before the
-// second is asked for.
+// second is asked for; when it returns false (the reply could not be
+// recorded) the second is not asked for, and nothing was checked
+// (`RifiutataNonInviata`).
 Verifica VerificaScrittura(const std::function<EsitoTransazione(std::string&)>& leggi,
                            const std::function<bool(const std::string&)>& conforme,
                            const std::function<bool(const std::string&, const std::string&)>& concordi,
-                           const std::function<void(const std::string&)>& vista = {});
+                           const std::function<bool(const std::string&)>& vista = {});
 // The rule for part `parte` read back byte for byte (a map chunk, the
 // threshold table, a vector half) after its frame wrote `scritti` there: a
 // part read back twice alike other than written, in any byte, is told to the
@@ -349,8 +365,9 @@ void CambioNonRiletto(EsitoPasso causa);
 // Part `parte` checked, the ECU holding `tenuti`, other than written when
 // `nonTenuta` (`CambioInTrame::Creduta`).
 void CambioCreduto(const TramaDelCambio& parte, const std::string& tenuti, bool nonTenuta);
-// A check reply showed `valori` in part `parte` (`CambioInTrame::Vista`).
-void CambioVisto(const TramaDelCambio& parte, const std::string& valori);
+// A check reply showed `valori` in part `parte` (`CambioInTrame::Vista`);
+// false when its record could not enter it.
+bool CambioVisto(const TramaDelCambio& parte, const std::string& valori);
 // Asked by a writer before it reads what it will write: true when a change is
 // being made and has failed (a first frame left pending is put back now).
 bool RiportaIndietroSeFallito();

@@ -511,7 +511,7 @@ Verifica RileggiBloccoScritto(size_t n, const std::string& prima, const std::str
         },
         [&](const std::string& risposta) { return RiletturaConforme(n, dati, risposta); },
         [n](const std::string& a, const std::string& b) { return RisposteConcordi(n, a, b); },
-        [&](const std::string& risposta) { CambioVisto(parteLetta, TenutiDaRisposta(n, risposta, dati)); });
+        [&](const std::string& risposta) { return CambioVisto(parteLetta, TenutiDaRisposta(n, risposta, dati)); });
     // Only a reply that holds what was written shows the line in step: after
     // any other, the next write's read is asked until two replies agree.
     LineaInPasso = v.riscontro == Riscontro::Conforme;

@@ -180,9 +180,9 @@ private:
         inVolo_ = guardata;
         return guardata;
     }
-    void TrameFinite(const ModBlck::CambioInTrame& c) override {
+    bool TrameFinite(const ModBlck::CambioInTrame& c) override {
         Segna(Punto::PrimaDellaConferma, 0);
-        InoltroConScambi::TrameFinite(c);
+        return InoltroConScambi::TrameFinite(c);
     }
     void CambioFinito(const ModBlck::CambioInTrame& c) override {
         Segna(Punto::AllaFine, 0);

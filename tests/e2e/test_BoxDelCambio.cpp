@@ -80,6 +80,8 @@ std::vector<std::string> Testi(const std::string& cartella) {
                     t.push_back(Voci(
                         MDIFrm::VociCambioInterrotto(codice, esito, causa, true, tenuto, codice == REQ_START_OBD)));
     t.push_back(T(1077) + "\r\n" + cartella + "\r\n\r\n" + T(1052));
+    // Its commit could not be entered: undone at once.
+    for (const int16_t voce : {1050, 1052, 1048}) t.push_back(T(1116) + "\r\n" + cartella + "\r\n\r\n" + T(voce));
     // Its undo left parts holding other values than the change wrote: named
     // as a restore names them, the record kept or not, the rest put back or not.
     const std::vector<ModBlck::TramaDelCambio> lasciate = {

@@ -132,12 +132,13 @@ private:
         inVolo_ = guardata;
         return guardata;
     }
-    void TrameFinite(const ModBlck::CambioInTrame& c) override {
+    bool TrameFinite(const ModBlck::CambioInTrame& c) override {
         CambioVisto& v = in_[&c];
         v.primaDellaConferma.push_back(SulDisco());
-        InoltroConScambi::TrameFinite(c);
+        const bool scritta = InoltroConScambi::TrameFinite(c);
         v.confermato = true;
         v.dopoLaConferma = SulDisco();
+        return scritta;
     }
     void CambioFinito(const ModBlck::CambioInTrame& c) override {
         InoltroConScambi::CambioFinito(c);

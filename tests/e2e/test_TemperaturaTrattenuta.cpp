@@ -17,6 +17,7 @@
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTramaDelCambio.h"
+#include "e2e/CartellaImmutabile.h"
 #include "e2e/UccisioneSimulata.h"
 
 namespace TemperaturaTrattenutaProva {
@@ -158,12 +159,13 @@ TEST_F(TemperaturaTrattenuta, UccisoTraLeDueLettureDiVerificaLoRiportaIndietroIn
     class TraLeDueLetture : public Uccisore {
     public:
         TraLeDueLetture(std::string cartella, CentralinaSuPty& ecu) : Uccisore(cartella, ecu), ecu_(ecu) {}
-        void Vista(const ModBlck::CambioInTrame& c, size_t k, const std::string& v) override {
-            Uccisore::Vista(c, k, v);
-            if (!registri.empty()) return;
+        bool Vista(const ModBlck::CambioInTrame& c, size_t k, const std::string& v) override {
+            const bool entrata = Uccisore::Vista(c, k, v);
+            if (!registri.empty()) return entrata;
             // The kill: the disk as it stands, nothing more written to the ECU.
             registri = SulDisco();
             ecu_.RifiutaScritture(0xFD);
+            return entrata;
         }
         Registri registri;
 
@@ -175,6 +177,142 @@ TEST_F(TemperaturaTrattenuta, UccisoTraLeDueLettureDiVerificaLoRiportaIndietroIn
     ASSERT_EQ(prima.blocchi.at(3).at(2), Iniziale);
     ASSERT_NO_FATAL_FAILURE(Esegui(u, Codice, -1, prima));
     ASSERT_FALSE(u.registri.empty()) << "no reply showed the kept value";
+    ASSERT_EQ(Ecu().blocchi.at(3).at(2), Tenuta);
+    ASSERT_NO_FATAL_FAILURE(Riavvia(u, u.registri));
+    EXPECT_EQ(Box(), std::vector<std::string>{Testa(Codice) + Testo(1052)});
+    EXPECT_EQ(DifferenzeCambio(prima, Ecu()), "");
+    EXPECT_EQ(u.SulDisco(), Registri{}) << "a record stays";
+}
+
+} // namespace TemperaturaTrattenutaProva
+
+namespace TemperaturaTrattenutaProva {
+
+// Where the journal's folder is made immutable (where the file system can)
+// before the observer enters what comes there: block 3's first check reply
+// (the 23 the ECU keeps), or the commit.
+enum class Dove : uint8_t { Vista, Conferma };
+struct Bloccata {
+    const char* nome;
+    Dove dove;
+    int16_t testa;
+};
+
+class CartellaBloccata : public Uccisore {
+public:
+    CartellaBloccata(const std::string& cartella, CentralinaSuPty& ecu, RelayCorrotto& relay, const Bloccata& b)
+        : Uccisore(cartella, ecu), cartella_(cartella), relay_(relay), b_(b) {}
+    ~CartellaBloccata() override { Sblocca(); }
+    void Sblocca() { CartellaProva::Immutabile(cartella_, false); }
+    bool bloccata = false;
+    // Block 3's reads through the relay when a check reply could not be
+    // entered, and when the change's undo began.
+    int32_t letteAllaVista = -1, letteAlRipristino = -1;
+
+    bool TrameFinite(const ModBlck::CambioInTrame& c) override {
+        return Bloccando(Dove::Conferma, [&] { return SupportoTest::InoltroRegistro::TrameFinite(c); });
+    }
+    bool Vista(const ModBlck::CambioInTrame& c, size_t k, const std::string& v) override {
+        const bool entrata = Bloccando(Dove::Vista, [&] { return SupportoTest::InoltroRegistro::Vista(c, k, v); });
+        if (!entrata && letteAllaVista < 0) letteAllaVista = relay_.Passate(CMD_READ_BLK3);
+        return entrata;
+    }
+    std::optional<std::vector<ModBlck::TramaDelCambio>> DaRiportare(const ModBlck::CambioInTrame& c) override {
+        if (letteAlRipristino < 0) letteAlRipristino = relay_.Passate(CMD_READ_BLK3);
+        return SupportoTest::InoltroRegistro::DaRiportare(c);
+    }
+
+private:
+    template <class F> bool Bloccando(Dove dove, F&& entra) {
+        if (dove != b_.dove || bloccata) return entra();
+        bloccata = CartellaProva::Immutabile(cartella_, true);
+        return entra();
+    }
+    std::string cartella_;
+    RelayCorrotto& relay_;
+    Bloccata b_;
+};
+
+// The writes through the relay that could change what the row writes.
+int32_t ScritteDelCambio(const RelayCorrotto& relay) {
+    return relay.Passate(CMD_WRITE_BLK3) + relay.Passate(CMD_WRITE_BLK9);
+}
+
+// An entry whose loss would change what the next start does cannot be
+// entered: the change is not committed (no second check read is asked for
+// without the first reply) but undone at once, the 23 taken for the
+// change's, and one box names the folder and says the ECU holds its
+// settings as before, the page showing them; the change's end cannot be
+// entered either (1091). The next start, the folder writable again, finds
+// the ECU as that box said, writes nothing and says there is nothing to put
+// back.
+TEST_F(TemperaturaTrattenuta, VoceNonScrittaIlCambioAnnullatoSubito) {
+    const Bloccata casi[] = {{"the commit", Dove::Conferma, 1116}, {"the first check reply", Dove::Vista, 1077}};
+    const Immagine prima = Ecu();
+    ASSERT_EQ(prima.blocchi.at(3).at(2), Iniziale);
+    for (const Bloccata& b : casi) {
+        SCOPED_TRACE(b.nome);
+        ASSERT_NO_FATAL_FAILURE(Riporta(prima));
+        CartellaBloccata u(base.File("Tune"), *ecuB, *relay, b);
+        ASSERT_NO_FATAL_FAILURE(Esegui(u, Codice, -1, prima));
+        const Registri registri = u.SulDisco();
+        u.Sblocca();
+        if (!u.bloccata) GTEST_SKIP() << "this file system cannot make a folder immutable";
+        if (b.dove == Dove::Vista) {
+            ASSERT_GE(u.letteAllaVista, 0) << "no check reply went unentered";
+            EXPECT_EQ(u.letteAlRipristino, u.letteAllaVista) << "block 3 read again before the change was undone";
+        }
+        EXPECT_EQ(Box(), (std::vector<std::string>{
+                             Testo(b.testa) + "\r\n" + base.File("Tune") + "\r\n\r\n" + Testo(1052),
+                             Testo(1091) + "\r\n" + base.File("Tune")}));
+        EXPECT_EQ(DifferenzeCambio(prima, Ecu()), "");
+        EXPECT_EQ(TabellaBlocchi.at(3).Valori, prima.blocchi.at(3)) << "the page does not show the ECU";
+        EXPECT_EQ(TabellaBlocchi.at(9).Valori, prima.blocchi.at(9)) << "the page does not show the ECU";
+        const int32_t scritte = ScritteDelCambio(*relay);
+        ASSERT_NO_FATAL_FAILURE(Riavvia(u, registri));
+        EXPECT_EQ(ScritteDelCambio(*relay), scritte) << "the next start wrote";
+        EXPECT_EQ(Box(), std::vector<std::string>{Testa(Codice) + Testo(1098)});
+        EXPECT_EQ(DifferenzeCambio(prima, Ecu()), "");
+        EXPECT_EQ(u.SulDisco(), Registri{}) << "a record stays";
+    }
+}
+
+} // namespace TemperaturaTrattenutaProva
+
+namespace TemperaturaTrattenutaProva {
+
+// Killed as the second of block 3's check reads goes out, the first reply
+// having shown the 23 the ECU keeps: that reply is in the journal before the
+// read is sent, so the next start takes the 23 for the change's and undoes
+// the change whole, in one box that names nothing as changed since.
+TEST_F(TemperaturaTrattenuta, UccisoAllaSecondaLetturaDiVerificaLoRiportaIndietroIntero) {
+    class AllaSecondaLettura : public Uccisore {
+    public:
+        AllaSecondaLettura(std::string cartella, CentralinaSuPty& ecu, RelayCorrotto& relay)
+            : Uccisore(cartella, ecu), ecu_(ecu), relay_(relay) {}
+        void AlloScambio() override {
+            Uccisore::AlloScambio();
+            // The exchange after the first read of block 3 since its frame.
+            if (lette_ < 0 || !registri.empty() || relay_.Passate(CMD_READ_BLK3) != lette_ + 1) return;
+            registri = SulDisco();
+            ecu_.RifiutaScritture(0xFD);
+        }
+        Registri registri;
+
+    private:
+        bool PrimaDellaTrama(const ModBlck::CambioInTrame& c, const ModBlck::TramaDelCambio& t) override {
+            if (lette_ < 0 && t.genere == ModBlck::GenereParte::Blocco && t.indice == 3)
+                lette_ = relay_.Passate(CMD_READ_BLK3);
+            return SupportoTest::InoltroRegistro::PrimaDellaTrama(c, t);
+        }
+        CentralinaSuPty& ecu_;
+        RelayCorrotto& relay_;
+        int32_t lette_ = -1;
+    };
+    AllaSecondaLettura u(base.File("Tune"), *ecuB, *relay);
+    const Immagine prima = Ecu();
+    ASSERT_NO_FATAL_FAILURE(Esegui(u, Codice, -1, prima));
+    ASSERT_FALSE(u.registri.empty()) << "no read followed block 3's first check read";
     ASSERT_EQ(Ecu().blocchi.at(3).at(2), Tenuta);
     ASSERT_NO_FATAL_FAILURE(Riavvia(u, u.registri));
     EXPECT_EQ(Box(), std::vector<std::string>{Testa(Codice) + Testo(1052)});

@@ -23,12 +23,12 @@ public:
     bool PrimaDellaTrama(const ModBlck::CambioInTrame& c, const ModBlck::TramaDelCambio& t) override {
         return ModMain::RegistroDelCambio().PrimaDellaTrama(c, t);
     }
-    void TrameFinite(const ModBlck::CambioInTrame& c) override { ModMain::RegistroDelCambio().TrameFinite(c); }
+    bool TrameFinite(const ModBlck::CambioInTrame& c) override { return ModMain::RegistroDelCambio().TrameFinite(c); }
     void Credute(const ModBlck::CambioInTrame& c) override { ModMain::RegistroDelCambio().Credute(c); }
     void Tagliato(const ModBlck::CambioInTrame& c) override { ModMain::RegistroDelCambio().Tagliato(c); }
     void CambioFinito(const ModBlck::CambioInTrame& c) override { ModMain::RegistroDelCambio().CambioFinito(c); }
-    void Vista(const ModBlck::CambioInTrame& c, size_t k, const std::string& v) override {
-        ModMain::RegistroDelCambio().Vista(c, k, v);
+    bool Vista(const ModBlck::CambioInTrame& c, size_t k, const std::string& v) override {
+        return ModMain::RegistroDelCambio().Vista(c, k, v);
     }
     bool PrimaDellaTramaFuori(const ModBlck::TramaDelCambio& t) override {
         return ModMain::RegistroDelCambio().PrimaDellaTramaFuori(t);
