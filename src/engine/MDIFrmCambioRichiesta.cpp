@@ -216,7 +216,15 @@ void MostraCambioInterrotto() {
         tenuto ? VociCambioInterrotto(c.Codice(), c.Esito(), ModBlck::EsitoPasso::NonRiuscito, azzerate, true, obdSpento)
                : VociAnnullamento(c.Codice(), r, azzerate, obdSpento);
     voci.insert(voci.end(), resto.begin(), resto.end());
-    ModMain::MostraVoci(voci, testa, ModMain::ElencoCambiateDopo(r.cambiateDopo));
+    // Its record kept, a close asked while the box stands makes it say that
+    // the next connect puts the change back, as a close asked before it would.
+    std::vector<int16_t> inChiusura;
+    if (tenuto && ModMain::UscitaRichiesta != 1) {
+        inChiusura = voci;
+        std::replace(inChiusura.begin(), inChiusura.end(), VoceCambioTenuto,
+                     ModMain::VoceCambioAlProssimoCollegamento);
+    }
+    ModMain::MostraVoci(voci, testa, ModMain::ElencoCambiateDopo(r.cambiateDopo), inChiusura);
 }
 
 // Whether the request's change was cut after some of its frames went out.
