@@ -7,6 +7,7 @@
 #include "core/ModMainDizionario.h"
 #include "engine/MDIFrmCollegamento.h"
 #include "engine/MDIFrmInitObd.h"
+#include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainOrigineDati.h"
 #include "engine/ModMainRegistroCambio.h"
 #include "engine/ModMainRichieste.h"
@@ -392,8 +393,9 @@ std::vector<ModBlck::TramaDelCambio> RiportaRegistroTrovato(bool richiesta) {
 std::vector<ModBlck::TramaDelCambio> RiportaRegistri(bool richiesta) {
     std::vector<ModBlck::TramaDelCambio> riscritte;
     // Each pass removes a record or sets it aside for this connect; the bound
-    // only guards against a folder that changes under it.
-    for (int n = 0; n < 64 && ModMain::RegistroCambioInAttesa(); ++n) {
+    // only guards against a folder that changes under it. A close asked under
+    // a restore's box leaves the records after it for the next start.
+    for (int n = 0; n < 64 && ModMain::RegistroCambioInAttesa() && !ModMain::ProgrammaInChiusura(); ++n) {
         const std::vector<ModBlck::TramaDelCambio> fatte = RiportaRegistroTrovato(richiesta);
         riscritte.insert(riscritte.end(), fatte.begin(), fatte.end());
     }
