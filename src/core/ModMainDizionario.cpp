@@ -78,13 +78,18 @@ void AvvisaDizionarioIlleggibile(const std::string& percorso) {
 
 void MostraVoce(int16_t n) { MostraVoci({n}); }
 
-void MostraVoci(const std::vector<int16_t>& voci, const std::string& testa, const std::string& coda) {
-    std::string testo;
-    for (const int16_t n : voci) testo += (testo.empty() ? "" : " ") + TestoVoce(n);
-    testo.insert(0, testa);
-    if (!coda.empty()) testo += "\r\n\r\n" + coda;
-    Piattaforma::MostraMessaggio(Piattaforma::TestoDaCharset(testo, CharsetCorrente()), {},
-                                 Piattaforma::IconaMessaggio::Nessuna, Piattaforma::PulsantiMessaggio::Ok);
+void MostraVoci(const std::vector<int16_t>& voci, const std::string& testa, const std::string& coda,
+                const std::vector<int16_t>& vociInChiusura) {
+    const auto testo = [&](const std::vector<int16_t>& elenco) {
+        std::string t;
+        for (const int16_t n : elenco) t += (t.empty() ? "" : " ") + TestoVoce(n);
+        t.insert(0, testa);
+        if (!coda.empty()) t += "\r\n\r\n" + coda;
+        return Piattaforma::TestoDaCharset(t, CharsetCorrente());
+    };
+    Piattaforma::MostraMessaggio(testo(voci), {}, Piattaforma::IconaMessaggio::Nessuna,
+                                 Piattaforma::PulsantiMessaggio::Ok,
+                                 vociInChiusura.empty() ? QString() : testo(vociInChiusura));
 }
 
 QString TestoDeiDialoghi(Piattaforma::TestoDialogo testo) {

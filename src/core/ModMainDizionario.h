@@ -44,8 +44,11 @@ inline constexpr int16_t VoceCaratteriInTutto = 1104;
 void MostraVoce(int16_t n);
 // Entries `voci` of the current language one after another, a space between
 // them, in one box as MostraVoce's, after `testa` and before `coda` when given
-// (`coda` on lines of its own).
-void MostraVoci(const std::vector<int16_t>& voci, const std::string& testa = {}, const std::string& coda = {});
+// (`coda` on lines of its own). `vociInChiusura`, when given, stand for
+// `voci` once the window's close is asked while the box stands
+// (`Piattaforma::ChiusuraSottoIBox`).
+void MostraVoci(const std::vector<int16_t>& voci, const std::string& testa = {}, const std::string& coda = {},
+                const std::vector<int16_t>& vociInChiusura = {});
 
 // The dialogs' own texts (their buttons and labels, the save dialog's
 // question before replacing a file) in the current language; empty when

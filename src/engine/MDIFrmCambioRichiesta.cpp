@@ -7,6 +7,7 @@
 #include "core/ModMainDizionario.h"
 #include "engine/MDIFrmCollegamento.h"
 #include "engine/MDIFrmInitObd.h"
+#include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainOrigineDati.h"
 #include "engine/ModMainRegistroCambio.h"
 #include "engine/ModMainRichieste.h"
@@ -218,7 +219,15 @@ void MostraCambioInterrotto() {
         tenuto ? VociCambioInterrotto(c.Codice(), c.Esito(), ModBlck::EsitoPasso::NonRiuscito, azzerate, true, obdSpento)
                : VociAnnullamento(c.Codice(), r, azzerate, obdSpento);
     voci.insert(voci.end(), resto.begin(), resto.end());
-    ModMain::MostraVoci(voci, testa, ModMain::ElencoCambiateDopo(r.cambiateDopo));
+    // Its record kept, a close asked while the box stands makes it say that
+    // the next connect puts the change back, as a close asked before it would.
+    std::vector<int16_t> inChiusura;
+    if (tenuto && ModMain::UscitaRichiesta != 1) {
+        inChiusura = voci;
+        std::replace(inChiusura.begin(), inChiusura.end(), VoceCambioTenuto,
+                     ModMain::VoceCambioAlProssimoCollegamento);
+    }
+    ModMain::MostraVoci(voci, testa, ModMain::ElencoCambiateDopo(r.cambiateDopo), inChiusura);
 }
 
 // Whether the request's change was cut after some of its frames went out.
@@ -386,8 +395,9 @@ std::vector<ModBlck::TramaDelCambio> RiportaRegistroTrovato(bool richiesta) {
 std::vector<ModBlck::TramaDelCambio> RiportaRegistri(bool richiesta) {
     std::vector<ModBlck::TramaDelCambio> riscritte;
     // Each pass removes a record or sets it aside for this connect; the bound
-    // only guards against a folder that changes under it.
-    for (int n = 0; n < 64 && ModMain::RegistroCambioInAttesa(); ++n) {
+    // only guards against a folder that changes under it. A close asked under
+    // a restore's box leaves the records after it for the next start.
+    for (int n = 0; n < 64 && ModMain::RegistroCambioInAttesa() && !ModMain::ProgrammaInChiusura(); ++n) {
         const std::vector<ModBlck::TramaDelCambio> fatte = RiportaRegistroTrovato(richiesta);
         riscritte.insert(riscritte.end(), fatte.begin(), fatte.end());
     }

@@ -630,7 +630,9 @@ void EseguiRichiesta() {
     CambioDellaRichiesta cambio(codice, ModMain::GenerazioneDellaRichiesta());
     bool svuota = true;
     try {
-        if (!cambio.FuoriOrigine()) {
+        // A close asked under the box of a restore made before it: the
+        // request is not made, nothing is written after the close.
+        if (!cambio.FuoriOrigine() && !ModMain::ProgrammaInChiusura()) {
             svuota = EseguiRiga(codice);
             cambio.Compiuto();
         }

@@ -7,6 +7,7 @@
 
 #include "link/ModBlckEsitoPasso.h"
 #include "link/ModBlckTramaDelCambio.h"
+#include "platform/Dialoghi.h"
 
 namespace MDIFrm {
 
@@ -46,13 +47,16 @@ void EseguiRichiesta();
 // While one lives a change is being written to the ECU (a request's, or what
 // a change cut off left, put back at a connect). A close asked meanwhile lets
 // it end, its write-back and its box included: the waits for the user are
-// closed only once it has ended.
+// closed only once it has ended. Its boxes let the window's close through.
 class ScritturaCambio {
 public:
     ScritturaCambio();
     ~ScritturaCambio();
     ScritturaCambio(const ScritturaCambio&) = delete;
     ScritturaCambio& operator=(const ScritturaCambio&) = delete;
+
+private:
+    Piattaforma::ChiusuraSottoIBox chiusura_;
 };
 bool CambioInScrittura();
 

@@ -2,9 +2,11 @@
 #include "platform/PilaSeparata.h"
 #include "platform/Domande.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -179,8 +181,67 @@ public:
     }
 };
 
-// A real box with its buttons named in the program's language.
-RispostaMessaggio EseguiMessaggio(QMessageBox& box, const Domanda& domanda);
+// A real box with its buttons named in the program's language; not `modale`,
+// it is shown without the toolkit's modality and waited for in a loop of its own.
+RispostaMessaggio EseguiMessaggio(QMessageBox& box, const Domanda& domanda, bool modale = true);
+
+// How many `ChiusuraSottoIBox` live.
+int chiusureSottoIBox = 0;
+
+// While a box that lets the close through stands: input aimed at any other
+// window of the program is dropped, as under a modal box, and so is a close
+// the window system asks of a window other than the main one; the main
+// window's close goes on to it, and `allaChiusura` runs at the first. With
+// no box (a scripted one) only the close is watched.
+class SottoIlBox : public QObject {
+public:
+    SottoIlBox(QWidget* box, std::function<void()> allaChiusura)
+        : box_(box), allaChiusura_(std::move(allaChiusura)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~SottoIlBox() override { QCoreApplication::instance()->removeEventFilter(this); }
+    SottoIlBox(const SottoIlBox&) = delete;
+    SottoIlBox& operator=(const SottoIlBox&) = delete;
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override {
+        auto* w = qobject_cast<QWidget*>(oggetto);
+        if (!w || (box_ && w->window() == box_)) return false;
+        switch (evento->type()) {
+        case QEvent::Close:
+            if (w != Padre().data()) return box_ && evento->spontaneous();
+            if (!std::exchange(chiesta_, true) && allaChiusura_) allaChiusura_();
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::Enter:
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return box_ != nullptr;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget* box_;
+    std::function<void()> allaChiusura_;
+    bool chiesta_ = false;
+};
 
 // Marks a window that never owns a dialog (NessunDialogoSu).
 constexpr char SenzaDialoghi[] = "mondaro_nessun_dialogo";
@@ -326,14 +387,36 @@ void NominaPulsanti(QMessageBox& box) {
 
 // The box of `domanda`: Enter presses its default; Esc and the close box
 // press the button of its safe answer.
-RispostaMessaggio EseguiMessaggio(QMessageBox& box, const Domanda& domanda) {
+RispostaMessaggio EseguiMessaggio(QMessageBox& box, const Domanda& domanda, bool modale) {
     const AttesaUtente attesa([&box] { box.done(QDialog::Rejected); });
     if (attesa.Chiusa()) return domanda.Sicura();
     box.setStandardButtons(PulsantiQt(domanda.Pulsanti()));
     box.setDefaultButton(QtDi(domanda.Predefinita()));
     box.setEscapeButton(QtDi(domanda.Sicura()));
     NominaPulsanti(box);
-    const int r = box.exec();
+    int r = QDialog::Rejected;
+    if (modale) {
+        r = box.exec();
+    } else {
+        bool finito = false;
+        QEventLoop ciclo;
+        QObject::connect(&box, &QDialog::finished, &ciclo, [&](int esito) {
+            r = esito;
+            finito = true;
+            ciclo.quit();
+        });
+        box.setWindowModality(Qt::NonModal);
+        box.show();
+        box.raise();
+        box.activateWindow();
+        while (!finito) {
+            if (ciclo.exec() >= 0 || finito) continue;
+            // Once the application has been told to quit, every loop opened
+            // returns at once: the events run a round at a time instead.
+            CediEventi();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     return attesa.Chiusa() ? domanda.Sicura() : DaQt(r, domanda.Sicura());
 }
 
@@ -369,7 +452,7 @@ RispostaMessaggio RispostaDelCopione(const Domanda& domanda) {
 } // namespace
 
 RispostaMessaggio MostraMessaggio(const QString& testo, const QString& titolo, IconaMessaggio icona,
-                                  Domanda domanda) {
+                                  Domanda domanda, const QString& testoInChiusura) {
     if (AtteseChiuse()) return domanda.Sicura();
     auto& s = Copia();
     if (s.attivo) {
@@ -381,6 +464,12 @@ RispostaMessaggio MostraMessaggio(const QString& testo, const QString& titolo, I
         s.eventi.push_back(e);
         const size_t indice = s.eventi.size() - 1;
         const AttesaUtente attesa(&NessunaChiusura);
+        std::optional<SottoIlBox> sotto;
+        if (chiusureSottoIBox > 0)
+            sotto.emplace(nullptr, [indice, testoInChiusura] {
+                auto& eventi = Copia().eventi;
+                if (!testoInChiusura.isEmpty() && indice < eventi.size()) eventi[indice].testo = testoInChiusura;
+            });
         ApertaNelCopione();
         const RispostaMessaggio r = attesa.Chiusa() ? domanda.Sicura() : RispostaDelCopione(domanda);
         // The record was emptied meanwhile (`Azzera`) when it is shorter.
@@ -391,8 +480,15 @@ RispostaMessaggio MostraMessaggio(const QString& testo, const QString& titolo, I
     const FuocoConservato fuoco;
     const Proprietario proprietario;
     QMessageBox box(IconaQt(icona), TitoloDi(titolo), testo, QMessageBox::NoButton, proprietario.Finestra());
-    return EseguiMessaggio(box, domanda);
+    if (chiusureSottoIBox == 0) return EseguiMessaggio(box, domanda);
+    const SottoIlBox sotto(&box, [&box, testoInChiusura] {
+        if (!testoInChiusura.isEmpty()) box.setText(testoInChiusura);
+    });
+    return EseguiMessaggio(box, domanda, false);
 }
+
+ChiusuraSottoIBox::ChiusuraSottoIBox() { ++chiusureSottoIBox; }
+ChiusuraSottoIBox::~ChiusuraSottoIBox() { --chiusureSottoIBox; }
 
 void AvvisaSenzaAttendere(const QString& testo, const QString& titolo, IconaMessaggio icona) {
     if (AtteseChiuse()) return;

@@ -24,9 +24,24 @@ enum class IconaMessaggio { Nessuna, Critica, Domanda, Esclamazione, Informazion
 // A box with the buttons of `domanda`: the real one presses its default on
 // Enter and gives its safe answer on Esc and on the close box (and when the
 // program's end closes it, or it is asked for after that).
+// `testoInChiusura`, when given, is what the box says instead once the main
+// window's close has been asked while it stands under `ChiusuraSottoIBox`.
 RispostaMessaggio MostraMessaggio(const QString& testo, const QString& titolo,
                                   IconaMessaggio icona = IconaMessaggio::Nessuna,
-                                  Domanda domanda = PulsantiMessaggio::Ok);
+                                  Domanda domanda = PulsantiMessaggio::Ok, const QString& testoInChiusura = {});
+
+// While one lives (a change being written, its box included), the boxes
+// `MostraMessaggio` shows hold the program's input as a modal box does but
+// let the main window's close through: the toolkit drops a window's close
+// under a modal box without a word, and a close asked while a change ends
+// must reach the program, which ends once the change has.
+class ChiusuraSottoIBox {
+public:
+    ChiusuraSottoIBox();
+    ~ChiusuraSottoIBox();
+    ChiusuraSottoIBox(const ChiusuraSottoIBox&) = delete;
+    ChiusuraSottoIBox& operator=(const ChiusuraSottoIBox&) = delete;
+};
 
 // A box with OK alone that the caller does not wait for: shown, and the call
 // returns. While it stands, the same text shown again brings it to the front

@@ -124,6 +124,7 @@ protected:
         opzioni.basta = uccidi;
         // The box left open is standing: the start is killed under it.
         if (fine == "lascia") opzioni.bastaRiga = "APERTA ";
+        opzioni.segui = seguiUscita;
         const ProcessoFiglio::Esito e = ProcessoFiglio::Esegui(
             "CambioOltreLaFineProgramma.InUnProcessoSuo",
             {{VarRuolo, QString::fromStdString(ruolo)},
@@ -247,6 +248,8 @@ protected:
     // What `ecu` plays (Key=Value lines), as a fixture derived from this one
     // sets it before the set-up.
     std::vector<std::string> scenario;
+    // Given each start's output so far as more comes (`ProcessoFiglio::Opzioni::segui`).
+    std::function<void(const std::string&)> seguiUscita;
     SupportoTest::CartellaBase base;
     // `gemella`: the same identification and ECU record, other contents.
     std::unique_ptr<CentralinaSuPty> ecu, altra, gemella;

@@ -238,6 +238,9 @@ struct Opzioni {
     std::function<bool()> basta;
     // or as soon as it has written a line that begins with this.
     std::string bastaRiga;
+    // Given the child's output so far each time more of it comes (before
+    // `basta` is asked): the case's step at a line of the child's.
+    std::function<void(const std::string& uscita)> segui;
 };
 
 struct Esito {
@@ -296,6 +299,7 @@ inline Esito Segui(QProcess& p, const Opzioni& opzioni = {}, AttesaEventi::Dove 
         if (!nuova.isEmpty()) {
             silenzio.restart();
             AttesaEventi::Soddisfatta(dove);
+            if (opzioni.segui) opzioni.segui(uscita.toStdString());
         }
         e.silenzioso = silenzio.elapsed() > Lentezza::LimiteMs();
         e.interrotto = !e.silenzioso && ((opzioni.basta && opzioni.basta()) ||

@@ -61,6 +61,7 @@
 #include "e2e/ImmagineCentralina.h"
 #include "e2e/ProcessoFiglio.h"
 #include "e2e/CambioOltreLaFine.h"
+#include "e2e/ChiusuraDiSistema.h"
 #include "e2e/CartellaImmutabile.h"
 #include "e2e/ScritturaTagliata.h"
 
@@ -118,8 +119,10 @@ const Ruolo Ruoli[] = {
 // second frames, closes the window ("chiudi"), sends the program SIGTERM
 // ("termina"), or goes on (the case kills it; with "lascia" the first box
 // shown once the change is written is left open, for the case to kill it
-// under that box); "avvio" connects and closes once the connect's work is
-// done. Each writes out the path of the change's record for the ECU it
+// under that box), or, with "sottoilbox", closes the window as the window
+// system closes it once the first box shown after the change began stands
+// ("CHIUSA"), then answers that box; "avvio" connects and closes once the
+// connect's work is done. Each writes out the path of the change's record for the ECU it
 // connected to.
 TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
     const char* r = std::getenv(VarRuolo);
@@ -175,6 +178,9 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
         if (fase == Fase::Scrittura) fase = Fase::Scritta;
     };
     if (ruolo != "avvio") ModBlck::ImpostaOsservatoreCambio(&tra);
+    // The box the window was closed under ("sottoilbox"), while it stands.
+    QPointer<QMessageBox> chiusoSotto;
+    bool chiusaSottoIlBox = false;
     ProcessoFiglio::EseguiProgramma([&](int) {
         const bool fermo = ModMain::StatoConnessione == STATO_CONNESSO && MDIFrm::Timer1Attivo == 0 &&
                            ModMain::RichiestaPendente == 0;
@@ -204,6 +210,14 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
             // the link tick takes it up: within the step's own events too.
             return;
         case Fase::Scritta:
+            // The box closed under, answered as it stands now.
+            if (chiusoSotto && chiusoSotto->isVisible()) {
+                Annota("BOX " + SuUnaRiga(chiusoSotto->text().toStdString()));
+                QTest::mouseClick(chiusoSotto->button(QMessageBox::Ok), Qt::LeftButton);
+                return;
+            }
+            // Closed under the box already: the program ends by itself.
+            if (chiusaSottoIlBox) return;
             // Not ended from here, nor killed: ended once the change has.
             if (!fermo) return;
             fase = Fase::Chiusa;
@@ -211,7 +225,16 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
             return;
         case Fase::Chiusa: return;
         }
-    }, {ruolo == "assi", [&](const QMessageBox&) { return fine == "lascia" && fase == Fase::Scritta; }});
+    }, {ruolo == "assi", [&](const QMessageBox& box) {
+        if (fine == "sottoilbox" && fase == Fase::Scritta && !chiusaSottoIlBox) {
+            chiusaSottoIlBox = true;
+            chiusoSotto = const_cast<QMessageBox*>(&box);
+            ChiusuraDiSistema::Chiudi(f);
+            Annota("CHIUSA");
+            return true;
+        }
+        return fine == "lascia" && fase == Fase::Scritta;
+    }});
 }
 
 
@@ -371,6 +394,42 @@ INSTANTIATE_TEST_SUITE_P(ChiusoOTerminato, FineDuranteIlCambio, ::testing::Value
                              return std::string(i.param.cambio.nome) + "_" + i.param.fine +
                                     (i.param.muta ? "_LineaMuta" : "_RipristinoRifiutato");
                          });
+
+// The adapter pulled as the main map's third chunk goes out; the window
+// closed, as the window system closes it, while the change's box stands,
+// then the adapter put back. The close holds: the box, which said the change
+// is put back before the next change, says it is put back at the next start
+// (1056), the program ends by itself once the box is answered, and nothing
+// reaches the ECU after the close; the next start puts the change back.
+class ChiusoSottoIlBox : public Banco {};
+
+TEST_F(ChiusoSottoIlBox, IlProgrammaFinisceSenzaScrivereDopo) {
+    const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
+    relay->SpegniDopo(CMD_WRITE_MAP, 2);
+    const int32_t scritte = relay->Passate(CMD_WRITE_MAP) + 2;
+    bool chiusa = false;
+    int64_t byteAllaChiusura = 0;
+    seguiUscita = [&](const std::string& uscita) {
+        if (chiusa || uscita.find("\nCHIUSA\n") == std::string::npos) return;
+        chiusa = true;
+        byteAllaChiusura = relay->ByteVersoLaCentralina();
+        relay->spenta = false;
+    };
+    // Ended as soon as anything reaches the ECU after the close.
+    const Avvio finito =
+        Esegui(Mappa.ruolo, "sottoilbox", [&] { return chiusa && relay->ByteVersoLaCentralina() > byteAllaChiusura; });
+    seguiUscita = nullptr;
+    relay->spenta = false;
+    ASSERT_TRUE(chiusa) << finito.testo;
+    EXPECT_TRUE(finito.finito) << finito.testo;
+    EXPECT_EQ(relay->ByteVersoLaCentralina(), byteAllaChiusura) << finito.testo;
+    EXPECT_EQ(relay->Passate(CMD_WRITE_MAP), scritte) << finito.testo;
+    ASSERT_EQ(finito.voci.size(), std::size(VociScritte)) << finito.testo;
+    EXPECT_EQ(finito.aperte, std::vector<std::string>{finito.voci.at(1067) + " " + finito.voci.at(1078)}) << finito.testo;
+    EXPECT_EQ(finito.caselle, std::vector<std::string>{BoxTenuto(finito, 1067)}) << finito.testo;
+    ASSERT_EQ(Registri().size(), 1u) << finito.testo;
+    ASSERT_NO_FATAL_FAILURE(Ripristinato(Mappa, prima, 1085));
+}
 
 class ChiusoDuranteIlCambioIntero : public Banco, public ::testing::WithParamInterface<Cambio> {};
 

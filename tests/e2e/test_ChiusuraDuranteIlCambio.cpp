@@ -87,4 +87,34 @@ INSTANTIATE_TEST_SUITE_P(PresoOTagliato, ChiusuraDuranteIlCambio, ::testing::Boo
                              return std::string(i.param ? "Tagliato" : "Preso");
                          });
 
+// A map change kept (the ECU refusing from its third chunk, its writing
+// back included), then the switchover temperature asked: the map's record
+// is put back first, and the window closed while that restore's box stands.
+// The program ends once the restore has ended: the temperature's change is
+// not made, nothing is written after the close.
+class ChiusuraSottoIlRipristino : public ScritturaTagliataComune::Tagliata<::testing::Test> {};
+
+TEST_F(ChiusuraSottoIlRipristino, LaRichiestaDopoNonVaFatta) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    ASSERT_NO_FATAL_FAILURE(TieniCambioMappa());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_COMMUTAZIONE));
+    int32_t mappa = -1, blocco3 = -1;
+    Piattaforma::Copione::ImpostaFinestraAperta([&, this] {
+        if (mappa >= 0) return;
+        mappa = relay->Passate(CMD_WRITE_MAP);
+        blocco3 = relay->Passate(CMD_WRITE_BLK3);
+        f->close();
+    });
+    ScritturaTagliataComune::TemperaturaDiCommutazione(f);
+    const bool chiusa = AvvioE2e::AttendiFinche([this] { return !f->isVisible() && !MDIFrm::Timer1Attivo; },
+                                                Lentezza::LimiteMs());
+    Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
+    ASSERT_TRUE(chiusa) << "the window never closed";
+    ASSERT_GE(mappa, 0) << "no box stood";
+    EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({1050})});
+    EXPECT_EQ(relay->Passate(CMD_WRITE_MAP), mappa);
+    EXPECT_EQ(relay->Passate(CMD_WRITE_BLK3), blocco3) << "the temperature was written after the close";
+}
+
 } // namespace ChiusuraDuranteIlCambioProva
