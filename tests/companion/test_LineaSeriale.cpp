@@ -667,24 +667,17 @@ TEST_F(LineaGuasta, LAttesaDellaCentralinaContaDallaFineDellaRichiesta) {
 // time on the wire (1.1 s for a 128-byte write at 1200 baud, 2.1 s for the
 // longest frame) is not added whole to the exchange. The exchange is waited
 // for with the shared long pipe wait, so that one a stall of the machine
-// keeps past the program's time still ends as this exchange, and its length
-// is judged against that time. One over it is tried again, on a line of its
-// own (on the same line the request still outstanding would have the
-// companion probe first and never send it), as many as `Prove` times: the
-// companion that adds the request's time on the wire outlasts the
-// program's time on every try, however the machine runs; a stall past the
-// margin the companion leaves (200 ms) seldom hits every try.
+// keeps past the program's time still ends as this exchange; its length is
+// the companion's own (to the deadline it set), never the time the machine
+// took to run it: a companion that adds the request's time on the wire sets
+// a deadline past the program's time, however the machine runs.
 TEST_F(LineaGuasta, RichiestaLungaSuLineaLentaNonPassaIlTempoDelProgramma) {
     constexpr int32_t Baud = 1200;
-    constexpr int Prove = 3;
     const double tempoDelProgrammaMs = AttesaLunga + 1000;
     // The line opened, its ECU silent from then on.
-    auto apri = [this] {
-        RelayCorrotto* linea = ApriLinea(AttesaLunga, Baud);
-        if (linea) linea->spenta = true;
-        return linea != nullptr;
-    };
-    ASSERT_TRUE(apri());
+    RelayCorrotto* linea = ApriLinea(AttesaLunga, Baud);
+    ASSERT_NE(linea, nullptr);
+    linea->spenta = true;
     struct Caso {
         uint8_t comando;
         size_t dati;
@@ -693,17 +686,11 @@ TEST_F(LineaGuasta, RichiestaLungaSuLineaLentaNonPassaIlTempoDelProgramma) {
         SCOPED_TRACE(c.dati);
         const std::string trama = ModBlck::CostruisciTrama(0x41, 0x02, c.comando, std::string(c.dati, '\x05'));
         ASSERT_FALSE(trama.empty());
-        std::vector<double> durate;
-        for (int prova = 0; prova < Prove && (durate.empty() || durate.back() > tempoDelProgrammaMs); ++prova) {
-            if (prova > 0) ASSERT_TRUE(apri());
-            durate.push_back(Durata([&] {
-                EXPECT_EQ(Invia(PIPE_ECU_FRAME, trama, Lentezza::AttesaPipeUs), ModPipe::EsitoTransazione::Fatta);
-            }));
-            EXPECT_GE(durate.back(), AttesaLunga);
-            EXPECT_EQ(ModPipe::StatoRisposta, 0);
-        }
-        EXPECT_LE(durate.back(), tempoDelProgrammaMs)
-            << "ms, the program's time; each try: " << testing::PrintToString(durate) << " ms";
+        EXPECT_EQ(Invia(PIPE_ECU_FRAME, trama, Lentezza::AttesaPipeUs), ModPipe::EsitoTransazione::Fatta);
+        EXPECT_EQ(ModPipe::StatoRisposta, 0);
+        const double tempo = TempoScambioCompagnoMs();
+        EXPECT_GE(tempo, AttesaLunga);
+        EXPECT_LE(tempo, tempoDelProgrammaMs) << "ms, the program's time";
     }
 }
 
@@ -761,13 +748,15 @@ TEST_P(LineaAlPasso, DiNuovoInPassoPocoDopoIlRitorno) {
     }
     for (int volta = 0; volta < 2; ++volta) {
         SCOPED_TRACE(volta);
-        const double d = Durata([&] { EXPECT_FALSE(letto()); });
+        EXPECT_FALSE(letto());
         if (c.assenza == Assenza::Rifiuto) {
             // The refusal came back as the reply, not a time-out, and ended
-            // the exchange long before its wait was over.
+            // the exchange before its wait was over: on the companion's own
+            // clock, where an exchange not ended by a reply lasts its whole
+            // wait, however long the machine takes to bring the reply.
             ASSERT_GT(ModPipe::DatiRispostaPipe.size(), 4u);
             EXPECT_EQ(static_cast<uint8_t>(ModPipe::DatiRispostaPipe[4]), 0xFB);
-            EXPECT_LT(d, Attesa / 2);
+            EXPECT_LT(TempoScambioCompagnoMs(), Attesa);
         }
     }
     std::unique_ptr<CentralinaSuPty> altra;
