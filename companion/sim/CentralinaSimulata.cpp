@@ -133,7 +133,7 @@ CentralinaSimulata::CentralinaSimulata(const std::string& percorsoSetCom) {
     // the start (the ECU's life begun that much before), to see which tests
     // read a value the ECU moves with time (docs/testing.md).
     auto avvio = std::chrono::steady_clock::now();
-    if (const char* caldo = std::getenv("MONDARO_ECU_CALDO_DOPO_S"))
+    if (const char* caldo = std::getenv("MONDARO_ECU_CALDO_DOPO_S"); caldo && *caldo)
         avvio -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(std::max(0.0, SecondiAlCaldo() - std::atof(caldo))));
     orologio = [avvio] {

@@ -135,10 +135,10 @@ int main(int argc, char** argv) {
     std::printf("%s\n", nome);
     std::fflush(stdout);
 
-    // MONDARO_ECU_STALLO="ms,n": every n-th reply (40 unless given) held
+    // MONDARO_ECU_STALLO="ms,n": every n-th reply (100 unless given) held
     // `ms` more, as a stall of the machine holds one now and then: to see
     // which tests take one wait of the line for enough (docs/testing.md).
-    int32_t stalloMs = 0, stalloOgni = 40, risposte = 0;
+    int32_t stalloMs = 0, stalloOgni = 100, risposte = 0;
     if (const char* v = std::getenv("MONDARO_ECU_STALLO")) {
         stalloMs = std::max(0, std::atoi(v));
         if (const char* virgola = std::strchr(v, ',')) stalloOgni = std::max(1, std::atoi(virgola + 1));

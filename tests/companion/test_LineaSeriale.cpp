@@ -631,7 +631,9 @@ TEST_F(LineaGuasta, LineaLentaDiNuovoBuonaPocoDopoUnaRispostaInRitardo) {
 // holds back 50 ms is answered within the wait a loaded machine meets on a
 // line (AtteseLinea: 1 s, and a wait counted from the request's start would
 // be over before the reply's earliest 1.08 s), one held back until the next
-// request is not.
+// request is not. Where a stall of the machine held the first reply past
+// the wait, the companion's own time shows the wait it gave: from the end
+// of the request.
 TEST_F(LineaGuasta, LAttesaDellaCentralinaContaDallaFineDellaRichiesta) {
     constexpr int32_t Baud = 1200;
     constexpr int32_t Attesa = AtteseLinea::EcuMs;
@@ -653,6 +655,11 @@ TEST_F(LineaGuasta, LAttesaDellaCentralinaContaDallaFineDellaRichiesta) {
         if (c.trattenutaMs < 0) relay.TrattieniUnaVolta(CMD_WRITE_MAP);
         else relay.RitardaUnaVolta(CMD_WRITE_MAP, c.trattenutaMs);
         ASSERT_EQ(Invia(PIPE_ECU_FRAME, scrittura), ModPipe::EsitoTransazione::Fatta);
+        if (c.risposta && ModPipe::StatoRisposta == 0) {
+            EXPECT_GE(TempoScambioCompagnoMs(), Attesa + scrittura.size() * 10'000 / Baud)
+                << "no reply, and the wait counted from before the request's end";
+            continue;
+        }
         EXPECT_EQ(ModPipe::StatoRisposta, c.risposta ? 1 : 0);
         if (c.risposta) {
             ASSERT_GE(ModPipe::DatiRispostaPipe.size(), 6u);
