@@ -45,6 +45,8 @@ public:
     // from its start to its reply, or to the last deadline it set when none
     // came. A stall of this process past that deadline is not in it.
     double TempoUltimoScambioMs() const { return tempoUltimoScambioMs_; }
+    // When it ended so, in ms of the steady clock.
+    double FineUltimoScambioMs() const { return fineScambio_; }
     // Probes per exchange, and the wait of each (the exchange's own when
     // shorter). The program's pipe time-out stands 1 s above its longest ECU
     // wait: the probes, then the exchange, stay within it. Unless replies

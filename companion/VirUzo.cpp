@@ -37,7 +37,8 @@ enum : uint8_t {
     // took on the companion's own clock, in ms (4 bytes, low first): to the
     // reply, or to the deadline it set when none came, however late this
     // process then woke; the time a transaction of the program's waits
-    // beside it is the machine's.
+    // beside it is the machine's. Then, on a serial line, when it so ended,
+    // in ms of the steady clock every process shares (8 bytes, low first).
     PIPE_TEMPO_SCAMBIO = 0xE2,
 };
 
@@ -201,6 +202,8 @@ public:
             const auto ms = static_cast<uint32_t>(std::ceil(tempoScambioMs_));
             std::string d;
             for (int i = 0; i < 4; ++i) d += static_cast<char>((ms >> (8 * i)) & 0xFF);
+            const auto fine = static_cast<uint64_t>(ecu_ ? 0 : std::floor(seriale_.FineUltimoScambioMs()));
+            for (int i = 0; i < 8; ++i) d += static_cast<char>((fine >> (8 * i)) & 0xFF);
             Rispondi(0, d, false);
             return true;
         }

@@ -656,7 +656,10 @@ TEST_F(LineaGuasta, LAttesaDellaCentralinaContaDallaFineDellaRichiesta) {
         else relay.RitardaUnaVolta(CMD_WRITE_MAP, c.trattenutaMs);
         ASSERT_EQ(Invia(PIPE_ECU_FRAME, scrittura), ModPipe::EsitoTransazione::Fatta);
         if (c.risposta && ModPipe::StatoRisposta == 0) {
-            EXPECT_GE(TempoScambioCompagnoMs(), Attesa + scrittura.size() * 10'000 / Baud)
+            // The companion waited at least until the held reply's earliest
+            // (the request's and the reply's time on the wire and the hold),
+            // which a wait counted from the request's start would not.
+            EXPECT_GE(TempoScambioCompagnoMs(), (scrittura.size() + 6) * 10'000.0 / Baud + c.trattenutaMs)
                 << "no reply, and the wait counted from before the request's end";
             continue;
         }
@@ -977,7 +980,9 @@ TEST_F(LineaGuasta, RispostaDellaCentralinaDiPrimaLettaAllaChiusuraNonIdentifica
 // bytes, 1.05 s on the wire at 1200 baud) that a reply passed on as the ECU
 // gives it, within the 1 s wait, ends past it: no hold for a time that a
 // loaded machine's stall could stretch past the wait. The late one is held
-// until the next request has reached the ECU.
+// until the next request has reached the ECU. A reply the machine held back
+// until the companion's wait was over (its first byte left the relay after
+// the companion's own end of the exchange) is no fault: read again.
 TEST_F(LineaGuasta, RispostaIniziataNellAttesaPresaIntera) {
     constexpr int32_t Baud = 1200;
     constexpr int32_t Attesa = AtteseLinea::EcuMs;
@@ -996,16 +1001,35 @@ TEST_F(LineaGuasta, RispostaIniziataNellAttesaPresaIntera) {
     AttesaEcu(Attesa);
     for (const bool trattenuta : {false, true}) {
         SCOPED_TRACE(trattenuta ? "held until the next request" : "as the ECU gives it");
-        if (trattenuta) relay.TrattieniUnaVolta(0x0C);
-        EXPECT_EQ(LeggiLive(), !trattenuta);
-        // In step again for the next case: while the reply held back is
-        // still on this slow line the companion sends no request with its
-        // command, so the reads go on until one is answered.
-        AttesaEcu(AttesaInPasso);
-        bool inPasso = false;
-        for (int volta = 0; volta < 5 && !inPasso; ++volta) inPasso = LeggiLive();
-        EXPECT_TRUE(inPasso);
-        AttesaEcu(Attesa);
+        // In step again: while a reply held back is still on this slow line
+        // the companion sends no request with its command, so the reads go
+        // on until one is answered.
+        auto inPasso = [&] {
+            AttesaEcu(AttesaInPasso);
+            bool letto = false;
+            for (int volta = 0; volta < 5 && !letto; ++volta) letto = LeggiLive();
+            EXPECT_TRUE(letto);
+            AttesaEcu(Attesa);
+        };
+        if (trattenuta) {
+            relay.TrattieniUnaVolta(0x0C);
+            EXPECT_FALSE(LeggiLive());
+        } else {
+            bool letto = false;
+            for (int prova = 0; prova < 5 && !letto; ++prova) {
+                relay.SegnaUscite();
+                letto = LeggiLive();
+                if (letto) break;
+                double fine = 0;
+                TempoScambioCompagnoMs(&fine);
+                const double prima = relay.PrimaUscitaMs();
+                ASSERT_TRUE(prima < 0 || prima >= fine)
+                    << "a reply begun " << fine - prima << " ms before the wait's end was not taken";
+                inPasso();
+            }
+            EXPECT_TRUE(letto);
+        }
+        inPasso();
     }
 }
 
