@@ -309,6 +309,26 @@ protected:
     static uint8_t ComandoDi(size_t blocco) {
         return static_cast<uint8_t>(Hex(TabellaBlocchi[blocco].TramaRichiesta)[3]);
     }
+    // `leggi`, a read whose reply must come, made again while the machine
+    // held that reply past the companion's wait (the first piece the relay
+    // passed on after `SegnaUscite` left once the companion's exchange was
+    // over), at most five times; a reply begun within the wait and not taken
+    // fails the case. True when a reply came.
+    template <class L>
+    bool LettoSalvoStalli(RelayCorrotto& relay, L&& leggi) {
+        for (int prova = 0; prova < 5; ++prova) {
+            relay.SegnaUscite();
+            if (leggi()) return true;
+            double fine = 0;
+            TempoScambioCompagnoMs(&fine);
+            const double prima = relay.PrimaUscitaMs();
+            if (prima >= 0 && prima < fine) {
+                ADD_FAILURE() << "a reply begun " << fine - prima << " ms before the wait's end was not taken";
+                return false;
+            }
+        }
+        return false;
+    }
     // Real time one transaction takes, in ms.
     template <class F>
     static double Durata(F&& f) {
@@ -480,10 +500,11 @@ TEST_F(PezziDiMappa, RispostaInRitardoNonRispondeAlPezzoDopoConLoStessoComando) 
             relay.TrattieniUnaVolta(CMD_READ_MAP, c.richieste);
             EXPECT_FALSE(LeggiPezzo(1));
         }
-        // Good again once the late replies are over.
+        // Good again once the late replies are over (a reply the machine
+        // held past the wait read again).
         EXPECT_TRUE(LeggiFinchePreso(40));
-        EXPECT_TRUE(LeggiPezzo(0));
-        EXPECT_TRUE(LeggiPezzo(1));
+        EXPECT_TRUE(LettoSalvoStalli(relay, [&] { return LeggiPezzo(0); }));
+        EXPECT_TRUE(LettoSalvoStalli(relay, [&] { return LeggiPezzo(1); }));
     }
 }
 
