@@ -263,6 +263,26 @@ function(mondaro_test_intero _exe secondi processori)
   if(NOT _etichetta STREQUAL "lunghe")
     set(_parte ${MONDARO_SECONDI_PARTE_UNITA})
   endif()
+  # The folder's durations file, where it has one, tells its whole time as
+  # measured: the parts follow it when it has grown past `secondi` (cases
+  # added by others with their times), with no SECONDI to remember; a
+  # changed file configures again.
+  string(REGEX REPLACE "^test_(.*)$" "\\1" _cartella ${_exe})
+  string(REGEX REPLACE "_san$" "" _cartella ${_cartella})
+  set(_durate ${PROJECT_SOURCE_DIR}/tests/${_cartella}/durate.tsv)
+  if(EXISTS ${_durate})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_durate})
+    file(STRINGS ${_durate} _righe REGEX "\t[0-9]+$")
+    set(_ms 0)
+    foreach(_riga IN LISTS _righe)
+      string(REGEX MATCH "[0-9]+$" _t "${_riga}")
+      math(EXPR _ms "${_ms} + ${_t}")
+    endforeach()
+    math(EXPR _misurati "(${_ms} + 999) / 1000")
+    if(_misurati GREATER secondi)
+      set(secondi ${_misurati})
+    endif()
+  endif()
   math(EXPR _parti "(${secondi} * ${MONDARO_LENTEZZA} + ${_parte} - 1) / ${_parte}")
   # The longest start first (ctest's COST, also on a fresh build with no
   # times of its own yet): on two cores a long one would otherwise run alone
@@ -288,8 +308,6 @@ function(mondaro_test_intero _exe secondi processori)
   set(_limite 10800)
   # A part's process records its cases' times (build/durate/), which
   # scripts/durate.sh gathers into the folder's durations file.
-  string(REGEX REPLACE "^test_(.*)$" "\\1" _cartella ${_exe})
-  string(REGEX REPLACE "_san$" "" _cartella ${_cartella})
   set(_i 1)
   foreach(_nome IN LISTS _nomi)
     add_test(NAME ${_nome}

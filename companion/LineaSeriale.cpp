@@ -356,17 +356,23 @@ std::string LineaSeriale::Scambia(const std::string& trama, int32_t attesaMs, bo
     }
     // Prolongations while replies come late stay within the probes' share.
     const double prorogaSonde = inizio + ProrogaMassimaMs;
+    fineScambio_ = inizio;
+    auto tempo = [this, inizio](std::string r) {
+        tempoUltimoScambioMs_ = fineScambio_ - inizio;
+        return r;
+    };
     for (int32_t sonda = 0; sonda < SondeMassime && Incerto(comando); ++sonda) {
         // A probe prolonged leaves the probes after it their waits.
         const double proroga = prorogaSonde - static_cast<double>(SondeMassime - 1 - sonda) * attesaSonda;
         Sonda(attesaSonda, inizio + static_cast<double>(sonda + 1) * attesaSonda, proroga, guasta);
-        if (guasta && *guasta) return {};
+        if (guasta && *guasta) return tempo({});
     }
     // A late reply may still come to a request with this command: it would be
     // taken for this one's, so the frame does not go out.
-    if (Incerto(comando)) return {};
-    return ScambiaTrama(trama, false, attesaMs, inizio + static_cast<double>(SondeMassime) * attesaSonda + attesaMs,
-                        prorogaSonde + attesaMs, guasta);
+    if (Incerto(comando)) return tempo({});
+    return tempo(ScambiaTrama(trama, false, attesaMs,
+                              inizio + static_cast<double>(SondeMassime) * attesaSonda + attesaMs,
+                              prorogaSonde + attesaMs, guasta));
 }
 
 bool LineaSeriale::Raccogli(size_t* letti) {
@@ -397,7 +403,8 @@ std::string LineaSeriale::Estrai(int32_t comando, bool finito, bool inCorso, boo
 
 std::string LineaSeriale::ScambiaTrama(const std::string& trama, bool alterna, int32_t attesaMs, double limite,
                                        double proroga, bool* guasta) {
-    auto guasto = [guasta] {
+    auto guasto = [this, guasta] {
+        fineScambio_ = AdessoMs();
         if (guasta) *guasta = true;
         return std::string();
     };
@@ -422,7 +429,10 @@ std::string LineaSeriale::ScambiaTrama(const std::string& trama, bool alterna, i
         }
         if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return guasto();
         const double resta = limiteScrittura - AdessoMs();
-        if (resta <= 0) return {};
+        if (resta <= 0) {
+            fineScambio_ = limiteScrittura;
+            return {};
+        }
         pollfd p{fd_, POLLOUT, 0};
         ::poll(&p, 1, static_cast<int>(resta) + 1);
     }
@@ -454,7 +464,10 @@ std::string LineaSeriale::ScambiaTrama(const std::string& trama, bool alterna, i
             ricevuti += static_cast<size_t>(n);
             bool tardive = false;
             std::string r = Estrai(comando, false, true, &tardive);
-            if (!r.empty()) return r;
+            if (!r.empty()) {
+                fineScambio_ = AdessoMs();
+                return r;
+            }
             // The ECU takes this request up once it has sent the late reply: its wait starts again.
             if (tardive) {
                 tardivaVenuta = true;
@@ -487,6 +500,8 @@ std::string LineaSeriale::ScambiaTrama(const std::string& trama, bool alterna, i
         // short of its bytes may no longer hold back a whole reply after it.
         // What is left stays for the exchanges after this one.
         if (resta <= 0) {
+            // It ends at its deadline, however late this process woke.
+            fineScambio_ = scadenza;
             std::string r = Estrai(comando, true, true);
             // The late reply waited for did not come: the line no longer answers that late.
             if (r.empty() && prorogata && !tardivaVenuta) d.ritardo = 0;

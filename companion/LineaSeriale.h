@@ -41,6 +41,12 @@ public:
     // A request stays outstanding, however long ago it went out and whatever
     // port was opened since, until a reply proves it over.
     std::string Scambia(const std::string& trama, int32_t attesaMs, bool* guasta = nullptr);
+    // The time the last `Scambia` gave itself on this process's clock, in ms:
+    // from its start to its reply, or to the last deadline it set when none
+    // came. A stall of this process past that deadline is not in it.
+    double TempoUltimoScambioMs() const { return tempoUltimoScambioMs_; }
+    // When it ended so, in ms of the steady clock.
+    double FineUltimoScambioMs() const { return fineScambio_; }
     // Probes per exchange, and the wait of each (the exchange's own when
     // shorter). The program's pipe time-out stands 1 s above its longest ECU
     // wait: the probes, then the exchange, stay within it. Unless replies
@@ -177,4 +183,8 @@ private:
     // debts while its port is closed, so a late reply split by closing and
     // opening the port again is still skipped whole.
     Ricezione ricezione_;
+    // See TempoUltimoScambioMs; `fineScambio_` the end of the last frame's
+    // exchange as ScambiaTrama counts it (AdessoMs time).
+    double tempoUltimoScambioMs_ = 0;
+    double fineScambio_ = 0;
 };

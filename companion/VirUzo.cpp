@@ -6,11 +6,14 @@
 // that a reply coming after its transaction gave up on it is told apart.
 // The ECU behind it is the simulated ECU or a real one on a serial line, as
 // VirUzo.ini next to the program says.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,6 +33,13 @@ enum : uint8_t {
     // Test journal, never sent by the program: the request packets received
     // since the last call (knob and journal commands excepted), then emptied.
     PIPE_GIORNALE = 0xE1,
+    // Test query, never sent by the program: the time the last ECU exchange
+    // took on the companion's own clock, in ms (4 bytes, low first): to the
+    // reply, or to the deadline it set when none came, however late this
+    // process then woke; the time a transaction of the program's waits
+    // beside it is the machine's. Then, on a serial line, when it so ended,
+    // in ms of the steady clock every process shares (8 bytes, low first).
+    PIPE_TEMPO_SCAMBIO = 0xE2,
 };
 
 // Knob ids of PIPE_MANOPOLA.
@@ -90,6 +100,12 @@ bool ScriviTutto(const char* p, size_t n) {
     return true;
 }
 
+// A whole number of ms from the environment, 0 when unset.
+int32_t LeggiMs(const char* variabile) {
+    const char* v = std::getenv(variabile);
+    return v ? std::max(0, std::atoi(v)) : 0;
+}
+
 void Dormi(int32_t ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -127,7 +143,7 @@ public:
         const std::string& dati = richiesta->dati;
         numero_ = richiesta->numero;
         // A request of the program's, not a test's knob or journal.
-        const bool delProgramma = codice != PIPE_MANOPOLA && codice != PIPE_GIORNALE;
+        const bool delProgramma = codice != PIPE_MANOPOLA && codice != PIPE_GIORNALE && codice != PIPE_TEMPO_SCAMBIO;
         if (!tardiva_.empty() && delProgramma) {
             ScriviTutto(tardiva_.data(), tardiva_.size());
             tardiva_.clear();
@@ -182,6 +198,15 @@ public:
             Rispondi(0, giornale_, false);
             giornale_.clear();
             return true;
+        case PIPE_TEMPO_SCAMBIO: {
+            const auto ms = static_cast<uint32_t>(std::ceil(tempoScambioMs_));
+            std::string d;
+            for (int i = 0; i < 4; ++i) d += static_cast<char>((ms >> (8 * i)) & 0xFF);
+            const auto fine = static_cast<uint64_t>(ecu_ ? 0 : std::floor(seriale_.FineUltimoScambioMs()));
+            for (int i = 0; i < 8; ++i) d += static_cast<char>((fine >> (8 * i)) & 0xFF);
+            Rispondi(0, d, false);
+            return true;
+        }
         default:
             codiceRisposta = 0;
             break;
@@ -226,17 +251,24 @@ private:
                 r = ecu_->Rispondi(trama);
                 Dormi(ritardo);
             }
+            tempoScambioMs_ = r.empty() ? attesaEcuMs_ : std::max(ritardo, 0);
         } else if (portaAperta_) {
             bool guasta = false;
             r = seriale_.Scambia(trama, attesaEcuMs_, &guasta);
+            tempoScambioMs_ = seriale_.TempoUltimoScambioMs();
             // The adapter was pulled: the port is closed until it is opened again.
             if (guasta) {
                 seriale_.Chiudi();
                 portaAperta_ = false;
             }
+        } else {
+            tempoScambioMs_ = 0;
         }
         ecuRisponde_ = !r.empty();
-        if (r.empty()) std::this_thread::sleep_until(inizio + std::chrono::milliseconds(attesaEcuMs_));
+        if (r.empty()) {
+            tempoScambioMs_ = std::max(tempoScambioMs_, static_cast<double>(attesaEcuMs_));
+            std::this_thread::sleep_until(inizio + std::chrono::milliseconds(attesaEcuMs_));
+        }
         return r;
     }
 
@@ -306,6 +338,7 @@ private:
         r += dati;
         if (lunghezzaErrata) std::swap(r[0], r[1]);
         if (manopole) Dormi(ritardoPipeMs_);
+        Dormi(lentezzaMs_);
         if (manopole && trattieni_) {
             trattieni_ = false;
             AttendiRilascio();
@@ -358,6 +391,11 @@ private:
     int32_t persoDopo_ = -1;
     int32_t perdiCodice_ = -1;
     std::string giornale_;
+    double tempoScambioMs_ = 0; // PIPE_TEMPO_SCAMBIO
+    // A companion slowed on purpose, to see which tests take the machine's
+    // time for the companion's: every reply packet this many ms late
+    // (MONDARO_COMPAGNO_LENTO_MS; docs/testing.md).
+    int32_t lentezzaMs_ = LeggiMs("MONDARO_COMPAGNO_LENTO_MS");
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 #include "ConfigurazioneSimulata.h"
@@ -128,7 +129,13 @@ std::string CentralinaSimulata::Risposta(uint8_t comando, uint8_t stato, const s
 }
 
 CentralinaSimulata::CentralinaSimulata(const std::string& percorsoSetCom) {
-    const auto avvio = std::chrono::steady_clock::now();
+    // MONDARO_ECU_CALDO_DOPO_S: the reducer warm that many seconds after
+    // the start (the ECU's life begun that much before), to see which tests
+    // read a value the ECU moves with time (docs/testing.md).
+    auto avvio = std::chrono::steady_clock::now();
+    if (const char* caldo = std::getenv("MONDARO_ECU_CALDO_DOPO_S"); caldo && *caldo)
+        avvio -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(std::max(0.0, SecondiAlCaldo() - std::atof(caldo))));
     orologio = [avvio] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - avvio).count();
     };

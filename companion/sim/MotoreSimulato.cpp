@@ -21,6 +21,10 @@ double TempRiduttore(double t) {
 
 bool RiduttoreCaldo(double t) { return TempRiduttore(t) >= TempPerGas; }
 
+double SecondiAlCaldo() {
+    return CostanteRiscaldamentoS * std::log((TempRegime - TempAmbiente) / (TempRegime - TempPerGas));
+}
+
 StatoMotore CalcolaMotore(double t, int32_t cilindri, bool aGas) {
     StatoMotore m;
     const double x = std::fmod(std::max(0.0, t), CicloGiriS);

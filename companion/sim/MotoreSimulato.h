@@ -27,4 +27,7 @@ double TempRiduttore(double t);
 // Whether the reducer is warm enough to run on gas.
 bool RiduttoreCaldo(double t);
 
+// The seconds after start at which the reducer gets warm enough (38.2).
+double SecondiAlCaldo();
+
 } // namespace Simulazione

@@ -9,6 +9,7 @@
 // (0: carried out): the low byte is the status; the next byte how many
 // writes are carried out first, the one after how many are then refused
 // before writes are carried out again (0: all).
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -134,6 +135,14 @@ int main(int argc, char** argv) {
     std::printf("%s\n", nome);
     std::fflush(stdout);
 
+    // MONDARO_ECU_STALLO="ms,n": every n-th reply (100 unless given) held
+    // `ms` more, as a stall of the machine holds one now and then: to see
+    // which tests take one wait of the line for enough (docs/testing.md).
+    int32_t stalloMs = 0, stalloOgni = 100, risposte = 0;
+    if (const char* v = std::getenv("MONDARO_ECU_STALLO")) {
+        stalloMs = std::max(0, std::atoi(v));
+        if (const char* virgola = std::strchr(v, ',')) stalloOgni = std::max(1, std::atoi(virgola + 1));
+    }
     std::string ricevuti;
     sig_atomic_t rifiutiApplicati = 0;
     char buf[512];
@@ -156,6 +165,8 @@ int main(int argc, char** argv) {
         for (std::string risposta; ecu.RispondiRicevuti(ricevuti, risposta);) {
             if (risposta.empty()) continue;
             if (ecu.manopole.ritardoMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ecu.manopole.ritardoMs));
+            if (stalloMs > 0 && ++risposte % stalloOgni == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(stalloMs));
             if (spezza && risposta.size() > 1) {
                 const size_t meta = risposta.size() / 2;
                 ScriviTutto(master, risposta.data(), meta);

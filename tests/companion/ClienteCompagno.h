@@ -74,6 +74,26 @@ protected:
         for (int i = 0; i < 4; ++i) d += static_cast<char>((static_cast<uint32_t>(valore) >> (8 * i)) & 0xFF);
         ASSERT_EQ(Invia(0xE0, d), ModPipe::EsitoTransazione::Fatta);
     }
+    // How long the companion's last ECU exchange took on its own clock, in
+    // ms: to its reply, or to the deadline it set when none came, a stall of
+    // its process past that deadline left out (its query 0xE2). What the
+    // companion's timing is judged by: the time a transaction takes here is
+    // the machine's too.
+    // `fineMs`, when given, gets when the exchange so ended on a serial line,
+    // in ms of the steady clock every process of the machine shares.
+    double TempoScambioCompagnoMs(double* fineMs = nullptr) {
+        if (Invia(0xE2, "") != ModPipe::EsitoTransazione::Fatta || ModPipe::DatiRispostaPipe.size() < 12) {
+            ADD_FAILURE() << "the companion did not tell its exchange's time";
+            return -1;
+        }
+        const std::string& d = ModPipe::DatiRispostaPipe;
+        uint32_t ms = 0;
+        for (int i = 0; i < 4; ++i) ms |= static_cast<uint32_t>(static_cast<uint8_t>(d[i])) << (8 * i);
+        uint64_t fine = 0;
+        for (int i = 0; i < 8; ++i) fine |= static_cast<uint64_t>(static_cast<uint8_t>(d[4 + i])) << (8 * i);
+        if (fineMs) *fineMs = static_cast<double>(fine);
+        return ms;
+    }
     // The companion's knob that sends every reply packet this many ms late.
     static constexpr uint8_t ManopolaRitardoPipeMs = 1;
     // The companion's knobs that hold the next reply packet until the release

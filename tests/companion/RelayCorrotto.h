@@ -291,6 +291,14 @@ public:
     int32_t RichiesteInViaggio() const { return richiesteInCoda_.load(); }
     // Replies to `comando` passed on so far (swallowed ones not counted).
     int32_t Passate(uint8_t comando) const { return passate_[comando].load(); }
+    // When the first piece after `SegnaUscite` left for the program, in ms
+    // of the steady clock (the one every process of this machine shares);
+    // -1 while none has.
+    void SegnaUscite() { primaUscitaUs_ = -1; }
+    double PrimaUscitaMs() const {
+        const int64_t us = primaUscitaUs_.load();
+        return us < 0 ? -1 : static_cast<double>(us) / 1000.0;
+    }
     // Bytes that have reached the ECU so far, whatever they hold.
     int64_t ByteVersoLaCentralina() const { return byteVersoEcu_.load(); }
     // The adapter pulled out: the companion's side of the line hangs up.
@@ -475,6 +483,9 @@ private:
             trattenute_ = static_cast<int32_t>(
                 std::count_if(inViaggio.begin(), inViaggio.end(), [](const InViaggio& v) { return v.soglia != 0; }));
             while (!inViaggio.empty() && inViaggio.front().soglia == 0 && inViaggio.front().parte <= Orologio::now()) {
+                if (primaUscitaUs_.load() < 0)
+                    primaUscitaUs_ = std::chrono::duration_cast<std::chrono::microseconds>(
+                                         Orologio::now().time_since_epoch()).count();
                 ScriviTutto(master_, inViaggio.front().byte);
                 inViaggio.pop_front();
                 {
@@ -627,6 +638,7 @@ private:
     std::atomic<int32_t> richiesteInCoda_{0}, trattenute_{0};
     std::array<std::atomic<int32_t>, 256> passate_{};
     std::atomic<int32_t> spegniDopo_{-1};
+    std::atomic<int64_t> primaUscitaUs_{0}; // see PrimaUscitaMs
     std::atomic<int32_t> comandoSpegni_{-1};
     std::thread filo_;
     std::mutex mutex_;

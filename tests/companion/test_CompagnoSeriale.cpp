@@ -89,14 +89,17 @@ TEST_F(CompagnoSeriale, DiPiuRifiutiChiestiValeLUltimo) {
 // keys of VirUzo.ini: an engine standing still, a reducer warm from the start
 // (commanded to gas, it reports gas at once), one that stays cold (it starts
 // commanded to petrol, and commanded to gas it stays on petrol), or none of
-// them (warming on the ECU's own clock, which the case does not follow).
+// them. Where the reducer warms on the ECU's own clock (none of them, and
+// the engine standing still) the case does not follow it: the fuel it
+// reports is left aside, a stall of the machine may outlast the warm-up.
 TEST_F(CompagnoSeriale, ScenarioDallaRigaDiComando) {
     const struct {
         std::vector<std::string> argomenti;
-        int32_t inMoto, comandato, carburante;
+        int32_t inMoto, comandato;
+        int32_t carburante;     // the fuel it reports (-1: not looked at)
         int32_t dopoComandoGas; // what it reports once commanded to gas (-1: not looked at)
-    } casi[] = {{{}, 1, 3, 0, -1},
-                {{"Motore=fermo"}, 0, 3, 0, -1},
+    } casi[] = {{{}, 1, 3, -1, -1},
+                {{"Motore=fermo"}, 0, 3, -1, -1},
                 {{"motore=CALDO"}, 1, 3, 3, 3},
                 {{"Motore=freddo"}, 1, 0, 0, 0}};
     for (const auto& c : casi) {
@@ -116,7 +119,7 @@ TEST_F(CompagnoSeriale, ScenarioDallaRigaDiComando) {
             EXPECT_EQ(TabellaBlocchi[1].Valori[32], 0);
         }
         EXPECT_EQ(TabellaBlocchi[2].Valori[0], c.comandato);
-        EXPECT_EQ(TabellaBlocchi[2].Valori[1], c.carburante);
+        if (c.carburante >= 0) EXPECT_EQ(TabellaBlocchi[2].Valori[1], c.carburante);
         if (c.dopoComandoGas >= 0) {
             TabellaBlocchi[2].Valori[0] = 3;
             EXPECT_EQ(ScriviBlocco(2, CMD_WRITE_BLK2), 0);

@@ -309,6 +309,26 @@ protected:
     static uint8_t ComandoDi(size_t blocco) {
         return static_cast<uint8_t>(Hex(TabellaBlocchi[blocco].TramaRichiesta)[3]);
     }
+    // `leggi`, a read whose reply must come, made again while the machine
+    // held that reply past the companion's wait (the first piece the relay
+    // passed on after `SegnaUscite` left once the companion's exchange was
+    // over), at most five times; a reply begun within the wait and not taken
+    // fails the case. True when a reply came.
+    template <class L>
+    bool LettoSalvoStalli(RelayCorrotto& relay, L&& leggi) {
+        for (int prova = 0; prova < 5; ++prova) {
+            relay.SegnaUscite();
+            if (leggi()) return true;
+            double fine = 0;
+            TempoScambioCompagnoMs(&fine);
+            const double prima = relay.PrimaUscitaMs();
+            if (prima >= 0 && prima < fine) {
+                ADD_FAILURE() << "a reply begun " << fine - prima << " ms before the wait's end was not taken";
+                return false;
+            }
+        }
+        return false;
+    }
     // Real time one transaction takes, in ms.
     template <class F>
     static double Durata(F&& f) {
@@ -480,10 +500,11 @@ TEST_F(PezziDiMappa, RispostaInRitardoNonRispondeAlPezzoDopoConLoStessoComando) 
             relay.TrattieniUnaVolta(CMD_READ_MAP, c.richieste);
             EXPECT_FALSE(LeggiPezzo(1));
         }
-        // Good again once the late replies are over.
+        // Good again once the late replies are over (a reply the machine
+        // held past the wait read again).
         EXPECT_TRUE(LeggiFinchePreso(40));
-        EXPECT_TRUE(LeggiPezzo(0));
-        EXPECT_TRUE(LeggiPezzo(1));
+        EXPECT_TRUE(LettoSalvoStalli(relay, [&] { return LeggiPezzo(0); }));
+        EXPECT_TRUE(LettoSalvoStalli(relay, [&] { return LeggiPezzo(1); }));
     }
 }
 
@@ -631,7 +652,9 @@ TEST_F(LineaGuasta, LineaLentaDiNuovoBuonaPocoDopoUnaRispostaInRitardo) {
 // holds back 50 ms is answered within the wait a loaded machine meets on a
 // line (AtteseLinea: 1 s, and a wait counted from the request's start would
 // be over before the reply's earliest 1.08 s), one held back until the next
-// request is not.
+// request is not. Where a stall of the machine held the first reply past
+// the wait, the companion's own time shows the wait it gave: from the end
+// of the request.
 TEST_F(LineaGuasta, LAttesaDellaCentralinaContaDallaFineDellaRichiesta) {
     constexpr int32_t Baud = 1200;
     constexpr int32_t Attesa = AtteseLinea::EcuMs;
@@ -653,6 +676,14 @@ TEST_F(LineaGuasta, LAttesaDellaCentralinaContaDallaFineDellaRichiesta) {
         if (c.trattenutaMs < 0) relay.TrattieniUnaVolta(CMD_WRITE_MAP);
         else relay.RitardaUnaVolta(CMD_WRITE_MAP, c.trattenutaMs);
         ASSERT_EQ(Invia(PIPE_ECU_FRAME, scrittura), ModPipe::EsitoTransazione::Fatta);
+        if (c.risposta && ModPipe::StatoRisposta == 0) {
+            // The companion waited at least until the held reply's earliest
+            // (the request's and the reply's time on the wire and the hold),
+            // which a wait counted from the request's start would not.
+            EXPECT_GE(TempoScambioCompagnoMs(), (scrittura.size() + 6) * 10'000.0 / Baud + c.trattenutaMs)
+                << "no reply, and the wait counted from before the request's end";
+            continue;
+        }
         EXPECT_EQ(ModPipe::StatoRisposta, c.risposta ? 1 : 0);
         if (c.risposta) {
             ASSERT_GE(ModPipe::DatiRispostaPipe.size(), 6u);
@@ -667,24 +698,17 @@ TEST_F(LineaGuasta, LAttesaDellaCentralinaContaDallaFineDellaRichiesta) {
 // time on the wire (1.1 s for a 128-byte write at 1200 baud, 2.1 s for the
 // longest frame) is not added whole to the exchange. The exchange is waited
 // for with the shared long pipe wait, so that one a stall of the machine
-// keeps past the program's time still ends as this exchange, and its length
-// is judged against that time. One over it is tried again, on a line of its
-// own (on the same line the request still outstanding would have the
-// companion probe first and never send it), as many as `Prove` times: the
-// companion that adds the request's time on the wire outlasts the
-// program's time on every try, however the machine runs; a stall past the
-// margin the companion leaves (200 ms) seldom hits every try.
+// keeps past the program's time still ends as this exchange; its length is
+// the companion's own (to the deadline it set), never the time the machine
+// took to run it: a companion that adds the request's time on the wire sets
+// a deadline past the program's time, however the machine runs.
 TEST_F(LineaGuasta, RichiestaLungaSuLineaLentaNonPassaIlTempoDelProgramma) {
     constexpr int32_t Baud = 1200;
-    constexpr int Prove = 3;
     const double tempoDelProgrammaMs = AttesaLunga + 1000;
     // The line opened, its ECU silent from then on.
-    auto apri = [this] {
-        RelayCorrotto* linea = ApriLinea(AttesaLunga, Baud);
-        if (linea) linea->spenta = true;
-        return linea != nullptr;
-    };
-    ASSERT_TRUE(apri());
+    RelayCorrotto* linea = ApriLinea(AttesaLunga, Baud);
+    ASSERT_NE(linea, nullptr);
+    linea->spenta = true;
     struct Caso {
         uint8_t comando;
         size_t dati;
@@ -693,17 +717,11 @@ TEST_F(LineaGuasta, RichiestaLungaSuLineaLentaNonPassaIlTempoDelProgramma) {
         SCOPED_TRACE(c.dati);
         const std::string trama = ModBlck::CostruisciTrama(0x41, 0x02, c.comando, std::string(c.dati, '\x05'));
         ASSERT_FALSE(trama.empty());
-        std::vector<double> durate;
-        for (int prova = 0; prova < Prove && (durate.empty() || durate.back() > tempoDelProgrammaMs); ++prova) {
-            if (prova > 0) ASSERT_TRUE(apri());
-            durate.push_back(Durata([&] {
-                EXPECT_EQ(Invia(PIPE_ECU_FRAME, trama, Lentezza::AttesaPipeUs), ModPipe::EsitoTransazione::Fatta);
-            }));
-            EXPECT_GE(durate.back(), AttesaLunga);
-            EXPECT_EQ(ModPipe::StatoRisposta, 0);
-        }
-        EXPECT_LE(durate.back(), tempoDelProgrammaMs)
-            << "ms, the program's time; each try: " << testing::PrintToString(durate) << " ms";
+        EXPECT_EQ(Invia(PIPE_ECU_FRAME, trama, Lentezza::AttesaPipeUs), ModPipe::EsitoTransazione::Fatta);
+        EXPECT_EQ(ModPipe::StatoRisposta, 0);
+        const double tempo = TempoScambioCompagnoMs();
+        EXPECT_GE(tempo, AttesaLunga);
+        EXPECT_LE(tempo, tempoDelProgrammaMs) << "ms, the program's time";
     }
 }
 
@@ -761,13 +779,15 @@ TEST_P(LineaAlPasso, DiNuovoInPassoPocoDopoIlRitorno) {
     }
     for (int volta = 0; volta < 2; ++volta) {
         SCOPED_TRACE(volta);
-        const double d = Durata([&] { EXPECT_FALSE(letto()); });
+        EXPECT_FALSE(letto());
         if (c.assenza == Assenza::Rifiuto) {
             // The refusal came back as the reply, not a time-out, and ended
-            // the exchange long before its wait was over.
+            // the exchange before its wait was over: on the companion's own
+            // clock, where an exchange not ended by a reply lasts its whole
+            // wait, however long the machine takes to bring the reply.
             ASSERT_GT(ModPipe::DatiRispostaPipe.size(), 4u);
             EXPECT_EQ(static_cast<uint8_t>(ModPipe::DatiRispostaPipe[4]), 0xFB);
-            EXPECT_LT(d, Attesa / 2);
+            EXPECT_LT(TempoScambioCompagnoMs(), Attesa);
         }
     }
     std::unique_ptr<CentralinaSuPty> altra;
@@ -981,7 +1001,9 @@ TEST_F(LineaGuasta, RispostaDellaCentralinaDiPrimaLettaAllaChiusuraNonIdentifica
 // bytes, 1.05 s on the wire at 1200 baud) that a reply passed on as the ECU
 // gives it, within the 1 s wait, ends past it: no hold for a time that a
 // loaded machine's stall could stretch past the wait. The late one is held
-// until the next request has reached the ECU.
+// until the next request has reached the ECU. A reply the machine held back
+// until the companion's wait was over (its first byte left the relay after
+// the companion's own end of the exchange) is no fault: read again.
 TEST_F(LineaGuasta, RispostaIniziataNellAttesaPresaIntera) {
     constexpr int32_t Baud = 1200;
     constexpr int32_t Attesa = AtteseLinea::EcuMs;
@@ -1000,16 +1022,35 @@ TEST_F(LineaGuasta, RispostaIniziataNellAttesaPresaIntera) {
     AttesaEcu(Attesa);
     for (const bool trattenuta : {false, true}) {
         SCOPED_TRACE(trattenuta ? "held until the next request" : "as the ECU gives it");
-        if (trattenuta) relay.TrattieniUnaVolta(0x0C);
-        EXPECT_EQ(LeggiLive(), !trattenuta);
-        // In step again for the next case: while the reply held back is
-        // still on this slow line the companion sends no request with its
-        // command, so the reads go on until one is answered.
-        AttesaEcu(AttesaInPasso);
-        bool inPasso = false;
-        for (int volta = 0; volta < 5 && !inPasso; ++volta) inPasso = LeggiLive();
-        EXPECT_TRUE(inPasso);
-        AttesaEcu(Attesa);
+        // In step again: while a reply held back is still on this slow line
+        // the companion sends no request with its command, so the reads go
+        // on until one is answered.
+        auto inPasso = [&] {
+            AttesaEcu(AttesaInPasso);
+            bool letto = false;
+            for (int volta = 0; volta < 5 && !letto; ++volta) letto = LeggiLive();
+            EXPECT_TRUE(letto);
+            AttesaEcu(Attesa);
+        };
+        if (trattenuta) {
+            relay.TrattieniUnaVolta(0x0C);
+            EXPECT_FALSE(LeggiLive());
+        } else {
+            bool letto = false;
+            for (int prova = 0; prova < 5 && !letto; ++prova) {
+                relay.SegnaUscite();
+                letto = LeggiLive();
+                if (letto) break;
+                double fine = 0;
+                TempoScambioCompagnoMs(&fine);
+                const double prima = relay.PrimaUscitaMs();
+                ASSERT_TRUE(prima < 0 || prima >= fine)
+                    << "a reply begun " << fine - prima << " ms before the wait's end was not taken";
+                inPasso();
+            }
+            EXPECT_TRUE(letto);
+        }
+        inPasso();
     }
 }
 

@@ -24,6 +24,7 @@
 #include "engine/ModMainRichieste.h"
 #include "link/ModMainGenerazioneDati.h"
 #include "link/ModMainStatoLinea.h"
+#include "link/ModMappeDati.h"
 #include "maps/FrmEnterValue.h"
 #include "obd/FrmMappetta.h"
 #include "platform/Dialoghi.h"
@@ -78,11 +79,32 @@ public:
         return ModMain::StatoConnessione == STATO_CONNESSO && ModMain::RiconnessioneRichiesta == 0 &&
                MDIFrm::Timer1Attivo == 0;
     }
-    // A connect asked as the connected panel's image does, to the ECU on the line.
+    // Nothing the last connect could leave unread is (`ModMain::NonLette`:
+    // the maps, the threshold table, the vectors).
+    static bool TuttoLetto() {
+        const ModMain::PartiNonLette& n = ModMain::NonLette;
+        return !n.Mappa[0] && !n.Mappa[1] && !n.Mappa[2] && !n.Soglie && !n.Vettori;
+    }
+    // Connected, with nothing left unread: a connect that lost a read to a
+    // stall of the machine is made again until one reads the whole ECU, as
+    // a technician would. Memory with a part unread is no ECU's data: a
+    // change made on it is refused at the next connect, and a case that
+    // takes the ECU for read would fail on the machine's load.
+    void ConnessoPerIntero(AttesaEventi::Dove dove = {}) {
+        ASSERT_TRUE(AttendiFinche(
+            [] {
+                if (Connesso() && !TuttoLetto()) ModMain::RiconnessioneRichiesta = 1;
+                return Connesso() && TuttoLetto();
+            },
+            Lentezza::LimiteMs(), dove));
+    }
+    // A connect asked as the connected panel's image does, to the ECU on the
+    // line; made again until it reads the whole ECU (`ConnessoPerIntero`).
     void Riconnetti(AttesaEventi::Dove dove = {}) {
         ModMain::RiconnessioneRichiesta = 1;
         ASSERT_TRUE(
             AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, Lentezza::LimiteMs(), dove));
+        ASSERT_NO_FATAL_FAILURE(ConnessoPerIntero(dove));
     }
     // What the ECU on the line holds, read through the relay while the
     // program's link is held idle: once the slot is empty and no tick runs,
@@ -149,7 +171,7 @@ public:
         f->resize(1024, 640);
         f->show();
         QObject::connect(f->Timer2, &QTimer::timeout, f, [this] { ++tick; });
-        ASSERT_TRUE(AttendiFinche([] { return Connesso(); }, Lentezza::LimiteMs(), dove));
+        ASSERT_NO_FATAL_FAILURE(ConnessoPerIntero(dove));
     }
     // The program on B first (`prepara` may change B then), B read whole
     // through the relay into `semeB`, then A connected and read whole into
@@ -199,7 +221,10 @@ public:
     // The line goes dead; `azione` runs once the program searches, as the
     // user's input on what is shown (not a timer's code); after `attesaMs` of
     // real time, `primaDiTrovare`, then `trovata` comes on the line. Back once
-    // the program is connected to it.
+    // the program is connected to it; `trovataIntera` tells whether that
+    // connect read the whole ECU (one that lost a read to a stall cannot take
+    // the ECU's data for those it had, and rightly refuses a change made on
+    // them, whatever ECU it found).
     void Ricerca(CentralinaSuPty& trovata, const std::function<void()>& azione = {}, int attesaMs = 300,
                  const std::function<void()>& primaDiTrovare = {}, AttesaEventi::Dove dove = {}) {
         int fase = 0;
@@ -222,6 +247,7 @@ public:
         relay->muto = true;
         ASSERT_TRUE(AttendiFinche([&] { return fase == 2 && Connesso(); }, Lentezza::LimiteMs(), dove))
             << "phase " << fase;
+        trovataIntera = TuttoLetto();
     }
 
     // Once the value dialog is shown the line goes dead and `trovata` comes
@@ -257,6 +283,7 @@ public:
     MDIFrm::MDIForm* f = nullptr;
     int tick = 0;
     bool dialogoAperto = false, ricercaFinita = false;
+    bool trovataIntera = true; // see Ricerca
     ImmagineCentralina::Immagine semeA, semeB;
 
 private:

@@ -276,21 +276,21 @@ struct Trattenuta {
 // last (`dove`) and waits there for the hang watch.
 class Banco : public DueCentraline::Banco {
 public:
-    // `scenario`: what ECU B plays (Key=Value lines of the simulated ECU).
+    // `scenario`: what ECU B plays (Key=Value lines of the simulated ECU;
+    // none: B's other contents, as `Prepara` has them).
     void Avvia(const std::vector<std::string>& scenario = {}, AttesaEventi::Dove dove = {}) {
         Prepara(20.0, false, dove);
-        if (!scenario.empty()) {
-            // The walks compare block 2: a reducer let warm up would move the
-            // fuel the ECU reports once a walk outlasts its warm-up on a busy
-            // machine. Held cold unless the scenario says otherwise.
-            std::vector<std::string> righe = scenario;
-            if (std::none_of(righe.begin(), righe.end(), [](const std::string& r) { return r.rfind("Motore=", 0) == 0; }))
-                righe.push_back("Motore=freddo");
-            ecuB = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"),
-                                                     false, righe, dove);
-            ASSERT_FALSE(ecuB->Dispositivo().empty());
-            ASSERT_TRUE(relay->CambiaCentralina(ecuB->Dispositivo(), dove));
-        }
+        // The walks compare block 2: a reducer let warm up would move the
+        // fuel the ECU reports once a case outlasts its warm-up (38 s of the
+        // ECU's life) on a busy machine. Held cold unless the scenario says
+        // otherwise, whatever it plays.
+        std::vector<std::string> righe = scenario.empty() ? std::vector<std::string>{"Contenuto=altro"} : scenario;
+        if (std::none_of(righe.begin(), righe.end(), [](const std::string& r) { return r.rfind("Motore=", 0) == 0; }))
+            righe.push_back("Motore=freddo");
+        ecuB = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"),
+                                                 false, righe, dove);
+        ASSERT_FALSE(ecuB->Dispositivo().empty());
+        ASSERT_TRUE(relay->CambiaCentralina(ecuB->Dispositivo(), dove));
         ASSERT_NO_FATAL_FAILURE(AvviaFinestra(dove));
         // The window says how the start ended for one step of the program's
         // clock alone when nobody closes it: what stands under it is taken at

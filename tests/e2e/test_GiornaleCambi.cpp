@@ -61,8 +61,10 @@ constexpr size_t ByteDellaCella(int riga, int colonna) {
 class GiornaleCambi : public ScritturaTagliataComune::Tagliata<::testing::Test> {
 public:
     // Cells `da` to `a` of row `riga` of map page `k` one step up or down,
-    // clicked as the technician does, and the write let end: no box.
-    void PassoSullaMappa(int k, int riga, int da, int a, bool su) {
+    // clicked as the technician does, and the write let end: no box. Each
+    // helper here that waits takes the place of its call last (`dove`) and
+    // waits there for the hang watch, as the shared ones do.
+    void PassoSullaMappa(int k, int riga, int da, int a, bool su, AttesaEventi::Dove dove = {}) {
         {
             const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
             FrmMatrix* m = MDIFrm::IstanzaFrmMatrix(k);
@@ -75,7 +77,7 @@ public:
             ASSERT_EQ(ModMain::RichiestaPendente, k == 1 ? REQ_WRITE_MAP1 : k == 2 ? REQ_WRITE_MAP2 : REQ_WRITE_MAP0);
         }
         Piattaforma::Copione::Azzera();
-        ASSERT_NO_FATAL_FAILURE(Finisci());
+        ASSERT_NO_FATAL_FAILURE(Finisci(DueCentraline::TickDiFine, dove));
         EXPECT_TRUE(Box().empty()) << TestiBox();
     }
 
@@ -83,27 +85,27 @@ public:
     // first `entrate` chunks and refusing every write after them, the
     // writing back included; then a connect, whose restore the ECU refuses
     // too. The record waits; the ECU takes writes again. What it then holds.
-    Immagine TieniCambioRifiutato(uint8_t entrate, bool su = true) {
+    Immagine TieniCambioRifiutato(uint8_t entrate, bool su = true, AttesaEventi::Dove dove = {}) {
         ecuB->RifiutaScritture(0xFD, entrate, 0);
         ScritturaTagliataComune::PassoSullePrimeCelle(24, su);
         EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
         Piattaforma::Copione::Azzera();
-        Finisci();
+        Finisci(DueCentraline::TickDiFine, dove);
         EXPECT_EQ(Box(), Voce({1066, 1078})) << TestiBox();
         Piattaforma::Copione::Azzera();
-        Riconnetti();
-        Finisci();
+        Riconnetti(dove);
+        Finisci(DueCentraline::TickDiFine, dove);
         ecuB->RifiutaScritture(0);
         EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
         EXPECT_FALSE(SupportoTest::RegistriSulDisco(base.File("Tune")).empty()) << "the record waits";
         Piattaforma::Copione::Azzera();
-        return SuLinea();
+        return SuLinea(dove);
     }
 
     // The archive page in save mode, `file` picked in its browse dialog: the
     // save from the ECU, which writes the configuration's new name into it.
-    void SalvaConNome(const std::string& file) {
-        ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_ARCHIVIO));
+    void SalvaConNome(const std::string& file, AttesaEventi::Dove dove = {}) {
+        ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_ARCHIVIO, dove));
         FRM_ZEBLoadSave* p = MDIFrm::IstanzaFRM_ZEBLoadSave;
         {
             const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
@@ -113,7 +115,7 @@ public:
             SupportoTest::Clic(p->CmdCerca);
             ASSERT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
         }
-        ASSERT_NO_FATAL_FAILURE(Finisci());
+        ASSERT_NO_FATAL_FAILURE(Finisci(DueCentraline::TickDiFine, dove));
         EXPECT_TRUE(Box().empty()) << TestiBox();
         ASSERT_TRUE(std::filesystem::exists(file));
     }
@@ -121,8 +123,8 @@ public:
     // The archive page in open mode, `file` picked in its browse dialog: the
     // file loaded into the ECU, and the connect the load asks for once it
     // has ended.
-    void Carica(const std::string& file) {
-        ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_ARCHIVIO));
+    void Carica(const std::string& file, AttesaEventi::Dove dove = {}) {
+        ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_ARCHIVIO, dove));
         FRM_ZEBLoadSave* p = MDIFrm::IstanzaFRM_ZEBLoadSave;
         {
             const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
@@ -132,7 +134,7 @@ public:
             SupportoTest::Clic(p->CmdCerca);
             ASSERT_EQ(ModMain::RichiestaPendente, REQ_LOAD_CONFIG_FILE);
         }
-        ASSERT_NO_FATAL_FAILURE(Finisci());
+        ASSERT_NO_FATAL_FAILURE(Finisci(DueCentraline::TickDiFine, dove));
     }
 
     // Nothing of this ECU waits, and no record or journal is left in Tune/.
@@ -438,27 +440,27 @@ protected:
     }
     // What ECU A holds, read through the relay while the program's link is
     // held idle on B; the relay back on B after.
-    Immagine SuA() {
+    Immagine SuA(AttesaEventi::Dove dove = {}) {
         Immagine i;
         EXPECT_TRUE(AvvioE2e::AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); },
-                                            Lentezza::LimiteMs()));
+                                            Lentezza::LimiteMs(), dove));
         MDIFrm::Timer1Attivo = 1;
-        if (relay->CambiaCentralina(ecuA->Dispositivo())) {
+        if (relay->CambiaCentralina(ecuA->Dispositivo(), dove)) {
             bool ok = false;
-            i = ImmagineCentralina::LeggiSuLinea(ok);
+            i = ImmagineCentralina::LeggiSuLinea(ok, dove);
             EXPECT_TRUE(ok) << "ECU A could not be read whole through the relay";
         } else {
             ADD_FAILURE() << "the relay never went to ECU A";
         }
-        EXPECT_TRUE(relay->CambiaCentralina(ecuB->Dispositivo()));
+        EXPECT_TRUE(relay->CambiaCentralina(ecuB->Dispositivo(), dove));
         MDIFrm::Timer1Attivo = 0;
         return i;
     }
     // `dati` written into chunk 0 of the main map of the ECU on the line by
     // other means (another tool), the link held idle.
-    static void ScriviPrimoPezzo(const std::string& dati) {
+    static void ScriviPrimoPezzo(const std::string& dati, AttesaEventi::Dove dove = {}) {
         ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); },
-                                            Lentezza::LimiteMs()));
+                                            Lentezza::LimiteMs(), dove));
         MDIFrm::Timer1Attivo = 1;
         ModBlck::ImpostaOsservatoreCambio(nullptr);
         const ModPipe::EsitoTransazione esito = ModBlck::ScriviFuoriDalCambio(
@@ -585,20 +587,21 @@ protected:
     size_t Byte() const { return ByteDellaCella(1, GetParam().colonna); }
     // ECU B keeps that bound; the program started on it, the byte set to the
     // bound by another tool (nothing of the program's own), then read.
-    void AvviaConLimite() {
+    void AvviaConLimite(AttesaEventi::Dove dove = {}) {
         ecuB = std::make_unique<CentralinaSuPty>(
             base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
             std::vector<std::string>{"Contenuto=altro", "MinimoByte=" + std::to_string(CMD_WRITE_MAP) + "," +
-                                                            std::to_string(Byte()) + "," + std::to_string(Soglia)});
+                                                            std::to_string(Byte()) + "," + std::to_string(Soglia)},
+            dove);
         ASSERT_FALSE(ecuB->Dispositivo().empty());
-        ASSERT_TRUE(relay->CambiaCentralina(ecuB->Dispositivo()));
-        ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
-        std::string mappa = ModBlck::ImmagineMappa(SuLinea().mappe[0]);
+        ASSERT_TRUE(relay->CambiaCentralina(ecuB->Dispositivo(), dove));
+        ASSERT_NO_FATAL_FAILURE(AvviaFinestra(dove));
+        std::string mappa = ModBlck::ImmagineMappa(SuLinea(dove).mappe[0]);
         mappa[Byte()] = static_cast<char>(Soglia);
         const uint16_t pezzo = Byte() < ModBlck::LunghezzaPezzoMappa(0) ? 0 : 1;
         const size_t inizio = pezzo == 0 ? 0 : ModBlck::LunghezzaPezzoMappa(0);
         ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); },
-                                            Lentezza::LimiteMs()));
+                                            Lentezza::LimiteMs(), dove));
         MDIFrm::Timer1Attivo = 1;
         ModBlck::ImpostaOsservatoreCambio(nullptr);
         const ModPipe::EsitoTransazione altro = ModBlck::ScriviFuoriDalCambio(
@@ -608,14 +611,14 @@ protected:
         ModBlck::ImpostaOsservatoreCambio(&ModMain::RegistroDelCambio());
         MDIFrm::Timer1Attivo = 0;
         ASSERT_EQ(altro, ModPipe::EsitoTransazione::Fatta);
-        ASSERT_NO_FATAL_FAILURE(Riconnetti());
-        ASSERT_NO_FATAL_FAILURE(Finisci());
+        ASSERT_NO_FATAL_FAILURE(Riconnetti(dove));
+        ASSERT_NO_FATAL_FAILURE(Finisci(DueCentraline::TickDiFine, dove));
     }
     // The first row one step down, the program killed as its third chunk is
     // about to go out (the ECU holds the first two, its checks done); the
     // next start's restore refused. The record waits; the ECU takes writes
     // again. What it then holds.
-    Immagine UccisoAllaTerzaTrama() {
+    Immagine UccisoAllaTerzaTrama(AttesaEventi::Dove dove = {}) {
         FotoAllaTerzaTrama foto(base.File("Tune"));
         {
             // The program's own observer back however the change ends.
@@ -626,7 +629,7 @@ protected:
             ecuB->RifiutaScritture(0xFD, 2, 0);
             ScritturaTagliataComune::PassoSullePrimeCelle(24, false);
             EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
-            Finisci();
+            Finisci(DueCentraline::TickDiFine, dove);
         }
         EXPECT_FALSE(foto.foto.empty()) << "no record as the third chunk went out";
         // The next start: the records as the kill left them, and nothing of
@@ -636,8 +639,8 @@ protected:
         for (const auto& [percorso, testo] : foto.foto) SupportoTest::ScriviFile(percorso, testo);
         ModMain::DimenticaRegistri();
         Piattaforma::Copione::Azzera();
-        Riconnetti();
-        Finisci();
+        Riconnetti(dove);
+        Finisci(DueCentraline::TickDiFine, dove);
         ecuB->RifiutaScritture(0);
         EXPECT_EQ(Box(), std::vector<std::string>{ModMain::VoceLingua(1054).toStdString() + "\r\n" +
                                                   ModMain::VoceLingua(882).toStdString() + "\r\n\r\n" +
@@ -645,7 +648,7 @@ protected:
             << TestiBox();
         EXPECT_FALSE(SupportoTest::RegistriSulDisco(base.File("Tune")).empty()) << "the record waits";
         Piattaforma::Copione::Azzera();
-        return SuLinea();
+        return SuLinea(dove);
     }
 };
 
