@@ -284,7 +284,7 @@ std::string RigheDelCambio(const CambioNelGiornale& c) {
     const uint64_t n = c.numero;
     std::string righe;
     if (c.procedura) {
-        righe += RigaGiornale(VoceProcedura(n, c.cambio.trame.at(0)));
+        righe += RigaGiornale(VoceProcedura(n, c.cambio.trame.at(0), c.propria));
         if (c.entrata) righe += RigaGiornale(VoceEntrata(n));
     } else {
         righe += RigaGiornale(VoceInizio(n, c.cambio.codice));
@@ -330,7 +330,7 @@ bool StesseTrame(const std::vector<TramaDelCambio>& a, const std::vector<TramaDe
 
 bool StessoCambio(const CambioNelGiornale& a, const CambioNelGiornale& b) {
     const CambioRegistrato &x = a.cambio, &y = b.cambio;
-    return a.numero == b.numero && a.procedura == b.procedura && a.annullato == b.annullato &&
+    return a.numero == b.numero && a.procedura == b.procedura && a.propria == b.propria && a.annullato == b.annullato &&
            a.entrata == b.entrata && a.chiuso == b.chiuso && x.codice == y.codice && x.tagliato == y.tagliato &&
            x.confermato == y.confermato && x.ordine == y.ordine && x.nonTenute == y.nonTenute &&
            StesseTrame(x.trame, y.trame);

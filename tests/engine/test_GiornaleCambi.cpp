@@ -662,6 +662,15 @@ TEST_F(GiornaleCambi, IlPuntoFermoTieneSoloCioCheServe) {
         // A checkpoint of the checkpoint changes nothing.
         EXPECT_EQ(ModMain::TestoCompattato(*n, c.vecchi), compattato);
     }
+    // A procedure's own write that may not have gone out stays its own: as
+    // the technician's it would take bytes from the waiting changes.
+    std::vector<std::string> voci = VociDiUnPo(identita);
+    voci.back() = ModMain::VoceProcedura(8, Pezzo(0, 0, {}, Byte(0, '\x33')), true);
+    const auto propria = ModMain::LeggiGiornale(Testo(voci));
+    ASSERT_TRUE(propria);
+    const auto compattato = ModMain::TestoCompattato(*propria, {});
+    ASSERT_TRUE(compattato);
+    EXPECT_EQ(Riassunto(ModMain::LeggiGiornale(*compattato)), "1CX 21/18 | 3W 42 | 7CX 41 | 8L 33");
 }
 
 // A journal past the reader's former 2 MiB bound (a change waiting, then
