@@ -158,6 +158,14 @@ void MostraCambioNonTenuto(const ModBlck::CambioInTrame& c) {
     ModMain::MostraVoci(voci, testa);
 }
 
+// What follows the box of a change undone: the parts later writes took
+// (holding what those left), then the parts changed since by other means.
+std::string CodaDelRipristino(const ModBlck::RipristinoDaRegistro& r) {
+    const std::string presi = ModMain::ElencoCambiateDopo(r.scrittiDopo, ModMain::VoceScrittiDopo);
+    const std::string cambiate = ModMain::ElencoCambiateDopo(r.cambiateDopo);
+    return presi + (presi.empty() || cambiate.empty() ? "" : "\r\n\r\n") + cambiate;
+}
+
 } // namespace
 
 RichiestaInCorso* RichiestaAttuale() { return richiesta; }
@@ -216,7 +224,7 @@ void MostraCambioInterrotto() {
         tenuto ? VociCambioInterrotto(c.Codice(), c.Esito(), ModBlck::EsitoPasso::NonRiuscito, azzerate, true, obdSpento)
                : VociAnnullamento(c.Codice(), r, azzerate, obdSpento);
     voci.insert(voci.end(), resto.begin(), resto.end());
-    ModMain::MostraVoci(voci, testa, ModMain::ElencoCambiateDopo(r.cambiateDopo));
+    ModMain::MostraVoci(voci, testa, CodaDelRipristino(r));
 }
 
 // Whether the request's change was cut after some of its frames went out.
@@ -339,7 +347,7 @@ std::vector<ModBlck::TramaDelCambio> RiportaRegistroTrovato(bool richiesta) {
     MDIFrm::RicaricaQuandoSlotLibero();
     const std::vector<int16_t> voci =
         VociRipristinoDaRegistro(cambio.codice, r, ConAzzeramenti(r.fatte), ConObdSpento(r.fatte), richiesta);
-    std::string coda = ModMain::ElencoCambiateDopo(r.cambiateDopo);
+    std::string coda = CodaDelRipristino(r);
     // Found whole, parts its checks found kept otherwise than asked and
     // still holding what they found: named here, whatever ended the program
     // before its own box. One holding something else since is named once,
@@ -352,7 +360,9 @@ std::vector<ModBlck::TramaDelCambio> RiportaRegistroTrovato(bool richiesta) {
                 parti.push_back(cambio.trame.at(k));
         if (!parti.empty()) coda = TestoNonTenute(parti) + (coda.empty() ? "" : "\r\n\r\n" + coda);
     }
-    ModMain::MostraVoci(voci, testa, coda);
+    // Nothing to say before the parts named: they follow the head at once.
+    if (voci.empty()) ModMain::MostraVoci({}, testa + coda);
+    else ModMain::MostraVoci(voci, testa, coda);
     // Committed: what it wrote is the technician's, and no older record of
     // this ECU puts it back.
     if (r.esito == ModBlck::EsitoCambio::TrovatoIntero)
@@ -424,11 +434,12 @@ std::vector<int16_t> VociRipristinoDaRegistro(int32_t codice, const ModBlck::Rip
         return voci;
     }
     // Nothing of the change was found in the ECU (it never went in, or a
-    // restore cut since had put it back): said, unless a part changed since
-    // says what there is to know.
+    // restore cut since had put it back): said where every byte it changed
+    // holds what it held before, unless a part changed since, or taken by a
+    // later write, says what there is to know.
     if (r.nienteEntrato) {
         if (r.forse) voci.push_back(VoceForseEseguito);
-        else if (!r.estranee) voci.push_back(VoceNienteDaRiportare);
+        else if (!r.estranee && r.scrittiDopo.empty()) voci.push_back(VoceNienteDaRiportare);
         return voci;
     }
     voci = VociAnnullamento(codice, r, azzerate, obdSpento);
@@ -443,9 +454,10 @@ std::vector<int16_t> VociAnnullamento(int32_t codice, const ModBlck::RipristinoD
     std::vector<int16_t> voci;
     if (r.estranee) voci.push_back(VoceCambioEstraneo);
     // What still held the change was put back (when anything did): said as a
-    // cut says it, unless a part changed since says it itself and nothing is
-    // left mixed.
-    if (r.estranee && r.esito != EsitoCambio::Misto && r.esito != EsitoCambio::NonRiletto) {
+    // cut says it, unless a part changed since, or taken by a later write,
+    // says it itself and nothing is left mixed.
+    const bool lasciate = r.estranee || !r.scrittiDopo.empty();
+    if (lasciate && r.esito != EsitoCambio::Misto && r.esito != EsitoCambio::NonRiletto) {
         if (r.riscritto) voci.push_back(VoceRestoRipristinato);
         if (azzerate) voci.push_back(VoceTabelleAzzerate);
         if (obdSpento) voci.push_back(VoceObdLasciatoSpento);
