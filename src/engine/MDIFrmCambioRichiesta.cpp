@@ -158,14 +158,6 @@ void MostraCambioNonTenuto(const ModBlck::CambioInTrame& c) {
     ModMain::MostraVoci(voci, testa);
 }
 
-// What follows the box of a change undone: the parts later writes took
-// (holding what those left), then the parts changed since by other means.
-std::string CodaDelRipristino(const ModBlck::RipristinoDaRegistro& r) {
-    const std::string presi = ModMain::ElencoCambiateDopo(r.scrittiDopo, ModMain::VoceScrittiDopo);
-    const std::string cambiate = ModMain::ElencoCambiateDopo(r.cambiateDopo);
-    return presi + (presi.empty() || cambiate.empty() ? "" : "\r\n\r\n") + cambiate;
-}
-
 } // namespace
 
 RichiestaInCorso* RichiestaAttuale() { return richiesta; }
@@ -224,7 +216,7 @@ void MostraCambioInterrotto() {
         tenuto ? VociCambioInterrotto(c.Codice(), c.Esito(), ModBlck::EsitoPasso::NonRiuscito, azzerate, true, obdSpento)
                : VociAnnullamento(c.Codice(), r, azzerate, obdSpento);
     voci.insert(voci.end(), resto.begin(), resto.end());
-    ModMain::MostraVoci(voci, testa, CodaDelRipristino(r));
+    ModMain::MostraVoci(voci, testa, ModMain::ElencoCambiateDopo(r.cambiateDopo));
 }
 
 // Whether the request's change was cut after some of its frames went out.
@@ -347,7 +339,11 @@ std::vector<ModBlck::TramaDelCambio> RiportaRegistroTrovato(bool richiesta) {
     MDIFrm::RicaricaQuandoSlotLibero();
     const std::vector<int16_t> voci =
         VociRipristinoDaRegistro(cambio.codice, r, ConAzzeramenti(r.fatte), ConObdSpento(r.fatte), richiesta);
-    std::string coda = CodaDelRipristino(r);
+    std::string coda = ModMain::ElencoCambiateDopo(r.cambiateDopo);
+    // Nothing of it found to put back, while bytes it wrote that later writes
+    // took hold other than before it: those parts are named, not 1098.
+    if (r.nienteEntrato && !r.scrittiDopo.empty())
+        coda = ModMain::ElencoCambiateDopo(r.scrittiDopo, ModMain::VoceScrittiDopo) + (coda.empty() ? "" : "\r\n\r\n" + coda);
     // Found whole, parts its checks found kept otherwise than asked and
     // still holding what they found: named here, whatever ended the program
     // before its own box. One holding something else since is named once,
@@ -454,10 +450,9 @@ std::vector<int16_t> VociAnnullamento(int32_t codice, const ModBlck::RipristinoD
     std::vector<int16_t> voci;
     if (r.estranee) voci.push_back(VoceCambioEstraneo);
     // What still held the change was put back (when anything did): said as a
-    // cut says it, unless a part changed since, or taken by a later write,
-    // says it itself and nothing is left mixed.
-    const bool lasciate = r.estranee || !r.scrittiDopo.empty();
-    if (lasciate && r.esito != EsitoCambio::Misto && r.esito != EsitoCambio::NonRiletto) {
+    // cut says it, unless a part changed since says it itself and nothing is
+    // left mixed.
+    if (r.estranee && r.esito != EsitoCambio::Misto && r.esito != EsitoCambio::NonRiletto) {
         if (r.riscritto) voci.push_back(VoceRestoRipristinato);
         if (azzerate) voci.push_back(VoceTabelleAzzerate);
         if (obdSpento) voci.push_back(VoceObdLasciatoSpento);

@@ -3,7 +3,8 @@
 // while the box is shown (the page under it): with MONDARO_FOTO_BOX set to a
 // folder, each box is shown there as the program shows it (a message box over
 // the main window) and the two drawn together are saved as
-// `<nome>_<n>.png`. Run under a screen of 1024x640 (Xvfb) to look; without
+// `<nome>_<language>_<n>.png` (the language `MONDARO_FOTO_LINGUA` names, 0
+// unless set). Run under a screen of 1024x640 (Xvfb) to look; without
 // the variable nothing is done.
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
@@ -27,7 +28,9 @@ inline void Fotografa(QWidget* finestra, const std::string& nome, std::function<
         Piattaforma::Copione::ImpostaFinestraAperta(std::move(poi));
         return;
     }
-    Piattaforma::Copione::ImpostaFinestraAperta([finestra, nome, dove = std::string(cartella), poi, n = 0]() mutable {
+    const char* lingua = std::getenv("MONDARO_FOTO_LINGUA");
+    const std::string radice = std::string(cartella) + "/" + nome + "_" + (lingua ? lingua : "0") + "_";
+    Piattaforma::Copione::ImpostaFinestraAperta([finestra, radice, poi, n = 0]() mutable {
         if (poi) poi();
         const std::vector<Piattaforma::Copione::Evento> m = Piattaforma::Copione::Messaggi();
         if (m.empty() || !finestra) return;
@@ -39,7 +42,7 @@ inline void Fotografa(QWidget* finestra, const std::string& nome, std::function<
             QPainter p(&foto);
             p.drawPixmap(box.geometry().topLeft() - finestra->geometry().topLeft(), box.grab());
         }
-        foto.save(QString::fromStdString(dove + "/" + nome + "_" + std::to_string(n++) + ".png"));
+        foto.save(QString::fromStdString(radice + std::to_string(n++) + ".png"));
         box.close();
     });
 }
