@@ -4,7 +4,8 @@
 // folder, each box is shown there as the program shows it (a message box over
 // the main window) and the two drawn together are saved as
 // `<nome>_<language>_<n>.png` (the language `MONDARO_FOTO_LINGUA` names, 0
-// unless set). Run under a screen of 1024x640 (Xvfb) to look; without
+// unless set), the page alone as it stands under the box (the box hides its
+// middle) as `<nome>_<language>_<n>_pagina.png`. Run under a screen of 1024x640 (Xvfb) to look; without
 // the variable nothing is done.
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
@@ -17,8 +18,16 @@
 #include <vector>
 
 #include "platform/Dialoghi.h"
+#include "support/SupportoTest.h"
 
 namespace FotoDelBox {
+
+// The language the program in `base` starts in for the pictures
+// (`MONDARO_FOTO_LINGUA`; the fixture's own unless set): written after the
+// fixture's set-up writes its own, before the program starts.
+inline void Lingua(SupportoTest::CartellaBase& base) {
+    if (const char* l = std::getenv("MONDARO_FOTO_LINGUA")) base.Scrivi("lng/diz.con", std::string(l) + "\r\n");
+}
 
 // Each box shown from now on pictured over `finestra`, after `poi` (the
 // case's own hook, run first) has run.
@@ -38,6 +47,7 @@ inline void Fotografa(QWidget* finestra, const std::string& nome, std::function<
         box.show();
         QApplication::processEvents();
         QPixmap foto = finestra->grab();
+        foto.save(QString::fromStdString(radice + std::to_string(n) + "_pagina.png"));
         {
             QPainter p(&foto);
             p.drawPixmap(box.geometry().topLeft() - finestra->geometry().topLeft(), box.grab());

@@ -14,12 +14,14 @@
 #include "config/FRM_ZEBLoadSave.h"
 #include "controls/PulsanteGrafico.h"
 #include "core/ModBlckFile.h"
+#include "core/ModMainDizionario.h"
 #include "engine/MDIFrmCambioRichiesta.h"
 #include "engine/ModMainGiornaleCambi.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRegistroCambio.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTramaDelCambio.h"
+#include "platform/Charset.h"
 #include "shell/MDIFrmIstanze.h"
 #include "support/ClicProva.h"
 #include "support/InoltroRegistro.h"
@@ -97,8 +99,7 @@ class BoxDelCaricamento : public Caricamenti<Tagliata> {
 public:
     void SetUp() override {
         Tagliata::SetUp();
-        // The language the pictures are taken in (English unless told).
-        if (const char* l = std::getenv("MONDARO_FOTO_LINGUA")) base.Scrivi("lng/diz.con", std::string(l) + "\r\n");
+        FotoDelBox::Lingua(base);
     }
     void TearDown() override {
         ModBlck::PrimaDiChiamataFile = nullptr;
@@ -167,8 +168,11 @@ TEST_F(BoxDelCaricamento, UccisoNelCaricamentoSopraUnCambioInAttesa) {
     ASSERT_FALSE(box.empty());
     const std::string attesa =
         Testo(1085) + "\r\n" + Testo(882) + "\r\n\r\n" +
-        ModMain::ElencoCambiateDopo({{GenereParte::PezzoMappa, 0, 0, {}}, {GenereParte::PezzoMappa, 0, 1, {}}},
-                                    ModMain::VoceScrittiDopo);
+        Piattaforma::TestoDaCharset(
+            ModMain::ElencoCambiateDopo({{GenereParte::PezzoMappa, 0, 0, {}}, {GenereParte::PezzoMappa, 0, 1, {}}},
+                                        ModMain::VoceScrittiDopo),
+            ModMain::CharsetCorrente())
+            .toStdString();
     EXPECT_EQ(box.front(), attesa) << TestiBox();
     for (const std::string& b : box) EXPECT_EQ(b.find(Testo(1098)), std::string::npos) << b;
     EXPECT_EQ(Differenze(uccisa, SuLinea()), "") << "written at the start";
@@ -179,8 +183,14 @@ TEST_F(BoxDelCaricamento, UccisoNelCaricamentoSopraUnCambioInAttesa) {
 class CaricamentoSenzaCartella : public Caricamenti<UccisioneSimulata::Banco>, public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* l = std::getenv("MONDARO_FOTO_LINGUA")) base.Scrivi("lng/diz.con", std::string(l) + "\r\n");
-        ASSERT_NO_FATAL_FAILURE(Avvia({"Motore=caldo"}));
+        ASSERT_NO_FATAL_FAILURE(Prepara(1.0));
+        FotoDelBox::Lingua(base);
+        ecuB = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
+                                                 std::vector<std::string>{"Contenuto=altro", "Motore=caldo"},
+                                                 AttesaEventi::Dove{});
+        ASSERT_FALSE(ecuB->Dispositivo().empty());
+        ASSERT_TRUE(relay->CambiaCentralina(ecuB->Dispositivo()));
+        ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
         std::vector<int32_t> b2 = Ecu().blocchi.at(2);
         b2.at(0) = 3;
         ASSERT_NO_FATAL_FAILURE(ScriviBlocco(2, b2));

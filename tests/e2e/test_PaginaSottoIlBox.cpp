@@ -183,11 +183,16 @@ protected:
     // switch-off; the ECU keeps at least them.
     static constexpr int32_t Opzioni = 0x01 | 0x08 | 0x10;
     void SetUp() override {
-        if (const char* l = std::getenv("MONDARO_FOTO_LINGUA")) base.Scrivi("lng/diz.con", std::string(l) + "\r\n");
-        ASSERT_NO_FATAL_FAILURE(Avvia({"Minimo=19,0," + std::to_string(Opzioni)}));
-        // The page reads its tables every 3 s of the program's clock, before
-        // it turns a click into a write: a fast clock would keep it reading.
-        Piattaforma::ImpostaAcceleratoreOrologio(1.0);
+        // The program's clock as fast as the wall's: the page reads its
+        // tables every 3 s of it, before it turns a click into a write.
+        ASSERT_NO_FATAL_FAILURE(Prepara(1.0));
+        FotoDelBox::Lingua(base);
+        ecuB = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
+                                                 std::vector<std::string>{"Minimo=19,0," + std::to_string(Opzioni)},
+                                                 AttesaEventi::Dove{});
+        ASSERT_FALSE(ecuB->Dispositivo().empty());
+        ASSERT_TRUE(relay->CambiaCentralina(ecuB->Dispositivo()));
+        ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
         // The options set by other means, and block 12 asking for its
         // permanent switch-off to be set with them (value 84's top bit, 25 not 1).
         const Immagine ecu = Ecu();
