@@ -584,10 +584,7 @@ public:
             percorso = PercorsoNuovoGiornale(*nuova);
         }
         if (!AccodaGiornale(percorso, RigaGiornale(VoceProcedura(numero, parte)), nuova ? &*nuova : nullptr)) {
-            // Told with its folder: the procedure that asked adds no box of
-            // its own (no line fault happened).
             AvvisaCartellaNonScrivibile(percorso);
-            FallimentoSpiegato = true;
             return false;
         }
         if (nuova) Conosciuto(percorso);
