@@ -20,6 +20,7 @@
 #include "core/ModMainDizionario.h"
 #include "core/ModMainPercorsi.h"
 #include "engine/ModMainCollegamento.h"
+#include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ComandiPipe.h"
 #include "link/ModBlckComandi.h"
@@ -253,6 +254,23 @@ bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<b
 
 bool CaricaConfigurazioneInEcu(const std::string& percorso) {
     const int32_t richiesta = RichiestaPendente;
+    // The name and note the page set name what the ECU holds only once the
+    // file's name block is in it: a load that ends before that takes them
+    // back as the ECU holds them (block 18 as read), so that the title and
+    // the home page never name a configuration the ECU does not hold. A write
+    // refused because the journal's folder could not be written (the switch
+    // press, a write of the file) was told by the folder's box: no line
+    // fault happened, and the executor adds no box of its own.
+    struct AllaFine {
+        bool nomeScritto = false;
+        const uint32_t cartelleDette = CartelleNonScrivibiliDette;
+        ~AllaFine() {
+            if (!nomeScritto && FunzioneEstesaEcu.Confermata())
+                ModBlck::LeggiNomeConfigurazione(NomeConfigurazione, NotaConfigurazione);
+            if (CartelleNonScrivibiliDette != cartelleDette) FallimentoSpiegato = true;
+        }
+    } fine;
+
     const bool fabbrica = percorso.size() >= 4 && percorso.substr(percorso.size() - 4) == EstensioneConfigurazione;
     std::vector<std::string> nomi = {"[BLK_2]", "[BLK_3]", "[BLK_6]", "[BLK_5]"};
     for (int p = 0; p < 3; ++p)
@@ -391,8 +409,10 @@ bool CaricaConfigurazioneInEcu(const std::string& percorso) {
         if (modo.Fine(true) && commutazione) ModBlck::EseguiCommutazione();
         return false;
     }
-    for (const auto& i : invii)
+    for (const auto& i : invii) {
         if (ok) ok = CfgEcuScrivi(i.trama) == EsitoTransazione::Fatta;
+        if (ok && i.sezione == "[BLK_DINST]") fine.nomeScritto = true;
+    }
     if (richiesta == REQ_LOAD_CONFIG_FILE) {
         ok = ok && ModBlck::AzzeraTGas() == EsitoTransazione::Fatta;
         if (fabbrica) ok = ok && ModBlck::AzzeraTBenz() == EsitoTransazione::Fatta;
@@ -406,6 +426,7 @@ bool CaricaConfigurazioneInEcu(const std::string& percorso) {
     ok = ok && CfgEcuScrivi(ModBlck::TramaComando(CMD_STORE_BLK5)) == EsitoTransazione::Fatta;
     ok = ok && ModBlck::ImpostaAttesaEcu(ModBlck::AttesaEcuMs(false)) == EsitoTransazione::Fatta;
     ok = modo.Fine(ok);
+    if (ok) fine.nomeScritto = true;
     if (ok && commutazione) ModBlck::EseguiCommutazione();
     if (ok && scritta) RimuoviRegistroCaricamento();
     if (!ok && scritta) {

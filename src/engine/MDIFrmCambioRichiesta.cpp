@@ -351,6 +351,10 @@ std::vector<ModBlck::TramaDelCambio> RiportaRegistroTrovato(bool richiesta) {
     const std::vector<int16_t> voci =
         VociRipristinoDaRegistro(cambio.codice, r, ConAzzeramenti(r.fatte), ConObdSpento(r.fatte), richiesta);
     std::string coda = ModMain::ElencoCambiateDopo(r.cambiateDopo);
+    // Nothing of it found to put back, while bytes it wrote that later writes
+    // took hold other than before it: those parts are named, not 1098.
+    if (r.nienteEntrato && !r.scrittiDopo.empty())
+        coda = ModMain::ElencoCambiateDopo(r.scrittiDopo, ModMain::VoceScrittiDopo) + (coda.empty() ? "" : "\r\n\r\n" + coda);
     // Found whole, parts its checks found kept otherwise than asked and
     // still holding what they found: named here, whatever ended the program
     // before its own box. One holding something else since is named once,
@@ -363,7 +367,9 @@ std::vector<ModBlck::TramaDelCambio> RiportaRegistroTrovato(bool richiesta) {
                 parti.push_back(cambio.trame.at(k));
         if (!parti.empty()) coda = TestoNonTenute(parti) + (coda.empty() ? "" : "\r\n\r\n" + coda);
     }
-    ModMain::MostraVoci(voci, testa, coda);
+    // Nothing to say before the parts named: they follow the head at once.
+    if (voci.empty()) ModMain::MostraVoci({}, testa + coda);
+    else ModMain::MostraVoci(voci, testa, coda);
     // Committed: what it wrote is the technician's, and no older record of
     // this ECU puts it back.
     if (r.esito == ModBlck::EsitoCambio::TrovatoIntero)
@@ -436,11 +442,12 @@ std::vector<int16_t> VociRipristinoDaRegistro(int32_t codice, const ModBlck::Rip
         return voci;
     }
     // Nothing of the change was found in the ECU (it never went in, or a
-    // restore cut since had put it back): said, unless a part changed since
-    // says what there is to know.
+    // restore cut since had put it back): said where every byte it changed
+    // holds what it held before, unless a part changed since, or taken by a
+    // later write, says what there is to know.
     if (r.nienteEntrato) {
         if (r.forse) voci.push_back(VoceForseEseguito);
-        else if (!r.estranee) voci.push_back(VoceNienteDaRiportare);
+        else if (!r.estranee && r.scrittiDopo.empty()) voci.push_back(VoceNienteDaRiportare);
         return voci;
     }
     voci = VociAnnullamento(codice, r, azzerate, obdSpento);

@@ -228,6 +228,7 @@ std::string TestoCartellaNonScrivibile(const std::string& percorso) {
 }
 
 void AvvisaCartellaNonScrivibile(const std::string& percorso) {
+    ++CartelleNonScrivibiliDette;
     const auto [voce, dove] = CausaNonScrivibile(percorso);
     MostraVoceEDettagli(voce, QString::fromLocal8Bit(dove.c_str()));
 }

@@ -76,6 +76,9 @@ inline constexpr int16_t VoceCartellaNonScrivibile = 990;
 inline constexpr int16_t VoceNonUnFileAlPosto = 1080;
 std::string TestoCartellaNonScrivibile(const std::string& percorso);
 void AvvisaCartellaNonScrivibile(const std::string& percorso);
+// How many such boxes were shown: a procedure that sees one shown while it
+// ran has had its failure told.
+inline uint32_t CartelleNonScrivibiliDette = 0;
 // The one rule for a record that cannot be read whole: it is set aside beside
 // itself as "<percorso>.illeggibile" (replacing an earlier one), so that it is
 // named once and nothing is ever written from it. Gives the path it has now,

@@ -37,10 +37,8 @@ constexpr int16_t VoceNomeTemperatura = 1058;
 constexpr int16_t VoceNomeImpostazioni = 1059;
 // The maps' own names: main, adaptive, third.
 constexpr int16_t VoceNomeMappa[] = {882, 883, 884};
-// The parts a restore found changed since: their head, and the words that
-// name a part of a map or of the axes, a block, the threshold table and the
-// result table.
-constexpr int16_t VoceCambiateDopo = 1086;
+// The words that name a part of a map or of the axes, a block, the threshold
+// table and the result table.
 constexpr int16_t VoceParte = 1087;
 constexpr int16_t VoceBlocco = 1088;
 constexpr int16_t VoceTabellaSoglie = 885;
@@ -745,7 +743,7 @@ int16_t VoceNomeCambio(int32_t codice) {
     }
 }
 
-std::string ElencoCambiateDopo(const std::vector<ModBlck::TramaDelCambio>& parti) {
+std::string ElencoCambiateDopo(const std::vector<ModBlck::TramaDelCambio>& parti, int16_t testa) {
     using ModBlck::GenereParte;
     std::string elenco;
     for (const ModBlck::TramaDelCambio& p : parti) {
@@ -769,7 +767,7 @@ std::string ElencoCambiateDopo(const std::vector<ModBlck::TramaDelCambio>& parti
         }
         if (!nome.empty()) elenco += "\r\n" + nome;
     }
-    return elenco.empty() ? elenco : TestoVoce(VoceCambiateDopo) + elenco;
+    return elenco.empty() ? elenco : TestoVoce(testa) + elenco;
 }
 
 ModBlck::OsservatoreCambio& RegistroDelCambio() {

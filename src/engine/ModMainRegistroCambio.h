@@ -35,11 +35,18 @@ inline constexpr int16_t VoceRegistroNonRimosso = 1091;
 // its own name, the switchover temperature, or the ECU's settings.
 int16_t VoceNomeCambio(int32_t codice);
 
+// Heads the parts a restore found changed since by other means.
+inline constexpr int16_t VoceCambiateDopo = 1086;
+// Heads the parts whose own bytes later writes took (a load, a save, a
+// committed change) and that hold other than the change's before-image: left
+// as they are, nothing written back there.
+inline constexpr int16_t VoceScrittiDopo = 1131;
+
 // The parts a restore found changed since by other means, for its box: a
-// head, then one line each, in words (a map's name and which of its five
-// parts, a block by number, the axes and which quarter, the threshold table,
-// the result table). Empty for none.
-std::string ElencoCambiateDopo(const std::vector<ModBlck::TramaDelCambio>& parti);
+// head (entry `testa`), then one line each, in words (a map's name and which
+// of its five parts, a block by number, the axes and which quarter, the
+// threshold table, the result table). Empty for none.
+std::string ElencoCambiateDopo(const std::vector<ModBlck::TramaDelCambio>& parti, int16_t testa = VoceCambiateDopo);
 
 // A change as its record keeps it: the request that made it and its frames,
 // oldest first.

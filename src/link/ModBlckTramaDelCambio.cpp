@@ -312,16 +312,17 @@ struct ParteLetta {
     uint8_t Maschera(size_t i) const { return i < letta.maschera.size() ? ByteDi(letta.maschera, i) : uint8_t{0xFF}; }
 };
 
-// Byte i is one that frame `t` writes: its before-image and its after-image
-// (or another value the change may have left there) differ, and no write
-// since took it out.
-bool Proprio(const TramaDelCambio& t, const ParteLetta& p, size_t i) {
-    if (Tolto(t, i)) return false;
+// Byte i is one frame `t` changed: its before-image and its after-image (or
+// another value the change may have left there) differ.
+bool Cambiato(const TramaDelCambio& t, const ParteLetta& p, size_t i) {
     if (!Uguali(ByteDi(t.prima, i), ByteDi(t.dopo, i), p.Maschera(i))) return true;
     return std::any_of(t.viste.begin(), t.viste.end(), [&](const std::string& v) {
         return !Uguali(ByteDi(t.prima, i), ByteDi(v, i), p.Maschera(i));
     });
 }
+// Byte i is one that frame `t` writes: it changed it, and no write since took
+// it out.
+bool Proprio(const TramaDelCambio& t, const ParteLetta& p, size_t i) { return !Tolto(t, i) && Cambiato(t, p, i); }
 
 // Whether `letto` is what frame `t` left in byte i: its after-image, or
 // another value the change may have left there (`viste`).
@@ -509,6 +510,22 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
     for (const ParteLetta& p : parti)
         if (p.nominata) r.cambiateDopo.push_back(p.parte);
     r.estranee = !r.cambiateDopo.empty();
+    // Bytes a frame sent changed that a write since took, holding other than
+    // what the part held before the change: the ECU does not hold what it
+    // held before there, and nothing is written over them.
+    for (const ParteLetta& p : parti) {
+        if (!p.prima || !Giudicabile(*p.prima)) continue;
+        for (size_t i = 0; i < p.prima->prima.size(); ++i) {
+            const bool preso =
+                std::any_of(trame.begin(), trame.begin() + static_cast<std::ptrdiff_t>(inviate), [&](const TramaDelCambio& t) {
+                    return t.StessaParte(p.parte) && Giudicabile(t) && Tolto(t, i) && Cambiato(t, p, i);
+                });
+            if (preso && !Uguali(ByteDi(p.letta.letti, i), ByteDi(p.prima->prima, i), p.Maschera(i))) {
+                r.scrittiDopo.push_back(p.parte);
+                break;
+            }
+        }
+    }
 
     // The parts whose undone image differs from what they hold, newest first:
     // that image written, the bits the ECU keeps itself as before the change.

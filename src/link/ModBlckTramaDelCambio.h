@@ -226,6 +226,10 @@ struct RipristinoDaRegistro {
     bool estranee = false;
     // Those parts, oldest first (their `prima` and `dopo` as the change left them).
     std::vector<TramaDelCambio> cambiateDopo;
+    // The parts where bytes the change wrote were taken by a write since (a
+    // load, a save, a committed change) and hold other than before the
+    // change: left as they are, never written back.
+    std::vector<TramaDelCambio> scrittiDopo;
     // A part that can be written back may still hold what the change wrote,
     // or a part could not be read: its record waits for a later try. A part
     // left mixed only by a handshake cannot be put back by any try.

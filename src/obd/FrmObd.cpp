@@ -301,9 +301,12 @@ FrmObd::FrmObd(QWidget* contenitore) : QWidget(contenitore) {
     connect(CmdInfoSogliaVac, &PulsanteGrafico::Click, this, &FrmObd::CmdInfoSogliaVac_Click);
     connect(CmdInfoMinDiff, &PulsanteGrafico::Click, this, &FrmObd::CmdInfoMinDiff_Click);
     connect(CmdInfoTarget, &PulsanteGrafico::Click, this, &FrmObd::CmdInfoTarget_Click);
-    // After a refused change or an offline edit the page shows memory's values again.
+    // After a refused change or an offline edit, and under the box of a
+    // change the ECU took otherwise, the page shows memory's values again,
+    // block 19's options included.
     MDIFrm::RegistraRicarica(this, [this] {
         AggiornaSelezioniObd();
+        AggiornaVisualizzazioneNew();
         AggiornaVisualizzazione();
     });
 }

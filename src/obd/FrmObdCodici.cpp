@@ -234,12 +234,21 @@ void FrmObd::AggiornaVisualizzazioneNew() {
     for (QWidget* w : std::initializer_list<QWidget*>{CHK_AggiungiErrore, TXT_Errore, LST_Selettivo, CHK_TogliErrore,
                                                       CHK_SpegniSpiaKeyOff, CHK_SpegniSpiaKeyOn, chkbloccaOBD})
         w->setEnabled(nuova);
+    // An option the user changed that still waits for the request slot keeps
+    // the user's choice, and the list keeps its selection while it holds the
+    // same codes: the write that follows reads them.
     const int32_t o19 = ValoreCodiciObd(19, 0);
-    CHK_SpegniSpiaKeyOff->setChecked(o19 & 0x02);
-    CHK_SpegniSpiaKeyOn->setChecked(o19 & 0x10);
-    chkbloccaOBD->setChecked(o19 & 0x20);
-    LST_Selettivo->clear();
-    for (const auto& c : CE::ListaSelettiva(ValoriBloccoObd(19))) LST_Selettivo->addItem(QString::fromStdString(c));
+    for (auto [c, bit] : {std::pair{CHK_SpegniSpiaKeyOff, 0x02}, std::pair{CHK_SpegniSpiaKeyOn, 0x10},
+                          std::pair{chkbloccaOBD, 0x20}})
+        if (!Pendente(c)) c->setChecked(o19 & bit);
+    QStringList codici;
+    for (const auto& c : CE::ListaSelettiva(ValoriBloccoObd(19))) codici.append(QString::fromStdString(c));
+    QStringList mostrati;
+    for (int i = 0; i < LST_Selettivo->count(); ++i) mostrati.append(LST_Selettivo->item(i)->text());
+    if (mostrati != codici) {
+        LST_Selettivo->clear();
+        LST_Selettivo->addItems(codici);
+    }
     AggiornaOpzioniSpia();
     const bool livello = ModMain::LivelloSup != 0 || ModMain::LivelloAut != 0;
     const bool sel = CHK_AbilitaCancellazioneSelettiva->isChecked(), off = CHK_SpegniSpiaKeyOff->isChecked(),
@@ -256,9 +265,9 @@ void FrmObd::AggiornaOpzioniSpia() {
     const auto o = CE::CalcolaOpzioniSpia(ModMain::AbilitaNuovaObd.Confermata(), ValoreCodiciObd(12, 25),
                                           ValoreCodiciObd(12, 84), ValoreCodiciObd(19, 0));
     CHK_AbilitaCancellazioneSelettiva->setEnabled(o.SelettivaAbilitata);
-    CHK_AbilitaCancellazioneSelettiva->setChecked(o.SelettivaSpuntata);
+    if (!Pendente(CHK_AbilitaCancellazioneSelettiva)) CHK_AbilitaCancellazioneSelettiva->setChecked(o.SelettivaSpuntata);
     CHK_SpegniSpiaPermanente->setEnabled(o.PermanenteAbilitata);
-    CHK_SpegniSpiaPermanente->setChecked(o.PermanenteSpuntata);
+    if (!Pendente(CHK_SpegniSpiaPermanente)) CHK_SpegniSpiaPermanente->setChecked(o.PermanenteSpuntata);
 }
 
 void FrmObd::AggiornaStatoObdInfo() {

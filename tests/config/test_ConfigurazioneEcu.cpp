@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "config/FileConfigurazione.h"
+#include "config/ModBlckNomeConfigurazione.h"
 #include "link/ModBlckTransazioni.h"
 #include "config/ModMainConfigurazioneEcu.h"
 #include "config/ModMainSalvataggio.h"
@@ -679,7 +680,9 @@ TEST_F(ConfigEcu, NienteDaInviareChiudeComunque) {
 }
 
 // A switchover that fails at the start ends the load with nothing changed:
-// neither the name, nor the pending block-18 list, nor block 18's reply.
+// neither the pending block-18 list nor block 18's reply; the name is the one
+// block 18 holds where the ECU keeps one (not the file's, which the page set
+// before the load), memory's own otherwise.
 TEST_F(ConfigEcu, CommutazioneFallitaNonCambiaNulla) {
     ASSERT_TRUE(ModMain::SalvaConfigurazioneDaEcu(Utente()));
     const std::string intero = SupportoTest::LeggiFile(Utente());
@@ -698,7 +701,9 @@ TEST_F(ConfigEcu, CommutazioneFallitaNonCambiaNulla) {
         TabellaBlocchi[18].UltimaRisposta = "old";
         GuastoDopo(1); // the switchover's first read fails
         EXPECT_FALSE(Carica(REQ_LOAD_CONFIG_FILE, c.percorso));
-        EXPECT_EQ(ModMain::NomeConfigurazione, "  before  ");
+        std::string nomeEcu, notaEcu;
+        ModBlck::LeggiNomeConfigurazione(nomeEcu, notaEcu);
+        EXPECT_EQ(ModMain::NomeConfigurazione, c.estesa != 0 ? nomeEcu : "  before  ");
         EXPECT_TRUE(ModBlck::ModificheBlocco18.empty());
         EXPECT_EQ(TabellaBlocchi[18].UltimaRisposta, "old");
         EXPECT_EQ(Conta(Giornale(), CMD_WRITE_BLK3), 0u);

@@ -150,6 +150,13 @@ std::vector<std::string> Testi(const std::string& cartella) {
     // Found whole, parts the ECU kept otherwise named, and parts changed since.
     for (const int32_t codice : {REQ_WRITE_SWITCH_TEMP, REQ_WRITE_MAP0_RESET_ACQ})
         t.push_back(Voci({1074}, Testa(1054, codice), nonTenute + "\r\n\r\n" + ModMain::ElencoCambiateDopo(cinque)));
+    // Nothing of the change found to put back, parts whose bytes later writes
+    // took holding what those left: alone, with parts changed since, and
+    // after a last step that may have been done.
+    const std::string presi = ModMain::ElencoCambiateDopo(cinque, ModMain::VoceScrittiDopo);
+    t.push_back(Testa(1085, REQ_WRITE_MAP0_RESET_ACQ) + presi);
+    t.push_back(Voci({1075}, Testa(1054, REQ_WRITE_MAP_AXES), presi + "\r\n\r\n" + ModMain::ElencoCambiateDopo(cinque)));
+    t.push_back(Voci({1099}, Testa(1054, REQ_START_OBD), presi));
     // The rows whose parts the ECU keeps a value of its own in: run whole,
     // found whole at a start, and cut before a part's check read agreed.
     const std::string obdTenuto = T(1095) + "\r\n" + T(1010) + " 12";

@@ -8,8 +8,11 @@
 // gas-pressure compensation table (block 9). The box of a change cut part way
 // and put back (1048, 1050, 1052), live or at the next connect, says the page
 // shows what the ECU held before: while it stands the page shows that (the
-// maps' headers the axes read back), not the change.
+// maps' headers the axes read back), not the change. The OBD page's block-19
+// options (rows 65 and 67) under 1095: the option the ECU keeps shows what it
+// holds.
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QApplication>
 #include <functional>
 #include <gtest/gtest.h>
@@ -20,11 +23,14 @@
 #include "compensation/CompensaModello.h"
 #include "compensation/FrmCompensa.h"
 #include "controls/GrigliaDati.h"
+#include "engine/ModMainCollegamento.h"
 #include "link/ModBlckTrame.h"
+#include "obd/FrmObd.h"
 #include "shell/MDIFrmIstanze.h"
 #include "support/ClicProva.h"
 #include "switchover/CommutazioneRegole.h"
 #include "switchover/FRM_ZEBCommutazione.h"
+#include "e2e/FotoDelBox.h"
 #include "e2e/ScritturaTagliata.h"
 #include "e2e/UccisioneSimulata.h"
 
@@ -159,6 +165,88 @@ TEST_P(PaginaSottoIlBox, LaGrigliaMostraLaCentralinaMentreIlBoxSta) {
 
 INSTANTIATE_TEST_SUITE_P(DueRighe, PaginaSottoIlBox, ::testing::ValuesIn(Pagine()),
                          [](const ::testing::TestParamInfo<Pagina>& i) { return std::string(i.param.nome); });
+
+// An option of the OBD page's block 19 unticked while the ECU keeps it (its
+// byte bounded from below): the key-on switch-off alone (row 65), and the
+// permanent switch-off, which also writes block 12 (row 67). The row the
+// click makes, the option.
+struct OpzioneObd {
+    const char* nome;
+    int32_t riga;
+    QCheckBox* FrmObd::*casella;
+};
+void PrintTo(const OpzioneObd& o, std::ostream* os) { *os << o.nome; }
+
+class PaginaObdSottoIlBox : public ::testing::TestWithParam<OpzioneObd>, public UccisioneSimulata::Banco {
+protected:
+    // Block 19's options: the selective erase, the permanent and the key-on
+    // switch-off; the ECU keeps at least them.
+    static constexpr int32_t Opzioni = 0x01 | 0x08 | 0x10;
+    void SetUp() override {
+        // The program's clock as fast as the wall's: the page reads its
+        // tables every 3 s of it, before it turns a click into a write.
+        ASSERT_NO_FATAL_FAILURE(Prepara(1.0));
+        FotoDelBox::Lingua(base);
+        ecuB = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
+                                                 std::vector<std::string>{"Minimo=19,0," + std::to_string(Opzioni)},
+                                                 AttesaEventi::Dove{});
+        ASSERT_FALSE(ecuB->Dispositivo().empty());
+        ASSERT_TRUE(relay->CambiaCentralina(ecuB->Dispositivo()));
+        ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+        // The options set by other means, and block 12 asking for its
+        // permanent switch-off to be set with them (value 84's top bit, 25 not 1).
+        const Immagine ecu = Ecu();
+        std::vector<int32_t> b19 = ecu.blocchi.at(19), b12 = ecu.blocchi.at(12);
+        b19.at(0) = Opzioni;
+        b12.at(84) |= 0x80;
+        b12.at(25) = 0;
+        ASSERT_NO_FATAL_FAILURE(ScriviBlocco(19, b19));
+        ASSERT_NO_FATAL_FAILURE(ScriviBlocco(12, b12));
+        ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    }
+    void TearDown() override { Ferma(); }
+};
+
+// The option unticked: the row's writes taken, the check read finds block
+// 19's byte kept, one box names the block. While it stands the option shows
+// ticked, as the ECU holds it; afterwards too.
+TEST_P(PaginaObdSottoIlBox, LOpzioneMostraLaCentralinaMentreIlBoxSta) {
+    const OpzioneObd& o = GetParam();
+    ASSERT_TRUE(ModMain::AbilitaNuovaObd.Confermata()) << "the ECU holds no block 19";
+    ModMain::LivelloSup = -1;
+    ModMain::LivelloExp = -1;
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_OBD));
+    QCheckBox* c = MDIFrm::IstanzaFrmObd->*o.casella;
+    ASSERT_TRUE(AvvioE2e::AttendiFinche([c] { return c->isChecked(); }, Lentezza::LimiteMs())) << "the option not shown";
+    ASSERT_TRUE(c->isVisible() && c->isEnabled());
+    std::vector<bool> sottoIlBox;
+    Piattaforma::Copione::Azzera();
+    FotoDelBox::Fotografa(f, std::string("obd_") + o.nome, [&] { sottoIlBox.push_back(c->isChecked()); });
+    const int32_t scritture12 = relay->Passate(CMD_WRITE_BLK12);
+    {
+        const ModMain::ContestoDati input(ModMain::GenerazioneDati);
+        c->click();
+    }
+    ASSERT_FALSE(c->isChecked());
+    const int32_t scritture19 = relay->Passate(CMD_WRITE_BLK19);
+    ASSERT_TRUE(AvvioE2e::AttendiFinche([&] { return relay->Passate(CMD_WRITE_BLK19) > scritture19; },
+                                        Lentezza::LimiteMs()))
+        << "block 19 never written";
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
+    EXPECT_EQ(Box(), std::vector<std::string>{Testo(1095) + "\r\n" + Testo(1010) + " 19"});
+    EXPECT_EQ(relay->Passate(CMD_WRITE_BLK12) - scritture12, o.riga == REQ_WRITE_BLK12_BLK19 ? 1 : 0)
+        << "block 12 written by row " << o.riga;
+    EXPECT_EQ(Ecu().blocchi.at(19).at(0), Opzioni) << "the ECU kept its options";
+    EXPECT_EQ(sottoIlBox, std::vector<bool>{true}) << "the option under the box, not what the ECU holds";
+    EXPECT_TRUE(c->isChecked());
+}
+
+INSTANTIATE_TEST_SUITE_P(DueRighe, PaginaObdSottoIlBox,
+                         ::testing::Values(OpzioneObd{"SpiaKeyOn", REQ_WRITE_BLK19, &FrmObd::CHK_SpegniSpiaKeyOn},
+                                           OpzioneObd{"SpiaPermanente", REQ_WRITE_BLK12_BLK19,
+                                                      &FrmObd::CHK_SpegniSpiaPermanente}),
+                         [](const ::testing::TestParamInfo<OpzioneObd>& i) { return std::string(i.param.nome); });
 
 // A change cut at frame `k` (the ECU refusing that frame once, and taking
 // the write back of those before it), made on a page as the technician makes

@@ -1,0 +1,236 @@
+// What the boxes around a configuration load say, at the real program on a
+// serial line, the simulated ECU behind a relay. A load killed part way over
+// a change that waits (one frame of it known gone in, the next not): at the
+// next start the change's box says what the ECU holds where the load took
+// its bytes, never that the ECU holds what it held before. A load with Tune/
+// read-only: one box names the folder, no communication error is said, and
+// the title still names the configuration the ECU holds.
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "config/FRM_ZEBLoadSave.h"
+#include "controls/PulsanteGrafico.h"
+#include "core/ModBlckFile.h"
+#include "core/ModMainDizionario.h"
+#include "engine/MDIFrmCambioRichiesta.h"
+#include "engine/ModMainGiornaleCambi.h"
+#include "engine/ModMainIdentitaEcu.h"
+#include "engine/ModMainRegistroCambio.h"
+#include "link/ModBlckMappe.h"
+#include "link/ModBlckTramaDelCambio.h"
+#include "platform/Charset.h"
+#include "shell/MDIFrmIstanze.h"
+#include "support/ClicProva.h"
+#include "support/InoltroRegistro.h"
+#include "e2e/CartellaImmutabile.h"
+#include "e2e/FotoDelBox.h"
+#include "e2e/ScritturaTagliata.h"
+#include "e2e/UccisioneSimulata.h"
+
+namespace BoxDelCaricamentoProva {
+
+using ImmagineCentralina::Differenze;
+using ImmagineCentralina::Immagine;
+using ModBlck::GenereParte;
+
+// Every file Tune/ holds, by path.
+std::map<std::string, std::string> FileDi(const std::string& cartella) {
+    std::map<std::string, std::string> f;
+    std::error_code e;
+    for (std::filesystem::directory_iterator i(cartella, e), fine; !e && i != fine; i.increment(e))
+        if (i->is_regular_file(e)) f[i->path().string()] = SupportoTest::LeggiFile(i->path().string());
+    return f;
+}
+
+using Tagliata = ScritturaTagliataComune::Tagliata<::testing::Test>;
+
+// What the cases share, over the fixture `Base` (a `DueCentraline::Banco`).
+template <class Base>
+class Caricamenti : public Base {
+public:
+    // On the archive page shown, open mode, `file` picked in its browse
+    // dialog: the file loaded into the ECU.
+    void Carica(const std::string& file) {
+        FRM_ZEBLoadSave* p = MDIFrm::IstanzaFRM_ZEBLoadSave;
+        {
+            const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+            SupportoTest::Clic(p->CmdApriTutto);
+            ASSERT_TRUE(p->CmdApriTutto->Value());
+            Piattaforma::Copione::AccodaFile(QString::fromStdString(file));
+            SupportoTest::Clic(p->CmdCerca);
+            ASSERT_EQ(ModMain::RichiestaPendente, REQ_LOAD_CONFIG_FILE);
+        }
+        ASSERT_NO_FATAL_FAILURE(this->Finisci());
+    }
+    // The configuration as the ECU holds it saved to `file` (its name kept).
+    void Salva(const std::string& file) {
+        {
+            const ModMain::ContestoDati dati(ModMain::GenerazioneDati);
+            ASSERT_TRUE(ModMain::RichiediSalvataggio(file, false));
+        }
+        ASSERT_NO_FATAL_FAILURE(this->Finisci());
+        ASSERT_TRUE(Tagliata::Box().empty()) << Tagliata::TestiBox();
+        ASSERT_TRUE(std::filesystem::exists(file));
+    }
+    static std::string Testo(int16_t v) { return ModMain::VoceLingua(v).toStdString(); }
+    // The main map's first row one step up, its first two chunks taken and
+    // the rest refused with every write back, its restore refused at the
+    // connect: the change waits in the journal for the next connect.
+    void CambioInAttesa() {
+        this->ecuB->RifiutaScritture(0xFD, 2, 0);
+        ScritturaTagliataComune::PassoSullePrimeCelle(24, true);
+        ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
+        Piattaforma::Copione::Azzera();
+        ASSERT_NO_FATAL_FAILURE(this->Finisci());
+        ASSERT_EQ(Tagliata::Box(), Tagliata::Voce({1066, 1078})) << Tagliata::TestiBox();
+        Piattaforma::Copione::Azzera();
+        ASSERT_NO_FATAL_FAILURE(this->Riconnetti());
+        ASSERT_NO_FATAL_FAILURE(this->Finisci());
+        this->ecuB->RifiutaScritture(0);
+        ASSERT_EQ(Tagliata::Box(), std::vector<std::string>{Tagliata::MappaRipristinata({1076})}) << Tagliata::TestiBox();
+        Piattaforma::Copione::Azzera();
+    }
+};
+
+class BoxDelCaricamento : public Caricamenti<Tagliata> {
+public:
+    void SetUp() override {
+        Tagliata::SetUp();
+        FotoDelBox::Lingua(base);
+    }
+    void TearDown() override {
+        ModBlck::PrimaDiChiamataFile = nullptr;
+        Tagliata::TearDown();
+    }
+};
+
+// The main map's first row one step up, its first two chunks taken and the
+// rest refused with every write back, its restore refused at the connect:
+// the change waits. The configuration saved (the file holds what the change
+// left), then loaded from the archive page and killed there: the load's
+// write of the map's first chunk known gone in, the second entered and not
+// sent. The next start finds every own byte of the waiting change taken by
+// the load (the first chunk as known written, the second as maybe written),
+// so nothing is written back; and the ECU holds the change's values there,
+// so its box names those parts as the load's, never 1098.
+TEST_F(BoxDelCaricamento, UccisoNelCaricamentoSopraUnCambioInAttesa) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    ASSERT_NO_FATAL_FAILURE(CambioInAttesa());
+    const Immagine tagliata = SuLinea();
+    const std::vector<size_t> entrate = ScritturaTagliataComune::ByteDiversi(prima, tagliata);
+    ASSERT_FALSE(entrate.empty());
+    ASSERT_LT(entrate.back(), ModBlck::LunghezzaPezzoMappa(0) + ModBlck::LunghezzaPezzoMappa(1))
+        << "the change's first two chunks in the ECU";
+    const std::string file = base.File("Data/dopoIlTaglio.qdl");
+    ASSERT_NO_FATAL_FAILURE(Salva(file));
+
+    // Killed as the journal enters the load's write of the map's second
+    // chunk: the disk as it stands then, and no write taken from then on.
+    const std::string tune = base.File("Tune");
+    std::map<std::string, std::string> allaFine;
+    bool ucciso = false;
+    ModBlck::PrimaDiChiamataFile = [&](std::string_view chiamata, const std::string& percorso) {
+        if (ucciso || chiamata != "fsync" ||
+            std::filesystem::path(percorso).filename().string().rfind("Giornale_", 0) != 0)
+            return;
+        const auto g = ModMain::LeggiGiornale(SupportoTest::LeggiFile(percorso));
+        if (!g || g->cambi.empty()) return;
+        const ModMain::CambioNelGiornale& ultimo = g->cambi.back();
+        if (!ultimo.procedura || ultimo.cambio.trame.empty()) return;
+        const ModBlck::TramaDelCambio& t = ultimo.cambio.trame.front();
+        if (t.genere != GenereParte::PezzoMappa || t.indice != 0 || t.pezzo != 1) return;
+        ucciso = true;
+        allaFine = FileDi(tune);
+        ecuB->RifiutaScritture(0xFD, 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_ARCHIVIO));
+    ASSERT_NO_FATAL_FAILURE(Carica(file));
+    ModBlck::PrimaDiChiamataFile = nullptr;
+    ecuB->RifiutaScritture(0);
+    ASSERT_TRUE(ucciso) << "the load never reached the map's second chunk";
+    const Immagine uccisa = SuLinea();
+    ASSERT_EQ(ModBlck::ImmagineMappa(uccisa.mappe[0]), ModBlck::ImmagineMappa(tagliata.mappe[0]))
+        << "the change's values in the ECU";
+
+    // The next start, on what the kill left on the disk.
+    for (const auto& [percorso, testo] : FileDi(tune)) std::filesystem::remove(percorso);
+    ModMain::DimenticaRegistri();
+    for (const auto& [percorso, testo] : allaFine) SupportoTest::ScriviFile(percorso, testo);
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    FotoDelBox::Fotografa(f, "caricamento_ucciso");
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    const std::vector<std::string> box = Box();
+    ASSERT_FALSE(box.empty());
+    const std::string attesa =
+        Testo(1085) + "\r\n" + Testo(882) + "\r\n\r\n" +
+        Piattaforma::TestoDaCharset(
+            ModMain::ElencoCambiateDopo({{GenereParte::PezzoMappa, 0, 0, {}}, {GenereParte::PezzoMappa, 0, 1, {}}},
+                                        ModMain::VoceScrittiDopo),
+            ModMain::CharsetCorrente())
+            .toStdString();
+    EXPECT_EQ(box.front(), attesa) << TestiBox();
+    for (const std::string& b : box) EXPECT_EQ(b.find(Testo(1098)), std::string::npos) << b;
+    EXPECT_EQ(Differenze(uccisa, SuLinea()), "") << "written at the start";
+}
+
+// The engine on gas, so that a load first presses the switch to petrol; a
+// change waiting. The fixture on the ECU that runs so.
+class CaricamentoSenzaCartella : public Caricamenti<UccisioneSimulata::Banco>, public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(Prepara(1.0));
+        FotoDelBox::Lingua(base);
+        ecuB = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
+                                                 std::vector<std::string>{"Contenuto=altro", "Motore=caldo"},
+                                                 AttesaEventi::Dove{});
+        ASSERT_FALSE(ecuB->Dispositivo().empty());
+        ASSERT_TRUE(relay->CambiaCentralina(ecuB->Dispositivo()));
+        ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+        std::vector<int32_t> b2 = Ecu().blocchi.at(2);
+        b2.at(0) = 3;
+        ASSERT_NO_FATAL_FAILURE(ScriviBlocco(2, b2));
+        ASSERT_NO_FATAL_FAILURE(Riconnetti());
+        ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return TabellaBlocchi.at(2).Valori.at(1) != 0; }, Lentezza::LimiteMs()))
+            << "the engine never ran on gas";
+        ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+        ASSERT_NO_FATAL_FAILURE(Salva(base.File("Data/altroNome.qdl")));
+        ASSERT_NO_FATAL_FAILURE(CambioInAttesa());
+    }
+    void TearDown() override { Ferma(); }
+};
+
+// Tune/ read-only as a configuration file is loaded from the archive page:
+// the switch press cannot be entered in the journal, nothing is sent, one
+// box names the folder (no communication error after it), and the title bar
+// still names the configuration the ECU holds.
+TEST_F(CaricamentoSenzaCartella, UnBoxEIlTitoloResta) {
+    const std::string file = base.File("Data/altroNome.qdl");
+    const Immagine prima = Ecu();
+    const QString titolo = f->windowTitle();
+    const std::string nome = ModMain::NomeConfigurazione;
+    const std::string tune = base.File("Tune");
+    if (!CartellaProva::Immutabile(tune, true)) GTEST_SKIP() << "this file system cannot make a folder immutable";
+    const struct Sblocca {
+        std::string cartella;
+        ~Sblocca() { CartellaProva::Immutabile(cartella, false); }
+    } sblocca{tune};
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_ARCHIVIO));
+    FotoDelBox::Fotografa(f, "caricamento_sola_lettura");
+    ASSERT_NO_FATAL_FAILURE(Carica(file));
+    CartellaProva::Immutabile(tune, false);
+    const std::vector<std::string> box = Box();
+    ASSERT_EQ(box.size(), 1u) << Tagliata::TestiBox();
+    EXPECT_NE(box[0].find(Testo(ModMain::VoceCartellaNonScrivibile)), std::string::npos) << box[0];
+    EXPECT_NE(box[0].find(tune), std::string::npos) << box[0];
+    // What the title and the home page name.
+    EXPECT_EQ(ModMain::NomeConfigurazione, nome);
+    EXPECT_EQ(f->windowTitle(), titolo);
+    EXPECT_EQ(UccisioneSimulata::DifferenzeCambio(prima, Ecu()), "");
+}
+
+} // namespace BoxDelCaricamentoProva
