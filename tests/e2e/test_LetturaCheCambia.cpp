@@ -18,6 +18,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "engine/MDIFrmScritture.h"
+#include "engine/ModMainCollegamento.h"
 #include "engine/ModMainConnessione.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckTrame.h"
