@@ -574,10 +574,13 @@ CambioDellaRichiesta::~CambioDellaRichiesta() { richiesta = precedente_; }
 
 void CambioDellaRichiesta::Compiuto() {
     if (!cambio_) return;
+    // A change cut during its row (a failed frame, a veto) is told by the
+    // row's own box; here only one the commit itself undid.
+    const bool giaTagliato = CambioTagliato();
     cambio_->Compiuto();
     // Undone there, its commit or a check reply not entered in its record
     // and nothing of it sent since: one box says so and what the ECU holds.
-    if (CambioTagliato() && !std::exchange(questa_.detta, true)) {
+    if (!giaTagliato && CambioTagliato() && !std::exchange(questa_.detta, true)) {
         ModMain::UltimaRichiestaRiuscita = false;
         MDIFrm::RicaricaQuandoSlotLibero();
         MostraCambioInterrotto();
