@@ -4,7 +4,10 @@
 // next start the change's box says what the ECU holds where the load took
 // its bytes, never that the ECU holds what it held before. A load with Tune/
 // read-only: one box names the folder, no communication error is said, and
-// the title still names the configuration the ECU holds.
+// the title still names the configuration the ECU holds. Tune/ made
+// read-only once the load's first writes went in: the box says the writing
+// stopped part way, never that nothing was written, and the next start does
+// as the boxes said.
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
