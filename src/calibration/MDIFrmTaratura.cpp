@@ -20,6 +20,7 @@
 #include "core/ModRetta.h"
 #include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainCollegamento.h"
+#include "engine/ModMainRegistroCambio.h"
 #include "engine/ServiziInterfaccia.h"
 #include "link/ComandiPipe.h"
 #include "link/ModBlckDatiLive.h"
@@ -481,6 +482,7 @@ void EseguiTaratura() {
     }
     // The run's writes, and its restore, are its own: only its result, after
     // the final confirmation, is the technician's.
+    ModMain::ScrittureFuoriDaCapo();
     const ModBlck::ScrittureDellaProcedura proprie;
     int32_t codice = ESITO_FATTO;
     if (!ApriLogTaratura()) {

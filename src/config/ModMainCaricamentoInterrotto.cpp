@@ -89,6 +89,8 @@ void CaricamentoNonFinito() {
     MostraVoceEDettagli(VoceCaricamentoNonFinito, QString::fromLocal8Bit(file->c_str()));
 }
 
+void DimenticaCaricamentiDetti() { RegistriDetti().clear(); }
+
 void RimuoviRegistriCaricamento(const std::string& ecu, const std::string& file) {
     namespace fs = std::filesystem;
     const fs::path radice(PercorsoCaricamentoInCorso);

@@ -26,6 +26,9 @@ void AvvisaCaricamentoInterrotto();
 // file (once per program run and record, never after 985 told it); a record
 // that cannot be read is set aside and its box says the file is unknown.
 void CaricamentoNonFinito();
+// The records this run has told about forgotten, as a new process starts
+// knowing nothing of them: for tests of the next start.
+void DimenticaCaricamentiDetti();
 // The records a procedure left whose loads of `file` into the ECU with block-5
 // record `ecu` (hex) it has since carried out whole, whatever the firmware the
 // ECU ran when each was written.

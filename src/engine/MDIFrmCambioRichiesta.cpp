@@ -539,6 +539,7 @@ CambioDellaRichiesta::CambioDellaRichiesta(int32_t codice, uint32_t generazione)
     // ECU now holds), and is not made, said so; once it has ended, every page
     // shows the ECU.
     riscritte_ = RipristinoPrimaDiScrivere(codice);
+    ModMain::ScrittureFuoriDaCapo();
     const bool suValoriMostrati = ModMain::RichiestaSuValoriMostrati(codice);
     suPagineRiscritte_ = !riscritte_.empty() && suValoriMostrati;
     // The threshold table the restore wrote back, as its read back left it:

@@ -22,6 +22,7 @@
 #include "engine/ServiziInterfaccia.h"
 #include "engine/ModMainConnessione.h"
 #include "engine/ModMainOrigineDati.h"
+#include "engine/ModMainRegistroCambio.h"
 #include "link/ModBlckModifiche.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModMainStatoLinea.h"
@@ -327,6 +328,9 @@ void RegistriDopoConnessione(ServiziInterfaccia& ui) {
                                  {[&ui] { ui.CaricamentoNonFinito(); }, false}};
     for (const Registro& r : registri) {
         if (ModMain::ProgrammaInChiusura()) return;
+        // Each restore is a run of its own: a write refused its entry is told
+        // against what that run wrote.
+        ModMain::ScrittureFuoriDaCapo();
         if (!r.soloConnessa || ModMain::StatoConnessione == STATO_CONNESSO) r.esegui();
     }
 }

@@ -233,6 +233,12 @@ void AvvisaCartellaNonScrivibile(const std::string& percorso) {
     MostraVoceEDettagli(voce, QString::fromLocal8Bit(dove.c_str()));
 }
 
+void AvvisaScritturaFermata(const std::string& percorso) {
+    ++CartelleNonScrivibiliDette;
+    const auto dove = CausaNonScrivibile(percorso).second;
+    MostraVoceEDettagli(VoceScritturaFermata, QString::fromLocal8Bit(dove.c_str()));
+}
+
 std::string MettiDaParteRegistro(const std::string& percorso) {
     const std::string daParte = percorso + ".illeggibile";
     if (!ModBlck::RinominaFile(percorso, daParte)) return percorso;

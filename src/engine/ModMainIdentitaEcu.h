@@ -76,6 +76,12 @@ inline constexpr int16_t VoceCartellaNonScrivibile = 990;
 inline constexpr int16_t VoceNonUnFileAlPosto = 1080;
 std::string TestoCartellaNonScrivibile(const std::string& percorso);
 void AvvisaCartellaNonScrivibile(const std::string& percorso);
+// The same file refused where a procedure writing several frames outside a
+// change already wrote some that may have gone in: they stay in the ECU, and
+// the box says the writing stopped part way (entry 1124, then the folder, or
+// what stands at `percorso`); the procedure's own box says what that leaves.
+inline constexpr int16_t VoceScritturaFermata = 1124;
+void AvvisaScritturaFermata(const std::string& percorso);
 // How many such boxes were shown: a procedure that sees one shown while it
 // ran has had its failure told.
 inline uint32_t CartelleNonScrivibiliDette = 0;

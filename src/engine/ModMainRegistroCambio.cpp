@@ -18,6 +18,7 @@
 #include "link/ModBlckTransazioni.h"
 #include "link/ModMainGenerazioneDati.h"
 #include "link/ModMainStatoLinea.h"
+#include "link/ModPipe.h"
 #include "link/ModMappeDati.h"
 
 namespace ModMain {
@@ -296,6 +297,9 @@ struct StatoRegistri {
     // The journal a write outside any change was entered in, and its number.
     std::string giornaleFuori;
     uint64_t numeroFuori = 0;
+    // Writes outside a change that may have gone in since the run that
+    // makes them began (`ScrittureFuoriDaCapo`).
+    uint32_t fuoriForseEntrate = 0;
     // Kept after a change cut while this run ran whose journal could not
     // take the cut's mark: no restore after the program's end.
     std::vector<std::string> tenutiInQuestaEsecuzione;
@@ -631,7 +635,8 @@ public:
         }
         const std::string voce = VoceProcedura(numero, parte, ModBlck::ScrittureDellaProcedura::Attive());
         if (!AccodaGiornale(percorso, RigaGiornale(voce), nuova ? &*nuova : nullptr)) {
-            AvvisaCartellaNonScrivibile(percorso);
+            if (s.fuoriForseEntrate == 0) AvvisaCartellaNonScrivibile(percorso);
+            else AvvisaScritturaFermata(percorso);
             return false;
         }
         if (nuova) Conosciuto(percorso);
@@ -643,6 +648,7 @@ public:
         // Known gone in, or known not: the ECU it expects, and what ends an
         // older change, follow.
         StatoRegistri& s = Stato();
+        if (!ModPipe::EsitoSenzaEffetto(esito)) ++s.fuoriForseEntrate;
         if (s.numeroFuori != 0 && ModPipe::EsitoSenzaEffetto(esito))
             AccodaGiornale(s.giornaleFuori, RigaGiornale(VoceAnnullato(s.numeroFuori)));
         else if (s.numeroFuori != 0 && esito == ModPipe::EsitoTransazione::Fatta)
@@ -776,6 +782,8 @@ ModBlck::OsservatoreCambio& RegistroDelCambio() {
 }
 
 bool RegistroTenuto(const ModBlck::CambioInTrame& cambio) { return cambio.DaRitentare(); }
+
+void ScrittureFuoriDaCapo() { Stato().fuoriForseEntrate = 0; }
 
 std::string RegistroNonScrittoIn() { return Stato().cartellaNonScritta; }
 

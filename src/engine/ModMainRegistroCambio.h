@@ -120,6 +120,11 @@ std::string GiornaleDellaCentralina();
 void DimenticaRegistri();
 // Whether the change being made has written its record.
 bool RegistroCambioInCorso();
+// A run that may write several frames outside a change begins (a request,
+// the calibration): a journal entry refused from now on, once a write of
+// this run may have gone in, is told as the writing stopped part way
+// (`AvvisaScritturaFermata`), never as nothing written.
+void ScrittureFuoriDaCapo();
 
 // The change's record or the journal change `percorso` closed: an
 // earlier-format record removed, the removal synced; a journal's change

@@ -13,6 +13,7 @@
 #include <QtWidgets/QMessageBox>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,7 +40,8 @@ inline void Fotografa(QWidget* finestra, const std::string& nome, std::function<
     }
     const char* lingua = std::getenv("MONDARO_FOTO_LINGUA");
     const std::string radice = std::string(cartella) + "/" + nome + "_" + (lingua ? lingua : "0") + "_";
-    Piattaforma::Copione::ImpostaFinestraAperta([finestra, radice, poi, n = 0]() mutable {
+    // The count is shared: the hook is copied each time a box opens.
+    Piattaforma::Copione::ImpostaFinestraAperta([finestra, radice, poi, n = std::make_shared<int>(0)] {
         if (poi) poi();
         const std::vector<Piattaforma::Copione::Evento> m = Piattaforma::Copione::Messaggi();
         if (m.empty() || !finestra) return;
@@ -47,12 +49,12 @@ inline void Fotografa(QWidget* finestra, const std::string& nome, std::function<
         box.show();
         QApplication::processEvents();
         QPixmap foto = finestra->grab();
-        foto.save(QString::fromStdString(radice + std::to_string(n) + "_pagina.png"));
+        foto.save(QString::fromStdString(radice + std::to_string(*n) + "_pagina.png"));
         {
             QPainter p(&foto);
             p.drawPixmap(box.geometry().topLeft() - finestra->geometry().topLeft(), box.grab());
         }
-        foto.save(QString::fromStdString(radice + std::to_string(n++) + ".png"));
+        foto.save(QString::fromStdString(radice + std::to_string((*n)++) + ".png"));
         box.close();
     });
 }

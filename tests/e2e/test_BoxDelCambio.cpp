@@ -20,6 +20,7 @@
 #include "core/ModMainDizionario.h"
 #include "engine/MDIFrmCambioRichiesta.h"
 #include "engine/MDIFrmRichieste.h"
+#include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRegistroCambio.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckCambioInTrame.h"
@@ -175,6 +176,7 @@ std::vector<std::string> Testi(const std::string& cartella) {
     t.push_back(T(1081));
     // The record's folder.
     t.push_back(Dettagli(990, cartella));
+    t.push_back(Dettagli(1124, cartella));
     t.push_back(Dettagli(1091, cartella));
     // Files whose frames are refused.
     const std::string unite = "4102030F4F4102031453" + std::string("4102030F4F");

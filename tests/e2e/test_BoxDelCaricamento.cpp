@@ -4,14 +4,22 @@
 // next start the change's box says what the ECU holds where the load took
 // its bytes, never that the ECU holds what it held before. A load with Tune/
 // read-only: one box names the folder, no communication error is said, and
-// the title still names the configuration the ECU holds.
+// the title still names the configuration the ECU holds. Tune/ made
+// read-only once the load's first writes went in: the box says the writing
+// stopped part way, never that nothing was written, and the next start does
+// as the boxes said.
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/FRM_ZEBLoadSave.h"
+#include "config/ModMainCaricamentoInterrotto.h"
 #include "controls/PulsanteGrafico.h"
 #include "core/ModBlckFile.h"
 #include "core/ModMainDizionario.h"
@@ -176,6 +184,78 @@ TEST_F(BoxDelCaricamento, UccisoNelCaricamentoSopraUnCambioInAttesa) {
     EXPECT_EQ(box.front(), attesa) << TestiBox();
     for (const std::string& b : box) EXPECT_EQ(b.find(Testo(1098)), std::string::npos) << b;
     EXPECT_EQ(Differenze(uccisa, SuLinea()), "") << "written at the start";
+}
+
+// The main map's first row waiting as above, the configuration saved, then
+// loaded with Tune/ made read-only once two of the load's writes went in
+// (each entered, then known taken): the next is not sent. The box names the
+// folder and says the writing stopped part way with what went in kept,
+// never that nothing was written; the load's own box follows (985). The
+// next start does as they say: the load named as not finished (986), the
+// waiting change put back, nothing of the load undone.
+TEST_F(BoxDelCaricamento, CartellaBloccataAMetaCaricamento) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const Immagine prima = SuLinea();
+    ASSERT_NO_FATAL_FAILURE(CambioInAttesa());
+    const std::string file = base.File("Data/dopoIlTaglio.qdl");
+    ASSERT_NO_FATAL_FAILURE(Salva(file));
+
+    const std::string tune = base.File("Tune");
+    if (!CartellaProva::Immutabile(tune, true)) GTEST_SKIP() << "this file system cannot make a folder immutable";
+    CartellaProva::Immutabile(tune, false);
+    const struct Sblocca {
+        std::string cartella;
+        ~Sblocca() { CartellaProva::Immutabile(cartella, false); }
+    } sblocca{tune};
+    // The load's writes are those numbered after the journal's last entry as
+    // the load's first append finds it.
+    std::optional<uint64_t> primaDelCaricamento;
+    bool bloccata = false;
+    ModBlck::PrimaDiChiamataFile = [&](std::string_view chiamata, const std::string& percorso) {
+        if (bloccata || chiamata != "open" ||
+            std::filesystem::path(percorso).filename().string().rfind("Giornale_", 0) != 0)
+            return;
+        const auto g = ModMain::LeggiGiornale(SupportoTest::LeggiFile(percorso));
+        if (!g) return;
+        if (!primaDelCaricamento) primaDelCaricamento = g->cambi.empty() ? 0 : g->cambi.back().numero;
+        const auto entrate = std::count_if(g->cambi.begin(), g->cambi.end(), [&](const ModMain::CambioNelGiornale& c) {
+            return c.numero > *primaDelCaricamento && c.procedura && c.entrata;
+        });
+        if (entrate < 2) return;
+        bloccata = true;
+        CartellaProva::Immutabile(tune, true);
+    };
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_ARCHIVIO));
+    FotoDelBox::Fotografa(f, "caricamento_cartella_bloccata");
+    ASSERT_NO_FATAL_FAILURE(Carica(file));
+    ModBlck::PrimaDiChiamataFile = nullptr;
+    CartellaProva::Immutabile(tune, false);
+    ASSERT_TRUE(bloccata) << "the load never had two writes taken";
+    const std::vector<std::string> box = Box();
+    ASSERT_EQ(box.size(), 2u) << TestiBox();
+    EXPECT_EQ(box[0], Testo(ModMain::VoceScritturaFermata) + "\r\n" + tune) << TestiBox();
+    EXPECT_EQ(box[1], Testo(ModMain::VoceCaricamentoInterrotto)) << TestiBox();
+    for (const std::string& b : box) EXPECT_EQ(b.find(Testo(ModMain::VoceCartellaNonScrivibile)), std::string::npos) << b;
+    const Immagine caricata = SuLinea();
+
+    // The next start, knowing nothing this run kept: the load named as not
+    // finished, the waiting change put back, what the load wrote left as it is.
+    ModMain::DimenticaRegistri();
+    ModMain::DimenticaCaricamentiDetti();
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    FotoDelBox::Fotografa(f, "caricamento_cartella_bloccata_avvio");
+    ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
+    const std::vector<std::string> dopo = Box();
+    EXPECT_EQ(std::count(dopo.begin(), dopo.end(), Tagliata::MappaRipristinata({1050})), 1) << TestiBox();
+    EXPECT_EQ(std::count(dopo.begin(), dopo.end(), Testo(ModMain::VoceCaricamentoNonFinito) + "\r\n" + file), 1)
+        << TestiBox();
+    EXPECT_EQ(dopo.size(), 2u) << TestiBox();
+    // The ECU as the load left it, with the change's map as before it.
+    Immagine attesa = caricata;
+    attesa.mappe[0] = prima.mappe[0];
+    EXPECT_EQ(Differenze(attesa, SuLinea()), "");
 }
 
 // The engine on gas, so that a load first presses the switch to petrol; a
