@@ -20,6 +20,7 @@
 #include "core/ModMainDizionario.h"
 #include "engine/MDIFrmCambioRichiesta.h"
 #include "engine/MDIFrmRichieste.h"
+#include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRegistroCambio.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckCambioInTrame.h"
