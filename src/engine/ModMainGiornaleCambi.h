@@ -2,13 +2,14 @@
 // The journal of one ECU (<base>/Tune/Giornale_<identification>_<first
 // identity>.txt): every write the program makes to that ECU while a change of
 // it may have to be undone, in the order the writes went out, appended and
-// synced before the frame each guards, never rewritten. A change's start, each
-// frame with what it overwrote and what it wrote, each check reply's values as
-// they came, the commit, the cut, the frames known sent and the change's end
-// (undone, or kept) are entries of their own; a write of a procedure (a
-// configuration load, the calibration) is one entry. What is left to undo,
-// which bytes a later write took, and what the ECU holds of the contents that
-// tell two ECUs apart are derived from the entries when the journal is read.
+// synced before the frame each guards, rewritten only by a checkpoint (below).
+// A change's start, each frame with what it overwrote and what it wrote, each
+// check reply's values as they came, the commit, the cut, the frames known
+// sent and the change's end (undone, or kept) are entries of their own; a
+// write of a procedure (a configuration load, the calibration) is one entry.
+// What is left to undo, which bytes a later write took, and what the ECU holds
+// of the contents that tell two ECUs apart are derived from the entries when
+// the journal is read.
 // Once nothing in it is left to undo, the journal goes.
 //
 // Each line is "<entry>|<16 hex digits of its hash>": a line cut by a kill or

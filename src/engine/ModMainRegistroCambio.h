@@ -1,14 +1,13 @@
 #pragma once
-// The record of a change of several frames being written to the ECU
-// (<base>/Tune/Cambio_<identity>.txt): the request that made it and what each
-// frame overwrote, as the change mechanism describes its frames, written
-// whole and synced before the frame it guards, so that a change the
-// program's end cut off (a closed window, SIGTERM, a kill, a power cut) is
-// put back at the next connect to that ECU with the mechanism's own write
-// back and read back.
+// The change mechanism's observer that keeps the connected ECU's journal
+// (`ModMainGiornaleCambi`): every frame of a change entered before it goes
+// out, so that a change the program's end cut off (a closed window, SIGTERM,
+// a kill, a power cut) is put back at the next connect to that ECU with the
+// mechanism's own write back and read back. Also what this run knows of the
+// records, which change is put back next, and closing a change. The
+// earlier-format records are read in `ModMainRegistroVecchio`.
+#include <cstddef>
 #include <cstdint>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,8 +72,9 @@ struct CambioRegistrato {
 };
 
 // What keeps the record of the change being made: before each frame it
-// writes the record of the frames so far and that one, and it removes the
-// record once the change has ended, unless `RegistroTenuto` says it stays.
+// enters in the journal what differs from what the journal holds of the
+// change, and it enters the change's end, unless `RegistroTenuto` says it
+// is kept for a later try.
 // Set as the mechanism's observer while the program runs (`ModMain::Main`).
 ModBlck::OsservatoreCambio& RegistroDelCambio();
 
@@ -166,15 +166,5 @@ void TogliDaiRegistriPiuVecchi(const std::vector<ModBlck::TramaDelCambio>& scrit
 // The record at `percorso` written again with `cambio`, under the identity
 // it was written with, synced. False when it cannot be read or written.
 bool RiscriviRegistroCambio(const std::string& percorso, const CambioRegistrato& cambio);
-
-// The record's lines of a change ("CODICE", "ORDINE", then "TRAMA_1",
-// "TRAMA_2"..., each frame in the mechanism's text form, "TAGLIATO=1" for a
-// cut one, "CONFERMATO=1" for a committed one and "NON_TENUTE" with the
-// numbers of the frames whose parts the ECU kept otherwise, by commas), and
-// the change from a record's values: nothing unless the code and the order
-// are numbers, every frame, from 1 without a gap, describes a part as
-// SetCom.ini lays it out, and every frame number marked names one of them.
-std::vector<std::pair<std::string, std::string>> RigheCambio(const CambioRegistrato& cambio);
-std::optional<CambioRegistrato> CambioDaValori(const std::map<std::string, std::string>& valori);
 
 } // namespace ModMain

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/ModMainRegistroCambio.h"
+#include "engine/ModMainRegistroVecchio.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTrame.h"

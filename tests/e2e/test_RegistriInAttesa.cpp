@@ -22,6 +22,7 @@
 #include "controls/PulsanteGrafico.h"
 #include "engine/ModMainGiornaleCambi.h"
 #include "engine/ModMainRegistroCambio.h"
+#include "engine/ModMainRegistroVecchio.h"
 #include "support/InoltroRegistro.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTrame.h"

@@ -24,6 +24,7 @@
 #include "core/ModMainPercorsi.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRegistroCambio.h"
+#include "engine/ModMainRegistroVecchio.h"
 #include "link/ModMappeDati.h"
 #include "maps/FrmMatrix.h"
 #include "shell/MDIFrmIstanze.h"

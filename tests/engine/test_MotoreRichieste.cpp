@@ -20,6 +20,7 @@
 #include "support/InoltroRegistro.h"
 #include "support/SupportoTest.h"
 #include "link/ModBlckDatiLive.h"
+#include "link/ModBlckMappe.h"
 #include "link/ModBlckVettori.h"
 #include "support/RichiestaProva.h"
 #include "support/Ripristino.h"

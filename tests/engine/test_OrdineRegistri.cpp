@@ -12,6 +12,7 @@
 #include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRegistroCambio.h"
+#include "engine/ModMainRegistroVecchio.h"
 #include "link/ModBlckTramaDelCambio.h"
 
 namespace {

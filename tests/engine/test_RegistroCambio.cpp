@@ -24,6 +24,7 @@
 #include "engine/ModMainGiornaleCambi.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRegistroCambio.h"
+#include "engine/ModMainRegistroVecchio.h"
 #include "link/ModMainGenerazioneDati.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckCambioInTrame.h"

@@ -14,6 +14,7 @@
 #include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRegistroCambio.h"
+#include "engine/ModMainRegistroVecchio.h"
 #include "link/ModBlckTramaDelCambio.h"
 #include "support/GiornaleCompagno.h"
 

@@ -12,6 +12,7 @@
 
 #include "engine/ModMainGiornaleCambi.h"
 #include "engine/ModMainRegistroCambio.h"
+#include "engine/ModMainRegistroVecchio.h"
 #include "link/ModBlckCambioInTrame.h"
 #include "link/ModPipe.h"
 #include "support/SupportoTest.h"
