@@ -2,6 +2,7 @@
 
 #include "core/ModBlckBlocchi.h"
 #include "core/ModBlckSetCom.h"
+#include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainPercorsi.h"
 #include "core/ModMainSchermo.h"
@@ -34,6 +35,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -339,6 +341,10 @@ void RegistriDopoConnessione(ServiziInterfaccia& ui) {
 
 namespace {
 
+// The identification the ECU answered before a firmware update ended, until
+// the connect that finds it again.
+std::string identificazionePrimaDellAggiornamento;
+
 // What stopped a tick that threw, told once: the same text again only after
 // a tick has run whole since (a live poll, an offline pass, a search that
 // found nothing), so that the error coming back at a later connect is told.
@@ -367,6 +373,15 @@ void PassoTimer1() {
         ConnettiCentralina();
         ui.ImpostaTitolo(TitoloConnesso());
         if (ModMain::LineaPersa != 1) VerificaVersioneFirmware(ModMain::FirmwareFile, Blocco(0).UltimaRisposta);
+        // The ECU found again after an update answers the identification of
+        // the firmware it runs now: its journals follow it before anything
+        // left for it is looked for. One in its boot loader waits for the
+        // update that takes it out.
+        if (!identificazionePrimaDellAggiornamento.empty() && ModMain::StatoConnessione == STATO_CONNESSO &&
+            !ModMain::FirmaBoot(Blocco(0).UltimaRisposta)) {
+            ModMain::GiornaliDopoAggiornamento(
+                ModGlobFunct::ConvertiTestoInHex(std::exchange(identificazionePrimaDellAggiornamento, {})));
+        }
         RegistriDopoConnessione(ui);
     }
 
@@ -424,6 +439,11 @@ void PassoTimer1() {
         ui.ImpostaPuntatoreAttesa(false);
     } else if (ModMain::AggiornamentoFirmware == 2) {
         ModMain::AggiornamentoFirmware = 0;
+        // The identification the update's writes were entered under (memory
+        // still holds the one read before it); an ECU that was in its boot
+        // loader keeps the one noted before that.
+        if (!Blocco(0).UltimaRisposta.empty() && !ModMain::FirmaBoot(Blocco(0).UltimaRisposta))
+            identificazionePrimaDellAggiornamento = Blocco(0).UltimaRisposta;
         ModMain::RiconnessioneRichiesta = 1;
         ui.FrmFirmware_ImpostaPulsanti(false, true);
         ui.AbilitaTimerVisualizzazione(true);

@@ -5,9 +5,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 #include "core/ModBlckBlocchi.h"
 #include "core/ModBlckFile.h"
@@ -600,8 +603,10 @@ TramaDelCambio ParteDellaTrama(const std::string& trama) {
     return TramaDelCambio{GenereParte::Comando, comando, 0, {}};
 }
 
-std::vector<std::string> GiornaliDellIdentificazione() {
-    const std::filesystem::path prefisso(PrefissoGiornali(IdentitaCorrente(false)));
+std::vector<std::string> GiornaliDellIdentificazione() { return GiornaliDellIdentificazione(IdentitaCorrente(false)); }
+
+std::vector<std::string> GiornaliDellIdentificazione(const IdentitaEcu& identita) {
+    const std::filesystem::path prefisso(PrefissoGiornali(identita));
     const std::string nome = prefisso.filename().string();
     std::vector<std::string> trovati;
     std::error_code e;
@@ -620,6 +625,31 @@ std::string PercorsoNuovoGiornale(const IdentitaEcu& identita) {
     std::error_code e;
     for (int n = 2; std::filesystem::exists(percorso, e); ++n) percorso = radice + "_" + std::to_string(n) + ".txt";
     return percorso;
+}
+
+std::optional<std::string> RichiavaGiornale(const std::string& percorso, const std::string& testo, const Giornale& g,
+                                            const std::string& id) {
+    Giornale nuovo = g;
+    nuovo.identita.Parti["ID"] = id;
+    const size_t primaRiga = testo.find('\n');
+    if (primaRiga == std::string::npos || primaRiga + 1 > g.lunghezzaValida || g.lunghezzaValida > testo.size())
+        return std::nullopt;
+    // The identity line replaced, every other entry as it stands (a torn last
+    // append left out).
+    const std::string nuovoTesto = RigaGiornale(VoceIdentita(nuovo.identita)) +
+                                   testo.substr(primaRiga + 1, g.lunghezzaValida - primaRiga - 1);
+    const auto letto = LeggiGiornale(nuovoTesto);
+    if (!letto || letto->identita != nuovo.identita || letto->cambi.size() != g.cambi.size()) return std::nullopt;
+    const std::string destinazione = PercorsoNuovoGiornale(nuovo.identita);
+    if (!ModBlck::ScriviFileSicuro(destinazione, nuovoTesto)) return std::nullopt;
+    Ricorda(destinazione);
+    if (const auto d = Noti().dopoCompattato.find(percorso); d != Noti().dopoCompattato.end())
+        Noti().dopoCompattato[destinazione] = d->second;
+    Noti().file.erase(percorso);
+    Noti().dopoCompattato.erase(percorso);
+    if (ModBlck::RimuoviFile(percorso))
+        ModBlck::SincronizzaCartella(std::filesystem::path(percorso).parent_path().string());
+    return destinazione;
 }
 
 std::optional<Giornale> LeggiFileGiornale(const std::string& percorso) {

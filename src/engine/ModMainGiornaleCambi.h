@@ -148,7 +148,16 @@ ModBlck::TramaDelCambio ParteDellaTrama(const std::string& trama);
 // Files: the journals of the connected ECU's identification, and the path of
 // a new one for `identita`.
 std::vector<std::string> GiornaliDellIdentificazione();
+std::vector<std::string> GiornaliDellIdentificazione(const IdentitaEcu& identita);
 std::string PercorsoNuovoGiornale(const IdentitaEcu& identita);
+// The journal at `percorso` (read as `g`) moved to the identification `id`
+// (hex): the same entries under a new name of that identification, its
+// identity line naming it. Written whole through a temporary file synced and
+// renamed, the folder synced, before the old file goes (its removal synced):
+// a kill leaves the old journal or the new one, or both whole. The new path;
+// nothing when it could not be written (the old journal is left as it was).
+std::optional<std::string> RichiavaGiornale(const std::string& percorso, const std::string& testo, const Giornale& g,
+                                            const std::string& id);
 // The journal at `percorso` read (nothing when it cannot be read or is not
 // whole); `testo`, when given, takes the file's bytes.
 std::optional<Giornale> LeggiFileGiornale(const std::string& percorso);

@@ -575,6 +575,32 @@ std::string GiornaleDellaCentralina() {
     return g.giornale ? g.proprio : PercorsoNuovoGiornale(IdentitaPerGiornale());
 }
 
+void GiornaliDopoAggiornamento(const std::string& idPrima) {
+    const IdentitaEcu attuale = IdentitaPerGiornale();
+    const std::string ora = attuale.Parti.at("ID");
+    if (idPrima.empty() || idPrima == "?" || ora == "?" || ora == idPrima) return;
+    IdentitaEcu comePrima = attuale;
+    comePrima.Parti["ID"] = idPrima;
+    StatoRegistri& s = Stato();
+    // A path, or a change's reference in it, renamed where this run holds it.
+    const auto rinomina = [](std::string& voce, const std::string& da, const std::string& a) {
+        if (voce == da) voce = a;
+        else if (voce.size() > da.size() && voce.compare(0, da.size(), da) == 0 && voce[da.size()] == '#')
+            voce = a + voce.substr(da.size());
+    };
+    for (const std::string& percorso : GiornaliDellIdentificazione(comePrima)) {
+        const auto testo = ModBlck::LeggiFileIntero(percorso, DimensioneMassimaGiornale, false);
+        const auto g = testo ? LeggiGiornale(*testo) : std::nullopt;
+        if (!g || !CentralinaDelGiornale(IdentitaAttesa(*g), comePrima)) continue;
+        const auto nuovo = RichiavaGiornale(percorso, *testo, *g, ora);
+        if (!nuovo) continue;
+        for (std::string* v : {&s.giornale, &s.giornaleNoto, &s.giornaleFuori}) rinomina(*v, percorso, *nuovo);
+        for (auto* elenco : {&s.tenutiInQuestaEsecuzione, &s.nonRiportati})
+            for (std::string& v : *elenco) rinomina(v, percorso, *nuovo);
+        for (auto& [v, tenuto] : s.finitiNonChiusi) rinomina(v, percorso, *nuovo);
+    }
+}
+
 void DimenticaRegistri() {
     StatoRegistri& s = Stato();
     s.tenutiInQuestaEsecuzione.clear();

@@ -114,6 +114,13 @@ bool RegistroGiaFinito(const std::string& percorso, bool rimuovi = false);
 // The journal of the connected ECU: the one it is as the program's own
 // writes left it, or where a new one would go.
 std::string GiornaleDellaCentralina();
+// A firmware update has ended on the connected ECU, which answered the
+// identification `idPrima` (hex) before it: its journals follow it. Each
+// journal of that identification the connected ECU is (as the program's own
+// writes, the update's included, left it) is moved to the identification the
+// ECU answers now, and what this run knows of it with it. Nothing when the
+// identification is the same, or either is not known.
+void GiornaliDopoAggiornamento(const std::string& idPrima);
 // What this run knows of the records beyond what the disk holds (kept by
 // a cut in this run, failed at this connect, ended and not closed),
 // forgotten, as a new process starts knowing nothing of it: for tests.

@@ -17,6 +17,8 @@
 #include "core/ModMainDizionario.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRegistroCambio.h"
+#include "firmware/FrmFirmware.h"
+#include "immaginifw/ImmagineFirmwareScrittura.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
 #include "platform/Orologio.h"
@@ -124,6 +126,67 @@ TEST_F(ProceduraSuUnCambio, IlCambioInAttesaTornaDopoIlRipristinoDellaTaratura) 
     EXPECT_FALSE(Dice(VoceDaRitentare)) << TestiBox();
     const Immagine dopo = SuLinea();
     EXPECT_EQ(dopo.blocchi.at(3), prima.blocchi.at(3)) << "the change put back";
+    EXPECT_FALSE(ModMain::RegistroCambioInAttesa());
+
+    // The next connect finds nothing left to do.
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_TRUE(Box().empty()) << TestiBox();
+    EXPECT_EQ(SuLinea().blocchi.at(3), prima.blocchi.at(3));
+}
+
+// The same change waiting, its restore before a firmware update refused
+// once; the update (a later build of the ECU's release, so the ECU's
+// configuration is saved before programming and loaded after it) then runs
+// as asked. Its writes are its own: at the connect after it the change is
+// put back and told.
+TEST_F(ProceduraSuUnCambio, IlCambioInAttesaTornaDopoLAggiornamento) {
+    {
+        auto d = ImmagineFirmwareScrittura::ImmagineNuovoHw();
+        d.lunghezzaCodice = 130;
+        d.giorno = 0x15;
+        base.Scrivi("bin/fw/QDLPower_NewHw.frh", ImmagineFirmwareScrittura::File(ImmagineFirmwareScrittura::Righe(d)));
+    }
+    const std::vector<std::string> fermo = {"Motore=fermo"};
+    ecuC = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
+                                             fermo, AttesaEventi::Dove{});
+    ASSERT_NO_FATAL_FAILURE(Metti(*ecuC));
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_COMMUTAZIONE));
+    const Immagine prima = SuLinea();
+
+    ecuC->RifiutaScritture(0xFD, 1, 0);
+    {
+        const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+        ASSERT_NO_FATAL_FAILURE(ScritturaTagliataComune::TemperaturaDiCommutazione(f));
+    }
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ecuC->RifiutaScritture(0);
+    ASSERT_EQ(Box(), Voce({1066, 1078})) << TestiBox();
+    ASSERT_NE(SuLinea().blocchi.at(3), prima.blocchi.at(3)) << "the change's block in the ECU";
+
+    // The restore before the update: its write back refused, then every write taken.
+    ecuC->RifiutaScritture(0xFD, 0, 1);
+    MDIFrm::Finestra->SelezioneScheda(SCHEDA_FIRMWARE);
+    FrmFirmware* p = MDIFrm::IstanzaFrmFirmware;
+    ASSERT_NE(p, nullptr);
+    Piattaforma::Copione::Azzera();
+    ASSERT_TRUE(AvvioE2e::AttendiFinche([p] { return p->CmdUpdate->Enabled(); }, Lentezza::LimiteMs()));
+    SupportoTest::Clic(p->CmdUpdate);
+    ASSERT_TRUE(AvvioE2e::AttendiFinche(
+        [p] { return ModMain::StatoConnessione == STATO_FIRMWARE && p->CmdOk->Enabled(); }, Lentezza::LimiteMs()))
+        << TestiBox();
+    Piattaforma::Copione::Azzera();
+    SupportoTest::Clic(p->CmdOk);
+    ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return ModMain::AggiornamentoFirmware == 2; }, Lentezza::LimiteMs()))
+        << p->LblMsg->text().toStdString() << "\n" << TestiBox();
+    ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return Connesso(); }, Lentezza::LimiteMs()));
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_TRUE(Dice(VoceRipristinata)) << TestiBox();
+    EXPECT_FALSE(Dice(VoceDaRitentare)) << TestiBox();
+    EXPECT_EQ(SuLinea().blocchi.at(3), prima.blocchi.at(3)) << "the change put back";
     EXPECT_FALSE(ModMain::RegistroCambioInAttesa());
 
     // The next connect finds nothing left to do.
