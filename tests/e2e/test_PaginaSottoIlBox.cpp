@@ -12,7 +12,9 @@
 // options (rows 65 and 67) under 1095: the option the ECU keeps shows what it
 // holds. The acquisition wizard's steps under 1095 (rows 69, 70, 73, 76): the
 // step shows the progress word and the curve's centre as the ECU holds them.
+#include <QtGui/QColor>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPalette>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -37,6 +39,9 @@
 #include "link/ModBlckTrame.h"
 #include "link/ModMainStatoLinea.h"
 #include "obd/FrmObd.h"
+#include "shell/CasaControlli.h"
+#include "shell/CasaConversioni.h"
+#include "shell/FRM_ZEBMenuTop3.h"
 #include "shell/MDIFrmIstanze.h"
 #include "support/ClicProva.h"
 #include "switchover/CommutazioneRegole.h"
@@ -282,31 +287,41 @@ void PrintTo(const PassoDelWizard& p, std::ostream* os) { *os << p.nome; }
 namespace A = InjDirAcqRegole;
 
 int32_t Progresso(const Immagine& ecu) { return ecu.blocchi.at(16).at(26); }
+// The wizard bar's lamp `k` as shown (red, yellow, green: 0, 1, 2) and as it
+// would show `ecu`'s progress word.
+int32_t LampadaMostrata(size_t k) {
+    const QColor c = MDIFrm::IstanzaFRM_ZEBMenuTop3->Shp_Semaforo_Top3.at(k)->palette().color(QPalette::Window);
+    return c == QColor(255, 0, 0) ? 0 : c == QColor(255, 255, 0) ? 1 : c == QColor(0, 255, 0) ? 2 : -1;
+}
+int32_t LampadaAttesa(size_t k, const Immagine& ecu) { return Casa::StatiSemaforiWizard(Progresso(ecu)).at(k); }
 std::string Visibile(const QWidget* w) { return w->isHidden() ? "-" : "v"; }
 std::string Abilitato(const QWidget* w) { return w->isEnabled() ? "on" : "off"; }
 
-// Step 1: which choice is framed, and whether the choice is open.
+// Step 1: which choice is framed, whether the choice is open, the step's lamp.
 std::string SceltaMostrata() {
     const FrmInjDirAcq1* p = MDIFrm::IstanzaFrmInjDirAcq1;
     return "framed " + Visibile(p->SHP_AnticipataoNo[0]) + Visibile(p->SHP_AnticipataoNo[1]) + ", choice " +
-           Abilitato(p->CMD_AnticipataoNo[0]) + Abilitato(p->CMD_AnticipataoNo[1]);
+           Abilitato(p->CMD_AnticipataoNo[0]) + Abilitato(p->CMD_AnticipataoNo[1]) + ", lamp " +
+           std::to_string(LampadaMostrata(1));
 }
 std::string SceltaAttesa(const Immagine& ecu) {
     const int32_t w = Progresso(ecu);
     const bool scelta = (w & (A::BitAnticipata | A::BitNonAnticipata)) != 0, non = (w & A::BitNonAnticipata) != 0;
     const std::string aperta = (w & A::BitSequenza) && !scelta ? "on" : "off";
     return std::string("framed ") + (scelta && !non ? "v" : "-") + (scelta && non ? "v" : "-") + ", choice " + aperta +
-           aperta;
+           aperta + ", lamp " + std::to_string(LampadaAttesa(1, ecu));
 }
 
-// Step 2: whether a search can start, whether its reset can.
+// Step 2: whether a search can start, whether its reset can, the step's lamp.
 std::string SogliaMostrata() {
     const FrmInjDirAcq2* p = MDIFrm::IstanzaFrmInjDirAcq2;
-    return "search " + Abilitato(p->CMD_AcquisisciRPM) + ", reset " + Abilitato(p->CMD_ResetRPM);
+    return "search " + Abilitato(p->CMD_AcquisisciRPM) + ", reset " + Abilitato(p->CMD_ResetRPM) + ", lamp " +
+           std::to_string(LampadaMostrata(0));
 }
 std::string SogliaAttesa(const Immagine& ecu) {
     const bool fatta = (Progresso(ecu) & A::BitSoglia) != 0;
-    return std::string("search ") + (fatta ? "off" : "on") + ", reset " + (fatta ? "on" : "off");
+    return std::string("search ") + (fatta ? "off" : "on") + ", reset " + (fatta ? "on" : "off") + ", lamp " +
+           std::to_string(LampadaAttesa(0, ecu));
 }
 
 // Step 4: the curve's centre (the LPG record's point 11 of the gas-pressure
