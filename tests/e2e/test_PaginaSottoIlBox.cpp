@@ -18,8 +18,10 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
