@@ -6,6 +6,7 @@
 #include "controls/PulsanteGrafico.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainConnessione.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ModMainTasti.h"
@@ -53,6 +54,10 @@ FrmInjDirAcq1::FrmInjDirAcq1(QWidget* contenitore) : QWidget(contenitore), propo
     Posto(LAB_Esito_1, 40, 250, 680, 60);
     connect(CMD_Acquisisci, &PulsanteGrafico::Click, this, &FrmInjDirAcq1::CMD_Acquisisci_Click);
     connect(CMD_ResetAnticipo, &PulsanteGrafico::Click, this, &FrmInjDirAcq1::CMD_ResetAnticipo_Click);
+    // After a refused change or an offline edit, and under the box of a
+    // change the ECU took otherwise, the page shows the progress word and
+    // block 15 as memory holds them; a choice waiting for the slot stays.
+    MDIFrm::RegistraRicarica(this, [this] { AggiornaVisualizzazione(); });
 }
 
 void FrmInjDirAcq1::Form_Load() {

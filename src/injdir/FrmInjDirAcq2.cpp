@@ -8,6 +8,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainDizionario.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ModMainTasti.h"
 #include "injdir/InjDirAcqTelaio.h"
@@ -38,6 +39,10 @@ FrmInjDirAcq2::FrmInjDirAcq2(QWidget* contenitore) : QWidget(contenitore), propo
     Posto(CMD_ResetRPM, 760, 360, 200, 36);
     connect(CMD_AcquisisciRPM, &PulsanteGrafico::Click, this, &FrmInjDirAcq2::CMD_AcquisisciRPM_Click);
     connect(CMD_ResetRPM, &PulsanteGrafico::Click, this, &FrmInjDirAcq2::CMD_ResetRPM_Click);
+    // After a refused change or an offline edit, and under the box of a
+    // change the ECU took otherwise, the page shows the progress word and
+    // the threshold as memory holds them; a search under way keeps its step.
+    MDIFrm::RegistraRicarica(this, [this] { AggiornaVisualizzazione(); });
 }
 
 void FrmInjDirAcq2::Form_Load() {

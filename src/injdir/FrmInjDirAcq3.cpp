@@ -10,6 +10,7 @@
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainLivelli.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ModMainTasti.h"
 #include "engine/ServiziInterfaccia.h"
@@ -97,6 +98,10 @@ FrmInjDirAcq3::FrmInjDirAcq3(QWidget* contenitore) : QWidget(contenitore), propo
     connect(CMD_AcqBenz_Spazio, &PulsanteGrafico::Click, this, &FrmInjDirAcq3::CMD_AcqBenz_Spazio_Click);
     connect(CMD_AcqBenz_Man_Calcola, &PulsanteGrafico::Click, this, &FrmInjDirAcq3::CMD_AcqBenz_Man_Calcola_Click);
     connect(CMD_ResetPresBen, &PulsanteGrafico::Click, this, &FrmInjDirAcq3::CMD_ResetPresBen_Click);
+    // After a refused change or an offline edit, and under the box of a
+    // change the ECU took otherwise, the page shows the progress word as
+    // memory holds it; the samples in the grid stay as taken or typed.
+    MDIFrm::RegistraRicarica(this, [this] { AggiornaVisualizzazione(); });
 }
 
 FrmInjDirAcq3::~FrmInjDirAcq3() {

@@ -9,6 +9,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainDizionario.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ModMainTasti.h"
 #include "engine/ServiziInterfaccia.h"
@@ -65,6 +66,11 @@ FrmInjDirAcq4::FrmInjDirAcq4(QWidget* contenitore) : QWidget(contenitore), propo
     connect(CMD_AcquisisciGAZZ, &PulsanteGrafico::Click, this, &FrmInjDirAcq4::CMD_AcquisisciGAZZ_Click);
     connect(CMD_Downloader, &PulsanteGrafico::Click, this, &FrmInjDirAcq4::CMD_Downloader_Click);
     connect(CMD_ResetGAZZ, &PulsanteGrafico::Click, this, &FrmInjDirAcq4::CMD_ResetGAZZ_Click);
+    // After a refused change or an offline edit, and under the box of a
+    // change the ECU took otherwise, the page shows the progress word and
+    // the curve's centre as memory holds them; the expert boxes a press
+    // waiting for the slot reads keep what was typed.
+    MDIFrm::RegistraRicarica(this, [this] { AggiornaVisualizzazione(!TagAcquisisci && !TagDownloader); });
 }
 
 void FrmInjDirAcq4::Form_Load() {
@@ -144,7 +150,7 @@ void FrmInjDirAcq4::CampionaPressioneGas() {
 
 void FrmInjDirAcq4::AggiornaRealTime() { CampionaPressioneGas(); }
 
-void FrmInjDirAcq4::AggiornaVisualizzazione() {
+void FrmInjDirAcq4::AggiornaVisualizzazione(bool caselle) {
     const int32_t T = PosizioneSezione;
     const auto spazio = QStringLiteral(" ");
     if (StatoWizard() & A::BitPressGas) {
@@ -154,6 +160,7 @@ void FrmInjDirAcq4::AggiornaVisualizzazione() {
         ModGlobFunct::ImpostaColoreStato(Shp_Semaforo_5, 0);
         LAB_PressGazzIstruzioni->setText(Testo(T, 39) + spazio + Testo(T, 10));
     }
+    if (!caselle) return;
     A::ParametriPressioneGas r = RecordCorrente();
     if (A::PosValida(r.Pos))
         if (const auto v = ModZebPagina::NumeroVoce(TestoCentro(r.Pos)))

@@ -28,7 +28,9 @@ public:
     void Form_Resize();
     void AggiornaLivelliVisualizzazione();
     void CaricaLingua();
-    void AggiornaVisualizzazione();
+    // The lamp and instructions from the progress word; with `caselle` the
+    // expert boxes too, from the record and memory's block 9 and block 3.
+    void AggiornaVisualizzazione(bool caselle = true);
     void AggiornaRealTime();
     void GestioneRichieste();
     void CaricaDatiWizard();

@@ -4,6 +4,7 @@
 #include "core/ModBlckBlocchi.h"
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "shell/CasaControlli.h"
 #include "shell/CasaConversioni.h"
 
@@ -27,6 +28,9 @@ FRM_ZEBMenuTop3::FRM_ZEBMenuTop3(QWidget* contenitore)
         Casa::Colloca(s, separatori[k], 0, 15, 795);
         SHP.push_back(s);
     }
+    // Under the box of a change the ECU took otherwise the step lamps show
+    // the progress word as memory holds it already, not from the next blink.
+    MDIFrm::RegistraRicarica(this, [this] { DopoLampeggio(); });
 }
 
 void FRM_ZEBMenuTop3::CaricaLingua() {

@@ -10,12 +10,18 @@
 // shows what the ECU held before: while it stands the page shows that (the
 // maps' headers the axes read back), not the change. The OBD page's block-19
 // options (rows 65 and 67) under 1095: the option the ECU keeps shows what it
-// holds.
+// holds. The acquisition wizard's steps under 1095 (rows 69, 70, 73, 76): the
+// step shows the progress word and the curve's centre as the ECU holds them.
+#include <QtGui/QColor>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPalette>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,9 +29,21 @@
 #include "compensation/CompensaModello.h"
 #include "compensation/FrmCompensa.h"
 #include "controls/GrigliaDati.h"
+#include "controls/PulsanteGrafico.h"
+#include "core/Conversioni.h"
+#include "core/ModMainLivelli.h"
 #include "engine/ModMainCollegamento.h"
+#include "engine/ModMainRichieste.h"
+#include "injdir/FrmInjDirAcq1.h"
+#include "injdir/FrmInjDirAcq2.h"
+#include "injdir/FrmInjDirAcq4.h"
+#include "injdir/InjDirAcqRegole.h"
 #include "link/ModBlckTrame.h"
+#include "link/ModMainStatoLinea.h"
 #include "obd/FrmObd.h"
+#include "shell/CasaControlli.h"
+#include "shell/CasaConversioni.h"
+#include "shell/FRM_ZEBMenuTop3.h"
 #include "shell/MDIFrmIstanze.h"
 #include "support/ClicProva.h"
 #include "switchover/CommutazioneRegole.h"
@@ -247,6 +265,155 @@ INSTANTIATE_TEST_SUITE_P(DueRighe, PaginaObdSottoIlBox,
                                            OpzioneObd{"SpiaPermanente", REQ_WRITE_BLK12_BLK19,
                                                       &FrmObd::CHK_SpegniSpiaPermanente}),
                          [](const ::testing::TestParamInfo<OpzioneObd>& i) { return std::string(i.param.nome); });
+
+// A step of the acquisition wizard pressed while the ECU keeps a value of
+// its own in a block the row writes (bounded from below, set above the bound
+// by other means first): the firing-order choice, not advanced (row 69) or
+// advanced (row 70), which writes blocks 15, 12 and the progress word; the
+// threshold's reset (row 73: block 15's threshold and the progress word);
+// the gas-pressure table's reset (row 76: block 9 from the default file).
+struct PassoDelWizard {
+    const char* nome;
+    int32_t riga, scheda;
+    // The value the ECU keeps: block, value, bound; and the progress word
+    // (block 16 value 26) and the kept value as set before the press.
+    size_t blocco, valore;
+    int32_t limite, prima, progresso;
+    std::function<void()> premi;
+    // What the step shows of the ECU, as shown and as it would show `ecu`.
+    std::function<std::string()> mostrato;
+    std::function<std::string(const Immagine&)> atteso;
+};
+void PrintTo(const PassoDelWizard& p, std::ostream* os) { *os << p.nome; }
+
+namespace A = InjDirAcqRegole;
+
+int32_t Progresso(const Immagine& ecu) { return ecu.blocchi.at(16).at(26); }
+// The wizard bar's lamp `k` as shown (red, yellow, green: 0, 1, 2) and as it
+// would show `ecu`'s progress word.
+int32_t LampadaMostrata(size_t k) {
+    const QColor c = MDIFrm::IstanzaFRM_ZEBMenuTop3->Shp_Semaforo_Top3.at(k)->palette().color(QPalette::Window);
+    return c == QColor(255, 0, 0) ? 0 : c == QColor(255, 255, 0) ? 1 : c == QColor(0, 255, 0) ? 2 : -1;
+}
+int32_t LampadaAttesa(size_t k, const Immagine& ecu) { return Casa::StatiSemaforiWizard(Progresso(ecu)).at(k); }
+std::string Visibile(const QWidget* w) { return w->isHidden() ? "-" : "v"; }
+std::string Abilitato(const QWidget* w) { return w->isEnabled() ? "on" : "off"; }
+
+// Step 1: which choice is framed, whether the choice is open, the step's lamp.
+std::string SceltaMostrata() {
+    const FrmInjDirAcq1* p = MDIFrm::IstanzaFrmInjDirAcq1;
+    return "framed " + Visibile(p->SHP_AnticipataoNo[0]) + Visibile(p->SHP_AnticipataoNo[1]) + ", choice " +
+           Abilitato(p->CMD_AnticipataoNo[0]) + Abilitato(p->CMD_AnticipataoNo[1]) + ", lamp " +
+           std::to_string(LampadaMostrata(1));
+}
+std::string SceltaAttesa(const Immagine& ecu) {
+    const int32_t w = Progresso(ecu);
+    const bool scelta = (w & (A::BitAnticipata | A::BitNonAnticipata)) != 0, non = (w & A::BitNonAnticipata) != 0;
+    const std::string aperta = (w & A::BitSequenza) && !scelta ? "on" : "off";
+    return std::string("framed ") + (scelta && !non ? "v" : "-") + (scelta && non ? "v" : "-") + ", choice " + aperta +
+           aperta + ", lamp " + std::to_string(LampadaAttesa(1, ecu));
+}
+
+// Step 2: whether a search can start, whether its reset can, the step's lamp.
+std::string SogliaMostrata() {
+    const FrmInjDirAcq2* p = MDIFrm::IstanzaFrmInjDirAcq2;
+    return "search " + Abilitato(p->CMD_AcquisisciRPM) + ", reset " + Abilitato(p->CMD_ResetRPM) + ", lamp " +
+           std::to_string(LampadaMostrata(0));
+}
+std::string SogliaAttesa(const Immagine& ecu) {
+    const bool fatta = (Progresso(ecu) & A::BitSoglia) != 0;
+    return std::string("search ") + (fatta ? "off" : "on") + ", reset " + (fatta ? "on" : "off") + ", lamp " +
+           std::to_string(LampadaAttesa(0, ecu));
+}
+
+// Step 4: the curve's centre (the LPG record's point 11 of the gas-pressure
+// axis, block 9 value 88, in mbar to 10).
+constexpr size_t CentroGpl = 88;
+std::string CentroMostrato() { return MDIFrm::IstanzaFrmInjDirAcq4->TextAux[0]->text().toStdString(); }
+std::string CentroAtteso(const Immagine& ecu) {
+    return std::to_string(static_cast<int64_t>(Conv::ArrotondaPari(ecu.blocchi.at(9).at(CentroGpl) / 10.0)) * 10);
+}
+
+std::vector<PassoDelWizard> PassiDelWizard() {
+    // Block 12's advance table (values 60-83) written all 0 or all 90: the
+    // ECU keeps its first value at 100.
+    return {
+        {"SequenzaNonAnticipata", REQ_APPLY_SEQUENCE_NORMAL, SCHEDA_ACQUISIZIONE_1, 12, 60, 100, 120, A::BitSequenza,
+         [] { SupportoTest::Clic(MDIFrm::IstanzaFrmInjDirAcq1->CMD_AnticipataoNo[1]); }, &SceltaMostrata,
+         &SceltaAttesa},
+        {"SequenzaAnticipata", REQ_APPLY_SEQUENCE_ANTICIPATED, SCHEDA_ACQUISIZIONE_1, 12, 60, 100, 120,
+         A::BitSequenza, [] { SupportoTest::Clic(MDIFrm::IstanzaFrmInjDirAcq1->CMD_AnticipataoNo[0]); },
+         &SceltaMostrata, &SceltaAttesa},
+        {"SogliaAzzerata", REQ_WRITE_BLK15_BLK16, SCHEDA_ACQUISIZIONE_2, 15, 87, 250, 250, A::BitSequenza | A::BitSoglia,
+         [] { SupportoTest::Clic(MDIFrm::IstanzaFrmInjDirAcq2->CMD_ResetRPM); }, &SogliaMostrata, &SogliaAttesa},
+        {"PressioneGasAzzerata", REQ_LOAD_GAS_PRESS_TABLE, SCHEDA_ACQUISIZIONE_4, 9, CentroGpl, 60000, 61000,
+         A::BitSequenza | A::BitPressGas,
+         [] { SupportoTest::Clic(MDIFrm::IstanzaFrmInjDirAcq4->CMD_ResetGAZZ); }, &CentroMostrato, &CentroAtteso},
+    };
+}
+
+class PaginaDelWizardSottoIlBox : public ::testing::TestWithParam<PassoDelWizard>, public UccisioneSimulata::Banco {
+protected:
+    void SetUp() override {
+        const PassoDelWizard& p = GetParam();
+        ASSERT_NO_FATAL_FAILURE(Prepara(1.0));
+        FotoDelBox::Lingua(base);
+        ecuB = std::make_unique<CentralinaSuPty>(
+            base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
+            std::vector<std::string>{"Minimo=" + std::to_string(p.blocco) + "," + std::to_string(p.valore) + "," +
+                                     std::to_string(p.limite)},
+            AttesaEventi::Dove{});
+        ASSERT_FALSE(ecuB->Dispositivo().empty());
+        ASSERT_TRUE(relay->CambiaCentralina(ecuB->Dispositivo()));
+        ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+        // The progress word and the kept value set by other means, above the
+        // bound; the wizard's steps done so far read again.
+        const Immagine ecu = Ecu();
+        std::vector<int32_t> b16 = ecu.blocchi.at(16), kept = ecu.blocchi.at(p.blocco);
+        b16.at(26) = p.progresso;
+        kept.at(p.valore) = p.prima;
+        ASSERT_NO_FATAL_FAILURE(ScriviBlocco(16, b16));
+        ASSERT_NO_FATAL_FAILURE(ScriviBlocco(p.blocco, kept));
+        ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    }
+    void TearDown() override { Ferma(); }
+};
+
+// The step's button pressed: the row's writes taken, the check read finds
+// the bound kept, one box names the block. While it stands the step shows
+// what the ECU holds; afterwards too.
+TEST_P(PaginaDelWizardSottoIlBox, IlPassoMostraLaCentralinaMentreIlBoxSta) {
+    const PassoDelWizard& p = GetParam();
+    ModMain::LivelloSup = -1;
+    ModMain::LivelloExp = -1;
+    ASSERT_NO_FATAL_FAILURE(Mostra(p.scheda));
+    const std::string primaDelPasso = p.mostrato();
+    ASSERT_EQ(primaDelPasso, p.atteso(Ecu())) << "the step before the press";
+    // What the step shows while each box stands, and the row the box is of.
+    std::vector<std::string> sottoIlBox;
+    std::vector<int32_t> righe;
+    Piattaforma::Copione::Azzera();
+    FotoDelBox::Fotografa(f, std::string("wizard_") + p.nome, [&] {
+        sottoIlBox.push_back(p.mostrato());
+        righe.push_back(ModMain::RichiestaPendente);
+    });
+    p.premi();
+    ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return !Piattaforma::Copione::Messaggi().empty(); }, Lentezza::LimiteMs()))
+        << "no box";
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
+    EXPECT_EQ(Box(), std::vector<std::string>{Testo(1095) + "\r\n" + Testo(1010) + " " + std::to_string(p.blocco)});
+    EXPECT_EQ(righe, std::vector<int32_t>{p.riga});
+    const Immagine ecu = Ecu();
+    EXPECT_EQ(ecu.blocchi.at(p.blocco).at(p.valore), p.limite) << "the ECU kept its bound";
+    const std::string attese = p.atteso(ecu);
+    EXPECT_NE(attese, primaDelPasso) << "the press changed nothing the step shows";
+    EXPECT_EQ(sottoIlBox, std::vector<std::string>{attese}) << "the step under the box, not what the ECU holds";
+    EXPECT_EQ(p.mostrato(), attese);
+}
+
+INSTANTIATE_TEST_SUITE_P(QuattroRighe, PaginaDelWizardSottoIlBox, ::testing::ValuesIn(PassiDelWizard()),
+                         [](const ::testing::TestParamInfo<PassoDelWizard>& i) { return std::string(i.param.nome); });
 
 // A change cut at frame `k` (the ECU refusing that frame once, and taking
 // the write back of those before it), made on a page as the technician makes

@@ -16,6 +16,7 @@
 #include "controls/PulsanteGrafico.h"
 #include "core/ModMainCaricatori.h"
 #include "core/ModMainPercorsi.h"
+#include "engine/MDIFrmCollegamento.h"
 #include "engine/ModMainOrigineDati.h"
 #include "engine/ModMainRichieste.h"
 #include "engine/ServiziInterfaccia.h"
@@ -26,6 +27,8 @@
 #include "link/ModBlckComandi.h"
 #include "link/ModBlckDatiLive.h"
 #include "link/ModBlckVettori.h"
+#include "link/ModMainGenerazioneDati.h"
+#include "link/ModMainStatoLinea.h"
 #include "maps/ModBlckAssi.h"
 #include "platform/Orologio.h"
 #include "support/ClicProva.h"
@@ -383,6 +386,35 @@ TEST_F(InjDirAcq, Passo4PressioneGasCentrataEScritta) {
     p.GestioneRichieste();
     EXPECT_EQ(ModMain::RichiestaPendente, 0);
     EXPECT_TRUE(ListaVuota(ModBlck::ModificheBlocco16));
+}
+
+// The page reloaded (after a refusal, under a box) while ">>>" waits for the
+// request slot: the expert boxes keep what was typed, and the press writes
+// it. With no press waiting, a reload shows the centre as memory holds it.
+TEST_F(InjDirAcq, Passo4RicaricaTieneLeCaselleDiUnaPressioneInAttesa) {
+    FrmInjDirAcq4 p;
+    p.Form_Load();
+    p.show();
+    LeggiCentralina();
+    p.AggiornaVisualizzazione();
+    ASSERT_EQ(p.TextAux[1]->text(), QStringLiteral("11"));
+    ASSERT_NE(p.TextAux[0]->text(), QStringLiteral("1800"));
+    p.TextAux[0]->setText(QStringLiteral("1800"));
+    ModMain::RichiestaPendente.Imposta(REQ_READ_BLK3, ModMain::GenerazioneDati);
+    p.CMD_Downloader_Click();
+    p.GestioneRichieste();
+    MDIFrm::AggiornaSchedaDopoModifiche(ModMain::PaginaCorrente);
+    EXPECT_EQ(p.TextAux[0]->text(), QStringLiteral("1800")) << "the typed centre lost to a reload";
+    ModMain::RichiestaPendente.Svuota();
+    p.GestioneRichieste();
+    ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_COMP_TABLES);
+    Esegui();
+    EXPECT_EQ(ecu_->Valore(9, 88), 1800);
+    ecu_->ImpostaValore(9, 88, 1700);
+    LeggiCentralina();
+    p.TextAux[0]->setText(QStringLiteral("1900"));
+    MDIFrm::AggiornaSchedaDopoModifiche(ModMain::PaginaCorrente);
+    EXPECT_EQ(p.TextAux[0]->text(), QStringLiteral("1700"));
 }
 
 // Steps 3 and 4 as a technician runs them on the simulated ECU's own engine,
