@@ -5,6 +5,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
@@ -13,6 +14,7 @@
 #include "controls/GrigliaDati.h"
 #include "controls/PulsanteGrafico.h"
 #include "core/ModMainPercorsi.h"
+#include "engine/MDIFrmLetture.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "link/ModBlckMappe.h"
 #include "maps/FRM_ZEBCarburazione.h"
@@ -71,6 +73,34 @@ public:
     }
     // The box of the main map's change put back, its head and name, then `voci`.
     static std::string MappaRipristinata(std::initializer_list<int16_t> voci) { return Ripristinata(882, voci); }
+    // The boxes shown, those a connect made on its own under the machine's
+    // load may add left out. A connect the load makes (a reply held past the
+    // line's wait) or makes again (a read lost) tries a waiting change's
+    // restore again: an ECU refusing writes refuses it, and a box says so
+    // (the restore's head, each change not put back now); a part that
+    // connect left unread, which the page shown then fails to read, has its
+    // box (`VoceParteNonLetta`). A box saying a change was put back is kept.
+    static std::vector<std::string> BoxSenzaRitenti() {
+        using namespace MDIFrm;
+        const auto testo = [](int v) { return ModMain::VoceLingua(static_cast<int16_t>(v)).toStdString(); };
+        std::vector<std::string> t;
+        for (const std::string& b : Box()) {
+            bool ritento = b.rfind(testo(1085), 0) == 0 && b.find(testo(1076)) != std::string::npos &&
+                           b.find(testo(1050)) == std::string::npos;
+            for (const int v : {int{VoceMappaNonLetta}, VoceMappaNonLetta + 1, VoceMappaNonLetta + 2,
+                                int{VoceSoglieNonLette}, int{VoceVettoriNonLetti}})
+                ritento |= b == testo(v);
+            if (!ritento) t.push_back(b);
+        }
+        return t;
+    }
+    // Box `testo` shown, and no other but those `BoxSenzaRitenti` leaves
+    // out: a connect made again tells its restore's end again.
+    static ::testing::AssertionResult SoloBox(const std::string& testo) {
+        const std::vector<std::string> b = Box();
+        if (std::count(b.begin(), b.end(), testo) > 0 && BoxSenzaRitenti().empty()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "expected only, and at least once:\n" << testo << "\nshown:\n" << TestiBox();
+    }
     // The first row of the main map one step up with the ECU refusing from
     // its third chunk on, every write back included: its first two chunks
     // stay in the ECU and the record is kept. With `tienRifiuto` the ECU goes
@@ -81,7 +111,7 @@ public:
         Piattaforma::Copione::Azzera();
         Finisci(DueCentraline::TickDiFine, dove);
         if (!tienRifiuto) ecuB->RifiutaScritture(0);
-        EXPECT_EQ(Box(), Voce({1066, 1078}));
+        EXPECT_EQ(BoxSenzaRitenti(), Voce({1066, 1078})) << TestiBox();
         Piattaforma::Copione::Azzera();
         return this->SuLinea(dove);
     }

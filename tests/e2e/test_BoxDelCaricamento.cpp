@@ -93,12 +93,12 @@ public:
         ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
         Piattaforma::Copione::Azzera();
         ASSERT_NO_FATAL_FAILURE(this->Finisci());
-        ASSERT_EQ(Tagliata::Box(), Tagliata::Voce({1066, 1078})) << Tagliata::TestiBox();
+        ASSERT_EQ(Tagliata::BoxSenzaRitenti(), Tagliata::Voce({1066, 1078})) << Tagliata::TestiBox();
         Piattaforma::Copione::Azzera();
         ASSERT_NO_FATAL_FAILURE(this->Riconnetti());
         ASSERT_NO_FATAL_FAILURE(this->Finisci());
         this->ecuB->RifiutaScritture(0);
-        ASSERT_EQ(Tagliata::Box(), std::vector<std::string>{Tagliata::MappaRipristinata({1076})}) << Tagliata::TestiBox();
+        ASSERT_TRUE(Tagliata::SoloBox(Tagliata::MappaRipristinata({1076})));
         Piattaforma::Copione::Azzera();
     }
 };

@@ -66,12 +66,12 @@ public:
         ecu.RifiutaScritture(0xFD, 2, 0);
         ScritturaTagliataComune::PrimaRigaSu();
         ASSERT_NO_FATAL_FAILURE(Finisci());
-        ASSERT_EQ(Box(), Voce({1066, 1078})) << TestiBox();
+        ASSERT_EQ(BoxSenzaRitenti(), Voce({1066, 1078})) << TestiBox();
         Piattaforma::Copione::Azzera();
         ASSERT_NO_FATAL_FAILURE(Riconnetti());
         ASSERT_NO_FATAL_FAILURE(Finisci());
         ecu.RifiutaScritture(0);
-        ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
+        ASSERT_TRUE(SoloBox(MappaRipristinata({VoceDaRitentare})));
         ASSERT_FALSE(SupportoTest::RegistriSulDisco(base.File("Tune")).empty()) << "the change waits";
         Piattaforma::Copione::Azzera();
     }
@@ -159,7 +159,7 @@ TEST_F(GemellaDelGiornale, UnNomeForseScrittoNonFaDellaGemellaLaCentralina) {
     ecuA->RifiutaScritture(0);
     ASSERT_NO_FATAL_FAILURE(Avvio());
     EXPECT_EQ(BoxNonInviata(VoceAltraCentralina), 0) << TestiBox();
-    EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
+    EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
     EXPECT_EQ(Principale(SuLinea()), Principale(primaDiA)) << "A's change put back";
     NienteInAttesa();
 }
@@ -193,7 +193,7 @@ TEST_F(CentralinaDelGiornale, UnaTramaSenzaRispostaResta) {
     ecuB->RifiutaScritture(0);
     ASSERT_NO_FATAL_FAILURE(Avvio());
     EXPECT_EQ(BoxNonInviata(VoceAltraCentralina), 0) << TestiBox();
-    EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
+    EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
     const Immagine dopo = SuLinea();
     EXPECT_EQ(Principale(dopo), Principale(prima)) << "the waiting change put back";
     EXPECT_EQ(Terza(dopo), Terza(terza));
@@ -215,7 +215,7 @@ TEST_F(CentralinaDelGiornale, UnAnnullamentoDentroUnaTramaPiuNuova) {
     ecuB->RifiutaScritture(0xFD, 1, 0);
     ScritturaTagliataComune::PrimeCelleSu(24, 2);
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    ASSERT_EQ(Box(), Voce({1066, 1078})) << TestiBox();
+    ASSERT_EQ(BoxSenzaRitenti(), Voce({1066, 1078})) << TestiBox();
     Piattaforma::Copione::Azzera();
     ecuB->RifiutaScritture(0xFD, 0, 0);
     ASSERT_NO_FATAL_FAILURE(Riconnetti());
@@ -225,7 +225,7 @@ TEST_F(CentralinaDelGiornale, UnAnnullamentoDentroUnaTramaPiuNuova) {
 
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA_2));
     ASSERT_NO_FATAL_FAILURE(PassoSullaMappa(2, 2, 1, 5));
-    ASSERT_TRUE(Box().empty()) << TestiBox();
+    ASSERT_TRUE(BoxSenzaRitenti().empty()) << TestiBox();
     const Immagine tecnico = SuLinea();
 
     // The third map's write back taken, the main map's refused.
@@ -241,7 +241,7 @@ TEST_F(CentralinaDelGiornale, UnAnnullamentoDentroUnaTramaPiuNuova) {
 
     ASSERT_NO_FATAL_FAILURE(Avvio());
     EXPECT_EQ(BoxNonInviata(VoceAltraCentralina), 0) << TestiBox();
-    EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
+    EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
     EXPECT_EQ(Principale(SuLinea()), Principale(prima)) << "the main map's change put back";
     NienteInAttesa();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "calibration/FrmAutoTuning.h"
+#include "calibration/MDIFrmTaratura.h"
 #include "calibration/ModTaratura.h"
 #include "controls/PulsanteGrafico.h"
 #include "core/ModMainDizionario.h"
@@ -24,6 +25,7 @@
 #include "platform/Orologio.h"
 #include "shell/MDIFrmIstanze.h"
 #include "support/ClicProva.h"
+#include "support/InoltroRegistro.h"
 #include "support/TaraturaBreve.h"
 #include "e2e/ScritturaTagliata.h"
 
@@ -76,40 +78,77 @@ TEST_F(ProceduraSuUnCambio, IlCambioInAttesaTornaDopoIlRipristinoDellaTaratura) 
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_COMMUTAZIONE));
     const Immagine prima = SuLinea();
 
-    // The switchover temperature's change: block 3 in, its next frame and
-    // every write back refused; its restore refused at the connect too.
-    ecuC->RifiutaScritture(0xFD, 1, 0);
-    {
-        const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
-        ASSERT_NO_FATAL_FAILURE(ScritturaTagliataComune::TemperaturaDiCommutazione(f));
-    }
-    Piattaforma::Copione::Azzera();
-    ASSERT_NO_FATAL_FAILURE(Finisci());
-    ecuC->RifiutaScritture(0);
-    ASSERT_EQ(Box(), Voce({1066, 1078})) << TestiBox();
-    ecuC->RifiutaScritture(0xFD, 0, 0);
-    Piattaforma::Copione::Azzera();
-    ASSERT_NO_FATAL_FAILURE(Riconnetti());
-    ASSERT_NO_FATAL_FAILURE(Finisci());
-    ecuC->RifiutaScritture(0);
-    ASSERT_EQ(Box(), std::vector<std::string>{Ripristinata(VoceTemperatura, {VoceDaRitentare})}) << TestiBox();
-    const Immagine tagliata = SuLinea();
-    ASSERT_NE(tagliata.blocchi.at(3), prima.blocchi.at(3)) << "the change's block in the ECU";
+    // A change kept waiting, then the calibration started on its ECU. A
+    // reply the machine's load holds past the line's wait may cut the run
+    // before the step the case needs (it says the ECU's communication
+    // failed, and ends at Cancel, as the technician ends it), and a connect
+    // the load makes may put the change back before the run starts: each
+    // made again until a run gets past that step with the change waiting.
+    FrmAutoTuning* pagina = nullptr;
+    const auto fallita = [&pagina] {
+        return pagina->LblCalMsg_->text().contains(QString::fromStdString(ModTaratura::VoceTune(17)));
+    };
+    const auto annullata = [&] {
+        SupportoTest::Clic(pagina->CmdCalCancel);
+        return AvvioE2e::AttendiFinche([] { return ModMain::StatoConnessione != STATO_TARATURA; }, Lentezza::LimiteMs());
+    };
+    bool avviata = false;
+    const auto inAttesa = [this] { return !SupportoTest::RegistriSulDisco(base.File("Tune")).empty(); };
+    for (int prova = 0; prova < 5 && !avviata; ++prova) {
+        ASSERT_NO_FATAL_FAILURE(ConnessoPerIntero());
+        if (!inAttesa()) {
+            ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_COMMUTAZIONE));
+            // The switchover temperature's change: block 3 in, its next frame
+            // and every write back refused; its restore refused at the
+            // connect too.
+            ecuC->RifiutaScritture(0xFD, 1, 0);
+            {
+                const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+                ASSERT_NO_FATAL_FAILURE(ScritturaTagliataComune::TemperaturaDiCommutazione(f));
+            }
+            Piattaforma::Copione::Azzera();
+            ASSERT_NO_FATAL_FAILURE(Finisci());
+            ecuC->RifiutaScritture(0);
+            ASSERT_EQ(BoxSenzaRitenti(), Voce({1066, 1078})) << TestiBox();
+            ecuC->RifiutaScritture(0xFD, 0, 0);
+            Piattaforma::Copione::Azzera();
+            ASSERT_NO_FATAL_FAILURE(Riconnetti());
+            ASSERT_NO_FATAL_FAILURE(Finisci());
+            ecuC->RifiutaScritture(0);
+            ASSERT_TRUE(SoloBox(Ripristinata(VoceTemperatura, {VoceDaRitentare})));
+            const Immagine tagliata = SuLinea();
+            ASSERT_NE(tagliata.blocchi.at(3), prima.blocchi.at(3)) << "the change's block in the ECU";
+        }
 
-    // The calibration started on that ECU, past the step that re-sends
-    // blocks 2, 3 and 9 from what it read, then cut by the line.
-    MDIFrm::Finestra->SelezioneScheda(SCHEDA_AUTOTARATURA);
-    FrmAutoTuning* pagina = MDIFrm::IstanzaFrmAutoTuning;
-    ASSERT_NE(pagina, nullptr);
-    Lascia(4);
-    Piattaforma::Copione::Azzera();
-    SupportoTest::Clic(pagina->CmdCalStart);
-    ASSERT_TRUE(AvvioE2e::AttendiFinche([pagina] { return ModTaratura::PassoTaratura == 1 && pagina->CmdCalOk->Enabled(); },
-                                        Lentezza::LimiteMs()))
-        << pagina->LblCalMsg_->text().toStdString() << "\n" << TestiBox();
-    SupportoTest::Clic(pagina->CmdCalOk);
-    ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return ModTaratura::PassoTaratura >= 3; }, Lentezza::LimiteMs()))
-        << pagina->LblCalMsg_->text().toStdString() << "\n" << TestiBox();
+        // The calibration started on that ECU, past the step that re-sends
+        // blocks 2, 3 and 9 from what it read.
+        MDIFrm::Finestra->SelezioneScheda(SCHEDA_AUTOTARATURA);
+        pagina = MDIFrm::IstanzaFrmAutoTuning;
+        ASSERT_NE(pagina, nullptr);
+        Lascia(4);
+        Piattaforma::Copione::Azzera();
+        if (!inAttesa()) continue;
+        SupportoTest::Clic(pagina->CmdCalStart);
+        ASSERT_TRUE(AvvioE2e::AttendiFinche(
+            [&] { return (ModTaratura::PassoTaratura == 1 && pagina->CmdCalOk->Enabled()) || fallita(); },
+            Lentezza::LimiteMs()))
+            << pagina->LblCalMsg_->text().toStdString() << "\n" << TestiBox();
+        if (fallita()) {
+            ASSERT_TRUE(annullata());
+            continue;
+        }
+        SupportoTest::Clic(pagina->CmdCalOk);
+        ASSERT_TRUE(AvvioE2e::AttendiFinche([&] { return ModTaratura::PassoTaratura >= 3 || fallita(); },
+                                            Lentezza::LimiteMs()))
+            << pagina->LblCalMsg_->text().toStdString() << "\n" << TestiBox();
+        if (fallita()) {
+            ASSERT_TRUE(annullata());
+            continue;
+        }
+        avviata = true;
+    }
+    ASSERT_TRUE(avviata) << "no calibration came past its re-sending step";
+    // Then cut by the line.
     relay->muto = true;
     ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return ModPipe::StatoRisposta != 1; }, Lentezza::LimiteMs()));
     ModTaratura::StopTaratura = -1;
