@@ -18,6 +18,8 @@
 
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
+#include "config/FRM_ZEBLoadSave.h"
+#include "controls/PulsanteGrafico.h"
 #include "core/ModMainDizionario.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainOrigineDati.h"
@@ -30,6 +32,8 @@
 #include "platform/Dialoghi.h"
 #include "platform/Orologio.h"
 #include "shell/MDIFrm.h"
+#include "shell/MDIFrmIstanze.h"
+#include "support/ClicProva.h"
 #include "support/SupportoTest.h"
 #include "e2e/AvvioE2e.h"
 #include "e2e/ImmagineCentralina.h"
@@ -161,6 +165,24 @@ public:
         Lascia(n, dove);
         ASSERT_TRUE(
             AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs(), dove));
+    }
+
+    // On the archive page shown, its save mode (`salva`) or open mode, `file`
+    // picked in its browse dialog: the save from the ECU (which writes the
+    // configuration's new name into it) or the file's load into the ECU,
+    // carried out.
+    void SceltaNellArchivio(bool salva, const std::string& file, AttesaEventi::Dove dove = {}) {
+        FRM_ZEBLoadSave* p = MDIFrm::IstanzaFRM_ZEBLoadSave;
+        {
+            const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+            PulsanteGrafico* modo = salva ? p->CmdSave : p->CmdApriTutto;
+            SupportoTest::Clic(modo);
+            ASSERT_TRUE(modo->Value());
+            Piattaforma::Copione::AccodaFile(QString::fromStdString(file));
+            SupportoTest::Clic(p->CmdCerca);
+            ASSERT_EQ(ModMain::RichiestaPendente, salva ? REQ_SAVE_CONFIG_FILE : REQ_LOAD_CONFIG_FILE);
+        }
+        ASSERT_NO_FATAL_FAILURE(Finisci(TickDiFine, dove));
     }
 
     // The program started on the base folder, its window shown, connected to

@@ -61,18 +61,7 @@ class Caricamenti : public Base {
 public:
     // On the archive page shown, open mode, `file` picked in its browse
     // dialog: the file loaded into the ECU.
-    void Carica(const std::string& file) {
-        FRM_ZEBLoadSave* p = MDIFrm::IstanzaFRM_ZEBLoadSave;
-        {
-            const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
-            SupportoTest::Clic(p->CmdApriTutto);
-            ASSERT_TRUE(p->CmdApriTutto->Value());
-            Piattaforma::Copione::AccodaFile(QString::fromStdString(file));
-            SupportoTest::Clic(p->CmdCerca);
-            ASSERT_EQ(ModMain::RichiestaPendente, REQ_LOAD_CONFIG_FILE);
-        }
-        ASSERT_NO_FATAL_FAILURE(this->Finisci());
-    }
+    void Carica(const std::string& file) { ASSERT_NO_FATAL_FAILURE(this->SceltaNellArchivio(false, file)); }
     // The configuration as the ECU holds it saved to `file` (its name kept).
     void Salva(const std::string& file) {
         {

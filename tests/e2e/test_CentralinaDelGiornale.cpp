@@ -80,16 +80,7 @@ public:
     // save from the ECU, which writes the configuration's new name into it.
     void SalvaConNome(const std::string& file) {
         ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_ARCHIVIO));
-        FRM_ZEBLoadSave* p = MDIFrm::IstanzaFRM_ZEBLoadSave;
-        {
-            const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
-            SupportoTest::Clic(p->CmdSave);
-            ASSERT_TRUE(p->CmdSave->Value());
-            Piattaforma::Copione::AccodaFile(QString::fromStdString(file));
-            SupportoTest::Clic(p->CmdCerca);
-            ASSERT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
-        }
-        ASSERT_NO_FATAL_FAILURE(Finisci());
+        ASSERT_NO_FATAL_FAILURE(SceltaNellArchivio(true, file));
     }
 
     // A start on the ECU on the line: nothing of this run's records known.

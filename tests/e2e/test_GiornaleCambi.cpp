@@ -107,16 +107,7 @@ public:
     // save from the ECU, which writes the configuration's new name into it.
     void SalvaConNome(const std::string& file, AttesaEventi::Dove dove = {}) {
         ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_ARCHIVIO, dove));
-        FRM_ZEBLoadSave* p = MDIFrm::IstanzaFRM_ZEBLoadSave;
-        {
-            const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
-            SupportoTest::Clic(p->CmdSave);
-            ASSERT_TRUE(p->CmdSave->Value());
-            Piattaforma::Copione::AccodaFile(QString::fromStdString(file));
-            SupportoTest::Clic(p->CmdCerca);
-            ASSERT_EQ(ModMain::RichiestaPendente, REQ_SAVE_CONFIG_FILE);
-        }
-        ASSERT_NO_FATAL_FAILURE(Finisci(DueCentraline::TickDiFine, dove));
+        ASSERT_NO_FATAL_FAILURE(SceltaNellArchivio(true, file, dove));
         EXPECT_TRUE(Box().empty()) << TestiBox();
         ASSERT_TRUE(std::filesystem::exists(file));
     }
@@ -126,16 +117,7 @@ public:
     // has ended.
     void Carica(const std::string& file, AttesaEventi::Dove dove = {}) {
         ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_ARCHIVIO, dove));
-        FRM_ZEBLoadSave* p = MDIFrm::IstanzaFRM_ZEBLoadSave;
-        {
-            const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
-            SupportoTest::Clic(p->CmdApriTutto);
-            ASSERT_TRUE(p->CmdApriTutto->Value());
-            Piattaforma::Copione::AccodaFile(QString::fromStdString(file));
-            SupportoTest::Clic(p->CmdCerca);
-            ASSERT_EQ(ModMain::RichiestaPendente, REQ_LOAD_CONFIG_FILE);
-        }
-        ASSERT_NO_FATAL_FAILURE(Finisci(DueCentraline::TickDiFine, dove));
+        ASSERT_NO_FATAL_FAILURE(SceltaNellArchivio(false, file, dove));
     }
 
     // Nothing of this ECU waits, and no record or journal is left in Tune/.
