@@ -165,18 +165,21 @@ inline void AssiPredefiniti() {
     ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP_AXES);
 }
 
-// One step up (or down) on the first `colonne` cells of the first row of map
-// page `k` (the main map unless told), clicked as the technician does.
-inline void PassoSullePrimeCelle(int colonne, bool su, int k = 0) {
+// One step up (or down) on cells `da` to `a` of row `riga` of map page `k`,
+// clicked as the technician does; the map's write asked.
+inline void PassoSulleCelle(int k, int riga, int da, int a, bool su) {
     const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
     FrmMatrix* m = MDIFrm::IstanzaFrmMatrix(k);
     GrigliaDati* g = m->GrdInj;
-    g->Row(1);
-    g->Col(1);
-    g->RowSel(1);
-    g->ColSel(colonne);
+    g->Row(riga);
+    g->Col(da);
+    g->RowSel(riga);
+    g->ColSel(a);
     SupportoTest::Clic(su ? m->CmdUp : m->CmdDw);
 }
+// The same on the first `colonne` cells of the first row of map page `k`
+// (the main map unless told).
+inline void PassoSullePrimeCelle(int colonne, bool su, int k = 0) { PassoSulleCelle(k, 1, 1, colonne, su); }
 // One step up on them; the map's write asked.
 inline void PrimeCelleSu(int colonne, int k = 0) {
     PassoSullePrimeCelle(colonne, true, k);

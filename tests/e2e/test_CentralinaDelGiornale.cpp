@@ -43,17 +43,8 @@ public:
     // Cells `da` to `a` of row `riga` of map page `k` one step up, clicked as
     // the technician does, and the write let end.
     void PassoSullaMappa(int k, int riga, int da, int a) {
-        {
-            const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
-            FrmMatrix* m = MDIFrm::IstanzaFrmMatrix(k);
-            GrigliaDati* g = m->GrdInj;
-            g->Row(riga);
-            g->Col(da);
-            g->RowSel(riga);
-            g->ColSel(a);
-            SupportoTest::Clic(m->CmdUp);
-            ASSERT_EQ(ModMain::RichiestaPendente, k == 2 ? REQ_WRITE_MAP2 : REQ_WRITE_MAP0);
-        }
+        ScritturaTagliataComune::PassoSulleCelle(k, riga, da, a, true);
+        ASSERT_EQ(ModMain::RichiestaPendente, k == 2 ? REQ_WRITE_MAP2 : REQ_WRITE_MAP0);
         ASSERT_NO_FATAL_FAILURE(Finisci());
     }
 

@@ -66,17 +66,8 @@ public:
     // helper here that waits takes the place of its call last (`dove`) and
     // waits there for the hang watch, as the shared ones do.
     void PassoSullaMappa(int k, int riga, int da, int a, bool su, AttesaEventi::Dove dove = {}) {
-        {
-            const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
-            FrmMatrix* m = MDIFrm::IstanzaFrmMatrix(k);
-            GrigliaDati* g = m->GrdInj;
-            g->Row(riga);
-            g->Col(da);
-            g->RowSel(riga);
-            g->ColSel(a);
-            SupportoTest::Clic(su ? m->CmdUp : m->CmdDw);
-            ASSERT_EQ(ModMain::RichiestaPendente, k == 1 ? REQ_WRITE_MAP1 : k == 2 ? REQ_WRITE_MAP2 : REQ_WRITE_MAP0);
-        }
+        ScritturaTagliataComune::PassoSulleCelle(k, riga, da, a, su);
+        ASSERT_EQ(ModMain::RichiestaPendente, k == 1 ? REQ_WRITE_MAP1 : k == 2 ? REQ_WRITE_MAP2 : REQ_WRITE_MAP0);
         Piattaforma::Copione::Azzera();
         ASSERT_NO_FATAL_FAILURE(Finisci(DueCentraline::TickDiFine, dove));
         EXPECT_TRUE(Box().empty()) << TestiBox();
