@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <vector>
 
 #include <QtCore/QString>
 
@@ -11,6 +12,7 @@
 #include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainPercorsi.h"
+#include "engine/MDIFrmCambioRichiesta.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRichieste.h"
 
@@ -72,6 +74,18 @@ void RimuoviRegistroCaricamento() {
 void AvvisaCaricamentoInterrotto() {
     if (!RegistroInCorso().empty()) RegistriDetti().insert(ChiaveDetto(RegistroInCorso()));
     MostraVoce(VoceCaricamentoInterrotto);
+}
+
+bool NullaEntrato(ModPipe::EsitoTransazione r) {
+    using E = ModPipe::EsitoTransazione;
+    return r == E::RifiutataDallaCentralina || r == E::RifiutataNonInviata || r == E::RifiutataFuoriOrigine;
+}
+
+void AvvisaCaricamentoNonEntrato(ModPipe::EsitoTransazione r) {
+    std::vector<int16_t> voci;
+    if (const auto perche = MDIFrm::VoceCausa(ModBlck::EsitoPasso::Di(r))) voci.push_back(*perche);
+    voci.push_back(MDIFrm::VoceNienteScritto);
+    MostraVoci(voci);
 }
 
 void CaricamentoNonFinito() {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "link/ModPipe.h"
+
 namespace ModMain {
 
 // Entries: a load cut short, the last load into this ECU not finished, and
@@ -22,6 +24,12 @@ bool RegistraCaricamento(const std::string& percorso);
 void RimuoviRegistroCaricamento();
 // Entry 985 for the load under way, whose record this run then names no more.
 void AvvisaCaricamentoInterrotto();
+// Whether a write that ended with `r` left the ECU as it was: refused by the
+// ECU, or before it was sent.
+bool NullaEntrato(ModPipe::EsitoTransazione r);
+// The box of a load whose first write ended with `r` (`NullaEntrato`): its
+// cause, and that nothing of it was written.
+void AvvisaCaricamentoNonEntrato(ModPipe::EsitoTransazione r);
 // At a connect: when a load into this ECU did not finish, one box names its
 // file (once per program run and record, never after 985 told it); a record
 // that cannot be read is set aside and its box says the file is unknown.

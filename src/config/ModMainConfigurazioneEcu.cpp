@@ -409,8 +409,15 @@ bool CaricaConfigurazioneInEcu(const std::string& percorso) {
         if (modo.Fine(true) && commutazione) ModBlck::EseguiCommutazione();
         return false;
     }
+    // What the file's first frame ended with: refused, by the ECU or before
+    // it was sent, it leaves nothing of the file in the ECU.
+    std::optional<EsitoTransazione> prima;
     for (const auto& i : invii) {
-        if (ok) ok = CfgEcuScrivi(i.trama) == EsitoTransazione::Fatta;
+        if (ok) {
+            const EsitoTransazione r = CfgEcuScrivi(i.trama);
+            if (!prima) prima = r;
+            ok = r == EsitoTransazione::Fatta;
+        }
         if (ok && i.sezione == "[BLK_DINST]") fine.nomeScritto = true;
     }
     if (richiesta == REQ_LOAD_CONFIG_FILE) {
@@ -430,8 +437,16 @@ bool CaricaConfigurazioneInEcu(const std::string& percorso) {
     if (ok && commutazione) ModBlck::EseguiCommutazione();
     if (ok && scritta) RimuoviRegistroCaricamento();
     if (!ok && scritta) {
-        // Part of the file is in the ECU: the user learns it, and how to end it.
-        AvvisaCaricamentoInterrotto();
+        if (prima && NullaEntrato(*prima)) {
+            // None of the file is in the ECU: the record goes, and the box
+            // says why, unless the journal's folder refused the frame and
+            // its box told that.
+            RimuoviRegistroCaricamento();
+            if (CartelleNonScrivibiliDette == fine.cartelleDette) AvvisaCaricamentoNonEntrato(*prima);
+        } else {
+            // Part of the file is in the ECU: the user learns it, and how to end it.
+            AvvisaCaricamentoInterrotto();
+        }
         FallimentoSpiegato = true;
     }
     return ok;

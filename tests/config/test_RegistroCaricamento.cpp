@@ -157,4 +157,33 @@ TEST_F(RegistroCaricamentoSuLinea, CaricamentoInterrottoDettoUnaVolta) {
     EXPECT_TRUE(Messaggi().empty());
 }
 
+TEST_F(RegistroCaricamentoSuLinea, PrimaScritturaRifiutataNonLasciaNulla) {
+    // The ECU refuses the file's first write: none of the file is in it, so
+    // the box says so, not that the load was cut part way, and no record is
+    // left for a next start to call it unfinished. Refused after one write
+    // was taken, part of the file is in the ECU: 985, the record kept.
+    for (const uint8_t ammesse : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(static_cast<int>(ammesse));
+        fs::remove(Registro());
+        ModMain::DimenticaCaricamentiDetti();
+        ecu().RifiutaScritture(0xFD, ammesse, 1);
+        Piattaforma::Copione::Azzera();
+        Carica(file);
+        EXPECT_FALSE(ModMain::UltimaRichiestaRiuscita);
+        const std::string atteso = ammesse == 0 ? ModMain::TestoVoce(1066) + " " + ModMain::TestoVoce(1097)
+                                                : ModMain::TestoVoce(ModMain::VoceCaricamentoInterrotto);
+        EXPECT_EQ(Messaggi(), std::vector<std::string>{atteso});
+        EXPECT_EQ(fs::is_regular_file(Registro()), ammesse != 0);
+    }
+    // The next start names no unfinished load for the refused one.
+    fs::remove(Registro());
+    ModMain::DimenticaCaricamentiDetti();
+    ecu().RifiutaScritture(0xFD, 0, 1);
+    Carica(file);
+    ModMain::DimenticaCaricamentiDetti();
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riconnessione());
+    EXPECT_TRUE(Messaggi().empty());
+}
+
 } // namespace

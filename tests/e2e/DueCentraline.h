@@ -36,6 +36,7 @@
 #include "support/ClicProva.h"
 #include "support/SupportoTest.h"
 #include "e2e/AvvioE2e.h"
+#include "e2e/FotoDelBox.h"
 #include "e2e/ImmagineCentralina.h"
 #include "support/Lentezza.h"
 
@@ -57,6 +58,7 @@ public:
         // dialog goes with its main window) are gone before this one starts.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         base.Scrivi("lng/diz.con", "0\r\n");
+        FotoDelBox::Lingua(base);
         AvvioE2e::PreparaLineaSeriale(base, radice_);
         if (::testing::Test::HasFatalFailure()) return;
         const std::string programma = base.File("bin/CentralinaSimulata"), setCom = base.File("bin/SetCom.ini");

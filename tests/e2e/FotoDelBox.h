@@ -5,12 +5,16 @@
 // the main window) and the two drawn together are saved as
 // `<nome>_<language>_<n>.png` (the language `MONDARO_FOTO_LINGUA` names, 0
 // unless set), the page alone as it stands under the box (the box hides its
-// middle) as `<nome>_<language>_<n>_pagina.png`. Run under a screen of 1024x640 (Xvfb) to look; without
-// the variable nothing is done.
+// middle) as `<nome>_<language>_<n>_pagina.png`. `MONDARO_FOTO_DIMENSIONE`
+// (e.g. 1400x900) sizes the window so once the case starts taking them
+// (1024x640 unless set), and its value follows the language in the names.
+// Run under a screen as large (Xvfb) to look; without the variable nothing
+// is done.
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -39,7 +43,14 @@ inline void Fotografa(QWidget* finestra, const std::string& nome, std::function<
         return;
     }
     const char* lingua = std::getenv("MONDARO_FOTO_LINGUA");
-    const std::string radice = std::string(cartella) + "/" + nome + "_" + (lingua ? lingua : "0") + "_";
+    std::string radice = std::string(cartella) + "/" + nome + "_" + (lingua ? lingua : "0") + "_";
+    int larghezza = 0, altezza = 0;
+    if (const char* d = std::getenv("MONDARO_FOTO_DIMENSIONE");
+        d && std::sscanf(d, "%dx%d", &larghezza, &altezza) == 2 && finestra) {
+        finestra->resize(larghezza, altezza);
+        QApplication::processEvents();
+        radice += std::string(d) + "_";
+    }
     // The count is shared: the hook is copied each time a box opens.
     Piattaforma::Copione::ImpostaFinestraAperta([finestra, radice, poi, n = std::make_shared<int>(0)] {
         if (poi) poi();

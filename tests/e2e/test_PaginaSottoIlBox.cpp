@@ -160,7 +160,7 @@ TEST_P(PaginaSottoIlBox, LaGrigliaMostraLaCentralinaMentreIlBoxSta) {
     // What the grid shows while each box stands.
     std::vector<std::string> sottoIlBox;
     Piattaforma::Copione::Azzera();
-    Piattaforma::Copione::ImpostaFinestraAperta([&] { sottoIlBox.push_back(Celle(g, p.colonne)); });
+    FotoDelBox::Fotografa(f, std::string("griglia_") + p.nome, [&] { sottoIlBox.push_back(Celle(g, p.colonne)); });
     const int32_t scritture = relay->Passate(p.blocco == 6 ? CMD_WRITE_BLK6 : CMD_WRITE_BLK9);
     ASSERT_NO_FATAL_FAILURE(UnPassoGiu(g, p.riga, p.colonna));
     ASSERT_NE(Celle(g, p.colonne), primaDelPasso) << "the key stepped no cell";
@@ -458,7 +458,7 @@ TEST_P(PaginaSottoIlBoxDelTaglio, LaPaginaMostraCioCheTornaInCentralina) {
     ASSERT_NO_FATAL_FAILURE(t.fai(f));
     if (t.mostratoSubito) ASSERT_NE(t.mostrato(), prima) << "the input changed nothing shown";
     Piattaforma::Copione::Azzera();
-    Piattaforma::Copione::ImpostaFinestraAperta([&] { sottoIlBox.push_back(t.mostrato()); });
+    FotoDelBox::Fotografa(f, std::string("taglio_") + t.nome, [&] { sottoIlBox.push_back(t.mostrato()); });
     ASSERT_NO_FATAL_FAILURE(Finisci());
     Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
     ecuB->RifiutaScritture(0);
@@ -483,8 +483,7 @@ TEST_F(PaginaSottoIlBoxDelRipristino, LaPaginaMostraCioCheTornaInCentralina) {
     const ImmagineCentralina::Immagine ecu = SuLinea();
     ASSERT_NO_FATAL_FAILURE(TieniCambioMappa());
     std::vector<std::string> sottoIlBox;
-    Piattaforma::Copione::ImpostaFinestraAperta(
-        [&] { sottoIlBox.push_back(ScritturaTagliataComune::PrimaRiga()); });
+    FotoDelBox::Fotografa(f, "ripristino_mappa", [&] { sottoIlBox.push_back(ScritturaTagliataComune::PrimaRiga()); });
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
     Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
     EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({1050})});

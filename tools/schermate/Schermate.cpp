@@ -13,13 +13,18 @@
 //   -S  also save a grab of the splash window, taken as the main window shows
 //   -L  display levels as three digits, expert/second/authorised (e.g. 110; default 000)
 //   -c  on the calibration page: press Start, take the shot during the run, then stop it
+//   -b  once the page is shown, a box over it as the program shows one, its text
+//       a template: {N} is entry N of the language, {TUNE} the Tune folder, \n a
+//       line break; the shot is the window with the box where it stands
 //
 // Message boxes are answered by their first button and listed on stderr, so
 // that the tool never waits on a modal window.
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
+#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +36,9 @@
 
 #include "AttesaEventi.h"
 #include "BaseSpedita.h"
+#include "core/ModMainDizionario.h"
 #include "core/ModMainLivelli.h"
+#include "platform/Charset.h"
 #include "link/ModMainStatoLinea.h"
 #include "platform/Dialoghi.h"
 #include "shell/FRM_ZEBMenuTop.h"
@@ -69,7 +76,7 @@ const PaginaNominata Pagine[] = {
 
 int Uso() {
     std::fprintf(stderr,
-                 "use: schermate [-l lang] [-s WxH] [-r WxH] [-p page] [-t ticks | -m ms] [-c] [-S splash.png] [-L levels] <shot.png>\n"
+                 "use: schermate [-l lang] [-s WxH] [-r WxH] [-p page] [-t ticks | -m ms] [-c] [-b text] [-S splash.png] [-L levels] <shot.png>\n"
                  "  -l lang      language: 0 English (default), 1 Italian\n"
                  "  -s WxH       outer window size in pixels (default 1024x640)\n"
                  "  -r WxH       outer size the window changes to once the page is shown\n"
@@ -77,6 +84,7 @@ int Uso() {
                  "  -t ticks     wait this many 100 ms display ticks after reaching the page (default 10)\n"
                  "  -m ms        wait this many milliseconds instead\n"
                  "  -c           start the automatic calibration on the page reached and take the shot while it runs\n"
+                 "  -b text      show a box over the page ({N}: entry N, {TUNE}: the Tune folder, \\n: a new line)\n"
                  "  -S file.png  also save the splash screen\n"
                  "  -L levels    display levels EXP, SUP, AUT as three digits 0/1 (default 000)\n"
                  "pages:");
@@ -154,12 +162,46 @@ struct CopiaBase {
 
 using AttesaEventi::AttendiFinche;
 
+// The text of a box from its template, in the current language.
+QString TestoDelBox(const std::string& modello, const std::string& tune) {
+    std::string t;
+    for (size_t i = 0; i < modello.size(); ++i) {
+        if (modello[i] == '\\' && i + 1 < modello.size() && modello[i + 1] == 'n') {
+            t += "\r\n";
+            ++i;
+        } else if (modello[i] == '{') {
+            const size_t fine = modello.find('}', i);
+            if (fine == std::string::npos) break;
+            const std::string chiave = modello.substr(i + 1, fine - i - 1);
+            t += chiave == "TUNE" ? tune : ModMain::TestoVoce(static_cast<int16_t>(std::atoi(chiave.c_str())));
+            i = fine;
+        } else {
+            t += modello[i];
+        }
+    }
+    return Piattaforma::TestoDaCharset(t, ModMain::CharsetCorrente());
+}
+
+// The window with the box drawn where it stands, the picture grown where the box passes its edge.
+QImage ConIlBox(QWidget* finestra, QWidget* box) {
+    const QRect f = finestra->frameGeometry(), b = box->frameGeometry();
+    const QRect tutto = f.united(b);
+    QImage img(tutto.size(), QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    p.drawPixmap(finestra->geometry().topLeft() - tutto.topLeft(), finestra->grab());
+    p.drawPixmap(box->geometry().topLeft() - tutto.topLeft(), box->grab());
+    p.setPen(Qt::darkGray);
+    p.drawRect(QRect(box->geometry().topLeft() - tutto.topLeft(), box->size()).adjusted(-1, -1, 0, 0));
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     int lingua = 0, larghezza = 1024, altezza = 640, poiLarghezza = 0, poiAltezza = 0, tick = 10, ms = -1;
     int32_t pagina = SCHEDA_HOME;
-    std::string uscita, splash, livelli = "000";
+    std::string uscita, splash, livelli = "000", modelloBox;
     bool taratura = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -175,6 +217,7 @@ int main(int argc, char** argv) {
         else if (a == "-m" && conValore) ms = std::atoi(argv[++i]);
         else if (a == "-c") taratura = true;
         else if (a == "-S" && conValore) splash = argv[++i];
+        else if (a == "-b" && conValore) modelloBox = argv[++i];
         else if (a == "-L" && conValore) {
             livelli = argv[++i];
             if (livelli.size() != 3 || livelli.find_first_not_of("01") != std::string::npos) return Uso();
@@ -252,10 +295,33 @@ int main(int argc, char** argv) {
         while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     QCoreApplication::processEvents();
-    const bool salvato = f->grab().save(QString::fromLocal8Bit(uscita.c_str()));
-
+    std::fprintf(stderr, "title: %s\n", f->windowTitle().toUtf8().constData());
     for (const auto& e : Piattaforma::Copione::Messaggi())
         std::fprintf(stderr, "message: %s | %s\n", e.titolo.toUtf8().constData(), e.testo.toUtf8().constData());
+    bool salvato = false;
+    if (modelloBox.empty()) {
+        salvato = f->grab().save(QString::fromLocal8Bit(uscita.c_str()));
+    } else {
+        // The real box, not the script's: shot once it stands, then closed.
+        const QString testo = TestoDelBox(modelloBox, (base.radice / "Tune").string());
+        QTimer::singleShot(500, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    QCoreApplication::processEvents();
+                    salvato = ConIlBox(f, box).save(QString::fromLocal8Bit(uscita.c_str()));
+                    std::fprintf(stderr, "box %dx%d at %d,%d over the window %dx%d\n", box->frameGeometry().width(),
+                                 box->frameGeometry().height(), box->frameGeometry().x() - f->frameGeometry().x(),
+                                 box->frameGeometry().y() - f->frameGeometry().y(), f->frameGeometry().width(),
+                                 f->frameGeometry().height());
+                    box->done(QDialog::Accepted);
+                    return;
+                }
+        });
+        Piattaforma::Copione::Attiva(false);
+        Piattaforma::MostraMessaggio(testo, {});
+        Piattaforma::Copione::Attiva(true);
+    }
+
 
     // Orderly exit: the link timer unloads the window and stops the companion.
     ModMain::UscitaRichiesta = 1;
