@@ -341,10 +341,6 @@ void RegistriDopoConnessione(ServiziInterfaccia& ui) {
 
 namespace {
 
-// The identification the ECU answered before a firmware update ended, until
-// the connect that finds it again.
-std::string identificazionePrimaDellAggiornamento;
-
 // What stopped a tick that threw, told once: the same text again only after
 // a tick has run whole since (a live poll, an offline pass, a search that
 // found nothing), so that the error coming back at a later connect is told.
@@ -375,12 +371,14 @@ void PassoTimer1() {
         if (ModMain::LineaPersa != 1) VerificaVersioneFirmware(ModMain::FirmwareFile, Blocco(0).UltimaRisposta);
         // The ECU found again after an update answers the identification of
         // the firmware it runs now: its journals follow it before anything
-        // left for it is looked for. One in its boot loader waits for the
-        // update that takes it out.
-        if (!identificazionePrimaDellAggiornamento.empty() && ModMain::StatoConnessione == STATO_CONNESSO &&
-            !ModMain::FirmaBoot(Blocco(0).UltimaRisposta)) {
-            ModMain::GiornaliDopoAggiornamento(
-                ModGlobFunct::ConvertiTestoInHex(std::exchange(identificazionePrimaDellAggiornamento, {})));
+        // left for it is looked for, after an update of this run or one whose
+        // program was cut off after its restart. One in its boot loader waits
+        // for the update that takes it out.
+        if (ModMain::StatoConnessione == STATO_CONNESSO && !ModMain::FirmaBoot(Blocco(0).UltimaRisposta)) {
+            if (!ModMain::IdentificazionePrimaDellAggiornamento.empty())
+                ModMain::GiornaliDopoAggiornamento(
+                    ModGlobFunct::ConvertiTestoInHex(std::exchange(ModMain::IdentificazionePrimaDellAggiornamento, {})));
+            ui.GiornaliDellAggiornamentoNonFinito();
         }
         RegistriDopoConnessione(ui);
     }
@@ -441,9 +439,9 @@ void PassoTimer1() {
         ModMain::AggiornamentoFirmware = 0;
         // The identification the update's writes were entered under (memory
         // still holds the one read before it); an ECU that was in its boot
-        // loader keeps the one noted before that.
+        // loader keeps the one noted before that, or by the update's record.
         if (!Blocco(0).UltimaRisposta.empty() && !ModMain::FirmaBoot(Blocco(0).UltimaRisposta))
-            identificazionePrimaDellAggiornamento = Blocco(0).UltimaRisposta;
+            ModMain::IdentificazionePrimaDellAggiornamento = Blocco(0).UltimaRisposta;
         ModMain::RiconnessioneRichiesta = 1;
         ui.FrmFirmware_ImpostaPulsanti(false, true);
         ui.AbilitaTimerVisualizzazione(true);

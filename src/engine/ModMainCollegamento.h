@@ -20,6 +20,12 @@ inline uint8_t ApriLoggerRichiesto = 0;    // offline: open the saved log chosen
 inline std::string ConfigurazioneLoggerInAttesa;
 // Firmware page: true while the flash programming sequence runs.
 inline bool ProgrammazioneFirmwareInCorso = false;
+// The identification the ECU's firmware answered before a firmware update
+// (never a boot loader's), kept from the update's end until the connect that
+// finds the ECU out of its boot loader, where its journals of changes follow
+// it. An update begun in the boot loader notes the one its cut attempt's
+// record kept.
+inline std::string IdentificazionePrimaDellAggiornamento;
 // -1.0: after the next connect, restore what the calibration changed; 0.0: nothing to do.
 inline double RipristinoTaratura = 0.0;
 // What a step that failed on a transaction refused unsent (another operation

@@ -179,6 +179,11 @@ public:
     // After every reconnect that connects: a firmware update whose program
     // was cut off after the restart finished on its own ECU, or its record named.
     virtual void AggiornamentoFirmwareNonFinito() {}
+    // After every reconnect that finds the ECU out of its boot loader, before
+    // anything left for it is looked for: the journals of changes of the
+    // identification it answered before such an update follow it to the one
+    // it answers now.
+    virtual void GiornaliDellAggiornamentoNonFinito() {}
     // A start the link timer dropped because the link was not connected any
     // more: the calibration window gives back what Start locked.
     virtual void TaraturaNonAvviata() {}

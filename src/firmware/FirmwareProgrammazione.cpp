@@ -21,6 +21,7 @@
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainConnessione.h"
 #include "engine/ModMainImmagineFirmware.h"
+#include "engine/ModMainRegistroCambio.h"
 #include "engine/ModMainRichieste.h"
 #include "config/ModMainCaricamentoInterrotto.h"
 #include "config/ModMainConfigurazioneEcu.h"
@@ -167,11 +168,14 @@ bool Carica(const std::string& percorso) {
 
 // The record's keys: the release programmed and the one the ECU ran before
 // (information records), the ECU record to write back, the configuration
-// (saved, in the copy named, or the default), and how far the sequence got.
-// A record of earlier versions names no copy (its saved configuration is
-// up.xsi) and no step.
+// (saved, in the copy named, or the default), how far the sequence got, and
+// the whole identification the ECU's firmware answered before the update
+// (never a boot loader's), which names its journals of changes. A record of
+// earlier versions names no copy (its saved configuration is up.xsi), no
+// step and no identification.
 constexpr const char* ChiaveRelease = "FW";
 constexpr const char* ChiaveReleasePrima = "PRIMA";
+constexpr const char* ChiaveIdentificazionePrima = "B0";
 constexpr const char* ChiaveBlocco5 = "B5";
 constexpr const char* ChiaveConfigurazione = "CONFIG";
 constexpr const char* ChiaveCopia = "COPIA";
@@ -206,6 +210,7 @@ struct ValoriRegistro {
     bool salvata = false;
     std::string copia;
     std::string fase; // empty in a record of earlier versions
+    std::string identificazione; // empty when not noted
 };
 std::optional<ValoriRegistro> LeggiValori(const ModMain::Registro& r) {
     const auto byte = [&r](const char* chiave) -> std::optional<std::string> {
@@ -223,6 +228,12 @@ std::optional<ValoriRegistro> LeggiValori(const ModMain::Registro& r) {
         if (fase->second != FaseInizio && fase->second != FaseProgrammazione && fase->second != FaseRiavvio)
             return std::nullopt;
         v.fase = fase->second;
+    }
+    if (r.Valori.count(ChiaveIdentificazionePrima)) {
+        const auto id = byte(ChiaveIdentificazionePrima);
+        if (!id || id->empty()) return std::nullopt;
+        // A boot loader's names no journal: taken as not noted.
+        if (!ModMain::FirmaBoot(*id)) v.identificazione = *id;
     }
     v.fw = *fw;
     v.prima = *prima;
@@ -291,11 +302,12 @@ bool EseguitaImmagine() {
 }
 
 // The record of this update at `percorso` at step `fase`; `copia`: the
-// configuration it loads back, empty for the default. Not written, the box
-// names the folder and nothing more goes to the ECU; before the restart the
-// flash has already been written, and the box says so.
+// configuration it loads back, empty for the default; `identificazione`: the
+// one the ECU's firmware answered before, empty when not known. Not written,
+// the box names the folder and nothing more goes to the ECU; before the
+// restart the flash has already been written, and the box says so.
 bool ScriviRegistroAggiornamento(const std::string& percorso, const std::string& ecu, const std::string& blocco5,
-                                 const std::string& copia, const char* fase) {
+                                 const std::string& copia, const std::string& identificazione, const char* fase) {
     ModMain::RigheRegistro righe = {
         {ChiaveRelease, ModGlobFunct::ConvertiTestoInHex(RecordRelease(ModMain::FirmwareFile))},
         {ChiaveReleasePrima, ModGlobFunct::ConvertiTestoInHex(RecordRelease(ecu))},
@@ -303,6 +315,8 @@ bool ScriviRegistroAggiornamento(const std::string& percorso, const std::string&
         {ChiaveConfigurazione, copia.empty() ? ConfigurazionePredefinita : ConfigurazioneSalvata},
         {ChiaveFase, fase}};
     if (!copia.empty()) righe.emplace_back(ChiaveCopia, ModGlobFunct::ConvertiTestoInHex(copia));
+    if (!identificazione.empty())
+        righe.emplace_back(ChiaveIdentificazionePrima, ModGlobFunct::ConvertiTestoInHex(identificazione));
     if (ModMain::ScriviRegistro(percorso, IdentitaAggiornamento(), righe)) return true;
     if (std::string_view(fase) == FaseRiavvio)
         ModMain::MostraVoceEDettagli(VoceRiavvioNonAnnotato, QString::fromLocal8Bit(
@@ -368,9 +382,15 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
     std::string copia = cambio ? std::string() : propria;
     int32_t origine = RIPRISTINO_ORDINARIO;
     std::string comune;
+    // The identification the ECU's firmware answered before this update: an
+    // ECU in its boot loader answers none, and the attempt cut short noted it.
+    std::string identificazione = ModMain::FirmaBoot(ecu) ? std::string() : ecu;
     if (interrotto) {
         const auto trovato = TrovaRegistro();
         if (trovato && !trovato->valori) MettiDaParte(trovato->percorso);
+        if (trovato && trovato->valori) identificazione = trovato->valori->identificazione;
+        // The connect after this update moves the journals of that identification.
+        if (!identificazione.empty()) ModMain::IdentificazionePrimaDellAggiornamento = identificazione;
         if (trovato && trovato->valori && trovato->percorso == PercorsoRegistroComune()) comune = trovato->percorso;
         if (trovato && trovato->valori && trovato->valori->salvata) {
             UltimaConfigurazioneRipristino = trovato->valori->copia;
@@ -390,7 +410,9 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
     // cut off after the restart finishes at the next connect; without it the
     // update does not start, and a box names the folder.
     const std::string registro = PercorsoRegistroAggiornamento();
-    const auto registra = [&](const char* fase) { return ScriviRegistroAggiornamento(registro, ecu, dati, copia, fase); };
+    const auto registra = [&](const char* fase) {
+        return ScriviRegistroAggiornamento(registro, ecu, dati, copia, identificazione, fase);
+    };
     // An ECU in its boot loader left its firmware at the attempt cut short.
     if (!registra(interrotto ? FaseProgrammazione : FaseInizio)) return ESITO_LETTURA_CONFIGURAZIONE;
     // The record of earlier versions this attempt took over has served.
@@ -611,6 +633,18 @@ void FinisciAggiornamentoInterrotto() {
     if (!scritto) mancante += "\r\n" + Voce(p, VoceErroreRecord1) + " " + Voce(p, VoceErroreRecord2);
     if (!caricata) mancante += MessaggioRipristino(RIPRISTINO_NON_CARICATA, file);
     ModMain::MostraVoceEDettagli(VoceAggiornamentoNonFinito, dettagli(mancante));
+}
+
+void GiornaliDellAggiornamentoInterrotto() {
+    const std::string& id = TabellaBlocchi.at(0).UltimaRisposta;
+    if (id.empty() || ModMain::FirmaBoot(id) || ModMain::ProgrammaInChiusura()) return;
+    const auto trovato = TrovaRegistro();
+    if (!trovato || !trovato->valori) return;
+    const ValoriRegistro& v = *trovato->valori;
+    // Only a restart noted can have left the ECU on the release programmed,
+    // whose identification is not the one its journals are named by.
+    if (v.fase != FaseRiavvio || v.identificazione.empty() || RecordRelease(id) != v.fw) return;
+    ModMain::GiornaliDopoAggiornamento(ModGlobFunct::ConvertiTestoInHex(v.identificazione));
 }
 
 std::string MessaggioRipristino(int32_t ripristino, const std::string& file) {

@@ -117,5 +117,13 @@ std::string PercorsoCopiaAggiornamento();
 // waits for it unnamed. An ECU in its boot loader is left to the page's own
 // recovery.
 void FinisciAggiornamentoInterrotto();
+// After a connect that found the ECU out of its boot loader, before anything
+// left for it is looked for: when this ECU's update record notes the restart
+// sent and the identification its firmware answered before, and the ECU runs
+// the release programmed, the journals of changes of that identification it
+// is follow it to the one it answers now (`ModMain::GiornaliDopoAggiornamento`),
+// so that the update's end is entered in them and their changes are put back
+// after it. Nothing while the program ends: the record stays for the next start.
+void GiornaliDellAggiornamentoInterrotto();
 
 } // namespace FirmwareProgrammazione

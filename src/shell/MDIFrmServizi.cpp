@@ -324,6 +324,9 @@ void ServiziShell::EseguiTaratura() { MDIFrm::EseguiTaratura(); }
 void ServiziShell::RipristinaDatiTaratura() { MDIFrm::RipristinaDatiTaratura(); }
 void ServiziShell::CaricamentoNonFinito() { ModMain::CaricamentoNonFinito(); }
 void ServiziShell::AggiornamentoFirmwareNonFinito() { FirmwareProgrammazione::FinisciAggiornamentoInterrotto(); }
+void ServiziShell::GiornaliDellAggiornamentoNonFinito() {
+    FirmwareProgrammazione::GiornaliDellAggiornamentoInterrotto();
+}
 void ServiziShell::TaraturaNonAvviata() { MDIFrm::TaraturaNonAvviata(); }
 void ServiziShell::GenerazioneCambiata() { MDIFrm::RinnovaFinestre(); }
 

@@ -85,6 +85,7 @@ public:
     void RipristinaDatiTaratura() override;
     void CaricamentoNonFinito() override;
     void AggiornamentoFirmwareNonFinito() override;
+    void GiornaliDellAggiornamentoNonFinito() override;
     void TaraturaNonAvviata() override;
     void GenerazioneCambiata() override;
     QComboBox* FRM_ZEBConnected_CMB_Seriali() override;

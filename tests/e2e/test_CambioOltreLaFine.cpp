@@ -10,7 +10,8 @@
 // part way is finished by the start after. Another ECU connected first gets
 // nothing and the record waits; an ECU of the same identification keeps its
 // own record beside it and finds it again. With no record the
-// change sends nothing.
+// change sends nothing. A change waiting through a firmware update killed
+// past its restart is put back by the start that finishes the update.
 // The switchover temperature (block 3, then the gas-pressure compensation
 // table) and a map edit over five chunks.
 #include <QtCore/QTimer>
@@ -37,12 +38,15 @@
 
 #include "companion/CentralinaSuPty.h"
 #include "companion/RelayCorrotto.h"
+#include "controls/PulsanteGrafico.h"
 #include "core/ModMainDizionario.h"
 #include "core/ModMainPercorsi.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRegistroCambio.h"
 #include "engine/ModMainRichieste.h"
+#include "firmware/FrmFirmware.h"
+#include "immaginifw/ImmagineFirmwareScrittura.h"
 #include "link/DevLister.h"
 #include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckTrame.h"
@@ -52,6 +56,7 @@
 #include "shell/MDIFrm.h"
 #include "shell/MDIFrmIstanze.h"
 #include "shell/ModMainAvvio.h"
+#include "support/ClicProva.h"
 #include "support/InoltroRegistro.h"
 #include "support/Lentezza.h"
 #include "support/SupportoTest.h"
@@ -122,8 +127,10 @@ const Ruolo Ruoli[] = {
 // under that box), or, with "sottoilbox", closes the window as the window
 // system closes it once the first box shown after the change began stands
 // ("CHIUSA"), then answers that box; "avvio" connects and closes once the
-// connect's work is done. Each writes out the path of the change's record for the ECU it
-// connected to.
+// connect's work is done; "aggiorna" asks for the firmware update on the
+// firmware page once connected and programs the image the program carries
+// (the case ends it). Each writes out the path of the change's record for the
+// ECU it connected to.
 TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
     const char* r = std::getenv(VarRuolo);
     if (!r) GTEST_SKIP() << "the program's own process, started by the CambioOltreLaFine cases";
@@ -132,7 +139,7 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
     const Ruolo* cambio = nullptr;
     for (const Ruolo& k : Ruoli)
         if (ruolo == k.nome) cambio = &k;
-    ASSERT_TRUE(cambio || ruolo == "avvio") << ruolo;
+    ASSERT_TRUE(cambio || ruolo == "avvio" || ruolo == "aggiorna") << ruolo;
     MDIFrm::MDIForm* f = ProcessoFiglio::AvviaProgramma(std::getenv(VarBase));
     ASSERT_NE(f, nullptr);
     for (const int16_t v : VociScritte) Annota("VOCE " + std::to_string(v) + " " + SuUnaRiga(ModMain::TestoVoce(v)));
@@ -140,7 +147,8 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
     int tick = 0;
     QObject::connect(f->Timer2, &QTimer::timeout, f, [&tick] { ++tick; });
 
-    enum class Fase { Connessione, Pagina, Scrittura, Scritta, Chiusa } fase = Fase::Connessione;
+    enum class Fase { Connessione, Pagina, Scrittura, Scritta, Aggiornamento, Programmazione, Chiusa } fase =
+        Fase::Connessione;
     int tickPagina = 0;
     FineTraLeTrame tra;
     if (fine == "blocca") {
@@ -193,6 +201,11 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
                 f->close();
                 return;
             }
+            if (ruolo == "aggiorna") {
+                MDIFrm::Finestra->SelezioneScheda(SCHEDA_FIRMWARE);
+                fase = Fase::Aggiornamento;
+                return;
+            }
             MDIFrm::Finestra->SelezioneScheda(cambio->scheda);
             tickPagina = tick;
             fase = Fase::Pagina;
@@ -222,6 +235,17 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
             if (!fermo) return;
             fase = Fase::Chiusa;
             f->close();
+            return;
+        case Fase::Aggiornamento:
+            if (!fermo || !MDIFrm::IstanzaFrmFirmware->CmdUpdate->Enabled()) return;
+            SupportoTest::Clic(MDIFrm::IstanzaFrmFirmware->CmdUpdate);
+            fase = Fase::Programmazione;
+            return;
+        case Fase::Programmazione:
+            if (ModMain::StatoConnessione != STATO_FIRMWARE || !MDIFrm::IstanzaFrmFirmware->CmdOk->Enabled()) return;
+            fase = Fase::Chiusa;
+            // From a handler of its own: the programming waits inside the click.
+            QTimer::singleShot(0, [] { SupportoTest::Clic(MDIFrm::IstanzaFrmFirmware->CmdOk); });
             return;
         case Fase::Chiusa: return;
         }
@@ -694,6 +718,74 @@ TEST_F(RegistroCambio, UnRipristinoNonRiuscitoTieneIlRegistro) {
     EXPECT_EQ(Registri(), registri);
     EXPECT_EQ(registrato(registri[0]), std::optional<ModMain::CambioRegistrato>(inviato));
     ASSERT_NO_FATAL_FAILURE(Ripristinato(Mappa, prima));
+}
+
+// The same change killed after its second chunk; the next start's restore
+// refused (the change waits, told so), then that start's firmware update
+// (a later build of the release the ECU runs, so the ECU's configuration,
+// holding the two chunks, is saved before programming) killed once the ECU
+// has answered its restart: the new firmware runs, block 5 and the
+// configuration are not back yet, and the ECU answers another identification
+// than the one the change's journal is named by. The start after finishes the
+// update and says so, then puts the change back and says so: the ECU holds
+// what it held before the change, and no record is left.
+class AggiornamentoTagliato : public Banco {
+protected:
+    void SetUp() override {
+        scenario = {"Motore=fermo"};
+        Banco::SetUp();
+    }
+    // The firmware update's records beside bin/up.xsi.
+    std::vector<std::string> RegistriAggiornamento() const {
+        std::vector<std::string> r;
+        for (const auto& e : std::filesystem::directory_iterator(base.File("bin")))
+            if (e.path().filename().string().rfind("up_", 0) == 0 && e.path().extension() == ".txt")
+                r.push_back(e.path().string());
+        return r;
+    }
+};
+
+TEST_F(AggiornamentoTagliato, IlCambioInAttesaTornaQuandoLAggiornamentoFinisce) {
+    ImmagineFirmwareScrittura::Descrizione d;
+    d.giorno = 0x28;
+    d.lunghezzaCodice = 130;
+    base.Scrivi("bin/fw/QDLPower_NewHw.frh", ImmagineFirmwareScrittura::File(ImmagineFirmwareScrittura::Righe(d)));
+    const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
+    std::vector<std::string> registri;
+    ASSERT_NO_FATAL_FAILURE(UccisoColRegistri(Mappa, CMD_WRITE_MAP, 2, 1, registri));
+    ASSERT_NE(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "") << "the change never reached the ECU";
+
+    // Every write back refused; the flash's programming is no such write.
+    ecu->RifiutaScritture(0xFD);
+    const int32_t riavvii = relay->Passate(CMD_PROG_RESTART);
+    relay->SpegniDopo(CMD_PROG_RESTART, 1);
+    const Avvio aggiornata = Esegui("aggiorna", "", [&] { return relay->Passate(CMD_PROG_RESTART) > riavvii; });
+    relay->spenta = false;
+    ecu->RifiutaScritture(0);
+    ASSERT_TRUE(aggiornata.ucciso) << aggiornata.testo;
+    ASSERT_EQ(relay->Passate(CMD_PROG_RESTART), riavvii + 1) << aggiornata.testo;
+    ASSERT_EQ(aggiornata.voci.size(), std::size(VociScritte)) << aggiornata.testo;
+    // A connect made again tries the restore again, refused again.
+    ASSERT_FALSE(aggiornata.caselle.empty()) << aggiornata.testo;
+    for (const std::string& box : aggiornata.caselle)
+        ASSERT_EQ(box, BoxRipristino(aggiornata, Mappa, 1076)) << aggiornata.testo;
+    const auto aggiornamento = RegistriAggiornamento();
+    ASSERT_EQ(aggiornamento.size(), 1u) << aggiornata.testo;
+    ASSERT_NE(SupportoTest::LeggiFile(aggiornamento[0]).find("FASE=RIAVVIO"), std::string::npos);
+    ASSERT_EQ(Registri(), registri);
+
+    const Avvio finita = Esegui("avvio");
+    ASSERT_EQ(finita.voci.size(), std::size(VociScritte)) << finita.testo;
+    // The update's end, then the change put back.
+    ASSERT_FALSE(finita.caselle.empty()) << finita.testo;
+    EXPECT_EQ(finita.caselle[0].rfind(finita.voci.at(948), 0), 0u) << finita.testo;
+    EXPECT_EQ(std::vector<std::string>(finita.caselle.begin() + 1, finita.caselle.end()),
+              std::vector<std::string>{BoxRipristino(finita, Mappa, Mappa.voceRipristinato)})
+        << finita.testo;
+    EXPECT_TRUE(finita.finito) << finita.testo;
+    EXPECT_EQ(RegistriAggiornamento(), std::vector<std::string>{});
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
+    EXPECT_EQ(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "");
 }
 
 // The record's folder made immutable once the change's first frame is in

@@ -1,8 +1,9 @@
 // The order in which a reconnect takes what procedures cut short left for
-// the ECU found: the calibration's restore and the firmware update's end
-// each put back a whole state saved before they began, so a change cut off
-// on that ECU is written back after them (done first, it would be written
-// over); the load's note comes last.
+// the ECU found: the journals of a firmware update cut off past its restart
+// follow the ECU first; the calibration's restore and the firmware update's
+// end each put back a whole state saved before they began, so a change cut
+// off on that ECU is written back after them (done first, it would be
+// written over); the load's note comes last.
 #include "engine/FissaggioMotore.h"
 
 #include <string>
@@ -20,6 +21,7 @@ namespace {
 // The shell's restores, each telling in a box of its own that it ran.
 class InterfacciaRegistri : public RegistratoreInterfaccia {
 public:
+    void GiornaliDellAggiornamentoNonFinito() override { Mostra("journals follow the update"); }
     void RipristinaDatiTaratura() override { Mostra("calibration restore"); }
     void AggiornamentoFirmwareNonFinito() override { Mostra("firmware update end"); }
     void CaricamentoNonFinito() override { Mostra("load note"); }
@@ -58,12 +60,13 @@ TEST_F(OrdineRegistri, IlCambioTornaIndietroDopoTaraturaEAggiornamento) {
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(Riconnessione());
     const std::vector<std::string> m = Messaggi();
-    ASSERT_EQ(m.size(), 4u);
-    EXPECT_EQ(m[0], "calibration restore");
-    EXPECT_EQ(m[1], "firmware update end");
+    ASSERT_EQ(m.size(), 5u);
+    EXPECT_EQ(m[0], "journals follow the update");
+    EXPECT_EQ(m[1], "calibration restore");
+    EXPECT_EQ(m[2], "firmware update end");
     // The change's own box, under the head that says the program's end cut it.
-    EXPECT_EQ(m[2].rfind(Voce(ModMain::VoceCambioDopoLaFine), 0), 0u) << m[2];
-    EXPECT_EQ(m[3], "load note");
+    EXPECT_EQ(m[3].rfind(Voce(ModMain::VoceCambioDopoLaFine), 0), 0u) << m[3];
+    EXPECT_EQ(m[4], "load note");
 }
 
 } // namespace

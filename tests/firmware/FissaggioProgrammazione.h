@@ -36,6 +36,7 @@ public:
         chiamate.push_back("MDIFrm.AggiornamentoFirmwareNonFinito");
         FirmwareProgrammazione::FinisciAggiornamentoInterrotto();
     }
+    void GiornaliDellAggiornamentoNonFinito() override { FirmwareProgrammazione::GiornaliDellAggiornamentoInterrotto(); }
     int16_t FrmFirmware_OffsetLingua() override { return pagina ? pagina->OffsetLingua : 0; }
     void FRM_ZEBMenuTop_Abilita(bool a) override { chiamate.push_back(std::string("FRM_ZEBMenuTop.Enabled(") + (a ? "True)" : "False)")); }
     void FRM_ZEBMenuTop2_Abilita(bool a) override { chiamate.push_back(std::string("FRM_ZEBMenuTop2.Enabled(") + (a ? "True)" : "False)")); }
@@ -95,6 +96,7 @@ protected:
         FirmwareProgrammazione::SalvaConfigurazione = nullptr;
         FirmwareProgrammazione::CaricaConfigurazione = nullptr;
         ModMain::ProgrammazioneFirmwareInCorso = false;
+        ModMain::IdentificazionePrimaDellAggiornamento.clear();
         Base::TearDown();
     }
     InterfacciaFirmware& Ui() { return *interfaccia_; }

@@ -2,7 +2,8 @@
 // pseudo-terminal behind the relay, the companion in serial mode, the real
 // page driven by its buttons and the link timer: the ECU refusing one
 // programming command, a contradictory image, and updates cut short by the
-// program's death, with the ECU's configuration after the recovery.
+// program's death, with the ECU's configuration after the recovery and a
+// change waiting in the ECU's journal of changes.
 #include "firmware/FissaggioProgrammazione.h"
 
 #include <csignal>
@@ -18,7 +19,12 @@
 
 #include "config/FileConfigurazione.h"
 #include "config/ModMainConfigurazioneEcu.h"
+#include "engine/ModMainGiornaleCambi.h"
 #include "engine/ModMainIdentitaEcu.h"
+#include "engine/ModMainRichieste.h"
+#include "link/ModBlckMappe.h"
+#include "link/ModBlckTramaDelCambio.h"
+#include "link/ModMappeDati.h"
 #include "link/ModBlckTrame.h"
 #include "support/ClicProva.h"
 #include "support/SupportoTest.h"
@@ -342,6 +348,28 @@ protected:
         MDIFrm::ConnettiCentralina();
         ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
     }
+    // A change of the main map's first chunk waiting in the connected ECU's
+    // journal (`giornale`), the ECU holding its after-image.
+    void CambioInAttesa(std::string& giornale) {
+        pezzo = {ModBlck::GenereParte::PezzoMappa, 0, 0, {},
+                 ModBlck::ImmagineMappa(ModMain::PaginaEcu0).substr(0, ModBlck::LunghezzaPezzoMappa(0)), true};
+        pezzo.prima = pezzo.dopo;
+        pezzo.prima[0] = static_cast<char>(pezzo.prima[0] + 1);
+        const ModMain::IdentitaEcu id = ModMain::IdentitaPerGiornale();
+        giornale = ModMain::PercorsoNuovoGiornale(id);
+        ASSERT_TRUE(ModMain::AccodaGiornale(giornale,
+                                            ModMain::RigaGiornale(ModMain::VoceInizio(1, REQ_WRITE_MAP0)) +
+                                                ModMain::RigaGiornale(ModMain::VoceTrama(1, 0, pezzo)),
+                                            &id));
+    }
+    // The main map's first chunk as the ECU holds it.
+    std::string PrimoPezzo() {
+        PaginaMappa mappa{};
+        TabellaSoglie soglie{};
+        EXPECT_EQ(ModBlck::LeggiMappaEcu(mappa, soglie), ModPipe::EsitoTransazione::Fatta);
+        return ModBlck::ImmagineMappa(mappa).substr(0, pezzo.dopo.size());
+    }
+    ModBlck::TramaDelCambio pezzo;
     // The ECU record `dati` (block 5's data bytes) written and stored in the ECU.
     void ScriviRecordEcu(const std::string& dati) {
         ASSERT_EQ(Invia(PIPE_ECU_FRAME, ModBlck::CostruisciTrama(ModBlck::InizioTrama, ModBlck::DirezioneTrama,
@@ -390,6 +418,80 @@ TEST_F(AggiornamentoInterrottoSuLinea, LaConfigurazioneSalvataTornaNellaCentrali
         EXPECT_EQ(SezioniConfigurazione(dopo), SezioniConfigurazione(prima));
         EXPECT_EQ(SupportoTest::LeggiFile(copia), salvata);
     }
+}
+
+TEST_F(AggiornamentoInterrottoSuLinea, UnCambioInAttesaAspettaCheLaCentralinaEscaDalBoot) {
+    // A change of the main map's first chunk waits in this ECU's journal, the
+    // ECU holding its after-image. The update is cut short at its first
+    // write: its record keeps the identification the ECU's firmware answered,
+    // and the ECU answers from its boot loader, whose identification names no
+    // journal. The next start leaves the journal as it is; Update and Program
+    // bring the firmware in, and the connect after them moves the journal to
+    // the identification the ECU answers now and puts the change back.
+    FirmwareProgrammazione::SalvaConfigurazione = nullptr;
+    FirmwareProgrammazione::CaricaConfigurazione = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(SoglieProprie));
+    const std::string identificazione = TabellaBlocchi[0].UltimaRisposta;
+    std::string giornale;
+    ASSERT_NO_FATAL_FAILURE(CambioInAttesa(giornale));
+    const std::string& prima = pezzo.prima;
+
+    ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), Interruzione::PrimaScrittura));
+    auto registro = ModMain::LeggiFileRegistro(RegistroAggiornamento(), false);
+    ASSERT_TRUE(registro);
+    EXPECT_EQ(registro->Valori["B0"], ModGlobFunct::ConvertiTestoInHex(identificazione));
+    const std::string testo = SupportoTest::LeggiFile(giornale);
+
+    ASSERT_NO_FATAL_FAILURE(Riavvia());
+    ASSERT_EQ(TabellaBlocchi[0].UltimaRisposta, ModMain::FirmaHardware[0]);
+    EXPECT_EQ(SupportoTest::LeggiFile(giornale), testo);
+
+    ASSERT_NO_FATAL_FAILURE(ModoFirmware());
+    Piattaforma::Copione::Azzera();
+    SupportoTest::Clic(Pagina().CmdOk);
+    EXPECT_EQ(TestoEtichetta(Pagina().LblMsg).substr(0, 2 + Voce(21).size()), "\r\n" + Voce(21));
+    Tick();
+    Tick();
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    ASSERT_NE(TabellaBlocchi[0].UltimaRisposta, identificazione);
+    EXPECT_FALSE(std::filesystem::exists(giornale));
+    EXPECT_TRUE(ModMain::GiornaliDellIdentificazione().empty());
+    bool detto = false;
+    for (const auto& m : Piattaforma::Copione::Messaggi())
+        detto = detto || m.testo.toStdString().find(ModMain::TestoVoce(1050)) != std::string::npos;
+    EXPECT_TRUE(detto);
+    EXPECT_EQ(PrimoPezzo(), prima);
+}
+
+TEST_F(AggiornamentoInterrottoSuLinea, UnRegistroSenzaIdentificazioneFinisceComePrima) {
+    // The same change waiting, the update cut once the ECU has answered its
+    // restart, its record then as an earlier version wrote it (no
+    // identification): the next start finishes the update as before and
+    // says so; the journal, which it cannot find, stays as it was.
+    FirmwareProgrammazione::SalvaConfigurazione = nullptr;
+    FirmwareProgrammazione::CaricaConfigurazione = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(SoglieProprie));
+    std::string giornale;
+    ASSERT_NO_FATAL_FAILURE(CambioInAttesa(giornale));
+    ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), Interruzione::Riavvio));
+    const std::string registro = RegistroAggiornamento();
+    auto r = ModMain::LeggiFileRegistro(registro, false);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->Valori.erase("B0"), 1u);
+    ModMain::RigheRegistro righe(r->Valori.begin(), r->Valori.end());
+    ASSERT_TRUE(ModMain::ScriviRegistro(registro, r->Identita, righe));
+    const std::string testo = SupportoTest::LeggiFile(giornale);
+
+    ModPipe::TerminaProcessoCom();
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riavvia());
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    const auto m = Piattaforma::Copione::Messaggi();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].testo.toStdString(), ModMain::TestoVoce(948) + "\r\n" + CopiaAggiornamento());
+    EXPECT_FALSE(std::filesystem::exists(registro));
+    EXPECT_EQ(SupportoTest::LeggiFile(giornale), testo);
+    EXPECT_EQ(PrimoPezzo(), pezzo.dopo);
 }
 
 TEST_F(AggiornamentoInterrottoSuLinea, UnaConfigurazioneDiAltraReleaseRestaSulDisco) {
