@@ -191,27 +191,36 @@ int chiusureSottoIBox = 0;
 // While a box that lets the close through stands: input aimed at any other
 // window of the program is dropped, as under a modal box, and so is a close
 // the window system asks of a window other than the main one; the main
-// window's close goes on to it, and `allaChiusura` runs at the first. With
-// no box (a scripted one) only the close is watched.
+// window's close goes on to it, and `allaChiusura` runs at the first. Only
+// the newest of the boxes standing holds input, as the top one of modal
+// boxes would, and a modal window (a dialog opened above it) keeps its own:
+// a box or dialog a handler opens while one stands is answered. With no box
+// (a scripted one) only the close is watched.
 class SottoIlBox : public QObject {
 public:
     SottoIlBox(QWidget* box, std::function<void()> allaChiusura)
         : box_(box), allaChiusura_(std::move(allaChiusura)) {
+        Aperti().push_back(this);
         QCoreApplication::instance()->installEventFilter(this);
     }
-    ~SottoIlBox() override { QCoreApplication::instance()->removeEventFilter(this); }
+    ~SottoIlBox() override {
+        QCoreApplication::instance()->removeEventFilter(this);
+        std::erase(Aperti(), this);
+    }
     SottoIlBox(const SottoIlBox&) = delete;
     SottoIlBox& operator=(const SottoIlBox&) = delete;
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override {
         auto* w = qobject_cast<QWidget*>(oggetto);
-        if (!w || (box_ && w->window() == box_)) return false;
-        switch (evento->type()) {
-        case QEvent::Close:
-            if (w != Padre().data()) return box_ && evento->spontaneous();
+        if (!w) return false;
+        if (evento->type() == QEvent::Close && w == Padre().data()) {
             if (!std::exchange(chiesta_, true) && allaChiusura_) allaChiusura_();
             return false;
+        }
+        if (!box_ || this != Aperti().back() || w->window() == box_ || w->window()->isModal()) return false;
+        switch (evento->type()) {
+        case QEvent::Close: return evento->spontaneous();
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -230,14 +239,18 @@ protected:
         case QEvent::TouchEnd:
         case QEvent::DragEnter:
         case QEvent::DragMove:
-        case QEvent::Drop:
-            return box_ != nullptr;
-        default:
-            return false;
+        case QEvent::Drop: return true;
+        default: return false;
         }
     }
 
 private:
+    // The boxes standing, the newest last.
+    static std::vector<SottoIlBox*>& Aperti() {
+        static std::vector<SottoIlBox*> a;
+        return a;
+    }
+
     QWidget* box_;
     std::function<void()> allaChiusura_;
     bool chiesta_ = false;

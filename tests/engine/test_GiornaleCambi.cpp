@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <initializer_list>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <optional>
@@ -737,6 +739,61 @@ TEST_F(GiornaleCambi, UnPuntoFermoUccisoLasciaIlVecchioOIlNuovo) {
             EXPECT_GT(chiamata, 3) << "a temporary written, synced, renamed, its folder synced";
             break;
         }
+    }
+}
+
+// A checkpoint whose folder takes no new file (a name it cannot create) or
+// is full (no byte past a small size): the journal stays as it was, no
+// temporary is left, and the next append goes on it.
+TEST_F(GiornaleCambi, UnPuntoFermoSenzaSpazioLasciaIlGiornaleComEra) {
+    std::filesystem::create_directories(base.File("Tune"));
+    const std::string percorso = base.File("Tune/Giornale_prova.txt");
+    std::vector<std::string> voci = VociDiUnPo(identita);
+    voci.pop_back();
+    std::string testo = Testo(voci);
+    for (uint64_t n = 8; testo.size() <= 64u << 10; ++n)
+        testo += ModMain::RigaGiornale(ModMain::VoceInizio(n, 110)) +
+                 ModMain::RigaGiornale(ModMain::VoceTrama(n, 0, Pezzo(1, 0, Byte(0, char(n)), Byte(0, char(n + 1))))) +
+                 ModMain::RigaGiornale(ModMain::VoceConfermato(n)) + ModMain::RigaGiornale(ModMain::VoceFinito(n));
+    const auto temporanei = [&] {
+        int n = 0;
+        for (const auto& f : std::filesystem::directory_iterator(base.File("Tune")))
+            n += f.path().filename().string().rfind(".Giornale_prova.txt.", 0) == 0;
+        return n;
+    };
+    for (const bool piena : {false, true}) {
+        SCOPED_TRACE(piena ? "full" : "no new file");
+        SupportoTest::ScriviFile(percorso, testo);
+        ModMain::DimenticaGiornaliNoti();
+        const auto g = ModMain::LeggiFileGiornale(percorso);
+        ASSERT_TRUE(g);
+        ASSERT_TRUE(ModMain::TestoCompattato(*g));
+        const pid_t figlio = ::fork();
+        ASSERT_GE(figlio, 0);
+        if (figlio == 0) {
+            if (piena) {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limite{256, 256};
+                ::setrlimit(RLIMIT_FSIZE, &limite);
+            } else {
+                std::error_code e;
+                std::filesystem::create_directory(
+                    base.File("Tune/.Giornale_prova.txt." + std::to_string(::getpid()) + ".tmp"), e);
+            }
+            ::_exit(ModMain::CompattaGiornale(percorso, *g) ? 2 : 3);
+        }
+        int stato = 0;
+        ASSERT_EQ(::waitpid(figlio, &stato, 0), figlio);
+        ASSERT_TRUE(WIFEXITED(stato));
+        EXPECT_EQ(WEXITSTATUS(stato), 3);
+        EXPECT_EQ(SupportoTest::LeggiFile(percorso), testo);
+        for (const auto& f : std::filesystem::directory_iterator(base.File("Tune")))
+            if (f.is_directory()) std::filesystem::remove(f.path());
+        EXPECT_EQ(temporanei(), 0);
+        ASSERT_TRUE(ModMain::AccodaGiornale(percorso, ModMain::RigaGiornale(ModMain::VoceAnnullato(7))));
+        const auto letto = ModMain::LeggiFileGiornale(percorso);
+        ASSERT_TRUE(letto);
+        EXPECT_TRUE(ModMain::DaAnnullare(letto->cambi.at(0)));
     }
 }
 

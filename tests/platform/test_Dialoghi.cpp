@@ -6,6 +6,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <map>
+#include <optional>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeView>
@@ -345,6 +346,24 @@ TEST_F(DialoghiTest, LaFineChiudeOgniAttesaENessunAltraSiApre) {
     AmmettiAttese();
     EXPECT_EQ(MostraMessaggio("t", "x", IconaMessaggio::Domanda, SiNoNo), RispostaMessaggio::No);
     EXPECT_EQ(Copione::Messaggi().size(), 1u);
+}
+
+// While a change's boxes let the window's close through, a box opened above
+// one that stands (a page's box while the change waits, the change's own
+// box over it) takes the clicks, as above a modal box: each is answered.
+TEST_F(DialoghiTest, SottoIBoxDelCambioUnBoxSopraUnAltroRiceveIClic) {
+    using SupportoTest::UtenteDialoghi;
+    const ChiusuraSottoIBox chiusura;
+    std::optional<RispostaMessaggio> sopra;
+    UtenteDialoghi utente;
+    utente.Aggiungi([&](QDialog* d) {
+        sopra = MostraMessaggio("sopra", "x", IconaMessaggio::Nessuna, OkAnnullaConferma);
+        UtenteDialoghi::Clicca(d, QMessageBox::Ok);
+    });
+    utente.Aggiungi([](QDialog* d) { UtenteDialoghi::Clicca(d, QMessageBox::Ok); });
+    EXPECT_EQ(MostraMessaggio("sotto", "x", IconaMessaggio::Nessuna, OkAnnullaConferma), RispostaMessaggio::Ok);
+    EXPECT_EQ(sopra, RispostaMessaggio::Ok);
+    EXPECT_EQ(utente.inattesi, 0);
 }
 
 // The question before a replace speaks the program's language: its text and
