@@ -200,8 +200,9 @@ void ChiudiCambiCoperti(const std::string& percorso) {
 
 // The journal at `percorso` checkpointed once it holds enough more than an
 // undo needs (`DaCompattare`): only between changes and procedure writes,
-// whose entries the writer keeps in memory as it appends them. What this
-// ECU's waiting earlier-format records leave out stays as it was.
+// never while one is being entered. Each entry reads the journal whole, so
+// this keeps an entry's cost bounded whatever came before. What this ECU's
+// waiting earlier-format records leave out stays as it was.
 void CompattaSeServe(const std::string& percorso) {
     const StatoRegistri& s = Stato();
     if (percorso.empty() || s.numero != 0 || s.numeroFuori != 0 || !DaCompattare(percorso)) return;
