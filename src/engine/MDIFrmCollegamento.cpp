@@ -377,11 +377,13 @@ void PassoTimer1() {
         // the firmware it runs now: its journals follow it before anything
         // left for it is looked for. One in its boot loader waits for the
         // update that takes it out.
+        // A journal that could not follow (its folder read-only or full) is
+        // tried again at the next connect, until one finds it moved or finds
+        // no such journal of the ECU connected.
         if (!identificazionePrimaDellAggiornamento.empty() && ModMain::StatoConnessione == STATO_CONNESSO &&
-            !ModMain::FirmaBoot(Blocco(0).UltimaRisposta)) {
-            ModMain::GiornaliDopoAggiornamento(
-                ModGlobFunct::ConvertiTestoInHex(std::exchange(identificazionePrimaDellAggiornamento, {})));
-        }
+            !ModMain::FirmaBoot(Blocco(0).UltimaRisposta) &&
+            ModMain::GiornaliDopoAggiornamento(ModGlobFunct::ConvertiTestoInHex(identificazionePrimaDellAggiornamento)))
+            identificazionePrimaDellAggiornamento.clear();
         RegistriDopoConnessione(ui);
     }
 

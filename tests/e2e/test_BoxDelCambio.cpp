@@ -182,6 +182,7 @@ std::vector<std::string> Testi(const std::string& cartella) {
     t.push_back(Dettagli(990, cartella));
     t.push_back(Dettagli(1124, cartella));
     t.push_back(Dettagli(1091, cartella));
+    t.push_back(Dettagli(1134, cartella));
     // Files whose frames are refused.
     const std::string unite = "4102030F4F4102031453" + std::string("4102030F4F");
     t.push_back(Dettagli(1100, cartella + "/../bin/SetCom.ini\r\n" + T(1101) + " 4: " + Trama(unite)));
