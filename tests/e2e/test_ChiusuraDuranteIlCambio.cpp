@@ -8,11 +8,17 @@
 // begun.
 #include <QtCore/QMetaObject>
 #include <QtCore/QTimer>
+#include <QtWidgets/QMessageBox>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "core/ModMainDizionario.h"
+#include "e2e/CartellaImmutabile.h"
+#include "e2e/ChiusuraDiSistema.h"
 #include "e2e/ScritturaTagliata.h"
+#include "engine/ModMainRegistroCambio.h"
+#include "support/UtenteDialoghi.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRegistroVecchio.h"
 #include "link/ModBlckMappe.h"
@@ -162,6 +168,52 @@ TEST_F(ChiusuraSottoIlRipristino, RigaVietataTenutaDiceLaFine) {
     EXPECT_EQ(box[0], MappaRipristinata({1050}));
     EXPECT_EQ(box[1], Voce({1070, 1056, 1090}).front());
     EXPECT_EQ(relay->Passate(CMD_WRITE_MAP), mappa) << "a chunk was written after the close";
+}
+
+// The switchover temperature committed, then the journal's folder made
+// read-only: the change's end cannot be entered, and its box (1091) names
+// the folder. The window closed by the window system while that box stands
+// reaches the program, which ends once the box is answered.
+TEST_F(ChiusuraSottoIlRipristino, ChiusuraSottoIlBoxDellaFineNonScritta) {
+    class CartellaDopoLaConferma : public SupportoTest::InoltroRegistro {
+    public:
+        explicit CartellaDopoLaConferma(std::string cartella) : cartella_(std::move(cartella)) {}
+        ~CartellaDopoLaConferma() override { CartellaProva::Immutabile(cartella_, false); }
+        bool bloccata = false;
+
+    private:
+        bool TrameFinite(const ModBlck::CambioInTrame& c) override {
+            const bool entrata = InoltroRegistro::TrameFinite(c);
+            bloccata = CartellaProva::Immutabile(cartella_, true);
+            return entrata;
+        }
+        std::string cartella_;
+    };
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_COMMUTAZIONE));
+    CartellaDopoLaConferma registro(base.File("Tune"));
+    ModBlck::ImpostaOsservatoreCambio(&registro);
+    std::string testo;
+    bool uscitaChiesta = false;
+    {
+        SupportoTest::UtenteDialoghi utente({[&, this](QDialog* d) {
+            if (auto* box = qobject_cast<QMessageBox*>(d)) testo = box->text().toStdString();
+            ChiusuraDiSistema::Chiudi(f);
+            uscitaChiesta = ModMain::UscitaRichiesta == 1;
+            SupportoTest::UtenteDialoghi::Clicca(d, QMessageBox::Ok);
+        }});
+        ScritturaTagliataComune::TemperaturaDiCommutazione(f);
+        AvvioE2e::AttendiFinche([this, &utente] { return utente.Rimasti() == 0 && !MDIFrm::Timer1Attivo; },
+                                Lentezza::LimiteMs());
+    }
+    ModBlck::ImpostaOsservatoreCambio(&ModMain::RegistroDelCambio());
+    CartellaProva::Immutabile(base.File("Tune"), false);
+    if (!registro.bloccata) GTEST_SKIP() << "this file system cannot make a folder immutable";
+    EXPECT_EQ(testo, ModMain::TestoVoce(ModMain::VoceRegistroNonRimosso) + "\r\n" + base.File("Tune"));
+    EXPECT_TRUE(uscitaChiesta) << "the window's close under the box was dropped";
+    EXPECT_TRUE(AvvioE2e::AttendiFinche([this] { return !f->isVisible() && !MDIFrm::Timer1Attivo; },
+                                        Lentezza::LimiteMs()))
+        << "the window never closed";
 }
 
 } // namespace ChiusuraDuranteIlCambioProva
