@@ -197,6 +197,19 @@ bool ConComandi(const std::vector<ModBlck::TramaDelCambio>& trame) {
 // record: the box says it will be put back at the next connect. The box says
 // what the page shows: memory holds what the reads back found, and every page
 // shown is reloaded from it before the box.
+// A cut change's box, its record kept: what it says once a close is asked
+// while it stands, that the next connect puts the change back, as a close
+// asked before it would. Empty where it says the same either way.
+std::vector<int16_t> VociInChiusura(const std::vector<int16_t>& voci, bool tenuto) {
+    std::vector<int16_t> inChiusura;
+    if (tenuto && ModMain::UscitaRichiesta != 1) {
+        inChiusura = voci;
+        std::replace(inChiusura.begin(), inChiusura.end(), VoceCambioTenuto,
+                     ModMain::VoceCambioAlProssimoCollegamento);
+    }
+    return inChiusura;
+}
+
 void MostraCambioInterrotto() {
     AggiornaSchedaDopoModifiche(ModMain::PaginaCorrente);
     const ModBlck::CambioInTrame& c = *ModBlck::CambioInTrame::Attuale();
@@ -219,15 +232,7 @@ void MostraCambioInterrotto() {
         tenuto ? VociCambioInterrotto(c.Codice(), c.Esito(), ModBlck::EsitoPasso::NonRiuscito, azzerate, true, obdSpento)
                : VociAnnullamento(c.Codice(), r, azzerate, obdSpento);
     voci.insert(voci.end(), resto.begin(), resto.end());
-    // Its record kept, a close asked while the box stands makes it say that
-    // the next connect puts the change back, as a close asked before it would.
-    std::vector<int16_t> inChiusura;
-    if (tenuto && ModMain::UscitaRichiesta != 1) {
-        inChiusura = voci;
-        std::replace(inChiusura.begin(), inChiusura.end(), VoceCambioTenuto,
-                     ModMain::VoceCambioAlProssimoCollegamento);
-    }
-    ModMain::MostraVoci(voci, testa, ModMain::ElencoCambiateDopo(r.cambiateDopo), inChiusura);
+    ModMain::MostraVoci(voci, testa, ModMain::ElencoCambiateDopo(r.cambiateDopo), VociInChiusura(voci, tenuto));
 }
 
 // Whether the request's change was cut after some of its frames went out.
@@ -638,12 +643,13 @@ bool CambioDellaRichiesta::Concludi() {
             // when frames of it went out first).
             if (!std::exchange(questa_.detta, true)) {
                 std::vector<int16_t> voci;
+                const bool tenuto = CambioTagliato() && ModMain::RegistroCambioInCorso() &&
+                                    ModMain::RegistroTenuto(*cambio_);
                 if (CambioTagliato())
                     voci = VociCambioInterrotto(codice_, cambio_->Esito(), cambio_->Causa(),
-                                                ConAzzeramenti(cambio_->Trame()),
-                                                ModMain::RegistroCambioInCorso() && ModMain::RegistroTenuto(*cambio_));
+                                                ConAzzeramenti(cambio_->Trame()), tenuto);
                 voci.push_back(VoceRichiestaNonFatta);
-                ModMain::MostraVoci(voci);
+                ModMain::MostraVoci(voci, {}, {}, VociInChiusura(voci, tenuto));
             }
         } else {
             ModMain::RifiutaModifica(generazione_);

@@ -111,8 +111,10 @@ private:
     std::optional<TabellaSoglie> soglieRiscritte_;
     RichiestaInCorso questa_;
     RichiestaInCorso* precedente_ = nullptr;
-    std::optional<ModBlck::CambioInTrame> cambio_;
+    // Declared before the change, so ended after it: the box of the change's
+    // end (its journal entry not written) lets the window's close through too.
     std::optional<ScritturaCambio> scrittura_;
+    std::optional<ModBlck::CambioInTrame> cambio_;
     std::optional<ModMain::ContestoDati> contesto_;
 };
 

@@ -373,11 +373,15 @@ void PassoTimer1() {
         // the firmware it runs now: its journals follow it before anything
         // left for it is looked for, after an update of this run or one whose
         // program was cut off after its restart. One in its boot loader waits
-        // for the update that takes it out.
+        // for the update that takes it out. A journal that could not follow
+        // (its folder read-only or full) is tried again at the next connect,
+        // until one finds it moved or finds no such journal of the ECU
+        // connected.
         if (ModMain::StatoConnessione == STATO_CONNESSO && !ModMain::FirmaBoot(Blocco(0).UltimaRisposta)) {
-            if (!ModMain::IdentificazionePrimaDellAggiornamento.empty())
+            if (!ModMain::IdentificazionePrimaDellAggiornamento.empty() &&
                 ModMain::GiornaliDopoAggiornamento(
-                    ModGlobFunct::ConvertiTestoInHex(std::exchange(ModMain::IdentificazionePrimaDellAggiornamento, {})));
+                    ModGlobFunct::ConvertiTestoInHex(ModMain::IdentificazionePrimaDellAggiornamento)))
+                ModMain::IdentificazionePrimaDellAggiornamento.clear();
             ui.GiornaliDellAggiornamentoNonFinito();
         }
         RegistriDopoConnessione(ui);

@@ -576,10 +576,11 @@ std::string GiornaleDellaCentralina() {
     return g.giornale ? g.proprio : PercorsoNuovoGiornale(IdentitaPerGiornale());
 }
 
-void GiornaliDopoAggiornamento(const std::string& idPrima) {
+bool GiornaliDopoAggiornamento(const std::string& idPrima) {
     const IdentitaEcu attuale = IdentitaPerGiornale();
     const std::string ora = attuale.Parti.at("ID");
-    if (idPrima.empty() || idPrima == "?" || ora == "?" || ora == idPrima) return;
+    if (idPrima.empty() || idPrima == "?" || ora == "?" || ora == idPrima) return true;
+    bool tutti = true;
     IdentitaEcu comePrima = attuale;
     comePrima.Parti["ID"] = idPrima;
     StatoRegistri& s = Stato();
@@ -594,12 +595,22 @@ void GiornaliDopoAggiornamento(const std::string& idPrima) {
         const auto g = testo ? LeggiGiornale(*testo) : std::nullopt;
         if (!g || !CentralinaDelGiornale(IdentitaAttesa(*g), comePrima)) continue;
         const auto nuovo = RichiavaGiornale(percorso, *testo, *g, ora);
-        if (!nuovo) continue;
+        if (!nuovo) {
+            // Left under the identification before the update, no connect
+            // would find it: named, and tried again at the next connect.
+            if (tutti) {
+                const std::string cartella = std::filesystem::path(percorso).parent_path().string();
+                MostraVoceEDettagli(VoceGiornaleNonSpostato, QString::fromLocal8Bit(cartella.c_str()));
+            }
+            tutti = false;
+            continue;
+        }
         for (std::string* v : {&s.giornale, &s.giornaleNoto, &s.giornaleFuori}) rinomina(*v, percorso, *nuovo);
         for (auto* elenco : {&s.tenutiInQuestaEsecuzione, &s.nonRiportati})
             for (std::string& v : *elenco) rinomina(v, percorso, *nuovo);
         for (auto& [v, tenuto] : s.finitiNonChiusi) rinomina(v, percorso, *nuovo);
     }
+    return tutti;
 }
 
 void DimenticaRegistri() {

@@ -29,6 +29,9 @@ inline constexpr int16_t VoceCambioAlProssimoCollegamento = 1056;
 // The record of a change that ended, or was put back, could not be removed:
 // its folder follows.
 inline constexpr int16_t VoceRegistroNonRimosso = 1091;
+// The journal of a change waiting on an ECU whose firmware was updated could
+// not follow it: its folder follows.
+inline constexpr int16_t VoceGiornaleNonSpostato = 1134;
 
 // The entry that names the change request `codice` makes: the axes, a map by
 // its own name, the switchover temperature, or the ECU's settings.
@@ -119,8 +122,11 @@ std::string GiornaleDellaCentralina();
 // journal of that identification the connected ECU is (as the program's own
 // writes, the update's included, left it) is moved to the identification the
 // ECU answers now, and what this run knows of it with it. Nothing when the
-// identification is the same, or either is not known.
-void GiornaliDopoAggiornamento(const std::string& idPrima);
+// identification is the same, or either is not known. A journal that
+// cannot be written under the new identification (its folder read-only or
+// full) stays as it is, named with its folder (`VoceGiornaleNonSpostato`):
+// false then, and the connect tries again.
+bool GiornaliDopoAggiornamento(const std::string& idPrima);
 // What this run knows of the records beyond what the disk holds (kept by
 // a cut in this run, failed at this connect, ended and not closed),
 // forgotten, as a new process starts knowing nothing of it: for tests.

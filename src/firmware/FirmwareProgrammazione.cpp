@@ -644,7 +644,10 @@ void GiornaliDellAggiornamentoInterrotto() {
     // Only a restart noted can have left the ECU on the release programmed,
     // whose identification is not the one its journals are named by.
     if (v.fase != FaseRiavvio || v.identificazione.empty() || RecordRelease(id) != v.fw) return;
-    ModMain::GiornaliDopoAggiornamento(ModGlobFunct::ConvertiTestoInHex(v.identificazione));
+    // One that cannot follow now is tried again at each connect of this run,
+    // as after an update ended here: the record goes once the finish is done.
+    if (!ModMain::GiornaliDopoAggiornamento(ModGlobFunct::ConvertiTestoInHex(v.identificazione)))
+        ModMain::IdentificazionePrimaDellAggiornamento = v.identificazione;
 }
 
 std::string MessaggioRipristino(int32_t ripristino, const std::string& file) {

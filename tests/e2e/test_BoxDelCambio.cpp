@@ -85,7 +85,11 @@ std::vector<std::string> Testi(const std::string& cartella) {
     for (const int16_t voce : {1050, 1052, 1048}) t.push_back(T(1116) + "\r\n" + cartella + "\r\n\r\n" + T(voce));
     // Its record kept, the window closed while its box stands: the box then
     // says the next start puts the change back.
-    for (const int16_t perche : {1066, 1067, 1069, 1070}) t.push_back(Voci({perche, 1056}));
+    // The same under the box of a request not made after a restore.
+    for (const int16_t perche : {1066, 1067, 1069, 1070}) {
+        t.push_back(Voci({perche, 1056}));
+        t.push_back(Voci({perche, 1056, 1090}));
+    }
     // Its undo left parts holding other values than the change wrote: named
     // as a restore names them, the record kept or not, the rest put back or not.
     const std::vector<ModBlck::TramaDelCambio> lasciate = {
@@ -178,6 +182,7 @@ std::vector<std::string> Testi(const std::string& cartella) {
     t.push_back(Dettagli(990, cartella));
     t.push_back(Dettagli(1124, cartella));
     t.push_back(Dettagli(1091, cartella));
+    t.push_back(Dettagli(1134, cartella));
     // Files whose frames are refused.
     const std::string unite = "4102030F4F4102031453" + std::string("4102030F4F");
     t.push_back(Dettagli(1100, cartella + "/../bin/SetCom.ini\r\n" + T(1101) + " 4: " + Trama(unite)));

@@ -8,11 +8,21 @@
 // begun.
 #include <QtCore/QMetaObject>
 #include <QtCore/QTimer>
+#include <QtWidgets/QMessageBox>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "core/ModMainDizionario.h"
+#include "e2e/CartellaImmutabile.h"
+#include "e2e/ChiusuraDiSistema.h"
 #include "e2e/ScritturaTagliata.h"
+#include "engine/ModMainRegistroCambio.h"
+#include "support/UtenteDialoghi.h"
+#include "engine/ModMainIdentitaEcu.h"
+#include "engine/ModMainRegistroVecchio.h"
+#include "link/ModBlckMappe.h"
+#include "link/ModBlckTramaDelCambio.h"
 #include "link/ModBlckTrame.h"
 #include "link/ModMainStatoLinea.h"
 #include "shell/MDIFrm.h"
@@ -115,6 +125,95 @@ TEST_F(ChiusuraSottoIlRipristino, LaRichiestaDopoNonVaFatta) {
     EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({1050})});
     EXPECT_EQ(relay->Passate(CMD_WRITE_MAP), mappa);
     EXPECT_EQ(relay->Passate(CMD_WRITE_BLK3), blocco3) << "the temperature was written after the close";
+}
+
+// A record of the main map's last chunk waiting, the ECU holding its
+// change; then "+" on the whole first row. The restore writes the last chunk
+// back, the row's first four chunks go in, its last is refused (the page
+// showed what the restore put back), and their writing back is refused: the
+// row's record is kept, its box says so and that the row was not made. The
+// window closed while that box stands: the program ends, and the box says
+// the next connect puts the row back, not the next change.
+TEST_F(ChiusuraSottoIlRipristino, RigaVietataTenutaDiceLaFine) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+    const ImmagineCentralina::Immagine prima = SuLinea();
+    size_t inizio = 0;
+    for (size_t p = 0; p < 4; ++p) inizio += ModBlck::LunghezzaPezzoMappa(p);
+    // The ECU holds the change's after-image: its before-image one byte lower.
+    ModBlck::TramaDelCambio t{ModBlck::GenereParte::PezzoMappa, 0, 4,
+                              ModBlck::ImmagineMappa(prima.mappe[0]).substr(inizio, ModBlck::LunghezzaPezzoMappa(4))};
+    t.dopo = t.prima;
+    t.prima[0] = static_cast<char>(static_cast<uint8_t>(t.prima[0]) - 1);
+    ASSERT_TRUE(ModMain::ScriviRegistro(PercorsoDelRegistro(), ModMain::IdentitaCorrente(false),
+                                        ModMain::RigheCambio({REQ_WRITE_MAP0, {t}, true})));
+    ASSERT_TRUE(ModMain::RegistroCambioInAttesa());
+    // The restore's writing back and the row's first four chunks go in; every write after is refused.
+    ecuB->RifiutaScritture(0xFD, 5, 0);
+    int32_t mappa = -1, boxVisti = 0;
+    Piattaforma::Copione::ImpostaFinestraAperta([&, this] {
+        if (++boxVisti != 2) return;
+        mappa = relay->Passate(CMD_WRITE_MAP);
+        f->close();
+    });
+    ScritturaTagliataComune::PrimaRigaSu();
+    const bool chiusa = AvvioE2e::AttendiFinche([this] { return !f->isVisible() && !MDIFrm::Timer1Attivo; },
+                                                Lentezza::LimiteMs());
+    Piattaforma::Copione::ImpostaFinestraAperta(nullptr);
+    ecuB->RifiutaScritture(0);
+    ASSERT_TRUE(chiusa) << "the window never closed";
+    ASSERT_GE(mappa, 0) << "no second box stood";
+    const std::vector<std::string> box = Box();
+    ASSERT_EQ(box.size(), 2u) << TestiBox();
+    EXPECT_EQ(box[0], MappaRipristinata({1050}));
+    EXPECT_EQ(box[1], Voce({1070, 1056, 1090}).front());
+    EXPECT_EQ(relay->Passate(CMD_WRITE_MAP), mappa) << "a chunk was written after the close";
+}
+
+// The switchover temperature committed, then the journal's folder made
+// read-only: the change's end cannot be entered, and its box (1091) names
+// the folder. The window closed by the window system while that box stands
+// reaches the program, which ends once the box is answered.
+TEST_F(ChiusuraSottoIlRipristino, ChiusuraSottoIlBoxDellaFineNonScritta) {
+    class CartellaDopoLaConferma : public SupportoTest::InoltroRegistro {
+    public:
+        explicit CartellaDopoLaConferma(std::string cartella) : cartella_(std::move(cartella)) {}
+        ~CartellaDopoLaConferma() override { CartellaProva::Immutabile(cartella_, false); }
+        bool bloccata = false;
+
+    private:
+        bool TrameFinite(const ModBlck::CambioInTrame& c) override {
+            const bool entrata = InoltroRegistro::TrameFinite(c);
+            bloccata = CartellaProva::Immutabile(cartella_, true);
+            return entrata;
+        }
+        std::string cartella_;
+    };
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_COMMUTAZIONE));
+    CartellaDopoLaConferma registro(base.File("Tune"));
+    ModBlck::ImpostaOsservatoreCambio(&registro);
+    std::string testo;
+    bool uscitaChiesta = false;
+    {
+        SupportoTest::UtenteDialoghi utente({[&, this](QDialog* d) {
+            if (auto* box = qobject_cast<QMessageBox*>(d)) testo = box->text().toStdString();
+            ChiusuraDiSistema::Chiudi(f);
+            uscitaChiesta = ModMain::UscitaRichiesta == 1;
+            SupportoTest::UtenteDialoghi::Clicca(d, QMessageBox::Ok);
+        }});
+        ScritturaTagliataComune::TemperaturaDiCommutazione(f);
+        AvvioE2e::AttendiFinche([this, &utente] { return utente.Rimasti() == 0 && !MDIFrm::Timer1Attivo; },
+                                Lentezza::LimiteMs());
+    }
+    ModBlck::ImpostaOsservatoreCambio(&ModMain::RegistroDelCambio());
+    CartellaProva::Immutabile(base.File("Tune"), false);
+    if (!registro.bloccata) GTEST_SKIP() << "this file system cannot make a folder immutable";
+    EXPECT_EQ(testo, ModMain::TestoVoce(ModMain::VoceRegistroNonRimosso) + "\r\n" + base.File("Tune"));
+    EXPECT_TRUE(uscitaChiesta) << "the window's close under the box was dropped";
+    EXPECT_TRUE(AvvioE2e::AttendiFinche([this] { return !f->isVisible() && !MDIFrm::Timer1Attivo; },
+                                        Lentezza::LimiteMs()))
+        << "the window never closed";
 }
 
 } // namespace ChiusuraDuranteIlCambioProva

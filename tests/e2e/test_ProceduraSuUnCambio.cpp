@@ -6,6 +6,10 @@
 // writes nor its restore are the technician's, so they end nothing of the
 // change. On a serial line, the simulated ECU (its engine running) behind a
 // relay.
+#include <fcntl.h>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -15,6 +19,7 @@
 #include "calibration/MDIFrmTaratura.h"
 #include "calibration/ModTaratura.h"
 #include "controls/PulsanteGrafico.h"
+#include "core/ModBlckFile.h"
 #include "core/ModMainDizionario.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRegistroCambio.h"
@@ -27,6 +32,7 @@
 #include "support/ClicProva.h"
 #include "support/InoltroRegistro.h"
 #include "support/TaraturaBreve.h"
+#include "e2e/CartellaImmutabile.h"
 #include "e2e/ScritturaTagliata.h"
 
 namespace ProceduraSuUnCambioProva {
@@ -69,6 +75,57 @@ public:
         for (const std::string& b : Box())
             if (b.find(t) != std::string::npos) return true;
         return false;
+    }
+    // The switchover temperature's change waiting, its restore before a firmware update refused
+    // once; the update (a later build of the ECU's release, so the ECU's
+    // configuration is saved before programming and loaded after it) then runs
+    // as asked. `alVia` runs as the update is started. What the ECU held before
+    // the change.
+    void Aggiorna(Immagine& prima, const std::function<void()>& alVia) {
+        {
+            auto d = ImmagineFirmwareScrittura::ImmagineNuovoHw();
+            d.lunghezzaCodice = 130;
+            d.giorno = 0x15;
+            base.Scrivi("bin/fw/QDLPower_NewHw.frh",
+                        ImmagineFirmwareScrittura::File(ImmagineFirmwareScrittura::Righe(d)));
+        }
+        const std::vector<std::string> fermo = {"Motore=fermo"};
+        ecuC = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"),
+                                                 false, fermo, AttesaEventi::Dove{});
+        ASSERT_NO_FATAL_FAILURE(Metti(*ecuC));
+        ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+        ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_COMMUTAZIONE));
+        prima = SuLinea();
+
+        ecuC->RifiutaScritture(0xFD, 1, 0);
+        {
+            const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+            ASSERT_NO_FATAL_FAILURE(ScritturaTagliataComune::TemperaturaDiCommutazione(f));
+        }
+        Piattaforma::Copione::Azzera();
+        ASSERT_NO_FATAL_FAILURE(Finisci());
+        ecuC->RifiutaScritture(0);
+        ASSERT_EQ(Box(), Voce({1066, 1078})) << TestiBox();
+        ASSERT_NE(SuLinea().blocchi.at(3), prima.blocchi.at(3)) << "the change's block in the ECU";
+
+        // The restore before the update: its write back refused, then every write taken.
+        ecuC->RifiutaScritture(0xFD, 0, 1);
+        MDIFrm::Finestra->SelezioneScheda(SCHEDA_FIRMWARE);
+        FrmFirmware* p = MDIFrm::IstanzaFrmFirmware;
+        ASSERT_NE(p, nullptr);
+        Piattaforma::Copione::Azzera();
+        ASSERT_TRUE(AvvioE2e::AttendiFinche([p] { return p->CmdUpdate->Enabled(); }, Lentezza::LimiteMs()));
+        SupportoTest::Clic(p->CmdUpdate);
+        ASSERT_TRUE(AvvioE2e::AttendiFinche(
+            [p] { return ModMain::StatoConnessione == STATO_FIRMWARE && p->CmdOk->Enabled(); }, Lentezza::LimiteMs()))
+            << TestiBox();
+        Piattaforma::Copione::Azzera();
+        if (alVia) alVia();
+        SupportoTest::Clic(p->CmdOk);
+        ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return ModMain::AggiornamentoFirmware == 2; }, Lentezza::LimiteMs()))
+            << p->LblMsg->text().toStdString() << "\n" << TestiBox();
+        ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return Connesso(); }, Lentezza::LimiteMs()));
+        ASSERT_NO_FATAL_FAILURE(Finisci());
     }
     std::unique_ptr<CentralinaSuPty> ecuC;
 };
@@ -175,54 +232,11 @@ TEST_F(ProceduraSuUnCambio, IlCambioInAttesaTornaDopoIlRipristinoDellaTaratura) 
     EXPECT_EQ(SuLinea().blocchi.at(3), prima.blocchi.at(3));
 }
 
-// The same change waiting, its restore before a firmware update refused
-// once; the update (a later build of the ECU's release, so the ECU's
-// configuration is saved before programming and loaded after it) then runs
-// as asked. Its writes are its own: at the connect after it the change is
+// The update's writes are its own: at the connect after it the change is
 // put back and told.
 TEST_F(ProceduraSuUnCambio, IlCambioInAttesaTornaDopoLAggiornamento) {
-    {
-        auto d = ImmagineFirmwareScrittura::ImmagineNuovoHw();
-        d.lunghezzaCodice = 130;
-        d.giorno = 0x15;
-        base.Scrivi("bin/fw/QDLPower_NewHw.frh", ImmagineFirmwareScrittura::File(ImmagineFirmwareScrittura::Righe(d)));
-    }
-    const std::vector<std::string> fermo = {"Motore=fermo"};
-    ecuC = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
-                                             fermo, AttesaEventi::Dove{});
-    ASSERT_NO_FATAL_FAILURE(Metti(*ecuC));
-    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
-    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_COMMUTAZIONE));
-    const Immagine prima = SuLinea();
-
-    ecuC->RifiutaScritture(0xFD, 1, 0);
-    {
-        const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
-        ASSERT_NO_FATAL_FAILURE(ScritturaTagliataComune::TemperaturaDiCommutazione(f));
-    }
-    Piattaforma::Copione::Azzera();
-    ASSERT_NO_FATAL_FAILURE(Finisci());
-    ecuC->RifiutaScritture(0);
-    ASSERT_EQ(Box(), Voce({1066, 1078})) << TestiBox();
-    ASSERT_NE(SuLinea().blocchi.at(3), prima.blocchi.at(3)) << "the change's block in the ECU";
-
-    // The restore before the update: its write back refused, then every write taken.
-    ecuC->RifiutaScritture(0xFD, 0, 1);
-    MDIFrm::Finestra->SelezioneScheda(SCHEDA_FIRMWARE);
-    FrmFirmware* p = MDIFrm::IstanzaFrmFirmware;
-    ASSERT_NE(p, nullptr);
-    Piattaforma::Copione::Azzera();
-    ASSERT_TRUE(AvvioE2e::AttendiFinche([p] { return p->CmdUpdate->Enabled(); }, Lentezza::LimiteMs()));
-    SupportoTest::Clic(p->CmdUpdate);
-    ASSERT_TRUE(AvvioE2e::AttendiFinche(
-        [p] { return ModMain::StatoConnessione == STATO_FIRMWARE && p->CmdOk->Enabled(); }, Lentezza::LimiteMs()))
-        << TestiBox();
-    Piattaforma::Copione::Azzera();
-    SupportoTest::Clic(p->CmdOk);
-    ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return ModMain::AggiornamentoFirmware == 2; }, Lentezza::LimiteMs()))
-        << p->LblMsg->text().toStdString() << "\n" << TestiBox();
-    ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return Connesso(); }, Lentezza::LimiteMs()));
-    ASSERT_NO_FATAL_FAILURE(Finisci());
+    Immagine prima;
+    ASSERT_NO_FATAL_FAILURE(Aggiorna(prima, nullptr));
     EXPECT_TRUE(Dice(VoceRipristinata)) << TestiBox();
     EXPECT_FALSE(Dice(VoceDaRitentare)) << TestiBox();
     EXPECT_EQ(SuLinea().blocchi.at(3), prima.blocchi.at(3)) << "the change put back";
@@ -234,6 +248,48 @@ TEST_F(ProceduraSuUnCambio, IlCambioInAttesaTornaDopoLAggiornamento) {
     ASSERT_NO_FATAL_FAILURE(Finisci());
     EXPECT_TRUE(Box().empty()) << TestiBox();
     EXPECT_EQ(SuLinea().blocchi.at(3), prima.blocchi.at(3));
+}
+
+// The same with the journal's folder taking no new file once the journal
+// is to follow the ECU to its new identification (at the connect after the
+// update): a box names the folder, nothing is written, and the change waits.
+// The folder writable again, the next connect moves the journal and puts the
+// change back.
+TEST_F(ProceduraSuUnCambio, IlGiornaleCheNonSegueLaCentralinaRiprovaAlCollegamento) {
+    Immagine prima;
+    const std::string tune = base.File("Tune");
+    bool bloccata = false;
+    ASSERT_NO_FATAL_FAILURE(Aggiorna(prima, [&] {
+        // The journal's name as it stands: its identification's part.
+        std::string vecchio;
+        for (const auto& [percorso, testo] : SupportoTest::RegistriSulDisco(tune)) {
+            const std::string nome = std::filesystem::path(percorso).filename().string();
+            if (nome.rfind("Giornale_", 0) == 0) vecchio = nome.substr(0, nome.find('_', 9) + 1);
+        }
+        ASSERT_FALSE(vecchio.empty()) << "no journal waits";
+        ModBlck::PrimaDiChiamataFile = [&bloccata, tune, vecchio](std::string_view chiamata, const std::string& p) {
+            const std::string nome = std::filesystem::path(p).filename().string();
+            if (chiamata == "open" && !bloccata && nome.find("Giornale_") != std::string::npos &&
+                nome.find(vecchio) == std::string::npos)
+                bloccata = CartellaProva::ImmutabileUno(tune, true, O_DIRECTORY);
+        };
+    }));
+    ModBlck::PrimaDiChiamataFile = nullptr;
+    CartellaProva::ImmutabileUno(tune, false, O_DIRECTORY);
+    if (!bloccata) GTEST_SKIP() << "this file system cannot make a folder immutable";
+    const std::string nonSpostato = ModMain::VoceLingua(ModMain::VoceGiornaleNonSpostato).toStdString();
+    const std::vector<std::string> box = Box();
+    EXPECT_EQ(std::count(box.begin(), box.end(), nonSpostato + "\r\n" + tune), 1) << TestiBox();
+    EXPECT_FALSE(Dice(VoceRipristinata)) << TestiBox();
+    EXPECT_NE(SuLinea().blocchi.at(3), prima.blocchi.at(3)) << "the change still in the ECU";
+
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_TRUE(Dice(VoceRipristinata)) << TestiBox();
+    EXPECT_FALSE(Dice(ModMain::VoceGiornaleNonSpostato)) << TestiBox();
+    EXPECT_EQ(SuLinea().blocchi.at(3), prima.blocchi.at(3)) << "the change put back";
+    EXPECT_FALSE(ModMain::RegistroCambioInAttesa());
 }
 
 } // namespace ProceduraSuUnCambioProva
