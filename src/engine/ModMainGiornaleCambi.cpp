@@ -675,20 +675,26 @@ bool AccodaGiornale(const std::string& percorso, const std::string& righe, const
     annuncia("open");
     const int fd = ::open(percorso.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
     if (fd < 0) return false;
-    bool ok = true;
     // An append cut short before: its torn line goes before the next. A
     // file as this process's own last append left it has none.
     struct stat st {};
     const auto noto = Noti().file.find(percorso);
-    const bool intero = ::fstat(fd, &st) == 0 && noto != Noti().file.end() && noto->second == DaStat(st);
+    bool ok = ::fstat(fd, &st) == 0;
+    const bool intero = ok && noto != Noti().file.end() && noto->second == DaStat(st);
     Noti().file.erase(percorso);
-    if (!intero && ::fstat(fd, &st) == 0 && st.st_size > 0) {
-        std::string testo(static_cast<size_t>(st.st_size), '\0');
+    // Where this append's lines begin.
+    size_t inizio = ok ? static_cast<size_t>(st.st_size) : 0;
+    if (ok && !intero && inizio > 0) {
+        std::string testo(inizio, '\0');
         ok = ::pread(fd, testo.data(), testo.size(), 0) == static_cast<ssize_t>(testo.size());
         const auto g = ok ? LeggiGiornale(testo) : std::nullopt;
         ok = g.has_value();
-        if (ok && g->lunghezzaValida < testo.size()) ok = Tronca(fd, g->lunghezzaValida);
+        if (ok && g->lunghezzaValida < testo.size()) {
+            ok = Tronca(fd, g->lunghezzaValida);
+            inizio = g->lunghezzaValida;
+        }
     }
+    const bool scrive = ok;
     annuncia("write");
     for (size_t fatto = 0; ok && fatto < righe.size();) {
         const ssize_t n = ::write(fd, righe.data() + fatto, righe.size() - fatto);
@@ -700,6 +706,11 @@ bool AccodaGiornale(const std::string& percorso, const std::string& righe, const
         annuncia("fsync");
         ok = ::fsync(fd) == 0;
     }
+    // A failed append leaves the file as it found it: a line of it left whole
+    // (the next one short of space, or the sync failed) would be read as an
+    // entry the caller took as never written. Were the cut to fail too, the
+    // file is not noted, so the next append reads it again.
+    if (!ok && scrive) Tronca(fd, inizio);
     if (ok && ::fstat(fd, &st) == 0) Noti().file[percorso] = DaStat(st);
     ::close(fd);
     return ok;

@@ -279,6 +279,42 @@ TEST_F(GiornaleCambi, LAccodatoTaglieLaRigaTronca) {
     EXPECT_EQ(SupportoTest::LeggiFile(percorso), danneggiato);
 }
 
+// An append that fails once some of its bytes went in (here the file's
+// space ends inside its second line) leaves the journal as it found it: no
+// line of it, the first whole one neither, is read as an entry. A torn line
+// before it stays cut off. The same lines go in at the next append.
+TEST_F(GiornaleCambi, UnAccodatoFallitoNonLasciaRigheIntere) {
+    std::filesystem::create_directories(base.File("Tune"));
+    const std::string percorso = base.File("Tune/Giornale_prova.txt");
+    const std::string intero =
+        Testo({identita, ModMain::VoceInizio(1, 110),
+               ModMain::VoceTrama(1, 0, Pezzo(0, 0, Byte(0, '\x10'), Byte(0, '\x21')))});
+    const std::string seconda = ModMain::RigaGiornale(ModMain::VoceConfermato(1));
+    const std::string righe =
+        ModMain::RigaGiornale(ModMain::VoceTrama(1, 1, Pezzo(0, 1, Byte(1, 1), Byte(1, 2)))) + seconda;
+    for (const bool tronca : {false, true}) {
+        SCOPED_TRACE(tronca ? "after a torn line" : "after whole lines");
+        SupportoTest::ScriviFile(percorso, intero + (tronca ? righe.substr(0, 9) : ""));
+        ModMain::DimenticaGiornaliNoti();
+        const pid_t figlio = ::fork();
+        ASSERT_GE(figlio, 0);
+        if (figlio == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlim_t spazio = intero.size() + righe.size() - seconda.size() / 2;
+            const rlimit limite{spazio, spazio};
+            ::setrlimit(RLIMIT_FSIZE, &limite);
+            ::_exit(ModMain::AccodaGiornale(percorso, righe) ? 2 : 3);
+        }
+        int stato = 0;
+        ASSERT_EQ(::waitpid(figlio, &stato, 0), figlio);
+        ASSERT_TRUE(WIFEXITED(stato));
+        EXPECT_EQ(WEXITSTATUS(stato), 3);
+        EXPECT_EQ(SupportoTest::LeggiFile(percorso), intero);
+        ASSERT_TRUE(ModMain::AccodaGiornale(percorso, righe));
+        EXPECT_EQ(SupportoTest::LeggiFile(percorso), intero + righe);
+    }
+}
+
 // Indices of the bytes taken out of frame `t`.
 std::vector<size_t> Tolti(const TramaDelCambio& t) {
     std::vector<size_t> i;
