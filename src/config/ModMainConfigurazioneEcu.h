@@ -29,8 +29,9 @@ enum class EsitoSalvataggioEcu { Salvato, CentralinaMuta, NonSalvato };
 // and a name write that fails (false) ends the save with no file written.
 EsitoSalvataggioEcu SalvaConfigurazioneDaEcuEsito(const std::string& percorso, int tentativi,
                                                  const std::function<bool()>& scriviNome = {});
-// The same, each read asked once (the connected save: a lost reply ends it,
-// the reconnect it asks for reads the ECU again), true when saved.
+// The same, each read asked as the shared rule asks a lost reply
+// (`ModBlck::TentativiLettura`), true when saved: the save reads some 45
+// replies, and one late reply in as many must not fail every save.
 bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<bool()>& scriviNome = {});
 // Writes the file's sections into the ECU for the request in RichiestaPendente
 // (9 parameters, 17 maps, 53 compensation tables, 18 everything with the
