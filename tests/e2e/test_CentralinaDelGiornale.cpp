@@ -51,27 +51,6 @@ public:
         ASSERT_NO_FATAL_FAILURE(Finisci());
     }
 
-    // `chiedi` (clicks that ask a request) made while the link is held idle,
-    // the ECU on the line set to carry out `ammesse` writes and refuse every
-    // write after them; then the request carried out. It runs at the next
-    // tick, before anything else reaches the line: a connect the machine's
-    // load makes (a reply held past the line's wait; each connect tries a
-    // waiting change's restore again) can neither come before it nor take
-    // the writes meant for it, and one after it finds every write refused.
-    template <class Chiedi>
-    void SoloLaRichiesta(CentralinaSuPty& ecu, uint8_t ammesse, Chiedi&& chiedi, AttesaEventi::Dove dove = {}) {
-        ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); },
-                                            Lentezza::LimiteMs(), dove));
-        {
-            struct Ferma {
-                Ferma() { MDIFrm::Timer1Attivo = 1; }
-                ~Ferma() { MDIFrm::Timer1Attivo = 0; }
-            } ferma;
-            ecu.RifiutaScritture(0xFD, ammesse, 0);
-            ASSERT_NO_FATAL_FAILURE(chiedi());
-        }
-        ASSERT_NO_FATAL_FAILURE(Finisci(DueCentraline::TickDiFine, dove));
-    }
     // Cells `da` to `a` of row `riga` of map page `k` one step up as
     // `PassoSullaMappa`, the ECU carrying out the step's one write alone
     // (`SoloLaRichiesta`).
