@@ -249,7 +249,7 @@ EsitoSalvataggioEcu SalvaConfigurazioneDaEcuEsito(const std::string& percorso, i
 }
 
 bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<bool()>& scriviNome) {
-    return SalvaConfigurazioneDaEcuEsito(percorso, 1, scriviNome) == EsitoSalvataggioEcu::Salvato;
+    return SalvaConfigurazioneDaEcuEsito(percorso, ModBlck::TentativiLettura, scriviNome) == EsitoSalvataggioEcu::Salvato;
 }
 
 bool CaricaConfigurazioneInEcu(const std::string& percorso) {

@@ -20,17 +20,19 @@ enum class EsitoSalvataggioEcu { Salvato, CentralinaMuta, NonSalvato };
 // (safely: a failed write leaves a file of that name as it was). Not saved at
 // the first failed or refused read, with no file written and the link left in
 // mode 2, or when the file cannot be written. A read whose reply is lost (none
-// came, or one not to its request) is asked `tentativi` times in all while
-// the link holds, so that a reply that came past the ECU's wait need cost no
-// save; a damaged reply packet, a refusal or a link lost fail it at once.
+// came, a damaged one, or one not to its request) is asked `tentativi` times
+// in all while the link holds, so that a reply that came past the ECU's wait
+// need cost no save; a refusal, a short reply, a time-out or a link lost fail
+// it at once.
 // `scriviNome`, when given and the ECU holds block 18, writes the new name
 // and note into it after every other read succeeded and before block 18 is
 // read for the file: a save that a read refuses never leaves the new name,
 // and a name write that fails (false) ends the save with no file written.
 EsitoSalvataggioEcu SalvaConfigurazioneDaEcuEsito(const std::string& percorso, int tentativi,
                                                  const std::function<bool()>& scriviNome = {});
-// The same, each read asked once (the connected save: a lost reply ends it,
-// the reconnect it asks for reads the ECU again), true when saved.
+// The same, each read asked as the shared rule asks a lost reply
+// (`ModBlck::TentativiLettura`), true when saved: the save reads some 45
+// replies, and one late reply in as many must not fail every save.
 bool SalvaConfigurazioneDaEcu(const std::string& percorso, const std::function<bool()>& scriviNome = {});
 // Writes the file's sections into the ECU for the request in RichiestaPendente
 // (9 parameters, 17 maps, 53 compensation tables, 18 everything with the

@@ -205,10 +205,11 @@ TEST_F(ConfigEcu, SalvataggioLeggeTuttoEScriveIlFile) {
 
 TEST_F(ConfigEcu, GuastoInQualunqueLetturaNonLasciaFile) {
     SupportoTest::ScriviFile(Utente(), "old");
+    // A damaged packet at any step, each read asked once: no file.
     for (int32_t dopo : {0, 2, 9, 24, 40, 46}) {
         SCOPED_TRACE(dopo);
         GuastoDopo(dopo);
-        EXPECT_FALSE(ModMain::SalvaConfigurazioneDaEcu(Utente()));
+        EXPECT_NE(ModMain::SalvaConfigurazioneDaEcuEsito(Utente(), 1), ModMain::EsitoSalvataggioEcu::Salvato);
         EXPECT_EQ(SupportoTest::LeggiFile(Utente()), "old");
         Giornale();
     }
@@ -221,8 +222,8 @@ TEST_F(ConfigEcu, GuastoInQualunqueLetturaNonLasciaFile) {
 TEST_F(ConfigEcu, RispostaPersaRichiestaDiNuovoMaiOltreLaCentralinaMuta) {
     using E = ModMain::EsitoSalvataggioEcu;
     // One reply lost on its way, of a third map chunk or of an OBD table (read
-    // four together): asked for again, the file written whole; asked once
-    // (the connected save), the save ends.
+    // four together): asked for again, the file written whole, by the
+    // update's save and by the connected one alike.
     const struct {
         uint8_t comando;
         size_t trame;
@@ -236,9 +237,9 @@ TEST_F(ConfigEcu, RispostaPersaRichiestaDiNuovoMaiOltreLaCentralinaMuta) {
         EXPECT_EQ(Sezioni(Utente()).size(), 45u);
         SupportoTest::ScriviFile(Utente(), "old");
         Manopola(15, c.comando);
-        EXPECT_FALSE(ModMain::SalvaConfigurazioneDaEcu(Utente()));
-        EXPECT_EQ(SupportoTest::LeggiFile(Utente()), "old");
-        Giornale();
+        EXPECT_TRUE(ModMain::SalvaConfigurazioneDaEcu(Utente()));
+        EXPECT_EQ(Trame(Giornale()).size(), c.trame);
+        EXPECT_EQ(Sezioni(Utente()).size(), 45u);
     }
     // The ECU silent: each read asked three times, then no file, told as the ECU's silence.
     SupportoTest::ScriviFile(Utente(), "old");

@@ -25,6 +25,7 @@
 #include "config/ModMainSalvataggio.h"
 #include "engine/MDIFrmCollegamento.h"
 #include "engine/MDIFrmRichieste.h"
+#include "link/ModBlckTransazioni.h"
 #include "platform/Charset.h"
 #include "platform/TrovaFigli.h"
 #include "support/AtteseLinea.h"
@@ -1074,8 +1075,9 @@ TEST_F(PaginaArchivioEcu, FileDanneggiatoNominatoNelSuoAvviso) {
 }
 
 // Connected over a serial line, a save by name typed and clicked on the page:
-// when a reply of the save is lost the save is refused and the ECU keeps the
-// name of its own file; when the file cannot be written after the new name
+// a reply of the save lost once is asked again and the save goes on; when
+// every try loses it the save is refused and the ECU keeps the name of its
+// own file; when the file cannot be written after the new name
 // went out, the box says that the ECU may carry it. When the name write's
 // answer is lost the save stops there, the file (an earlier one of that name
 // too) left as it was; the ECU took the name, and the box says that it may
@@ -1091,6 +1093,10 @@ TEST_F(PaginaArchivioEcu, SalvataggioRifiutatoNonLasciaIlNuovoNomeNellaCentralin
     const std::string file = base.File("Data/OPEL_Astra_4_.qdl");
     const std::pair<std::string, std::string> proprio{"RENAULT_Clio_4_b", "tuned on 3 May"};
     const std::pair<std::string, std::string> nuovo{"OPEL_Astra_4_", "service 2026"};
+    // The next `volte` replies to `comando` lost.
+    const auto Perdi = [relay](uint8_t comando, int volte) {
+        for (int k = 0; k < volte; ++k) relay->MutoUnaVolta(comando);
+    };
     struct Caso {
         const char* nome;
         std::function<void()> guasto;
@@ -1098,8 +1104,11 @@ TEST_F(PaginaArchivioEcu, SalvataggioRifiutatoNonLasciaIlNuovoNomeNellaCentralin
         bool nomeNuovo, scritto;
         bool precedente = false; // an earlier file of that name, replaced when the user says so
     } const casi[] = {
-        {"a main-map reply lost", [&] { relay->MutoUnaVolta(CMD_READ_MAP); }, 835, false, false},
-        {"the last vector reply lost", [&] { relay->MutoUnaVolta(CMD_READ_VET_TINJ); }, 835, false, false},
+        {"a main-map reply lost at every try", [&] { Perdi(CMD_READ_MAP, ModBlck::TentativiLettura); }, 835, false, false},
+        {"the last vector reply lost at every try", [&] { Perdi(CMD_READ_VET_TINJ, ModBlck::TentativiLettura); }, 835,
+         false, false},
+        // A late reply, lost once: the read asked again, as every read is.
+        {"a main-map reply lost once", [&] { Perdi(CMD_READ_MAP, 1); }, 0, true, true},
         {"the file cannot be written", [&] { fs::create_directories(file); }, 880, true, false},
         {"the name written, its answer lost", [&] { relay->MutoUnaVolta(CMD_WRITE_BLK18); }, 880, true, false},
         {"the name written, its answer lost, an earlier file", [&] { relay->MutoUnaVolta(CMD_WRITE_BLK18); }, 880,

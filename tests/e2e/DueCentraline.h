@@ -172,19 +172,20 @@ public:
     // On the archive page shown, its save mode (`salva`) or open mode, `file`
     // picked in its browse dialog: the save from the ECU (which writes the
     // configuration's new name into it) or the file's load into the ECU,
-    // carried out.
+    // asked (`ChiediNellArchivio`), and carried out.
     void SceltaNellArchivio(bool salva, const std::string& file, AttesaEventi::Dove dove = {}) {
-        FRM_ZEBLoadSave* p = MDIFrm::IstanzaFRM_ZEBLoadSave;
-        {
-            const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
-            PulsanteGrafico* modo = salva ? p->CmdSave : p->CmdApriTutto;
-            SupportoTest::Clic(modo);
-            ASSERT_TRUE(modo->Value());
-            Piattaforma::Copione::AccodaFile(QString::fromStdString(file));
-            SupportoTest::Clic(p->CmdCerca);
-            ASSERT_EQ(ModMain::RichiestaPendente, salva ? REQ_SAVE_CONFIG_FILE : REQ_LOAD_CONFIG_FILE);
-        }
+        ASSERT_NO_FATAL_FAILURE(ChiediNellArchivio(salva, file));
         ASSERT_NO_FATAL_FAILURE(Finisci(TickDiFine, dove));
+    }
+    static void ChiediNellArchivio(bool salva, const std::string& file) {
+        FRM_ZEBLoadSave* p = MDIFrm::IstanzaFRM_ZEBLoadSave;
+        const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
+        PulsanteGrafico* modo = salva ? p->CmdSave : p->CmdApriTutto;
+        SupportoTest::Clic(modo);
+        ASSERT_TRUE(modo->Value());
+        Piattaforma::Copione::AccodaFile(QString::fromStdString(file));
+        SupportoTest::Clic(p->CmdCerca);
+        ASSERT_EQ(ModMain::RichiestaPendente, salva ? REQ_SAVE_CONFIG_FILE : REQ_LOAD_CONFIG_FILE);
     }
 
     // The program started on the base folder, its window shown, connected to

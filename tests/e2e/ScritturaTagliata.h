@@ -15,6 +15,7 @@
 #include "controls/PulsanteGrafico.h"
 #include "core/ModMainPercorsi.h"
 #include "engine/MDIFrmLetture.h"
+#include "engine/ModMainCollegamento.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "link/ModBlckMappe.h"
 #include "maps/FRM_ZEBCarburazione.h"
@@ -114,6 +115,35 @@ public:
         EXPECT_EQ(BoxSenzaRitenti(), Voce({1066, 1078})) << TestiBox();
         Piattaforma::Copione::Azzera();
         return this->SuLinea(dove);
+    }
+    // `chiedi` (clicks that ask a request) made while the link is held idle,
+    // then the request carried out. It runs at the next tick, before anything
+    // else reaches the line: no connect the machine's load makes (a reply
+    // held past the line's wait; each connect tries a waiting change's
+    // restore again) comes between `chiedi` and the request.
+    template <class Chiedi> void ConLaLineaFerma(Chiedi&& chiedi, AttesaEventi::Dove dove = {}) {
+        ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); },
+                                            Lentezza::LimiteMs(), dove));
+        {
+            struct Ferma {
+                Ferma() { MDIFrm::Timer1Attivo = 1; }
+                ~Ferma() { MDIFrm::Timer1Attivo = 0; }
+            } ferma;
+            ASSERT_NO_FATAL_FAILURE(chiedi());
+        }
+        ASSERT_NO_FATAL_FAILURE(this->Finisci(DueCentraline::TickDiFine, dove));
+    }
+    // The same, the ECU `ecu` set to carry out `ammesse` writes and refuse
+    // every write after them: a connect after the request finds every write
+    // refused, and none before it takes the writes meant for it.
+    template <class Chiedi>
+    void SoloLaRichiesta(CentralinaSuPty& ecu, uint8_t ammesse, Chiedi&& chiedi, AttesaEventi::Dove dove = {}) {
+        ConLaLineaFerma(
+            [&] {
+                ecu.RifiutaScritture(0xFD, ammesse, 0);
+                chiedi();
+            },
+            dove);
     }
     // The record file of the changes of the ECU connected.
     static std::string PercorsoDelRegistro() {

@@ -14,6 +14,7 @@
 #include "config/FRM_ZEBLoadSave.h"
 #include "controls/PulsanteGrafico.h"
 #include "core/PaginaMappa.h"
+#include "engine/ModMainCollegamento.h"
 #include "engine/ModMainGiornaleCambi.h"
 #include "engine/ModMainRegistroCambio.h"
 #include "link/ModBlckMappe.h"
@@ -22,6 +23,8 @@
 #include "shell/MDIFrmIstanze.h"
 #include "support/ClicProva.h"
 #include "support/InoltroRegistro.h"
+#include "support/Lentezza.h"
+#include "e2e/AvvioE2e.h"
 #include "e2e/DueCentraline.h"
 #include "e2e/ScritturaTagliata.h"
 
@@ -48,20 +51,29 @@ public:
         ASSERT_NO_FATAL_FAILURE(Finisci());
     }
 
+    // Cells `da` to `a` of row `riga` of map page `k` one step up as
+    // `PassoSullaMappa`, the ECU carrying out the step's one write alone
+    // (`SoloLaRichiesta`).
+    void SoloIlPasso(CentralinaSuPty& ecu, int k, int riga, int da, int a) {
+        SoloLaRichiesta(ecu, 1, [&] {
+            ScritturaTagliataComune::PassoSulleCelle(k, riga, da, a, true);
+            ASSERT_EQ(ModMain::RichiestaPendente, k == 2 ? REQ_WRITE_MAP2 : REQ_WRITE_MAP0);
+        });
+    }
+
     // The main map's first row one step up on `ecu` (on the line), the ECU
     // taking its first two chunks and refusing every write after them, the
     // writing back included; then a connect, whose restore it refuses too.
-    // The change waits; the ECU takes writes again.
+    // The change waits, and the ECU still refuses every write, so that no
+    // connect the machine's load makes puts it back before the case lets
+    // the ECU take writes again.
     void CambioInAttesa(CentralinaSuPty& ecu) {
         ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
-        ecu.RifiutaScritture(0xFD, 2, 0);
-        ScritturaTagliataComune::PrimaRigaSu();
-        ASSERT_NO_FATAL_FAILURE(Finisci());
+        ASSERT_NO_FATAL_FAILURE(SoloLaRichiesta(ecu, 2, [] { ScritturaTagliataComune::PrimaRigaSu(); }));
         ASSERT_EQ(BoxSenzaRitenti(), Voce({1066, 1078})) << TestiBox();
         Piattaforma::Copione::Azzera();
         ASSERT_NO_FATAL_FAILURE(Riconnetti());
         ASSERT_NO_FATAL_FAILURE(Finisci());
-        ecu.RifiutaScritture(0);
         ASSERT_TRUE(SoloBox(MappaRipristinata({VoceDaRitentare})));
         ASSERT_FALSE(SupportoTest::RegistriSulDisco(base.File("Tune")).empty()) << "the change waits";
         Piattaforma::Copione::Azzera();
@@ -72,6 +84,17 @@ public:
     void SalvaConNome(const std::string& file) {
         ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_ARCHIVIO));
         ASSERT_NO_FATAL_FAILURE(SceltaNellArchivio(true, file));
+    }
+    // Cells `da` to `a` of the main map's first row one step up, made again
+    // until the ECU took it whole: a write's reply held past the line's wait
+    // by the machine's load cuts it, and what went in is put back.
+    void PassoPreso(int da, int a) {
+        for (int prova = 0; prova < 5; ++prova) {
+            ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+            ASSERT_NO_FATAL_FAILURE(PassoSullaMappa(0, 1, da, a));
+            if (BoxSenzaRitenti().empty()) return;
+        }
+        FAIL() << "the step never went in whole\n" << TestiBox();
     }
 
     // A start on the ECU on the line: nothing of this run's records known.
@@ -108,10 +131,9 @@ public:
 // change back.
 TEST_F(GemellaDelGiornale, UnNomeForseScrittoNonFaDellaGemellaLaCentralina) {
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
-    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
-    ASSERT_NO_FATAL_FAILURE(PassoSullaMappa(0, 1, 1, 24));
+    ASSERT_NO_FATAL_FAILURE(PassoPreso(1, 24));
     ASSERT_NO_FATAL_FAILURE(SalvaConNome(base.File("Data/NOME_B.qdl")));
-    ASSERT_TRUE(Box().empty()) << TestiBox();
+    ASSERT_TRUE(BoxSenzaRitenti().empty()) << TestiBox();
     const Immagine b = SuLinea();
     ASSERT_NO_FATAL_FAILURE(Metti(*ecuA));
     ASSERT_NO_FATAL_FAILURE(Riconnetti());
@@ -121,9 +143,11 @@ TEST_F(GemellaDelGiornale, UnNomeForseScrittoNonFaDellaGemellaLaCentralina) {
     ASSERT_EQ(Terza(primaDiA), Terza(b));
 
     ASSERT_NO_FATAL_FAILURE(CambioInAttesa(*ecuA));
-    ecuA->RifiutaScritture(0xFD, 1, 0);
-    relay->MutoUnaVolta(CMD_WRITE_BLK18);
-    ASSERT_NO_FATAL_FAILURE(SalvaConNome(base.File("Data/NOME_A.qdl")));
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_ARCHIVIO));
+    ASSERT_NO_FATAL_FAILURE(SoloLaRichiesta(*ecuA, 1, [&] {
+        relay->MutoUnaVolta(CMD_WRITE_BLK18);
+        ChiediNellArchivio(true, base.File("Data/NOME_A.qdl"));
+    }));
     const Immagine a = SuLinea();
     ASSERT_NE(a.blocchi.at(18), primaDiA.blocchi.at(18)) << "the name reached A";
     ASSERT_NE(a.blocchi.at(18), b.blocchi.at(18));
@@ -131,10 +155,15 @@ TEST_F(GemellaDelGiornale, UnNomeForseScrittoNonFaDellaGemellaLaCentralina) {
 
     ASSERT_NO_FATAL_FAILURE(Metti(*ecuB));
     const int32_t scritte = relay->Passate(CMD_WRITE_MAP);
+    const int32_t identificazioni = relay->Passate(CMD_READ_MEM1);
     ASSERT_NO_FATAL_FAILURE(Avvio());
+    // Told once at each connect: a connect made again (a read lost to the
+    // machine's load) tells it again.
+    const int gemelle = BoxNonInviata(VoceAltraCentralina);
+    EXPECT_GE(gemelle, 1) << TestiBox();
+    EXPECT_LE(gemelle, relay->Passate(CMD_READ_MEM1) - identificazioni) << TestiBox();
     EXPECT_EQ(relay->Passate(CMD_WRITE_MAP), scritte) << "A's undo written into B";
     EXPECT_EQ(Principale(SuLinea()), Principale(b));
-    EXPECT_EQ(BoxNonInviata(VoceAltraCentralina), 1) << TestiBox();
     EXPECT_FALSE(SupportoTest::RegistriSulDisco(base.File("Tune")).empty()) << "A's journal waits for A";
 
     ASSERT_NO_FATAL_FAILURE(Metti(*ecuA));
@@ -157,9 +186,11 @@ TEST_F(CentralinaDelGiornale, UnaTramaSenzaRispostaResta) {
     ASSERT_NO_FATAL_FAILURE(CambioInAttesa(*ecuB));
 
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA_2));
-    ecuB->RifiutaScritture(0xFD, 1, 0);
-    relay->MutoUnaVolta(ModBlck::ComandoScritturaMappa(2));
-    ASSERT_NO_FATAL_FAILURE(PassoSullaMappa(2, 1, 1, 5));
+    ASSERT_NO_FATAL_FAILURE(SoloLaRichiesta(*ecuB, 1, [&] {
+        relay->MutoUnaVolta(ModBlck::ComandoScritturaMappa(2));
+        ScritturaTagliataComune::PassoSulleCelle(2, 1, 1, 5, true);
+        ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP2);
+    }));
     const Immagine terza = SuLinea();
     ASSERT_NE(Terza(terza), Terza(prima)) << "the third map's frame reached the ECU";
     int entrate = 0;
@@ -194,26 +225,24 @@ TEST_F(CentralinaDelGiornale, UnAnnullamentoDentroUnaTramaPiuNuova) {
     ASSERT_NO_FATAL_FAILURE(CambioInAttesa(*ecuB));
 
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA_2));
-    ecuB->RifiutaScritture(0xFD, 1, 0);
-    ScritturaTagliataComune::PrimeCelleSu(24, 2);
-    ASSERT_NO_FATAL_FAILURE(Finisci());
+    ASSERT_NO_FATAL_FAILURE(SoloLaRichiesta(*ecuB, 1, [] { ScritturaTagliataComune::PrimeCelleSu(24, 2); }));
     ASSERT_EQ(BoxSenzaRitenti(), Voce({1066, 1078})) << TestiBox();
     Piattaforma::Copione::Azzera();
-    ecuB->RifiutaScritture(0xFD, 0, 0);
     ASSERT_NO_FATAL_FAILURE(Riconnetti());
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    ecuB->RifiutaScritture(0);
     ASSERT_EQ(BoxNonInviata(VoceAltraCentralina), 0) << TestiBox();
 
+    // Every write but the step's refused until the next start, so that no
+    // connect the machine's load makes puts either change back before it.
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA_2));
-    ASSERT_NO_FATAL_FAILURE(PassoSullaMappa(2, 2, 1, 5));
+    ASSERT_NO_FATAL_FAILURE(SoloIlPasso(*ecuB, 2, 2, 1, 5));
     ASSERT_TRUE(BoxSenzaRitenti().empty()) << TestiBox();
     const Immagine tecnico = SuLinea();
 
-    // The third map's write back taken, the main map's refused.
+    // The third map's write back taken, the main map's refused, and every
+    // write after it until the last start.
     ecuB->RifiutaScritture(0xFD, 1, 0);
     ASSERT_NO_FATAL_FAILURE(Avvio());
-    ecuB->RifiutaScritture(0);
     std::string atteso = Terza(tecnico);
     for (int c = 1; c <= 5; ++c) {
         const size_t i = static_cast<size_t>(RighePaginaMappa * (c - 1));
@@ -221,6 +250,7 @@ TEST_F(CentralinaDelGiornale, UnAnnullamentoDentroUnaTramaPiuNuova) {
     }
     ASSERT_EQ(Terza(SuLinea()), atteso) << "the third map's change put back inside the later frame\n" << TestiBox();
 
+    ecuB->RifiutaScritture(0);
     ASSERT_NO_FATAL_FAILURE(Avvio());
     EXPECT_EQ(BoxNonInviata(VoceAltraCentralina), 0) << TestiBox();
     EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();

@@ -104,8 +104,11 @@ public:
         }
         Piattaforma::Copione::Azzera();
         ASSERT_NO_FATAL_FAILURE(Finisci());
-        ecuC->RifiutaScritture(0);
-        ASSERT_EQ(Box(), Voce({1066, 1078})) << TestiBox();
+        // Every write refused until the update, so that a connect the
+        // machine's load makes meanwhile (a reply held past the line's wait)
+        // does not put the change back; it tries the restore, and its box
+        // says it failed.
+        ASSERT_EQ(BoxSenzaRitenti(), Voce({1066, 1078})) << TestiBox();
         ASSERT_NE(SuLinea().blocchi.at(3), prima.blocchi.at(3)) << "the change's block in the ECU";
 
         // The restore before the update: its write back refused, then every write taken.

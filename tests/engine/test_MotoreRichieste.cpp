@@ -21,6 +21,7 @@
 #include "support/SupportoTest.h"
 #include "link/ModBlckDatiLive.h"
 #include "link/ModBlckMappe.h"
+#include "link/ModBlckTransazioni.h"
 #include "link/ModBlckVettori.h"
 #include "support/RichiestaProva.h"
 #include "support/Ripristino.h"
@@ -225,15 +226,19 @@ TEST_F(Richieste, CancellazioneErroriRifiutataMostraIlFallimento) {
 }
 
 // A save through request 8 during which a reply came back damaged, or did not
-// come at all, writes no file (the old one stays) and says so.
+// come at all, at every try of its read writes no file (the old one stays)
+// and says so; one such reply is asked again, and the save goes on.
 TEST_F(Richieste, SalvataggioConUnoScambioGuastoRifiutato) {
     struct Caso {
         const char* nome;
         uint8_t manopola;
         int32_t valore;
+        bool salvato;
     } casi[] = {
-        {"la prima risposta col check byte errato", 12, 1},
-        {"nessuna risposta alla lettura della tabella dei risultati", 15, CMD_READ_TRISULT},
+        {"la prima risposta col check byte errato", 12, 1, true},
+        {"nessuna risposta alla lettura della tabella dei risultati", 15, CMD_READ_TRISULT, true},
+        {"ogni risposta alla prima lettura col check byte errato", 12, ModBlck::TentativiLettura, false},
+        {"nessuna risposta alla prima lettura", 13, ModBlck::TentativiLettura, false},
     };
     const std::string percorso = base.File("Data/x.qdl");
     for (const auto& c : casi) {
@@ -242,18 +247,17 @@ TEST_F(Richieste, SalvataggioConUnoScambioGuastoRifiutato) {
         ModMain::PercorsoSalvataggio = percorso;
         Manopola(c.manopola, c.valore);
         Esegui(REQ_SAVE_CONFIG_FILE);
-        EXPECT_EQ(SupportoTest::LeggiFile(percorso), "old");
         EXPECT_TRUE(ModMain::PercorsoSalvataggio.empty());
-        const auto m = Messaggi();
-        ASSERT_FALSE(m.empty());
-        EXPECT_EQ(m.back(), Voce(835));
-        EXPECT_FALSE(ModMain::UltimaRichiestaRiuscita);
+        EXPECT_EQ(ModMain::UltimaRichiestaRiuscita, c.salvato);
+        if (c.salvato) {
+            EXPECT_TRUE(Messaggi().empty());
+            EXPECT_NE(SupportoTest::LeggiFile(percorso), "old");
+        } else {
+            EXPECT_EQ(SupportoTest::LeggiFile(percorso), "old");
+            const auto m = Messaggi();
+            EXPECT_TRUE(!m.empty() && m.back() == Voce(835));
+        }
     }
-    // With every reply good the same request saves.
-    ModMain::PercorsoSalvataggio = percorso;
-    Esegui(REQ_SAVE_CONFIG_FILE);
-    EXPECT_TRUE(Messaggi().empty());
-    EXPECT_NE(SupportoTest::LeggiFile(percorso), "old");
 }
 
 TEST_F(Richieste, PassoFallitoFermaIlCambio) {
