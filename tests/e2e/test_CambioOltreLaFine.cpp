@@ -743,40 +743,84 @@ protected:
                 r.push_back(e.path().string());
         return r;
     }
+    // The update's image written, the change killed after its second chunk,
+    // its restore refused, the update killed once the ECU answered its
+    // restart: the ECU as before the change in `prima`.
+    void AggiornamentoUccisoSulCambio(Immagine& prima, AttesaEventi::Dove dove = {}) {
+        ImmagineFirmwareScrittura::Descrizione d;
+        d.giorno = 0x28;
+        d.lunghezzaCodice = 130;
+        base.Scrivi("bin/fw/QDLPower_NewHw.frh", ImmagineFirmwareScrittura::File(ImmagineFirmwareScrittura::Righe(d)));
+        prima = CentralinaTraGliAvvii::Leggi(base, dove);
+        std::vector<std::string> registri;
+        ASSERT_NO_FATAL_FAILURE(UccisoColRegistri(Mappa, CMD_WRITE_MAP, 2, 1, registri, false, dove));
+        ASSERT_NE(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base, dove)), "")
+            << "the change never reached the ECU";
+
+        // Every write back refused; the flash's programming is no such write.
+        ecu->RifiutaScritture(0xFD);
+        const int32_t riavvii = relay->Passate(CMD_PROG_RESTART);
+        relay->SpegniDopo(CMD_PROG_RESTART, 1);
+        const Avvio aggiornata =
+            Esegui("aggiorna", "", [&] { return relay->Passate(CMD_PROG_RESTART) > riavvii; }, dove);
+        relay->spenta = false;
+        ecu->RifiutaScritture(0);
+        ASSERT_TRUE(aggiornata.ucciso) << aggiornata.testo;
+        ASSERT_EQ(relay->Passate(CMD_PROG_RESTART), riavvii + 1) << aggiornata.testo;
+        ASSERT_EQ(aggiornata.voci.size(), std::size(VociScritte)) << aggiornata.testo;
+        // A connect made again tries the restore again, refused again.
+        ASSERT_FALSE(aggiornata.caselle.empty()) << aggiornata.testo;
+        for (const std::string& box : aggiornata.caselle)
+            ASSERT_EQ(box, BoxRipristino(aggiornata, Mappa, 1076)) << aggiornata.testo;
+        const auto aggiornamento = RegistriAggiornamento();
+        ASSERT_EQ(aggiornamento.size(), 1u) << aggiornata.testo;
+        ASSERT_NE(SupportoTest::LeggiFile(aggiornamento[0]).find("FASE=RIAVVIO"), std::string::npos);
+        ASSERT_EQ(Registri(), registri);
+    }
 };
 
 TEST_F(AggiornamentoTagliato, IlCambioInAttesaTornaQuandoLAggiornamentoFinisce) {
-    ImmagineFirmwareScrittura::Descrizione d;
-    d.giorno = 0x28;
-    d.lunghezzaCodice = 130;
-    base.Scrivi("bin/fw/QDLPower_NewHw.frh", ImmagineFirmwareScrittura::File(ImmagineFirmwareScrittura::Righe(d)));
-    const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
-    std::vector<std::string> registri;
-    ASSERT_NO_FATAL_FAILURE(UccisoColRegistri(Mappa, CMD_WRITE_MAP, 2, 1, registri));
-    ASSERT_NE(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "") << "the change never reached the ECU";
-
-    // Every write back refused; the flash's programming is no such write.
-    ecu->RifiutaScritture(0xFD);
-    const int32_t riavvii = relay->Passate(CMD_PROG_RESTART);
-    relay->SpegniDopo(CMD_PROG_RESTART, 1);
-    const Avvio aggiornata = Esegui("aggiorna", "", [&] { return relay->Passate(CMD_PROG_RESTART) > riavvii; });
-    relay->spenta = false;
-    ecu->RifiutaScritture(0);
-    ASSERT_TRUE(aggiornata.ucciso) << aggiornata.testo;
-    ASSERT_EQ(relay->Passate(CMD_PROG_RESTART), riavvii + 1) << aggiornata.testo;
-    ASSERT_EQ(aggiornata.voci.size(), std::size(VociScritte)) << aggiornata.testo;
-    // A connect made again tries the restore again, refused again.
-    ASSERT_FALSE(aggiornata.caselle.empty()) << aggiornata.testo;
-    for (const std::string& box : aggiornata.caselle)
-        ASSERT_EQ(box, BoxRipristino(aggiornata, Mappa, 1076)) << aggiornata.testo;
-    const auto aggiornamento = RegistriAggiornamento();
-    ASSERT_EQ(aggiornamento.size(), 1u) << aggiornata.testo;
-    ASSERT_NE(SupportoTest::LeggiFile(aggiornamento[0]).find("FASE=RIAVVIO"), std::string::npos);
-    ASSERT_EQ(Registri(), registri);
+    Immagine prima;
+    ASSERT_NO_FATAL_FAILURE(AggiornamentoUccisoSulCambio(prima));
 
     const Avvio finita = Esegui("avvio");
     ASSERT_EQ(finita.voci.size(), std::size(VociScritte)) << finita.testo;
     // The update's end, then the change put back.
+    ASSERT_FALSE(finita.caselle.empty()) << finita.testo;
+    EXPECT_EQ(finita.caselle[0].rfind(finita.voci.at(948), 0), 0u) << finita.testo;
+    EXPECT_EQ(std::vector<std::string>(finita.caselle.begin() + 1, finita.caselle.end()),
+              std::vector<std::string>{BoxRipristino(finita, Mappa, Mappa.voceRipristinato)})
+        << finita.testo;
+    EXPECT_TRUE(finita.finito) << finita.testo;
+    EXPECT_EQ(RegistriAggiornamento(), std::vector<std::string>{});
+    EXPECT_EQ(Registri(), std::vector<std::string>{});
+    EXPECT_EQ(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "");
+}
+
+// The start that finishes the update has the configuration's load refused
+// (its first frame, block 2): the update is not finished, said so, and the
+// change, whose half the update's copy of the configuration holds, still
+// waits. The start after finishes the update, loading that copy, and only
+// then puts the change back: the ECU holds what it held before the change.
+TEST_F(AggiornamentoTagliato, IlCambioAttendeLaFineDellAggiornamentoNonRiuscita) {
+    Immagine prima;
+    ASSERT_NO_FATAL_FAILURE(AggiornamentoUccisoSulCambio(prima));
+
+    relay->comandoRifiutato = CMD_WRITE_BLK2;
+    const Avvio nonFinita = Esegui("avvio");
+    relay->comandoRifiutato = -1;
+    ASSERT_EQ(nonFinita.voci.size(), std::size(VociScritte)) << nonFinita.testo;
+    // The load's box, then the update's: nothing said of the change.
+    ASSERT_EQ(nonFinita.caselle.size(), 2u) << nonFinita.testo;
+    EXPECT_EQ(nonFinita.caselle[0], nonFinita.voci.at(1066) + " " + nonFinita.voci.at(1097)) << nonFinita.testo;
+    EXPECT_EQ(nonFinita.caselle[1].rfind(nonFinita.voci.at(949), 0), 0u) << nonFinita.testo;
+    EXPECT_TRUE(nonFinita.finito) << nonFinita.testo;
+    EXPECT_EQ(RegistriAggiornamento().size(), 1u);
+    // The change's journal kept, moved to the identification the ECU answers now.
+    EXPECT_EQ(Registri().size(), 1u);
+
+    const Avvio finita = Esegui("avvio");
+    ASSERT_EQ(finita.voci.size(), std::size(VociScritte)) << finita.testo;
     ASSERT_FALSE(finita.caselle.empty()) << finita.testo;
     EXPECT_EQ(finita.caselle[0].rfind(finita.voci.at(948), 0), 0u) << finita.testo;
     EXPECT_EQ(std::vector<std::string>(finita.caselle.begin() + 1, finita.caselle.end()),
