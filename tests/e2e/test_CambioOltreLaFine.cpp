@@ -147,8 +147,10 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
     int tick = 0;
     QObject::connect(f->Timer2, &QTimer::timeout, f, [&tick] { ++tick; });
 
-    enum class Fase { Connessione, Pagina, Scrittura, Scritta, Aggiornamento, Programmazione, Chiusa } fase =
+    enum class Fase { Connessione, Pagina, Scrittura, Scritta, Aggiornamento, Programmazione, Programmata, Chiusa } fase =
         Fase::Connessione;
+    bool programmata = false; // the programming's click has returned
+    int programmazioniFallite = 0;
     int tickPagina = 0;
     FineTraLeTrame tra;
     if (fine == "blocca") {
@@ -243,9 +245,29 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
             return;
         case Fase::Programmazione:
             if (ModMain::StatoConnessione != STATO_FIRMWARE || !MDIFrm::IstanzaFrmFirmware->CmdOk->Enabled()) return;
-            fase = Fase::Chiusa;
+            fase = Fase::Programmata;
             // From a handler of its own: the programming waits inside the click.
-            QTimer::singleShot(0, [] { SupportoTest::Clic(MDIFrm::IstanzaFrmFirmware->CmdOk); });
+            QTimer::singleShot(0, [&programmata] {
+                SupportoTest::Clic(MDIFrm::IstanzaFrmFirmware->CmdOk);
+                programmata = true;
+            });
+            return;
+        case Fase::Programmata:
+            // Failed before the restart (a reply lost to a stall), told on the
+            // page: Cancel, Update and Program again.
+            if (!programmata || ModMain::StatoConnessione != STATO_FIRMWARE ||
+                !MDIFrm::IstanzaFrmFirmware->CmdCancel->Enabled())
+                return;
+            programmata = false;
+            Annota("PROGRAMMAZIONE " + SuUnaRiga(MDIFrm::IstanzaFrmFirmware->LblMsg->text().toStdString()));
+            // A stall that cuts every try: the case is told by the lines.
+            if (++programmazioniFallite == 3) {
+                fase = Fase::Chiusa;
+                f->close();
+                return;
+            }
+            fase = Fase::Connessione;
+            SupportoTest::Clic(MDIFrm::IstanzaFrmFirmware->CmdCancel);
             return;
         case Fase::Chiusa: return;
         }
@@ -765,6 +787,11 @@ protected:
             Esegui("aggiorna", "", [&] { return relay->Passate(CMD_PROG_RESTART) > riavvii; }, dove);
         relay->spenta = false;
         ecu->RifiutaScritture(0);
+        // A stall knob may cut every try of the programming, each told on the
+        // page (Cancel, Update and Program pressed again, three times in all).
+        if (std::getenv("MONDARO_ECU_STALLO") && relay->Passate(CMD_PROG_RESTART) == riavvii &&
+            aggiornata.testo.find("PROGRAMMAZIONE ") != std::string::npos)
+            GTEST_SKIP() << "every programming cut by the stall, as the page told:\n" << aggiornata.testo;
         ASSERT_TRUE(aggiornata.ucciso) << aggiornata.testo;
         ASSERT_EQ(relay->Passate(CMD_PROG_RESTART), riavvii + 1) << aggiornata.testo;
         ASSERT_EQ(aggiornata.voci.size(), std::size(VociScritte)) << aggiornata.testo;
@@ -777,24 +804,69 @@ protected:
         ASSERT_NE(SupportoTest::LeggiFile(aggiornamento[0]).find("FASE=RIAVVIO"), std::string::npos);
         ASSERT_EQ(Registri(), registri);
     }
+    // Starts until neither the update's record nor the change's journal is
+    // left. A stall may cut the update's finish (its load's reply lost): the
+    // start says so last, in the unfinished update's box, and says nothing of
+    // the change, which waits for the finish, its journal kept. Once the
+    // update is said finished, the change is said put back, after it; a stall
+    // cutting the put-back's reads leaves it for the next start (1076). Then
+    // the ECU holds what it held before the change.
+    void FinitoERipristinato(const Immagine& prima, AttesaEventi::Dove dove = {}) {
+        // A stall knob that holds a reply past the line's wait every few
+        // replies may cut every finish, or every put-back's reads: each start
+        // says so, and a few are tried. Without one, the first start does both.
+        const bool stallo = std::getenv("MONDARO_ECU_STALLO") != nullptr;
+        bool finito = false, ripristinato = false;
+        for (int avvii = 0; avvii < (stallo ? 6 : 1) && !ripristinato; ++avvii) {
+            const Avvio a = Esegui("avvio", "", nullptr, dove);
+            ASSERT_EQ(a.voci.size(), std::size(VociScritte)) << a.testo;
+            EXPECT_TRUE(a.finito) << a.testo;
+            ASSERT_FALSE(a.caselle.empty()) << a.testo;
+            size_t k = 0;
+            if (!finito) {
+                if (!RegistriAggiornamento().empty()) {
+                    ASSERT_NO_FATAL_FAILURE(CambioInAttesa(a));
+                    continue;
+                }
+                ASSERT_EQ(a.caselle[0].rfind(a.voci.at(948), 0), 0u) << a.testo;
+                finito = true;
+                k = 1;
+            }
+            ASSERT_EQ(a.caselle.size(), k + 1) << a.testo;
+            if (a.caselle[k] == BoxRipristino(a, Mappa, 1076)) {
+                ASSERT_EQ(Registri().size(), 1u) << a.testo;
+                continue;
+            }
+            ASSERT_EQ(a.caselle[k], BoxRipristino(a, Mappa, Mappa.voceRipristinato)) << a.testo;
+            ripristinato = true;
+        }
+        if (stallo && !ripristinato) {
+            // Every try cut, each told: the change still waits, its journal kept.
+            EXPECT_EQ(Registri().size(), 1u);
+            GTEST_SKIP() << "the update's finish or the put-back cut by the stall at every start";
+        }
+        ASSERT_TRUE(ripristinato) << "the update never finished, or the change was never put back";
+        EXPECT_EQ(RegistriAggiornamento(), std::vector<std::string>{});
+        EXPECT_EQ(Registri(), std::vector<std::string>{});
+        EXPECT_EQ(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base, dove)), "");
+    }
+    // A start whose update's finish failed: said last, in the unfinished
+    // update's box; nothing said of the change, whose journal is kept.
+    void CambioInAttesa(const Avvio& a) {
+        ASSERT_FALSE(a.caselle.empty()) << a.testo;
+        EXPECT_EQ(a.caselle.back().rfind(a.voci.at(949), 0), 0u) << a.testo;
+        for (const std::string& box : a.caselle) EXPECT_NE(box.rfind(a.voci.at(1054), 0), 0u) << a.testo;
+        EXPECT_EQ(RegistriAggiornamento().size(), 1u);
+        EXPECT_EQ(Registri().size(), 1u);
+    }
 };
 
 TEST_F(AggiornamentoTagliato, IlCambioInAttesaTornaQuandoLAggiornamentoFinisce) {
     Immagine prima;
     ASSERT_NO_FATAL_FAILURE(AggiornamentoUccisoSulCambio(prima));
-
-    const Avvio finita = Esegui("avvio");
-    ASSERT_EQ(finita.voci.size(), std::size(VociScritte)) << finita.testo;
+    if (IsSkipped()) return;
     // The update's end, then the change put back.
-    ASSERT_FALSE(finita.caselle.empty()) << finita.testo;
-    EXPECT_EQ(finita.caselle[0].rfind(finita.voci.at(948), 0), 0u) << finita.testo;
-    EXPECT_EQ(std::vector<std::string>(finita.caselle.begin() + 1, finita.caselle.end()),
-              std::vector<std::string>{BoxRipristino(finita, Mappa, Mappa.voceRipristinato)})
-        << finita.testo;
-    EXPECT_TRUE(finita.finito) << finita.testo;
-    EXPECT_EQ(RegistriAggiornamento(), std::vector<std::string>{});
-    EXPECT_EQ(Registri(), std::vector<std::string>{});
-    EXPECT_EQ(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "");
+    ASSERT_NO_FATAL_FAILURE(FinitoERipristinato(prima));
 }
 
 // The start that finishes the update has the configuration's load refused
@@ -805,31 +877,19 @@ TEST_F(AggiornamentoTagliato, IlCambioInAttesaTornaQuandoLAggiornamentoFinisce) 
 TEST_F(AggiornamentoTagliato, IlCambioAttendeLaFineDellAggiornamentoNonRiuscita) {
     Immagine prima;
     ASSERT_NO_FATAL_FAILURE(AggiornamentoUccisoSulCambio(prima));
+    if (IsSkipped()) return;
 
     relay->comandoRifiutato = CMD_WRITE_BLK2;
     const Avvio nonFinita = Esegui("avvio");
     relay->comandoRifiutato = -1;
     ASSERT_EQ(nonFinita.voci.size(), std::size(VociScritte)) << nonFinita.testo;
-    // The load's box, then the update's: nothing said of the change.
+    EXPECT_TRUE(nonFinita.finito) << nonFinita.testo;
+    // The load's box (refused), then the update's; the change waits.
     ASSERT_EQ(nonFinita.caselle.size(), 2u) << nonFinita.testo;
     EXPECT_EQ(nonFinita.caselle[0], nonFinita.voci.at(1066) + " " + nonFinita.voci.at(1097)) << nonFinita.testo;
-    EXPECT_EQ(nonFinita.caselle[1].rfind(nonFinita.voci.at(949), 0), 0u) << nonFinita.testo;
-    EXPECT_TRUE(nonFinita.finito) << nonFinita.testo;
-    EXPECT_EQ(RegistriAggiornamento().size(), 1u);
-    // The change's journal kept, moved to the identification the ECU answers now.
-    EXPECT_EQ(Registri().size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(CambioInAttesa(nonFinita));
 
-    const Avvio finita = Esegui("avvio");
-    ASSERT_EQ(finita.voci.size(), std::size(VociScritte)) << finita.testo;
-    ASSERT_FALSE(finita.caselle.empty()) << finita.testo;
-    EXPECT_EQ(finita.caselle[0].rfind(finita.voci.at(948), 0), 0u) << finita.testo;
-    EXPECT_EQ(std::vector<std::string>(finita.caselle.begin() + 1, finita.caselle.end()),
-              std::vector<std::string>{BoxRipristino(finita, Mappa, Mappa.voceRipristinato)})
-        << finita.testo;
-    EXPECT_TRUE(finita.finito) << finita.testo;
-    EXPECT_EQ(RegistriAggiornamento(), std::vector<std::string>{});
-    EXPECT_EQ(Registri(), std::vector<std::string>{});
-    EXPECT_EQ(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "");
+    ASSERT_NO_FATAL_FAILURE(FinitoERipristinato(prima));
 }
 
 // The record's folder made immutable once the change's first frame is in
