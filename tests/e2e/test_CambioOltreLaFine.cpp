@@ -129,7 +129,9 @@ const Ruolo Ruoli[] = {
 // ("CHIUSA"), then answers that box; "avvio" connects and closes once the
 // connect's work is done; "aggiorna" asks for the firmware update on the
 // firmware page once connected and programs the image the program carries
-// (the case ends it). Each writes out the path of the change's record for the
+// (the case ends it), pressing Cancel, Update and Program again after a
+// programming that failed (three tries); "carica" loads the configuration
+// file `fine` names once connected, as the configuration page does. Each writes out the path of the change's record for the
 // ECU it connected to.
 TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
     const char* r = std::getenv(VarRuolo);
@@ -139,7 +141,7 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
     const Ruolo* cambio = nullptr;
     for (const Ruolo& k : Ruoli)
         if (ruolo == k.nome) cambio = &k;
-    ASSERT_TRUE(cambio || ruolo == "avvio" || ruolo == "aggiorna") << ruolo;
+    ASSERT_TRUE(cambio || ruolo == "avvio" || ruolo == "aggiorna" || ruolo == "carica") << ruolo;
     MDIFrm::MDIForm* f = ProcessoFiglio::AvviaProgramma(std::getenv(VarBase));
     ASSERT_NE(f, nullptr);
     for (const int16_t v : VociScritte) Annota("VOCE " + std::to_string(v) + " " + SuUnaRiga(ModMain::TestoVoce(v)));
@@ -147,7 +149,8 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
     int tick = 0;
     QObject::connect(f->Timer2, &QTimer::timeout, f, [&tick] { ++tick; });
 
-    enum class Fase { Connessione, Pagina, Scrittura, Scritta, Aggiornamento, Programmazione, Programmata, Chiusa } fase =
+    enum class Fase { Connessione, Pagina, Scrittura, Scritta, Aggiornamento, Programmazione, Programmata, Caricamento,
+                       Chiusa } fase =
         Fase::Connessione;
     bool programmata = false; // the programming's click has returned
     int programmazioniFallite = 0;
@@ -208,6 +211,15 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
                 fase = Fase::Aggiornamento;
                 return;
             }
+            if (ruolo == "carica") {
+                // As the configuration page asks for a whole file's load, on
+                // the data memory holds.
+                const ModMain::ContestoDati dati(ModMain::GenerazioneDati);
+                ModMain::PercorsoCaricamento = fine;
+                ModMain::RichiediOperazione(REQ_LOAD_CONFIG_FILE, true);
+                fase = Fase::Caricamento;
+                return;
+            }
             MDIFrm::Finestra->SelezioneScheda(cambio->scheda);
             tickPagina = tick;
             fase = Fase::Pagina;
@@ -235,6 +247,13 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
             if (chiusaSottoIlBox) return;
             // Not ended from here, nor killed: ended once the change has.
             if (!fermo) return;
+            fase = Fase::Chiusa;
+            f->close();
+            return;
+        case Fase::Caricamento:
+            // The load has run, and the connect it asks for.
+            if (!fermo || !ModMain::PercorsoCaricamento.empty() || ModMain::RiconnessioneRichiesta != 0) return;
+            Annota("CARICATA");
             fase = Fase::Chiusa;
             f->close();
             return;
@@ -872,8 +891,11 @@ TEST_F(AggiornamentoTagliato, IlCambioInAttesaTornaQuandoLAggiornamentoFinisce) 
 // The start that finishes the update has the configuration's load refused
 // (its first frame, block 2): the update is not finished, said so, and the
 // change, whose half the update's copy of the configuration holds, still
-// waits. The start after finishes the update, loading that copy, and only
-// then puts the change back: the ECU holds what it held before the change.
+// waits. At the next start block 5's write back is refused, and the
+// technician loads that copy by hand as the box advises: the change still
+// waits, its journal kept. The start after finishes the update, loading the
+// copy, and only then puts the change back: the ECU holds what it held
+// before the change.
 TEST_F(AggiornamentoTagliato, IlCambioAttendeLaFineDellAggiornamentoNonRiuscita) {
     Immagine prima;
     ASSERT_NO_FATAL_FAILURE(AggiornamentoUccisoSulCambio(prima));
@@ -888,6 +910,25 @@ TEST_F(AggiornamentoTagliato, IlCambioAttendeLaFineDellAggiornamentoNonRiuscita)
     ASSERT_EQ(nonFinita.caselle.size(), 2u) << nonFinita.testo;
     EXPECT_EQ(nonFinita.caselle[0], nonFinita.voci.at(1066) + " " + nonFinita.voci.at(1097)) << nonFinita.testo;
     ASSERT_NO_FATAL_FAILURE(CambioInAttesa(nonFinita));
+
+    // The update's copy loaded by hand, as that box advises, while the finish
+    // is still to be done (block 5's write back refused at this start): the
+    // update's own write, which takes nothing from the change. It still waits.
+    const auto aggiornamento = RegistriAggiornamento();
+    ASSERT_EQ(aggiornamento.size(), 1u);
+    const std::string copia = std::filesystem::path(aggiornamento[0]).replace_extension(".xsi").string();
+    ASSERT_TRUE(std::filesystem::exists(copia)) << copia;
+    relay->comandoRifiutato = CMD_WRITE_BLK5;
+    const Avvio caricata = Esegui("carica", copia);
+    relay->comandoRifiutato = -1;
+    ASSERT_EQ(caricata.voci.size(), std::size(VociScritte)) << caricata.testo;
+    EXPECT_TRUE(caricata.finito) << caricata.testo;
+    EXPECT_NE(caricata.testo.find("\nCARICATA"), std::string::npos) << caricata.testo;
+    ASSERT_FALSE(caricata.caselle.empty()) << caricata.testo;
+    EXPECT_EQ(caricata.caselle[0].rfind(caricata.voci.at(949), 0), 0u) << caricata.testo;
+    for (const std::string& box : caricata.caselle) EXPECT_NE(box.rfind(caricata.voci.at(1054), 0), 0u) << caricata.testo;
+    EXPECT_EQ(RegistriAggiornamento().size(), 1u);
+    EXPECT_EQ(Registri().size(), 1u) << caricata.testo;
 
     ASSERT_NO_FATAL_FAILURE(FinitoERipristinato(prima));
 }
