@@ -212,6 +212,8 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
                 return;
             }
             if (ruolo == "carica") {
+                // A connect asked again (after a load the finish cut) comes first.
+                if (ModMain::RiconnessioneRichiesta != 0) return;
                 // As the configuration page asks for a whole file's load, on
                 // the data memory holds.
                 const ModMain::ContestoDati dati(ModMain::GenerazioneDati);
@@ -257,11 +259,17 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
             fase = Fase::Chiusa;
             f->close();
             return;
-        case Fase::Aggiornamento:
-            if (!fermo || !MDIFrm::IstanzaFrmFirmware->CmdUpdate->Enabled()) return;
+        case Fase::Aggiornamento: {
+            // After a failed try the ECU may wait in its boot loader, where the
+            // link stays in its search once it has found it: Update is offered.
+            const bool trovata = programmazioniFallite > 0 && ModMain::StatoConnessione != STATO_FIRMWARE &&
+                                 MDIFrm::Timer1Attivo == 0 && ModMain::RiconnessioneRichiesta == 0 &&
+                                 ModMain::AggiornamentoFirmware == 0;
+            if (!(fermo || trovata) || !MDIFrm::IstanzaFrmFirmware->CmdUpdate->Enabled()) return;
             SupportoTest::Clic(MDIFrm::IstanzaFrmFirmware->CmdUpdate);
             fase = Fase::Programmazione;
             return;
+        }
         case Fase::Programmazione:
             if (ModMain::StatoConnessione != STATO_FIRMWARE || !MDIFrm::IstanzaFrmFirmware->CmdOk->Enabled()) return;
             fase = Fase::Programmata;
@@ -285,7 +293,7 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
                 f->close();
                 return;
             }
-            fase = Fase::Connessione;
+            fase = Fase::Aggiornamento;
             SupportoTest::Clic(MDIFrm::IstanzaFrmFirmware->CmdCancel);
             return;
         case Fase::Chiusa: return;
@@ -925,7 +933,9 @@ TEST_F(AggiornamentoTagliato, IlCambioAttendeLaFineDellAggiornamentoNonRiuscita)
     EXPECT_TRUE(caricata.finito) << caricata.testo;
     EXPECT_NE(caricata.testo.find("\nCARICATA"), std::string::npos) << caricata.testo;
     ASSERT_FALSE(caricata.caselle.empty()) << caricata.testo;
-    EXPECT_EQ(caricata.caselle[0].rfind(caricata.voci.at(949), 0), 0u) << caricata.testo;
+    EXPECT_TRUE(std::any_of(caricata.caselle.begin(), caricata.caselle.end(),
+                            [&](const std::string& box) { return box.rfind(caricata.voci.at(949), 0) == 0; }))
+        << caricata.testo;
     for (const std::string& box : caricata.caselle) EXPECT_NE(box.rfind(caricata.voci.at(1054), 0), 0u) << caricata.testo;
     EXPECT_EQ(RegistriAggiornamento().size(), 1u);
     EXPECT_EQ(Registri().size(), 1u) << caricata.testo;

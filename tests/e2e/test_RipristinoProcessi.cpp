@@ -172,7 +172,12 @@ TEST(RipristinoProgramma, InUnProcessoSuo) {
         }
         if (ruolo == "aggiorna") {
             FrmFirmware* pagina = MDIFrm::IstanzaFrmFirmware;
-            if (fermo && passo == 0) {
+            // After a failed try the ECU may wait in its boot loader, where the
+            // link stays in its search once it has found it: Update is offered.
+            const bool trovata = programmazioniFallite > 0 && ModMain::StatoConnessione != STATO_FIRMWARE &&
+                                 MDIFrm::Timer1Attivo == 0 && ModMain::RiconnessioneRichiesta == 0 &&
+                                 ModMain::AggiornamentoFirmware == 0 && pagina->CmdUpdate->Enabled();
+            if ((fermo || trovata) && passo == 0) {
                 passo = 1;
                 MDIFrm::Finestra->SelezioneScheda(SCHEDA_FIRMWARE);
                 SupportoTest::Clic(pagina->CmdUpdate);
