@@ -6,6 +6,7 @@
 
 #include "core/ModMainDizionario.h"
 #include "engine/MDIFrmCollegamento.h"
+#include "engine/ModMainCollegamento.h"
 #include "engine/MDIFrmInitObd.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainOrigineDati.h"
@@ -405,6 +406,10 @@ std::vector<ModBlck::TramaDelCambio> RiportaRegistroTrovato(bool richiesta) {
 // the older ones nor what comes after. The parts a write back was sent to.
 std::vector<ModBlck::TramaDelCambio> RiportaRegistri(bool richiesta) {
     std::vector<ModBlck::TramaDelCambio> riscritte;
+    // A firmware update's finish still to be done loads back a configuration
+    // saved while the change was in the ECU: the change waits for it, its
+    // record kept, and is put back after the finish that loads it.
+    if (ModMain::AggiornamentoDaFinire) return riscritte;
     // Each pass removes a record or sets it aside for this connect; the bound
     // only guards against a folder that changes under it. A close asked under
     // a restore's box leaves the records after it for the next start.

@@ -316,6 +316,9 @@ namespace {
 // before may have waited on the ECU): no box could say what it wrote or why a
 // record went.
 void RegistriDopoConnessione(ServiziInterfaccia& ui) {
+    // Found again by the update's finish below, for this ECU.
+    ModMain::AggiornamentoDaFinire = false;
+    ModMain::CopiaDellAggiornamentoDaFinire.clear();
     if (ModMain::StatoConnessione != STATO_CONNESSO) {
         ModMain::RipristinoTaratura = 0.0;
         return;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -230,6 +231,14 @@ void SelezionaEditor(uint8_t bit, int32_t editor, int32_t carburazione) {
 }
 
 void CaricaConfigurazione() {
+    // The configuration a firmware update's finish still to be done loads,
+    // loaded by hand as its box advises, is the update's write: it takes
+    // nothing from a change waiting to be put back after that finish.
+    std::error_code e;
+    const bool copiaDellAggiornamento =
+        ModMain::AggiornamentoDaFinire && !ModMain::CopiaDellAggiornamentoDaFinire.empty() &&
+        std::filesystem::equivalent(ModMain::PercorsoCaricamento, ModMain::CopiaDellAggiornamentoDaFinire, e);
+    const ModBlck::ScrittureDellaProcedura proprie(ModBlck::ScrittureDellaProcedura::Attive() || copiaDellAggiornamento);
     if (Passo(DelServizio([] { return Interfaccia().CaricaConfigurazioneInEcu(ModMain::PercorsoCaricamento); })))
         ModMain::RiconnessioneRichiesta = 1;
     ModMain::PercorsoCaricamento.clear();

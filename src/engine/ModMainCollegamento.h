@@ -26,6 +26,15 @@ inline bool ProgrammazioneFirmwareInCorso = false;
 // it. An update begun in the boot loader notes the one its cut attempt's
 // record kept.
 inline std::string IdentificazionePrimaDellAggiornamento;
+// Set at a connect whose ECU runs the release of a firmware update cut off
+// past its restart whose finish is still to be done (the finish failed, or
+// was tried already in this run): the saved configuration it loads back
+// holds what the ECU held before the update, a change then waiting to be
+// put back included, so no change of this ECU is put back before it. The
+// configuration that finish loads (empty for the default), which loaded by
+// hand is the update's own write too.
+inline bool AggiornamentoDaFinire = false;
+inline std::string CopiaDellAggiornamentoDaFinire;
 // -1.0: after the next connect, restore what the calibration changed; 0.0: nothing to do.
 inline double RipristinoTaratura = 0.0;
 // What a step that failed on a transaction refused unsent (another operation

@@ -611,6 +611,10 @@ void FinisciAggiornamentoInterrotto() {
         return;
     }
 
+    // Until it is done, no change of this ECU is put back: the configuration
+    // it loads was saved while such a change may have been in the ECU.
+    ModMain::AggiornamentoDaFinire = true;
+    ModMain::CopiaDellAggiornamentoDaFinire = v.salvata ? v.copia : std::string();
     // 16. 17. as the sequence would have done them, once per run for a
     // record: after a failed try the box says what is missing, and a later
     // connect must not write over what the technician has set since.
@@ -622,6 +626,8 @@ void FinisciAggiornamentoInterrotto() {
     const bool caricata = CaricaConfigurazioneFinale(v.salvata ? v.copia : std::string());
     if (scritto && caricata) {
         ModBlck::RimuoviFile(percorso);
+        ModMain::AggiornamentoDaFinire = false;
+        ModMain::CopiaDellAggiornamentoDaFinire.clear();
         // The loads this update began and this end has now carried out leave no note behind.
         ModMain::RimuoviRegistriCaricamento(IdentitaAggiornamento().Parti["ECU"], file);
         MostraInformazione(VoceAggiornamentoFinito, v.salvata || ModGlobFunct::EsisteFile(file) ? file : std::string());

@@ -41,9 +41,9 @@ inline const char* const VarFine = "MONDARO_CAMBIO_FINE";
 inline const char* const VarBase = "MONDARO_CAMBIO_BASE";
 
 // Entries the cases compose the boxes from, written out by each start.
-inline constexpr int16_t VociScritte[] = {882,  883,  948,  990,  1010, 1050, 1051, 1052, 1053, 1054, 1055, 1056,
+inline constexpr int16_t VociScritte[] = {882,  883,  948,  949,  990,  1010, 1050, 1051, 1052, 1053, 1054, 1055, 1056,
                                           1057, 1058, 1059, 1063, 1066, 1067, 1074, 1075, 1076, 1077, 1078, 1079,
-                                          1081, 1085, 1086, 1087, 1088, 1091, 1095, 1098};
+                                          1081, 1085, 1086, 1087, 1088, 1091, 1095, 1097, 1098};
 
 // What differs between two reads of the ECU in what the changes write and
 // a restore writes back: blocks 3 and 9, the maps, the threshold table, the

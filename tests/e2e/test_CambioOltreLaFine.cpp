@@ -129,7 +129,9 @@ const Ruolo Ruoli[] = {
 // ("CHIUSA"), then answers that box; "avvio" connects and closes once the
 // connect's work is done; "aggiorna" asks for the firmware update on the
 // firmware page once connected and programs the image the program carries
-// (the case ends it). Each writes out the path of the change's record for the
+// (the case ends it), pressing Cancel, Update and Program again after a
+// programming that failed (three tries); "carica" loads the configuration
+// file `fine` names once connected, as the configuration page does. Each writes out the path of the change's record for the
 // ECU it connected to.
 TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
     const char* r = std::getenv(VarRuolo);
@@ -139,7 +141,7 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
     const Ruolo* cambio = nullptr;
     for (const Ruolo& k : Ruoli)
         if (ruolo == k.nome) cambio = &k;
-    ASSERT_TRUE(cambio || ruolo == "avvio" || ruolo == "aggiorna") << ruolo;
+    ASSERT_TRUE(cambio || ruolo == "avvio" || ruolo == "aggiorna" || ruolo == "carica") << ruolo;
     MDIFrm::MDIForm* f = ProcessoFiglio::AvviaProgramma(std::getenv(VarBase));
     ASSERT_NE(f, nullptr);
     for (const int16_t v : VociScritte) Annota("VOCE " + std::to_string(v) + " " + SuUnaRiga(ModMain::TestoVoce(v)));
@@ -147,8 +149,11 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
     int tick = 0;
     QObject::connect(f->Timer2, &QTimer::timeout, f, [&tick] { ++tick; });
 
-    enum class Fase { Connessione, Pagina, Scrittura, Scritta, Aggiornamento, Programmazione, Chiusa } fase =
+    enum class Fase { Connessione, Pagina, Scrittura, Scritta, Aggiornamento, Programmazione, Programmata, Caricamento,
+                       Chiusa } fase =
         Fase::Connessione;
+    bool programmata = false; // the programming's click has returned
+    int programmazioniFallite = 0;
     int tickPagina = 0;
     FineTraLeTrame tra;
     if (fine == "blocca") {
@@ -206,6 +211,17 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
                 fase = Fase::Aggiornamento;
                 return;
             }
+            if (ruolo == "carica") {
+                // A connect asked again (after a load the finish cut) comes first.
+                if (ModMain::RiconnessioneRichiesta != 0) return;
+                // As the configuration page asks for a whole file's load, on
+                // the data memory holds.
+                const ModMain::ContestoDati dati(ModMain::GenerazioneDati);
+                ModMain::PercorsoCaricamento = fine;
+                ModMain::RichiediOperazione(REQ_LOAD_CONFIG_FILE, true);
+                fase = Fase::Caricamento;
+                return;
+            }
             MDIFrm::Finestra->SelezioneScheda(cambio->scheda);
             tickPagina = tick;
             fase = Fase::Pagina;
@@ -236,16 +252,49 @@ TEST(CambioOltreLaFineProgramma, InUnProcessoSuo) {
             fase = Fase::Chiusa;
             f->close();
             return;
-        case Fase::Aggiornamento:
-            if (!fermo || !MDIFrm::IstanzaFrmFirmware->CmdUpdate->Enabled()) return;
+        case Fase::Caricamento:
+            // The load has run, and the connect it asks for.
+            if (!fermo || !ModMain::PercorsoCaricamento.empty() || ModMain::RiconnessioneRichiesta != 0) return;
+            Annota("CARICATA");
+            fase = Fase::Chiusa;
+            f->close();
+            return;
+        case Fase::Aggiornamento: {
+            // After a failed try the ECU may wait in its boot loader, where the
+            // link stays in its search once it has found it: Update is offered.
+            const bool trovata = programmazioniFallite > 0 && ModMain::StatoConnessione != STATO_FIRMWARE &&
+                                 MDIFrm::Timer1Attivo == 0 && ModMain::RiconnessioneRichiesta == 0 &&
+                                 ModMain::AggiornamentoFirmware == 0;
+            if (!(fermo || trovata) || !MDIFrm::IstanzaFrmFirmware->CmdUpdate->Enabled()) return;
             SupportoTest::Clic(MDIFrm::IstanzaFrmFirmware->CmdUpdate);
             fase = Fase::Programmazione;
             return;
+        }
         case Fase::Programmazione:
             if (ModMain::StatoConnessione != STATO_FIRMWARE || !MDIFrm::IstanzaFrmFirmware->CmdOk->Enabled()) return;
-            fase = Fase::Chiusa;
+            fase = Fase::Programmata;
             // From a handler of its own: the programming waits inside the click.
-            QTimer::singleShot(0, [] { SupportoTest::Clic(MDIFrm::IstanzaFrmFirmware->CmdOk); });
+            QTimer::singleShot(0, [&programmata] {
+                SupportoTest::Clic(MDIFrm::IstanzaFrmFirmware->CmdOk);
+                programmata = true;
+            });
+            return;
+        case Fase::Programmata:
+            // Failed before the restart (a reply lost to a stall), told on the
+            // page: Cancel, Update and Program again.
+            if (!programmata || ModMain::StatoConnessione != STATO_FIRMWARE ||
+                !MDIFrm::IstanzaFrmFirmware->CmdCancel->Enabled())
+                return;
+            programmata = false;
+            Annota("PROGRAMMAZIONE " + SuUnaRiga(MDIFrm::IstanzaFrmFirmware->LblMsg->text().toStdString()));
+            // A stall that cuts every try: the case is told by the lines.
+            if (++programmazioniFallite == 3) {
+                fase = Fase::Chiusa;
+                f->close();
+                return;
+            }
+            fase = Fase::Aggiornamento;
+            SupportoTest::Clic(MDIFrm::IstanzaFrmFirmware->CmdCancel);
             return;
         case Fase::Chiusa: return;
         }
@@ -743,49 +792,155 @@ protected:
                 r.push_back(e.path().string());
         return r;
     }
+    // The update's image written, the change killed after its second chunk,
+    // its restore refused, the update killed once the ECU answered its
+    // restart: the ECU as before the change in `prima`.
+    void AggiornamentoUccisoSulCambio(Immagine& prima, AttesaEventi::Dove dove = {}) {
+        ImmagineFirmwareScrittura::Descrizione d;
+        d.giorno = 0x28;
+        d.lunghezzaCodice = 130;
+        base.Scrivi("bin/fw/QDLPower_NewHw.frh", ImmagineFirmwareScrittura::File(ImmagineFirmwareScrittura::Righe(d)));
+        prima = CentralinaTraGliAvvii::Leggi(base, dove);
+        std::vector<std::string> registri;
+        ASSERT_NO_FATAL_FAILURE(UccisoColRegistri(Mappa, CMD_WRITE_MAP, 2, 1, registri, false, dove));
+        ASSERT_NE(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base, dove)), "")
+            << "the change never reached the ECU";
+
+        // Every write back refused; the flash's programming is no such write.
+        ecu->RifiutaScritture(0xFD);
+        const int32_t riavvii = relay->Passate(CMD_PROG_RESTART);
+        relay->SpegniDopo(CMD_PROG_RESTART, 1);
+        const Avvio aggiornata =
+            Esegui("aggiorna", "", [&] { return relay->Passate(CMD_PROG_RESTART) > riavvii; }, dove);
+        relay->spenta = false;
+        ecu->RifiutaScritture(0);
+        // A stall knob may cut every try of the programming, each told on the
+        // page (Cancel, Update and Program pressed again, three times in all).
+        if (std::getenv("MONDARO_ECU_STALLO") && relay->Passate(CMD_PROG_RESTART) == riavvii &&
+            aggiornata.testo.find("PROGRAMMAZIONE ") != std::string::npos)
+            GTEST_SKIP() << "every programming cut by the stall, as the page told:\n" << aggiornata.testo;
+        ASSERT_TRUE(aggiornata.ucciso) << aggiornata.testo;
+        ASSERT_EQ(relay->Passate(CMD_PROG_RESTART), riavvii + 1) << aggiornata.testo;
+        ASSERT_EQ(aggiornata.voci.size(), std::size(VociScritte)) << aggiornata.testo;
+        // A connect made again tries the restore again, refused again.
+        ASSERT_FALSE(aggiornata.caselle.empty()) << aggiornata.testo;
+        for (const std::string& box : aggiornata.caselle)
+            ASSERT_EQ(box, BoxRipristino(aggiornata, Mappa, 1076)) << aggiornata.testo;
+        const auto aggiornamento = RegistriAggiornamento();
+        ASSERT_EQ(aggiornamento.size(), 1u) << aggiornata.testo;
+        ASSERT_NE(SupportoTest::LeggiFile(aggiornamento[0]).find("FASE=RIAVVIO"), std::string::npos);
+        ASSERT_EQ(Registri(), registri);
+    }
+    // Starts until neither the update's record nor the change's journal is
+    // left. A stall may cut the update's finish (its load's reply lost): the
+    // start says so last, in the unfinished update's box, and says nothing of
+    // the change, which waits for the finish, its journal kept. Once the
+    // update is said finished, the change is said put back, after it; a stall
+    // cutting the put-back's reads leaves it for the next start (1076). Then
+    // the ECU holds what it held before the change.
+    void FinitoERipristinato(const Immagine& prima, AttesaEventi::Dove dove = {}) {
+        // A stall knob that holds a reply past the line's wait every few
+        // replies may cut every finish, or every put-back's reads: each start
+        // says so, and a few are tried. Without one, the first start does both.
+        const bool stallo = std::getenv("MONDARO_ECU_STALLO") != nullptr;
+        bool finito = false, ripristinato = false;
+        for (int avvii = 0; avvii < (stallo ? 6 : 1) && !ripristinato; ++avvii) {
+            const Avvio a = Esegui("avvio", "", nullptr, dove);
+            ASSERT_EQ(a.voci.size(), std::size(VociScritte)) << a.testo;
+            EXPECT_TRUE(a.finito) << a.testo;
+            ASSERT_FALSE(a.caselle.empty()) << a.testo;
+            size_t k = 0;
+            if (!finito) {
+                if (!RegistriAggiornamento().empty()) {
+                    ASSERT_NO_FATAL_FAILURE(CambioInAttesa(a));
+                    continue;
+                }
+                ASSERT_EQ(a.caselle[0].rfind(a.voci.at(948), 0), 0u) << a.testo;
+                finito = true;
+                k = 1;
+            }
+            ASSERT_EQ(a.caselle.size(), k + 1) << a.testo;
+            if (a.caselle[k] == BoxRipristino(a, Mappa, 1076)) {
+                ASSERT_EQ(Registri().size(), 1u) << a.testo;
+                continue;
+            }
+            ASSERT_EQ(a.caselle[k], BoxRipristino(a, Mappa, Mappa.voceRipristinato)) << a.testo;
+            ripristinato = true;
+        }
+        if (stallo && !ripristinato) {
+            // Every try cut, each told: the change still waits, its journal kept.
+            EXPECT_EQ(Registri().size(), 1u);
+            GTEST_SKIP() << "the update's finish or the put-back cut by the stall at every start";
+        }
+        ASSERT_TRUE(ripristinato) << "the update never finished, or the change was never put back";
+        EXPECT_EQ(RegistriAggiornamento(), std::vector<std::string>{});
+        EXPECT_EQ(Registri(), std::vector<std::string>{});
+        EXPECT_EQ(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base, dove)), "");
+    }
+    // A start whose update's finish failed: said last, in the unfinished
+    // update's box; nothing said of the change, whose journal is kept.
+    void CambioInAttesa(const Avvio& a) {
+        ASSERT_FALSE(a.caselle.empty()) << a.testo;
+        EXPECT_EQ(a.caselle.back().rfind(a.voci.at(949), 0), 0u) << a.testo;
+        for (const std::string& box : a.caselle) EXPECT_NE(box.rfind(a.voci.at(1054), 0), 0u) << a.testo;
+        EXPECT_EQ(RegistriAggiornamento().size(), 1u);
+        EXPECT_EQ(Registri().size(), 1u);
+    }
 };
 
 TEST_F(AggiornamentoTagliato, IlCambioInAttesaTornaQuandoLAggiornamentoFinisce) {
-    ImmagineFirmwareScrittura::Descrizione d;
-    d.giorno = 0x28;
-    d.lunghezzaCodice = 130;
-    base.Scrivi("bin/fw/QDLPower_NewHw.frh", ImmagineFirmwareScrittura::File(ImmagineFirmwareScrittura::Righe(d)));
-    const Immagine prima = CentralinaTraGliAvvii::Leggi(base);
-    std::vector<std::string> registri;
-    ASSERT_NO_FATAL_FAILURE(UccisoColRegistri(Mappa, CMD_WRITE_MAP, 2, 1, registri));
-    ASSERT_NE(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "") << "the change never reached the ECU";
-
-    // Every write back refused; the flash's programming is no such write.
-    ecu->RifiutaScritture(0xFD);
-    const int32_t riavvii = relay->Passate(CMD_PROG_RESTART);
-    relay->SpegniDopo(CMD_PROG_RESTART, 1);
-    const Avvio aggiornata = Esegui("aggiorna", "", [&] { return relay->Passate(CMD_PROG_RESTART) > riavvii; });
-    relay->spenta = false;
-    ecu->RifiutaScritture(0);
-    ASSERT_TRUE(aggiornata.ucciso) << aggiornata.testo;
-    ASSERT_EQ(relay->Passate(CMD_PROG_RESTART), riavvii + 1) << aggiornata.testo;
-    ASSERT_EQ(aggiornata.voci.size(), std::size(VociScritte)) << aggiornata.testo;
-    // A connect made again tries the restore again, refused again.
-    ASSERT_FALSE(aggiornata.caselle.empty()) << aggiornata.testo;
-    for (const std::string& box : aggiornata.caselle)
-        ASSERT_EQ(box, BoxRipristino(aggiornata, Mappa, 1076)) << aggiornata.testo;
-    const auto aggiornamento = RegistriAggiornamento();
-    ASSERT_EQ(aggiornamento.size(), 1u) << aggiornata.testo;
-    ASSERT_NE(SupportoTest::LeggiFile(aggiornamento[0]).find("FASE=RIAVVIO"), std::string::npos);
-    ASSERT_EQ(Registri(), registri);
-
-    const Avvio finita = Esegui("avvio");
-    ASSERT_EQ(finita.voci.size(), std::size(VociScritte)) << finita.testo;
+    Immagine prima;
+    ASSERT_NO_FATAL_FAILURE(AggiornamentoUccisoSulCambio(prima));
+    if (IsSkipped()) return;
     // The update's end, then the change put back.
-    ASSERT_FALSE(finita.caselle.empty()) << finita.testo;
-    EXPECT_EQ(finita.caselle[0].rfind(finita.voci.at(948), 0), 0u) << finita.testo;
-    EXPECT_EQ(std::vector<std::string>(finita.caselle.begin() + 1, finita.caselle.end()),
-              std::vector<std::string>{BoxRipristino(finita, Mappa, Mappa.voceRipristinato)})
-        << finita.testo;
-    EXPECT_TRUE(finita.finito) << finita.testo;
-    EXPECT_EQ(RegistriAggiornamento(), std::vector<std::string>{});
-    EXPECT_EQ(Registri(), std::vector<std::string>{});
-    EXPECT_EQ(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "");
+    ASSERT_NO_FATAL_FAILURE(FinitoERipristinato(prima));
+}
+
+// The start that finishes the update has the configuration's load refused
+// (its first frame, block 2): the update is not finished, said so, and the
+// change, whose half the update's copy of the configuration holds, still
+// waits. At the next start block 5's write back is refused, and the
+// technician loads that copy by hand as the box advises: the change still
+// waits, its journal kept. The start after finishes the update, loading the
+// copy, and only then puts the change back: the ECU holds what it held
+// before the change.
+TEST_F(AggiornamentoTagliato, IlCambioAttendeLaFineDellAggiornamentoNonRiuscita) {
+    Immagine prima;
+    ASSERT_NO_FATAL_FAILURE(AggiornamentoUccisoSulCambio(prima));
+    if (IsSkipped()) return;
+
+    relay->comandoRifiutato = CMD_WRITE_BLK2;
+    const Avvio nonFinita = Esegui("avvio");
+    relay->comandoRifiutato = -1;
+    ASSERT_EQ(nonFinita.voci.size(), std::size(VociScritte)) << nonFinita.testo;
+    EXPECT_TRUE(nonFinita.finito) << nonFinita.testo;
+    // The load's box (refused), then the update's; the change waits.
+    ASSERT_EQ(nonFinita.caselle.size(), 2u) << nonFinita.testo;
+    EXPECT_EQ(nonFinita.caselle[0], nonFinita.voci.at(1066) + " " + nonFinita.voci.at(1097)) << nonFinita.testo;
+    ASSERT_NO_FATAL_FAILURE(CambioInAttesa(nonFinita));
+
+    // The update's copy loaded by hand, as that box advises, while the finish
+    // is still to be done (block 5's write back refused at this start): the
+    // update's own write, which takes nothing from the change. It still waits.
+    const auto aggiornamento = RegistriAggiornamento();
+    ASSERT_EQ(aggiornamento.size(), 1u);
+    const std::string copia = std::filesystem::path(aggiornamento[0]).replace_extension(".xsi").string();
+    ASSERT_TRUE(std::filesystem::exists(copia)) << copia;
+    relay->comandoRifiutato = CMD_WRITE_BLK5;
+    const Avvio caricata = Esegui("carica", copia);
+    relay->comandoRifiutato = -1;
+    ASSERT_EQ(caricata.voci.size(), std::size(VociScritte)) << caricata.testo;
+    EXPECT_TRUE(caricata.finito) << caricata.testo;
+    EXPECT_NE(caricata.testo.find("\nCARICATA"), std::string::npos) << caricata.testo;
+    ASSERT_FALSE(caricata.caselle.empty()) << caricata.testo;
+    EXPECT_TRUE(std::any_of(caricata.caselle.begin(), caricata.caselle.end(),
+                            [&](const std::string& box) { return box.rfind(caricata.voci.at(949), 0) == 0; }))
+        << caricata.testo;
+    for (const std::string& box : caricata.caselle) EXPECT_NE(box.rfind(caricata.voci.at(1054), 0), 0u) << caricata.testo;
+    EXPECT_EQ(RegistriAggiornamento().size(), 1u);
+    EXPECT_EQ(Registri().size(), 1u) << caricata.testo;
+
+    ASSERT_NO_FATAL_FAILURE(FinitoERipristinato(prima));
 }
 
 // The record's folder made immutable once the change's first frame is in

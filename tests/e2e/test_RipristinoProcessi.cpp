@@ -79,7 +79,7 @@ std::string SuUnaRiga(std::string t) {
 }
 
 // Dictionary entries a case compares the boxes with, written out by each start.
-constexpr int16_t VociScritte[] = {ModTaratura::VoceIdentitaNonLetta, 1034, 1035, 948, 991};
+constexpr int16_t VociScritte[] = {ModTaratura::VoceIdentitaNonLetta, 1034, 1035, 948, 949, 991};
 
 // Block 2 as the ECU last answered: commanded to gas (value 0) and, with
 // `riportato`, reporting this fuel (value 1).
@@ -132,6 +132,7 @@ TEST(RipristinoProgramma, InUnProcessoSuo) {
     int caselle = 0;
     // "avvia" and "aggiorna": the button pressed, then the next one.
     int passo = 0;
+    int programmazioniFallite = 0;
     SupportoTest::MessaggiMostrati mostrati;
     QTimer regia;
     QObject::connect(&regia, &QTimer::timeout, [&] {
@@ -171,14 +172,34 @@ TEST(RipristinoProgramma, InUnProcessoSuo) {
         }
         if (ruolo == "aggiorna") {
             FrmFirmware* pagina = MDIFrm::IstanzaFrmFirmware;
-            if (fermo && passo == 0) {
+            // After a failed try the ECU may wait in its boot loader, where the
+            // link stays in its search once it has found it: Update is offered.
+            const bool trovata = programmazioniFallite > 0 && ModMain::StatoConnessione != STATO_FIRMWARE &&
+                                 MDIFrm::Timer1Attivo == 0 && ModMain::RiconnessioneRichiesta == 0 &&
+                                 ModMain::AggiornamentoFirmware == 0 && pagina->CmdUpdate->Enabled();
+            if ((fermo || trovata) && passo == 0) {
                 passo = 1;
                 MDIFrm::Finestra->SelezioneScheda(SCHEDA_FIRMWARE);
                 SupportoTest::Clic(pagina->CmdUpdate);
             } else if (passo == 1 && ModMain::StatoConnessione == STATO_FIRMWARE && pagina->CmdOk->Enabled()) {
                 passo = 2;
                 // From a handler of its own: the programming waits inside the click.
-                QTimer::singleShot(0, [pagina] { SupportoTest::Clic(pagina->CmdOk); });
+                QTimer::singleShot(0, [pagina, &passo] {
+                    SupportoTest::Clic(pagina->CmdOk);
+                    passo = 3;
+                });
+            } else if (passo == 3 && ModMain::StatoConnessione == STATO_FIRMWARE && pagina->CmdCancel->Enabled()) {
+                // The programming failed before the restart (a reply lost to a
+                // stall), told on the page: Cancel, Update and Program again.
+                Annota("PROGRAMMAZIONE " + SuUnaRiga(pagina->LblMsg->text().toStdString()));
+                // A stall that cuts every try: the case is told by the lines.
+                if (++programmazioniFallite == 3) {
+                    chiusa = true;
+                    f->close();
+                    return;
+                }
+                passo = 0;
+                SupportoTest::Clic(pagina->CmdCancel);
             }
             return;
         }
@@ -465,6 +486,14 @@ TEST(RegistriInChiusura, AggiornamentoTagliatoAlRiavvio) {
     relay.SpegniDopo(CMD_PROG_RESTART, 1);
     const Avvio aggiornata = Esegui(b.base, "aggiorna", [&] { return relay.Passate(CMD_PROG_RESTART) > riavvii; });
     relay.spenta = false;
+    // A stall knob that holds a reply past the line's wait every few replies
+    // can cut every try of the programming, each told on the page (the child
+    // pressed Cancel, Update and Program again, three times in all): no update
+    // is left cut past its restart to look at.
+    const bool stallo = std::getenv("MONDARO_ECU_STALLO") != nullptr;
+    if (stallo && relay.Passate(CMD_PROG_RESTART) == riavvii &&
+        aggiornata.testo.find("PROGRAMMAZIONE ") != std::string::npos)
+        GTEST_SKIP() << "every programming cut by the stall, as the page told:\n" << aggiornata.testo;
     ASSERT_EQ(relay.Passate(CMD_PROG_RESTART), riavvii + 1) << aggiornata.testo;
     const auto registri = RegistriAggiornamento(b.base);
     ASSERT_EQ(registri.size(), 1u) << aggiornata.testo;
@@ -479,12 +508,25 @@ TEST(RegistriInChiusura, AggiornamentoTagliatoAlRiavvio) {
     EXPECT_EQ(RegistriAggiornamento(b.base), registri);
     EXPECT_EQ(SupportoTest::LeggiFile(registri[0]), testoRegistro);
 
+    // A stall may cut the finish (a reply of its load lost): that start says
+    // so last, in the unfinished update's box, the record kept, and the next
+    // start finishes it. Each finish writes block 5 once.
     const int32_t blocchi5 = relay.Passate(CMD_WRITE_BLK5);
-    const Avvio finita = Esegui(b.base, "avvio");
-    ASSERT_EQ(finita.caselle.size(), 1u) << finita.testo;
-    EXPECT_EQ(finita.caselle[0].rfind(finita.voci.at(948), 0), 0u) << finita.testo;
-    EXPECT_EQ(relay.Passate(CMD_WRITE_BLK5), blocchi5 + 1);
-    EXPECT_TRUE(RegistriAggiornamento(b.base).empty());
+    int32_t avvii = 0;
+    for (; avvii < (stallo ? 6 : 1) && !RegistriAggiornamento(b.base).empty(); ++avvii) {
+        const Avvio a = Esegui(b.base, "avvio");
+        EXPECT_TRUE(a.finito) << a.testo;
+        ASSERT_FALSE(a.caselle.empty()) << a.testo;
+        if (!RegistriAggiornamento(b.base).empty()) {
+            ASSERT_EQ(a.caselle.back().rfind(a.voci.at(949), 0), 0u) << a.testo;
+            continue;
+        }
+        ASSERT_EQ(a.caselle.size(), 1u) << a.testo;
+        EXPECT_EQ(a.caselle[0].rfind(a.voci.at(948), 0), 0u) << a.testo;
+    }
+    // Under a stall knob every finish may be cut so: each start said it.
+    if (!stallo || RegistriAggiornamento(b.base).empty()) EXPECT_TRUE(RegistriAggiornamento(b.base).empty());
+    EXPECT_EQ(relay.Passate(CMD_WRITE_BLK5), blocchi5 + avvii);
 }
 
 // A configuration load's record that cannot be read (the load cut while it
