@@ -13,6 +13,8 @@
 #      prove_sanitizzatori);
 #   3. every other test starts (labels `unita`, `sanitizzatori`, the build's
 #      own checks); beside them the rest builds (benchmarks, tools).
+# Where the machine is ours, the builds beside the tests run at the lowest
+# priority (below).
 # Each run writes its output to a log of its own (build/registri-test/),
 # printed at the end; a failure names the case, its part and seed.
 source "$(dirname "$0")/scripts/comune.sh"
@@ -82,19 +84,31 @@ cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_lunghe intestazione_gem
 # processes would leave each of them too little of the CPU, and the waits
 # they measure would run out on its stalls; they then start as many at once
 # as the other tests.
+# The builds beside the tests run at the lowest priority where the machine is
+# ours: the tests' processes mostly wait on one another (the program, the
+# companion, the simulated ECU), and each wait behind a compile at the same
+# priority lengthens them, and with them the CPU their timers and polls take.
+# The long parts alone all but fill eight cores; beside this step's build
+# at the lowest priority they ended an eighth to a quarter sooner, and the
+# build no later (docs/build-cost.md). Where other work is busy, or on fewer
+# cores, the builds keep their priority: at the lowest, CPU-bound work
+# beside them would hold them back for as long as it ran.
+a_lato=()
 if ((LAVORI >= 4)); then
     occupati=$(cpu_occupate)
     if ((2 * occupati >= LAVORI)); then
         LUNGHE_INSIEME=$TEST_INSIEME
         echo "test.sh: other work keeps $occupati cores busy: the long tests start $LUNGHE_INSIEME at a time"
+    else
+        a_lato=(nice -n 19)
     fi
 fi
 fase "2. long tests started; building the unit executables and their sanitized twins"
 sfondo lunghe prove "$LUNGHE_INSIEME" -L lunghe
-cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_unita prove_sanitizzatori
+"${a_lato[@]}" cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_unita prove_sanitizzatori
 fase "3. unit tests and their sanitized twins started; building the rest"
 sfondo altre prove "$TEST_INSIEME" -LE lunghe
-cmake --build "$BUILD" -j "$COMPILAZIONI"
+"${a_lato[@]}" cmake --build "$BUILD" -j "$COMPILAZIONI"
 fase "build ended"
 
 esito=0

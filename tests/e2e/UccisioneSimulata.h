@@ -8,6 +8,7 @@
 // kept, and a connect, as the next start makes it, puts back what they say.
 // What the whole-program cases that kill a change at every point share.
 #include <QtCore/QEvent>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <algorithm>
@@ -305,10 +306,17 @@ public:
                 }
         };
         qApp->installEventFilter(&sottoObd_);
+        // The OBD start windows there are now, and each shown from now on (the
+        // filter: a window comes into view only through its Show event), are
+        // the ones each tick looks at, rather than every window of the
+        // program every 20 ms.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* o = dynamic_cast<FrmInitObd*>(w)) sottoObd_.Ricorda(o);
         QObject::connect(&chiudiObd_, &QTimer::timeout, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* o = dynamic_cast<FrmInitObd*>(w);
-                    o && o->isVisible() && o->CmdAnnulla->text() == ModMain::VoceLingua(34)) {
+            // A copy: a click may show another window, which the filter adds.
+            const auto finestre = sottoObd_.finestreObd;
+            for (const QPointer<FrmInitObd>& o : finestre)
+                if (o && o->isVisible() && o->CmdAnnulla->text() == ModMain::VoceLingua(34)) {
                     if (SottoLaFinestraObd) SottoLaFinestraObd();
                     o->CmdAnnulla_Click();
                 }
@@ -738,7 +746,15 @@ private:
     QTimer chiudiObd_;
     struct SottoLaFinestra : QObject {
         std::function<void(QObject*)> quando;
+        // The OBD start windows that may be in view (see Avvia).
+        std::vector<QPointer<FrmInitObd>> finestreObd;
+        void Ricorda(FrmInitObd* f) {
+            std::erase_if(finestreObd, [](const QPointer<FrmInitObd>& p) { return p.isNull(); });
+            if (std::find(finestreObd.begin(), finestreObd.end(), f) == finestreObd.end()) finestreObd.emplace_back(f);
+        }
         bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show)
+                if (auto* f = dynamic_cast<FrmInitObd*>(o)) Ricorda(f);
             if (quando && e->type() != QEvent::Timer) quando(o);
             return false;
         }
