@@ -14,15 +14,18 @@
 #include "controls/GrigliaDati.h"
 #include "controls/PulsanteGrafico.h"
 #include "core/ModMainPercorsi.h"
+#include "engine/MDIFrmCambioRichiesta.h"
 #include "engine/MDIFrmLetture.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "link/ModBlckMappe.h"
+#include "link/ModPipe.h"
 #include "maps/FRM_ZEBCarburazione.h"
 #include "maps/FrmChangeAxis.h"
 #include "maps/FrmMatrix.h"
 #include "shell/MDIFrmIstanze.h"
 #include "support/ClicProva.h"
+#include "support/InoltroRegistro.h"
 #include "e2e/DueCentraline.h"
 #include "e2e/SceltaLista.h"
 #include "switchover/FRM_ZEBCommutazione.h"
@@ -32,6 +35,52 @@
 namespace ScritturaTagliataComune {
 
 inline void PrimaRigaSu();
+
+// While it stands, ECU `ecu` takes only the writes of a request the link runs
+// from its slot (a change the technician asked, a load) and refuses every
+// other. A connect the machine's load makes (a reply held past the line's
+// wait) tries a waiting change's restore again, and so does the request
+// after a connect that ended before its restore: the ECU refuses it as it
+// refused the case's own connect, so the change waits for the connect the
+// case makes. Told before each exchange with the ECU, it sends the ECU its
+// refusal only when that changes; gone, the ECU takes every write. One at a
+// time.
+class SoloRichiesteScritte {
+public:
+    explicit SoloRichiesteScritte(CentralinaSuPty& ecu) : ecu_(ecu) {
+        Attivo() = this;
+        precedente_ = ModPipe::PrimaDelloScambioEcu;
+        ModPipe::PrimaDelloScambioEcu = &Scambio;
+        ecu_.RifiutaScritture(0xFD, 0, 0);
+    }
+    ~SoloRichiesteScritte() {
+        ModPipe::PrimaDelloScambioEcu = precedente_;
+        Attivo() = nullptr;
+        ecu_.RifiutaScritture(0);
+    }
+    SoloRichiesteScritte(const SoloRichiesteScritte&) = delete;
+    SoloRichiesteScritte& operator=(const SoloRichiesteScritte&) = delete;
+
+private:
+    static SoloRichiesteScritte*& Attivo() {
+        static SoloRichiesteScritte* attivo = nullptr;
+        return attivo;
+    }
+    static void Scambio() {
+        SoloRichiesteScritte* a = Attivo();
+        if (!a) return;
+        // The request's own steps run once its restore has ended.
+        const bool rifiuta = MDIFrm::RichiestaAttuale() == nullptr;
+        if (rifiuta != a->rifiuta_) {
+            a->rifiuta_ = rifiuta;
+            a->ecu_.RifiutaScritture(rifiuta ? 0xFD : 0, 0, 0);
+        }
+        if (a->precedente_) a->precedente_();
+    }
+    CentralinaSuPty& ecu_;
+    bool rifiuta_ = true;
+    void (*precedente_)() = nullptr;
+};
 
 template <class Base>
 class Tagliata : public Base, public DueCentraline::Banco {
@@ -167,6 +216,35 @@ public:
         ecuB->RifiutaScritture(0);
     }
 };
+
+// The change `fai` asks made with ECU `ecu` of bench `b` taking its first
+// `entrate` writes and refusing every one after them, the writing back
+// included, and let end: its box says the ECU refused part of it and kept it
+// (those a connect made again adds left out, `BoxSenzaRitenti`). A reply the
+// machine's load held past the line's wait may cut it before the refusal
+// does (the ECU "did not answer"): that change is put back at connects the ECU
+// takes, and made again. The ECU goes on refusing every write.
+template <class Fai>
+void TagliaConRifiuto(DueCentraline::Banco& b, CentralinaSuPty& ecu, uint8_t entrate, Fai&& fai,
+                      AttesaEventi::Dove dove = {}) {
+    using T = Tagliata<::testing::Test>;
+    for (int prova = 0;; ++prova) {
+        ecu.RifiutaScritture(0xFD, entrate, 0);
+        fai();
+        Piattaforma::Copione::Azzera();
+        ASSERT_NO_FATAL_FAILURE(b.Finisci(DueCentraline::TickDiFine, dove));
+        if (T::BoxSenzaRitenti() == T::Voce({1066, 1078}) || prova == 4) break;
+        ecu.RifiutaScritture(0);
+        const auto inAttesa = [&b] { return !SupportoTest::RegistriSulDisco(b.base.File("Tune")).empty(); };
+        for (int k = 0; k < 5 && inAttesa(); ++k) {
+            ASSERT_NO_FATAL_FAILURE(b.Riconnetti(dove));
+            ASSERT_NO_FATAL_FAILURE(b.Finisci(DueCentraline::TickDiFine, dove));
+        }
+        ASSERT_FALSE(inAttesa()) << "the change a lost reply cut never put back";
+    }
+    ecu.RifiutaScritture(0xFD, 0, 0);
+    ASSERT_EQ(T::BoxSenzaRitenti(), T::Voce({1066, 1078})) << T::TestiBox();
+}
 
 // The injection map's axes as its headers show them.
 inline std::string Intestazioni() {

@@ -13,12 +13,14 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "config/FRM_ZEBLoadSave.h"
+#include "config/ModMainConfigurazioneEcu.h"
 #include "config/ModMainCaricamentoInterrotto.h"
 #include "controls/PulsanteGrafico.h"
 #include "core/ModBlckFile.h"
@@ -62,44 +64,61 @@ public:
     // On the archive page shown, open mode, `file` picked in its browse
     // dialog: the file loaded into the ECU.
     void Carica(const std::string& file) { ASSERT_NO_FATAL_FAILURE(this->SceltaNellArchivio(false, file)); }
-    // The configuration as the ECU holds it saved to `file` (its name kept).
+    // The configuration as the ECU holds it saved to `file` (its name kept)
+    // by the program's save, the link held idle: a read whose reply the
+    // machine's load held past the line's wait is asked again, as the save
+    // before a firmware update asks it (the archive page's save asks each
+    // read once, and a save of the whole ECU has some forty). The connect
+    // that lost reply asks for made.
     void Salva(const std::string& file) {
-        {
-            const ModMain::ContestoDati dati(ModMain::GenerazioneDati);
-            ASSERT_TRUE(ModMain::RichiediSalvataggio(file, false));
-        }
-        ASSERT_NO_FATAL_FAILURE(this->Finisci());
-        ASSERT_TRUE(Tagliata::Box().empty()) << Tagliata::TestiBox();
+        ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Base::Connesso(); },
+                                            Lentezza::LimiteMs()));
+        MDIFrm::Timer1Attivo = 1;
+        const ModMain::EsitoSalvataggioEcu esito = ModMain::SalvaConfigurazioneDaEcuEsito(file, 3);
+        MDIFrm::Timer1Attivo = 0;
+        ASSERT_EQ(esito, ModMain::EsitoSalvataggioEcu::Salvato);
+        ASSERT_NO_FATAL_FAILURE(this->ConnessoPerIntero());
         ASSERT_TRUE(std::filesystem::exists(file));
     }
     static std::string Testo(int16_t v) { return ModMain::VoceLingua(v).toStdString(); }
     // The main map's first row one step up, its first two chunks taken and
     // the rest refused with every write back, its restore refused at the
-    // connect: the change waits in the journal for the next connect.
+    // connect: the change waits in the journal for the next connect. Until
+    // `rifiutati` is reset the ECU refuses every restore a connect the
+    // machine's load makes tries again (`SoloRichiesteScritte`).
     void CambioInAttesa() {
-        this->ecuB->RifiutaScritture(0xFD, 2, 0);
-        ScritturaTagliataComune::PassoSullePrimeCelle(24, true);
-        ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
-        Piattaforma::Copione::Azzera();
-        ASSERT_NO_FATAL_FAILURE(this->Finisci());
-        ASSERT_EQ(Tagliata::BoxSenzaRitenti(), Tagliata::Voce({1066, 1078})) << Tagliata::TestiBox();
+        ASSERT_NO_FATAL_FAILURE(ScritturaTagliataComune::TagliaConRifiuto(*this, *this->ecuB, 2, [] {
+            ScritturaTagliataComune::PassoSullePrimeCelle(24, true);
+            ASSERT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
+        }));
         Piattaforma::Copione::Azzera();
         ASSERT_NO_FATAL_FAILURE(this->Riconnetti());
         ASSERT_NO_FATAL_FAILURE(this->Finisci());
-        this->ecuB->RifiutaScritture(0);
+        rifiutati.emplace(*this->ecuB);
         ASSERT_TRUE(Tagliata::SoloBox(Tagliata::MappaRipristinata({1076})));
         Piattaforma::Copione::Azzera();
     }
+    std::optional<ScritturaTagliataComune::SoloRichiesteScritte> rifiutati;
 };
 
 class BoxDelCaricamento : public Caricamenti<Tagliata> {
 public:
     void SetUp() override {
         Tagliata::SetUp();
+        if (HasFatalFailure()) return;
+        // ECU B held cold however long the case runs: its reducer let warm
+        // (38 s into its life) would run the engine on gas, and a load then
+        // presses the switch to petrol first.
+        ecuB = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
+                                                 std::vector<std::string>{"Contenuto=altro", "Motore=freddo"},
+                                                 AttesaEventi::Dove{});
+        ASSERT_FALSE(ecuB->Dispositivo().empty());
+        ASSERT_TRUE(relay->CambiaCentralina(ecuB->Dispositivo()));
         FotoDelBox::Lingua(base);
     }
     void TearDown() override {
         ModBlck::PrimaDiChiamataFile = nullptr;
+        rifiutati.reset();
         Tagliata::TearDown();
     }
 };
@@ -132,7 +151,9 @@ TEST_F(BoxDelCaricamento, UccisoNelCaricamentoSopraUnCambioInAttesa) {
     std::map<std::string, std::string> allaFine;
     bool ucciso = false;
     ModBlck::PrimaDiChiamataFile = [&](std::string_view chiamata, const std::string& percorso) {
-        if (ucciso || chiamata != "fsync" ||
+        // The load's own entries, not a restore's a connect the machine's
+        // load makes, or the request after it, tries of the change's chunks.
+        if (ucciso || chiamata != "fsync" || MDIFrm::RichiestaAttuale() == nullptr ||
             std::filesystem::path(percorso).filename().string().rfind("Giornale_", 0) != 0)
             return;
         const auto g = ModMain::LeggiGiornale(SupportoTest::LeggiFile(percorso));
@@ -145,10 +166,15 @@ TEST_F(BoxDelCaricamento, UccisoNelCaricamentoSopraUnCambioInAttesa) {
         allaFine = FileDi(tune);
         ecuB->RifiutaScritture(0xFD, 0);
     };
-    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_ARCHIVIO));
-    ASSERT_NO_FATAL_FAILURE(Carica(file));
+    // A reply the machine's load holds past the line's wait cuts the load
+    // before it gets there (it says so, and the connect after refuses the
+    // change's restore): loaded again, the file holding what the ECU holds.
+    for (int prova = 0; prova < 5 && !ucciso; ++prova) {
+        ASSERT_NO_FATAL_FAILURE(ConnessoPerIntero());
+        ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_ARCHIVIO));
+        ASSERT_NO_FATAL_FAILURE(Carica(file));
+    }
     ModBlck::PrimaDiChiamataFile = nullptr;
-    ecuB->RifiutaScritture(0);
     ASSERT_TRUE(ucciso) << "the load never reached the map's second chunk";
     const Immagine uccisa = SuLinea();
     ASSERT_EQ(ModBlck::ImmagineMappa(uccisa.mappe[0]), ModBlck::ImmagineMappa(tagliata.mappe[0]))
@@ -160,8 +186,9 @@ TEST_F(BoxDelCaricamento, UccisoNelCaricamentoSopraUnCambioInAttesa) {
     for (const auto& [percorso, testo] : allaFine) SupportoTest::ScriviFile(percorso, testo);
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     FotoDelBox::Fotografa(f, "caricamento_ucciso");
+    rifiutati.reset();
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
-    const std::vector<std::string> box = Box();
+    const std::vector<std::string> box = BoxSenzaRitenti();
     ASSERT_FALSE(box.empty());
     const std::string attesa =
         Testo(1085) + "\r\n" + Testo(882) + "\r\n\r\n" +
@@ -198,11 +225,12 @@ TEST_F(BoxDelCaricamento, CartellaBloccataAMetaCaricamento) {
         ~Sblocca() { CartellaProva::Immutabile(cartella, false); }
     } sblocca{tune};
     // The load's writes are those numbered after the journal's last entry as
-    // the load's first append finds it.
+    // the load's first append finds it (a restore a connect the machine's
+    // load makes, or the request after it, tries is not the load's).
     std::optional<uint64_t> primaDelCaricamento;
     bool bloccata = false;
     ModBlck::PrimaDiChiamataFile = [&](std::string_view chiamata, const std::string& percorso) {
-        if (bloccata || chiamata != "open" ||
+        if (bloccata || chiamata != "open" || MDIFrm::RichiestaAttuale() == nullptr ||
             std::filesystem::path(percorso).filename().string().rfind("Giornale_", 0) != 0)
             return;
         const auto g = ModMain::LeggiGiornale(SupportoTest::LeggiFile(percorso));
@@ -215,13 +243,19 @@ TEST_F(BoxDelCaricamento, CartellaBloccataAMetaCaricamento) {
         bloccata = true;
         CartellaProva::Immutabile(tune, true);
     };
-    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_ARCHIVIO));
-    FotoDelBox::Fotografa(f, "caricamento_cartella_bloccata");
-    ASSERT_NO_FATAL_FAILURE(Carica(file));
+    // A load that a reply held past the line's wait cut before two of its
+    // writes went in (it says so) is made again, its writes counted anew.
+    for (int prova = 0; prova < 5 && !bloccata; ++prova) {
+        primaDelCaricamento.reset();
+        ASSERT_NO_FATAL_FAILURE(ConnessoPerIntero());
+        ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_ARCHIVIO));
+        FotoDelBox::Fotografa(f, "caricamento_cartella_bloccata");
+        ASSERT_NO_FATAL_FAILURE(Carica(file));
+    }
     ModBlck::PrimaDiChiamataFile = nullptr;
     CartellaProva::Immutabile(tune, false);
     ASSERT_TRUE(bloccata) << "the load never had two writes taken";
-    const std::vector<std::string> box = Box();
+    const std::vector<std::string> box = BoxSenzaRitenti();
     ASSERT_EQ(box.size(), 2u) << TestiBox();
     EXPECT_EQ(box[0], Testo(ModMain::VoceScritturaFermata) + "\r\n" + tune) << TestiBox();
     EXPECT_EQ(box[1], Testo(ModMain::VoceCaricamentoInterrotto)) << TestiBox();
@@ -235,8 +269,9 @@ TEST_F(BoxDelCaricamento, CartellaBloccataAMetaCaricamento) {
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     FotoDelBox::Fotografa(f, "caricamento_cartella_bloccata_avvio");
+    rifiutati.reset();
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
-    const std::vector<std::string> dopo = Box();
+    const std::vector<std::string> dopo = BoxSenzaRitenti();
     EXPECT_EQ(std::count(dopo.begin(), dopo.end(), Tagliata::MappaRipristinata({1050})), 1) << TestiBox();
     EXPECT_EQ(std::count(dopo.begin(), dopo.end(), Testo(ModMain::VoceCaricamentoNonFinito) + "\r\n" + file), 1)
         << TestiBox();
@@ -270,7 +305,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Salva(base.File("Data/altroNome.qdl")));
         ASSERT_NO_FATAL_FAILURE(CambioInAttesa());
     }
-    void TearDown() override { Ferma(); }
+    void TearDown() override {
+        rifiutati.reset();
+        Ferma();
+    }
 };
 
 // Tune/ read-only as a configuration file is loaded from the archive page:
@@ -292,7 +330,7 @@ TEST_F(CaricamentoSenzaCartella, UnBoxEIlTitoloResta) {
     FotoDelBox::Fotografa(f, "caricamento_sola_lettura");
     ASSERT_NO_FATAL_FAILURE(Carica(file));
     CartellaProva::Immutabile(tune, false);
-    const std::vector<std::string> box = Box();
+    const std::vector<std::string> box = Tagliata::BoxSenzaRitenti();
     ASSERT_EQ(box.size(), 1u) << Tagliata::TestiBox();
     EXPECT_NE(box[0].find(Testo(ModMain::VoceCartellaNonScrivibile)), std::string::npos) << box[0];
     EXPECT_NE(box[0].find(tune), std::string::npos) << box[0];

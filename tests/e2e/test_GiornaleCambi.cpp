@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -70,25 +71,32 @@ public:
         ASSERT_EQ(ModMain::RichiestaPendente, k == 1 ? REQ_WRITE_MAP1 : k == 2 ? REQ_WRITE_MAP2 : REQ_WRITE_MAP0);
         Piattaforma::Copione::Azzera();
         ASSERT_NO_FATAL_FAILURE(Finisci(DueCentraline::TickDiFine, dove));
-        EXPECT_TRUE(Box().empty()) << TestiBox();
+        EXPECT_TRUE(BoxSenzaRitenti().empty()) << TestiBox();
+    }
+
+    void TearDown() override {
+        rifiutati.reset();
+        Tagliata::TearDown();
     }
 
     // The main map's first row one step up (or down) with the ECU taking its
     // first `entrate` chunks and refusing every write after them, the
     // writing back included; then a connect, whose restore the ECU refuses
-    // too. The record waits; the ECU takes writes again. What it then holds.
-    Immagine TieniCambioRifiutato(uint8_t entrate, bool su = true, AttesaEventi::Dove dove = {}) {
-        ecuB->RifiutaScritture(0xFD, entrate, 0);
-        ScritturaTagliataComune::PassoSullePrimeCelle(24, su);
-        EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
-        Piattaforma::Copione::Azzera();
-        Finisci(DueCentraline::TickDiFine, dove);
-        EXPECT_EQ(Box(), Voce({1066, 1078})) << TestiBox();
+    // too. The record waits; the ECU takes writes again, with `tieni` only
+    // those of the requests the technician asks until `rifiutati` is reset
+    // (a connect the machine's load makes has its restore refused too). What
+    // it then holds.
+    Immagine TieniCambioRifiutato(uint8_t entrate, bool su = true, bool tieni = false, AttesaEventi::Dove dove = {}) {
+        ScritturaTagliataComune::TagliaConRifiuto(*this, *ecuB, entrate, [su] {
+            ScritturaTagliataComune::PassoSullePrimeCelle(24, su);
+            EXPECT_EQ(ModMain::RichiestaPendente, REQ_WRITE_MAP0);
+        }, dove);
         Piattaforma::Copione::Azzera();
         Riconnetti(dove);
         Finisci(DueCentraline::TickDiFine, dove);
-        ecuB->RifiutaScritture(0);
-        EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
+        if (tieni) rifiutati.emplace(*ecuB);
+        else ecuB->RifiutaScritture(0);
+        EXPECT_TRUE(SoloBox(MappaRipristinata({VoceDaRitentare})));
         EXPECT_FALSE(SupportoTest::RegistriSulDisco(base.File("Tune")).empty()) << "the record waits";
         Piattaforma::Copione::Azzera();
         return SuLinea(dove);
@@ -127,6 +135,8 @@ public:
             if (b.find(t) != std::string::npos) return true;
         return false;
     }
+
+    std::optional<ScritturaTagliataComune::SoloRichiesteScritte> rifiutati;
 };
 
 // What the ECU takes back from a configuration file it has written: the
@@ -302,7 +312,7 @@ TEST_F(GiornaleCambi, IlGiornaleRestaPiccoloDietroUnCambioInAttesa) {
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     const Immagine prima = SuLinea();
-    const Immagine tagliata = TieniCambioRifiutato(2);
+    const Immagine tagliata = TieniCambioRifiutato(2, true, true);
     ASSERT_EQ(ByteDiversi(prima, tagliata).size(), 10u) << "the first two chunks' cells of the first row";
 
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
@@ -325,8 +335,9 @@ TEST_F(GiornaleCambi, IlGiornaleRestaPiccoloDietroUnCambioInAttesa) {
     const Immagine tecnico = SuLinea();
 
     Piattaforma::Copione::Azzera();
+    rifiutati.reset();
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
-    EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
+    EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
     std::string atteso = ModBlck::ImmagineMappa(tecnico.mappe[0]);
     for (int c = 1; c <= 10; ++c) atteso[ByteDellaCella(1, c)] = ModBlck::ImmagineMappa(prima.mappe[0])[ByteDellaCella(1, c)];
     EXPECT_EQ(ModBlck::ImmagineMappa(SuLinea().mappe[0]), atteso);
