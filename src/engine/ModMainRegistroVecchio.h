@@ -1,9 +1,9 @@
 #pragma once
 // The records of the earlier format (<base>/Tune/Cambio_<identity>.txt, one
-// key=value file per change), read only: the program makes none. One found
-// for the connected ECU is put back as a journal's change is, after the
-// journal's changes and without the bytes the journal says were written
-// after it.
+// key=value file per change): the program makes none, and only rewrites one
+// smaller or removes it. One found for the connected ECU is put back as a
+// journal's change is, after the journal's changes and without the bytes the
+// journal says were written after it.
 #include <map>
 #include <optional>
 #include <string>
