@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,17 +38,21 @@ namespace ScritturaTagliataComune {
 inline void PrimaRigaSu();
 
 // While it stands, ECU `ecu` takes only the writes of a request the link runs
-// from its slot (a change the technician asked, a load) and refuses every
-// other. A connect the machine's load makes (a reply held past the line's
-// wait) tries a waiting change's restore again, and so does the request
-// after a connect that ended before its restore: the ECU refuses it as it
-// refused the case's own connect, so the change waits for the connect the
-// case makes. Told before each exchange with the ECU, it sends the ECU its
+// from its slot (a change the technician asked, a load, a save) and refuses
+// every other. A connect the machine's load makes (a reply held past the
+// line's wait) tries a waiting change's restore again, and so does the
+// request after a connect that ended before its restore: the ECU refuses it
+// as it refused the case's own connect, so the change waits for the connect
+// the case makes. With `ammesse` the ECU takes only the first `ammesse`
+// writes of the next request and refuses every write after them, of later
+// requests too (a save of which only the name must go in, a step of one
+// frame). Told before each exchange with the ECU, it sends the ECU its
 // refusal only when that changes; gone, the ECU takes every write. One at a
 // time.
 class SoloRichiesteScritte {
 public:
-    explicit SoloRichiesteScritte(CentralinaSuPty& ecu) : ecu_(ecu) {
+    explicit SoloRichiesteScritte(CentralinaSuPty& ecu, std::optional<uint8_t> ammesse = {})
+        : ecu_(ecu), ammesse_(ammesse) {
         Attivo() = this;
         precedente_ = ModPipe::PrimaDelloScambioEcu;
         ModPipe::PrimaDelloScambioEcu = &Scambio;
@@ -70,15 +75,24 @@ private:
         SoloRichiesteScritte* a = Attivo();
         if (!a) return;
         // The request's own steps run once its restore has ended.
-        const bool rifiuta = MDIFrm::RichiestaAttuale() == nullptr;
-        if (rifiuta != a->rifiuta_) {
-            a->rifiuta_ = rifiuta;
-            a->ecu_.RifiutaScritture(rifiuta ? 0xFD : 0, 0, 0);
+        const bool ammette = MDIFrm::RichiestaAttuale() != nullptr && !a->spese_;
+        if (ammette != a->ammette_) {
+            a->ammette_ = ammette;
+            if (!ammette) {
+                a->ecu_.RifiutaScritture(0xFD, 0, 0);
+                a->spese_ = a->ammesse_.has_value();
+            } else if (a->ammesse_) {
+                a->ecu_.RifiutaScritture(0xFD, *a->ammesse_, 0);
+            } else {
+                a->ecu_.RifiutaScritture(0);
+            }
         }
         if (a->precedente_) a->precedente_();
     }
     CentralinaSuPty& ecu_;
-    bool rifiuta_ = true;
+    const std::optional<uint8_t> ammesse_;
+    bool ammette_ = false;
+    bool spese_ = false;
     void (*precedente_)() = nullptr;
 };
 
@@ -88,6 +102,7 @@ public:
     void SetUp() override { Prepara(1.0); }
     void TearDown() override {
         ModMapEditor::EseguiEditorAssi = nullptr;
+        laRichiesta.reset();
         if (ecuB) ecuB->RifiutaScritture(0);
         Chiudi();
     }
@@ -182,18 +197,17 @@ public:
         }
         ASSERT_NO_FATAL_FAILURE(this->Finisci(DueCentraline::TickDiFine, dove));
     }
-    // The same, the ECU `ecu` set to carry out `ammesse` writes and refuse
-    // every write after them: a connect after the request finds every write
-    // refused, and none before it takes the writes meant for it.
+    // The same, ECU `ecu` taking the first `ammesse` writes of that request
+    // and refusing every other write until `laRichiesta` is reset
+    // (`SoloRichiesteScritte`): no connect before or after the request takes
+    // a write.
     template <class Chiedi>
     void SoloLaRichiesta(CentralinaSuPty& ecu, uint8_t ammesse, Chiedi&& chiedi, AttesaEventi::Dove dove = {}) {
-        ConLaLineaFerma(
-            [&] {
-                ecu.RifiutaScritture(0xFD, ammesse, 0);
-                chiedi();
-            },
-            dove);
+        laRichiesta.reset();
+        laRichiesta.emplace(ecu, ammesse);
+        ConLaLineaFerma(chiedi, dove);
     }
+    std::optional<SoloRichiesteScritte> laRichiesta;
     // The record file of the changes of the ECU connected.
     static std::string PercorsoDelRegistro() {
         return ModMain::PercorsoRegistro(ModMain::PercorsoCambioInCorso, ModMain::IdentitaCorrente(false));

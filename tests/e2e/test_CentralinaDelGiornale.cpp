@@ -167,7 +167,7 @@ TEST_F(GemellaDelGiornale, UnNomeForseScrittoNonFaDellaGemellaLaCentralina) {
     EXPECT_FALSE(SupportoTest::RegistriSulDisco(base.File("Tune")).empty()) << "A's journal waits for A";
 
     ASSERT_NO_FATAL_FAILURE(Metti(*ecuA));
-    ecuA->RifiutaScritture(0);
+    laRichiesta.reset();
     ASSERT_NO_FATAL_FAILURE(Avvio());
     EXPECT_EQ(BoxNonInviata(VoceAltraCentralina), 0) << TestiBox();
     EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
@@ -203,7 +203,7 @@ TEST_F(CentralinaDelGiornale, UnaTramaSenzaRispostaResta) {
                 }
     EXPECT_EQ(entrate, 1) << "the third map's change in the journal";
 
-    ecuB->RifiutaScritture(0);
+    laRichiesta.reset();
     ASSERT_NO_FATAL_FAILURE(Avvio());
     EXPECT_EQ(BoxNonInviata(VoceAltraCentralina), 0) << TestiBox();
     EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
@@ -250,7 +250,7 @@ TEST_F(CentralinaDelGiornale, UnAnnullamentoDentroUnaTramaPiuNuova) {
     }
     ASSERT_EQ(Terza(SuLinea()), atteso) << "the third map's change put back inside the later frame\n" << TestiBox();
 
-    ecuB->RifiutaScritture(0);
+    laRichiesta.reset();
     ASSERT_NO_FATAL_FAILURE(Avvio());
     EXPECT_EQ(BoxNonInviata(VoceAltraCentralina), 0) << TestiBox();
     EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
