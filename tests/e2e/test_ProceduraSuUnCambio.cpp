@@ -76,6 +76,19 @@ public:
             if (b.find(t) != std::string::npos) return true;
         return false;
     }
+    // The waiting change put back and told, block 3 as before it; the next
+    // connect then finds nothing left to do.
+    void RimessoEPoiNulla(const Immagine& prima) {
+        EXPECT_TRUE(Dice(VoceRipristinata)) << TestiBox();
+        EXPECT_FALSE(Dice(VoceDaRitentare)) << TestiBox();
+        EXPECT_EQ(SuLinea().blocchi.at(3), prima.blocchi.at(3)) << "the change put back";
+        EXPECT_FALSE(ModMain::RegistroCambioInAttesa());
+        Piattaforma::Copione::Azzera();
+        ASSERT_NO_FATAL_FAILURE(Riconnetti());
+        ASSERT_NO_FATAL_FAILURE(Finisci());
+        EXPECT_TRUE(Box().empty()) << TestiBox();
+        EXPECT_EQ(SuLinea().blocchi.at(3), prima.blocchi.at(3));
+    }
     // The switchover temperature's change waiting, its restore before a firmware update refused
     // once; the update (a later build of the ECU's release, so the ECU's
     // configuration is saved before programming and loaded after it) then runs
@@ -221,18 +234,7 @@ TEST_F(ProceduraSuUnCambio, IlCambioInAttesaTornaDopoIlRipristinoDellaTaratura) 
     relay->muto = false;
     ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return Connesso(); }, Lentezza::LimiteMs()));
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    EXPECT_TRUE(Dice(VoceRipristinata)) << TestiBox();
-    EXPECT_FALSE(Dice(VoceDaRitentare)) << TestiBox();
-    const Immagine dopo = SuLinea();
-    EXPECT_EQ(dopo.blocchi.at(3), prima.blocchi.at(3)) << "the change put back";
-    EXPECT_FALSE(ModMain::RegistroCambioInAttesa());
-
-    // The next connect finds nothing left to do.
-    Piattaforma::Copione::Azzera();
-    ASSERT_NO_FATAL_FAILURE(Riconnetti());
-    ASSERT_NO_FATAL_FAILURE(Finisci());
-    EXPECT_TRUE(Box().empty()) << TestiBox();
-    EXPECT_EQ(SuLinea().blocchi.at(3), prima.blocchi.at(3));
+    ASSERT_NO_FATAL_FAILURE(RimessoEPoiNulla(prima));
 }
 
 // The update's writes are its own: at the connect after it the change is
@@ -240,17 +242,7 @@ TEST_F(ProceduraSuUnCambio, IlCambioInAttesaTornaDopoIlRipristinoDellaTaratura) 
 TEST_F(ProceduraSuUnCambio, IlCambioInAttesaTornaDopoLAggiornamento) {
     Immagine prima;
     ASSERT_NO_FATAL_FAILURE(Aggiorna(prima, nullptr));
-    EXPECT_TRUE(Dice(VoceRipristinata)) << TestiBox();
-    EXPECT_FALSE(Dice(VoceDaRitentare)) << TestiBox();
-    EXPECT_EQ(SuLinea().blocchi.at(3), prima.blocchi.at(3)) << "the change put back";
-    EXPECT_FALSE(ModMain::RegistroCambioInAttesa());
-
-    // The next connect finds nothing left to do.
-    Piattaforma::Copione::Azzera();
-    ASSERT_NO_FATAL_FAILURE(Riconnetti());
-    ASSERT_NO_FATAL_FAILURE(Finisci());
-    EXPECT_TRUE(Box().empty()) << TestiBox();
-    EXPECT_EQ(SuLinea().blocchi.at(3), prima.blocchi.at(3));
+    ASSERT_NO_FATAL_FAILURE(RimessoEPoiNulla(prima));
 }
 
 // The same with the journal's folder taking no new file once the journal
