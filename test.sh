@@ -3,9 +3,9 @@
 # tests of the folders marked SANITIZZATA against the libraries built with
 # AddressSanitizer and UndefinedBehaviorSanitizer). Fails when any fails.
 #
-# Most of the long tests' time is spent waiting on the companion, the line or
-# the clock, so they start as soon as they are built and the rest builds
-# beside them (see docs/testing.md):
+# On eight cores or more, where the machine is ours, everything builds first
+# and then every test starts at once. Elsewhere the long tests start as soon
+# as they are built and the rest builds beside them (see docs/testing.md):
 #   1. the long tests' executables and what they need: libraries, program,
 #      companion (target prove_lunghe);
 #   2. the long tests (ctest label `lunghe`) start; beside them the unit
@@ -13,8 +13,8 @@
 #      prove_sanitizzatori);
 #   3. every other test starts (labels `unita`, `sanitizzatori`, the build's
 #      own checks); beside them the rest builds (benchmarks, tools).
-# Where the machine is ours, the builds beside the tests run at the lowest
-# priority (below).
+# On four to seven cores of a machine that is ours, the builds beside the
+# tests run at the lowest priority (below).
 # Each run writes its output to a log of its own (build/registri-test/),
 # printed at the end; a failure names the case, its part and seed.
 source "$(dirname "$0")/scripts/comune.sh"
@@ -73,42 +73,59 @@ if ((LAVORI >= 8)); then INTESTAZIONE=OFF; else INTESTAZIONE=ON; fi
 configura -DMONDARO_UNITA_SANITIZZATE=ON -DMONDARO_INTESTAZIONE_LIBRERIE=$INTESTAZIONE
 rm -rf "$REGISTRI"
 mkdir -p "$REGISTRI"
-fase "1. building the long tests and what they need"
-# With them the sanitized libraries' precompiled header, the head of the
-# twins' chain: it needs nothing built, so it runs while the first step
-# waits for its own precompiled headers, where beside the long tests it
-# would run many times slower.
-cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_lunghe intestazione_gemelle
-# All at once only where the machine is ours: where other work keeps half
-# our cores busy as they start (our own build has ended), some sixty more
-# processes would leave each of them too little of the CPU, and the waits
-# they measure would run out on its stalls; they then start as many at once
-# as the other tests.
-# The builds beside the tests run at the lowest priority where the machine is
-# ours: the tests' processes mostly wait on one another (the program, the
-# companion, the simulated ECU), and each wait behind a compile at the same
-# priority lengthens them, and with them the CPU their timers and polls take.
-# The long parts alone all but fill eight cores; beside this step's build
-# at the lowest priority they ended an eighth to a quarter sooner, and the
-# build no later (docs/build-cost.md). Where other work is busy, or on fewer
-# cores, the builds keep their priority: at the lowest, CPU-bound work
-# beside them would hold them back for as long as it ran.
-a_lato=()
-if ((LAVORI >= 4)); then
-    occupati=$(cpu_occupate)
-    if ((2 * occupati >= LAVORI)); then
-        LUNGHE_INSIEME=$TEST_INSIEME
-        echo "test.sh: other work keeps $occupati cores busy: the long tests start $LUNGHE_INSIEME at a time"
-    else
-        a_lato=(nice -n 19)
+# Whether other work keeps half our cores busy, before anything of ours runs.
+occupati=0
+((LAVORI >= 4)) && occupati=$(cpu_occupate)
+if ((LAVORI >= 8 && 2 * occupati < LAVORI)); then
+    # The whole build takes about a minute of eight idle cores, and fills
+    # them: what the first step below leaves idle as it waits on its longest
+    # compiles and links, the rest of the build takes. Beside the long tests
+    # it took them twice as long, their CPU with them (their timers and polls
+    # run for as long as they wait), and ended after them: building first
+    # and then running every test at once ends sooner (docs/build-cost.md).
+    fase "1. building everything"
+    cmake --build "$BUILD" -j "$COMPILAZIONI" --target all prove_sanitizzatori
+    fase "2. every test started"
+    sfondo lunghe prove "$LUNGHE_INSIEME" -L lunghe
+    sfondo altre prove "$TEST_INSIEME" -LE lunghe
+else
+    fase "1. building the long tests and what they need"
+    # With them the sanitized libraries' precompiled header, the head of the
+    # twins' chain: it needs nothing built, so it runs while the first step
+    # waits for its own precompiled headers, where beside the long tests it
+    # would run many times slower.
+    cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_lunghe intestazione_gemelle
+    # All at once only where the machine is ours: where other work keeps half
+    # our cores busy as they start (our own build has ended), some sixty more
+    # processes would leave each of them too little of the CPU, and the waits
+    # they measure would run out on its stalls; they then start as many at once
+    # as the other tests.
+    # The builds beside the tests run at the lowest priority where the machine is
+    # ours: the tests' processes mostly wait on one another (the program, the
+    # companion, the simulated ECU), and each wait behind a compile at the same
+    # priority lengthens them, and with them the CPU their timers and polls take.
+    # The long parts alone all but fill eight cores; beside this step's build
+    # at the lowest priority they ended an eighth to a quarter sooner, and the
+    # build no later (docs/build-cost.md). Where other work is busy, or on fewer
+    # cores, the builds keep their priority: at the lowest, CPU-bound work
+    # beside them would hold them back for as long as it ran.
+    a_lato=()
+    if ((LAVORI >= 4)); then
+        occupati=$(cpu_occupate)
+        if ((2 * occupati >= LAVORI)); then
+            LUNGHE_INSIEME=$TEST_INSIEME
+            echo "test.sh: other work keeps $occupati cores busy: the long tests start $LUNGHE_INSIEME at a time"
+        else
+            a_lato=(nice -n 19)
+        fi
     fi
+    fase "2. long tests started; building the unit executables and their sanitized twins"
+    sfondo lunghe prove "$LUNGHE_INSIEME" -L lunghe
+    "${a_lato[@]}" cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_unita prove_sanitizzatori
+    fase "3. unit tests and their sanitized twins started; building the rest"
+    sfondo altre prove "$TEST_INSIEME" -LE lunghe
+    "${a_lato[@]}" cmake --build "$BUILD" -j "$COMPILAZIONI"
 fi
-fase "2. long tests started; building the unit executables and their sanitized twins"
-sfondo lunghe prove "$LUNGHE_INSIEME" -L lunghe
-"${a_lato[@]}" cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_unita prove_sanitizzatori
-fase "3. unit tests and their sanitized twins started; building the rest"
-sfondo altre prove "$TEST_INSIEME" -LE lunghe
-"${a_lato[@]}" cmake --build "$BUILD" -j "$COMPILAZIONI"
 fase "build ended"
 
 esito=0
