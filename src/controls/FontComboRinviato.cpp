@@ -46,14 +46,20 @@ public:
 
 QPointer<FiltroFontCombo> filtroFontCombo;
 
-// Only the font, of all a combo holds, sets the height of its hint.
+// Only the font, of all a combo holds, sets the height of its hint, besides
+// its style: the program's, or the one a style sheet of a page above it gives.
 bool ComboSemplice(const QComboBox& c) {
-    if (c.isEditable() || !c.hasFrame() || c.style() != QApplication::style() ||
-        c.sizeAdjustPolicy() == QComboBox::AdjustToMinimumContentsLengthWithIcon)
+    if (c.isEditable() || !c.hasFrame() || c.sizeAdjustPolicy() == QComboBox::AdjustToMinimumContentsLengthWithIcon)
         return false;
     for (int i = 0; i < c.count(); ++i)
         if (!c.itemIcon(i).isNull()) return false;
     return true;
+}
+
+// The style comes from a style sheet of a widget above the combo, none of its own.
+bool StileDaFoglioSopra(const QComboBox& c) {
+    return c.styleSheet().isEmpty() && c.parentWidget() && c.style() != QApplication::style() &&
+           c.style()->inherits("QStyleSheetStyle");
 }
 
 // The hint's height of a plain combo with font `f`, measured once per font on
@@ -70,6 +76,23 @@ int AltezzaComboSemplice(const QFont& f) {
     return altezza;
 }
 
+// The same for a plain combo under a style sheet, whose rules may pick it by
+// its name, its properties, its state or the widgets above it: measured on a
+// hidden sibling that has all of these, built for the one reading and
+// polished, as the combo is by the time it is shown (its rules are read again
+// then).
+int AltezzaComboSottoFoglio(const QComboBox& c) {
+    QComboBox campione(c.parentWidget());
+    campione.setObjectName(c.objectName());
+    for (const QByteArray& nome : c.dynamicPropertyNames())
+        if (nome != ProprietaFontRinviato) campione.setProperty(nome.constData(), c.property(nome.constData()));
+    campione.setEnabled(c.isEnabledTo(c.parentWidget()));
+    campione.setLayoutDirection(c.layoutDirection());
+    campione.setFont(c.font());
+    campione.ensurePolished();
+    return campione.sizeHint().height();
+}
+
 } // namespace
 
 namespace FontComboRinviato {
@@ -84,7 +107,10 @@ void Installa() {
 int AltezzaSuggerita(QWidget* w) {
     if (!w) return 0;
     if (auto* c = qobject_cast<QComboBox*>(w); c && c->property(ProprietaFontRinviato).isValid()) {
-        if (ComboSemplice(*c)) return AltezzaComboSemplice(c->font());
+        if (ComboSemplice(*c)) {
+            if (c->style() == QApplication::style()) return AltezzaComboSemplice(c->font());
+            if (StileDaFoglioSopra(*c)) return AltezzaComboSottoFoglio(*c);
+        }
         ConsegnaFontCombo(c);
     }
     return w->sizeHint().height();

@@ -352,8 +352,9 @@ void FrmLogger::Form_Load() {
     ModBlck::DrawLineeRunMode = [this] { DrawLineeRunMode(); };
     ModBlck::RegistrazioneInterrotta = [this](ModBlck::FineRegistrazione perche) { RegistrazioneInterrotta(perche); };
     caricato_ = true;
+    // The texts in the language, then the layout and the chart: CaricaLingua
+    // ends with the page laid out and drawn once.
     CaricaLingua();
-    Form_Resize();
 }
 
 void FrmLogger::Form_Unload() {

@@ -106,7 +106,10 @@ void FrmLogger::DisegnaGrafico() {
         for (int n = 0;; ++n) {
             if (n % 10 == 0) {
                 tratti.Disegna(Pct->Immagine);
-                Piattaforma::CediEventi();
+                // Events run between batches of the trace, not before its
+                // first: a chart with no trace yet (the page loading hidden
+                // at start-up) draws without a round of the whole queue.
+                if (n > 0) Piattaforma::CediEventi();
             }
             if (k + 18 > ultimo) {
                 fineDati = true;

@@ -6,6 +6,7 @@
 #include <QtGui/QIcon>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QFrame>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ protected:
     QWidget* pagina = nullptr;
     QWidget conFont;
     QComboBox* riferimento = nullptr;
+    QFrame* conFoglio = nullptr;
     const QFont font{QStringLiteral("DejaVu Sans"), 19};
 };
 
@@ -78,12 +80,21 @@ TEST_F(FontComboRinviatoTest, LaDimensioneLettaDaNascostaSegueIlFont) {
 
 // The height read on a hidden combo is the height its hint has once the font
 // has reached it, for plain combos of every font and content the pages use,
-// and for combos that are not plain (those are handed their change first).
+// under the program's style or a page's style sheet, and for combos that are
+// not plain (those are handed their change first).
 TEST_F(FontComboRinviatoTest, LAltezzaLettaDaNascostaEQuellaDelFontConsegnato) {
+    // A frame on the page whose style sheet picks some combos by name,
+    // state or property.
+    conFoglio = new QFrame(pagina);
+    conFoglio->setObjectName(QStringLiteral("Riquadro"));
+    conFoglio->setStyleSheet(QStringLiteral("QFrame#Riquadro { border: 1px solid red; } QComboBox { padding: 2px; } "
+                                            "QComboBox#Alto { padding: 9px; } QComboBox:disabled { padding: 6px; } "
+                                            "QComboBox[basso=\"true\"] { padding: 0px; border: 3px solid blue; }"));
     struct Caso {
         const char* nome;
         std::function<void(QComboBox&)> prepara;
         bool semplice;
+        bool sottoFoglio = false;
     };
     const Caso casi[] = {
         {"empty", [](QComboBox& c) { c.clear(); }, true},
@@ -93,6 +104,11 @@ TEST_F(FontComboRinviatoTest, LAltezzaLettaDaNascostaEQuellaDelFontConsegnato) {
         {"editable", [](QComboBox& c) { c.setEditable(true); }, false},
         {"frameless", [](QComboBox& c) { c.setFrame(false); }, false},
         {"style sheet", [](QComboBox& c) { c.setStyleSheet(QStringLiteral("QComboBox { padding: 9px; }")); }, false},
+        {"under a page's style sheet", [](QComboBox&) {}, true, true},
+        {"named, under a page's style sheet", [](QComboBox& c) { c.setObjectName(QStringLiteral("Alto")); }, true, true},
+        {"disabled, under a page's style sheet", [](QComboBox& c) { c.setEnabled(false); }, true, true},
+        {"with a property, under a page's style sheet", [](QComboBox& c) { c.setProperty("basso", true); }, true, true},
+        {"editable, under a page's style sheet", [](QComboBox& c) { c.setEditable(true); }, false, true},
         {"picture", [](QComboBox& c) {
              QPixmap p(40, 40);
              p.fill(Qt::red);
@@ -105,7 +121,7 @@ TEST_F(FontComboRinviatoTest, LAltezzaLettaDaNascostaEQuellaDelFontConsegnato) {
     for (const Caso& caso : casi)
         for (const QFont& f : fonti) {
             SCOPED_TRACE(std::string(caso.nome) + " " + f.toString().toStdString());
-            QComboBox* c = Nuova(pagina);
+            QComboBox* c = Nuova(caso.sottoFoglio ? conFoglio : pagina);
             caso.prepara(*c);
             c->setFont(QFont(QStringLiteral("DejaVu Sans"), 30));
             (void)c->sizeHint(); // a hint read before the change
