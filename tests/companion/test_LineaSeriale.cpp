@@ -2,6 +2,7 @@
 // bytes, length, XOR and command byte hold, skips noise and late replies to
 // earlier requests, and reports anything else as no reply; a port that cannot be opened, or an adapter
 // pulled out, costs the ECU wait like a silent ECU.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -240,6 +241,77 @@ protected:
     static constexpr int32_t AttesaLunga = 1500 * Lentezza::Fattore;
     static constexpr int32_t AttesaCorta = 300 * Lentezza::Fattore;
 
+    // Reads block n as the fixture below does; on a line whose stalls are
+    // watched (`CorsaSalvoStalli`), the relay is told when the companion
+    // ended the exchange.
+    bool LeggiBlocco(size_t n, int32_t attesa = -1) {
+        const bool letto = ClienteSuRelay::LeggiBlocco(n, attesa);
+        FineAlRelay();
+        return letto;
+    }
+    // The companion's end of its last exchange to the relay, the last
+    // transaction's reply kept as it was.
+    void FineAlRelay() {
+        if (!sorvegliata_ || !Relay()) return;
+        const std::string dati = ModPipe::DatiRispostaPipe;
+        const int32_t codice = ModPipe::CodiceRispostaPipe, stato = ModPipe::StatoRisposta,
+                      stato2 = ModPipe::StatoRisposta2, modo = ModPipe::ModoLinea, stato5 = ModPipe::StatoRisposta5;
+        double fine = 0;
+        TempoScambioCompagnoMs(&fine);
+        Relay()->FineScambio(fine);
+        ModPipe::DatiRispostaPipe = dati;
+        ModPipe::CodiceRispostaPipe = codice;
+        ModPipe::StatoRisposta = stato;
+        ModPipe::StatoRisposta2 = stato2;
+        ModPipe::ModoLinea = modo;
+        ModPipe::StatoRisposta5 = stato5;
+    }
+    // `corsa`, a case's steps from a line it opens itself (through ApriLinea),
+    // whose replies are late and lost in an exact sequence: a reply the
+    // machine held past the companion's exchange for it, which the case did
+    // not plan (RelayCorrotto::Stalli), is one more late reply; it changes
+    // the companion's marks, and so what the steps may rightly expect. A run
+    // that failed and met one runs again, on a line of its own on the same
+    // ECU (a fresh ECU would meet a stall that comes every so many replies at
+    // the same step), up to `Corse` runs: the failures of the first run that
+    // met none are the case's, and when every run met one, the last run's,
+    // and the case says so.
+    template <class C>
+    void CorsaSalvoStalli(C&& corsa) {
+        constexpr int Corse = 4;
+        for (int n = 1;; ++n) {
+            testing::TestPartResultArray fallimenti;
+            int32_t stalli = 0;
+            {
+                const testing::ScopedFakeTestPartResultReporter intercetta(
+                    testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &fallimenti);
+                sorvegliata_ = true;
+                corsa();
+                sorvegliata_ = false;
+                // Every reply the ECU owes come, so that one it holds still is counted.
+                if (fallimenti.size() > 0 && Relay() && Relay()->Sincronizza())
+                    stalli = Relay()->Stalli(AtteseLinea::UltimaMisura().giroMs);
+            }
+            stessaCentralina = false;
+            if (fallimenti.size() > 0 && stalli > 0 && n < Corse) {
+                std::printf("Run %d met %d stalls of the machine the case did not plan, and failed: run again\n", n,
+                            stalli);
+                std::fflush(stdout);
+                stessaCentralina = true;
+                continue;
+            }
+            for (int i = 0; i < fallimenti.size(); ++i) {
+                const testing::TestPartResult& r = fallimenti.GetTestPartResult(i);
+                // The traces around the runs are named again by the failure told here.
+                const std::string messaggio = r.message();
+                ADD_FAILURE_AT(r.file_name() ? r.file_name() : __FILE__, r.line_number())
+                    << messaggio.substr(0, messaggio.find("\nGoogle Test trace:"))
+                    << (stalli > 0 ? "\n(every one of the runs met a stall of the machine the case did not plan)"
+                                   : "");
+            }
+            return;
+        }
+    }
     // Reads block 1; true with a well-formed reply whose values decode.
     bool LeggiLive() {
         if (!LeggiBlocco(1)) return false;
@@ -329,6 +401,7 @@ protected:
         }
         return false;
     }
+    bool sorvegliata_ = false;
     // Real time one transaction takes, in ms.
     template <class F>
     static double Durata(F&& f) {
@@ -1062,17 +1135,19 @@ TEST_F(LineaGuasta, RispostaIniziataNellAttesaPresaIntera) {
 // the only command seen answering in time is the one whose reply was lost
 // (the identification, as a search that opens the port again meets it).
 TEST_F(LineaGuasta, SondaNonUsaUnComandoVistoRispondereInRitardo) {
-    RelayCorrotto* linea = Blocco5InRitardo();
-    ASSERT_NE(linea, nullptr);
-    RelayCorrotto& relay = *linea;
-    relay.MutoUnaVolta(0x21);
-    EXPECT_FALSE(LeggiBlocco(0));
-    EXPECT_TRUE(LeggiBlocco(0));
-    EXPECT_TRUE(LeggiLive());
-    relay.MutoUnaVolta(0x0C);
-    EXPECT_FALSE(LeggiLive());
-    EXPECT_TRUE(LeggiLive());
-    EXPECT_EQ(relay.Passate(0x30), 1);
+    CorsaSalvoStalli([&] {
+        RelayCorrotto* linea = Blocco5InRitardo();
+        ASSERT_NE(linea, nullptr);
+        RelayCorrotto& relay = *linea;
+        relay.MutoUnaVolta(0x21);
+        EXPECT_FALSE(LeggiBlocco(0));
+        EXPECT_TRUE(LeggiBlocco(0));
+        EXPECT_TRUE(LeggiLive());
+        relay.MutoUnaVolta(0x0C);
+        EXPECT_FALSE(LeggiLive());
+        EXPECT_TRUE(LeggiLive());
+        EXPECT_EQ(relay.Passate(0x30), 1);
+    });
 }
 
 // Block 5's replies held past all the exchanges that follow, as above. A
@@ -1082,7 +1157,7 @@ TEST_F(LineaGuasta, SondaNonUsaUnComandoVistoRispondereInRitardo) {
 // and block 1 is not read again. The read owed is probed and answered, and
 // block 1 is read within two exchanges.
 TEST_F(LineaGuasta, SondaDopoUnaSondaInVanoNonUsaUnComandoVistoRispondereInRitardo) {
-    Blocco1DopoDuePerdite(1, false);
+    CorsaSalvoStalli([&] { Blocco1DopoDuePerdite(1, false); });
 }
 
 // Block 5's first late reply is let out only by the second request after
@@ -1093,7 +1168,7 @@ TEST_F(LineaGuasta, SondaDopoUnaSondaInVanoNonUsaUnComandoVistoRispondereInRitar
 // time are owed a reply: the probe must not be block 5, which would hold up
 // every reply after it for good, and block 1 is read within two exchanges.
 TEST_F(LineaGuasta, SondaNonUsaIlBlocco5DopoUnaRispostaAccodataDietroLui) {
-    Blocco1DopoDuePerdite(2, true);
+    CorsaSalvoStalli([&] { Blocco1DopoDuePerdite(2, true); });
 }
 
 // The reply to block 1, or to the identification, comes late once, let out
@@ -1110,14 +1185,16 @@ TEST_F(LineaGuasta, SondaNonUsaIlBlocco5DopoUnAltroComandoInRitardoPrimaDiLui) {
     for (const size_t apritore : {1, 0}) {
         for (const bool blocco2Tra : {true, false}) {
             SCOPED_TRACE(testing::Message() << "apritore " << apritore << (blocco2Tra ? ", blocco 2 tra" : ""));
-            RelayCorrotto* linea = Blocco5InRitardoDopo(apritore);
-            ASSERT_NE(linea, nullptr);
-            if (blocco2Tra) {
-                EXPECT_TRUE(LeggiBlocco(2));
-            }
-            linea->TrattieniSempre(0x30, 1000);
-            EXPECT_TRUE(LeggiBlocco(apritore));
-            Blocco1DopoDuePerdite(*linea, 0x21, 0, 1);
+            CorsaSalvoStalli([&] {
+                RelayCorrotto* linea = Blocco5InRitardoDopo(apritore);
+                ASSERT_NE(linea, nullptr);
+                if (blocco2Tra) {
+                    EXPECT_TRUE(LeggiBlocco(2));
+                }
+                linea->TrattieniSempre(0x30, 1000);
+                EXPECT_TRUE(LeggiBlocco(apritore));
+                Blocco1DopoDuePerdite(*linea, 0x21, 0, 1);
+            });
         }
     }
 }
@@ -1134,14 +1211,16 @@ TEST_F(LineaGuasta, SondaNonUsaIlBlocco5DopoUnAltroComandoInRitardoPrimaDiLui) {
 TEST_F(LineaGuasta, SondaNonUsaIlBlocco5TraDueRisposteInRitardoDiUnAltroComando) {
     for (const size_t apritore : {1, 0}) {
         SCOPED_TRACE(testing::Message() << "apritore " << apritore);
-        RelayCorrotto* linea = Blocco5InRitardoDopo(apritore);
-        ASSERT_NE(linea, nullptr);
-        linea->TrattieniUnaVolta(ComandoDi(apritore));
-        EXPECT_FALSE(LeggiBlocco(apritore));
-        EXPECT_FALSE(LeggiBlocco(5));
-        linea->TrattieniSempre(0x30, 1000);
-        EXPECT_TRUE(LeggiBlocco(apritore));
-        Blocco1DopoDuePerdite(*linea, 0x21, 0, 2);
+        CorsaSalvoStalli([&] {
+            RelayCorrotto* linea = Blocco5InRitardoDopo(apritore);
+            ASSERT_NE(linea, nullptr);
+            linea->TrattieniUnaVolta(ComandoDi(apritore));
+            EXPECT_FALSE(LeggiBlocco(apritore));
+            EXPECT_FALSE(LeggiBlocco(5));
+            linea->TrattieniSempre(0x30, 1000);
+            EXPECT_TRUE(LeggiBlocco(apritore));
+            Blocco1DopoDuePerdite(*linea, 0x21, 0, 2);
+        });
     }
 }
 
@@ -1155,20 +1234,22 @@ TEST_F(LineaGuasta, SondaNonUsaIlBlocco5TraDueRisposteInRitardoDiUnAltroComando)
 // not be the identification, which would hold up every reply after it for
 // good, and block 1 is read within two exchanges.
 TEST_F(LineaGuasta, SondaNonUsaLIdentificazioneInRitardoDaSolaInUnTrattoApertoDalBlocco5) {
-    RelayCorrotto* linea = ApriLinea();
-    ASSERT_NE(linea, nullptr);
-    RelayCorrotto& relay = *linea;
-    relay.TrattieniSempre(0x30, 1);
-    EXPECT_FALSE(LeggiBlocco(5));
-    relay.TrattieniSempre(0x21, 1);
-    EXPECT_FALSE(LeggiBlocco(0));
-    EXPECT_FALSE(LeggiBlocco(5));
-    EXPECT_FALSE(LeggiBlocco(0));
-    relay.TrattieniSempre(0x21, 1000);
-    relay.TrattieniSempre(0x30, -1);
-    EXPECT_TRUE(LeggiBlocco(5));
-    EXPECT_TRUE(LeggiLive());
-    Blocco1DopoDuePerdite(relay, 0x30, 5, -1);
+    CorsaSalvoStalli([&] {
+        RelayCorrotto* linea = ApriLinea();
+        ASSERT_NE(linea, nullptr);
+        RelayCorrotto& relay = *linea;
+        relay.TrattieniSempre(0x30, 1);
+        EXPECT_FALSE(LeggiBlocco(5));
+        relay.TrattieniSempre(0x21, 1);
+        EXPECT_FALSE(LeggiBlocco(0));
+        EXPECT_FALSE(LeggiBlocco(5));
+        EXPECT_FALSE(LeggiBlocco(0));
+        relay.TrattieniSempre(0x21, 1000);
+        relay.TrattieniSempre(0x30, -1);
+        EXPECT_TRUE(LeggiBlocco(5));
+        EXPECT_TRUE(LeggiLive());
+        Blocco1DopoDuePerdite(relay, 0x30, 5, -1);
+    });
 }
 
 // Every reply to block 5 comes only once four more requests have gone out,
@@ -1180,16 +1261,18 @@ TEST_F(LineaGuasta, SondaNonUsaLIdentificazioneInRitardoDaSolaInUnTrattoApertoDa
 // it asks for the identification, as a search's port open does. Within two
 // of those one is answered, and block 1 is read from then on.
 TEST_F(LineaGuasta, Blocco5SempreInRitardoDiQuattroRichiesteInPassoAllIdentificazione) {
-    RelayCorrotto* linea = ApriLinea();
-    ASSERT_NE(linea, nullptr);
-    linea->TrattieniSempre(0x30, 4);
-    EXPECT_FALSE(LeggiBlocco(5));
-    // Block 1 alone, answered or not.
-    for (int volta = 0; volta < 6; ++volta) LeggiLive();
-    int volte = 1;
-    while (!LeggiBlocco(0) && volte < 4) ++volte;
-    EXPECT_LE(volte, 2);
-    for (int volta = 0; volta < 3; ++volta) EXPECT_TRUE(LeggiLive()) << volta;
+    CorsaSalvoStalli([&] {
+        RelayCorrotto* linea = ApriLinea();
+        ASSERT_NE(linea, nullptr);
+        linea->TrattieniSempre(0x30, 4);
+        EXPECT_FALSE(LeggiBlocco(5));
+        // Block 1 alone, answered or not.
+        for (int volta = 0; volta < 6; ++volta) LeggiLive();
+        int volte = 1;
+        while (!LeggiBlocco(0) && volte < 4) ++volte;
+        EXPECT_LE(volte, 2);
+        for (int volta = 0; volta < 3; ++volta) EXPECT_TRUE(LeggiLive()) << volta;
+    });
 }
 
 TEST_F(LineaGuasta, PortaCheNonSiApreOStaccataCostaLAttesaDellaCentralina) {
