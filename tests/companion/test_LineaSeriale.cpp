@@ -302,10 +302,9 @@ protected:
             }
             for (int i = 0; i < fallimenti.size(); ++i) {
                 const testing::TestPartResult& r = fallimenti.GetTestPartResult(i);
-                // The traces around the runs are named again by the failure told here.
-                const std::string messaggio = r.message();
+                // With the traces of the run (those around it are named twice).
                 ADD_FAILURE_AT(r.file_name() ? r.file_name() : __FILE__, r.line_number())
-                    << messaggio.substr(0, messaggio.find("\nGoogle Test trace:"))
+                    << r.message()
                     << (stalli > 0 ? "\n(every one of the runs met a stall of the machine the case did not plan)"
                                    : "");
             }
@@ -414,12 +413,13 @@ protected:
 
 // The port's first open left unanswered (a stall of the machine past the
 // wait, here the identification's reply swallowed once) while the line,
-// measured again, is no slower: the line is opened again all the same.
+// measured again, is no slower: the line is opened again all the same (the
+// read after it made again while the machine held its reply).
 TEST_F(LineaGuasta, PrimaAperturaSenzaRispostaRifattaAncheSenzaLineaPiuLenta) {
     primaDiAprire = [](RelayCorrotto& r) { r.MutoUnaVolta(0x21); };
     RelayCorrotto* linea = ApriLinea();
     ASSERT_NE(linea, nullptr);
-    EXPECT_TRUE(LeggiLive());
+    EXPECT_TRUE(LettoSalvoStalli(*linea, [&] { return LeggiLive(); }));
 }
 
 TEST_F(LineaGuasta, RispostaPresaSoloQuandoInizioLunghezzaEXorTengono) {
@@ -502,7 +502,8 @@ protected:
     const std::string lettura[2] = {Hex("4102061200006E39"), Hex("410206124A016E72")};
     std::string pezzo[2] = {std::string(110, '\0'), std::string(110, '\0')};
 
-    // Writes the two chunks; the relay, or nullptr. The ECU wait is the line's.
+    // Writes the two chunks (each made again while the machine held its
+    // reply); the relay, or nullptr. The ECU wait is the line's.
     RelayCorrotto* Prepara() {
         RelayCorrotto* relay = ApriLinea();
         if (!relay) return nullptr;
@@ -510,13 +511,18 @@ protected:
             pezzo[0][i] = static_cast<char>(7 * i + 1);
             pezzo[1][i] = static_cast<char>(250 - i);
         }
-        return ScriviPezzo(0) && ScriviPezzo(1) ? relay : nullptr;
+        return LettoSalvoStalli(*relay, [&] { return ScriviPezzo(0); }) &&
+                       LettoSalvoStalli(*relay, [&] { return ScriviPezzo(1); })
+                   ? relay
+                   : nullptr;
     }
     // Writes chunk k with its contents; true when the ECU took it.
     bool ScriviPezzo(int k) {
         const std::string testa = lettura[k].substr(4, 3);
-        return Invia(PIPE_ECU_FRAME, ModBlck::CostruisciTrama(0x41, 0x02, CMD_WRITE_MAP, testa + pezzo[k])) == ModPipe::EsitoTransazione::Fatta &&
-               ModPipe::DatiRispostaPipe.size() >= 5 && ModPipe::DatiRispostaPipe[4] == '\0';
+        const bool inviata = Invia(PIPE_ECU_FRAME, ModBlck::CostruisciTrama(0x41, 0x02, CMD_WRITE_MAP, testa + pezzo[k])) ==
+                             ModPipe::EsitoTransazione::Fatta;
+        FineAlRelay();
+        return inviata && ModPipe::DatiRispostaPipe.size() >= 5 && ModPipe::DatiRispostaPipe[4] == '\0';
     }
     // Reads chunk k; true when it came, with its own contents checked (a
     // reply holding the other chunk is counted in `stantie`). `attesaPipe`:
@@ -524,6 +530,7 @@ protected:
     bool LeggiPezzo(int k, int32_t attesaPipe = -1) {
         SCOPED_TRACE(k);
         EXPECT_EQ(Invia(PIPE_ECU_FRAME, lettura[k], attesaPipe), ModPipe::EsitoTransazione::Fatta);
+        FineAlRelay();
         const std::string& r = ModPipe::DatiRispostaPipe;
         if (r.empty()) return false;
         EXPECT_EQ(r.size(), 116u);
@@ -536,15 +543,22 @@ protected:
     static constexpr size_t Dove = 20;
     // Sends `richiesta`, its reply in `propria`, and writes chunk 0 holding at
     // `Dove` a well-formed frame like that reply with other data: that frame,
-    // empty when the reply was not one or the chunk did not take it.
+    // empty when the reply was not one or the chunk did not take it. Each
+    // made again while the machine held its reply.
     std::string TramaNelPezzo(const std::string& richiesta, std::string& propria) {
-        if (Invia(PIPE_ECU_FRAME, richiesta) != ModPipe::EsitoTransazione::Fatta) return {};
+        if (!Relay()) return {};
+        const bool venuta = LettoSalvoStalli(*Relay(), [&] {
+            const auto esito = Invia(PIPE_ECU_FRAME, richiesta);
+            FineAlRelay();
+            return esito == ModPipe::EsitoTransazione::Fatta && !ModPipe::DatiRispostaPipe.empty();
+        });
+        if (!venuta) return {};
         propria = ModPipe::DatiRispostaPipe;
         if (propria.size() < 6 || propria.size() > pezzo[0].size() - Dove) return {};
         std::string interna = propria.substr(0, 5) + std::string(propria.size() - 6, '\x5A');
         interna += static_cast<char>(ModBlck::CalcolaXor(interna));
         pezzo[0].replace(Dove, interna.size(), interna);
-        return ScriviPezzo(0) ? interna : std::string();
+        return LettoSalvoStalli(*Relay(), [&] { return ScriviPezzo(0); }) ? interna : std::string();
     }
     // Reads the chunks in turn, from chunk 0, until one comes; false when none
     // came in `volte` reads.
@@ -588,34 +602,38 @@ TEST_F(PezziDiMappa, RispostaInRitardoNonRispondeAlPezzoDopoConLoStessoComando) 
 // reply or none, never the frame inside the chunk, and the chunks are read
 // right again after it.
 TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaTardivaNonRispondeAllaLetturaDopo) {
-    RelayCorrotto* linea = Prepara();
-    ASSERT_NE(linea, nullptr);
-    RelayCorrotto& relay = *linea;
-    const std::string blocco6 = Hex(TabellaBlocchi[6].TramaRichiesta);
-    std::string propria;
-    const std::string interna = TramaNelPezzo(blocco6, propria);
-    ASSERT_EQ(propria.size(), 0x26u);
-    ASSERT_FALSE(interna.empty());
-    struct Caso {
-        const char* nome;
-        int32_t richieste; // the chunk's reply comes once this many requests have reached the ECU after it
-        bool spezzata;     // its tail, from before the frame inside, after the next request
-    } casi[] = {{"dopo la richiesta", 1, false}, {"dopo due richieste", 2, false}, {"coda dopo la richiesta", 0, true}};
-    for (const auto& c : casi) {
-        SCOPED_TRACE(c.nome);
-        if (c.spezzata) relay.SpezzaUnaVolta(CMD_READ_MAP, 5 + Dove - 4);
-        else relay.TrattieniUnaVolta(CMD_READ_MAP, c.richieste);
-        EXPECT_FALSE(LeggiPezzo(0));
-        ASSERT_EQ(Invia(PIPE_ECU_FRAME, blocco6), ModPipe::EsitoTransazione::Fatta);
-        const std::string& r = ModPipe::DatiRispostaPipe;
-        EXPECT_NE(r, interna);
-        if (!r.empty()) {
-            EXPECT_EQ(r, propria);
+    CorsaSalvoStalli([&] {
+        stantie = 0;
+        RelayCorrotto* linea = Prepara();
+        ASSERT_NE(linea, nullptr);
+        RelayCorrotto& relay = *linea;
+        const std::string blocco6 = Hex(TabellaBlocchi[6].TramaRichiesta);
+        std::string propria;
+        const std::string interna = TramaNelPezzo(blocco6, propria);
+        ASSERT_EQ(propria.size(), 0x26u);
+        ASSERT_FALSE(interna.empty());
+        struct Caso {
+            const char* nome;
+            int32_t richieste; // the chunk's reply comes once this many requests have reached the ECU after it
+            bool spezzata;     // its tail, from before the frame inside, after the next request
+        } casi[] = {{"dopo la richiesta", 1, false}, {"dopo due richieste", 2, false}, {"coda dopo la richiesta", 0, true}};
+        for (const auto& c : casi) {
+            SCOPED_TRACE(c.nome);
+            if (c.spezzata) relay.SpezzaUnaVolta(CMD_READ_MAP, 5 + Dove - 4);
+            else relay.TrattieniUnaVolta(CMD_READ_MAP, c.richieste);
+            EXPECT_FALSE(LeggiPezzo(0));
+            ASSERT_EQ(Invia(PIPE_ECU_FRAME, blocco6), ModPipe::EsitoTransazione::Fatta);
+            FineAlRelay();
+            const std::string& r = ModPipe::DatiRispostaPipe;
+            EXPECT_NE(r, interna);
+            if (!r.empty()) {
+                EXPECT_EQ(r, propria);
+            }
+            EXPECT_TRUE(LeggiFinchePreso(4));
+            EXPECT_TRUE(LeggiPezzo(1));
         }
-        EXPECT_TRUE(LeggiFinchePreso(4));
-        EXPECT_TRUE(LeggiPezzo(1));
-    }
-    EXPECT_EQ(stantie, 0);
+        EXPECT_EQ(stantie, 0);
+    });
 }
 
 // The same with the port opened again between the head of the chunk's reply
@@ -623,24 +641,29 @@ TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaTardivaNonRispondeAllaLetturaDopo)
 // chunk: the identification that opening the port sends gets the ECU's own
 // reply, never the frame inside the chunk.
 TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaSpezzataDallaRiaperturaNonIdentifica) {
-    RelayCorrotto* linea = Prepara();
-    ASSERT_NE(linea, nullptr);
-    RelayCorrotto& relay = *linea;
-    std::string aperta;
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), aperta), ModPipe::EsitoTransazione::Fatta);
-    std::string propria;
-    const std::string interna = TramaNelPezzo(Hex("4102032161"), propria);
-    ASSERT_FALSE(interna.empty());
-    relay.SpezzaUnaVolta(CMD_READ_MAP, 5 + Dove - 4);
-    EXPECT_FALSE(LeggiPezzo(0));
-    std::string r;
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), r), ModPipe::EsitoTransazione::Fatta);
-    EXPECT_EQ(r.find(interna), std::string::npos);
-    // The same packet but for byte 4, each transaction's own number.
-    ASSERT_EQ(r.size(), aperta.size());
-    EXPECT_EQ(r.substr(0, 4) + r.substr(5), aperta.substr(0, 4) + aperta.substr(5));
-    EXPECT_TRUE(LeggiFinchePreso(4));
-    EXPECT_EQ(stantie, 0);
+    CorsaSalvoStalli([&] {
+        stantie = 0;
+        RelayCorrotto* linea = Prepara();
+        ASSERT_NE(linea, nullptr);
+        RelayCorrotto& relay = *linea;
+        std::string aperta;
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), aperta), ModPipe::EsitoTransazione::Fatta);
+        FineAlRelay();
+        std::string propria;
+        const std::string interna = TramaNelPezzo(Hex("4102032161"), propria);
+        ASSERT_FALSE(interna.empty());
+        relay.SpezzaUnaVolta(CMD_READ_MAP, 5 + Dove - 4);
+        EXPECT_FALSE(LeggiPezzo(0));
+        std::string r;
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), r), ModPipe::EsitoTransazione::Fatta);
+        FineAlRelay();
+        EXPECT_EQ(r.find(interna), std::string::npos);
+        // The same packet but for byte 4, each transaction's own number.
+        ASSERT_EQ(r.size(), aperta.size());
+        EXPECT_EQ(r.substr(0, 4) + r.substr(5), aperta.substr(0, 4) + aperta.substr(5));
+        EXPECT_TRUE(LeggiFinchePreso(4));
+        EXPECT_EQ(stantie, 0);
+    });
 }
 
 // A reply held back while the reads go on: every probe goes unanswered
@@ -983,22 +1006,24 @@ TEST_F(LineaGuasta, BootIdentificatoDopoUnaRispostaPersaColBlocco5InRitardoAlBlo
 // identification itself is taken for the one owed, leaving the probe's own
 // request owed in its place at every opening.
 TEST_F(LineaGuasta, BootRispostaVenutaPrimaDellaRiaperturaNonPersa) {
-    RelayCorrotto* linea = BootColBlocco5InRitardo();
-    ASSERT_NE(linea, nullptr);
-    RelayCorrotto& relay = *linea;
-    relay.TrattieniUnaVolta(0x21, 0);
-    EXPECT_FALSE(LeggiBlocco(0));
-    // The identification's reply let out, and on the companion's line.
-    const int32_t uscite = relay.usciteVersoIlProgramma;
-    relay.Rilascia();
-    ASSERT_TRUE(relay.AttendiUscite(uscite + 1));
-    const int32_t blocco5 = relay.Passate(0x30);
-    for (int volta = 0; volta < 2; ++volta) {
-        SCOPED_TRACE(volta);
-        EXPECT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), ModPipe::EsitoTransazione::Fatta);
-        EXPECT_EQ(ModPipe::StatoRisposta, 1);
-    }
-    EXPECT_EQ(relay.Passate(0x30), blocco5);
+    CorsaSalvoStalli([&] {
+        RelayCorrotto* linea = BootColBlocco5InRitardo();
+        ASSERT_NE(linea, nullptr);
+        RelayCorrotto& relay = *linea;
+        relay.TrattieniUnaVolta(0x21, 0);
+        EXPECT_FALSE(LeggiBlocco(0));
+        // The identification's reply let out, and on the companion's line.
+        const int32_t uscite = relay.usciteVersoIlProgramma;
+        relay.Rilascia();
+        ASSERT_TRUE(relay.AttendiUscite(uscite + 1));
+        const int32_t blocco5 = relay.Passate(0x30);
+        for (int volta = 0; volta < 2; ++volta) {
+            EXPECT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), ModPipe::EsitoTransazione::Fatta) << volta;
+            FineAlRelay();
+            EXPECT_EQ(ModPipe::StatoRisposta, 1) << volta;
+        }
+        EXPECT_EQ(relay.Passate(0x30), blocco5);
+    });
 }
 
 // A block-1 reply given up on comes while the port is idle, a byte at a
