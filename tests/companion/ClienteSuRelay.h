@@ -76,6 +76,27 @@ protected:
         const std::string d{static_cast<char>(ms & 0xFF), static_cast<char>((ms >> 8) & 0xFF), '\0', '\0'};
         return Invia(PIPE_SET_ECU_WAIT, d) == ModPipe::EsitoTransazione::Fatta;
     }
+    // `leggi`, a read whose reply must come on a line through `relay`, made
+    // again, at most five times, while the machine held a reply past the
+    // companion's exchange for it (RelayCorrotto::Stalli, from the line's
+    // round trip measured as the case started): the read's own, or one before
+    // it the ECU then answered late. A read that failed with none held fails
+    // the case. True when a reply came.
+    bool LettoSalvoStalli(RelayCorrotto& relay, const std::function<bool()>& leggi) {
+        for (int prova = 0; prova < 5; ++prova) {
+            const int32_t stalli = relay.Stalli(AtteseLinea::UltimaMisura().giroMs);
+            if (leggi()) return true;
+            double fine = 0;
+            TempoScambioCompagnoMs(&fine);
+            relay.FineScambio(fine);
+            // Every reply the ECU owes come, one held still included.
+            if (!relay.Sincronizza() || relay.Stalli(AtteseLinea::UltimaMisura().giroMs) == stalli) {
+                ADD_FAILURE() << "no reply, and the machine held none past its exchange";
+                return false;
+            }
+        }
+        return false;
+    }
     // The ECU wait of a reply that must come, measured on the line as it
     // was opened (AtteseLinea::Misura): one the machine meets as it runs.
     int32_t attesaLinea = 0;

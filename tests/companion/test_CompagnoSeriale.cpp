@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CentralinaSuPty.h"
-#include "ClienteCompagno.h"
+#include "ClienteSuRelay.h"
 #include "LetturaLimitata.h"
 #include "RelayCorrotto.h"
 #include "core/ModBlckFile.h"
@@ -16,7 +16,7 @@
 #include <chrono>
 #include <filesystem>
 
-using CompagnoSeriale = ClienteCompagno;
+using CompagnoSeriale = ClienteSuRelay;
 
 TEST_F(CompagnoSeriale, TransazioniAttraversoLaLineaSeriale) {
     // Replies come in two pieces on the line: the companion reads by the length byte.
@@ -153,8 +153,8 @@ TEST_F(CompagnoSeriale, CentralinaCheNonRisponde) {
     EXPECT_EQ(Invia(PIPE_ECU_FRAME, ModBlck::TramaComando(CMD_READ_LIVE)), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(ModPipe::StatoRisposta, 0);
     EXPECT_EQ(ModPipe::DatiRispostaPipe, "");
-    // The next good frame is answered again.
-    ASSERT_TRUE(LeggiBlocco(1));
+    // The next good frame is answered again (read again while the machine held its reply).
+    ASSERT_TRUE(LettoSalvoStalli(linea, [&] { return LeggiBlocco(1); }));
     EXPECT_EQ(ModPipe::StatoRisposta, 1);
 }
 

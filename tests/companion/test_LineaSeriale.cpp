@@ -380,26 +380,6 @@ protected:
     static uint8_t ComandoDi(size_t blocco) {
         return static_cast<uint8_t>(Hex(TabellaBlocchi[blocco].TramaRichiesta)[3]);
     }
-    // `leggi`, a read whose reply must come, made again while the machine
-    // held that reply past the companion's wait (the first piece the relay
-    // passed on after `SegnaUscite` left once the companion's exchange was
-    // over), at most five times; a reply begun within the wait and not taken
-    // fails the case. True when a reply came.
-    template <class L>
-    bool LettoSalvoStalli(RelayCorrotto& relay, L&& leggi) {
-        for (int prova = 0; prova < 5; ++prova) {
-            relay.SegnaUscite();
-            if (leggi()) return true;
-            double fine = 0;
-            TempoScambioCompagnoMs(&fine);
-            const double prima = relay.PrimaUscitaMs();
-            if (prima >= 0 && prima < fine) {
-                ADD_FAILURE() << "a reply begun " << fine - prima << " ms before the wait's end was not taken";
-                return false;
-            }
-        }
-        return false;
-    }
     bool sorvegliata_ = false;
     // Real time one transaction takes, in ms.
     template <class F>
@@ -463,31 +443,34 @@ TEST_F(LineaGuasta, RispostaPresaSoloQuandoInizioLunghezzaEXorTengono) {
 // Replies late past the ECU wait: each read ends with the reply to its own
 // request or with none, never with the late reply to the request before it.
 TEST_F(LineaGuasta, RispostaInRitardoNonFinisceNellaLetturaDopo) {
-    RelayCorrotto* linea = ApriLinea();
-    ASSERT_NE(linea, nullptr);
-    RelayCorrotto& relay = *linea;
-    // Block 2's reply comes once its read is given up and block 3's read has
-    // reached the ECU: during the wait for block 3's reply, which the ECU
-    // sends after it.
-    relay.TrattieniUnaVolta(0x0D);
-    struct Lettura {
-        size_t blocco;
-        bool risposta;
-    } letture[] = {{2, false}, {3, true}, {5, true}, {6, true}, {2, true}};
-    for (const auto& l : letture) {
-        SCOPED_TRACE(l.blocco);
-        const std::string richiesta = Hex(TabellaBlocchi[l.blocco].TramaRichiesta);
-        ASSERT_EQ(Invia(PIPE_ECU_FRAME, richiesta), ModPipe::EsitoTransazione::Fatta);
-        const std::string& r = ModPipe::DatiRispostaPipe;
-        EXPECT_EQ(ModPipe::StatoRisposta, l.risposta ? 1 : 0);
-        if (!l.risposta) {
-            EXPECT_EQ(r, "");
-            continue;
+    CorsaSalvoStalli([&] {
+        RelayCorrotto* linea = ApriLinea();
+        ASSERT_NE(linea, nullptr);
+        RelayCorrotto& relay = *linea;
+        // Block 2's reply comes once its read is given up and block 3's read has
+        // reached the ECU: during the wait for block 3's reply, which the ECU
+        // sends after it.
+        relay.TrattieniUnaVolta(0x0D);
+        struct Lettura {
+            size_t blocco;
+            bool risposta;
+        } letture[] = {{2, false}, {3, true}, {5, true}, {6, true}, {2, true}};
+        for (const auto& l : letture) {
+            SCOPED_TRACE(l.blocco);
+            const std::string richiesta = Hex(TabellaBlocchi[l.blocco].TramaRichiesta);
+            ASSERT_EQ(Invia(PIPE_ECU_FRAME, richiesta), ModPipe::EsitoTransazione::Fatta);
+            FineAlRelay();
+            const std::string& r = ModPipe::DatiRispostaPipe;
+            EXPECT_EQ(ModPipe::StatoRisposta, l.risposta ? 1 : 0);
+            if (!l.risposta) {
+                EXPECT_EQ(r, "");
+                continue;
+            }
+            ASSERT_GE(r.size(), 6u);
+            EXPECT_EQ(r[3], richiesta[3]);
+            EXPECT_EQ(ModBlck::CalcolaXor(r), 0);
         }
-        ASSERT_GE(r.size(), 6u);
-        EXPECT_EQ(r[3], richiesta[3]);
-        EXPECT_EQ(ModBlck::CalcolaXor(r), 0);
-    }
+    });
 }
 
 // The chunks of a map page are all read with one command byte, so the command
