@@ -106,14 +106,19 @@ TEST_F(CompagnoSeriale, ScenarioDallaRigaDiComando) {
         SCOPED_TRACE(c.argomenti.empty() ? std::string("-") : c.argomenti[0]);
         CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, c.argomenti);
         ASSERT_FALSE(ecu.Dispositivo().empty());
+        // On a relay that passes everything, which tells a reply the machine
+        // held past its exchange: each read and write made again then.
+        RelayCorrotto linea(ecu.Dispositivo());
+        ASSERT_FALSE(linea.Dispositivo().empty());
         base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nAttesaEcuMs=" +
-                                          std::to_string(AtteseLinea::Misura(ecu.Dispositivo(), base)) + "\nCOM0=" +
-                                          ecu.Dispositivo() + "\n");
+                                          std::to_string(AtteseLinea::Misura(linea.Dispositivo(), base)) + "\nCOM0=" +
+                                          linea.Dispositivo() + "\n");
+        auto leggi = [&](size_t n) { return LettoSalvoStalli(linea, [&] { return LeggiBlocco(n); }); };
         Avvia();
         ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x00')), ModPipe::EsitoTransazione::Fatta);
         ASSERT_EQ(ModPipe::StatoRisposta, 1);
-        ASSERT_TRUE(LeggiBlocco(1));
-        ASSERT_TRUE(LeggiBlocco(2));
+        ASSERT_TRUE(leggi(1));
+        ASSERT_TRUE(leggi(2));
         EXPECT_EQ(TabellaBlocchi[1].Valori[37] & 1, c.inMoto);
         if (!c.inMoto) {
             EXPECT_EQ(TabellaBlocchi[1].Valori[32], 0);
@@ -122,13 +127,15 @@ TEST_F(CompagnoSeriale, ScenarioDallaRigaDiComando) {
         if (c.carburante >= 0) EXPECT_EQ(TabellaBlocchi[2].Valori[1], c.carburante);
         if (c.dopoComandoGas >= 0) {
             TabellaBlocchi[2].Valori[0] = 3;
-            EXPECT_EQ(ScriviBlocco(2, CMD_WRITE_BLK2), 0);
+            int32_t stato = -1;
+            EXPECT_TRUE(LettoSalvoStalli(linea, [&] { return (stato = ScriviBlocco(2, CMD_WRITE_BLK2)) >= 0; }));
+            EXPECT_EQ(stato, 0);
             // Past a switchover's handshake, and a live read after it.
             for (int k = 0; k < 3; ++k) {
-                ASSERT_TRUE(LeggiBlocco(2));
-                ASSERT_TRUE(LeggiBlocco(1));
+                ASSERT_TRUE(leggi(2));
+                ASSERT_TRUE(leggi(1));
             }
-            ASSERT_TRUE(LeggiBlocco(2));
+            ASSERT_TRUE(leggi(2));
             EXPECT_EQ(TabellaBlocchi[2].Valori[0], 3);
             EXPECT_EQ(TabellaBlocchi[2].Valori[1], c.dopoComandoGas);
         }

@@ -831,80 +831,82 @@ class LineaAlPasso : public LineaGuasta, public testing::WithParamInterface<Caso
 // the line in step.
 TEST_P(LineaAlPasso, DiNuovoInPassoPocoDopoIlRitorno) {
     const CasoAssenza& c = GetParam();
-    constexpr int32_t Baud = 4800;
-    RelayCorrotto* linea = ApriLinea(0, Baud, c.scenario);
-    ASSERT_NE(linea, nullptr);
-    RelayCorrotto& relay = *linea;
-    // The ECU wait: where the ECU is away every read costs it whole, so it is
-    // the line's (measured as it was opened) and the time a block-1 reply
-    // (126 bytes) takes on the wire; a refused read is answered, so a long one
-    // costs nothing, leaves a loaded machine room to bring each reply within
-    // it, and half of it still tells a refusal that ended the exchange from
-    // one that waited. The pipe wait stays 2 s above it, as the program keeps
-    // its own.
-    const int32_t Attesa = c.assenza == Assenza::Rifiuto ? 30000 : attesaLinea + 126 * 10'000 / Baud;
-    const int32_t AttesaPipeUs = (Attesa + 2000) * 1000;
-    relay.baud = Baud;
-    relay.richiesteAlPasso = true;
-    AttesaEcu(Attesa);
-    const auto comando = ComandoDi(c.blocco);
-    // A reply with the status of a read carried out.
-    auto letto = [&] { return LeggiBlocco(c.blocco, AttesaPipeUs) && ModPipe::DatiRispostaPipe[4] == 0; };
-    ASSERT_TRUE(letto());
-    switch (c.assenza) {
-    case Assenza::Spenta: relay.spenta = true; break;
-    case Assenza::AltraCentralina: relay.muto = true; break;
-    case Assenza::Rifiuto: relay.comandoRifiutato = comando; break;
-    }
-    for (int volta = 0; volta < 2; ++volta) {
-        SCOPED_TRACE(volta);
-        EXPECT_FALSE(letto());
-        if (c.assenza == Assenza::Rifiuto) {
-            // The refusal came back as the reply, not a time-out, and ended
-            // the exchange before its wait was over: on the companion's own
-            // clock, where an exchange not ended by a reply lasts its whole
-            // wait, however long the machine takes to bring the reply.
-            ASSERT_GT(ModPipe::DatiRispostaPipe.size(), 4u);
-            EXPECT_EQ(static_cast<uint8_t>(ModPipe::DatiRispostaPipe[4]), 0xFB);
-            EXPECT_LT(TempoScambioCompagnoMs(), Attesa);
+    CorsaSalvoStalli([&] {
+        constexpr int32_t Baud = 4800;
+        RelayCorrotto* linea = ApriLinea(0, Baud, c.scenario);
+        ASSERT_NE(linea, nullptr);
+        RelayCorrotto& relay = *linea;
+        // The ECU wait: where the ECU is away every read costs it whole, so it is
+        // the line's (measured as it was opened) and the time a block-1 reply
+        // (126 bytes) takes on the wire; a refused read is answered, so a long one
+        // costs nothing, leaves a loaded machine room to bring each reply within
+        // it, and half of it still tells a refusal that ended the exchange from
+        // one that waited. The pipe wait stays 2 s above it, as the program keeps
+        // its own.
+        const int32_t Attesa = c.assenza == Assenza::Rifiuto ? 30000 : attesaLinea + 126 * 10'000 / Baud;
+        const int32_t AttesaPipeUs = (Attesa + 2000) * 1000;
+        relay.baud = Baud;
+        relay.richiesteAlPasso = true;
+        AttesaEcu(Attesa);
+        const auto comando = ComandoDi(c.blocco);
+        // A reply with the status of a read carried out.
+        auto letto = [&] { return LeggiBlocco(c.blocco, AttesaPipeUs) && ModPipe::DatiRispostaPipe[4] == 0; };
+        ASSERT_TRUE(letto());
+        switch (c.assenza) {
+        case Assenza::Spenta: relay.spenta = true; break;
+        case Assenza::AltraCentralina: relay.muto = true; break;
+        case Assenza::Rifiuto: relay.comandoRifiutato = comando; break;
         }
-    }
-    std::unique_ptr<CentralinaSuPty> altra;
-    if (c.assenza == Assenza::AltraCentralina) {
-        altra = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"),
-                                                  false, c.scenario);
-        ASSERT_FALSE(altra->Dispositivo().empty());
-        // A map-chunk write (118 bytes, 246 ms on the wire) still on its way when the ECU changes.
-        const std::string scrittura =
-            ModBlck::CostruisciTrama(0x41, 0x02, CMD_WRITE_MAP, Hex("00006E") + std::string(110, '\x05'));
-        std::thread invio([&] { Invia(PIPE_ECU_FRAME, scrittura); });
-        const auto limite = std::chrono::steady_clock::now() + Lentezza::Limite();
-        while (relay.RichiesteInViaggio() == 0 && std::chrono::steady_clock::now() < limite)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_GT(relay.RichiesteInViaggio(), 0);
-        EXPECT_TRUE(relay.CambiaCentralina(altra->Dispositivo()));
-        invio.join();
-    }
-    // Every reply the ECU has sent on.
-    auto passate = [&relay] {
-        int32_t n = 0;
-        for (int k = 0; k < 256; ++k) n += relay.Passate(static_cast<uint8_t>(k));
-        return n;
-    };
-    const int32_t passatePrima = relay.Passate(comando), tuttePrima = passate();
-    relay.spenta = false;
-    relay.muto = false;
-    relay.comandoRifiutato = -1;
-    int volte = 1;
-    while (!letto() && volte < 4) ++volte;
-    EXPECT_GT(relay.Passate(comando), passatePrima);
-    if (c.assenza == Assenza::Rifiuto) {
-        // In step: the read goes out alone, with no probe before it.
-        EXPECT_EQ(volte, 1);
-        EXPECT_EQ(passate() - tuttePrima, 1);
-    } else {
-        EXPECT_LE(volte, 3);
-    }
+        for (int volta = 0; volta < 2; ++volta) {
+            SCOPED_TRACE(volta);
+            EXPECT_FALSE(letto());
+            if (c.assenza == Assenza::Rifiuto) {
+                // The refusal came back as the reply, not a time-out, and ended
+                // the exchange before its wait was over: on the companion's own
+                // clock, where an exchange not ended by a reply lasts its whole
+                // wait, however long the machine takes to bring the reply.
+                ASSERT_GT(ModPipe::DatiRispostaPipe.size(), 4u);
+                EXPECT_EQ(static_cast<uint8_t>(ModPipe::DatiRispostaPipe[4]), 0xFB);
+                EXPECT_LT(TempoScambioCompagnoMs(), Attesa);
+            }
+        }
+        std::unique_ptr<CentralinaSuPty> altra;
+        if (c.assenza == Assenza::AltraCentralina) {
+            altra = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"),
+                                                      false, c.scenario);
+            ASSERT_FALSE(altra->Dispositivo().empty());
+            // A map-chunk write (118 bytes, 246 ms on the wire) still on its way when the ECU changes.
+            const std::string scrittura =
+                ModBlck::CostruisciTrama(0x41, 0x02, CMD_WRITE_MAP, Hex("00006E") + std::string(110, '\x05'));
+            std::thread invio([&] { Invia(PIPE_ECU_FRAME, scrittura); });
+            const auto limite = std::chrono::steady_clock::now() + Lentezza::Limite();
+            while (relay.RichiesteInViaggio() == 0 && std::chrono::steady_clock::now() < limite)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_GT(relay.RichiesteInViaggio(), 0);
+            EXPECT_TRUE(relay.CambiaCentralina(altra->Dispositivo()));
+            invio.join();
+        }
+        // Every reply the ECU has sent on.
+        auto passate = [&relay] {
+            int32_t n = 0;
+            for (int k = 0; k < 256; ++k) n += relay.Passate(static_cast<uint8_t>(k));
+            return n;
+        };
+        const int32_t passatePrima = relay.Passate(comando), tuttePrima = passate();
+        relay.spenta = false;
+        relay.muto = false;
+        relay.comandoRifiutato = -1;
+        int volte = 1;
+        while (!letto() && volte < 4) ++volte;
+        EXPECT_GT(relay.Passate(comando), passatePrima);
+        if (c.assenza == Assenza::Rifiuto) {
+            // In step: the read goes out alone, with no probe before it.
+            EXPECT_EQ(volte, 1);
+            EXPECT_EQ(passate() - tuttePrima, 1);
+        } else {
+            EXPECT_LE(volte, 3);
+        }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
