@@ -299,17 +299,6 @@ public:
         const int64_t us = primaUscitaUs_.load();
         return us < 0 ? -1 : static_cast<double>(us) / 1000.0;
     }
-    // The machine's stalls the case did not plan, among the relay's
-    // exchanges: a reply that came from the ECU
-    // after the exchange that sent its request was over, or that left for the
-    // program after it while nothing the test asked (a hold, a delay, a paced
-    // line) kept it back, where that exchange lasted at least `giroMs` (the
-    // line's round trip: an exchange ended sooner, by the companion's choice,
-    // gave no reply time to come). An exchange is over once the program's
-    // next request has come to the relay, or at the companion's own end of it
-    // (`FineScambio`). The replies are paired with their requests as the ECU
-    // gives them, in order: a request it skips is passed by the reply to a
-    // later one.
     // The companion's exchange ended at `fineMs` (steady clock, ms): every
     // request come so far is over then.
     void FineScambio(double fineMs) {
@@ -318,6 +307,16 @@ public:
         for (auto& s : scambi_)
             if (s.finitoUs < 0 && !s.marcatore) s.finitoUs = fine;
     }
+    // The machine's stalls the case did not plan, among the relay's
+    // exchanges: a reply that came from the ECU after the exchange that sent
+    // its request was over, or that left for the program after it while
+    // nothing the test asked (a hold, a delay, a paced line) kept it back,
+    // where that exchange lasted at least `giroMs` (the line's round trip: an
+    // exchange ended sooner, by the companion's choice, gave no reply time to
+    // come). An exchange is over once the program's next request has come to
+    // the relay, or at the companion's own end of it (`FineScambio`). The
+    // replies are paired with their requests as the ECU gives them, in order:
+    // a request it skips is passed by the reply to a later one.
     int32_t Stalli(double giroMs) const {
         std::lock_guard<std::mutex> l(mutexScambi_);
         const auto giro = static_cast<int64_t>(giroMs * 1000.0);
@@ -386,15 +385,15 @@ private:
         for (auto& s : scambi_)
             if (s.finitoUs < 0 && !s.marcatore) s.finitoUs = ora;
         scambi_.push_back({comando, marcatore, ora});
-        return baseScambi_ + static_cast<int64_t>(scambi_.size()) - 1;
+        return static_cast<int64_t>(scambi_.size()) - 1;
     }
     // A reply to `comando` come from the ECU: the exchange it answers (-1:
     // none); `marcatore` set when that is the relay's own.
     int64_t RispostaVenuta(uint8_t comando, bool& marcatore) {
         std::lock_guard<std::mutex> l(mutexScambi_);
         marcatore = false;
-        for (int64_t i = prossimoScambio_; i < baseScambi_ + static_cast<int64_t>(scambi_.size()); ++i) {
-            Scambio& s = scambi_[static_cast<size_t>(i - baseScambi_)];
+        for (int64_t i = prossimoScambio_; i < static_cast<int64_t>(scambi_.size()); ++i) {
+            Scambio& s = scambi_[static_cast<size_t>(i)];
             if (s.comando != comando) continue;
             prossimoScambio_ = i + 1;
             s.arrivoUs = AdessoUs();
@@ -407,8 +406,7 @@ private:
     void RispostaUscita(const InViaggio& v) {
         if (v.pianificata || v.scambio < 0) return;
         std::lock_guard<std::mutex> l(mutexScambi_);
-        if (v.scambio < baseScambi_ || v.scambio >= baseScambi_ + static_cast<int64_t>(scambi_.size())) return;
-        scambi_[static_cast<size_t>(v.scambio - baseScambi_)].uscitaUs = AdessoUs();
+        if (v.scambio < static_cast<int64_t>(scambi_.size())) scambi_[static_cast<size_t>(v.scambio)].uscitaUs = AdessoUs();
     }
     static constexpr int64_t FinoARilascio = INT64_MAX;
 
@@ -500,7 +498,7 @@ private:
                 {
                     // The requests to the ECU before it are never answered.
                     std::lock_guard<std::mutex> l(mutexScambi_);
-                    prossimoScambio_ = baseScambi_ + static_cast<int64_t>(scambi_.size());
+                    prossimoScambio_ = static_cast<int64_t>(scambi_.size());
                 }
                 {
                     std::lock_guard<std::mutex> l(mutexFatti_);
@@ -774,11 +772,10 @@ private:
     std::atomic<int32_t> spegniDopo_{-1};
     std::atomic<int64_t> primaUscitaUs_{0}; // see PrimaUscitaMs
     std::atomic<int32_t> comandoSpegni_{-1};
-    // The exchanges (see Stalli): the first one kept's number, and the first
-    // a reply may still answer.
+    // The exchanges (see Stalli), and the first a reply may still answer.
     mutable std::mutex mutexScambi_;
     std::deque<Scambio> scambi_;
-    int64_t baseScambi_ = 0, prossimoScambio_ = 0;
+    int64_t prossimoScambio_ = 0;
     std::atomic<int64_t> marcatoriChiesti_{0}, marcatoriVenuti_{0};
     std::thread filo_;
     std::mutex mutex_;
