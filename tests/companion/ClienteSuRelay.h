@@ -28,8 +28,14 @@ protected:
     // measured), with the longer of the two figures' waits; the figure
     // measured again, when longer, is the line's from then on.
     RelayCorrotto* ApriLinea(int32_t attesaMs = 0, int32_t baud = 115200, const std::vector<std::string>& scenario = {}) {
-        ecu_ = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false,
-                                                 scenario);
+        if (stessaCentralina && ecu_ && relay_ && relay_->Sincronizza()) {
+            // Every reply the ECU owes has come to the relay before it goes.
+            relay_.reset();
+        } else {
+            relay_.reset();
+            ecu_ = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"),
+                                                     false, scenario);
+        }
         if (ecu_->Dispositivo().empty()) return nullptr;
         relay_ = std::make_unique<RelayCorrotto>(ecu_->Dispositivo());
         if (relay_->Dispositivo().empty()) return nullptr;
@@ -54,6 +60,13 @@ protected:
         ImpostaAttesaEcu(attesaMs);
         return riaperta ? relay_.get() : nullptr;
     }
+    // The next line opened on the ECU of the line before, its replies all
+    // come first (a case's steps run again on a line of their own: a fresh
+    // ECU would meet a stall that comes every so many replies at the same
+    // step again); a new ECU when there was none, or it does not answer.
+    bool stessaCentralina = false;
+    // The relay of the line opened last (nullptr: none).
+    RelayCorrotto* Relay() { return relay_.get(); }
     // Run on the relay just before the port's first open (a test of that open).
     std::function<void(RelayCorrotto&)> primaDiAprire;
     // The companion's ECU wait; the pipe wait follows it.
@@ -62,6 +75,27 @@ protected:
         attesaPipe = std::max(Attesa, AttesaPipePer(ms));
         const std::string d{static_cast<char>(ms & 0xFF), static_cast<char>((ms >> 8) & 0xFF), '\0', '\0'};
         return Invia(PIPE_SET_ECU_WAIT, d) == ModPipe::EsitoTransazione::Fatta;
+    }
+    // `leggi`, a read whose reply must come on a line through `relay`, made
+    // again, at most five times, while the machine held a reply past the
+    // companion's exchange for it (RelayCorrotto::Stalli, from the line's
+    // round trip measured as the case started): the read's own, or one before
+    // it the ECU then answered late. A read that failed with none held fails
+    // the case. True when a reply came.
+    bool LettoSalvoStalli(RelayCorrotto& relay, const std::function<bool()>& leggi) {
+        for (int prova = 0; prova < 5; ++prova) {
+            const int32_t stalli = relay.Stalli(AtteseLinea::UltimaMisura().giroMs);
+            if (leggi()) return true;
+            double fine = 0;
+            TempoScambioCompagnoMs(&fine);
+            relay.FineScambio(fine);
+            // Every reply the ECU owes come, one held still included.
+            if (!relay.Sincronizza() || relay.Stalli(AtteseLinea::UltimaMisura().giroMs) == stalli) {
+                ADD_FAILURE() << "no reply, and the machine held none past its exchange";
+                return false;
+            }
+        }
+        return false;
     }
     // The ECU wait of a reply that must come, measured on the line as it
     // was opened (AtteseLinea::Misura): one the machine meets as it runs.

@@ -299,6 +299,49 @@ public:
         const int64_t us = primaUscitaUs_.load();
         return us < 0 ? -1 : static_cast<double>(us) / 1000.0;
     }
+    // The companion's exchange ended at `fineMs` (steady clock, ms): every
+    // request come so far is over then.
+    void FineScambio(double fineMs) {
+        std::lock_guard<std::mutex> l(mutexScambi_);
+        const auto fine = static_cast<int64_t>(fineMs * 1000.0);
+        for (auto& s : scambi_)
+            if (s.finitoUs < 0 && !s.marcatore) s.finitoUs = fine;
+    }
+    // The machine's stalls the case did not plan, among the relay's
+    // exchanges: a reply that came from the ECU after the exchange that sent
+    // its request was over, or that left for the program after it while
+    // nothing the test asked (a hold, a delay, a paced line) kept it back,
+    // where that exchange lasted at least `giroMs` (the line's round trip: an
+    // exchange ended sooner, by the companion's choice, gave no reply time to
+    // come). An exchange is over once the program's next request has come to
+    // the relay, or at the companion's own end of it (`FineScambio`). The
+    // replies are paired with their requests as the ECU gives them, in order:
+    // a request it skips is passed by the reply to a later one.
+    int32_t Stalli(double giroMs) const {
+        std::lock_guard<std::mutex> l(mutexScambi_);
+        const auto giro = static_cast<int64_t>(giroMs * 1000.0);
+        int32_t n = 0;
+        for (const auto& s : scambi_)
+            if (!s.marcatore && s.finitoUs >= 0 && s.finitoUs - s.lettaUs >= giro &&
+                std::max(s.arrivoUs, s.uscitaUs) > s.finitoUs)
+                ++n;
+        return n;
+    }
+    // An identification request of the relay's own sent to the ECU, its
+    // reply kept from the program; waits until it came, at most
+    // Lentezza::Limite(): the ECU answers in order, so every reply to a
+    // request before it has come by then, and a stall of the ECU is over.
+    // False when it did not come.
+    bool Sincronizza(AttesaEventi::Dove dove = {}) {
+        const AttesaEventi::InCorso attesa(dove);
+        const int64_t chiesta = ++marcatoriChiesti_;
+        Sveglia();
+        std::unique_lock<std::mutex> l(mutexFatti_);
+        const bool fatto = fatto_.wait_until(l, std::chrono::steady_clock::now() + Lentezza::Limite(),
+                                             [&] { return marcatoriVenuti_.load() >= chiesta || fine_; });
+        if (fatto) AttesaEventi::Soddisfatta(dove);
+        return fatto && marcatoriVenuti_.load() >= chiesta;
+    }
     // Bytes that have reached the ECU so far, whatever they hold.
     int64_t ByteVersoLaCentralina() const { return byteVersoEcu_.load(); }
     // The adapter pulled out: the companion's side of the line hangs up.
@@ -320,13 +363,59 @@ private:
         Orologio::time_point parte;
         std::string byte;
         int64_t soglia = 0;
+        // The exchange it answers (-1: none known), and whether the test kept it back.
+        int64_t scambio = -1;
+        bool pianificata = false;
     };
+    // A request of the program and its reply (see Stalli); times in us of the steady clock, -1: not yet.
+    struct Scambio {
+        uint8_t comando = 0;
+        bool marcatore = false;
+        // When the request came, when its exchange was over, when its reply
+        // came from the ECU, and when the last piece of it nothing kept back left.
+        int64_t lettaUs = -1, finitoUs = -1, arrivoUs = -1, uscitaUs = -1;
+    };
+    static int64_t AdessoUs() {
+        return std::chrono::duration_cast<std::chrono::microseconds>(Orologio::now().time_since_epoch()).count();
+    }
+    // A request come from the program (or the relay's own marker): the ones before it are over.
+    int64_t NuovoScambio(uint8_t comando, bool marcatore) {
+        std::lock_guard<std::mutex> l(mutexScambi_);
+        const int64_t ora = AdessoUs();
+        for (auto& s : scambi_)
+            if (s.finitoUs < 0 && !s.marcatore) s.finitoUs = ora;
+        scambi_.push_back({comando, marcatore, ora});
+        return static_cast<int64_t>(scambi_.size()) - 1;
+    }
+    // A reply to `comando` come from the ECU: the exchange it answers (-1:
+    // none); `marcatore` set when that is the relay's own.
+    int64_t RispostaVenuta(uint8_t comando, bool& marcatore) {
+        std::lock_guard<std::mutex> l(mutexScambi_);
+        marcatore = false;
+        for (int64_t i = prossimoScambio_; i < static_cast<int64_t>(scambi_.size()); ++i) {
+            Scambio& s = scambi_[static_cast<size_t>(i)];
+            if (s.comando != comando) continue;
+            prossimoScambio_ = i + 1;
+            s.arrivoUs = AdessoUs();
+            marcatore = s.marcatore;
+            return i;
+        }
+        return -1;
+    }
+    // A piece of reply leaving for the program now.
+    void RispostaUscita(const InViaggio& v) {
+        if (v.pianificata || v.scambio < 0) return;
+        std::lock_guard<std::mutex> l(mutexScambi_);
+        if (v.scambio < static_cast<int64_t>(scambi_.size())) scambi_[static_cast<size_t>(v.scambio)].uscitaUs = AdessoUs();
+    }
     static constexpr int64_t FinoARilascio = INT64_MAX;
 
     void Gira() {
         std::string daEcu;
-        // The request on its way to the ECU so far (to count whole requests).
-        std::string richiesta;
+        // The request on its way to the ECU so far (to count whole requests),
+        // and the one come from the program so far (to tell its exchanges).
+        std::string richiesta, dalProgramma;
+        int64_t marcatoriInviati = 0;
         uint32_t seme = 1;
         std::deque<InViaggio> inViaggio;
         // Requests on their way to the ECU (paced requests), each with the time it arrives.
@@ -364,12 +453,17 @@ private:
         };
         // A piece of reply put on the line, a byte at a time as each has had
         // its time on the wire where the line hands them on so.
-        auto accoda = [&](Orologio::time_point parte, std::string va, int64_t soglia) {
+        auto accoda = [&](Orologio::time_point parte, std::string va, int64_t soglia, int64_t scambio,
+                          bool pianificata) {
+            // Kept back by the test too when it waits behind a piece so kept.
+            pianificata = pianificata || soglia != 0 || baud.load() > 0 ||
+                          std::any_of(inViaggio.begin(), inViaggio.end(), [](const InViaggio& v) { return v.pianificata; });
             if (const int32_t b = baud.load(); b > 0 && aByte) {
                 for (size_t k = 0; k < va.size(); ++k)
-                    inViaggio.push_back({parte - tempoSulFilo(va.size() - 1 - k, b), va.substr(k, 1), soglia});
+                    inViaggio.push_back(
+                        {parte - tempoSulFilo(va.size() - 1 - k, b), va.substr(k, 1), soglia, scambio, pianificata});
             } else {
-                inViaggio.push_back({parte, std::move(va), soglia});
+                inViaggio.push_back({parte, std::move(va), soglia, scambio, pianificata});
             }
         };
         // Pieces held back whose requests have come go, and what waited behind
@@ -402,10 +496,21 @@ private:
                 inViaggio.clear();
                 richiesteInViaggio.clear();
                 {
+                    // The requests to the ECU before it are never answered.
+                    std::lock_guard<std::mutex> l(mutexScambi_);
+                    prossimoScambio_ = static_cast<int64_t>(scambi_.size());
+                }
+                {
                     std::lock_guard<std::mutex> l(mutexFatti_);
                     nuovaEcu_ = -1;
                 }
                 fatto_.notify_all();
+            }
+            if (marcatoriChiesti_.load() > marcatoriInviati) {
+                // The relay's own identification request, straight to the ECU.
+                ++marcatoriInviati;
+                NuovoScambio(0x21, true);
+                ScriviTutto(ecu_, std::string("\x41\x02\x03\x21\x61", 5));
             }
             std::chrono::nanoseconds attesa = AttesaMassima;
             if (!inViaggio.empty() && inViaggio.front().soglia == 0) attesa = finoA(inViaggio.front().parte);
@@ -423,6 +528,18 @@ private:
                 char buf[512];
                 if (p[0].revents & POLLIN) {
                     const ssize_t n = ::read(master_, buf, sizeof buf);
+                    if (n > 0) {
+                        dalProgramma.append(buf, static_cast<size_t>(n));
+                        for (;;) {
+                            dalProgramma.erase(0, std::min(dalProgramma.find('\x41'), dalProgramma.size()));
+                            const size_t l = dalProgramma.size() >= 3
+                                                 ? std::max<size_t>(static_cast<uint8_t>(dalProgramma[2]) + 2u, 4)
+                                                 : 4;
+                            if (dalProgramma.size() < l) break;
+                            NuovoScambio(static_cast<uint8_t>(dalProgramma[3]), false);
+                            dalProgramma.erase(0, l);
+                        }
+                    }
                     if (n > 0 && !spenta) {
                         std::string pezzo(buf, static_cast<size_t>(n));
                         if (const int32_t b = baud.load(); richiesteAlPasso && b > 0) {
@@ -446,12 +563,25 @@ private:
                         const std::string t = daEcu.substr(0, l);
                         daEcu.erase(0, l);
                         const uint8_t comando = t.size() > 3 ? static_cast<uint8_t>(t[3]) : 0;
+                        // Its arrival is judged swallowed or not: which reply a
+                        // swallow takes depends on when it came.
+                        bool marcatore = false;
+                        const int64_t scambio = RispostaVenuta(comando, marcatore);
+                        if (marcatore) {
+                            {
+                                std::lock_guard<std::mutex> l(mutexFatti_);
+                                ++marcatoriVenuti_;
+                            }
+                            fatto_.notify_all();
+                            continue;
+                        }
                         if (spenta || muto.load() || comando == comandoMuto.load() || Inghiotti(comando)) continue;
                         if (++passate_[comando] == spegniDopo_.load() && comando == comandoSpegni_.load()) {
                             spenta = true;
                             spegniDopo_ = -1;
                         }
-                        auto parte = Orologio::now() + std::chrono::milliseconds(Ritardo(comando));
+                        const int32_t ritardo = Ritardo(comando);
+                        auto parte = Orologio::now() + std::chrono::milliseconds(ritardo);
                         // A line keeps the order of what it carries.
                         if (!inViaggio.empty()) parte = std::max(parte, inViaggio.back().parte);
                         if (const int32_t b = baud.load(); b > 0) {
@@ -465,10 +595,11 @@ private:
                                                                  : richieste_.load() + trattenuta;
                         if (const size_t primi = Spezza(comando); primi > 0 && primi < va.size()) {
                             // Its tail once the next request has reached the ECU.
-                            accoda(parte, va.substr(0, primi), soglia);
-                            accoda(parte, va.substr(primi), std::max<int64_t>(soglia, richieste_.load() + 1));
+                            accoda(parte, va.substr(0, primi), soglia, scambio, true);
+                            accoda(parte, va.substr(primi), std::max<int64_t>(soglia, richieste_.load() + 1), scambio,
+                                   true);
                         } else {
-                            accoda(parte, std::move(va), soglia);
+                            accoda(parte, std::move(va), soglia, scambio, ritardo > 0);
                         }
                     }
                 }
@@ -486,6 +617,7 @@ private:
                 if (primaUscitaUs_.load() < 0)
                     primaUscitaUs_ = std::chrono::duration_cast<std::chrono::microseconds>(
                                          Orologio::now().time_since_epoch()).count();
+                RispostaUscita(inViaggio.front());
                 ScriviTutto(master_, inViaggio.front().byte);
                 inViaggio.pop_front();
                 {
@@ -640,6 +772,11 @@ private:
     std::atomic<int32_t> spegniDopo_{-1};
     std::atomic<int64_t> primaUscitaUs_{0}; // see PrimaUscitaMs
     std::atomic<int32_t> comandoSpegni_{-1};
+    // The exchanges (see Stalli), and the first a reply may still answer.
+    mutable std::mutex mutexScambi_;
+    std::deque<Scambio> scambi_;
+    int64_t prossimoScambio_ = 0;
+    std::atomic<int64_t> marcatoriChiesti_{0}, marcatoriVenuti_{0};
     std::thread filo_;
     std::mutex mutex_;
     // Told of each thing the relay's thread has done that a test waits for:

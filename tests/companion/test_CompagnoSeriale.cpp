@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CentralinaSuPty.h"
-#include "ClienteCompagno.h"
+#include "ClienteSuRelay.h"
 #include "LetturaLimitata.h"
 #include "RelayCorrotto.h"
 #include "core/ModBlckFile.h"
@@ -16,21 +16,31 @@
 #include <chrono>
 #include <filesystem>
 
-using CompagnoSeriale = ClienteCompagno;
+using CompagnoSeriale = ClienteSuRelay;
 
 TEST_F(CompagnoSeriale, TransazioniAttraversoLaLineaSeriale) {
-    // Replies come in two pieces on the line: the companion reads by the length byte.
+    // Replies come in pieces on the line (the ECU's two, handed on a byte at
+    // a time by a relay that tells a reply the machine held past its
+    // exchange: each read and write made again then): the companion reads by
+    // the length byte.
     CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), true);
     ASSERT_FALSE(ecu.Dispositivo().empty());
+    RelayCorrotto linea(ecu.Dispositivo());
+    ASSERT_FALSE(linea.Dispositivo().empty());
+    linea.baud = 115200;
+    linea.aByte = true;
+    auto leggi = [&](size_t n) { return LettoSalvoStalli(linea, [&] { return LeggiBlocco(n); }); };
     // The ECU wait the machine meets on this line as it runs.
-    const int32_t attesa = AtteseLinea::Misura(ecu.Dispositivo(), base);
+    const int32_t attesa = AtteseLinea::Misura(linea.Dispositivo(), base);
     base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(attesa) + "\nCOM5=" +
-                                      ecu.Dispositivo() + "\nCOM6=/dev/nonexistent-tty\n");
+                                      linea.Dispositivo() + "\nCOM6=/dev/nonexistent-tty\n");
     Avvia();
 
     std::string pacchetto;
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x05'), pacchetto), ModPipe::EsitoTransazione::Fatta);
-    EXPECT_EQ(ModPipe::StatoRisposta, 1);
+    EXPECT_TRUE(LettoSalvoStalli(linea, [&] {
+        return Invia(PIPE_OPEN_PORT, std::string(1, '\x05'), pacchetto) == ModPipe::EsitoTransazione::Fatta &&
+               ModPipe::StatoRisposta == 1;
+    }));
     EXPECT_EQ(ModPipe::PortaTrovata, 5);
     ASSERT_GE(ModBlck::ElencoFirmwareAltri.size(), 1u);
     EXPECT_EQ(pacchetto.substr(8), ModBlck::ElencoFirmwareAltri[0]);
@@ -38,16 +48,18 @@ TEST_F(CompagnoSeriale, TransazioniAttraversoLaLineaSeriale) {
     // The ECU wait the program sets.
     const std::string attesaProgramma{static_cast<char>(attesa & 0xFF), static_cast<char>(attesa >> 8), '\0', '\0'};
     ASSERT_EQ(Invia(PIPE_SET_ECU_WAIT, attesaProgramma), ModPipe::EsitoTransazione::Fatta);
-    ASSERT_TRUE(LeggiBlocco(1));
+    ASSERT_TRUE(leggi(1));
     EXPECT_EQ(ModGlobFunct::ConvertiTestoInHex(TabellaBlocchi[1].UltimaRisposta.substr(0, 5)), "42017C0C00");
     EXPECT_EQ(ModBlck::CalcolaXor(TabellaBlocchi[1].UltimaRisposta), 0);
     EXPECT_EQ(TabellaBlocchi[1].Valori[37] & 1, 1);
 
-    ASSERT_TRUE(LeggiBlocco(2));
+    ASSERT_TRUE(leggi(2));
     TabellaBlocchi[2].Valori[4] = 777;
-    EXPECT_EQ(ScriviBlocco(2, CMD_WRITE_BLK2), 0);
+    int32_t stato = -1;
+    EXPECT_TRUE(LettoSalvoStalli(linea, [&] { return (stato = ScriviBlocco(2, CMD_WRITE_BLK2)) >= 0; }));
+    EXPECT_EQ(stato, 0);
     TabellaBlocchi[2].Valori[4] = 0;
-    ASSERT_TRUE(LeggiBlocco(2));
+    ASSERT_TRUE(leggi(2));
     EXPECT_EQ(TabellaBlocchi[2].Valori[4], 777);
     EXPECT_EQ(ModPipe::StatoRisposta, 1);
 
@@ -106,14 +118,19 @@ TEST_F(CompagnoSeriale, ScenarioDallaRigaDiComando) {
         SCOPED_TRACE(c.argomenti.empty() ? std::string("-") : c.argomenti[0]);
         CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false, c.argomenti);
         ASSERT_FALSE(ecu.Dispositivo().empty());
+        // On a relay that passes everything, which tells a reply the machine
+        // held past its exchange: each read and write made again then.
+        RelayCorrotto linea(ecu.Dispositivo());
+        ASSERT_FALSE(linea.Dispositivo().empty());
         base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nAttesaEcuMs=" +
-                                          std::to_string(AtteseLinea::Misura(ecu.Dispositivo(), base)) + "\nCOM0=" +
-                                          ecu.Dispositivo() + "\n");
+                                          std::to_string(AtteseLinea::Misura(linea.Dispositivo(), base)) + "\nCOM0=" +
+                                          linea.Dispositivo() + "\n");
+        auto leggi = [&](size_t n) { return LettoSalvoStalli(linea, [&] { return LeggiBlocco(n); }); };
         Avvia();
         ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x00')), ModPipe::EsitoTransazione::Fatta);
         ASSERT_EQ(ModPipe::StatoRisposta, 1);
-        ASSERT_TRUE(LeggiBlocco(1));
-        ASSERT_TRUE(LeggiBlocco(2));
+        ASSERT_TRUE(leggi(1));
+        ASSERT_TRUE(leggi(2));
         EXPECT_EQ(TabellaBlocchi[1].Valori[37] & 1, c.inMoto);
         if (!c.inMoto) {
             EXPECT_EQ(TabellaBlocchi[1].Valori[32], 0);
@@ -122,13 +139,15 @@ TEST_F(CompagnoSeriale, ScenarioDallaRigaDiComando) {
         if (c.carburante >= 0) EXPECT_EQ(TabellaBlocchi[2].Valori[1], c.carburante);
         if (c.dopoComandoGas >= 0) {
             TabellaBlocchi[2].Valori[0] = 3;
-            EXPECT_EQ(ScriviBlocco(2, CMD_WRITE_BLK2), 0);
+            int32_t stato = -1;
+            EXPECT_TRUE(LettoSalvoStalli(linea, [&] { return (stato = ScriviBlocco(2, CMD_WRITE_BLK2)) >= 0; }));
+            EXPECT_EQ(stato, 0);
             // Past a switchover's handshake, and a live read after it.
             for (int k = 0; k < 3; ++k) {
-                ASSERT_TRUE(LeggiBlocco(2));
-                ASSERT_TRUE(LeggiBlocco(1));
+                ASSERT_TRUE(leggi(2));
+                ASSERT_TRUE(leggi(1));
             }
-            ASSERT_TRUE(LeggiBlocco(2));
+            ASSERT_TRUE(leggi(2));
             EXPECT_EQ(TabellaBlocchi[2].Valori[0], 3);
             EXPECT_EQ(TabellaBlocchi[2].Valori[1], c.dopoComandoGas);
         }
@@ -153,8 +172,8 @@ TEST_F(CompagnoSeriale, CentralinaCheNonRisponde) {
     EXPECT_EQ(Invia(PIPE_ECU_FRAME, ModBlck::TramaComando(CMD_READ_LIVE)), ModPipe::EsitoTransazione::Fatta);
     EXPECT_EQ(ModPipe::StatoRisposta, 0);
     EXPECT_EQ(ModPipe::DatiRispostaPipe, "");
-    // The next good frame is answered again.
-    ASSERT_TRUE(LeggiBlocco(1));
+    // The next good frame is answered again (read again while the machine held its reply).
+    ASSERT_TRUE(LettoSalvoStalli(linea, [&] { return LeggiBlocco(1); }));
     EXPECT_EQ(ModPipe::StatoRisposta, 1);
 }
 

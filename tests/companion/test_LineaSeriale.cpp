@@ -2,6 +2,7 @@
 // bytes, length, XOR and command byte hold, skips noise and late replies to
 // earlier requests, and reports anything else as no reply; a port that cannot be opened, or an adapter
 // pulled out, costs the ECU wait like a silent ECU.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -240,6 +241,76 @@ protected:
     static constexpr int32_t AttesaLunga = 1500 * Lentezza::Fattore;
     static constexpr int32_t AttesaCorta = 300 * Lentezza::Fattore;
 
+    // Reads block n as the fixture below does; on a line whose stalls are
+    // watched (`CorsaSalvoStalli`), the relay is told when the companion
+    // ended the exchange.
+    bool LeggiBlocco(size_t n, int32_t attesa = -1) {
+        const bool letto = ClienteSuRelay::LeggiBlocco(n, attesa);
+        FineAlRelay();
+        return letto;
+    }
+    // The companion's end of its last exchange to the relay, the last
+    // transaction's reply kept as it was.
+    void FineAlRelay() {
+        if (!sorvegliata_ || !Relay()) return;
+        const std::string dati = ModPipe::DatiRispostaPipe;
+        const int32_t codice = ModPipe::CodiceRispostaPipe, stato = ModPipe::StatoRisposta,
+                      stato2 = ModPipe::StatoRisposta2, modo = ModPipe::ModoLinea, stato5 = ModPipe::StatoRisposta5;
+        double fine = 0;
+        TempoScambioCompagnoMs(&fine);
+        Relay()->FineScambio(fine);
+        ModPipe::DatiRispostaPipe = dati;
+        ModPipe::CodiceRispostaPipe = codice;
+        ModPipe::StatoRisposta = stato;
+        ModPipe::StatoRisposta2 = stato2;
+        ModPipe::ModoLinea = modo;
+        ModPipe::StatoRisposta5 = stato5;
+    }
+    // `corsa`, a case's steps from a line it opens itself (through ApriLinea),
+    // whose replies are late and lost in an exact sequence: a reply the
+    // machine held past the companion's exchange for it, which the case did
+    // not plan (RelayCorrotto::Stalli), is one more late reply; it changes
+    // the companion's marks, and so what the steps may rightly expect. A run
+    // that failed and met one runs again, on a line of its own on the same
+    // ECU (a fresh ECU would meet a stall that comes every so many replies at
+    // the same step), up to `Corse` runs: the failures of the first run that
+    // met none are the case's, and when every run met one, the last run's,
+    // and the case says so.
+    template <class C>
+    void CorsaSalvoStalli(C&& corsa) {
+        constexpr int Corse = 4;
+        for (int n = 1;; ++n) {
+            testing::TestPartResultArray fallimenti;
+            int32_t stalli = 0;
+            {
+                const testing::ScopedFakeTestPartResultReporter intercetta(
+                    testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &fallimenti);
+                sorvegliata_ = true;
+                corsa();
+                sorvegliata_ = false;
+                // Every reply the ECU owes come, so that one it holds still is counted.
+                if (fallimenti.size() > 0 && Relay() && Relay()->Sincronizza())
+                    stalli = Relay()->Stalli(AtteseLinea::UltimaMisura().giroMs);
+            }
+            stessaCentralina = false;
+            if (fallimenti.size() > 0 && stalli > 0 && n < Corse) {
+                std::printf("Run %d met %d stalls of the machine the case did not plan, and failed: run again\n", n,
+                            stalli);
+                std::fflush(stdout);
+                stessaCentralina = true;
+                continue;
+            }
+            for (int i = 0; i < fallimenti.size(); ++i) {
+                const testing::TestPartResult& r = fallimenti.GetTestPartResult(i);
+                // With the traces of the run (those around it are named twice).
+                ADD_FAILURE_AT(r.file_name() ? r.file_name() : __FILE__, r.line_number())
+                    << r.message()
+                    << (stalli > 0 ? "\n(every one of the runs met a stall of the machine the case did not plan)"
+                                   : "");
+            }
+            return;
+        }
+    }
     // Reads block 1; true with a well-formed reply whose values decode.
     bool LeggiLive() {
         if (!LeggiBlocco(1)) return false;
@@ -309,26 +380,7 @@ protected:
     static uint8_t ComandoDi(size_t blocco) {
         return static_cast<uint8_t>(Hex(TabellaBlocchi[blocco].TramaRichiesta)[3]);
     }
-    // `leggi`, a read whose reply must come, made again while the machine
-    // held that reply past the companion's wait (the first piece the relay
-    // passed on after `SegnaUscite` left once the companion's exchange was
-    // over), at most five times; a reply begun within the wait and not taken
-    // fails the case. True when a reply came.
-    template <class L>
-    bool LettoSalvoStalli(RelayCorrotto& relay, L&& leggi) {
-        for (int prova = 0; prova < 5; ++prova) {
-            relay.SegnaUscite();
-            if (leggi()) return true;
-            double fine = 0;
-            TempoScambioCompagnoMs(&fine);
-            const double prima = relay.PrimaUscitaMs();
-            if (prima >= 0 && prima < fine) {
-                ADD_FAILURE() << "a reply begun " << fine - prima << " ms before the wait's end was not taken";
-                return false;
-            }
-        }
-        return false;
-    }
+    bool sorvegliata_ = false;
     // Real time one transaction takes, in ms.
     template <class F>
     static double Durata(F&& f) {
@@ -341,12 +393,13 @@ protected:
 
 // The port's first open left unanswered (a stall of the machine past the
 // wait, here the identification's reply swallowed once) while the line,
-// measured again, is no slower: the line is opened again all the same.
+// measured again, is no slower: the line is opened again all the same (the
+// read after it made again while the machine held its reply).
 TEST_F(LineaGuasta, PrimaAperturaSenzaRispostaRifattaAncheSenzaLineaPiuLenta) {
     primaDiAprire = [](RelayCorrotto& r) { r.MutoUnaVolta(0x21); };
     RelayCorrotto* linea = ApriLinea();
     ASSERT_NE(linea, nullptr);
-    EXPECT_TRUE(LeggiLive());
+    EXPECT_TRUE(LettoSalvoStalli(*linea, [&] { return LeggiLive(); }));
 }
 
 TEST_F(LineaGuasta, RispostaPresaSoloQuandoInizioLunghezzaEXorTengono) {
@@ -390,31 +443,34 @@ TEST_F(LineaGuasta, RispostaPresaSoloQuandoInizioLunghezzaEXorTengono) {
 // Replies late past the ECU wait: each read ends with the reply to its own
 // request or with none, never with the late reply to the request before it.
 TEST_F(LineaGuasta, RispostaInRitardoNonFinisceNellaLetturaDopo) {
-    RelayCorrotto* linea = ApriLinea();
-    ASSERT_NE(linea, nullptr);
-    RelayCorrotto& relay = *linea;
-    // Block 2's reply comes once its read is given up and block 3's read has
-    // reached the ECU: during the wait for block 3's reply, which the ECU
-    // sends after it.
-    relay.TrattieniUnaVolta(0x0D);
-    struct Lettura {
-        size_t blocco;
-        bool risposta;
-    } letture[] = {{2, false}, {3, true}, {5, true}, {6, true}, {2, true}};
-    for (const auto& l : letture) {
-        SCOPED_TRACE(l.blocco);
-        const std::string richiesta = Hex(TabellaBlocchi[l.blocco].TramaRichiesta);
-        ASSERT_EQ(Invia(PIPE_ECU_FRAME, richiesta), ModPipe::EsitoTransazione::Fatta);
-        const std::string& r = ModPipe::DatiRispostaPipe;
-        EXPECT_EQ(ModPipe::StatoRisposta, l.risposta ? 1 : 0);
-        if (!l.risposta) {
-            EXPECT_EQ(r, "");
-            continue;
+    CorsaSalvoStalli([&] {
+        RelayCorrotto* linea = ApriLinea();
+        ASSERT_NE(linea, nullptr);
+        RelayCorrotto& relay = *linea;
+        // Block 2's reply comes once its read is given up and block 3's read has
+        // reached the ECU: during the wait for block 3's reply, which the ECU
+        // sends after it.
+        relay.TrattieniUnaVolta(0x0D);
+        struct Lettura {
+            size_t blocco;
+            bool risposta;
+        } letture[] = {{2, false}, {3, true}, {5, true}, {6, true}, {2, true}};
+        for (const auto& l : letture) {
+            SCOPED_TRACE(l.blocco);
+            const std::string richiesta = Hex(TabellaBlocchi[l.blocco].TramaRichiesta);
+            ASSERT_EQ(Invia(PIPE_ECU_FRAME, richiesta), ModPipe::EsitoTransazione::Fatta);
+            FineAlRelay();
+            const std::string& r = ModPipe::DatiRispostaPipe;
+            EXPECT_EQ(ModPipe::StatoRisposta, l.risposta ? 1 : 0);
+            if (!l.risposta) {
+                EXPECT_EQ(r, "");
+                continue;
+            }
+            ASSERT_GE(r.size(), 6u);
+            EXPECT_EQ(r[3], richiesta[3]);
+            EXPECT_EQ(ModBlck::CalcolaXor(r), 0);
         }
-        ASSERT_GE(r.size(), 6u);
-        EXPECT_EQ(r[3], richiesta[3]);
-        EXPECT_EQ(ModBlck::CalcolaXor(r), 0);
-    }
+    });
 }
 
 // The chunks of a map page are all read with one command byte, so the command
@@ -429,7 +485,8 @@ protected:
     const std::string lettura[2] = {Hex("4102061200006E39"), Hex("410206124A016E72")};
     std::string pezzo[2] = {std::string(110, '\0'), std::string(110, '\0')};
 
-    // Writes the two chunks; the relay, or nullptr. The ECU wait is the line's.
+    // Writes the two chunks (each made again while the machine held its
+    // reply); the relay, or nullptr. The ECU wait is the line's.
     RelayCorrotto* Prepara() {
         RelayCorrotto* relay = ApriLinea();
         if (!relay) return nullptr;
@@ -437,13 +494,18 @@ protected:
             pezzo[0][i] = static_cast<char>(7 * i + 1);
             pezzo[1][i] = static_cast<char>(250 - i);
         }
-        return ScriviPezzo(0) && ScriviPezzo(1) ? relay : nullptr;
+        return LettoSalvoStalli(*relay, [&] { return ScriviPezzo(0); }) &&
+                       LettoSalvoStalli(*relay, [&] { return ScriviPezzo(1); })
+                   ? relay
+                   : nullptr;
     }
     // Writes chunk k with its contents; true when the ECU took it.
     bool ScriviPezzo(int k) {
         const std::string testa = lettura[k].substr(4, 3);
-        return Invia(PIPE_ECU_FRAME, ModBlck::CostruisciTrama(0x41, 0x02, CMD_WRITE_MAP, testa + pezzo[k])) == ModPipe::EsitoTransazione::Fatta &&
-               ModPipe::DatiRispostaPipe.size() >= 5 && ModPipe::DatiRispostaPipe[4] == '\0';
+        const bool inviata = Invia(PIPE_ECU_FRAME, ModBlck::CostruisciTrama(0x41, 0x02, CMD_WRITE_MAP, testa + pezzo[k])) ==
+                             ModPipe::EsitoTransazione::Fatta;
+        FineAlRelay();
+        return inviata && ModPipe::DatiRispostaPipe.size() >= 5 && ModPipe::DatiRispostaPipe[4] == '\0';
     }
     // Reads chunk k; true when it came, with its own contents checked (a
     // reply holding the other chunk is counted in `stantie`). `attesaPipe`:
@@ -451,6 +513,7 @@ protected:
     bool LeggiPezzo(int k, int32_t attesaPipe = -1) {
         SCOPED_TRACE(k);
         EXPECT_EQ(Invia(PIPE_ECU_FRAME, lettura[k], attesaPipe), ModPipe::EsitoTransazione::Fatta);
+        FineAlRelay();
         const std::string& r = ModPipe::DatiRispostaPipe;
         if (r.empty()) return false;
         EXPECT_EQ(r.size(), 116u);
@@ -463,15 +526,22 @@ protected:
     static constexpr size_t Dove = 20;
     // Sends `richiesta`, its reply in `propria`, and writes chunk 0 holding at
     // `Dove` a well-formed frame like that reply with other data: that frame,
-    // empty when the reply was not one or the chunk did not take it.
+    // empty when the reply was not one or the chunk did not take it. Each
+    // made again while the machine held its reply.
     std::string TramaNelPezzo(const std::string& richiesta, std::string& propria) {
-        if (Invia(PIPE_ECU_FRAME, richiesta) != ModPipe::EsitoTransazione::Fatta) return {};
+        if (!Relay()) return {};
+        const bool venuta = LettoSalvoStalli(*Relay(), [&] {
+            const auto esito = Invia(PIPE_ECU_FRAME, richiesta);
+            FineAlRelay();
+            return esito == ModPipe::EsitoTransazione::Fatta && !ModPipe::DatiRispostaPipe.empty();
+        });
+        if (!venuta) return {};
         propria = ModPipe::DatiRispostaPipe;
         if (propria.size() < 6 || propria.size() > pezzo[0].size() - Dove) return {};
         std::string interna = propria.substr(0, 5) + std::string(propria.size() - 6, '\x5A');
         interna += static_cast<char>(ModBlck::CalcolaXor(interna));
         pezzo[0].replace(Dove, interna.size(), interna);
-        return ScriviPezzo(0) ? interna : std::string();
+        return LettoSalvoStalli(*Relay(), [&] { return ScriviPezzo(0); }) ? interna : std::string();
     }
     // Reads the chunks in turn, from chunk 0, until one comes; false when none
     // came in `volte` reads.
@@ -515,34 +585,38 @@ TEST_F(PezziDiMappa, RispostaInRitardoNonRispondeAlPezzoDopoConLoStessoComando) 
 // reply or none, never the frame inside the chunk, and the chunks are read
 // right again after it.
 TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaTardivaNonRispondeAllaLetturaDopo) {
-    RelayCorrotto* linea = Prepara();
-    ASSERT_NE(linea, nullptr);
-    RelayCorrotto& relay = *linea;
-    const std::string blocco6 = Hex(TabellaBlocchi[6].TramaRichiesta);
-    std::string propria;
-    const std::string interna = TramaNelPezzo(blocco6, propria);
-    ASSERT_EQ(propria.size(), 0x26u);
-    ASSERT_FALSE(interna.empty());
-    struct Caso {
-        const char* nome;
-        int32_t richieste; // the chunk's reply comes once this many requests have reached the ECU after it
-        bool spezzata;     // its tail, from before the frame inside, after the next request
-    } casi[] = {{"dopo la richiesta", 1, false}, {"dopo due richieste", 2, false}, {"coda dopo la richiesta", 0, true}};
-    for (const auto& c : casi) {
-        SCOPED_TRACE(c.nome);
-        if (c.spezzata) relay.SpezzaUnaVolta(CMD_READ_MAP, 5 + Dove - 4);
-        else relay.TrattieniUnaVolta(CMD_READ_MAP, c.richieste);
-        EXPECT_FALSE(LeggiPezzo(0));
-        ASSERT_EQ(Invia(PIPE_ECU_FRAME, blocco6), ModPipe::EsitoTransazione::Fatta);
-        const std::string& r = ModPipe::DatiRispostaPipe;
-        EXPECT_NE(r, interna);
-        if (!r.empty()) {
-            EXPECT_EQ(r, propria);
+    CorsaSalvoStalli([&] {
+        stantie = 0;
+        RelayCorrotto* linea = Prepara();
+        ASSERT_NE(linea, nullptr);
+        RelayCorrotto& relay = *linea;
+        const std::string blocco6 = Hex(TabellaBlocchi[6].TramaRichiesta);
+        std::string propria;
+        const std::string interna = TramaNelPezzo(blocco6, propria);
+        ASSERT_EQ(propria.size(), 0x26u);
+        ASSERT_FALSE(interna.empty());
+        struct Caso {
+            const char* nome;
+            int32_t richieste; // the chunk's reply comes once this many requests have reached the ECU after it
+            bool spezzata;     // its tail, from before the frame inside, after the next request
+        } casi[] = {{"dopo la richiesta", 1, false}, {"dopo due richieste", 2, false}, {"coda dopo la richiesta", 0, true}};
+        for (const auto& c : casi) {
+            SCOPED_TRACE(c.nome);
+            if (c.spezzata) relay.SpezzaUnaVolta(CMD_READ_MAP, 5 + Dove - 4);
+            else relay.TrattieniUnaVolta(CMD_READ_MAP, c.richieste);
+            EXPECT_FALSE(LeggiPezzo(0));
+            ASSERT_EQ(Invia(PIPE_ECU_FRAME, blocco6), ModPipe::EsitoTransazione::Fatta);
+            FineAlRelay();
+            const std::string& r = ModPipe::DatiRispostaPipe;
+            EXPECT_NE(r, interna);
+            if (!r.empty()) {
+                EXPECT_EQ(r, propria);
+            }
+            EXPECT_TRUE(LeggiFinchePreso(4));
+            EXPECT_TRUE(LeggiPezzo(1));
         }
-        EXPECT_TRUE(LeggiFinchePreso(4));
-        EXPECT_TRUE(LeggiPezzo(1));
-    }
-    EXPECT_EQ(stantie, 0);
+        EXPECT_EQ(stantie, 0);
+    });
 }
 
 // The same with the port opened again between the head of the chunk's reply
@@ -550,24 +624,29 @@ TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaTardivaNonRispondeAllaLetturaDopo)
 // chunk: the identification that opening the port sends gets the ECU's own
 // reply, never the frame inside the chunk.
 TEST_F(PezziDiMappa, TramaNeiDatiDiUnaRispostaSpezzataDallaRiaperturaNonIdentifica) {
-    RelayCorrotto* linea = Prepara();
-    ASSERT_NE(linea, nullptr);
-    RelayCorrotto& relay = *linea;
-    std::string aperta;
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), aperta), ModPipe::EsitoTransazione::Fatta);
-    std::string propria;
-    const std::string interna = TramaNelPezzo(Hex("4102032161"), propria);
-    ASSERT_FALSE(interna.empty());
-    relay.SpezzaUnaVolta(CMD_READ_MAP, 5 + Dove - 4);
-    EXPECT_FALSE(LeggiPezzo(0));
-    std::string r;
-    ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), r), ModPipe::EsitoTransazione::Fatta);
-    EXPECT_EQ(r.find(interna), std::string::npos);
-    // The same packet but for byte 4, each transaction's own number.
-    ASSERT_EQ(r.size(), aperta.size());
-    EXPECT_EQ(r.substr(0, 4) + r.substr(5), aperta.substr(0, 4) + aperta.substr(5));
-    EXPECT_TRUE(LeggiFinchePreso(4));
-    EXPECT_EQ(stantie, 0);
+    CorsaSalvoStalli([&] {
+        stantie = 0;
+        RelayCorrotto* linea = Prepara();
+        ASSERT_NE(linea, nullptr);
+        RelayCorrotto& relay = *linea;
+        std::string aperta;
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), aperta), ModPipe::EsitoTransazione::Fatta);
+        FineAlRelay();
+        std::string propria;
+        const std::string interna = TramaNelPezzo(Hex("4102032161"), propria);
+        ASSERT_FALSE(interna.empty());
+        relay.SpezzaUnaVolta(CMD_READ_MAP, 5 + Dove - 4);
+        EXPECT_FALSE(LeggiPezzo(0));
+        std::string r;
+        ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), r), ModPipe::EsitoTransazione::Fatta);
+        FineAlRelay();
+        EXPECT_EQ(r.find(interna), std::string::npos);
+        // The same packet but for byte 4, each transaction's own number.
+        ASSERT_EQ(r.size(), aperta.size());
+        EXPECT_EQ(r.substr(0, 4) + r.substr(5), aperta.substr(0, 4) + aperta.substr(5));
+        EXPECT_TRUE(LeggiFinchePreso(4));
+        EXPECT_EQ(stantie, 0);
+    });
 }
 
 // A reply held back while the reads go on: every probe goes unanswered
@@ -752,80 +831,82 @@ class LineaAlPasso : public LineaGuasta, public testing::WithParamInterface<Caso
 // the line in step.
 TEST_P(LineaAlPasso, DiNuovoInPassoPocoDopoIlRitorno) {
     const CasoAssenza& c = GetParam();
-    constexpr int32_t Baud = 4800;
-    RelayCorrotto* linea = ApriLinea(0, Baud, c.scenario);
-    ASSERT_NE(linea, nullptr);
-    RelayCorrotto& relay = *linea;
-    // The ECU wait: where the ECU is away every read costs it whole, so it is
-    // the line's (measured as it was opened) and the time a block-1 reply
-    // (126 bytes) takes on the wire; a refused read is answered, so a long one
-    // costs nothing, leaves a loaded machine room to bring each reply within
-    // it, and half of it still tells a refusal that ended the exchange from
-    // one that waited. The pipe wait stays 2 s above it, as the program keeps
-    // its own.
-    const int32_t Attesa = c.assenza == Assenza::Rifiuto ? 30000 : attesaLinea + 126 * 10'000 / Baud;
-    const int32_t AttesaPipeUs = (Attesa + 2000) * 1000;
-    relay.baud = Baud;
-    relay.richiesteAlPasso = true;
-    AttesaEcu(Attesa);
-    const auto comando = ComandoDi(c.blocco);
-    // A reply with the status of a read carried out.
-    auto letto = [&] { return LeggiBlocco(c.blocco, AttesaPipeUs) && ModPipe::DatiRispostaPipe[4] == 0; };
-    ASSERT_TRUE(letto());
-    switch (c.assenza) {
-    case Assenza::Spenta: relay.spenta = true; break;
-    case Assenza::AltraCentralina: relay.muto = true; break;
-    case Assenza::Rifiuto: relay.comandoRifiutato = comando; break;
-    }
-    for (int volta = 0; volta < 2; ++volta) {
-        SCOPED_TRACE(volta);
-        EXPECT_FALSE(letto());
-        if (c.assenza == Assenza::Rifiuto) {
-            // The refusal came back as the reply, not a time-out, and ended
-            // the exchange before its wait was over: on the companion's own
-            // clock, where an exchange not ended by a reply lasts its whole
-            // wait, however long the machine takes to bring the reply.
-            ASSERT_GT(ModPipe::DatiRispostaPipe.size(), 4u);
-            EXPECT_EQ(static_cast<uint8_t>(ModPipe::DatiRispostaPipe[4]), 0xFB);
-            EXPECT_LT(TempoScambioCompagnoMs(), Attesa);
+    CorsaSalvoStalli([&] {
+        constexpr int32_t Baud = 4800;
+        RelayCorrotto* linea = ApriLinea(0, Baud, c.scenario);
+        ASSERT_NE(linea, nullptr);
+        RelayCorrotto& relay = *linea;
+        // The ECU wait: where the ECU is away every read costs it whole, so it is
+        // the line's (measured as it was opened) and the time a block-1 reply
+        // (126 bytes) takes on the wire; a refused read is answered, so a long one
+        // costs nothing, leaves a loaded machine room to bring each reply within
+        // it, and half of it still tells a refusal that ended the exchange from
+        // one that waited. The pipe wait stays 2 s above it, as the program keeps
+        // its own.
+        const int32_t Attesa = c.assenza == Assenza::Rifiuto ? 30000 : attesaLinea + 126 * 10'000 / Baud;
+        const int32_t AttesaPipeUs = (Attesa + 2000) * 1000;
+        relay.baud = Baud;
+        relay.richiesteAlPasso = true;
+        AttesaEcu(Attesa);
+        const auto comando = ComandoDi(c.blocco);
+        // A reply with the status of a read carried out.
+        auto letto = [&] { return LeggiBlocco(c.blocco, AttesaPipeUs) && ModPipe::DatiRispostaPipe[4] == 0; };
+        ASSERT_TRUE(letto());
+        switch (c.assenza) {
+        case Assenza::Spenta: relay.spenta = true; break;
+        case Assenza::AltraCentralina: relay.muto = true; break;
+        case Assenza::Rifiuto: relay.comandoRifiutato = comando; break;
         }
-    }
-    std::unique_ptr<CentralinaSuPty> altra;
-    if (c.assenza == Assenza::AltraCentralina) {
-        altra = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"),
-                                                  false, c.scenario);
-        ASSERT_FALSE(altra->Dispositivo().empty());
-        // A map-chunk write (118 bytes, 246 ms on the wire) still on its way when the ECU changes.
-        const std::string scrittura =
-            ModBlck::CostruisciTrama(0x41, 0x02, CMD_WRITE_MAP, Hex("00006E") + std::string(110, '\x05'));
-        std::thread invio([&] { Invia(PIPE_ECU_FRAME, scrittura); });
-        const auto limite = std::chrono::steady_clock::now() + Lentezza::Limite();
-        while (relay.RichiesteInViaggio() == 0 && std::chrono::steady_clock::now() < limite)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_GT(relay.RichiesteInViaggio(), 0);
-        EXPECT_TRUE(relay.CambiaCentralina(altra->Dispositivo()));
-        invio.join();
-    }
-    // Every reply the ECU has sent on.
-    auto passate = [&relay] {
-        int32_t n = 0;
-        for (int k = 0; k < 256; ++k) n += relay.Passate(static_cast<uint8_t>(k));
-        return n;
-    };
-    const int32_t passatePrima = relay.Passate(comando), tuttePrima = passate();
-    relay.spenta = false;
-    relay.muto = false;
-    relay.comandoRifiutato = -1;
-    int volte = 1;
-    while (!letto() && volte < 4) ++volte;
-    EXPECT_GT(relay.Passate(comando), passatePrima);
-    if (c.assenza == Assenza::Rifiuto) {
-        // In step: the read goes out alone, with no probe before it.
-        EXPECT_EQ(volte, 1);
-        EXPECT_EQ(passate() - tuttePrima, 1);
-    } else {
-        EXPECT_LE(volte, 3);
-    }
+        for (int volta = 0; volta < 2; ++volta) {
+            SCOPED_TRACE(volta);
+            EXPECT_FALSE(letto());
+            if (c.assenza == Assenza::Rifiuto) {
+                // The refusal came back as the reply, not a time-out, and ended
+                // the exchange before its wait was over: on the companion's own
+                // clock, where an exchange not ended by a reply lasts its whole
+                // wait, however long the machine takes to bring the reply.
+                ASSERT_GT(ModPipe::DatiRispostaPipe.size(), 4u);
+                EXPECT_EQ(static_cast<uint8_t>(ModPipe::DatiRispostaPipe[4]), 0xFB);
+                EXPECT_LT(TempoScambioCompagnoMs(), Attesa);
+            }
+        }
+        std::unique_ptr<CentralinaSuPty> altra;
+        if (c.assenza == Assenza::AltraCentralina) {
+            altra = std::make_unique<CentralinaSuPty>(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"),
+                                                      false, c.scenario);
+            ASSERT_FALSE(altra->Dispositivo().empty());
+            // A map-chunk write (118 bytes, 246 ms on the wire) still on its way when the ECU changes.
+            const std::string scrittura =
+                ModBlck::CostruisciTrama(0x41, 0x02, CMD_WRITE_MAP, Hex("00006E") + std::string(110, '\x05'));
+            std::thread invio([&] { Invia(PIPE_ECU_FRAME, scrittura); });
+            const auto limite = std::chrono::steady_clock::now() + Lentezza::Limite();
+            while (relay.RichiesteInViaggio() == 0 && std::chrono::steady_clock::now() < limite)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_GT(relay.RichiesteInViaggio(), 0);
+            EXPECT_TRUE(relay.CambiaCentralina(altra->Dispositivo()));
+            invio.join();
+        }
+        // Every reply the ECU has sent on.
+        auto passate = [&relay] {
+            int32_t n = 0;
+            for (int k = 0; k < 256; ++k) n += relay.Passate(static_cast<uint8_t>(k));
+            return n;
+        };
+        const int32_t passatePrima = relay.Passate(comando), tuttePrima = passate();
+        relay.spenta = false;
+        relay.muto = false;
+        relay.comandoRifiutato = -1;
+        int volte = 1;
+        while (!letto() && volte < 4) ++volte;
+        EXPECT_GT(relay.Passate(comando), passatePrima);
+        if (c.assenza == Assenza::Rifiuto) {
+            // In step: the read goes out alone, with no probe before it.
+            EXPECT_EQ(volte, 1);
+            EXPECT_EQ(passate() - tuttePrima, 1);
+        } else {
+            EXPECT_LE(volte, 3);
+        }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -910,22 +991,24 @@ TEST_F(LineaGuasta, BootIdentificatoDopoUnaRispostaPersaColBlocco5InRitardoAlBlo
 // identification itself is taken for the one owed, leaving the probe's own
 // request owed in its place at every opening.
 TEST_F(LineaGuasta, BootRispostaVenutaPrimaDellaRiaperturaNonPersa) {
-    RelayCorrotto* linea = BootColBlocco5InRitardo();
-    ASSERT_NE(linea, nullptr);
-    RelayCorrotto& relay = *linea;
-    relay.TrattieniUnaVolta(0x21, 0);
-    EXPECT_FALSE(LeggiBlocco(0));
-    // The identification's reply let out, and on the companion's line.
-    const int32_t uscite = relay.usciteVersoIlProgramma;
-    relay.Rilascia();
-    ASSERT_TRUE(relay.AttendiUscite(uscite + 1));
-    const int32_t blocco5 = relay.Passate(0x30);
-    for (int volta = 0; volta < 2; ++volta) {
-        SCOPED_TRACE(volta);
-        EXPECT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), ModPipe::EsitoTransazione::Fatta);
-        EXPECT_EQ(ModPipe::StatoRisposta, 1);
-    }
-    EXPECT_EQ(relay.Passate(0x30), blocco5);
+    CorsaSalvoStalli([&] {
+        RelayCorrotto* linea = BootColBlocco5InRitardo();
+        ASSERT_NE(linea, nullptr);
+        RelayCorrotto& relay = *linea;
+        relay.TrattieniUnaVolta(0x21, 0);
+        EXPECT_FALSE(LeggiBlocco(0));
+        // The identification's reply let out, and on the companion's line.
+        const int32_t uscite = relay.usciteVersoIlProgramma;
+        relay.Rilascia();
+        ASSERT_TRUE(relay.AttendiUscite(uscite + 1));
+        const int32_t blocco5 = relay.Passate(0x30);
+        for (int volta = 0; volta < 2; ++volta) {
+            EXPECT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x03')), ModPipe::EsitoTransazione::Fatta) << volta;
+            FineAlRelay();
+            EXPECT_EQ(ModPipe::StatoRisposta, 1) << volta;
+        }
+        EXPECT_EQ(relay.Passate(0x30), blocco5);
+    });
 }
 
 // A block-1 reply given up on comes while the port is idle, a byte at a
@@ -1062,17 +1145,19 @@ TEST_F(LineaGuasta, RispostaIniziataNellAttesaPresaIntera) {
 // the only command seen answering in time is the one whose reply was lost
 // (the identification, as a search that opens the port again meets it).
 TEST_F(LineaGuasta, SondaNonUsaUnComandoVistoRispondereInRitardo) {
-    RelayCorrotto* linea = Blocco5InRitardo();
-    ASSERT_NE(linea, nullptr);
-    RelayCorrotto& relay = *linea;
-    relay.MutoUnaVolta(0x21);
-    EXPECT_FALSE(LeggiBlocco(0));
-    EXPECT_TRUE(LeggiBlocco(0));
-    EXPECT_TRUE(LeggiLive());
-    relay.MutoUnaVolta(0x0C);
-    EXPECT_FALSE(LeggiLive());
-    EXPECT_TRUE(LeggiLive());
-    EXPECT_EQ(relay.Passate(0x30), 1);
+    CorsaSalvoStalli([&] {
+        RelayCorrotto* linea = Blocco5InRitardo();
+        ASSERT_NE(linea, nullptr);
+        RelayCorrotto& relay = *linea;
+        relay.MutoUnaVolta(0x21);
+        EXPECT_FALSE(LeggiBlocco(0));
+        EXPECT_TRUE(LeggiBlocco(0));
+        EXPECT_TRUE(LeggiLive());
+        relay.MutoUnaVolta(0x0C);
+        EXPECT_FALSE(LeggiLive());
+        EXPECT_TRUE(LeggiLive());
+        EXPECT_EQ(relay.Passate(0x30), 1);
+    });
 }
 
 // Block 5's replies held past all the exchanges that follow, as above. A
@@ -1082,7 +1167,7 @@ TEST_F(LineaGuasta, SondaNonUsaUnComandoVistoRispondereInRitardo) {
 // and block 1 is not read again. The read owed is probed and answered, and
 // block 1 is read within two exchanges.
 TEST_F(LineaGuasta, SondaDopoUnaSondaInVanoNonUsaUnComandoVistoRispondereInRitardo) {
-    Blocco1DopoDuePerdite(1, false);
+    CorsaSalvoStalli([&] { Blocco1DopoDuePerdite(1, false); });
 }
 
 // Block 5's first late reply is let out only by the second request after
@@ -1093,7 +1178,7 @@ TEST_F(LineaGuasta, SondaDopoUnaSondaInVanoNonUsaUnComandoVistoRispondereInRitar
 // time are owed a reply: the probe must not be block 5, which would hold up
 // every reply after it for good, and block 1 is read within two exchanges.
 TEST_F(LineaGuasta, SondaNonUsaIlBlocco5DopoUnaRispostaAccodataDietroLui) {
-    Blocco1DopoDuePerdite(2, true);
+    CorsaSalvoStalli([&] { Blocco1DopoDuePerdite(2, true); });
 }
 
 // The reply to block 1, or to the identification, comes late once, let out
@@ -1110,14 +1195,16 @@ TEST_F(LineaGuasta, SondaNonUsaIlBlocco5DopoUnAltroComandoInRitardoPrimaDiLui) {
     for (const size_t apritore : {1, 0}) {
         for (const bool blocco2Tra : {true, false}) {
             SCOPED_TRACE(testing::Message() << "apritore " << apritore << (blocco2Tra ? ", blocco 2 tra" : ""));
-            RelayCorrotto* linea = Blocco5InRitardoDopo(apritore);
-            ASSERT_NE(linea, nullptr);
-            if (blocco2Tra) {
-                EXPECT_TRUE(LeggiBlocco(2));
-            }
-            linea->TrattieniSempre(0x30, 1000);
-            EXPECT_TRUE(LeggiBlocco(apritore));
-            Blocco1DopoDuePerdite(*linea, 0x21, 0, 1);
+            CorsaSalvoStalli([&] {
+                RelayCorrotto* linea = Blocco5InRitardoDopo(apritore);
+                ASSERT_NE(linea, nullptr);
+                if (blocco2Tra) {
+                    EXPECT_TRUE(LeggiBlocco(2));
+                }
+                linea->TrattieniSempre(0x30, 1000);
+                EXPECT_TRUE(LeggiBlocco(apritore));
+                Blocco1DopoDuePerdite(*linea, 0x21, 0, 1);
+            });
         }
     }
 }
@@ -1134,14 +1221,16 @@ TEST_F(LineaGuasta, SondaNonUsaIlBlocco5DopoUnAltroComandoInRitardoPrimaDiLui) {
 TEST_F(LineaGuasta, SondaNonUsaIlBlocco5TraDueRisposteInRitardoDiUnAltroComando) {
     for (const size_t apritore : {1, 0}) {
         SCOPED_TRACE(testing::Message() << "apritore " << apritore);
-        RelayCorrotto* linea = Blocco5InRitardoDopo(apritore);
-        ASSERT_NE(linea, nullptr);
-        linea->TrattieniUnaVolta(ComandoDi(apritore));
-        EXPECT_FALSE(LeggiBlocco(apritore));
-        EXPECT_FALSE(LeggiBlocco(5));
-        linea->TrattieniSempre(0x30, 1000);
-        EXPECT_TRUE(LeggiBlocco(apritore));
-        Blocco1DopoDuePerdite(*linea, 0x21, 0, 2);
+        CorsaSalvoStalli([&] {
+            RelayCorrotto* linea = Blocco5InRitardoDopo(apritore);
+            ASSERT_NE(linea, nullptr);
+            linea->TrattieniUnaVolta(ComandoDi(apritore));
+            EXPECT_FALSE(LeggiBlocco(apritore));
+            EXPECT_FALSE(LeggiBlocco(5));
+            linea->TrattieniSempre(0x30, 1000);
+            EXPECT_TRUE(LeggiBlocco(apritore));
+            Blocco1DopoDuePerdite(*linea, 0x21, 0, 2);
+        });
     }
 }
 
@@ -1155,20 +1244,22 @@ TEST_F(LineaGuasta, SondaNonUsaIlBlocco5TraDueRisposteInRitardoDiUnAltroComando)
 // not be the identification, which would hold up every reply after it for
 // good, and block 1 is read within two exchanges.
 TEST_F(LineaGuasta, SondaNonUsaLIdentificazioneInRitardoDaSolaInUnTrattoApertoDalBlocco5) {
-    RelayCorrotto* linea = ApriLinea();
-    ASSERT_NE(linea, nullptr);
-    RelayCorrotto& relay = *linea;
-    relay.TrattieniSempre(0x30, 1);
-    EXPECT_FALSE(LeggiBlocco(5));
-    relay.TrattieniSempre(0x21, 1);
-    EXPECT_FALSE(LeggiBlocco(0));
-    EXPECT_FALSE(LeggiBlocco(5));
-    EXPECT_FALSE(LeggiBlocco(0));
-    relay.TrattieniSempre(0x21, 1000);
-    relay.TrattieniSempre(0x30, -1);
-    EXPECT_TRUE(LeggiBlocco(5));
-    EXPECT_TRUE(LeggiLive());
-    Blocco1DopoDuePerdite(relay, 0x30, 5, -1);
+    CorsaSalvoStalli([&] {
+        RelayCorrotto* linea = ApriLinea();
+        ASSERT_NE(linea, nullptr);
+        RelayCorrotto& relay = *linea;
+        relay.TrattieniSempre(0x30, 1);
+        EXPECT_FALSE(LeggiBlocco(5));
+        relay.TrattieniSempre(0x21, 1);
+        EXPECT_FALSE(LeggiBlocco(0));
+        EXPECT_FALSE(LeggiBlocco(5));
+        EXPECT_FALSE(LeggiBlocco(0));
+        relay.TrattieniSempre(0x21, 1000);
+        relay.TrattieniSempre(0x30, -1);
+        EXPECT_TRUE(LeggiBlocco(5));
+        EXPECT_TRUE(LeggiLive());
+        Blocco1DopoDuePerdite(relay, 0x30, 5, -1);
+    });
 }
 
 // Every reply to block 5 comes only once four more requests have gone out,
@@ -1180,16 +1271,18 @@ TEST_F(LineaGuasta, SondaNonUsaLIdentificazioneInRitardoDaSolaInUnTrattoApertoDa
 // it asks for the identification, as a search's port open does. Within two
 // of those one is answered, and block 1 is read from then on.
 TEST_F(LineaGuasta, Blocco5SempreInRitardoDiQuattroRichiesteInPassoAllIdentificazione) {
-    RelayCorrotto* linea = ApriLinea();
-    ASSERT_NE(linea, nullptr);
-    linea->TrattieniSempre(0x30, 4);
-    EXPECT_FALSE(LeggiBlocco(5));
-    // Block 1 alone, answered or not.
-    for (int volta = 0; volta < 6; ++volta) LeggiLive();
-    int volte = 1;
-    while (!LeggiBlocco(0) && volte < 4) ++volte;
-    EXPECT_LE(volte, 2);
-    for (int volta = 0; volta < 3; ++volta) EXPECT_TRUE(LeggiLive()) << volta;
+    CorsaSalvoStalli([&] {
+        RelayCorrotto* linea = ApriLinea();
+        ASSERT_NE(linea, nullptr);
+        linea->TrattieniSempre(0x30, 4);
+        EXPECT_FALSE(LeggiBlocco(5));
+        // Block 1 alone, answered or not.
+        for (int volta = 0; volta < 6; ++volta) LeggiLive();
+        int volte = 1;
+        while (!LeggiBlocco(0) && volte < 4) ++volte;
+        EXPECT_LE(volte, 2);
+        for (int volta = 0; volta < 3; ++volta) EXPECT_TRUE(LeggiLive()) << volta;
+    });
 }
 
 TEST_F(LineaGuasta, PortaCheNonSiApreOStaccataCostaLAttesaDellaCentralina) {
