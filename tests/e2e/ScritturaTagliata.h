@@ -6,6 +6,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <optional>
@@ -96,6 +97,10 @@ private:
     void (*precedente_)() = nullptr;
 };
 
+template <class Fai>
+void TagliaConRifiuto(DueCentraline::Banco& b, CentralinaSuPty& ecu, uint8_t entrate, Fai&& fai,
+                      AttesaEventi::Dove dove = {});
+
 template <class Base>
 class Tagliata : public Base, public DueCentraline::Banco {
 public:
@@ -142,7 +147,8 @@ public:
     // load may add left out. A connect the load makes (a reply held past the
     // line's wait) or makes again (a read lost) tries a waiting change's
     // restore again: an ECU refusing writes refuses it, and a box says so
-    // (the restore's head, each change not put back now); a part that
+    // (the restore's head, each change not put back now, or not tried behind
+    // a newer one not put back); a part that
     // connect left unread, which the page shown then fails to read, has its
     // box (`VoceParteNonLetta`). A box saying a change was put back is kept.
     static std::vector<std::string> BoxSenzaRitenti() {
@@ -150,7 +156,8 @@ public:
         const auto testo = [](int v) { return ModMain::VoceLingua(static_cast<int16_t>(v)).toStdString(); };
         std::vector<std::string> t;
         for (const std::string& b : Box()) {
-            bool ritento = b.rfind(testo(1085), 0) == 0 && b.find(testo(1076)) != std::string::npos &&
+            bool ritento = b.rfind(testo(1085), 0) == 0 &&
+                           (b.find(testo(1076)) != std::string::npos || b.find(testo(1109)) != std::string::npos) &&
                            b.find(testo(1050)) == std::string::npos;
             for (const int v : {int{VoceMappaNonLetta}, VoceMappaNonLetta + 1, VoceMappaNonLetta + 2,
                                 int{VoceSoglieNonLette}, int{VoceVettoriNonLetti}})
@@ -158,6 +165,20 @@ public:
             if (!ritento) t.push_back(b);
         }
         return t;
+    }
+    // The boxes shown, a part's left unread left out (`BoxSenzaRitenti`), are
+    // `attese` in that order, once or more: a connect the machine's load
+    // makes, every write refused, tells the same restores again.
+    static ::testing::AssertionResult NellOrdine(const std::vector<std::string>& attese) {
+        const std::string testa = ModMain::VoceLingua(1085).toStdString();
+        const std::vector<std::string> senza = BoxSenzaRitenti();
+        std::vector<std::string> b;
+        for (const std::string& t : Box())
+            if (t.rfind(testa, 0) == 0 || std::find(senza.begin(), senza.end(), t) != senza.end()) b.push_back(t);
+        bool ok = !b.empty() && b.size() % attese.size() == 0;
+        for (size_t i = 0; ok && i < b.size(); ++i) ok = b[i] == attese[i % attese.size()];
+        if (ok) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "not the expected boxes, in order, once or more";
     }
     // Box `testo` shown, and no other but those `BoxSenzaRitenti` leaves
     // out: a connect made again tells its restore's end again.
@@ -170,15 +191,64 @@ public:
     // its third chunk on, every write back included: its first two chunks
     // stay in the ECU and the record is kept. With `tienRifiuto` the ECU goes
     // on refusing every write afterwards. What the ECU then holds.
+    // A lost reply that cut it first is put back and the change made again
+    // (`TagliaConRifiuto`): no other record of the ECU may wait.
     ImmagineCentralina::Immagine TieniCambioMappa(bool tienRifiuto = false, AttesaEventi::Dove dove = {}) {
-        ecuB->RifiutaScritture(0xFD, 2, 0);
-        PrimaRigaSu();
-        Piattaforma::Copione::Azzera();
-        Finisci(DueCentraline::TickDiFine, dove);
+        TagliaConRifiuto(*this, *ecuB, 2, [] { PrimaRigaSu(); }, dove);
         if (!tienRifiuto) ecuB->RifiutaScritture(0);
+        Piattaforma::Copione::Azzera();
+        return this->SuLinea(dove);
+    }
+    // The same while another record of the ECU waits, set aside at this
+    // connect: the ECU takes the first two writes of the row's "+", asked
+    // with the link held idle, and refuses every other write until
+    // `laRichiesta` is reset (`SoloLaRichiesta`), so no connect puts either
+    // back. What the ECU then holds.
+    ImmagineCentralina::Immagine TieniAccanto(AttesaEventi::Dove dove = {}) {
+        SoloLaRichiesta(
+            *ecuB, 2,
+            [] {
+                PrimaRigaSu();
+                Piattaforma::Copione::Azzera();
+            },
+            dove);
         EXPECT_EQ(BoxSenzaRitenti(), Voce({1066, 1078})) << TestiBox();
         Piattaforma::Copione::Azzera();
         return this->SuLinea(dove);
+    }
+    // `prepara` leaves a record of the ECU waiting, the ECU refusing every
+    // write; then `chiedi` (clicks that ask a request, and the ECU set as the
+    // case needs) with the link held idle, so that the request's restore
+    // comes first. A connect the machine's load makes in between tries that
+    // restore, the ECU refuses it, and the record then waits for the next
+    // connect, not for the request (`ModMain::RegistroCambioInAttesa`): then
+    // `rimetti` (unless given: every write taken at connects until no record
+    // is left) and both are made again.
+    template <class Prepara, class Chiedi>
+    void RichiestaSulRegistro(Prepara&& prepara, Chiedi&& chiedi, const std::function<void()>& rimetti = {},
+                              AttesaEventi::Dove dove = {}) {
+        for (int prova = 0;; ++prova) {
+            ASSERT_NO_FATAL_FAILURE(prepara());
+            bool inAttesa = false;
+            ASSERT_NO_FATAL_FAILURE(ConLaLineaFerma(
+                [&] {
+                    inAttesa = ModMain::RegistroCambioInAttesa();
+                    if (inAttesa || prova == 4) chiedi();
+                },
+                dove));
+            if (inAttesa || prova == 4) return;
+            if (rimetti) {
+                ASSERT_NO_FATAL_FAILURE(rimetti());
+                continue;
+            }
+            ecuB->RifiutaScritture(0);
+            const auto resta = [this] { return !SupportoTest::RegistriSulDisco(base.File("Tune")).empty(); };
+            for (int k = 0; k < 5 && resta(); ++k) {
+                ASSERT_NO_FATAL_FAILURE(this->Riconnetti(dove));
+                ASSERT_NO_FATAL_FAILURE(this->Finisci(DueCentraline::TickDiFine, dove));
+            }
+            ASSERT_FALSE(resta()) << "the record set aside by a connect never put back";
+        }
     }
     // `chiedi` (clicks that ask a request) made while the link is held idle,
     // then the request carried out. It runs at the next tick, before anything
@@ -240,7 +310,7 @@ public:
 // takes, and made again. The ECU goes on refusing every write.
 template <class Fai>
 void TagliaConRifiuto(DueCentraline::Banco& b, CentralinaSuPty& ecu, uint8_t entrate, Fai&& fai,
-                      AttesaEventi::Dove dove = {}) {
+                      AttesaEventi::Dove dove) {
     using T = Tagliata<::testing::Test>;
     for (int prova = 0;; ++prova) {
         ecu.RifiutaScritture(0xFD, entrate, 0);
