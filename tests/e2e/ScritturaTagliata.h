@@ -20,6 +20,7 @@
 #include "engine/MDIFrmLetture.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainIdentitaEcu.h"
+#include "engine/ModMainRegistroCambio.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModPipe.h"
 #include "maps/FRM_ZEBCarburazione.h"
@@ -94,6 +95,46 @@ private:
     const std::optional<uint8_t> ammesse_;
     bool ammette_ = false;
     bool spese_ = false;
+    void (*precedente_)() = nullptr;
+};
+
+// While it stands, once the request the link runs next has ended, ECU `ecu`
+// refuses every write: a connect the machine's load makes after it tries a
+// record left waiting, refused, and puts nothing back. Until then the ECU
+// does as it was set. Gone, the ECU takes every write. One at a time.
+class RifiutaDopoLaRichiesta {
+public:
+    explicit RifiutaDopoLaRichiesta(CentralinaSuPty& ecu) : ecu_(ecu) {
+        Attivo() = this;
+        precedente_ = ModPipe::PrimaDelloScambioEcu;
+        ModPipe::PrimaDelloScambioEcu = &Scambio;
+    }
+    ~RifiutaDopoLaRichiesta() {
+        ModPipe::PrimaDelloScambioEcu = precedente_;
+        Attivo() = nullptr;
+        ecu_.RifiutaScritture(0);
+    }
+    RifiutaDopoLaRichiesta(const RifiutaDopoLaRichiesta&) = delete;
+    RifiutaDopoLaRichiesta& operator=(const RifiutaDopoLaRichiesta&) = delete;
+
+private:
+    static RifiutaDopoLaRichiesta*& Attivo() {
+        static RifiutaDopoLaRichiesta* attivo = nullptr;
+        return attivo;
+    }
+    static void Scambio() {
+        RifiutaDopoLaRichiesta* a = Attivo();
+        if (!a) return;
+        const bool inCorso = MDIFrm::RichiestaAttuale() != nullptr;
+        if (inCorso) a->vista_ = true;
+        else if (a->vista_ && !a->finita_) {
+            a->finita_ = true;
+            a->ecu_.RifiutaScritture(0xFD, 0, 0);
+        }
+        if (a->precedente_) a->precedente_();
+    }
+    CentralinaSuPty& ecu_;
+    bool vista_ = false, finita_ = false;
     void (*precedente_)() = nullptr;
 };
 
@@ -219,11 +260,15 @@ public:
     // `prepara` leaves a record of the ECU waiting, the ECU refusing every
     // write; then `chiedi` (clicks that ask a request, and the ECU set as the
     // case needs) with the link held idle, so that the request's restore
-    // comes first. A connect the machine's load makes in between tries that
-    // restore, the ECU refuses it, and the record then waits for the next
-    // connect, not for the request (`ModMain::RegistroCambioInAttesa`): then
-    // `rimetti` (unless given: every write taken at connects until no record
-    // is left) and both are made again.
+    // comes first. A connect the machine's load makes in between (under a
+    // stall nearly always) tries that restore, the ECU refuses it, and the
+    // record is set aside until the next connect, not tried before the
+    // request (`ModMain::RegistroCambioInAttesa`): the request is then asked
+    // as if no connect had come between, what that connect set aside cleared
+    // as a connect's restore starts (`ModMain::RipristiniDelCollegamento`).
+    // A record such a connect took away (one whose parts the ECU holds as
+    // before) is made again after `rimetti` (unless given: every write taken
+    // at connects until no record is left).
     template <class Prepara, class Chiedi>
     void RichiestaSulRegistro(Prepara&& prepara, Chiedi&& chiedi, const std::function<void()>& rimetti = {},
                               AttesaEventi::Dove dove = {}) {
@@ -232,6 +277,7 @@ public:
             bool inAttesa = false;
             ASSERT_NO_FATAL_FAILURE(ConLaLineaFerma(
                 [&] {
+                    if (!ModMain::RegistroCambioInAttesa()) ModMain::RipristiniDelCollegamento();
                     inAttesa = ModMain::RegistroCambioInAttesa();
                     if (inAttesa || prova == 4) chiedi();
                 },
@@ -247,7 +293,7 @@ public:
                 ASSERT_NO_FATAL_FAILURE(this->Riconnetti(dove));
                 ASSERT_NO_FATAL_FAILURE(this->Finisci(DueCentraline::TickDiFine, dove));
             }
-            ASSERT_FALSE(resta()) << "the record set aside by a connect never put back";
+            ASSERT_FALSE(resta()) << "the record a connect took away never put back";
         }
     }
     // `chiedi` (clicks that ask a request) made while the link is held idle,

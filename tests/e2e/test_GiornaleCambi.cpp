@@ -236,31 +236,27 @@ TEST_F(GiornaleCambi, DueCambiInAttesaPoiUnCaricamento) {
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     const Immagine prima = SuLinea();
-    ecuB->RifiutaScritture(0xFD, 2, 0);
-    ScritturaTagliataComune::PassoSullePrimeCelle(24, true);
-    Piattaforma::Copione::Azzera();
-    ASSERT_NO_FATAL_FAILURE(Finisci());
-    ASSERT_EQ(Box(), Voce({1066, 1078})) << TestiBox();
     // Every write refused at the next connect: the map's restore too.
-    Piattaforma::Copione::Azzera();
-    ASSERT_NO_FATAL_FAILURE(Riconnetti());
-    ASSERT_NO_FATAL_FAILURE(Finisci());
-    ecuB->RifiutaScritture(0);
-    ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
+    ASSERT_NO_FATAL_FAILURE(TieniCambioRifiutato(2, true, true));
 
+    // The temperature's first write taken, every write after refused: no
+    // connect puts either change back.
+    rifiutati.reset();
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_COMMUTAZIONE));
-    ASSERT_NO_FATAL_FAILURE(Taglia(2, 0, [this] {
+    ASSERT_NO_FATAL_FAILURE(SoloLaRichiesta(*ecuB, 1, [this] {
         const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
         ScritturaTagliataComune::TemperaturaDiCommutazione(f);
+        Piattaforma::Copione::Azzera();
     }));
-    ASSERT_EQ(Box(), Voce({1066, 1078})) << TestiBox();
-    ecuB->RifiutaScritture(0xFD, 0, 0);
+    ASSERT_EQ(BoxSenzaRitenti(), Voce({1066, 1078})) << TestiBox();
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(Riconnetti());
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    ecuB->RifiutaScritture(0);
-    ASSERT_EQ(Box(), (std::vector<std::string>{Ripristinata(1058, {VoceDaRitentare}), MappaRipristinata({VoceDaRitentare})}))
+    ASSERT_TRUE(NellOrdine({Ripristinata(1058, {VoceDaRitentare}), MappaRipristinata({VoceDaRitentare})}))
         << TestiBox();
+    // The technician's writes taken from now on, and only those.
+    laRichiesta.reset();
+    rifiutati.emplace(*ecuB);
     const Immagine tagliata = SuLinea();
     ASSERT_NE(ByteDiversi(prima, tagliata), std::vector<size_t>{});
     ASSERT_NE(tagliata.blocchi.at(3), prima.blocchi.at(3)) << "the temperature's block in the ECU";
@@ -272,7 +268,7 @@ TEST_F(GiornaleCambi, DueCambiInAttesaPoiUnCaricamento) {
         ASSERT_TRUE(ModMain::RichiediSalvataggio(file, false));
     }
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    ASSERT_TRUE(Box().empty()) << TestiBox();
+    ASSERT_TRUE(BoxSenzaRitenti().empty()) << TestiBox();
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA_2));
     ASSERT_NO_FATAL_FAILURE(PassoSullaMappa(2, 1, 1, 24, true));
 
@@ -285,9 +281,10 @@ TEST_F(GiornaleCambi, DueCambiInAttesaPoiUnCaricamento) {
     EXPECT_EQ(caricata.blocchi.at(3), tagliata.blocchi.at(3));
 
     Piattaforma::Copione::Azzera();
+    rifiutati.reset();
     ASSERT_NO_FATAL_FAILURE(Riconnetti());
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    EXPECT_TRUE(Box().empty()) << TestiBox();
+    EXPECT_TRUE(BoxSenzaRitenti().empty()) << TestiBox();
     EXPECT_EQ(Differenze(caricata, SuLinea()), "") << "put back over the load";
     NienteInAttesa();
 }

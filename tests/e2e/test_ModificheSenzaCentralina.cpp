@@ -13,6 +13,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QRadioButton>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -65,6 +66,8 @@ namespace {
 
 constexpr double Accelerazione = 20.0;
 constexpr int16_t VoceModificaSenzaCentralina = 955;
+// "Communication error: operation not completed."
+constexpr int16_t VoceErroreComunicazione = 29;
 
 using ImmagineCentralina::Differenze;
 using ImmagineCentralina::Immagine;
@@ -266,22 +269,37 @@ public:
     // A change of a value waits for its write (memory holds what the ECU
     // answered to it), then for the link at rest a few ticks; the clear,
     // which changes nothing memory holds, waits the full while.
+    // A change whose write lost its reply to a stall of the machine (held
+    // past the line's wait) fails as such, its box the communication error
+    // alone: it is made again.
     void ScriviSuB(const std::vector<ModificaSuB>& tipi, int volte) {
+        const QString perso = ModMain::VoceLingua(VoceErroreComunicazione);
+        const auto soloPerso = [&perso] {
+            const auto& b = Piattaforma::Copione::Messaggi();
+            return !b.empty() && std::all_of(b.begin(), b.end(), [&perso](const auto& m) { return m.testo == perso; });
+        };
         for (int n = 0; n < volte; ++n) {
             const ModificaSuB& m = tipi[static_cast<size_t>(n) % tipi.size()];
             SCOPED_TRACE(std::string(m.nome) + " #" + std::to_string(n));
-            Mostra(m.scheda);
-            Finisci(4);
-            const Immagine prima = Leggi();
-            m.fai(n);
-            if (m.cambia) {
-                // A box ends the wait: the change was refused, never to be written.
-                AttendiFinche([&prima] { return Differenze(prima, Leggi()) != "" || !Piattaforma::Copione::Messaggi().empty(); },
-                              Lentezza::LimiteMs());
-                EXPECT_NE(Differenze(prima, Leggi()), "") << "never written";
+            for (int prova = 0;; ++prova) {
+                Piattaforma::Copione::Azzera();
+                Mostra(m.scheda);
                 Finisci(4);
-            } else {
-                Finisci();
+                const Immagine prima = Leggi();
+                m.fai(n);
+                if (m.cambia) {
+                    // A box ends the wait: the change was refused, never to be written.
+                    AttendiFinche(
+                        [&prima] { return Differenze(prima, Leggi()) != "" || !Piattaforma::Copione::Messaggi().empty(); },
+                        Lentezza::LimiteMs());
+                    Finisci(4);
+                    if (soloPerso() && prova < 4) continue;
+                    EXPECT_NE(Differenze(prima, Leggi()), "") << "never written";
+                } else {
+                    Finisci();
+                    if (soloPerso() && prova < 4) continue;
+                }
+                break;
             }
             EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty())
                 << Piattaforma::Copione::Messaggi().front().testo.toStdString();

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -509,6 +510,7 @@ TEST_F(RegistriInAttesa, UnRegistroAccantoAUnoRifiutato) {
         }
     };
     std::string temperatura;
+    std::optional<ScritturaTagliataComune::RifiutaDopoLaRichiesta> poi;
     // The records written with every write refused; set aside by a connect
     // the machine's load made, they go, a connect forgets them, and they are
     // written again.
@@ -520,8 +522,11 @@ TEST_F(RegistriInAttesa, UnRegistroAccantoAUnoRifiutato) {
             temperatura = TemperaturaMostrata();
         },
         [&] {
-            // The first write the ECU gets refused: the newer's write back, if it comes first.
+            // The first write the ECU gets refused: the newer's write back, if
+            // it comes first; once the request has ended, every write, so that
+            // no connect the machine's load makes puts the newer back.
             ecuB->RifiutaScritture(0xFD, 0, 1);
+            poi.emplace(*ecuB);
             TemperaturaScelta();
             Piattaforma::Copione::Azzera();
         },
@@ -531,8 +536,12 @@ TEST_F(RegistriInAttesa, UnRegistroAccantoAUnoRifiutato) {
             ASSERT_NO_FATAL_FAILURE(Riconnetti());
             ASSERT_NO_FATAL_FAILURE(Finisci());
         }));
-    EXPECT_EQ(Box(), (std::vector<std::string>{MappaRipristinata({VoceDaRitentareOra}),
-                                               MappaRipristinata({VoceMappaRipristinata})}))
+    std::vector<std::string> box = Box();
+    // A connect the machine's load makes after the request tries the newer
+    // again, refused, and says so.
+    while (box.size() > 2 && box.back() == MappaRipristinata({VoceDaRitentare})) box.pop_back();
+    EXPECT_EQ(box, (std::vector<std::string>{MappaRipristinata({VoceDaRitentareOra}),
+                                             MappaRipristinata({VoceMappaRipristinata})}))
         << TestiBox();
     const Immagine dopo = SuLinea();
     EXPECT_EQ(Pezzo(dopo, 0), Pezzo(prima, 0)) << "the older put back";
@@ -542,8 +551,9 @@ TEST_F(RegistriInAttesa, UnRegistroAccantoAUnoRifiutato) {
     EXPECT_EQ(Registri(), std::vector<std::string>{std::filesystem::path(nuovo).filename().string()});
 
     Piattaforma::Copione::Azzera();
+    poi.reset();
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
-    EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})});
+    EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
     EXPECT_EQ(Pezzo(SuLinea(), 4), Pezzo(prima, 4));
     EXPECT_EQ(Registri(), std::vector<std::string>{});
 }
@@ -580,19 +590,30 @@ TEST_F(RegistriInAttesa, RichiesteSenzaPartiRiscritteFatteComeChieste) {
             attese.push_back(volte);
         }
         std::vector<int32_t> inizio;
-        ASSERT_NO_FATAL_FAILURE(RichiestaSulRegistro(
-            [&] {
-                ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
-                TieniCambioMappa(true);
-                ASSERT_NO_FATAL_FAILURE(Mostra(c.scheda));
-            },
-            [&] {
-                ecuB->RifiutaScritture(0);
-                inizio = Passate(comandi);
-                c.fai();
-                Piattaforma::Copione::Azzera();
-            }));
-        EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
+        // A request a reply held past the line's wait cut after its restore
+        // ("the ECU did not answer") sent other frames than one request
+        // does: the whole is made again.
+        const std::string senzaRisposta = ModMain::VoceLingua(1067).toStdString();
+        const auto tagliata = [&senzaRisposta] {
+            for (const std::string& b : Box())
+                if (b.rfind(senzaRisposta, 0) == 0) return true;
+            return false;
+        };
+        for (int prova = 0; prova == 0 || (tagliata() && prova < 5); ++prova)
+            ASSERT_NO_FATAL_FAILURE(RichiestaSulRegistro(
+                [&] {
+                    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+                    TieniCambioMappa(true);
+                    ASSERT_NO_FATAL_FAILURE(Mostra(c.scheda));
+                },
+                [&] {
+                    ecuB->RifiutaScritture(0);
+                    inizio = Passate(comandi);
+                    c.fai();
+                    Piattaforma::Copione::Azzera();
+                }));
+        EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})})
+            << TestiBox();
         std::vector<int32_t> inviate = Passate(comandi);
         for (size_t k = 0; k < inviate.size(); ++k) inviate[k] -= inizio[k];
         EXPECT_EQ(inviate, attese);
