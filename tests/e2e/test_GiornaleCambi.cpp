@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "config/FRM_ZEBLoadSave.h"
+#include "config/ModMainCaricamentoInterrotto.h"
 #include "controls/PulsanteGrafico.h"
 #include "core/ModGlobFunct.h"
 #include "core/PaginaMappa.h"
@@ -273,6 +274,11 @@ TEST_F(GiornaleCambi, DueCambiInAttesaPoiUnCaricamento) {
     ASSERT_NO_FATAL_FAILURE(PassoSullaMappa(2, 1, 1, 24, true));
 
     ASSERT_NO_FATAL_FAILURE(Carica(file));
+    // A load a reply held past the line's wait cut says so: loaded again.
+    for (int prova = 0; prova < 5 && Dice(ModMain::VoceCaricamentoInterrotto); ++prova) {
+        Piattaforma::Copione::Azzera();
+        ASSERT_NO_FATAL_FAILURE(Carica(file));
+    }
     for (const int16_t v : {VoceMappaRipristinata, int16_t{1051}, int16_t{1052}, int16_t{1075}, int16_t{1079},
                             int16_t{1086}, VoceDanneggiato, VoceAltraCentralina})
         EXPECT_FALSE(Dice(v)) << "entry " << v << " in:\n" << TestiBox();
