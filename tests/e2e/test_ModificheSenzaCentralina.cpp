@@ -68,6 +68,8 @@ constexpr double Accelerazione = 20.0;
 constexpr int16_t VoceModificaSenzaCentralina = 955;
 // "Communication error: operation not completed."
 constexpr int16_t VoceErroreComunicazione = 29;
+// "The ECU did not answer part of the change."
+constexpr int16_t VoceSenzaRisposta = 1067;
 
 using ImmagineCentralina::Differenze;
 using ImmagineCentralina::Immagine;
@@ -270,13 +272,16 @@ public:
     // answered to it), then for the link at rest a few ticks; the clear,
     // which changes nothing memory holds, waits the full while.
     // A change whose write lost its reply to a stall of the machine (held
-    // past the line's wait) fails as such, its box the communication error
-    // alone: it is made again.
+    // past the line's wait) fails as such, its boxes the communication error
+    // or the change's "the ECU did not answer" alone: it is made again.
     void ScriviSuB(const std::vector<ModificaSuB>& tipi, int volte) {
         const QString perso = ModMain::VoceLingua(VoceErroreComunicazione);
-        const auto soloPerso = [&perso] {
+        const QString senzaRisposta = ModMain::VoceLingua(VoceSenzaRisposta);
+        const auto soloPerso = [&] {
             const auto& b = Piattaforma::Copione::Messaggi();
-            return !b.empty() && std::all_of(b.begin(), b.end(), [&perso](const auto& m) { return m.testo == perso; });
+            return !b.empty() && std::all_of(b.begin(), b.end(), [&](const auto& m) {
+                       return m.testo == perso || m.testo.startsWith(senzaRisposta);
+                   });
         };
         for (int n = 0; n < volte; ++n) {
             const ModificaSuB& m = tipi[static_cast<size_t>(n) % tipi.size()];
