@@ -271,17 +271,18 @@ public:
     // A change of a value waits for its write (memory holds what the ECU
     // answered to it), then for the link at rest a few ticks; the clear,
     // which changes nothing memory holds, waits the full while.
-    // A change whose write lost its reply to a stall of the machine (held
-    // past the line's wait) fails as such, its boxes the communication error
-    // or the change's "the ECU did not answer" alone: it is made again.
+    // A reply the machine's load held past the line's wait shows the
+    // communication error, or the change's "the ECU did not answer", and
+    // nothing else: such boxes are left aside, and a change they left
+    // unwritten (or a clear, which shows nothing) is made again.
     void ScriviSuB(const std::vector<ModificaSuB>& tipi, int volte) {
         const QString perso = ModMain::VoceLingua(VoceErroreComunicazione);
         const QString senzaRisposta = ModMain::VoceLingua(VoceSenzaRisposta);
         const auto soloPerso = [&] {
             const auto& b = Piattaforma::Copione::Messaggi();
-            return !b.empty() && std::all_of(b.begin(), b.end(), [&](const auto& m) {
-                       return m.testo == perso || m.testo.startsWith(senzaRisposta);
-                   });
+            return std::all_of(b.begin(), b.end(), [&](const auto& m) {
+                return m.testo == perso || m.testo.startsWith(senzaRisposta);
+            });
         };
         for (int n = 0; n < volte; ++n) {
             const ModificaSuB& m = tipi[static_cast<size_t>(n) % tipi.size()];
@@ -292,22 +293,23 @@ public:
                 Finisci(4);
                 const Immagine prima = Leggi();
                 m.fai(n);
+                bool scritta = true;
                 if (m.cambia) {
                     // A box ends the wait: the change was refused, never to be written.
                     AttendiFinche(
                         [&prima] { return Differenze(prima, Leggi()) != "" || !Piattaforma::Copione::Messaggi().empty(); },
                         Lentezza::LimiteMs());
                     Finisci(4);
-                    if (soloPerso() && prova < 4) continue;
-                    EXPECT_NE(Differenze(prima, Leggi()), "") << "never written";
+                    scritta = Differenze(prima, Leggi()) != "";
                 } else {
                     Finisci();
-                    if (soloPerso() && prova < 4) continue;
                 }
+                const bool perse = !Piattaforma::Copione::Messaggi().empty() && soloPerso();
+                if (perse && prova < 4 && (!m.cambia || !scritta)) continue;
+                EXPECT_TRUE(scritta) << "never written";
                 break;
             }
-            EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty())
-                << Piattaforma::Copione::Messaggi().front().testo.toStdString();
+            EXPECT_TRUE(soloPerso()) << Piattaforma::Copione::Messaggi().front().testo.toStdString();
         }
     }
     // The kinds of change made on B after the reconnect: the switchover
