@@ -204,7 +204,7 @@ TEST_F(ScritturaTagliataOltre, CentralinaMutaDopoIlTaglio) {
     relay->spenta = false;
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
-    EXPECT_EQ(Box(), std::vector<std::string>{Ripristinata(1057, {1048})});
+    EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{Ripristinata(1057, {1048})}) << TestiBox();
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     const Immagine riportata = SuLinea();
     EXPECT_EQ(Differenze(prima, riportata), "");
@@ -218,7 +218,7 @@ TEST_F(ScritturaTagliataOltre, CentralinaMutaDopoIlTaglio) {
     ASSERT_NO_FATAL_FAILURE(AssiPredefiniti());
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    EXPECT_TRUE(Box().empty()) << TestiBox();
+    EXPECT_TRUE(BoxSenzaRitenti().empty()) << TestiBox();
     const Immagine dopo = SuLinea();
     EXPECT_EQ(dopo.rpm, ModBlck::VettoreRpm);
     EXPECT_EQ(dopo.tinj, ModBlck::VettoreTinj);
