@@ -6,6 +6,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "engine/MDIFrmLetture.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainIdentitaEcu.h"
+#include "engine/ModMainRegistroCambio.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModPipe.h"
 #include "maps/FRM_ZEBCarburazione.h"
@@ -96,6 +98,50 @@ private:
     void (*precedente_)() = nullptr;
 };
 
+// While it stands, once the request the link runs next has ended, ECU `ecu`
+// refuses every write: a connect the machine's load makes after it tries a
+// record left waiting, refused, and puts nothing back. Until then the ECU
+// does as it was set. Gone, the ECU takes every write. One at a time.
+class RifiutaDopoLaRichiesta {
+public:
+    explicit RifiutaDopoLaRichiesta(CentralinaSuPty& ecu) : ecu_(ecu) {
+        Attivo() = this;
+        precedente_ = ModPipe::PrimaDelloScambioEcu;
+        ModPipe::PrimaDelloScambioEcu = &Scambio;
+    }
+    ~RifiutaDopoLaRichiesta() {
+        ModPipe::PrimaDelloScambioEcu = precedente_;
+        Attivo() = nullptr;
+        ecu_.RifiutaScritture(0);
+    }
+    RifiutaDopoLaRichiesta(const RifiutaDopoLaRichiesta&) = delete;
+    RifiutaDopoLaRichiesta& operator=(const RifiutaDopoLaRichiesta&) = delete;
+
+private:
+    static RifiutaDopoLaRichiesta*& Attivo() {
+        static RifiutaDopoLaRichiesta* attivo = nullptr;
+        return attivo;
+    }
+    static void Scambio() {
+        RifiutaDopoLaRichiesta* a = Attivo();
+        if (!a) return;
+        const bool inCorso = MDIFrm::RichiestaAttuale() != nullptr;
+        if (inCorso) a->vista_ = true;
+        else if (a->vista_ && !a->finita_) {
+            a->finita_ = true;
+            a->ecu_.RifiutaScritture(0xFD, 0, 0);
+        }
+        if (a->precedente_) a->precedente_();
+    }
+    CentralinaSuPty& ecu_;
+    bool vista_ = false, finita_ = false;
+    void (*precedente_)() = nullptr;
+};
+
+template <class Fai>
+void TagliaConRifiuto(DueCentraline::Banco& b, CentralinaSuPty& ecu, uint8_t entrate, Fai&& fai,
+                      AttesaEventi::Dove dove = {});
+
 template <class Base>
 class Tagliata : public Base, public DueCentraline::Banco {
 public:
@@ -142,7 +188,8 @@ public:
     // load may add left out. A connect the load makes (a reply held past the
     // line's wait) or makes again (a read lost) tries a waiting change's
     // restore again: an ECU refusing writes refuses it, and a box says so
-    // (the restore's head, each change not put back now); a part that
+    // (the restore's head, each change not put back now, or not tried behind
+    // a newer one not put back); a part that
     // connect left unread, which the page shown then fails to read, has its
     // box (`VoceParteNonLetta`). A box saying a change was put back is kept.
     static std::vector<std::string> BoxSenzaRitenti() {
@@ -150,7 +197,8 @@ public:
         const auto testo = [](int v) { return ModMain::VoceLingua(static_cast<int16_t>(v)).toStdString(); };
         std::vector<std::string> t;
         for (const std::string& b : Box()) {
-            bool ritento = b.rfind(testo(1085), 0) == 0 && b.find(testo(1076)) != std::string::npos &&
+            bool ritento = b.rfind(testo(1085), 0) == 0 &&
+                           (b.find(testo(1076)) != std::string::npos || b.find(testo(1109)) != std::string::npos) &&
                            b.find(testo(1050)) == std::string::npos;
             for (const int v : {int{VoceMappaNonLetta}, VoceMappaNonLetta + 1, VoceMappaNonLetta + 2,
                                 int{VoceSoglieNonLette}, int{VoceVettoriNonLetti}})
@@ -158,6 +206,20 @@ public:
             if (!ritento) t.push_back(b);
         }
         return t;
+    }
+    // The boxes shown, a part's left unread left out (`BoxSenzaRitenti`), are
+    // `attese` in that order, once or more: a connect the machine's load
+    // makes, every write refused, tells the same restores again.
+    static ::testing::AssertionResult NellOrdine(const std::vector<std::string>& attese) {
+        const std::string testa = ModMain::VoceLingua(1085).toStdString();
+        const std::vector<std::string> senza = BoxSenzaRitenti();
+        std::vector<std::string> b;
+        for (const std::string& t : Box())
+            if (t.rfind(testa, 0) == 0 || std::find(senza.begin(), senza.end(), t) != senza.end()) b.push_back(t);
+        bool ok = !b.empty() && b.size() % attese.size() == 0;
+        for (size_t i = 0; ok && i < b.size(); ++i) ok = b[i] == attese[i % attese.size()];
+        if (ok) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "not the expected boxes, in order, once or more";
     }
     // Box `testo` shown, and no other but those `BoxSenzaRitenti` leaves
     // out: a connect made again tells its restore's end again.
@@ -170,15 +232,69 @@ public:
     // its third chunk on, every write back included: its first two chunks
     // stay in the ECU and the record is kept. With `tienRifiuto` the ECU goes
     // on refusing every write afterwards. What the ECU then holds.
+    // A lost reply that cut it first is put back and the change made again
+    // (`TagliaConRifiuto`): no other record of the ECU may wait.
     ImmagineCentralina::Immagine TieniCambioMappa(bool tienRifiuto = false, AttesaEventi::Dove dove = {}) {
-        ecuB->RifiutaScritture(0xFD, 2, 0);
-        PrimaRigaSu();
-        Piattaforma::Copione::Azzera();
-        Finisci(DueCentraline::TickDiFine, dove);
+        TagliaConRifiuto(*this, *ecuB, 2, [] { PrimaRigaSu(); }, dove);
         if (!tienRifiuto) ecuB->RifiutaScritture(0);
+        Piattaforma::Copione::Azzera();
+        return this->SuLinea(dove);
+    }
+    // The same while another record of the ECU waits, set aside at this
+    // connect: the ECU takes the first two writes of the row's "+", asked
+    // with the link held idle, and refuses every other write until
+    // `laRichiesta` is reset (`SoloLaRichiesta`), so no connect puts either
+    // back. What the ECU then holds.
+    ImmagineCentralina::Immagine TieniAccanto(AttesaEventi::Dove dove = {}) {
+        SoloLaRichiesta(
+            *ecuB, 2,
+            [] {
+                PrimaRigaSu();
+                Piattaforma::Copione::Azzera();
+            },
+            dove);
         EXPECT_EQ(BoxSenzaRitenti(), Voce({1066, 1078})) << TestiBox();
         Piattaforma::Copione::Azzera();
         return this->SuLinea(dove);
+    }
+    // `prepara` leaves a record of the ECU waiting, the ECU refusing every
+    // write; then `chiedi` (clicks that ask a request, and the ECU set as the
+    // case needs) with the link held idle, so that the request's restore
+    // comes first. A connect the machine's load makes in between (under a
+    // stall nearly always) tries that restore, the ECU refuses it, and the
+    // record is set aside until the next connect, not tried before the
+    // request (`ModMain::RegistroCambioInAttesa`): the request is then asked
+    // as if no connect had come between, what that connect set aside cleared
+    // as a connect's restore starts (`ModMain::RipristiniDelCollegamento`).
+    // A record such a connect took away (one whose parts the ECU holds as
+    // before) is made again after `rimetti` (unless given: every write taken
+    // at connects until no record is left).
+    template <class Prepara, class Chiedi>
+    void RichiestaSulRegistro(Prepara&& prepara, Chiedi&& chiedi, const std::function<void()>& rimetti = {},
+                              AttesaEventi::Dove dove = {}) {
+        for (int prova = 0;; ++prova) {
+            ASSERT_NO_FATAL_FAILURE(prepara());
+            bool inAttesa = false;
+            ASSERT_NO_FATAL_FAILURE(ConLaLineaFerma(
+                [&] {
+                    if (!ModMain::RegistroCambioInAttesa()) ModMain::RipristiniDelCollegamento();
+                    inAttesa = ModMain::RegistroCambioInAttesa();
+                    if (inAttesa || prova == 4) chiedi();
+                },
+                dove));
+            if (inAttesa || prova == 4) return;
+            if (rimetti) {
+                ASSERT_NO_FATAL_FAILURE(rimetti());
+                continue;
+            }
+            ecuB->RifiutaScritture(0);
+            const auto resta = [this] { return !SupportoTest::RegistriSulDisco(base.File("Tune")).empty(); };
+            for (int k = 0; k < 5 && resta(); ++k) {
+                ASSERT_NO_FATAL_FAILURE(this->Riconnetti(dove));
+                ASSERT_NO_FATAL_FAILURE(this->Finisci(DueCentraline::TickDiFine, dove));
+            }
+            ASSERT_FALSE(resta()) << "the record a connect took away never put back";
+        }
     }
     // `chiedi` (clicks that ask a request) made while the link is held idle,
     // then the request carried out. It runs at the next tick, before anything
@@ -240,7 +356,7 @@ public:
 // takes, and made again. The ECU goes on refusing every write.
 template <class Fai>
 void TagliaConRifiuto(DueCentraline::Banco& b, CentralinaSuPty& ecu, uint8_t entrate, Fai&& fai,
-                      AttesaEventi::Dove dove = {}) {
+                      AttesaEventi::Dove dove) {
     using T = Tagliata<::testing::Test>;
     for (int prova = 0;; ++prova) {
         ecu.RifiutaScritture(0xFD, entrate, 0);

@@ -76,7 +76,7 @@ TEST_F(CambioTagliatoDallaLinea, AdattatoreStaccatoTraLeTrame) {
         ASSERT_TRUE(AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); },
                                   Lentezza::LimiteMs()));
         ASSERT_NO_FATAL_FAILURE(Finisci());
-        const std::vector<std::string> box = Box();
+        const std::vector<std::string> box = BoxSenzaRitenti();
         EXPECT_EQ(Differenze(prima, SuLinea()), "");
         ASSERT_NO_FATAL_FAILURE(MostraMappa());
         const std::string mostrato = c.mostrato();
@@ -121,7 +121,7 @@ TEST_F(CambioTagliatoDallaLinea, MappaConLaTabellaDelleSoglie) {
     for (const int k : {2, 3, 4, 5, 6, 1}) {
         SCOPED_TRACE("frame " + std::to_string(k) + " refused");
         ASSERT_NO_FATAL_FAILURE(fai(k, 1));
-        EXPECT_EQ(Box(), k == 1 ? Voce({1066, VoceNienteScritto}) : Voce({1066, 1050}));
+        EXPECT_EQ(BoxSenzaRitenti(), k == 1 ? Voce({1066, VoceNienteScritto}) : Voce({1066, 1050})) << TestiBox();
         EXPECT_EQ(Differenze(prima, SuLinea()), "");
         if (k > 1) {
             EXPECT_EQ(PrimaRiga(), mostratoPrima);
@@ -129,14 +129,18 @@ TEST_F(CambioTagliatoDallaLinea, MappaConLaTabellaDelleSoglie) {
     }
     SCOPED_TRACE("the table and every writing back refused");
     ASSERT_NO_FATAL_FAILURE(fai(6, 0));
-    EXPECT_EQ(Box(), Voce({1066, 1078}));
+    // Until the case's connect no connect the machine's load makes puts the
+    // change back: the ECU takes only a request's writes.
+    laRichiesta.emplace(*ecuB);
+    EXPECT_EQ(BoxSenzaRitenti(), Voce({1066, 1078})) << TestiBox();
     const Immagine mista = SuLinea();
     for (size_t c = 0; c < 24; ++c) EXPECT_NE(mista.mappe[0][0][c], prima.mappe[0][0][c]) << c;
     EXPECT_EQ(mista.soglie, prima.soglie);
     EXPECT_NE(PrimaRiga(), mostratoPrima);
     Piattaforma::Copione::Azzera();
+    laRichiesta.reset();
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
-    EXPECT_EQ(Box(), std::vector<std::string>{Ripristinata(882, {1050})});
+    EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{Ripristinata(882, {1050})}) << TestiBox();
     ASSERT_NO_FATAL_FAILURE(MostraMappa());
     EXPECT_EQ(Differenze(prima, SuLinea()), "");
     EXPECT_EQ(PrimaRiga(), mostratoPrima);

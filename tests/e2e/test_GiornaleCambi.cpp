@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "config/FRM_ZEBLoadSave.h"
+#include "config/ModMainCaricamentoInterrotto.h"
 #include "controls/PulsanteGrafico.h"
 #include "core/ModGlobFunct.h"
 #include "core/PaginaMappa.h"
@@ -236,31 +237,27 @@ TEST_F(GiornaleCambi, DueCambiInAttesaPoiUnCaricamento) {
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     const Immagine prima = SuLinea();
-    ecuB->RifiutaScritture(0xFD, 2, 0);
-    ScritturaTagliataComune::PassoSullePrimeCelle(24, true);
-    Piattaforma::Copione::Azzera();
-    ASSERT_NO_FATAL_FAILURE(Finisci());
-    ASSERT_EQ(Box(), Voce({1066, 1078})) << TestiBox();
     // Every write refused at the next connect: the map's restore too.
-    Piattaforma::Copione::Azzera();
-    ASSERT_NO_FATAL_FAILURE(Riconnetti());
-    ASSERT_NO_FATAL_FAILURE(Finisci());
-    ecuB->RifiutaScritture(0);
-    ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
+    ASSERT_NO_FATAL_FAILURE(TieniCambioRifiutato(2, true, true));
 
+    // The temperature's first write taken, every write after refused: no
+    // connect puts either change back.
+    rifiutati.reset();
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_COMMUTAZIONE));
-    ASSERT_NO_FATAL_FAILURE(Taglia(2, 0, [this] {
+    ASSERT_NO_FATAL_FAILURE(SoloLaRichiesta(*ecuB, 1, [this] {
         const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
         ScritturaTagliataComune::TemperaturaDiCommutazione(f);
+        Piattaforma::Copione::Azzera();
     }));
-    ASSERT_EQ(Box(), Voce({1066, 1078})) << TestiBox();
-    ecuB->RifiutaScritture(0xFD, 0, 0);
+    ASSERT_EQ(BoxSenzaRitenti(), Voce({1066, 1078})) << TestiBox();
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(Riconnetti());
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    ecuB->RifiutaScritture(0);
-    ASSERT_EQ(Box(), (std::vector<std::string>{Ripristinata(1058, {VoceDaRitentare}), MappaRipristinata({VoceDaRitentare})}))
+    ASSERT_TRUE(NellOrdine({Ripristinata(1058, {VoceDaRitentare}), MappaRipristinata({VoceDaRitentare})}))
         << TestiBox();
+    // The technician's writes taken from now on, and only those.
+    laRichiesta.reset();
+    rifiutati.emplace(*ecuB);
     const Immagine tagliata = SuLinea();
     ASSERT_NE(ByteDiversi(prima, tagliata), std::vector<size_t>{});
     ASSERT_NE(tagliata.blocchi.at(3), prima.blocchi.at(3)) << "the temperature's block in the ECU";
@@ -272,11 +269,16 @@ TEST_F(GiornaleCambi, DueCambiInAttesaPoiUnCaricamento) {
         ASSERT_TRUE(ModMain::RichiediSalvataggio(file, false));
     }
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    ASSERT_TRUE(Box().empty()) << TestiBox();
+    ASSERT_TRUE(BoxSenzaRitenti().empty()) << TestiBox();
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA_2));
     ASSERT_NO_FATAL_FAILURE(PassoSullaMappa(2, 1, 1, 24, true));
 
     ASSERT_NO_FATAL_FAILURE(Carica(file));
+    // A load a reply held past the line's wait cut says so: loaded again.
+    for (int prova = 0; prova < 5 && Dice(ModMain::VoceCaricamentoInterrotto); ++prova) {
+        Piattaforma::Copione::Azzera();
+        ASSERT_NO_FATAL_FAILURE(Carica(file));
+    }
     for (const int16_t v : {VoceMappaRipristinata, int16_t{1051}, int16_t{1052}, int16_t{1075}, int16_t{1079},
                             int16_t{1086}, VoceDanneggiato, VoceAltraCentralina})
         EXPECT_FALSE(Dice(v)) << "entry " << v << " in:\n" << TestiBox();
@@ -285,9 +287,10 @@ TEST_F(GiornaleCambi, DueCambiInAttesaPoiUnCaricamento) {
     EXPECT_EQ(caricata.blocchi.at(3), tagliata.blocchi.at(3));
 
     Piattaforma::Copione::Azzera();
+    rifiutati.reset();
     ASSERT_NO_FATAL_FAILURE(Riconnetti());
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    EXPECT_TRUE(Box().empty()) << TestiBox();
+    EXPECT_TRUE(BoxSenzaRitenti().empty()) << TestiBox();
     EXPECT_EQ(Differenze(caricata, SuLinea()), "") << "put back over the load";
     NienteInAttesa();
 }

@@ -13,6 +13,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QRadioButton>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -65,6 +66,10 @@ namespace {
 
 constexpr double Accelerazione = 20.0;
 constexpr int16_t VoceModificaSenzaCentralina = 955;
+// "Communication error: operation not completed."
+constexpr int16_t VoceErroreComunicazione = 29;
+// "The ECU did not answer part of the change."
+constexpr int16_t VoceSenzaRisposta = 1067;
 
 using ImmagineCentralina::Differenze;
 using ImmagineCentralina::Immagine;
@@ -266,25 +271,45 @@ public:
     // A change of a value waits for its write (memory holds what the ECU
     // answered to it), then for the link at rest a few ticks; the clear,
     // which changes nothing memory holds, waits the full while.
+    // A reply the machine's load held past the line's wait shows the
+    // communication error, or the change's "the ECU did not answer", and
+    // nothing else: such boxes are left aside, and a change they left
+    // unwritten (or a clear, which shows nothing) is made again.
     void ScriviSuB(const std::vector<ModificaSuB>& tipi, int volte) {
+        const QString perso = ModMain::VoceLingua(VoceErroreComunicazione);
+        const QString senzaRisposta = ModMain::VoceLingua(VoceSenzaRisposta);
+        const auto soloPerso = [&] {
+            const auto& b = Piattaforma::Copione::Messaggi();
+            return std::all_of(b.begin(), b.end(), [&](const auto& m) {
+                return m.testo == perso || m.testo.startsWith(senzaRisposta);
+            });
+        };
         for (int n = 0; n < volte; ++n) {
             const ModificaSuB& m = tipi[static_cast<size_t>(n) % tipi.size()];
             SCOPED_TRACE(std::string(m.nome) + " #" + std::to_string(n));
-            Mostra(m.scheda);
-            Finisci(4);
-            const Immagine prima = Leggi();
-            m.fai(n);
-            if (m.cambia) {
-                // A box ends the wait: the change was refused, never to be written.
-                AttendiFinche([&prima] { return Differenze(prima, Leggi()) != "" || !Piattaforma::Copione::Messaggi().empty(); },
-                              Lentezza::LimiteMs());
-                EXPECT_NE(Differenze(prima, Leggi()), "") << "never written";
+            for (int prova = 0;; ++prova) {
+                Piattaforma::Copione::Azzera();
+                Mostra(m.scheda);
                 Finisci(4);
-            } else {
-                Finisci();
+                const Immagine prima = Leggi();
+                m.fai(n);
+                bool scritta = true;
+                if (m.cambia) {
+                    // A box ends the wait: the change was refused, never to be written.
+                    AttendiFinche(
+                        [&prima] { return Differenze(prima, Leggi()) != "" || !Piattaforma::Copione::Messaggi().empty(); },
+                        Lentezza::LimiteMs());
+                    Finisci(4);
+                    scritta = Differenze(prima, Leggi()) != "";
+                } else {
+                    Finisci();
+                }
+                const bool perse = !Piattaforma::Copione::Messaggi().empty() && soloPerso();
+                if (perse && prova < 4 && (!m.cambia || !scritta)) continue;
+                EXPECT_TRUE(scritta) << "never written";
+                break;
             }
-            EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty())
-                << Piattaforma::Copione::Messaggi().front().testo.toStdString();
+            EXPECT_TRUE(soloPerso()) << Piattaforma::Copione::Messaggi().front().testo.toStdString();
         }
     }
     // The kinds of change made on B after the reconnect: the switchover

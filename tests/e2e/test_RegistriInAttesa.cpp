@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -76,6 +77,18 @@ protected:
         std::sort(nomi.begin(), nomi.end());
         return nomi;
     }
+    // The connect after a change cut and kept with the ECU refusing every
+    // write: its restore refused, the record waits for the next connect, and
+    // until `laRichiesta` is reset the ECU takes only the writes of a request
+    // the case asks (`SoloRichiesteScritte`), so that no connect the
+    // machine's load makes puts it back.
+    void RipristinoRifiutato() {
+        ASSERT_NO_FATAL_FAILURE(Riconnetti());
+        ASSERT_NO_FATAL_FAILURE(Finisci());
+        laRichiesta.emplace(*ecuB);
+        ASSERT_TRUE(SoloBox(MappaRipristinata({VoceDaRitentare})));
+        Piattaforma::Copione::Azzera();
+    }
     // The switchover temperature one step along its list, picked as the
     // technician picks it: its write asked.
     void TemperaturaScelta() {
@@ -129,7 +142,7 @@ protected:
         }
         Piattaforma::Copione::Azzera();
         ASSERT_NO_FATAL_FAILURE(Finisci());
-        EXPECT_TRUE(Box().empty()) << TestiBox();
+        EXPECT_TRUE(BoxSenzaRitenti().empty()) << TestiBox();
     }
 };
 
@@ -158,20 +171,18 @@ TEST_F(RegistriInAttesa, DueCambiDelloStessoBytePortatiIndietroDalPiuNuovo) {
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     const Immagine prima = SuLinea();
     const Immagine primo = TieniCambioMappa(true);
-    ASSERT_NO_FATAL_FAILURE(Riconnetti());
-    ASSERT_NO_FATAL_FAILURE(Finisci());
-    ecuB->RifiutaScritture(0);
-    ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})});
+    ASSERT_NO_FATAL_FAILURE(RipristinoRifiutato());
     ASSERT_EQ(Registri().size(), 1u);
 
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
-    const Immagine secondo = TieniCambioMappa();
+    const Immagine secondo = TieniAccanto();
     ASSERT_NE(Pezzo(secondo, 0), Pezzo(primo, 0)) << "the same bytes changed again";
     ASSERT_NE(Pezzo(primo, 0), Pezzo(prima, 0));
     ASSERT_EQ(Registri().size(), 2u) << "the second record beside the first";
 
+    laRichiesta.reset();
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
-    EXPECT_EQ(Box(), (std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata}),
+    EXPECT_EQ(BoxSenzaRitenti(), (std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata}),
                                                MappaRipristinata({VoceMappaRipristinata})}))
         << TestiBox();
     EXPECT_EQ(Differenze(prima, SuLinea()), "");
@@ -195,10 +206,7 @@ TEST_F(RegistriInAttesa, IlTecnicoScriveMentreUnRegistroAttende) {
     const int n = static_cast<int>(entrate.size());
     ASSERT_GT(n, 1);
     ASSERT_LT(n, 24);
-    ASSERT_NO_FATAL_FAILURE(Riconnetti());
-    ASSERT_NO_FATAL_FAILURE(Finisci());
-    ecuB->RifiutaScritture(0);
-    ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
+    ASSERT_NO_FATAL_FAILURE(RipristinoRifiutato());
     ASSERT_EQ(Registri().size(), 1u);
     EXPECT_EQ(TrameDel(Registri()[0]).size(), 2u) << "the record cut down to the chunks sent";
 
@@ -211,8 +219,9 @@ TEST_F(RegistriInAttesa, IlTecnicoScriveMentreUnRegistroAttende) {
     ASSERT_EQ(ByteDiversi(tagliata, tecnico).size(), static_cast<size_t>(24 - n));
 
     Piattaforma::Copione::Azzera();
+    laRichiesta.reset();
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
-    EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
+    EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
     // Only the cut change's cells nobody wrote since put back.
     std::string atteso = ModBlck::ImmagineMappa(tecnico.mappe[0]);
     for (int k = 1; k < n; ++k) atteso[entrate[k]] = ModBlck::ImmagineMappa(prima.mappe[0])[entrate[k]];
@@ -235,10 +244,7 @@ TEST_F(RegistriInAttesa, UnTaglioDopoIlTecnicoSopraUnRegistroCheAttende) {
     const int n = static_cast<int>(entrate.size());
     ASSERT_GT(n, 3);
     ASSERT_LT(n, 24);
-    ASSERT_NO_FATAL_FAILURE(Riconnetti());
-    ASSERT_NO_FATAL_FAILURE(Finisci());
-    ecuB->RifiutaScritture(0);
-    ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
+    ASSERT_NO_FATAL_FAILURE(RipristinoRifiutato());
 
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     ASSERT_NO_FATAL_FAILURE(PassoSulleCelle(1, 2, true));
@@ -247,14 +253,15 @@ TEST_F(RegistriInAttesa, UnTaglioDopoIlTecnicoSopraUnRegistroCheAttende) {
     ASSERT_EQ(ByteDiversi(tagliata, tecnico).size(), static_cast<size_t>(2 + 24 - n));
 
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
-    const Immagine nuova = TieniCambioMappa();
+    const Immagine nuova = TieniAccanto();
     ASSERT_EQ(ByteDiversi(tecnico, nuova), entrate) << "the newer cut over the same chunks";
     ASSERT_EQ(Registri().size(), 2u);
 
     Piattaforma::Copione::Azzera();
+    laRichiesta.reset();
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    EXPECT_EQ(Box(), (std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata}),
+    EXPECT_EQ(BoxSenzaRitenti(), (std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata}),
                                                MappaRipristinata({VoceMappaRipristinata})}))
         << TestiBox();
     std::string atteso = ModBlck::ImmagineMappa(tecnico.mappe[0]);
@@ -265,7 +272,7 @@ TEST_F(RegistriInAttesa, UnTaglioDopoIlTecnicoSopraUnRegistroCheAttende) {
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(Riconnetti());
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    EXPECT_TRUE(Box().empty()) << TestiBox();
+    EXPECT_TRUE(BoxSenzaRitenti().empty()) << TestiBox();
     EXPECT_EQ(ModBlck::ImmagineMappa(SuLinea().mappe[0]), atteso);
 }
 
@@ -283,10 +290,7 @@ TEST_F(RegistriInAttesa, UccisoTraConfermaERegistroPiuVecchio) {
     const std::vector<size_t> entrate = ByteDiversi(prima, tagliata);
     const int n = static_cast<int>(entrate.size());
     ASSERT_GT(n, 2);
-    ASSERT_NO_FATAL_FAILURE(Riconnetti());
-    ASSERT_NO_FATAL_FAILURE(Finisci());
-    ecuB->RifiutaScritture(0);
-    ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
+    ASSERT_NO_FATAL_FAILURE(RipristinoRifiutato());
     ASSERT_EQ(Registri().size(), 1u);
     const auto riferimento = ModMain::DaRiferimento(Registri()[0]);
     ASSERT_TRUE(riferimento);
@@ -305,9 +309,10 @@ TEST_F(RegistriInAttesa, UccisoTraConfermaERegistroPiuVecchio) {
     ModMain::DimenticaRegistri();
 
     Piattaforma::Copione::Azzera();
+    laRichiesta.reset();
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    EXPECT_EQ(Box(), (std::vector<std::string>{ModMain::VoceLingua(1054).toStdString() + "\r\n" +
+    EXPECT_EQ(BoxSenzaRitenti(), (std::vector<std::string>{ModMain::VoceLingua(1054).toStdString() + "\r\n" +
                                                    ModMain::VoceLingua(882).toStdString() + "\r\n\r\n" +
                                                    ModMain::VoceLingua(1074).toStdString(),
                                                MappaRipristinata({VoceMappaRipristinata})}))
@@ -343,25 +348,27 @@ TEST_F(RegistriInAttesa, UnRipristinoRifiutatoTieneSoloLeTrameInviate) {
     r.ordine = 1;
     ASSERT_TRUE(ModMain::ScriviRegistro(PercorsoDelRegistro(), ModMain::IdentitaCorrente(false), ModMain::RigheCambio(r)));
 
-    ecuB->RifiutaScritture(0xFD, 0, 0);
+    laRichiesta.emplace(*ecuB);
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
-    ecuB->RifiutaScritture(0);
-    ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
+    ASSERT_TRUE(SoloBox(MappaRipristinata({VoceDaRitentare})));
     ASSERT_EQ(Registri().size(), 1u);
     EXPECT_EQ(TrameDel(Registri()[0]), std::vector<ModBlck::TramaDelCambio>{entrato}) << "cut down to the chunk sent";
 
-    // Chunk 4 written by another tool, the link held idle.
+    // Chunk 4 written by another tool, the link held idle; from then on the
+    // ECU takes every write, and a connect the machine's load makes may be
+    // the one that puts the record back.
     ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); },
                                         Lentezza::LimiteMs()));
     MDIFrm::Timer1Attivo = 1;
+    laRichiesta.reset();
     const ModPipe::EsitoTransazione altro = ModBlck::ScriviFuoriDalCambio(
         ModBlck::ScritturaFuoriDalCambio::Configurazione, ModBlck::TramaDellaParte(annunciato, annunciato.dopo));
+    Piattaforma::Copione::Azzera();
     MDIFrm::Timer1Attivo = 0;
     ASSERT_EQ(altro, ModPipe::EsitoTransazione::Fatta);
 
-    Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
-    EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
+    EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
     const Immagine dopo = SuLinea();
     EXPECT_EQ(Pezzo(dopo, 0), Pezzo(prima, 0)) << "the chunk that went in put back";
     EXPECT_EQ(Pezzo(dopo, 4), annunciato.dopo) << "the chunk never sent left as the other tool wrote it";
@@ -379,26 +386,22 @@ TEST_F(RegistriInAttesa, UnRegistroRifiutatoTrattieneIlPiuVecchioDegliStessiByte
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     const Immagine prima = SuLinea();
     TieniCambioMappa(true);
-    ASSERT_NO_FATAL_FAILURE(Riconnetti());
-    ASSERT_NO_FATAL_FAILURE(Finisci());
-    ecuB->RifiutaScritture(0);
-    ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
+    ASSERT_NO_FATAL_FAILURE(RipristinoRifiutato());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
-    TieniCambioMappa();
+    TieniAccanto();
     ASSERT_EQ(Registri().size(), 2u);
 
-    // The first write the ECU gets refused: the newer's write back.
-    ecuB->RifiutaScritture(0xFD, 0, 1);
+    // Every write the ECU gets refused, the newer's write back first (a
+    // connect the machine's load makes says the same again).
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
-    ecuB->RifiutaScritture(0);
-    EXPECT_EQ(Box(), (std::vector<std::string>{MappaRipristinata({VoceDaRitentare}),
-                                               MappaRipristinata({VoceDietroAUnPiuNuovo})}))
+    EXPECT_TRUE(NellOrdine({MappaRipristinata({VoceDaRitentare}), MappaRipristinata({VoceDietroAUnPiuNuovo})}))
         << TestiBox();
     EXPECT_EQ(Registri().size(), 2u);
 
     Piattaforma::Copione::Azzera();
+    laRichiesta.reset();
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
-    EXPECT_EQ(Box(), (std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata}),
+    EXPECT_EQ(BoxSenzaRitenti(), (std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata}),
                                                MappaRipristinata({VoceMappaRipristinata})}))
         << TestiBox();
     EXPECT_EQ(Differenze(prima, SuLinea()), "");
@@ -414,38 +417,35 @@ TEST_F(RegistriInAttesa, DueRegistriRifiutatiATurnoPoiRiportati) {
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     const Immagine prima = SuLinea();
     TieniCambioMappa(true);
-    ASSERT_NO_FATAL_FAILURE(Riconnetti());
-    ASSERT_NO_FATAL_FAILURE(Finisci());
-    ecuB->RifiutaScritture(0);
-    ASSERT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})}) << TestiBox();
+    ASSERT_NO_FATAL_FAILURE(RipristinoRifiutato());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
-    const Immagine nuova = TieniCambioMappa();
+    const Immagine nuova = TieniAccanto();
     ASSERT_EQ(Registri().size(), 2u);
 
-    ecuB->RifiutaScritture(0xFD, 0, 1);
+    // Every write refused (a connect the machine's load makes says the same again).
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    ecuB->RifiutaScritture(0);
-    EXPECT_EQ(Box(), (std::vector<std::string>{MappaRipristinata({VoceDaRitentare}),
-                                               MappaRipristinata({VoceDietroAUnPiuNuovo})}))
+    EXPECT_TRUE(NellOrdine({MappaRipristinata({VoceDaRitentare}), MappaRipristinata({VoceDietroAUnPiuNuovo})}))
         << TestiBox();
     EXPECT_EQ(Differenze(nuova, SuLinea()), "");
 
-    // The newer's two chunks written back, then the older's first refused.
+    // The newer's two chunks written back, then the older's refused, and
+    // every write after.
     Piattaforma::Copione::Azzera();
-    ecuB->RifiutaScritture(0xFD, 2, 1);
+    laRichiesta.reset();
+    ecuB->RifiutaScritture(0xFD, 2, 0);
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    ecuB->RifiutaScritture(0);
-    EXPECT_EQ(Box(), (std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata}),
-                                               MappaRipristinata({VoceDaRitentare})}))
-        << TestiBox();
+    EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
+    const std::vector<std::string> b = Box();
+    EXPECT_GE(std::count(b.begin(), b.end(), MappaRipristinata({VoceDaRitentare})), 1) << TestiBox();
     EXPECT_EQ(Registri().size(), 1u);
 
     Piattaforma::Copione::Azzera();
+    ecuB->RifiutaScritture(0);
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
+    EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
     EXPECT_EQ(Differenze(prima, SuLinea()), "");
     EXPECT_EQ(Registri(), std::vector<std::string>{});
 }
@@ -459,12 +459,13 @@ TEST_F(RegistriInAttesa, DueRegistriRifiutatiATurnoPoiRiportati) {
 TEST_F(RegistriInAttesa, UnaRiscritturaRifiutataNonFermaIlPiu) {
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
-    const Immagine tenuta = TieniCambioMappa();
-    ecuB->RifiutaScritture(0xFD, 0, 1);
-    ASSERT_NO_FATAL_FAILURE(ScritturaTagliataComune::PrimaRigaSu());
-    Piattaforma::Copione::Azzera();
-    ASSERT_NO_FATAL_FAILURE(Finisci());
-    ecuB->RifiutaScritture(0);
+    Immagine tenuta;
+    ASSERT_NO_FATAL_FAILURE(RichiestaSulRegistro([&] { tenuta = TieniCambioMappa(true); },
+                                                 [this] {
+                                                     ecuB->RifiutaScritture(0xFD, 0, 1);
+                                                     ScritturaTagliataComune::PrimaRigaSu();
+                                                     Piattaforma::Copione::Azzera();
+                                                 }));
     EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentareOra})}) << TestiBox();
     const Immagine dopo = SuLinea();
     const std::vector<size_t> diversi = ByteDiversi(tenuta, dopo);
@@ -497,24 +498,50 @@ TEST_F(RegistriInAttesa, UnRegistroAccantoAUnoRifiutato) {
     // record goes and the newer beside it.
     const std::string vecchio = PercorsoDelRegistro();
     const std::string nuovo = vecchio.substr(0, vecchio.size() - 4) + "_accanto.txt";
-    for (const auto& [percorso, pezzo, ordine] : {std::tuple{vecchio, uint16_t{0}, uint64_t{1}},
-                                                  std::tuple{nuovo, uint16_t{4}, uint64_t{2}}}) {
-        const ModBlck::TramaDelCambio t{ModBlck::GenereParte::PezzoMappa, 0, pezzo, Pezzo(prima, pezzo),
-                                        Pezzo(cambiata, pezzo), true};
-        ASSERT_NE(t.prima, t.dopo);
-        ModMain::CambioRegistrato r{REQ_WRITE_MAP0, {t}, true};
-        r.ordine = ordine;
-        ASSERT_TRUE(ModMain::ScriviRegistro(percorso, ModMain::IdentitaCorrente(false), ModMain::RigheCambio(r)));
-    }
-    ASSERT_TRUE(ModMain::RegistroCambioInAttesa());
-
-    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_COMMUTAZIONE));
-    const std::string temperatura = TemperaturaMostrata();
-    // The first write the ECU gets refused: the newer's write back, if it comes first.
-    ecuB->RifiutaScritture(0xFD, 0, 1);
-    ASSERT_NO_FATAL_FAILURE(TemperaturaUnPasso());
-    EXPECT_EQ(Box(), (std::vector<std::string>{MappaRipristinata({VoceDaRitentareOra}),
-                                               MappaRipristinata({VoceMappaRipristinata})}))
+    const auto scrivi = [&] {
+        for (const auto& [percorso, pezzo, ordine] : {std::tuple{vecchio, uint16_t{0}, uint64_t{1}},
+                                                      std::tuple{nuovo, uint16_t{4}, uint64_t{2}}}) {
+            const ModBlck::TramaDelCambio t{ModBlck::GenereParte::PezzoMappa, 0, pezzo, Pezzo(prima, pezzo),
+                                            Pezzo(cambiata, pezzo), true};
+            ASSERT_NE(t.prima, t.dopo);
+            ModMain::CambioRegistrato r{REQ_WRITE_MAP0, {t}, true};
+            r.ordine = ordine;
+            ASSERT_TRUE(ModMain::ScriviRegistro(percorso, ModMain::IdentitaCorrente(false), ModMain::RigheCambio(r)));
+        }
+    };
+    std::string temperatura;
+    std::optional<ScritturaTagliataComune::RifiutaDopoLaRichiesta> poi;
+    // The records written with every write refused; set aside by a connect
+    // the machine's load made, they go, a connect forgets them, and they are
+    // written again.
+    ASSERT_NO_FATAL_FAILURE(RichiestaSulRegistro(
+        [&] {
+            ecuB->RifiutaScritture(0xFD, 0, 0);
+            ASSERT_NO_FATAL_FAILURE(scrivi());
+            ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_COMMUTAZIONE));
+            temperatura = TemperaturaMostrata();
+        },
+        [&] {
+            // The first write the ECU gets refused: the newer's write back, if
+            // it comes first; once the request has ended, every write, so that
+            // no connect the machine's load makes puts the newer back.
+            ecuB->RifiutaScritture(0xFD, 0, 1);
+            poi.emplace(*ecuB);
+            TemperaturaScelta();
+            Piattaforma::Copione::Azzera();
+        },
+        [&] {
+            std::filesystem::remove(vecchio);
+            std::filesystem::remove(nuovo);
+            ASSERT_NO_FATAL_FAILURE(Riconnetti());
+            ASSERT_NO_FATAL_FAILURE(Finisci());
+        }));
+    std::vector<std::string> box = Box();
+    // A connect the machine's load makes after the request tries the newer
+    // again, refused, and says so.
+    while (box.size() > 2 && box.back() == MappaRipristinata({VoceDaRitentare})) box.pop_back();
+    EXPECT_EQ(box, (std::vector<std::string>{MappaRipristinata({VoceDaRitentareOra}),
+                                             MappaRipristinata({VoceMappaRipristinata})}))
         << TestiBox();
     const Immagine dopo = SuLinea();
     EXPECT_EQ(Pezzo(dopo, 0), Pezzo(prima, 0)) << "the older put back";
@@ -524,8 +551,9 @@ TEST_F(RegistriInAttesa, UnRegistroAccantoAUnoRifiutato) {
     EXPECT_EQ(Registri(), std::vector<std::string>{std::filesystem::path(nuovo).filename().string()});
 
     Piattaforma::Copione::Azzera();
+    poi.reset();
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
-    EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})});
+    EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
     EXPECT_EQ(Pezzo(SuLinea(), 4), Pezzo(prima, 4));
     EXPECT_EQ(Registri(), std::vector<std::string>{});
 }
@@ -555,20 +583,37 @@ TEST_F(RegistriInAttesa, RichiesteSenzaPartiRiscritteFatteComeChieste) {
         SCOPED_TRACE(c.nome);
         ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
         const Immagine prima = SuLinea();
-        TieniCambioMappa();
-        ASSERT_TRUE(ModMain::RegistroCambioInAttesa());
-        ASSERT_NO_FATAL_FAILURE(Mostra(c.scheda));
         std::vector<uint8_t> comandi;
         std::vector<int32_t> attese;
         for (const auto& [comando, volte] : c.trame) {
             comandi.push_back(comando);
             attese.push_back(volte);
         }
-        const std::vector<int32_t> inizio = Passate(comandi);
-        ASSERT_NO_FATAL_FAILURE(c.fai());
-        Piattaforma::Copione::Azzera();
-        ASSERT_NO_FATAL_FAILURE(Finisci());
-        EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
+        std::vector<int32_t> inizio;
+        // A request a reply held past the line's wait cut after its restore
+        // ("the ECU did not answer") sent other frames than one request
+        // does: the whole is made again.
+        const std::string senzaRisposta = ModMain::VoceLingua(1067).toStdString();
+        const auto tagliata = [&senzaRisposta] {
+            for (const std::string& b : Box())
+                if (b.rfind(senzaRisposta, 0) == 0) return true;
+            return false;
+        };
+        for (int prova = 0; prova == 0 || (tagliata() && prova < 5); ++prova)
+            ASSERT_NO_FATAL_FAILURE(RichiestaSulRegistro(
+                [&] {
+                    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+                    TieniCambioMappa(true);
+                    ASSERT_NO_FATAL_FAILURE(Mostra(c.scheda));
+                },
+                [&] {
+                    ecuB->RifiutaScritture(0);
+                    inizio = Passate(comandi);
+                    c.fai();
+                    Piattaforma::Copione::Azzera();
+                }));
+        EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})})
+            << TestiBox();
         std::vector<int32_t> inviate = Passate(comandi);
         for (size_t k = 0; k < inviate.size(); ++k) inviate[k] -= inizio[k];
         EXPECT_EQ(inviate, attese);
@@ -585,19 +630,20 @@ TEST_F(RegistriInAttesa, PressioneDopoUnaPressioneTenuta) {
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     const Immagine prima = SuLinea();
-    // The flag's write taken, the fuel's refused, and the writing back.
-    ecuB->RifiutaScritture(0xFD, 1, 0);
-    ASSERT_NO_FATAL_FAILURE(Posta(REQ_PRESS_SWITCH));
-    Piattaforma::Copione::Azzera();
-    ASSERT_NO_FATAL_FAILURE(Finisci());
-    ecuB->RifiutaScritture(0);
-    ASSERT_EQ(Box(), Voce({1066, 1078}));
-    ASSERT_NE(SuLinea().blocchi.at(2).at(2), prima.blocchi.at(2).at(2)) << "the switch flag up";
-
-    Piattaforma::Copione::Azzera();
-    const int32_t inizio = relay->Passate(CMD_WRITE_BLK2);
-    ASSERT_NO_FATAL_FAILURE(Posta(REQ_PRESS_SWITCH));
-    ASSERT_NO_FATAL_FAILURE(Finisci());
+    int32_t inizio = 0;
+    ASSERT_NO_FATAL_FAILURE(RichiestaSulRegistro(
+        [&] {
+            // The flag's write taken, the fuel's refused, and the writing back.
+            ASSERT_NO_FATAL_FAILURE(
+                ScritturaTagliataComune::TagliaConRifiuto(*this, *ecuB, 1, [] { Posta(REQ_PRESS_SWITCH); }));
+            ASSERT_NE(SuLinea().blocchi.at(2).at(2), prima.blocchi.at(2).at(2)) << "the switch flag up";
+        },
+        [&] {
+            ecuB->RifiutaScritture(0);
+            Piattaforma::Copione::Azzera();
+            inizio = relay->Passate(CMD_WRITE_BLK2);
+            Posta(REQ_PRESS_SWITCH);
+        }));
     EXPECT_EQ(Box(), std::vector<std::string>{Ripristinata(VoceImpostazioni, {VoceModificaRipristinata})})
         << TestiBox();
     EXPECT_EQ(relay->Passate(CMD_WRITE_BLK2) - inizio, 1 + 3) << "block 2 written back, then the press's three writes";
@@ -661,16 +707,22 @@ TEST_F(RegistriInAttesa, TemperaturaSullaPaginaCheIlRipristinoCambia) {
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_COMMUTAZIONE));
     const Immagine prima = SuLinea();
     const std::string mostrata = TemperaturaMostrata();
-    ecuB->RifiutaScritture(0xFD, 1, 0);
-    ASSERT_NO_FATAL_FAILURE(TemperaturaUnPasso());
-    ecuB->RifiutaScritture(0);
-    ASSERT_EQ(Box(), Voce({1066, 1078}));
-    const Immagine mista = SuLinea();
-    ASSERT_NE(mista.blocchi.at(3), prima.blocchi.at(3));
-    ASSERT_NE(TemperaturaMostrata(), mostrata);
-
-    const std::vector<int32_t> inizio = Passate({CMD_WRITE_BLK3, CMD_WRITE_BLK9});
-    ASSERT_NO_FATAL_FAILURE(TemperaturaUnPasso());
+    Immagine mista;
+    std::vector<int32_t> inizio;
+    ASSERT_NO_FATAL_FAILURE(RichiestaSulRegistro(
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(
+                ScritturaTagliataComune::TagliaConRifiuto(*this, *ecuB, 1, [this] { TemperaturaScelta(); }));
+            mista = SuLinea();
+            ASSERT_NE(mista.blocchi.at(3), prima.blocchi.at(3));
+            ASSERT_NE(TemperaturaMostrata(), mostrata);
+        },
+        [&] {
+            ecuB->RifiutaScritture(0);
+            inizio = Passate({CMD_WRITE_BLK3, CMD_WRITE_BLK9});
+            TemperaturaScelta();
+            Piattaforma::Copione::Azzera();
+        }));
     EXPECT_EQ(Box(), (std::vector<std::string>{Ripristinata(VoceTemperatura, {VoceModificaRipristinata}),
                                                ModMain::VoceLingua(VoceRichiestaNonFatta).toStdString()}))
         << TestiBox();

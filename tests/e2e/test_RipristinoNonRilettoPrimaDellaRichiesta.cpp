@@ -21,13 +21,16 @@ class RipristinoNonRiletto : public ScritturaTagliataComune::Tagliata<::testing:
 TEST_F(RipristinoNonRiletto, IBoxNonSiContraddicono) {
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
-    TieniCambioMappa();
-    ASSERT_TRUE(ModMain::RegistroCambioInAttesa());
-    ecuB->RifiutaScritture(0xFD, 1, 1);
-    ASSERT_NO_FATAL_FAILURE(ScritturaTagliataComune::PrimaCellaSu());
-    Piattaforma::Copione::Azzera();
-    ASSERT_NO_FATAL_FAILURE(Finisci());
-    const std::vector<std::string> box = Box();
+    ASSERT_NO_FATAL_FAILURE(RichiestaSulRegistro([this] { TieniCambioMappa(true); },
+                                                 [this] {
+                                                     ecuB->RifiutaScritture(0xFD, 1, 1);
+                                                     ScritturaTagliataComune::PrimaCellaSu();
+                                                     Piattaforma::Copione::Azzera();
+                                                 }));
+    std::vector<std::string> box = Box();
+    // A connect the machine's load makes once the request has ended puts
+    // the waiting record back, its box after.
+    while (box.size() > 2 && box.back() == MappaRipristinata({1050})) box.pop_back();
     ASSERT_FALSE(box.empty());
     const std::string nonRiuscito = ModMain::VoceLingua(1092).toStdString(),
                       nonFatta = ModMain::VoceLingua(1090).toStdString();

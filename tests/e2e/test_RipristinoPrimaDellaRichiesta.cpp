@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <QtWidgets/QComboBox>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 
 #include "calibration/FrmAutoTuning.h"
 #include "calibration/ModTaratura.h"
+#include "config/ModMainCaricamentoInterrotto.h"
 #include "controls/PulsanteGrafico.h"
 #include "core/ModMainPercorsi.h"
 #include "engine/ModMainIdentitaEcu.h"
@@ -77,25 +79,30 @@ TEST_F(RipristinoPrimaDellaRichiesta, IlPiuSullaMappaDopoUnCambioTenuto) {
         const std::string rigaPrima = ScritturaTagliataComune::PrimaRiga();
         // What one step up on the first cell writes, and no other byte.
         Immagine unPasso;
-        if (c.riscritto) {
-            unPasso = TieniCambioMappa();
-        } else {
-            // A record of the last chunk as the ECU holds it, the change said
-            // to have written one byte of it otherwise.
-            size_t inizio = 0;
-            for (size_t p = 0; p < 4; ++p) inizio += ModBlck::LunghezzaPezzoMappa(p);
-            ModBlck::TramaDelCambio t{ModBlck::GenereParte::PezzoMappa, 0, 4,
-                                      ModBlck::ImmagineMappa(prima.mappe[0]).substr(inizio, ModBlck::LunghezzaPezzoMappa(4))};
-            t.dopo = t.prima;
-            t.dopo[0] = static_cast<char>(static_cast<uint8_t>(t.dopo[0]) + 1);
-            ASSERT_TRUE(ModMain::ScriviRegistro(PercorsoDelRegistro(), ModMain::IdentitaCorrente(false),
-                                                ModMain::RigheCambio({REQ_WRITE_MAP0, {t}, true})));
-            ASSERT_TRUE(ModMain::RegistroCambioInAttesa());
-        }
-        ASSERT_NO_FATAL_FAILURE(PrimaCellaSu());
-        Piattaforma::Copione::Azzera();
-        ASSERT_NO_FATAL_FAILURE(Finisci());
-        const std::vector<std::string> box = Box();
+        ASSERT_NO_FATAL_FAILURE(RichiestaSulRegistro(
+            [&] {
+                if (c.riscritto) {
+                    unPasso = TieniCambioMappa(true);
+                    return;
+                }
+                // A record of the last chunk as the ECU holds it, the change said
+                // to have written one byte of it otherwise.
+                size_t inizio = 0;
+                for (size_t p = 0; p < 4; ++p) inizio += ModBlck::LunghezzaPezzoMappa(p);
+                ModBlck::TramaDelCambio t{
+                    ModBlck::GenereParte::PezzoMappa, 0, 4,
+                    ModBlck::ImmagineMappa(prima.mappe[0]).substr(inizio, ModBlck::LunghezzaPezzoMappa(4))};
+                t.dopo = t.prima;
+                t.dopo[0] = static_cast<char>(static_cast<uint8_t>(t.dopo[0]) + 1);
+                ASSERT_TRUE(ModMain::ScriviRegistro(PercorsoDelRegistro(), ModMain::IdentitaCorrente(false),
+                                                    ModMain::RigheCambio({REQ_WRITE_MAP0, {t}, true})));
+            },
+            [this] {
+                ecuB->RifiutaScritture(0);
+                PrimaCellaSu();
+                Piattaforma::Copione::Azzera();
+            }));
+        const std::vector<std::string> box = BoxSenzaRitenti();
         ASSERT_EQ(box.size(), c.riscritto ? 2u : 1u) << TestiBox();
         const std::string nonFatta = ModMain::VoceLingua(VoceRichiestaNonFatta).toStdString();
         EXPECT_FALSE(ModMain::RegistroCambioInAttesa());
@@ -108,7 +115,7 @@ TEST_F(RipristinoPrimaDellaRichiesta, IlPiuSullaMappaDopoUnCambioTenuto) {
             Piattaforma::Copione::Azzera();
             ASSERT_NO_FATAL_FAILURE(PrimaCellaSu());
             ASSERT_NO_FATAL_FAILURE(Finisci());
-            EXPECT_TRUE(Box().empty()) << TestiBox();
+            EXPECT_TRUE(BoxSenzaRitenti().empty()) << TestiBox();
         } else {
             EXPECT_EQ(box.front().find(nonFatta), std::string::npos) << box.front();
         }
@@ -147,14 +154,14 @@ TEST_F(RipristinoPrimaDellaRichiesta, SalvataggioECaricamentoDopoIlRipristino) {
     ASSERT_TRUE(Box().empty()) << TestiBox();
 
     // The save, with a record waiting.
-    TieniCambioMappa();
     const std::string file = base.File("Data/dopoIlRipristino.cfg");
-    {
-        const ModMain::ContestoDati dati(ModMain::GenerazioneDati);
-        ASSERT_TRUE(ModMain::RichiediSalvataggio(file, false));
-    }
-    ASSERT_NO_FATAL_FAILURE(Finisci());
-    EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})});
+    ASSERT_NO_FATAL_FAILURE(RichiestaSulRegistro([this] { TieniCambioMappa(true); },
+                                                 [&] {
+                                                     ecuB->RifiutaScritture(0);
+                                                     const ModMain::ContestoDati dati(ModMain::GenerazioneDati);
+                                                     ASSERT_TRUE(ModMain::RichiediSalvataggio(file, false));
+                                                 }));
+    EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(Differenze(prima, SuLinea()), "");
 
@@ -166,17 +173,31 @@ TEST_F(RipristinoPrimaDellaRichiesta, SalvataggioECaricamentoDopoIlRipristino) {
     ASSERT_TRUE(Box().empty()) << TestiBox();
     const Immagine cambiata = SuLinea();
     ASSERT_NE(Differenze(prima, cambiata), "");
-    TieniCambioMappa();
-    {
+    const auto carica = [&] {
         const ModMain::ContestoDati dati(ModMain::GenerazioneDati);
         ModMain::PercorsoCaricamento = salvata;
         ModMain::RichiediOperazione(REQ_LOAD_CONFIG_FILE, true);
         ASSERT_EQ(ModMain::RichiestaPendente, REQ_LOAD_CONFIG_FILE);
-    }
-    ASSERT_NO_FATAL_FAILURE(Finisci());
+    };
+    ASSERT_NO_FATAL_FAILURE(RichiestaSulRegistro([this] { TieniCambioMappa(true); },
+                                                 [&] {
+                                                     ecuB->RifiutaScritture(0);
+                                                     carica();
+                                                 }));
     const std::vector<std::string> box = Box();
     ASSERT_FALSE(box.empty());
-    EXPECT_EQ(box.front(), MappaRipristinata({VoceMappaRipristinata}));
+    EXPECT_EQ(box.front(), MappaRipristinata({VoceMappaRipristinata})) << TestiBox();
+    // A load a reply held past the line's wait cut after the restore says
+    // so, and is made again.
+    const std::string tagliato = ModMain::VoceLingua(ModMain::VoceCaricamentoInterrotto).toStdString();
+    const auto cortato = [&tagliato] {
+        const std::vector<std::string> b = Box();
+        return std::find(b.begin(), b.end(), tagliato) != b.end();
+    };
+    for (int prova = 0; prova < 5 && cortato(); ++prova) {
+        Piattaforma::Copione::Azzera();
+        ASSERT_NO_FATAL_FAILURE(ConLaLineaFerma(carica));
+    }
     EXPECT_EQ(ByteDiversi(prima, SuLinea()), std::vector<size_t>{}) << "the map as the file holds it";
 }
 
@@ -190,8 +211,10 @@ TEST_F(RipristinoPrimaDellaRichiesta, RipristinoRifiutatoUnaVoltaPerCollegamento
     const Immagine mista = TieniCambioMappa(true);
     ASSERT_NO_FATAL_FAILURE(Riconnetti());
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    ecuB->RifiutaScritture(0);
-    EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceDaRitentare})});
+    // Until the case's own connect the ECU takes only the writes of the
+    // changes asked: a connect the machine's load makes refuses the restore again.
+    laRichiesta.emplace(*ecuB);
+    EXPECT_TRUE(SoloBox(MappaRipristinata({VoceDaRitentare})));
 
     struct Cambio {
         const char* nome;
@@ -216,6 +239,9 @@ TEST_F(RipristinoPrimaDellaRichiesta, RipristinoRifiutatoUnaVoltaPerCollegamento
         ASSERT_NO_FATAL_FAILURE(Mostra(c.scheda));
         const Immagine primaDelCambio = SuLinea();
         const std::string mostratoPrima = c.mostrato();
+        // Set aside until the next connect: no request tries it (the ECU
+        // would refuse it, its box as a connect's).
+        EXPECT_FALSE(ModMain::RegistroCambioInAttesa()) << "the refused restore tried again before the next connect";
         {
             const ModMain::ContestoDati nessuno(ModMain::GenerazioneNessuna);
             ASSERT_NO_FATAL_FAILURE(c.fai());
@@ -223,7 +249,7 @@ TEST_F(RipristinoPrimaDellaRichiesta, RipristinoRifiutatoUnaVoltaPerCollegamento
         // The axes' question, answered as it was asked.
         Piattaforma::Copione::Azzera();
         ASSERT_NO_FATAL_FAILURE(Finisci());
-        EXPECT_TRUE(Box().empty()) << TestiBox();
+        EXPECT_TRUE(BoxSenzaRitenti().empty()) << TestiBox();
         const Immagine dopo = SuLinea();
         EXPECT_NE(c.mostrato(), mostratoPrima);
         EXPECT_NE(Differenze(primaDelCambio, dopo), "");
@@ -233,8 +259,9 @@ TEST_F(RipristinoPrimaDellaRichiesta, RipristinoRifiutatoUnaVoltaPerCollegamento
     }
 
     Piattaforma::Copione::Azzera();
+    laRichiesta.reset();
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
-    EXPECT_EQ(Box(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})});
+    EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{MappaRipristinata({VoceMappaRipristinata})}) << TestiBox();
     EXPECT_EQ(ModBlck::ImmagineMappa(SuLinea().mappe[0]), ModBlck::ImmagineMappa(prima.mappe[0]));
 }
 
@@ -246,15 +273,23 @@ TEST_F(RipristinoPrimaDellaRichiesta, CartellaDelRegistroInSolaLettura) {
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     const Immagine prima = SuLinea();
-    TieniCambioMappa();
     const std::string tune = base.File("Tune");
-    const std::string giornale = ModMain::GiornaleDellaCentralina();
-    ASSERT_TRUE(std::filesystem::exists(giornale));
-    const bool bloccata = Immutabile(tune, true);
-    if (!bloccata) GTEST_SKIP() << "this file system cannot make a folder immutable";
-    PrimaCellaSu();
-    Finisci();
+    std::string giornale;
+    bool bloccata = false;
+    RichiestaSulRegistro(
+        [&] {
+            TieniCambioMappa(true);
+            giornale = ModMain::GiornaleDellaCentralina();
+            ASSERT_TRUE(std::filesystem::exists(giornale));
+        },
+        [&] {
+            ecuB->RifiutaScritture(0);
+            Piattaforma::Copione::Azzera();
+            bloccata = Immutabile(tune, true);
+            if (bloccata) PrimaCellaSu();
+        });
     Immutabile(tune, false);
+    if (!bloccata) GTEST_SKIP() << "this file system cannot make a folder immutable";
     const std::vector<std::string> box = Box();
     ASSERT_EQ(box.size(), 3u) << TestiBox();
     EXPECT_EQ(box[0], MappaRipristinata({VoceMappaRipristinata}));
@@ -266,7 +301,7 @@ TEST_F(RipristinoPrimaDellaRichiesta, CartellaDelRegistroInSolaLettura) {
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(PrimaCellaSu());
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    EXPECT_TRUE(Box().empty()) << TestiBox();
+    EXPECT_TRUE(BoxSenzaRitenti().empty()) << TestiBox();
     EXPECT_EQ(ByteDiversi(prima, SuLinea()).size(), 1u) << "the \"+\" made";
     EXPECT_FALSE(std::filesystem::exists(giornale));
 }

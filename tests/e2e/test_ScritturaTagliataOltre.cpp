@@ -128,27 +128,28 @@ TEST_F(ScritturaTagliataOltre, AssiMistiScrittiDiNuovo) {
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     const Immagine prima = SuLinea();
-    ecuB->RifiutaScritture(0xFD, 2, 0);
-    ASSERT_NO_FATAL_FAILURE(AssiPredefiniti());
-    Piattaforma::Copione::Azzera();
-    ASSERT_NO_FATAL_FAILURE(Finisci());
-    ecuB->RifiutaScritture(0);
-    ASSERT_EQ(Box(), Voce({VoceRifiutata, 1078}));
-    const Immagine mista = SuLinea();
-    EXPECT_NE(mista.rpm, prima.rpm);
-
-    Piattaforma::Copione::Azzera();
-    ASSERT_NO_FATAL_FAILURE(AssiPredefiniti());
-    Piattaforma::Copione::Azzera();
-    ASSERT_NO_FATAL_FAILURE(Finisci());
-    EXPECT_EQ(Box(), (std::vector<std::string>{Ripristinata(1057, {1048}), Voce(1090).front()}));
+    Immagine mista;
+    ASSERT_NO_FATAL_FAILURE(RichiestaSulRegistro(
+        [&] {
+            ASSERT_NO_FATAL_FAILURE(ScritturaTagliataComune::TagliaConRifiuto(*this, *ecuB, 2, [] { AssiPredefiniti(); }));
+            mista = SuLinea();
+            EXPECT_NE(mista.rpm, prima.rpm);
+        },
+        [this] {
+            ecuB->RifiutaScritture(0);
+            Piattaforma::Copione::Azzera();
+            AssiPredefiniti();
+            Piattaforma::Copione::Azzera();
+        }));
+    EXPECT_EQ(BoxSenzaRitenti(), (std::vector<std::string>{Ripristinata(1057, {1048}), Voce(1090).front()}))
+        << TestiBox();
     EXPECT_EQ(Differenze(prima, SuLinea()), "");
 
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(AssiPredefiniti());
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    EXPECT_TRUE(Box().empty());
+    EXPECT_TRUE(BoxSenzaRitenti().empty()) << TestiBox();
     const Immagine dopo = SuLinea();
     EXPECT_EQ(dopo.rpm, mista.rpm) << "the rpm vector as the cut change wrote it";
     EXPECT_NE(dopo.tinj, mista.tinj) << "the injection-time vector now written";
@@ -203,7 +204,7 @@ TEST_F(ScritturaTagliataOltre, CentralinaMutaDopoIlTaglio) {
     relay->spenta = false;
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
-    EXPECT_EQ(Box(), std::vector<std::string>{Ripristinata(1057, {1048})});
+    EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{Ripristinata(1057, {1048})}) << TestiBox();
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     const Immagine riportata = SuLinea();
     EXPECT_EQ(Differenze(prima, riportata), "");
@@ -217,7 +218,7 @@ TEST_F(ScritturaTagliataOltre, CentralinaMutaDopoIlTaglio) {
     ASSERT_NO_FATAL_FAILURE(AssiPredefiniti());
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    EXPECT_TRUE(Box().empty()) << TestiBox();
+    EXPECT_TRUE(BoxSenzaRitenti().empty()) << TestiBox();
     const Immagine dopo = SuLinea();
     EXPECT_EQ(dopo.rpm, ModBlck::VettoreRpm);
     EXPECT_EQ(dopo.tinj, ModBlck::VettoreTinj);
