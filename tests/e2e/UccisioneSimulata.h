@@ -364,8 +364,21 @@ public:
 
     // Request `codice` made from one step along of everything its pages show
     // (the ECU as `ecu` read it), killed at its point `n` (-1: run whole), and
-    // let end.
+    // let end. A run whole that a reply held past the line's wait cut (the
+    // ECU "did not answer part of the change", as a loaded machine may make
+    // it) is run again, the ECU brought back to `ecu` first.
     void Esegui(Uccisore& u, int32_t codice, int n, const Immagine& ecu, AttesaEventi::Dove dove = {}) {
+        for (int prova = 1;; ++prova) {
+            ASSERT_NO_FATAL_FAILURE(EseguiUnaVolta(u, codice, n, ecu, dove));
+            const std::vector<std::string> box = Box();
+            const bool senzaRisposta = std::any_of(box.begin(), box.end(), [](const std::string& b) {
+                return b.find(Testo(1067)) != std::string::npos;
+            });
+            if (n >= 0 || !senzaRisposta || prova == 5) return;
+            ASSERT_NO_FATAL_FAILURE(Riporta(ecu, dove));
+        }
+    }
+    void EseguiUnaVolta(Uccisore& u, int32_t codice, int n, const Immagine& ecu, AttesaEventi::Dove dove) {
         AFermo([&] {
             Piattaforma::Copione::Azzera();
             OgniRiga::Prepara(base.File("Risultato.cfg"));
