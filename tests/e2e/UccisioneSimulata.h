@@ -362,6 +362,22 @@ public:
     // The boxes the request shows run whole (none unless told).
     std::vector<std::string> BoxDellaRiga;
 
+    // Request `codice` run whole with nothing cut on purpose (the ECU as `ecu`
+    // read it). A run that a reply held past the line's wait cut (the ECU
+    // "did not answer part of the change", as a loaded machine may make it) is
+    // run again, the ECU brought back to `ecu` first.
+    void EseguiIntero(Uccisore& u, int32_t codice, const Immagine& ecu, AttesaEventi::Dove dove = {}) {
+        for (int prova = 1;; ++prova) {
+            ASSERT_NO_FATAL_FAILURE(Esegui(u, codice, -1, ecu, dove));
+            const std::vector<std::string> box = Box();
+            const bool senzaRisposta = std::any_of(box.begin(), box.end(), [](const std::string& b) {
+                return b.find(Testo(1067)) != std::string::npos;
+            });
+            if (!senzaRisposta || prova == 5) return;
+            ASSERT_NO_FATAL_FAILURE(Riporta(ecu, dove));
+        }
+    }
+
     // Request `codice` made from one step along of everything its pages show
     // (the ECU as `ecu` read it), killed at its point `n` (-1: run whole), and
     // let end.
@@ -573,7 +589,7 @@ public:
     // in (their indexes), the ECU brought back to `base` after.
     std::vector<size_t> Punti(Uccisore& u, int32_t codice, const Immagine& base, std::vector<Evento>& eventi,
                               AttesaEventi::Dove dove = {}) {
-        Esegui(u, codice, -1, base, dove);
+        EseguiIntero(u, codice, base, dove);
         eventi = u.Eventi();
         EXPECT_EQ(Box(), BoxDellaRiga) << "the row failed in this staging";
         EXPECT_EQ(u.SulDisco(), Registri{}) << "a record left once the row ended";

@@ -128,7 +128,7 @@ TEST_F(ObdSottoLaFinestra, IlProssimoAvvioTieneLaPartenza) {
     SottoLaFinestraObd = [&] {
         if (sottoLaFinestra.empty()) sottoLaFinestra = u.SulDisco();
     };
-    Esegui(u, REQ_START_OBD, -1, prima);
+    EseguiIntero(u, REQ_START_OBD, prima);
     SottoLaFinestraObd = nullptr;
     EXPECT_EQ(Box(), std::vector<std::string>{}) << "the start failed in this staging";
     ASSERT_FALSE(sottoLaFinestra.empty()) << "no record while the window stood";

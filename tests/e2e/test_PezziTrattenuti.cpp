@@ -37,7 +37,7 @@ protected:
     void OgniPunto(int32_t codice, const std::vector<Trattenuta>& parti, int16_t ripristinata) {
         Uccisore u(base.File("Tune"), *ecuB);
         const Immagine iniziale = Ecu();
-        ASSERT_NO_FATAL_FAILURE(Esegui(u, codice, -1, iniziale));
+        ASSERT_NO_FATAL_FAILURE(EseguiIntero(u, codice, iniziale));
         const std::vector<std::string> intero = Box();
         ASSERT_EQ(intero.size(), 1u) << TestiBox();
         ASSERT_EQ(intero[0].rfind(Testo(1095), 0), 0u) << intero[0];

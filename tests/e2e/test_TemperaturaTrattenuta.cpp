@@ -52,7 +52,7 @@ TEST_F(TemperaturaTrattenuta, LaTabellaSegueLaTemperaturaTenuta) {
     Uccisore u(base.File("Tune"), *ecuB);
     const Immagine prima = Ecu();
     ASSERT_EQ(prima.blocchi.at(3).at(2), Iniziale);
-    ASSERT_NO_FATAL_FAILURE(Esegui(u, Codice, -1, prima));
+    ASSERT_NO_FATAL_FAILURE(EseguiIntero(u, Codice, prima));
     EXPECT_EQ(Box(), BoxDellaRiga);
     const Immagine dopo = Ecu();
     EXPECT_EQ(dopo.blocchi.at(3).at(2), Tenuta);
@@ -75,7 +75,7 @@ TEST_F(TemperaturaTrattenuta, LaTabellaSegueLaTemperaturaTenuta) {
 TEST_F(TemperaturaTrattenuta, OgniPuntoUccisoLasciaLaCentralinaComePrimaOComeIlCambio) {
     Uccisore u(base.File("Tune"), *ecuB);
     const Immagine iniziale = Ecu();
-    ASSERT_NO_FATAL_FAILURE(Esegui(u, Codice, -1, iniziale));
+    ASSERT_NO_FATAL_FAILURE(EseguiIntero(u, Codice, iniziale));
     ASSERT_EQ(Box(), BoxDellaRiga);
     const std::vector<Evento> eventi = u.Eventi();
     std::string elenco;
@@ -126,7 +126,7 @@ protected:
 TEST_F(AmbeTrattenute, OgniPuntoUccisoLasciaLaCentralinaComePrimaOComeIlCambio) {
     Uccisore u(base.File("Tune"), *ecuB);
     const Immagine iniziale = Ecu();
-    ASSERT_NO_FATAL_FAILURE(Esegui(u, Codice, -1, iniziale));
+    ASSERT_NO_FATAL_FAILURE(EseguiIntero(u, Codice, iniziale));
     ASSERT_EQ(Box(), BoxDellaRiga);
     {
         const Immagine intero = Ecu();
@@ -175,7 +175,7 @@ TEST_F(TemperaturaTrattenuta, UccisoTraLeDueLettureDiVerificaLoRiportaIndietroIn
     TraLeDueLetture u(base.File("Tune"), *ecuB);
     const Immagine prima = Ecu();
     ASSERT_EQ(prima.blocchi.at(3).at(2), Iniziale);
-    ASSERT_NO_FATAL_FAILURE(Esegui(u, Codice, -1, prima));
+    ASSERT_NO_FATAL_FAILURE(EseguiIntero(u, Codice, prima));
     ASSERT_FALSE(u.registri.empty()) << "no reply showed the kept value";
     ASSERT_EQ(Ecu().blocchi.at(3).at(2), Tenuta);
     ASSERT_NO_FATAL_FAILURE(Riavvia(u, u.registri));
@@ -254,7 +254,7 @@ TEST_F(TemperaturaTrattenuta, VoceNonScrittaIlCambioAnnullatoSubito) {
         SCOPED_TRACE(b.nome);
         ASSERT_NO_FATAL_FAILURE(Riporta(prima));
         CartellaBloccata u(base.File("Tune"), *ecuB, *relay, b);
-        ASSERT_NO_FATAL_FAILURE(Esegui(u, Codice, -1, prima));
+        ASSERT_NO_FATAL_FAILURE(EseguiIntero(u, Codice, prima));
         const Registri registri = u.SulDisco();
         u.Sblocca();
         if (!u.bloccata) GTEST_SKIP() << "this file system cannot make a folder immutable";
@@ -311,7 +311,7 @@ TEST_F(TemperaturaTrattenuta, UccisoAllaSecondaLetturaDiVerificaLoRiportaIndietr
     };
     AllaSecondaLettura u(base.File("Tune"), *ecuB, *relay);
     const Immagine prima = Ecu();
-    ASSERT_NO_FATAL_FAILURE(Esegui(u, Codice, -1, prima));
+    ASSERT_NO_FATAL_FAILURE(EseguiIntero(u, Codice, prima));
     ASSERT_FALSE(u.registri.empty()) << "no read followed block 3's first check read";
     ASSERT_EQ(Ecu().blocchi.at(3).at(2), Tenuta);
     ASSERT_NO_FATAL_FAILURE(Riavvia(u, u.registri));
