@@ -3,10 +3,9 @@
 # tests of the folders marked SANITIZZATA against the libraries built with
 # AddressSanitizer and UndefinedBehaviorSanitizer). Fails when any fails.
 #
-# On eight cores or more, where the machine is ours, every test builds first
-# and then they all start at once, the rest building beside them. Elsewhere
-# the long tests start as soon as they are built and the rest builds beside
-# them (see docs/testing.md):
+# On eight cores or more, where the machine is ours, everything builds first
+# and then every test starts at once. Elsewhere the long tests start as soon
+# as they are built and the rest builds beside them (see docs/testing.md):
 #   1. the long tests' executables and what they need: libraries, program,
 #      companion (target prove_lunghe);
 #   2. the long tests (ctest label `lunghe`) start; beside them the unit
@@ -14,8 +13,8 @@
 #      prove_sanitizzatori);
 #   3. every other test starts (labels `unita`, `sanitizzatori`, the build's
 #      own checks); beside them the rest builds (benchmarks, tools).
-# Where the machine is ours (four cores or more), the builds beside the tests
-# run at the lowest priority (below).
+# On four to seven cores of a machine that is ours, the builds beside the
+# tests run at the lowest priority (below).
 # Each run writes its output to a log of its own (build/registri-test/),
 # printed at the end; a failure names the case, its part and seed.
 source "$(dirname "$0")/scripts/comune.sh"
@@ -78,20 +77,17 @@ mkdir -p "$REGISTRI"
 occupati=0
 ((LAVORI >= 4)) && occupati=$(cpu_occupate)
 if ((LAVORI >= 8 && 2 * occupati < LAVORI)); then
-    # Every test executable takes under a minute of eight idle cores, and
-    # fills them: what the first step below leaves idle as it waits on its
-    # longest compiles and links, the unit executables and the twins take.
-    # Beside the long tests they took them twice as long, their CPU with them
-    # (their timers and polls run for as long as they wait), and ended after
-    # them: building every test first and then running them all at once ends
-    # sooner (docs/build-cost.md). The benchmarks and tools, a few seconds of
-    # the cores, build beside them at the lowest priority.
-    fase "1. building every test and what they need"
-    cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_lunghe prove_unita prove_sanitizzatori
-    fase "2. every test started; building the rest"
+    # The whole build takes about a minute of eight idle cores, and fills
+    # them: what the first step below leaves idle as it waits on its longest
+    # compiles and links, the rest of the build takes. Beside the long tests
+    # it took them twice as long, their CPU with them (their timers and polls
+    # run for as long as they wait), and ended after them: building first
+    # and then running every test at once ends sooner (docs/build-cost.md).
+    fase "1. building everything"
+    cmake --build "$BUILD" -j "$COMPILAZIONI" --target all prove_sanitizzatori
+    fase "2. every test started"
     sfondo lunghe prove "$LUNGHE_INSIEME" -L lunghe
     sfondo altre prove "$TEST_INSIEME" -LE lunghe
-    nice -n 19 cmake --build "$BUILD" -j "$COMPILAZIONI"
 else
     fase "1. building the long tests and what they need"
     # With them the sanitized libraries' precompiled header, the head of the
