@@ -9,6 +9,7 @@
 #include <QtCore/QMetaObject>
 #include <QtCore/QTimer>
 #include <QtWidgets/QMessageBox>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ class ChiusaTraLeTrame : public SupportoTest::InoltroRegistro {
 public:
     explicit ChiusaTraLeTrame(MDIFrm::MDIForm* f) : f_(f) {}
     bool chiusuraChiesta = false, finito = false;
+    // Run right after the close is asked.
+    std::function<void()> dopoLaChiusura;
     // At the first round after the change's end: whether the unload had begun.
     std::vector<bool> allaRonda;
 
@@ -50,6 +53,7 @@ private:
             QTimer::singleShot(0, f, [this, f] {
                 chiusuraChiesta = true;
                 f->close();
+                if (dopoLaChiusura) dopoLaChiusura();
             });
         }
         return InoltroRegistro::PrimaDellaTrama(c, t);
@@ -71,6 +75,10 @@ TEST_P(ChiusuraDuranteIlCambio, LaFinestraVaAllaFineDelCambio) {
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_COMMUTAZIONE));
     ChiusaTraLeTrame registro(f);
+    // The second frame's reply held until the close is asked: the tick is
+    // then surely waiting for it, whatever the machine's pace.
+    relay->TrattieniUnaVolta(CMD_WRITE_BLK9, 0);
+    registro.dopoLaChiusura = [this] { relay->Rilascia(); };
     ModBlck::ImpostaOsservatoreCambio(&registro);
     // Cut: the ECU refuses the second frame and every write back after it.
     if (tagliato) ecuB->RifiutaScritture(0xFD, 1);
