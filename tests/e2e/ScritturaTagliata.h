@@ -33,6 +33,7 @@
 #include "e2e/SceltaLista.h"
 #include "switchover/FRM_ZEBCommutazione.h"
 #include "switchover/FrmCommutatore.h"
+#include "support/GuardiaScambio.h"
 #include "support/Lentezza.h"
 
 namespace ScritturaTagliataComune {
@@ -55,47 +56,32 @@ class SoloRichiesteScritte {
 public:
     explicit SoloRichiesteScritte(CentralinaSuPty& ecu, std::optional<uint8_t> ammesse = {})
         : ecu_(ecu), ammesse_(ammesse) {
-        Attivo() = this;
-        precedente_ = ModPipe::PrimaDelloScambioEcu;
-        ModPipe::PrimaDelloScambioEcu = &Scambio;
         ecu_.RifiutaScritture(0xFD, 0, 0);
     }
-    ~SoloRichiesteScritte() {
-        ModPipe::PrimaDelloScambioEcu = precedente_;
-        Attivo() = nullptr;
-        ecu_.RifiutaScritture(0);
-    }
+    ~SoloRichiesteScritte() { ecu_.RifiutaScritture(0); }
     SoloRichiesteScritte(const SoloRichiesteScritte&) = delete;
     SoloRichiesteScritte& operator=(const SoloRichiesteScritte&) = delete;
 
 private:
-    static SoloRichiesteScritte*& Attivo() {
-        static SoloRichiesteScritte* attivo = nullptr;
-        return attivo;
-    }
-    static void Scambio() {
-        SoloRichiesteScritte* a = Attivo();
-        if (!a) return;
+    void Scambio() {
         // The request's own steps run once its restore has ended.
-        const bool ammette = MDIFrm::RichiestaAttuale() != nullptr && !a->spese_;
-        if (ammette != a->ammette_) {
-            a->ammette_ = ammette;
-            if (!ammette) {
-                a->ecu_.RifiutaScritture(0xFD, 0, 0);
-                a->spese_ = a->ammesse_.has_value();
-            } else if (a->ammesse_) {
-                a->ecu_.RifiutaScritture(0xFD, *a->ammesse_, 0);
-            } else {
-                a->ecu_.RifiutaScritture(0);
-            }
+        const bool ammette = MDIFrm::RichiestaAttuale() != nullptr && !spese_;
+        if (ammette == ammette_) return;
+        ammette_ = ammette;
+        if (!ammette) {
+            ecu_.RifiutaScritture(0xFD, 0, 0);
+            spese_ = ammesse_.has_value();
+        } else if (ammesse_) {
+            ecu_.RifiutaScritture(0xFD, *ammesse_, 0);
+        } else {
+            ecu_.RifiutaScritture(0);
         }
-        if (a->precedente_) a->precedente_();
     }
     CentralinaSuPty& ecu_;
     const std::optional<uint8_t> ammesse_;
     bool ammette_ = false;
     bool spese_ = false;
-    void (*precedente_)() = nullptr;
+    SupportoTest::GuardiaScambio guardia_{[this] { Scambio(); }};
 };
 
 // While it stands, once the request the link runs next has ended, ECU `ecu`
@@ -104,38 +90,23 @@ private:
 // does as it was set. Gone, the ECU takes every write. One at a time.
 class RifiutaDopoLaRichiesta {
 public:
-    explicit RifiutaDopoLaRichiesta(CentralinaSuPty& ecu) : ecu_(ecu) {
-        Attivo() = this;
-        precedente_ = ModPipe::PrimaDelloScambioEcu;
-        ModPipe::PrimaDelloScambioEcu = &Scambio;
-    }
-    ~RifiutaDopoLaRichiesta() {
-        ModPipe::PrimaDelloScambioEcu = precedente_;
-        Attivo() = nullptr;
-        ecu_.RifiutaScritture(0);
-    }
+    explicit RifiutaDopoLaRichiesta(CentralinaSuPty& ecu) : ecu_(ecu) {}
+    ~RifiutaDopoLaRichiesta() { ecu_.RifiutaScritture(0); }
     RifiutaDopoLaRichiesta(const RifiutaDopoLaRichiesta&) = delete;
     RifiutaDopoLaRichiesta& operator=(const RifiutaDopoLaRichiesta&) = delete;
 
 private:
-    static RifiutaDopoLaRichiesta*& Attivo() {
-        static RifiutaDopoLaRichiesta* attivo = nullptr;
-        return attivo;
-    }
-    static void Scambio() {
-        RifiutaDopoLaRichiesta* a = Attivo();
-        if (!a) return;
-        const bool inCorso = MDIFrm::RichiestaAttuale() != nullptr;
-        if (inCorso) a->vista_ = true;
-        else if (a->vista_ && !a->finita_) {
-            a->finita_ = true;
-            a->ecu_.RifiutaScritture(0xFD, 0, 0);
+    void Scambio() {
+        if (MDIFrm::RichiestaAttuale() != nullptr) {
+            vista_ = true;
+        } else if (vista_ && !finita_) {
+            finita_ = true;
+            ecu_.RifiutaScritture(0xFD, 0, 0);
         }
-        if (a->precedente_) a->precedente_();
     }
     CentralinaSuPty& ecu_;
     bool vista_ = false, finita_ = false;
-    void (*precedente_)() = nullptr;
+    SupportoTest::GuardiaScambio guardia_{[this] { Scambio(); }};
 };
 
 template <class Fai>

@@ -15,6 +15,7 @@
 #include "engine/ModMainRegistroVecchio.h"
 #include "link/ModBlckCambioInTrame.h"
 #include "link/ModPipe.h"
+#include "support/GuardiaScambio.h"
 #include "support/SupportoTest.h"
 
 namespace SupportoTest {
@@ -45,17 +46,8 @@ public:
 // a case that stops a change at a point of its own. One at a time.
 class InoltroConScambi : public InoltroRegistro {
 public:
-    InoltroConScambi() {
-        Attivo() = this;
-        precedente_ = ModPipe::PrimaDelloScambioEcu;
-        ModPipe::PrimaDelloScambioEcu = &Scambio;
-        ModBlck::ImpostaOsservatoreCambio(this);
-    }
-    ~InoltroConScambi() override {
-        ModBlck::ImpostaOsservatoreCambio(&ModMain::RegistroDelCambio());
-        ModPipe::PrimaDelloScambioEcu = precedente_;
-        Attivo() = nullptr;
-    }
+    InoltroConScambi() { ModBlck::ImpostaOsservatoreCambio(this); }
+    ~InoltroConScambi() override { ModBlck::ImpostaOsservatoreCambio(&ModMain::RegistroDelCambio()); }
     InoltroConScambi(const InoltroConScambi&) = delete;
     InoltroConScambi& operator=(const InoltroConScambi&) = delete;
 
@@ -63,17 +55,7 @@ public:
     virtual void AlloScambio() = 0;
 
 private:
-    static InoltroConScambi*& Attivo() {
-        static InoltroConScambi* attivo = nullptr;
-        return attivo;
-    }
-    static void Scambio() {
-        if (InoltroConScambi* a = Attivo()) {
-            a->AlloScambio();
-            if (a->precedente_) a->precedente_();
-        }
-    }
-    void (*precedente_)() = nullptr;
+    GuardiaScambio guardia_{[this] { AlloScambio(); }};
 };
 
 // The change records and journals in `cartella` (Tune/), by path, as they
