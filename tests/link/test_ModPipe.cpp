@@ -5,10 +5,12 @@
 #include "FissaggioPipe.h"
 #include "TestiHex.h"
 #include "core/ModGlobFunct.h"
+#include "link/ModBlckCambioInTrame.h"
 #include "link/ModBlckTransazioni.h"
 #include "platform/Orologio.h"
 #include "platform/PilaSeparata.h"
 #include "support/Lentezza.h"
+#include "support/Ripristino.h"
 #include "support/SupportoTest.h"
 
 #include <QtCore/QTimer>
@@ -608,4 +610,79 @@ TEST_F(AnalisiRisposta, SoloUnaTramaInteraPassaIlCancello) {
     EXPECT_EQ(static_cast<uint8_t>(preso[2]), PIPE_ECU_FRAME);
     EXPECT_EQ(Hex(preso.substr(8, 5)), Hex(lettura));
     EXPECT_EQ(Hex(preso.substr(21, 5)), Hex(azzera));
+}
+
+// The gate every named write passes is the last line: a write that reaches it
+// without a request's own checks (a calibration's, a configuration load's, a
+// typed frame, a frame or command of a change, a write back) is refused there,
+// unsent and with no box, when it is made on data not memory's current ones
+// (read from the ECU connected before, with no context, under a mark a
+// connect dropped, offline for memory alone), and, whatever its origin, while
+// the change being made on its stack has failed. The companion keeps every
+// byte it is sent, and holds only the read frame sent after them.
+TEST_F(AnalisiRisposta, IlCancelloRifiutaOgniScritturaDiAltriDatiODiUnCambioFallito) {
+    using E = ModPipe::EsitoTransazione;
+    using ModBlck::GenereParte;
+    const std::string azzera = ModBlck::TramaComando(CMD_CLEAR_ERRORS), lettura = ModBlck::TramaComando(CMD_READ_BLK4);
+    const ModBlck::TramaDelCambio soglie{GenereParte::Soglie, 0, 0, Byte("00112233445566778899AABBCCDDEEFF")};
+    struct Scrittura {
+        const char* nome;
+        std::function<E()> scrivi;
+    } scritture[] = {
+        {"a calibration's write",
+         [&] { return ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Taratura, azzera); }},
+        {"a configuration load's write",
+         [&] { return ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione, azzera); }},
+        {"a typed frame", [&] { return ModBlck::InviaComandoCheCambia(ModBlck::ComandoCheCambia::TramaManuale, azzera); }},
+        {"a typed frame whose reply the caller reads",
+         [&] {
+             std::string risposta;
+             return ModBlck::InviaComandoCheCambia(ModBlck::ComandoCheCambia::TramaManuale, azzera,
+                                                   Lentezza::AttesaPipeUs, risposta);
+         }},
+        {"a command of a change", [&] { return ModBlck::ScriviComandoDelCambio(azzera, false); }},
+        {"a frame of a change", [&] { return ModBlck::ScriviTramaDelCambio(soglie, soglie.prima, false); }},
+        {"a write back", [&] { return ModBlck::RiscriviPrima(soglie); }},
+    };
+
+    SupportoTest::CartellaBase cartella(false);
+    const std::string ricevuti = cartella.File("ricevuti");
+    CompagnoScritto(cartella, "VirUzo", "exec cat >> '" + ricevuti + "'\n");
+    ASSERT_TRUE(ModPipe::AvviaProcessoCom(cartella.Percorso()));
+    // Memory held ECU A's data; a connect found ECU B.
+    const SupportoTest::Ripristino generazioni(ModMain::GenerazioneDati, ModMain::UltimaGenerazione);
+    const uint32_t datiDiA = ModMain::GenerazioneDati = ModMain::NuovaGenerazione();
+    ModMain::GenerazioneDati = ModMain::NuovaGenerazione();
+    struct Origine {
+        const char* nome;
+        uint32_t contesto;
+        int32_t stato;
+    } origini[] = {
+        {"ECU A's data", datiDiA, STATO_CONNESSO},
+        {"no context", ModMain::GenerazioneNessuna, STATO_CONNESSO},
+        {"a mark a connect dropped", ModMain::GenerazioneScartata, STATO_CONNESSO},
+        {"memory's data offline", ModMain::GenerazioneDati, STATO_OFFLINE},
+    };
+    for (const Origine& o : origini) {
+        SCOPED_TRACE(o.nome);
+        ModMain::StatoConnessione = o.stato;
+        const ModMain::ContestoDati contesto(o.contesto);
+        for (const Scrittura& s : scritture) EXPECT_EQ(s.scrivi(), E::RifiutataFuoriOrigine) << s.nome;
+    }
+    // Made on ECU B's data, as a change whose first step failed.
+    ModMain::StatoConnessione = STATO_CONNESSO;
+    {
+        const ModMain::ContestoDati contesto(ModMain::GenerazioneDati);
+        ModBlck::CambioInTrame cambio(7);
+        ModBlck::CambioFallito(ModBlck::EsitoPasso::SenzaRisposta);
+        ASSERT_EQ(cambio.Fase(), ModBlck::FaseCambio::Chiuso);
+        for (const Scrittura& s : scritture) EXPECT_EQ(s.scrivi(), E::RifiutataNonInviata) << s.nome;
+    }
+    EXPECT_TRUE(Piattaforma::Copione::Messaggi().empty());
+
+    EXPECT_EQ(ModPipe::WritePipe(PIPE_ECU_FRAME, 0, 0, 0, 0, 0, lettura), E::Fatta);
+    ModPipe::TerminaProcessoCom();
+    const std::string preso = cartella.Leggi("ricevuti");
+    ASSERT_EQ(preso.size(), 13u) << Hex(preso);
+    EXPECT_EQ(Hex(preso.substr(8)), Hex(lettura));
 }
