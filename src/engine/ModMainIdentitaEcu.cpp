@@ -119,7 +119,11 @@ std::optional<IdentitaEcu> IdentitaRiletta() {
     for (const auto& [chiave, n] : {std::pair<const char*, size_t>{"ID", 0}, {"ECU", 5}}) {
         if (n >= TabellaBlocchi.size()) return std::nullopt;
         BloccoParametri copia = TabellaBlocchi[n];
-        if (ModBlck::LeggiBloccoEcu(n, copia, true) != EsitoTransazione::Fatta || copia.UltimaRisposta.empty()) return std::nullopt;
+        // A reply lost on its way is asked again under the shared rule: a
+        // late reply alone never stops the load this identification heads.
+        const EsitoTransazione letto =
+            ModBlck::LeggiConRipetizione([&] { return ModBlck::LeggiBloccoEcu(n, copia, true); });
+        if (letto != EsitoTransazione::Fatta || copia.UltimaRisposta.empty()) return std::nullopt;
         // Block 0 as the connect keeps it: a boot loader's whole frame, else its data bytes.
         std::string& r = copia.UltimaRisposta;
         if (n == 0 && !FirmaBoot(r)) r = r.size() > 6 ? r.substr(5, r.size() - 6) : std::string();

@@ -39,7 +39,8 @@ bool IdentitaNota(const IdentitaEcu& identita);
 // Identification and ECU record as the ECU answers them now (blocks 0 and 5
 // read again, memory left as it is): a record is named from the ECU it
 // guards at the moment it is written, which may run another firmware than
-// at the connect. Nothing when either read brings no reply to its request.
+// at the connect. Each read a reply lost on its way is asked again
+// (`ModBlck::LeggiConRipetizione`); nothing when either brings no reply.
 std::optional<IdentitaEcu> IdentitaRiletta();
 // True when `registrata` holds parts and each equals the connected ECU's
 // (`attuale`); a part not read on either side never matches.

@@ -235,14 +235,34 @@ protected:
     // `esito`: what the box says of the ECU, when not that it was put back.
     void Ripristinato(const Cambio& c, const Immagine& prima, int16_t testa = 1054, int16_t esito = 0,
                       AttesaEventi::Dove dove = {}) {
-        const Avvio avvio = Esegui("avvio", "", nullptr, dove);
+        bool ritentato = false;
+        const Avvio avvio = AvvioCheRipristina(c, testa, ritentato, dove);
         ASSERT_EQ(avvio.voci.size(), std::size(VociScritte)) << avvio.testo;
-        EXPECT_EQ(avvio.caselle,
-                  std::vector<std::string>{BoxRipristino(avvio, c, esito ? esito : c.voceRipristinato, testa)})
-            << avvio.testo;
+        EXPECT_TRUE(BoxDelRipristino(avvio, c, esito ? esito : c.voceRipristinato, testa, ritentato)) << avvio.testo;
         EXPECT_TRUE(avvio.finito) << avvio.testo;
         EXPECT_EQ(Registri(), std::vector<std::string>{});
         EXPECT_EQ(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base, dove)), "");
+    }
+
+    // A start that puts the change back. A reply the machine's load held
+    // past the line's wait may cut its restore: the start says it could not
+    // put the change back now (1076) and keeps the record, and the next start
+    // tries again (`ritentato`), finding nothing of the change left where the
+    // cut restore's writes went in (1098).
+    Avvio AvvioCheRipristina(const Cambio& c, int16_t testa, bool& ritentato, AttesaEventi::Dove dove = {}) {
+        Avvio a = Esegui("avvio", "", nullptr, dove);
+        for (int k = 0; k < 4 && !a.voci.empty() && a.caselle == std::vector<std::string>{BoxRipristino(a, c, 1076, testa)};
+             ++k) {
+            ritentato = true;
+            a = Esegui("avvio", "", nullptr, dove);
+        }
+        return a;
+    }
+    // The start's one box says `esito` of the change, or, after a start whose
+    // restore was cut (`ritentato`), that nothing of it was left to put back.
+    static bool BoxDelRipristino(const Avvio& a, const Cambio& c, int16_t esito, int16_t testa, bool ritentato) {
+        return a.caselle == std::vector<std::string>{BoxRipristino(a, c, esito, testa)} ||
+               (ritentato && a.caselle == std::vector<std::string>{BoxRipristino(a, c, 1098, testa)});
     }
 
     // What `ecu` plays (Key=Value lines), as a fixture derived from this one

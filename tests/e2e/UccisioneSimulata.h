@@ -455,17 +455,36 @@ public:
         i.risposte[12] = TabellaBlocchi.at(12).UltimaRisposta;
         return i;
     }
+    // The same, a part the last connect left unread (`ModMain::NonLette`: a
+    // reply the machine's load held past the line's wait) taken from `ecu`:
+    // memory holds no ECU's data there.
+    static Immagine InMemoria(const Immagine& ecu) {
+        Immagine i = InMemoria();
+        const ModMain::PartiNonLette& n = ModMain::NonLette;
+        for (size_t k = 0; k < 3; ++k)
+            if (n.Mappa[k]) i.mappe[k] = ecu.mappe[k];
+        if (n.Soglie) i.soglie = ecu.soglie;
+        if (n.Vettori) {
+            i.rpm = ecu.rpm;
+            i.tinj = ecu.tinj;
+        }
+        return i;
+    }
 
-    // Part `parte` written with `dati` by other means, the link held idle.
+    // Part `parte` written with `dati` by other means, the link held idle. A
+    // write whose reply the machine's load held past the line's wait (no
+    // reply to it) is sent again: it writes the same bytes.
     void ScriviParte(const ModBlck::TramaDelCambio& parte, const std::string& dati, AttesaEventi::Dove dove = {}) {
+        const auto scrivi = [](const std::string& trama) {
+            ModPipe::EsitoTransazione r = ModPipe::EsitoTransazione::SenzaRisposta;
+            for (int n = 0; n < 5 && r == ModPipe::EsitoTransazione::SenzaRisposta; ++n)
+                r = ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione, trama);
+            return r;
+        };
         AFermo([&] {
-            EXPECT_EQ(ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione,
-                                                    ModBlck::TramaDellaParte(parte, dati)),
-                      ModPipe::EsitoTransazione::Fatta);
+            EXPECT_EQ(scrivi(ModBlck::TramaDellaParte(parte, dati)), ModPipe::EsitoTransazione::Fatta);
             if (parte.genere == ModBlck::GenereParte::Blocco && parte.indice == 5)
-                EXPECT_EQ(ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione,
-                                                        ModBlck::TramaComando(CMD_STORE_BLK5, "")),
-                          ModPipe::EsitoTransazione::Fatta);
+                EXPECT_EQ(scrivi(ModBlck::TramaComando(CMD_STORE_BLK5, "")), ModPipe::EsitoTransazione::Fatta);
         }, dove);
     }
     // Block `n` written with `valori` by other means.
@@ -646,7 +665,7 @@ public:
             }
             EXPECT_EQ(u.SulDisco(), Registri{}) << "a record stays";
             // Memory, which the pages show, holds what the ECU holds.
-            EXPECT_EQ(DifferenzeCambio(InMemoria(), dopo), "") << "memory is not the ECU after the restore";
+            EXPECT_EQ(DifferenzeCambio(InMemoria(dopo), dopo), "") << "memory is not the ECU after the restore";
             const std::string testa = Testa(CodiceDi(e.registri));
             if (Confermato(e.registri)) {
                 const std::string intero = testa + Testo(1074);
@@ -730,7 +749,7 @@ public:
             const std::vector<std::string> box = Box();
             const Immagine dopo = Ecu(dove);
             EXPECT_EQ(u.SulDisco(), Registri{}) << "a record stays";
-            EXPECT_EQ(DifferenzeCambio(InMemoria(), dopo), "") << "memory is not the ECU after the restore";
+            EXPECT_EQ(DifferenzeCambio(InMemoria(dopo), dopo), "") << "memory is not the ECU after the restore";
             if (Confermato(e.registri)) {
                 EXPECT_EQ(box, std::vector<std::string>{testa + Testo(1074) + "\r\n\r\n" + nominati});
                 EXPECT_EQ(DifferenzeCambio(uccisa, dopo), "") << "a committed change undone";

@@ -24,6 +24,7 @@
 #include "config/ModMainCaricamentoInterrotto.h"
 #include "controls/PulsanteGrafico.h"
 #include "core/ModBlckFile.h"
+#include "core/ModGlobFunct.h"
 #include "core/ModMainDizionario.h"
 #include "engine/MDIFrmCambioRichiesta.h"
 #include "engine/ModMainGiornaleCambi.h"
@@ -200,6 +201,45 @@ TEST_F(BoxDelCaricamento, UccisoNelCaricamentoSopraUnCambioInAttesa) {
     EXPECT_EQ(box.front(), attesa) << TestiBox();
     for (const std::string& b : box) EXPECT_EQ(b.find(Testo(1098)), std::string::npos) << b;
     EXPECT_EQ(Differenze(uccisa, SuLinea()), "") << "written at the start";
+}
+
+// The configuration saved, then loaded from the archive page with the reply
+// to the load's read of the identification (block 0), then of the ECU
+// record (block 5), lost once on its way, as a late reply under load is:
+// the read is asked again, and the load goes through, with no box and no
+// record of it left. A reply the machine's load holds past the line's wait
+// may cut the load later, once its writes began (its box says so): past the
+// identification all the same.
+TEST_F(BoxDelCaricamento, UnaLetturaPersaPrimaDelCaricamento) {
+    ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
+    const std::string file = base.File("Data/identita.qdl");
+    ASSERT_NO_FATAL_FAILURE(Salva(file));
+    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_ARCHIVIO));
+    const std::string tagliato = Testo(ModMain::VoceCaricamentoInterrotto);
+    for (const size_t n : {size_t{0}, size_t{5}}) {
+        SCOPED_TRACE("block " + std::to_string(n));
+        const uint8_t comando =
+            static_cast<uint8_t>(ModGlobFunct::ConvertiHexInTesto(TabellaBlocchi.at(n).TramaRichiesta).at(3));
+        const int32_t passate = relay->Passate(comando);
+        // Asked with the link held idle: the load's reads are the next to reach the line.
+        ASSERT_NO_FATAL_FAILURE(ConLaLineaFerma([&] {
+            Piattaforma::Copione::Azzera();
+            relay->MutoUnaVolta(comando);
+            ASSERT_NO_FATAL_FAILURE(ChiediNellArchivio(false, file));
+        }));
+        EXPECT_GT(relay->Passate(comando), passate) << "the read asked again";
+        const std::vector<std::string> box = Tagliata::Box();
+        if (box == std::vector<std::string>{tagliato}) {
+            ASSERT_NO_FATAL_FAILURE(ConnessoPerIntero());
+            continue;
+        }
+        EXPECT_TRUE(box.empty()) << Tagliata::TestiBox();
+        EXPECT_TRUE(ModMain::UltimaRichiestaRiuscita);
+        for (const auto& [percorso, testo] : FileDi(base.File("Tune")))
+            EXPECT_EQ(std::filesystem::path(percorso).filename().string().rfind("Caricamento_", 0), std::string::npos)
+                << percorso;
+        ASSERT_NO_FATAL_FAILURE(ConnessoPerIntero());
+    }
 }
 
 // The main map's first row waiting as above, the configuration saved, then

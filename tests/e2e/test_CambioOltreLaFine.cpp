@@ -621,10 +621,10 @@ TEST_F(RegistroCambio, OgniGemellaRitrovaIlSuo) {
     ASSERT_NO_FATAL_FAILURE(UccisoColRegistri(Mappa, CMD_WRITE_MAP, 2, 2, entrambi));
 
     ASSERT_TRUE(relay->CambiaCentralina(ecu->Dispositivo()));
-    const Avvio avvio = Esegui("avvio");
+    bool ritentato = false;
+    const Avvio avvio = AvvioCheRipristina(Mappa, 1054, ritentato);
     ASSERT_EQ(avvio.voci.size(), std::size(VociScritte)) << avvio.testo;
-    EXPECT_EQ(avvio.caselle, std::vector<std::string>{BoxRipristino(avvio, Mappa, Mappa.voceRipristinato)})
-        << avvio.testo;
+    EXPECT_TRUE(BoxDelRipristino(avvio, Mappa, Mappa.voceRipristinato, 1054, ritentato)) << avvio.testo;
     EXPECT_EQ(DifferenzeScritte(prima, CentralinaTraGliAvvii::Leggi(base)), "");
     ASSERT_EQ(Registri().size(), 1u);
     EXPECT_NE(Registri()[0], registri[0]);

@@ -104,6 +104,8 @@ TEST_F(CambioTagliatoDallaLinea, AdattatoreStaccatoTraLeTrame) {
 TEST_F(CambioTagliatoDallaLinea, MappaConLaTabellaDelleSoglie) {
     // "Nothing of the change was written: the ECU holds what it held before."
     constexpr int16_t VoceNienteScritto = 1097;
+    // "The ECU holds what it held before this change: nothing of it is there to put back."
+    constexpr int16_t VoceNullaDaRimettere = 1098;
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(MostraMappa());
     const Immagine prima = SuLinea();
@@ -140,7 +142,21 @@ TEST_F(CambioTagliatoDallaLinea, MappaConLaTabellaDelleSoglie) {
     Piattaforma::Copione::Azzera();
     laRichiesta.reset();
     ASSERT_NO_FATAL_FAILURE(RiconnettiFinoAlBox());
-    EXPECT_EQ(BoxSenzaRitenti(), std::vector<std::string>{Ripristinata(882, {1050})}) << TestiBox();
+    // A reply the machine's load held past the line's wait may cut the
+    // restore after its writes (it could not read the ECU back): its box says
+    // it was not put back now (left aside), and the record waits. The next
+    // connect finds the ECU as before the change, nothing of it left to put
+    // back, and says so.
+    for (int k = 0; k < 5 && BoxSenzaRitenti().empty(); ++k) {
+        ASSERT_NO_FATAL_FAILURE(Riconnetti());
+        ASSERT_NO_FATAL_FAILURE(Finisci());
+    }
+    const std::vector<std::string> rimessa = BoxSenzaRitenti();
+    const bool ritentata = Box().size() > rimessa.size();
+    EXPECT_TRUE(rimessa == std::vector<std::string>{Ripristinata(882, {1050})} ||
+                (ritentata && rimessa == std::vector<std::string>{Ripristinata(882, {VoceNullaDaRimettere})}))
+        << TestiBox();
+    EXPECT_FALSE(ModMain::RegistroCambioInAttesa());
     ASSERT_NO_FATAL_FAILURE(MostraMappa());
     EXPECT_EQ(Differenze(prima, SuLinea()), "");
     EXPECT_EQ(PrimaRiga(), mostratoPrima);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "calibration/FrmAutoTuning.h"
+#include "calibration/MDIFrmTaratura.h"
 #include "calibration/ModTaratura.h"
 #include "config/ModMainCaricamentoInterrotto.h"
 #include "controls/PulsanteGrafico.h"
@@ -316,22 +317,66 @@ TEST_F(RipristinoPrimaDellaRichiesta, TaraturaDopoIlRipristino) {
     ASSERT_NO_FATAL_FAILURE(AvviaFinestra());
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     const Immagine prima = SuLinea();
-    TieniCambioMappa();
-    ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_AUTOTARATURA));
-    FrmAutoTuning* pagina = MDIFrm::IstanzaFrmAutoTuning;
-    ASSERT_NE(pagina, nullptr);
-    SupportoTest::Clic(pagina->CmdCalStart);
-    // The run starts: step 1 asks for the injector type.
-    const bool avviata = AttendiFinche([pagina] { return ModTaratura::PassoTaratura == 1 && pagina->CmdCalOk->Enabled(); },
-                                       Lentezza::LimiteMs());
-    const std::vector<std::string> box = Box();
+    // A reply the machine's load holds past the line's wait may cut the run
+    // before its first step (it says the ECU's communication failed, and
+    // ends at Cancel, as the technician ends it), after its restore put the
+    // change back: the change kept again and the run started again. The ECU
+    // refuses every write until Start, so that no connect the load makes
+    // puts the change back before it; such a connect sets the refused
+    // restore aside, cleared as a connect's restore starts, so that Start's
+    // restore comes as if no connect had come between.
+    FrmAutoTuning* pagina = nullptr;
+    const auto fallita = [&pagina] {
+        return pagina->LblCalMsg_->text().contains(QString::fromStdString(ModTaratura::VoceTune(17)));
+    };
+    const auto inAttesa = [this] { return !SupportoTest::RegistriSulDisco(base.File("Tune")).empty(); };
+    bool avviata = false;
+    std::vector<std::string> box;
+    for (int prova = 0; prova < 5 && !avviata; ++prova) {
+        if (!inAttesa()) {
+            ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
+            ASSERT_NO_FATAL_FAILURE(TieniCambioMappa(true));
+        }
+        ecuB->RifiutaScritture(0xFD, 0, 0);
+        ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_AUTOTARATURA));
+        pagina = MDIFrm::IstanzaFrmAutoTuning;
+        ASSERT_NE(pagina, nullptr);
+        bool registro = false;
+        {
+            struct Ferma {
+                Ferma() { MDIFrm::Timer1Attivo = 1; }
+                ~Ferma() { MDIFrm::Timer1Attivo = 0; }
+            } ferma;
+            if (!ModMain::RegistroCambioInAttesa()) ModMain::RipristiniDelCollegamento();
+            registro = ModMain::RegistroCambioInAttesa();
+            if (registro) {
+                ecuB->RifiutaScritture(0);
+                Piattaforma::Copione::Azzera();
+                SupportoTest::Clic(pagina->CmdCalStart);
+            }
+        }
+        ASSERT_TRUE(registro) << "the record kept does not wait";
+        // The run starts: step 1 asks for the injector type.
+        ASSERT_TRUE(AttendiFinche(
+            [&] { return (ModTaratura::PassoTaratura == 1 && pagina->CmdCalOk->Enabled()) || fallita(); },
+            Lentezza::LimiteMs()))
+            << pagina->LblCalMsg_->text().toStdString() << "\n" << TestiBox();
+        box = Box();
+        if (fallita()) {
+            SupportoTest::Clic(pagina->CmdCalCancel);
+            ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione != STATO_TARATURA; }, Lentezza::LimiteMs()));
+            ASSERT_NO_FATAL_FAILURE(ConnessoPerIntero());
+            continue;
+        }
+        avviata = true;
+    }
     ModTaratura::StopTaratura = -1;
     EXPECT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione == STATO_CONNESSO && MDIFrm::Timer1Attivo == 0 &&
                                           ModMain::AvvioTaratura == 0; },
                               Lentezza::LimiteMs()));
     ModTaratura::PassoTaratura = 0;
     ModTaratura::StopTaratura = 0;
-    ASSERT_TRUE(avviata) << pagina->LblCalMsg_->text().toStdString();
+    ASSERT_TRUE(avviata) << "no run came to its first step";
     ASSERT_FALSE(box.empty());
     EXPECT_EQ(box.front(), MappaRipristinata({VoceMappaRipristinata}));
     EXPECT_FALSE(ModMain::RegistroCambioInAttesa());

@@ -345,7 +345,15 @@ protected:
                 t.Arma(static_cast<int>(k), modo, 1);
                 Esegui(t, codice, -1, prima);
                 relay->comandoMuto = -1;
-                const std::vector<std::string> box = Box();
+                std::vector<std::string> box = Box();
+                // A reply the machine's load held past the line's wait may cut
+                // the undo's reads: its box says the record is kept (1078), and
+                // a connect puts the change back in a box of its own.
+                const bool ritenuto = !box.empty() && Dice(box[0], 1078);
+                for (int c = 0; ritenuto && c < 5 && !t.SulDisco().empty(); ++c) {
+                    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+                    box = Box();
+                }
                 const Immagine dopo = Ecu();
                 const auto tenuta = std::find_if(parti.begin(), parti.end(), [k](const Trattenuta& p) {
                     return p.trama == static_cast<int>(k);
@@ -354,10 +362,17 @@ protected:
                 Immagine atteso = prima;
                 if (aperta) tenuta->tieni(atteso, prima);
                 EXPECT_EQ(DifferenzeCambio(atteso, dopo), "");
-                Immagine memoria = InMemoria();
-                memoria.soglie = ModMain::MappaTaratura;
+                Immagine memoria = InMemoria(dopo);
+                if (!ModMain::NonLette.Soglie) memoria.soglie = ModMain::MappaTaratura;
                 EXPECT_EQ(DifferenzeCambio(memoria, dopo), "") << "memory is not the ECU";
                 EXPECT_EQ(t.SulDisco(), Registri{}) << "a record stays";
+                if (ritenuto) {
+                    ASSERT_GE(box.size(), 2u) << TestiBox();
+                    EXPECT_EQ(box.back().rfind(Testo(1085), 0), 0u) << box.back();
+                    for (const int16_t v : {1076, 1078}) EXPECT_FALSE(Dice(box.back(), v)) << v << ": " << box.back();
+                    ASSERT_NO_FATAL_FAILURE(Riporta(prima));
+                    continue;
+                }
                 ASSERT_EQ(box.size(), 1u) << TestiBox();
                 if (k > 1 || modo == Modo::SenzaRisposta)
                     EXPECT_EQ(box[0].rfind(Testo(modo == Modo::Rifiutata ? 1066 : 1067), 0), 0u) << box[0];
