@@ -211,7 +211,7 @@ TEST_F(ChiusuraSottoIlRipristino, ChiusuraSottoIlBoxDellaFineNonScritta) {
             SupportoTest::UtenteDialoghi::Clicca(d, QMessageBox::Ok);
         }});
         ScritturaTagliataComune::TemperaturaDiCommutazione(f);
-        AvvioE2e::AttendiFinche([this, &utente] { return utente.Rimasti() == 0 && !MDIFrm::Timer1Attivo; },
+        AvvioE2e::AttendiFinche([&utente] { return utente.Rimasti() == 0 && !MDIFrm::Timer1Attivo; },
                                 Lentezza::LimiteMs());
     }
     ModBlck::ImpostaOsservatoreCambio(&ModMain::RegistroDelCambio());
