@@ -325,9 +325,13 @@ TEST_F(RipristinoPrimaDellaRichiesta, TaraturaDopoIlRipristino) {
     // puts the change back before it; such a connect sets the refused
     // restore aside, cleared as a connect's restore starts, so that Start's
     // restore comes as if no connect had come between.
+    // A connect that a lost reply left without the ECU's identification
+    // starts no run either: it says so, and the case connects again.
     FrmAutoTuning* pagina = nullptr;
     const auto fallita = [&pagina] {
-        return pagina->LblCalMsg_->text().contains(QString::fromStdString(ModTaratura::VoceTune(17)));
+        const QString testo = pagina->LblCalMsg_->text();
+        return testo.contains(QString::fromStdString(ModTaratura::VoceTune(17))) ||
+               testo.contains(QString::fromStdString(ModMain::TestoVoce(ModTaratura::VoceIdentitaNonLetta)));
     };
     const auto inAttesa = [this] { return !SupportoTest::RegistriSulDisco(base.File("Tune")).empty(); };
     bool avviata = false;
@@ -363,7 +367,7 @@ TEST_F(RipristinoPrimaDellaRichiesta, TaraturaDopoIlRipristino) {
             << pagina->LblCalMsg_->text().toStdString() << "\n" << TestiBox();
         box = Box();
         if (fallita()) {
-            SupportoTest::Clic(pagina->CmdCalCancel);
+            if (pagina->CmdCalCancel->Enabled()) SupportoTest::Clic(pagina->CmdCalCancel);
             ASSERT_TRUE(AttendiFinche([] { return ModMain::StatoConnessione != STATO_TARATURA; }, Lentezza::LimiteMs()));
             ASSERT_NO_FATAL_FAILURE(ConnessoPerIntero());
             continue;
