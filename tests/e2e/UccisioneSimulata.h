@@ -473,13 +473,13 @@ public:
 
     // Part `parte` written with `dati` by other means, the link held idle. A
     // write whose reply the machine's load held past the line's wait (no
-    // reply to it) is sent again: it writes the same bytes.
+    // reply to it) is sent again under the program's rule for a lost reply:
+    // it writes the same bytes.
     void ScriviParte(const ModBlck::TramaDelCambio& parte, const std::string& dati, AttesaEventi::Dove dove = {}) {
         const auto scrivi = [](const std::string& trama) {
-            ModPipe::EsitoTransazione r = ModPipe::EsitoTransazione::SenzaRisposta;
-            for (int n = 0; n < 5 && r == ModPipe::EsitoTransazione::SenzaRisposta; ++n)
-                r = ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione, trama);
-            return r;
+            return ModBlck::LeggiConRipetizione(
+                [&trama] { return ModBlck::ScriviFuoriDalCambio(ModBlck::ScritturaFuoriDalCambio::Configurazione, trama); },
+                5);
         };
         AFermo([&] {
             EXPECT_EQ(scrivi(ModBlck::TramaDellaParte(parte, dati)), ModPipe::EsitoTransazione::Fatta);
