@@ -122,7 +122,7 @@ std::optional<IdentitaEcu> IdentitaRiletta() {
         // A reply lost on its way is asked again under the shared rule: a
         // late reply alone never stops the load this identification heads.
         const EsitoTransazione letto =
-            ModBlck::LeggiConRipetizione([&] { return ModBlck::LeggiBloccoEcu(n, copia, true); });
+            ModBlck::LeggiConRipetizione([&, n = n] { return ModBlck::LeggiBloccoEcu(n, copia, true); });
         if (letto != EsitoTransazione::Fatta || copia.UltimaRisposta.empty()) return std::nullopt;
         // Block 0 as the connect keeps it: a boot loader's whole frame, else its data bytes.
         std::string& r = copia.UltimaRisposta;
