@@ -8,6 +8,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     echo "On a machine without a screen run it under Xvfb:  xvfb-run -a ./run.sh" >&2
     exit 1
 fi
+# clang compiles a new build folder, as test.sh's (scripts/comune.sh).
+PACCHETTI+=("${PACCHETTI_CLANG[@]}")
 installa_mancanti
 costruisci mondaro VirUzo CentralinaSimulata dist immaginifw schermate
 cd "$BUILD/dist/bin"

@@ -67,9 +67,10 @@ prove() {
     cd "$BUILD" && QT_QPA_PLATFORM=offscreen exec ctest -j "$insieme" --output-on-failure "$@"
 }
 
-# The libraries' precompiled header saves CPU on a few cores and costs more
-# than it saves on eight or more (docs/build-cost.md).
-if ((LAVORI >= 8)); then INTESTAZIONE=OFF; else INTESTAZIONE=ON; fi
+# The libraries' precompiled header saves CPU everywhere with clang; with GCC
+# on a few cores, but it costs more than it saves on eight or more
+# (docs/build-cost.md).
+if ((LAVORI >= 8)) && ! compila_clang; then INTESTAZIONE=OFF; else INTESTAZIONE=ON; fi
 configura -DMONDARO_UNITA_SANITIZZATE=ON -DMONDARO_INTESTAZIONE_LIBRERIE=$INTESTAZIONE
 rm -rf "$REGISTRI"
 mkdir -p "$REGISTRI"

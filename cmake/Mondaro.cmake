@@ -189,7 +189,7 @@ function(mondaro_test_sanitizzato _exe secondi processori)
   # export): those link with the default one.
   set_target_properties(${_exe}_san PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     CXX_LINKER_LAUNCHER "${MONDARO_LANCIATORE_GEMELLE}")
-  if(MONDARO_LANCIATORE_GEMELLE)
+  if(MONDARO_GEMELLE_CLANG)
     target_link_options(${_exe}_san PRIVATE -fuse-ld=bfd)
   endif()
   # The name is written into the deferred call now (its arguments would be

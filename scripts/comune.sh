@@ -6,8 +6,8 @@ BUILD="$RADICE/build"
 
 PACCHETTI=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-translations-l10n libgl-dev libgtest-dev
            libgmock-dev libbenchmark-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation2)
-# test.sh's (clang compiles the test sources, tests/CMakeLists.txt), fuzz.sh's
-# and scripts/controlla_clang.sh's own; GCC compiles everything else.
+# The compiler of a new build folder where it is installed (configura below),
+# and fuzz.sh's and scripts/controlla_clang.sh's own.
 PACCHETTI_CLANG=(clang)
 # clang, then the sanitizers' runtimes (and libFuzzer), which come in the
 # package of the clang release installed (libclang-rt-<major>-dev): test.sh's
@@ -49,9 +49,27 @@ installa_mancanti() {
     fi
 }
 
+# Whether the build folder compiles with clang: the compiler its cache names,
+# or for a new folder whether clang is installed.
+compila_clang() {
+    if [ -f "$BUILD/CMakeCache.txt" ]; then
+        grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$BUILD/CMakeCache.txt"
+    else
+        command -v clang++ >/dev/null
+    fi
+}
+
 # Extra arguments go to cmake (test.sh: -DMONDARO_UNITA_SANITIZZATE=ON).
+# A new build folder compiles with clang where it is installed (run.sh and
+# test.sh install it): the same build took about a fifth less CPU than GCC's
+# (docs/build-cost.md). A folder keeps the compiler it was made with; delete
+# it to change.
 configura() {
-    cmake -S "$RADICE" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    if [ ! -f "$BUILD/CMakeCache.txt" ] && compila_clang; then
+        CC=clang CXX=clang++ cmake -S "$RADICE" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    else
+        cmake -S "$RADICE" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    fi
 }
 
 # With target names, builds only those (run.sh: the program, the companion and

@@ -452,7 +452,7 @@ void FRM_ZEBCommutazione::PostaTabella() {
     if (!TabellaInSospeso.InSospeso() || !SlotLibero() || TabellaBlocchi.size() <= 6) return;
     // Block 6 as the ECU holds it, with only the cells the user changed, sent
     // as a change of the data they were changed on.
-    TabellaInSospeso.Posta([this](const std::map<int32_t, int32_t>& celle) {
+    TabellaInSospeso.Posta([](const std::map<int32_t, int32_t>& celle) {
         ModBlck::FrameTabellaTemp = R::TramaTabella(TabellaBlocchi[6], celle);
         Posta(REQ_WRITE_TEMP_TABLE);
     });
