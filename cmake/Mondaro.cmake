@@ -97,8 +97,14 @@ function(mondaro_libreria_sanitizzata nome sorgenti)
       target_precompile_headers(${nome}_san PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/pch.h)
       # The twins' precompiled header alone, the head of their chain: it
       # needs nothing built, so test.sh builds it in its first step.
+      # Its file is named for the compiler the build was configured with.
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        set(_suffisso pch)
+      else()
+        set(_suffisso gch)
+      endif()
       add_custom_target(intestazione_gemelle
-        DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/platform_san.dir/cmake_pch.hxx.gch)
+        DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/platform_san.dir/cmake_pch.hxx.${_suffisso})
     endif()
   else()
     add_library(${nome}_san INTERFACE)
