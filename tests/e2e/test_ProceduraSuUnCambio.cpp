@@ -198,6 +198,7 @@ public:
         }
         ASSERT_NO_FATAL_FAILURE(RimessoEPoiNulla(prima));
     }
+    void GiornaleCheNonSegue(bool tagliato);
     std::unique_ptr<CentralinaSuPty> ecuC;
 };
 
@@ -315,8 +316,11 @@ TEST_F(ProceduraSuUnCambio, IlCaricamentoFinaleTagliatoFinisceAlCollegamento) {
 // is to follow the ECU to its new identification (at the connect after the
 // update): a box names the folder, nothing is written, and the change waits.
 // The folder writable again, the next connect moves the journal and puts the
-// change back.
-TEST_F(ProceduraSuUnCambio, IlGiornaleCheNonSegueLaCentralinaRiprovaAlCollegamento) {
+// change back. With the update's last load cut (`tagliato`), that connect
+// finishes the update too, and tries the journal's move once: the finish's
+// writes cannot be entered, and the change waits for the finish past the
+// journal's move.
+void ProceduraSuUnCambio::GiornaleCheNonSegue(bool tagliato) {
     Immagine prima;
     const std::string tune = base.File("Tune");
     bool bloccata = false;
@@ -328,6 +332,7 @@ TEST_F(ProceduraSuUnCambio, IlGiornaleCheNonSegueLaCentralinaRiprovaAlCollegamen
             if (nome.rfind("Giornale_", 0) == 0) vecchio = nome.substr(0, nome.find('_', 9) + 1);
         }
         ASSERT_FALSE(vecchio.empty()) << "no journal waits";
+        if (tagliato) relay->MutoUnaVolta(CMD_WRITE_BLK2);
         ModBlck::PrimaDiChiamataFile = [&bloccata, tune, vecchio](std::string_view chiamata, const std::string& p) {
             const std::string nome = std::filesystem::path(p).filename().string();
             if (chiamata == "open" && !bloccata && nome.find("Giornale_") != std::string::npos &&
@@ -346,12 +351,11 @@ TEST_F(ProceduraSuUnCambio, IlGiornaleCheNonSegueLaCentralinaRiprovaAlCollegamen
     EXPECT_TRUE(detti == 1 || (detti > 1 && stalli)) << TestiBox();
     EXPECT_FALSE(Dice(VoceRipristinata)) << TestiBox();
     EXPECT_NE(SuLinea().blocchi.at(3), prima.blocchi.at(3)) << "the change still in the ECU";
-    // The update's last load cut by a reply a stall held: the finish at the
-    // connect after it could not be entered in the journal's folder either,
-    // and the change waits for the update's finish past the journal's move.
+    // The update's last load cut, by the case or by a reply a stall held.
     const bool daFinire = Dice(ModMain::VoceCaricamentoInterrotto);
+    ASSERT_TRUE(daFinire || !tagliato) << TestiBox();
     if (daFinire) {
-        ASSERT_TRUE(stalli) << TestiBox();
+        ASSERT_TRUE(tagliato || stalli) << TestiBox();
         ASSERT_TRUE(Dice(VoceAggiornamentoNonFinito)) << TestiBox();
     }
 
@@ -370,6 +374,14 @@ TEST_F(ProceduraSuUnCambio, IlGiornaleCheNonSegueLaCentralinaRiprovaAlCollegamen
     EXPECT_TRUE(Dice(VoceRipristinata)) << TestiBox();
     EXPECT_EQ(SuLinea().blocchi.at(3), prima.blocchi.at(3)) << "the change put back";
     EXPECT_FALSE(ModMain::RegistroCambioInAttesa());
+}
+
+TEST_F(ProceduraSuUnCambio, IlGiornaleCheNonSegueLaCentralinaRiprovaAlCollegamento) {
+    ASSERT_NO_FATAL_FAILURE(GiornaleCheNonSegue(false));
+}
+
+TEST_F(ProceduraSuUnCambio, IlGiornaleCheNonSegueDopoIlCaricamentoTagliatoRiprovaAlCollegamento) {
+    ASSERT_NO_FATAL_FAILURE(GiornaleCheNonSegue(true));
 }
 
 } // namespace ProceduraSuUnCambioProva
