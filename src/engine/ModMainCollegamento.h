@@ -28,7 +28,8 @@ inline bool ProgrammazioneFirmwareInCorso = false;
 inline std::string IdentificazionePrimaDellAggiornamento;
 // Set at a connect whose ECU runs the release of a firmware update cut off
 // past its restart whose finish is still to be done (the finish failed, or
-// was tried already in this run): the saved configuration it loads back
+// was tried already in this run), and by an update of this run whose final
+// load failed, which is left so: the saved configuration it loads back
 // holds what the ECU held before the update, a change then waiting to be
 // put back included, so no change of this ECU is put back before it. The
 // configuration that finish loads (empty for the default), which loaded by

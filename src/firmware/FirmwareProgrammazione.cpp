@@ -476,13 +476,24 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
     if (!RiscriviBlocco5(dati)) esito = ESITO_RECORD_ECU;
     if (interrotto && (!copia.empty() || ModGlobFunct::EsisteFile(ModMain::PercorsoConfigDefault)))
         UltimoRipristino = origine;
+    const bool caricata = CaricaConfigurazioneFinale(copia);
     // What the page says the ECU holds must be so.
-    if (!CaricaConfigurazioneFinale(copia) && UltimoRipristino != RIPRISTINO_ORDINARIO) {
+    if (!caricata && UltimoRipristino != RIPRISTINO_ORDINARIO) {
         UltimoRipristino = RIPRISTINO_NON_CARICATA;
         UltimaConfigurazioneRipristino = copia.empty() ? ModMain::PercorsoConfigDefault : copia;
     }
     // Past the restart the page tells what was done: nothing is left for a later connect.
-    ModBlck::RimuoviFile(registro);
+    if (caricata) {
+        ModBlck::RimuoviFile(registro);
+        return esito;
+    }
+    // The load refused or cut: the update is left as one cut off past its
+    // restart, its record (at the restart's step) kept for the connect that
+    // finishes it. Until then no change of this ECU is put back: the
+    // configuration that finish loads was saved while such a change may have
+    // been in the ECU.
+    ModMain::AggiornamentoDaFinire = true;
+    ModMain::CopiaDellAggiornamentoDaFinire = copia;
     return esito;
 }
 
@@ -650,6 +661,10 @@ void GiornaliDellAggiornamentoInterrotto() {
     // Only a restart noted can have left the ECU on the release programmed,
     // whose identification is not the one its journals are named by.
     if (v.fase != FaseRiavvio || v.identificazione.empty() || RecordRelease(id) != v.fw) return;
+    // Tried at this connect already, and named if it could not follow: the
+    // update of this run whose finish is left to do, or a journal that could
+    // not follow at an earlier connect.
+    if (ModMain::IdentificazionePrimaDellAggiornamento == v.identificazione) return;
     // One that cannot follow now is tried again at each connect of this run,
     // as after an update ended here: the record goes once the finish is done.
     if (!ModMain::GiornaliDopoAggiornamento(ModGlobFunct::ConvertiTestoInHex(v.identificazione)))

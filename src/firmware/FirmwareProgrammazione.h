@@ -95,8 +95,10 @@ int32_t OrigineConfigurazione(const std::string& percorso, const std::string& in
 
 // The record of an update under way of the ECU as block 5 holds it, beside
 // up.xsi ("up_<identity>.txt"): written before the ECU enters programming
-// mode and rewritten with the step reached, removed once the sequence has got past the restart; a sequence
-// stopped before the erase removes it too. It holds what the steps after the
+// mode and rewritten with the step reached, removed once the sequence has got
+// past the restart with the configuration loaded back (a load that failed
+// leaves it for the connect that finishes the update); a sequence stopped
+// before the erase removes it too. It holds what the steps after the
 // restart need (the release programmed, the ECU record to write back, the
 // configuration to load) and the ECU it was made for (its block-5 record).
 std::string PercorsoRegistroAggiornamento();

@@ -21,14 +21,17 @@
 #include "controls/PulsanteGrafico.h"
 #include "core/ModBlckFile.h"
 #include "core/ModMainDizionario.h"
+#include "config/ModMainCaricamentoInterrotto.h"
 #include "engine/ModMainCollegamento.h"
 #include "engine/ModMainRegistroCambio.h"
+#include "firmware/FirmwareProgrammazione.h"
 #include "firmware/FrmFirmware.h"
 #include "immaginifw/ImmagineFirmwareScrittura.h"
 #include "link/ModMainStatoLinea.h"
 #include "link/ModPipe.h"
 #include "platform/Orologio.h"
 #include "shell/MDIFrmIstanze.h"
+#include "support/AtteseLinea.h"
 #include "support/ClicProva.h"
 #include "support/InoltroRegistro.h"
 #include "support/TaraturaBreve.h"
@@ -45,6 +48,9 @@ constexpr int16_t VoceRipristinata = 1085;
 constexpr int16_t VoceDaRitentare = 1076;
 // The switchover temperature's change.
 constexpr int16_t VoceTemperatura = 1058;
+// A firmware update cut off past its restart, finished at a connect, or not.
+constexpr int16_t VoceAggiornamentoFinito = 948;
+constexpr int16_t VoceAggiornamentoNonFinito = 949;
 
 class ProceduraSuUnCambio : public ScritturaTagliataComune::Tagliata<::testing::Test> {
 public:
@@ -138,11 +144,61 @@ public:
         Piattaforma::Copione::Azzera();
         if (alVia) alVia();
         SupportoTest::Clic(p->CmdOk);
-        ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return ModMain::AggiornamentoFirmware == 2; }, Lentezza::LimiteMs()))
+        ASSERT_TRUE(AvvioE2e::AttendiFinche([p] { return ModMain::AggiornamentoFirmware == 2 || p->CmdCancel->Enabled(); },
+                                            Lentezza::LimiteMs()))
             << p->LblMsg->text().toStdString() << "\n" << TestiBox();
+        // A reply lost after the restart may cut the ECU record's write back:
+        // the page says so and waits for Cancel, whose connect finishes the
+        // update as the technician's would.
+        if (ModMain::AggiornamentoFirmware != 2) {
+            const int16_t recordNonRiscritto = static_cast<int16_t>(p->OffsetLingua + 19);
+            ASSERT_NE(p->LblMsg->text().toStdString().find(ModMain::TestoVoce(recordNonRiscritto)), std::string::npos)
+                << p->LblMsg->text().toStdString() << "\n" << TestiBox();
+            SupportoTest::Clic(p->CmdCancel);
+        }
         ASSERT_TRUE(AvvioE2e::AttendiFinche([] { return Connesso(); }, Lentezza::LimiteMs()));
         ASSERT_NO_FATAL_FAILURE(Finisci());
     }
+    // What the connect after the update did. The update's last load cut (its
+    // box), the update is left as one cut off past its restart: that connect
+    // finishes it, and only then puts the change back. A reply a stall holds
+    // may cut that finish's load too: the update is named not finished, and
+    // the change, its half in the ECU as the update's copy holds it, waits
+    // for a finish through every later connect of the run. The update's load
+    // not cut, the change is put back at once.
+    void DopoLAggiornamento(const Immagine& prima) {
+        const std::vector<std::string> box = Box();
+        const auto indice = [&box](int16_t voce) {
+            const std::string t = ModMain::VoceLingua(voce).toStdString();
+            for (size_t i = 0; i < box.size(); ++i)
+                if (box[i].find(t) != std::string::npos) return static_cast<int>(i);
+            return -1;
+        };
+        const std::string registro = FirmwareProgrammazione::PercorsoRegistroAggiornamento();
+        if (indice(ModMain::VoceCaricamentoInterrotto) >= 0) {
+            if (indice(VoceAggiornamentoNonFinito) >= 0) {
+                ASSERT_GT(relay->Stalli(AtteseLinea::UltimaMisura().giroMs), 0)
+                    << "the update's finish cut with no reply held\n" << TestiBox();
+                EXPECT_FALSE(Dice(VoceRipristinata)) << TestiBox();
+                EXPECT_TRUE(ModMain::RegistroCambioInAttesa());
+                EXPECT_TRUE(std::filesystem::exists(registro));
+                EXPECT_NE(SuLinea().blocchi.at(3), prima.blocchi.at(3)) << "the change's half in the ECU";
+                Piattaforma::Copione::Azzera();
+                ASSERT_NO_FATAL_FAILURE(Riconnetti());
+                ASSERT_NO_FATAL_FAILURE(Finisci());
+                EXPECT_TRUE(BoxSenzaRitenti().empty()) << TestiBox();
+                EXPECT_TRUE(ModMain::RegistroCambioInAttesa());
+                return;
+            }
+            const int finito = indice(VoceAggiornamentoFinito);
+            ASSERT_GE(finito, 0) << "the update's finish left undone\n" << TestiBox();
+            EXPECT_LT(finito, indice(VoceRipristinata)) << "the change put back before the update's finish\n"
+                                                         << TestiBox();
+            EXPECT_FALSE(std::filesystem::exists(registro));
+        }
+        ASSERT_NO_FATAL_FAILURE(RimessoEPoiNulla(prima));
+    }
+    void GiornaleCheNonSegue(bool tagliato);
     std::unique_ptr<CentralinaSuPty> ecuC;
 };
 
@@ -242,26 +298,41 @@ TEST_F(ProceduraSuUnCambio, IlCambioInAttesaTornaDopoIlRipristinoDellaTaratura) 
 TEST_F(ProceduraSuUnCambio, IlCambioInAttesaTornaDopoLAggiornamento) {
     Immagine prima;
     ASSERT_NO_FATAL_FAILURE(Aggiorna(prima, nullptr));
-    ASSERT_NO_FATAL_FAILURE(RimessoEPoiNulla(prima));
+    ASSERT_NO_FATAL_FAILURE(DopoLAggiornamento(prima));
+}
+
+// The update's last load cut by a lost reply (its first frame's): the update
+// is left as one cut off past its restart, which the connect after it
+// finishes, loading the copy saved with the half change in it, before the
+// change is put back.
+TEST_F(ProceduraSuUnCambio, IlCaricamentoFinaleTagliatoFinisceAlCollegamento) {
+    Immagine prima;
+    ASSERT_NO_FATAL_FAILURE(Aggiorna(prima, [this] { relay->MutoUnaVolta(CMD_WRITE_BLK2); }));
+    ASSERT_TRUE(Dice(ModMain::VoceCaricamentoInterrotto)) << TestiBox();
+    ASSERT_NO_FATAL_FAILURE(DopoLAggiornamento(prima));
 }
 
 // The same with the journal's folder taking no new file once the journal
 // is to follow the ECU to its new identification (at the connect after the
 // update): a box names the folder, nothing is written, and the change waits.
 // The folder writable again, the next connect moves the journal and puts the
-// change back.
-TEST_F(ProceduraSuUnCambio, IlGiornaleCheNonSegueLaCentralinaRiprovaAlCollegamento) {
+// change back. With the update's last load cut (`tagliato`), that connect
+// finishes the update too, and tries the journal's move once: the finish's
+// writes cannot be entered, and the change waits for the finish past the
+// journal's move.
+void ProceduraSuUnCambio::GiornaleCheNonSegue(bool tagliato) {
     Immagine prima;
     const std::string tune = base.File("Tune");
     bool bloccata = false;
+    // The journal's name as it stands: its identification's part.
+    std::string vecchio;
     ASSERT_NO_FATAL_FAILURE(Aggiorna(prima, [&] {
-        // The journal's name as it stands: its identification's part.
-        std::string vecchio;
         for (const auto& [percorso, testo] : SupportoTest::RegistriSulDisco(tune)) {
             const std::string nome = std::filesystem::path(percorso).filename().string();
             if (nome.rfind("Giornale_", 0) == 0) vecchio = nome.substr(0, nome.find('_', 9) + 1);
         }
         ASSERT_FALSE(vecchio.empty()) << "no journal waits";
+        if (tagliato) relay->MutoUnaVolta(CMD_WRITE_BLK2);
         ModBlck::PrimaDiChiamataFile = [&bloccata, tune, vecchio](std::string_view chiamata, const std::string& p) {
             const std::string nome = std::filesystem::path(p).filename().string();
             if (chiamata == "open" && !bloccata && nome.find("Giornale_") != std::string::npos &&
@@ -274,17 +345,43 @@ TEST_F(ProceduraSuUnCambio, IlGiornaleCheNonSegueLaCentralinaRiprovaAlCollegamen
     if (!bloccata) GTEST_SKIP() << "this file system cannot make a folder immutable";
     const std::string nonSpostato = ModMain::VoceLingua(ModMain::VoceGiornaleNonSpostato).toStdString();
     const std::vector<std::string> box = Box();
-    EXPECT_EQ(std::count(box.begin(), box.end(), nonSpostato + "\r\n" + tune), 1) << TestiBox();
+    // Once at a connect; a connect the machine's load makes again names it again.
+    const auto detti = std::count(box.begin(), box.end(), nonSpostato + "\r\n" + tune);
+    const bool stalli = relay->Stalli(AtteseLinea::UltimaMisura().giroMs) > 0;
+    EXPECT_TRUE(detti == 1 || (detti > 1 && stalli)) << TestiBox();
     EXPECT_FALSE(Dice(VoceRipristinata)) << TestiBox();
     EXPECT_NE(SuLinea().blocchi.at(3), prima.blocchi.at(3)) << "the change still in the ECU";
+    // The update's last load cut, by the case or by a reply a stall held.
+    const bool daFinire = Dice(ModMain::VoceCaricamentoInterrotto);
+    ASSERT_TRUE(daFinire || !tagliato) << TestiBox();
+    if (daFinire) {
+        ASSERT_TRUE(tagliato || stalli) << TestiBox();
+        ASSERT_TRUE(Dice(VoceAggiornamentoNonFinito)) << TestiBox();
+    }
 
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(Riconnetti());
     ASSERT_NO_FATAL_FAILURE(Finisci());
-    EXPECT_TRUE(Dice(VoceRipristinata)) << TestiBox();
     EXPECT_FALSE(Dice(ModMain::VoceGiornaleNonSpostato)) << TestiBox();
+    if (daFinire) {
+        for (const auto& [percorso, testo] : SupportoTest::RegistriSulDisco(tune))
+            EXPECT_EQ(std::filesystem::path(percorso).filename().string().find(vecchio), std::string::npos)
+                << "the journal left under the identification before the update";
+        EXPECT_FALSE(Dice(VoceRipristinata)) << TestiBox();
+        EXPECT_TRUE(ModMain::RegistroCambioInAttesa());
+        return;
+    }
+    EXPECT_TRUE(Dice(VoceRipristinata)) << TestiBox();
     EXPECT_EQ(SuLinea().blocchi.at(3), prima.blocchi.at(3)) << "the change put back";
     EXPECT_FALSE(ModMain::RegistroCambioInAttesa());
+}
+
+TEST_F(ProceduraSuUnCambio, IlGiornaleCheNonSegueLaCentralinaRiprovaAlCollegamento) {
+    ASSERT_NO_FATAL_FAILURE(GiornaleCheNonSegue(false));
+}
+
+TEST_F(ProceduraSuUnCambio, IlGiornaleCheNonSegueDopoIlCaricamentoTagliatoRiprovaAlCollegamento) {
+    ASSERT_NO_FATAL_FAILURE(GiornaleCheNonSegue(true));
 }
 
 } // namespace ProceduraSuUnCambioProva
