@@ -496,16 +496,22 @@ RipristinoDaRegistro RiportaIndietroLetto(const std::vector<TramaDelCambio>& tra
                 p.nominata = true;
         }
     }
-    // The oldest frame not sent, when no frame sent writes its part: it never
-    // went in (an own byte holds its before-image), so each of its own bytes
-    // should hold that image; one holding anything else was changed since.
-    if (inviate < trame.size() && Giudicabile(trame[inviate])) {
-        const TramaDelCambio& t = trame[inviate];
+    // Each part no frame sent writes, by its oldest frame not sent: that frame
+    // never went in, so each of its own bytes should hold its before-image;
+    // one holding anything else was changed since. Not the oldest of all
+    // alone: a restore cut after its writes back leaves later frames' parts
+    // as before but for what the ECU kept otherwise, and the next one must
+    // still name them.
+    std::vector<const ParteLetta*> viste;
+    for (size_t k = inviate; k < trame.size(); ++k) {
+        const TramaDelCambio& t = trame[k];
         ParteLetta& p = parteDi(t);
-        if (!p.prima)
-            for (size_t i = 0; i < t.prima.size(); ++i)
-                if (Proprio(t, p, i) && !Uguali(ByteDi(p.letta.letti, i), ByteDi(t.prima, i), p.Maschera(i)))
-                    p.nominata = true;
+        if (p.prima || std::find(viste.begin(), viste.end(), &p) != viste.end()) continue;
+        viste.push_back(&p);
+        if (!Giudicabile(t)) continue;
+        for (size_t i = 0; i < t.prima.size(); ++i)
+            if (Proprio(t, p, i) && !Uguali(ByteDi(p.letta.letti, i), ByteDi(t.prima, i), p.Maschera(i)))
+                p.nominata = true;
     }
     for (const ParteLetta& p : parti)
         if (p.nominata) r.cambiateDopo.push_back(p.parte);

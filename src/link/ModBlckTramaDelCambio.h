@@ -197,9 +197,10 @@ enum class EsitoCambio {
 //   the newest that went in (an older one's bytes set back by other means
 //   end nothing), and at least those before the first that did not; the
 //   frames after them were never sent, and are neither judged nor named,
-//   but for the oldest of them when no frame sent writes its part: it did
+//   but for the oldest of them of each part no frame sent writes: it did
 //   not go in, so an own byte of it holding other than its before-image was
-//   changed since, and its part is named.
+//   changed since, and its part is named (a restore cut after its writes
+//   back leaves such parts behind the first it set back).
 // - Each frame sent is undone against the image the undo of the frames
 //   after it left: an own byte holding its after-image takes its
 //   before-image, so a part written twice returns to its first before-image;

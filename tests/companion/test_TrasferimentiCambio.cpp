@@ -565,8 +565,8 @@ TEST_F(TrasferimentiCambio, RipristinoDaRegistroLeggePrimaDiScrivere) {
 // goes back to its first before-image; every frame up to the newest that
 // went in was sent (frames go in order: an older one's part set back by other
 // means ends nothing), and the frames after were never sent (the oldest of
-// them, which did not go in, has an own byte holding neither image named, so
-// that no box says the ECU holds what it held before); a committed change
+// them of each part, which did not go in, has an own byte holding neither
+// image named, so that no box says the ECU holds what it held before); a committed change
 // is kept, what was changed since in it named, but not what its checks
 // believed the ECU took. The bytes a change committed since wrote, taken out
 // of the record, are neither judged, nor written back, nor named, whatever
@@ -661,6 +661,10 @@ TEST_F(TrasferimentiCambio, RipristinoComeUnRegistroDiTransazioni) {
          "back, the second kept and named",
          {p0, p1}, false, a, {p0.dopo, conTerzo(p1.prima), p2.prima}, EsitoCambio::Ripristinato, {p1},
          a, {p0.prima, conTerzo(p1.prima), p2.prima}},
+        {"after a restore cut once its writes back began: the first chunk still in, the second set back, the "
+         "third set back but for an own byte holding neither image: the first put back, the third kept and named",
+         {p0, p1, p2}, false, a, {p0.dopo, p1.prima, conTerzo(p2.prima)}, EsitoCambio::Ripristinato, {p2},
+         a, {p0.prima, p1.prima, conTerzo(p2.prima)}},
         {"a byte of the chunk that went in written since: kept, not named, the rest put back",
          {p0, p1}, false, a, {conByte(p0.dopo), p1.prima, p2.prima}, EsitoCambio::Ripristinato, {},
          a, {conByte(p0.prima), p1.prima, p2.prima}, {{GenereParte::PezzoMappa, 0, 0, p0.dopo, conByte(p0.dopo), true}}},

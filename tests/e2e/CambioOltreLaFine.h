@@ -30,6 +30,7 @@
 #include "e2e/CentralinaTraGliAvvii.h"
 #include "e2e/ImmagineCentralina.h"
 #include "e2e/ProcessoFiglio.h"
+#include "e2e/RipristinoRitentato.h"
 
 namespace CambioOltreLaFine {
 
@@ -250,19 +251,17 @@ protected:
     // tries again (`ritentato`), finding nothing of the change left where the
     // cut restore's writes went in (1098).
     Avvio AvvioCheRipristina(const Cambio& c, int16_t testa, bool& ritentato, AttesaEventi::Dove dove = {}) {
-        Avvio a = Esegui("avvio", "", nullptr, dove);
-        for (int k = 0; k < 4 && !a.voci.empty() && a.caselle == std::vector<std::string>{BoxRipristino(a, c, 1076, testa)};
-             ++k) {
-            ritentato = true;
-            a = Esegui("avvio", "", nullptr, dove);
-        }
+        Avvio a;
+        ritentato = RipristinoRitentato::FinoAlRipristino([&] { a = Esegui("avvio", "", nullptr, dove); }, [&] {
+            return !a.voci.empty() && a.caselle == std::vector<std::string>{BoxRipristino(a, c, 1076, testa)};
+        });
         return a;
     }
     // The start's one box says `esito` of the change, or, after a start whose
     // restore was cut (`ritentato`), that nothing of it was left to put back.
     static bool BoxDelRipristino(const Avvio& a, const Cambio& c, int16_t esito, int16_t testa, bool ritentato) {
-        return a.caselle == std::vector<std::string>{BoxRipristino(a, c, esito, testa)} ||
-               (ritentato && a.caselle == std::vector<std::string>{BoxRipristino(a, c, 1098, testa)});
+        return RipristinoRitentato::BoxDelRipristino(a.caselle, BoxRipristino(a, c, esito, testa),
+                                                     BoxRipristino(a, c, 1098, testa), ritentato);
     }
 
     // What `ecu` plays (Key=Value lines), as a fixture derived from this one

@@ -21,6 +21,7 @@
 #include <sstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ModBlckBlocchi.h"
@@ -30,6 +31,7 @@
 #include "e2e/DueCentraline.h"
 #include "e2e/ImmagineCentralina.h"
 #include "e2e/OgniRiga.h"
+#include "e2e/RipristinoRitentato.h"
 #include "engine/ModMainRegistroCambio.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckCambioInTrame.h"
@@ -421,10 +423,41 @@ public:
     // put in Tune/, and a connect as the start makes it.
     void Riavvia(Uccisore& u, const Registri& registri, AttesaEventi::Dove dove = {}) {
         for (const auto& voce : u.SulDisco()) std::filesystem::remove(voce.first);
-        ModMain::DimenticaRegistri();
         for (const auto& [percorso, testo] : registri) SupportoTest::ScriviFile(percorso, testo);
+        ASSERT_NO_FATAL_FAILURE(NuovoAvvio(dove));
+    }
+    // A start on the records Tune/ holds: what this run kept of its own taken
+    // away, no box shown yet, and a connect as the start makes it.
+    void NuovoAvvio(AttesaEventi::Dove dove = {}) {
+        ModMain::DimenticaRegistri();
         Piattaforma::Copione::Azzera();
         ASSERT_NO_FATAL_FAILURE(Riconnetti(dove));
+    }
+    // The next start after a kill that left `registri` (`Riavvia`), and
+    // another while a reply the machine's load held past the line's wait cut
+    // its restore (`RipristinoRitentato`): the boxes the last start showed,
+    // each of a restore of change `codice` so cut left out (a connect made
+    // again within a start tries it again). Whether a restore was cut.
+    bool RiavviaFinoAlRipristino(Uccisore& u, const Registri& registri, int32_t codice, std::vector<std::string>& box,
+                                 AttesaEventi::Dove dove = {}) {
+        const auto tagliato = [testa = Testa(codice)](const std::string& b) {
+            return b.rfind(testa, 0) == 0 && b.find(Testo(1076)) != std::string::npos;
+        };
+        bool riavviato = false, tagliati = false;
+        const auto dopoITagliati = [&] {
+            box = Box();
+            const auto primo = std::find_if_not(box.begin(), box.end(), tagliato);
+            tagliati = tagliati || primo != box.begin();
+            box.erase(box.begin(), primo);
+        };
+        const bool ritentato = RipristinoRitentato::FinoAlRipristino(
+            [&] {
+                if (std::exchange(riavviato, true)) NuovoAvvio(dove);
+                else Riavvia(u, registri, dove);
+                dopoITagliati();
+            },
+            [&] { return box.empty(); });
+        return ritentato || tagliati;
     }
 
     // What the ECU holds that a change may write, read through the relay
@@ -727,7 +760,10 @@ public:
     // and its check read not yet agreed holds neither image: its value kept,
     // its part named (1075, 1079 where other bytes were written back, 1086).
     // Otherwise as before the change, one box (`ripristinata`, or 1098 where
-    // nothing went in). No record stays; memory is the ECU.
+    // nothing went in). No record stays; memory is the ECU. A start whose
+    // restore a lost reply cut is followed by another
+    // (`RiavviaFinoAlRipristino`), whose box may then say what is left once
+    // the cut restore's writes back went in.
     void UccisoOgniPunto(Uccisore& u, int32_t codice, const Immagine& iniziale, const std::vector<Trattenuta>& parti,
                          int16_t ripristinata, const std::string& nominati, AttesaEventi::Dove dove = {}) {
         const std::vector<Evento> eventi = u.Eventi();
@@ -745,8 +781,9 @@ public:
             const Evento e = Uccidi(u, codice, static_cast<int>(n), prima, dove);
             SCOPED_TRACE("reached " + e.Nome());
             const Immagine uccisa = Ecu(dove);
-            ASSERT_NO_FATAL_FAILURE(Riavvia(u, e.registri, dove));
-            const std::vector<std::string> box = Box();
+            std::vector<std::string> box;
+            const bool ritentato = RiavviaFinoAlRipristino(u, e.registri, codice, box, dove);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
             const Immagine dopo = Ecu(dove);
             EXPECT_EQ(u.SulDisco(), Registri{}) << "a record stays";
             EXPECT_EQ(DifferenzeCambio(InMemoria(dopo), dopo), "") << "memory is not the ECU after the restore";
@@ -765,15 +802,20 @@ public:
                 aperta->tieni(atteso, uccisa);
                 EXPECT_EQ(DifferenzeCambio(atteso, dopo), "") << "the kill had left:\n"
                                                               << DifferenzeCambio(prima, uccisa);
-                EXPECT_EQ(box, std::vector<std::string>{testa + Testo(1075) +
-                                                        (aperta->altroRiscritto ? " " + Testo(1079) : "") +
-                                                        "\r\n\r\n" + ModMain::ElencoCambiateDopo({aperta->parte})});
+                // After a restore cut, what it wrote back is not written back again.
+                const std::string nominata = "\r\n\r\n" + ModMain::ElencoCambiateDopo({aperta->parte});
+                EXPECT_TRUE(RipristinoRitentato::BoxDelRipristino(
+                    box, testa + Testo(1075) + (aperta->altroRiscritto ? " " + Testo(1079) : "") + nominata,
+                    testa + Testo(1075) + nominata, ritentato))
+                    << TestiBox();
                 continue;
             }
             EXPECT_EQ(DifferenzeCambio(prima, dopo), "") << "not as before the change; the kill had left:\n"
                                                          << DifferenzeCambio(prima, uccisa);
             const bool entrato = !DifferenzeCambio(prima, uccisa).empty();
-            EXPECT_EQ(box, std::vector<std::string>{testa + Testo(entrato ? ripristinata : 1098)});
+            EXPECT_TRUE(RipristinoRitentato::BoxDelRipristino(box, testa + Testo(entrato ? ripristinata : 1098),
+                                                              testa + Testo(1098), ritentato))
+                << TestiBox();
         }
     }
 
