@@ -366,14 +366,15 @@ public:
 
     // Request `codice` run whole with nothing cut on purpose (the ECU as `ecu`
     // read it). A run that a reply held past the line's wait cut (the ECU
-    // "did not answer part of the change", as a loaded machine may make it) is
-    // run again, the ECU brought back to `ecu` first.
+    // "did not answer part of the change", as a loaded machine may make it;
+    // an OBD start that "did not reach its end", with no write refused here)
+    // is run again, the ECU brought back to `ecu` first.
     void EseguiIntero(Uccisore& u, int32_t codice, const Immagine& ecu, AttesaEventi::Dove dove = {}) {
         for (int prova = 1;; ++prova) {
             ASSERT_NO_FATAL_FAILURE(Esegui(u, codice, -1, ecu, dove));
             const std::vector<std::string> box = Box();
             const bool senzaRisposta = std::any_of(box.begin(), box.end(), [](const std::string& b) {
-                return b.find(Testo(1067)) != std::string::npos;
+                return b.find(Testo(1067)) != std::string::npos || b.find(Testo(1094)) != std::string::npos;
             });
             if (!senzaRisposta || prova == 5) return;
             ASSERT_NO_FATAL_FAILURE(Riporta(ecu, dove));
@@ -663,7 +664,9 @@ public:
     // ECU as before the change (not committed) or as the change left it
     // (committed), in one box that says so and names no part the change never
     // wrote (`nominabili`: what a committed change's box may name, the parts
-    // the ECU keeps otherwise than asked), and no record may stay.
+    // the ECU keeps otherwise than asked), and no record may stay. A start
+    // whose restore a lost reply cut is followed by another
+    // (`RiavviaFinoAlRipristino`), whose box may say nothing was left to put back.
     void OgniPunto(int32_t codice, const std::string& nominabili = {}, AttesaEventi::Dove dove = {}) {
         Uccisore u(base.File("Tune"), *ecuB);
         if (strappaGiornali) u.StrappaGiornali();
@@ -685,8 +688,9 @@ public:
             // otherwise: the point reached is judged as it is.
             SCOPED_TRACE("reached " + e.Nome() + " [" + Forma(e.registri) + " in " + std::to_string(e.entrate) + "]");
             const Immagine uccisa = Ecu(dove);
-            ASSERT_NO_FATAL_FAILURE(Riavvia(u, e.registri, dove));
-            const std::vector<std::string> box = Box();
+            std::vector<std::string> box;
+            const bool ritentato = RiavviaFinoAlRipristino(u, e.registri, CodiceDi(e.registri), box, dove);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure());
             const Immagine dopo = Ecu(dove);
             if (std::getenv("MONDARO_MOSTRA_UCCISIONI")) {
                 std::cout << "  killed " << e.Nome() << " [" << Forma(e.registri)
@@ -722,6 +726,9 @@ public:
             }
             EXPECT_EQ(DifferenzeCambio(atteso, dopo), "") << "not as before the change; the kill had left:\n"
                                                           << DifferenzeCambio(prima, uccisa);
+            // After a restore a lost reply cut, the next start may find
+            // nothing left to put back: its writes back had gone in.
+            if (ritentato && box == std::vector<std::string>{testa + Testo(1098)}) continue;
             ASSERT_EQ(box.size(), 1u) << TestiBox();
             EXPECT_EQ(box[0].rfind(testa, 0), 0u) << box[0];
             const auto dice = [&box](int16_t v) { return box[0].find(Testo(v)) != std::string::npos; };
