@@ -645,11 +645,13 @@ void FinisciAggiornamentoInterrotto() {
         return;
     }
     // Kept for the next connect; the box says what is missing and how to do it by hand.
+    // The entries are in the language's character set, the paths in the system's.
     const int16_t p = ModMain::CercaSezione("[Frm_Firmware]");
-    std::string mancante = percorso;
-    if (!scritto) mancante += "\r\n" + Voce(p, VoceErroreRecord1) + " " + Voce(p, VoceErroreRecord2);
-    if (!caricata) mancante += MessaggioRipristino(RIPRISTINO_NON_CARICATA, file);
-    ModMain::MostraVoceEDettagli(VoceAggiornamentoNonFinito, dettagli(mancante));
+    QString mancante = dettagli(percorso);
+    if (!scritto) mancante += ModMain::TestoLingua("\r\n" + Voce(p, VoceErroreRecord1) + " " + Voce(p, VoceErroreRecord2));
+    if (!caricata)
+        mancante += ModMain::TestoLingua("\r\n" + ModMain::TestoVoce(VoceRipristinoNonCaricata) + " ") + dettagli(file);
+    ModMain::MostraVoceEDettagli(VoceAggiornamentoNonFinito, mancante);
 }
 
 void GiornaliDellAggiornamentoInterrotto() {

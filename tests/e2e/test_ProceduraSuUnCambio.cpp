@@ -160,8 +160,10 @@ public:
         ASSERT_NO_FATAL_FAILURE(Finisci());
     }
     // What the connect after the update did. The update's last load cut (its
-    // box), the update is left as one cut off past its restart: that connect
-    // finishes it, and only then puts the change back. A reply a stall holds
+    // box, or none when it was cut before the file's first frame, as a slow
+    // line may), the update is left as one cut off past its restart: that
+    // connect finishes it (its box, or the box of a finish not done), and
+    // only then puts the change back. A reply a stall holds
     // may cut that finish's load too: the update is named not finished, and
     // the change, its half in the ECU as the update's copy holds it, waits
     // for a finish through every later connect of the run. The update's load
@@ -175,7 +177,7 @@ public:
             return -1;
         };
         const std::string registro = FirmwareProgrammazione::PercorsoRegistroAggiornamento();
-        if (indice(ModMain::VoceCaricamentoInterrotto) >= 0) {
+        if (indice(VoceAggiornamentoFinito) >= 0 || indice(VoceAggiornamentoNonFinito) >= 0) {
             if (indice(VoceAggiornamentoNonFinito) >= 0) {
                 ASSERT_GT(relay->Stalli(AtteseLinea::UltimaMisura().giroMs), 0)
                     << "the update's finish cut with no reply held\n" << TestiBox();
@@ -308,7 +310,7 @@ TEST_F(ProceduraSuUnCambio, IlCambioInAttesaTornaDopoLAggiornamento) {
 TEST_F(ProceduraSuUnCambio, IlCaricamentoFinaleTagliatoFinisceAlCollegamento) {
     Immagine prima;
     ASSERT_NO_FATAL_FAILURE(Aggiorna(prima, [this] { relay->MutoUnaVolta(CMD_WRITE_BLK2); }));
-    ASSERT_TRUE(Dice(ModMain::VoceCaricamentoInterrotto)) << TestiBox();
+    ASSERT_TRUE(Dice(VoceAggiornamentoFinito) || Dice(VoceAggiornamentoNonFinito)) << TestiBox();
     ASSERT_NO_FATAL_FAILURE(DopoLAggiornamento(prima));
 }
 
@@ -352,7 +354,7 @@ void ProceduraSuUnCambio::GiornaleCheNonSegue(bool tagliato) {
     EXPECT_FALSE(Dice(VoceRipristinata)) << TestiBox();
     EXPECT_NE(SuLinea().blocchi.at(3), prima.blocchi.at(3)) << "the change still in the ECU";
     // The update's last load cut, by the case or by a reply a stall held.
-    const bool daFinire = Dice(ModMain::VoceCaricamentoInterrotto);
+    const bool daFinire = Dice(VoceAggiornamentoFinito) || Dice(VoceAggiornamentoNonFinito);
     ASSERT_TRUE(daFinire || !tagliato) << TestiBox();
     if (daFinire) {
         ASSERT_TRUE(tagliato || stalli) << TestiBox();

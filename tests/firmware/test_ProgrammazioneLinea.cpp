@@ -19,6 +19,9 @@
 
 #include "config/FileConfigurazione.h"
 #include "config/ModMainConfigurazioneEcu.h"
+#include "core/ClsLingue.h"
+#include "core/ModMainDizionario.h"
+#include "core/ModMainSchermo.h"
 #include "engine/ModMainGiornaleCambi.h"
 #include "engine/ModMainIdentitaEcu.h"
 #include "engine/ModMainRichieste.h"
@@ -606,8 +609,13 @@ TEST_F(AggiornamentoInterrottoSuLinea, UnaFineNonRiuscitaNonSiRipeteAOgniConness
     // later connect in the same run writes nothing and says nothing more.
     // So for an update within the release (its copy to load) and for a
     // release change (the default to load): the box names the file to load
-    // again by hand.
+    // again by hand. In Italian, whose texts are not ASCII: each entry in the
+    // box as the language shows it.
     FirmwareProgrammazione::SalvaConfigurazione = nullptr;
+    ModMain::Dizionario->IdLingua(1);
+    struct Inglese {
+        ~Inglese() { ModMain::Dizionario->IdLingua(0); }
+    } inglese;
     for (const bool cambioRelease : {false, true}) {
         SCOPED_TRACE(cambioRelease);
         auto immagine = ImmagineCorta();
@@ -630,10 +638,9 @@ TEST_F(AggiornamentoInterrottoSuLinea, UnaFineNonRiuscitaNonSiRipeteAOgniConness
         EXPECT_EQ(std::count(primi.begin(), primi.end(), CMD_WRITE_BLK5), 1);
         const auto m = Piattaforma::Copione::Messaggi();
         ASSERT_EQ(m.size(), 1u);
-        EXPECT_EQ(m[0].testo.toStdString().substr(0, ModMain::TestoVoce(949).size()), ModMain::TestoVoce(949));
         const std::string file = cambioRelease ? ModMain::PercorsoConfigDefault : CopiaAggiornamento();
-        EXPECT_EQ(m[0].testo.toStdString(),
-                  ModMain::TestoVoce(949) + "\r\n" + registro + "\r\n" + ModMain::TestoVoce(946) + " " + file);
+        EXPECT_EQ(m[0].testo.toStdString(), ModMain::VoceLingua(949).toStdString() + "\r\n" + registro + "\r\n" +
+                                                ModMain::VoceLingua(946).toStdString() + " " + file);
         ASSERT_EQ(caricamenti.size(), 1u);
         EXPECT_EQ(caricamenti[0].percorso, file);
         EXPECT_TRUE(std::filesystem::is_regular_file(registro));
