@@ -482,7 +482,8 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
         UltimoRipristino = RIPRISTINO_NON_CARICATA;
         UltimaConfigurazioneRipristino = copia.empty() ? ModMain::PercorsoConfigDefault : copia;
     }
-    // Past the restart the page tells what was done: nothing is left for a later connect.
+    // Past the restart with the configuration back the page tells what was
+    // done: nothing is left for a later connect.
     if (caricata) {
         ModBlck::RimuoviFile(registro);
         return esito;
@@ -649,8 +650,7 @@ void FinisciAggiornamentoInterrotto() {
     const int16_t p = ModMain::CercaSezione("[Frm_Firmware]");
     QString mancante = dettagli(percorso);
     if (!scritto) mancante += ModMain::TestoLingua("\r\n" + Voce(p, VoceErroreRecord1) + " " + Voce(p, VoceErroreRecord2));
-    if (!caricata)
-        mancante += ModMain::TestoLingua("\r\n" + ModMain::TestoVoce(VoceRipristinoNonCaricata) + " ") + dettagli(file);
+    if (!caricata) mancante += MessaggioRipristino(RIPRISTINO_NON_CARICATA, file);
     ModMain::MostraVoceEDettagli(VoceAggiornamentoNonFinito, mancante);
 }
 
@@ -673,13 +673,16 @@ void GiornaliDellAggiornamentoInterrotto() {
         ModMain::IdentificazionePrimaDellAggiornamento = v.identificazione;
 }
 
-std::string MessaggioRipristino(int32_t ripristino, const std::string& file) {
-    const auto riga = [&file](int16_t voce) { return "\r\n" + ModMain::TestoVoce(voce) + (file.empty() ? "" : " " + file); };
+QString MessaggioRipristino(int32_t ripristino, const std::string& file) {
+    const auto riga = [&file](int16_t voce) {
+        return ModMain::TestoLingua("\r\n" + ModMain::TestoVoce(voce)) +
+               (file.empty() ? QString() : u' ' + QString::fromLocal8Bit(file.c_str()));
+    };
     switch (ripristino) {
     case RIPRISTINO_SALVATA: return riga(VoceRipristinoSalvata);
     case RIPRISTINO_PREDEFINITA: return riga(VoceRipristinoPredefinita);
     case RIPRISTINO_ALTRA_CENTRALINA: return riga(VoceRipristinoAltraCentralina);
-    case RIPRISTINO_NESSUNA_SALVATA: return "\r\n" + ModMain::TestoVoce(VoceRipristinoNessunaSalvata);
+    case RIPRISTINO_NESSUNA_SALVATA: return ModMain::TestoLingua("\r\n" + ModMain::TestoVoce(VoceRipristinoNessunaSalvata));
     case RIPRISTINO_NON_CARICATA: return riga(VoceRipristinoNonCaricata);
     case RIPRISTINO_PRECEDENTE: return riga(VoceRipristinoPrecedente);
     default: return {};

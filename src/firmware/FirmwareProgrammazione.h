@@ -1,6 +1,7 @@
 #pragma once
 // The flash programming sequence of the firmware page, without a screen: it
 // talks to the ECU through the companion and reports its progress to a view.
+#include <QString>
 #include <cstdint>
 #include <string>
 
@@ -83,8 +84,9 @@ std::string WriteMemoryToTab(int32_t indirizzo);
 std::string MessaggioEsito(int32_t esito, int16_t p);
 // The lines LblMsg adds for UltimoRipristino after a run that reached the
 // reload: which configuration the ECU holds and where the saved one is kept
-// (`file`, UltimaConfigurazioneRipristino for the last run).
-std::string MessaggioRipristino(int32_t ripristino, const std::string& file);
+// (`file`, UltimaConfigurazioneRipristino for the last run): the entries in
+// the language's characters, the path in the system's.
+QString MessaggioRipristino(int32_t ripristino, const std::string& file);
 // Whether the configuration file at `percorso` may go back into the ECU whose
 // block 5 answered `rispostaBlocco5`: RIPRISTINO_SALVATA when it holds that
 // ECU record and was saved from the release of `info` (version and revision,

@@ -343,15 +343,15 @@ void FrmFirmware::CmdOk_Click() {
     ShpBarUpDate->setVisible(false);
     LblBackBar->clear();
     std::string messaggio = FirmwareProgrammazione::MessaggioEsito(esito, OffsetLingua);
-    std::string ripristino;
+    QString ripristino;
     if (esito == FirmwareProgrammazione::ESITO_OK || esito == FirmwareProgrammazione::ESITO_RECORD_ECU)
         ripristino = FirmwareProgrammazione::MessaggioRipristino(FirmwareProgrammazione::UltimoRipristino,
                                                                  FirmwareProgrammazione::UltimaConfigurazioneRipristino);
-    LblMsg->setText(ModMain::TestoLingua(messaggio + ripristino));
+    LblMsg->setText(ModMain::TestoLingua(messaggio) + ripristino);
     // What a recovery left in the ECU stays until the technician has read it:
     // the reconnect that follows replaces the label.
-    if (!ripristino.empty())
-        Piattaforma::MostraMessaggio(ModMain::TestoLingua(ripristino.substr(2)), QString(),
+    if (!ripristino.isEmpty())
+        Piattaforma::MostraMessaggio(ripristino.mid(2), QString(),
                                      FirmwareProgrammazione::UltimoRipristino == FirmwareProgrammazione::RIPRISTINO_SALVATA
                                          ? Piattaforma::IconaMessaggio::Informazione
                                          : Piattaforma::IconaMessaggio::Esclamazione,
