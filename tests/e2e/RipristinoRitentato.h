@@ -11,17 +11,22 @@
 
 namespace RipristinoRitentato {
 
-// `avvia` made, then made again while `tagliato` says the boxes it showed
-// are only those of a restore cut (at most four times more). Whether it was
-// made again.
-template <class Avvia, class Tagliato> bool FinoAlRipristino(Avvia&& avvia, Tagliato&& tagliato) {
-    avvia();
+// `avvia` made again while `tagliato` says the boxes the last one showed are
+// only those of a restore cut, `volte` times at most, and never past a fatal
+// failure. Whether it was made again.
+template <class Avvia, class Tagliato> bool DiNuovoFinche(Avvia&& avvia, Tagliato&& tagliato, int volte = 4) {
     bool ritentato = false;
-    for (int k = 0; k < 4 && !::testing::Test::HasFatalFailure() && tagliato(); ++k) {
+    for (int k = 0; k < volte && !::testing::Test::HasFatalFailure() && tagliato(); ++k) {
         ritentato = true;
         avvia();
     }
     return ritentato;
+}
+
+// `avvia` made, then again as `DiNuovoFinche` says.
+template <class Avvia, class Tagliato> bool FinoAlRipristino(Avvia&& avvia, Tagliato&& tagliato) {
+    avvia();
+    return DiNuovoFinche(avvia, tagliato);
 }
 
 // The boxes of the last start are the one box `atteso`, or, after a start

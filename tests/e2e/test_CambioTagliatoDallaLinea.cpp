@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/GrigliaDati.h"
+#include "e2e/RipristinoRitentato.h"
 #include "link/ModBlckTrame.h"
 #include "maps/FrmChangeAxis.h"
 #include "maps/FrmMatrix.h"
@@ -147,10 +148,13 @@ TEST_F(CambioTagliatoDallaLinea, MappaConLaTabellaDelleSoglie) {
     // it was not put back now (left aside), and the record waits. The next
     // connect finds the ECU as before the change, nothing of it left to put
     // back, and says so.
-    for (int k = 0; k < 5 && BoxSenzaRitenti().empty(); ++k) {
-        ASSERT_NO_FATAL_FAILURE(Riconnetti());
-        ASSERT_NO_FATAL_FAILURE(Finisci());
-    }
+    RipristinoRitentato::DiNuovoFinche(
+        [this] {
+            ASSERT_NO_FATAL_FAILURE(Riconnetti());
+            ASSERT_NO_FATAL_FAILURE(Finisci());
+        },
+        [this] { return BoxSenzaRitenti().empty(); }, 5);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const std::vector<std::string> rimessa = BoxSenzaRitenti();
     const bool ritentata = Box().size() > rimessa.size();
     EXPECT_TRUE(rimessa == std::vector<std::string>{Ripristinata(882, {1050})} ||

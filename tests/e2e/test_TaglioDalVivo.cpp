@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/ModBlckBlocchi.h"
+#include "e2e/RipristinoRitentato.h"
 #include "engine/ModMainRegistroCambio.h"
 #include "engine/ModMainRichieste.h"
 #include "link/ModBlckCambioInTrame.h"
@@ -350,10 +351,13 @@ protected:
                 // the undo's reads: its box says the record is kept (1078), and
                 // a connect puts the change back in a box of its own.
                 const bool ritenuto = !box.empty() && Dice(box[0], 1078);
-                for (int c = 0; ritenuto && c < 5 && !t.SulDisco().empty(); ++c) {
-                    ASSERT_NO_FATAL_FAILURE(Riconnetti());
-                    box = Box();
-                }
+                RipristinoRitentato::DiNuovoFinche(
+                    [&] {
+                        ASSERT_NO_FATAL_FAILURE(Riconnetti());
+                        box = Box();
+                    },
+                    [&] { return ritenuto && !t.SulDisco().empty(); }, 5);
+                ASSERT_FALSE(::testing::Test::HasFatalFailure());
                 const Immagine dopo = Ecu();
                 const auto tenuta = std::find_if(parti.begin(), parti.end(), [k](const Trattenuta& p) {
                     return p.trama == static_cast<int>(k);
