@@ -74,6 +74,9 @@ constexpr int16_t VoceRiavvioIgnoto = 995;
 // been erased and written, so the restart was not sent.
 constexpr int16_t VoceRiavvioNonAnnotato = 1015;
 
+// Absolute entry: the record of an update finished could not be removed.
+constexpr int16_t VoceRegistroNonRimosso = 1133;
+
 // The configuration file's section of the ECU record (block 5).
 constexpr const char* SezioneRecordEcu = "[COLL]";
 
@@ -83,6 +86,35 @@ std::string Voce(int16_t p, int16_t n) { return ModMain::TestoVoce(static_cast<i
 void MostraInformazione(int16_t n, const std::string& file) {
     Piattaforma::MostraMessaggio(ModMain::VoceEDettagli(n, QString::fromLocal8Bit(file.c_str())), QString(),
                                  Piattaforma::IconaMessaggio::Informazione, Piattaforma::PulsantiMessaggio::Ok);
+}
+
+// The records of updates finished in this run (their configuration loaded)
+// that could not be removed: each connect of the run tries the removal again,
+// and loads nothing again.
+std::set<std::string>& FinitiNonRimossi() {
+    static std::set<std::string> percorsi;
+    return percorsi;
+}
+
+// The record of an update finished, removed. One that stays (its folder
+// read-only) would have a later start finish the update again, loading its
+// configuration over a change put back meanwhile: while it stands, no change
+// of this ECU is put back. False when it stays.
+bool RimuoviRegistroFinito(const std::string& percorso, const std::string& copia) {
+    if (ModBlck::RimuoviFile(percorso)) {
+        FinitiNonRimossi().erase(percorso);
+        return true;
+    }
+    FinitiNonRimossi().insert(percorso);
+    ModMain::AggiornamentoDaFinire = true;
+    ModMain::CopiaDellAggiornamentoDaFinire = copia;
+    return false;
+}
+
+// Entry 1133 and the record's path, after the box's own lines.
+QString RegistroNonRimosso(const std::string& percorso) {
+    return ModMain::TestoLingua("\r\n" + ModMain::TestoVoce(VoceRegistroNonRimosso) + "\r\n") +
+           QString::fromLocal8Bit(percorso.c_str());
 }
 
 // One transaction: a reply came and the companion reports the ECU link good;
@@ -415,6 +447,8 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
     };
     // An ECU in its boot loader left its firmware at the attempt cut short.
     if (!registra(interrotto ? FaseProgrammazione : FaseInizio)) return ESITO_LETTURA_CONFIGURAZIONE;
+    // A new record: an earlier update's finish left standing is none of its.
+    FinitiNonRimossi().erase(registro);
     // The record of earlier versions this attempt took over has served.
     if (!comune.empty()) ModBlck::RimuoviFile(comune);
 
@@ -485,7 +519,8 @@ int32_t Sequenza(VistaProgrammazione& v, int16_t p) {
     // Past the restart with the configuration back the page tells what was
     // done: nothing is left for a later connect.
     if (caricata) {
-        ModBlck::RimuoviFile(registro);
+        if (!RimuoviRegistroFinito(registro, copia))
+            ModMain::MostraVoceEDettagli(VoceRegistroNonRimosso, QString::fromLocal8Bit(registro.c_str()));
         return esito;
     }
     // The load refused or cut: the update is left as one cut off past its
@@ -627,6 +662,14 @@ void FinisciAggiornamentoInterrotto() {
     // it loads was saved while such a change may have been in the ECU.
     ModMain::AggiornamentoDaFinire = true;
     ModMain::CopiaDellAggiornamentoDaFinire = v.salvata ? v.copia : std::string();
+    // Finished in this run already, its record left standing: only its removal is tried again.
+    if (FinitiNonRimossi().count(percorso) != 0) {
+        if (RimuoviRegistroFinito(percorso, ModMain::CopiaDellAggiornamentoDaFinire)) {
+            ModMain::AggiornamentoDaFinire = false;
+            ModMain::CopiaDellAggiornamentoDaFinire.clear();
+        }
+        return;
+    }
     // 16. 17. as the sequence would have done them, once per run for a
     // record: after a failed try the box says what is missing, and a later
     // connect must not write over what the technician has set since.
@@ -637,12 +680,17 @@ void FinisciAggiornamentoInterrotto() {
     const bool scritto = RiscriviBlocco5(v.blocco5);
     const bool caricata = CaricaConfigurazioneFinale(v.salvata ? v.copia : std::string());
     if (scritto && caricata) {
-        ModBlck::RimuoviFile(percorso);
-        ModMain::AggiornamentoDaFinire = false;
-        ModMain::CopiaDellAggiornamentoDaFinire.clear();
         // The loads this update began and this end has now carried out leave no note behind.
         ModMain::RimuoviRegistriCaricamento(IdentitaAggiornamento().Parti["ECU"], file);
-        MostraInformazione(VoceAggiornamentoFinito, v.salvata || ModGlobFunct::EsisteFile(file) ? file : std::string());
+        const std::string caricato = v.salvata || ModGlobFunct::EsisteFile(file) ? file : std::string();
+        if (!RimuoviRegistroFinito(percorso, ModMain::CopiaDellAggiornamentoDaFinire)) {
+            ModMain::MostraVoceEDettagli(VoceAggiornamentoFinito,
+                                         dettagli(caricato) + RegistroNonRimosso(percorso));
+            return;
+        }
+        ModMain::AggiornamentoDaFinire = false;
+        ModMain::CopiaDellAggiornamentoDaFinire.clear();
+        MostraInformazione(VoceAggiornamentoFinito, caricato);
         return;
     }
     // Kept for the next connect; the box says what is missing and how to do it by hand.

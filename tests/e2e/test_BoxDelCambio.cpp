@@ -183,6 +183,13 @@ std::vector<std::string> Testi(const std::string& cartella) {
     t.push_back(Dettagli(1124, cartella));
     t.push_back(Dettagli(1091, cartella));
     t.push_back(Dettagli(1134, cartella));
+    // A firmware update's record that could not be removed: after the live
+    // update, and after its finish at a connect, whose box names the file loaded.
+    const std::string registroAggiornamento =
+        cartella + "/../bin/up_4201143000120411001400E80703000100040000009D.txt";
+    t.push_back(Dettagli(1133, registroAggiornamento));
+    t.push_back(Dettagli(948, cartella + "/../bin/up_4201143000120411001400E80703000100040000009D.xsi\r\n" + T(1133) +
+                                  "\r\n" + registroAggiornamento));
     // Files whose frames are refused.
     const std::string unite = "4102030F4F4102031453" + std::string("4102030F4F");
     t.push_back(Dettagli(1100, cartella + "/../bin/SetCom.ini\r\n" + T(1101) + " 4: " + Trama(unite)));

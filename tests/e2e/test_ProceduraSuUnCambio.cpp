@@ -51,6 +51,8 @@ constexpr int16_t VoceTemperatura = 1058;
 // A firmware update cut off past its restart, finished at a connect, or not.
 constexpr int16_t VoceAggiornamentoFinito = 948;
 constexpr int16_t VoceAggiornamentoNonFinito = 949;
+// The record of an update finished that could not be removed.
+constexpr int16_t VoceRegistroNonRimosso = 1133;
 
 class ProceduraSuUnCambio : public ScritturaTagliataComune::Tagliata<::testing::Test> {
 public:
@@ -201,6 +203,7 @@ public:
         ASSERT_NO_FATAL_FAILURE(RimessoEPoiNulla(prima));
     }
     void GiornaleCheNonSegue(bool tagliato);
+    void RegistroCheNonSiRimuove(bool tagliato);
     std::unique_ptr<CentralinaSuPty> ecuC;
 };
 
@@ -384,6 +387,80 @@ TEST_F(ProceduraSuUnCambio, IlGiornaleCheNonSegueLaCentralinaRiprovaAlCollegamen
 
 TEST_F(ProceduraSuUnCambio, IlGiornaleCheNonSegueDopoIlCaricamentoTagliatoRiprovaAlCollegamento) {
     ASSERT_NO_FATAL_FAILURE(GiornaleCheNonSegue(true));
+}
+
+// The update's record cannot be removed once its configuration is loaded
+// (its folder made immutable as the removal starts): a box names the record,
+// and no connect of the run puts the change back while it stands, nor loads
+// the configuration again; a later start would finish the update again over
+// a change put back. The folder writable again, the next connect removes the
+// record and puts the change back. With the update's last load cut
+// (`tagliato`), the connect after it finishes the update and says both in one
+// box.
+void ProceduraSuUnCambio::RegistroCheNonSiRimuove(bool tagliato) {
+    Immagine prima;
+    bool tentato = false, bloccata = false;
+    std::string cartella;
+    struct Sblocca {
+        std::string& cartella;
+        ~Sblocca() {
+            if (!cartella.empty()) CartellaProva::ImmutabileUno(cartella, false, O_DIRECTORY);
+        }
+    } sblocca{cartella};
+    ASSERT_NO_FATAL_FAILURE(Aggiorna(prima, [&] {
+        if (tagliato) relay->MutoUnaVolta(CMD_WRITE_BLK2);
+        ModBlck::PrimaDiChiamataFile = [&](std::string_view chiamata, const std::string& p) {
+            if (chiamata != "unlink" || tentato || p != FirmwareProgrammazione::PercorsoRegistroAggiornamento()) return;
+            tentato = true;
+            cartella = std::filesystem::path(p).parent_path().string();
+            bloccata = CartellaProva::ImmutabileUno(cartella, true, O_DIRECTORY);
+        };
+    }));
+    ModBlck::PrimaDiChiamataFile = nullptr;
+    if (!tentato) {
+        // A reply a stall held cut the finish too: the record stays for its own reason.
+        ASSERT_TRUE(Dice(VoceAggiornamentoNonFinito)) << TestiBox();
+        ASSERT_GT(relay->Stalli(AtteseLinea::UltimaMisura().giroMs), 0) << TestiBox();
+        return;
+    }
+    if (!bloccata) GTEST_SKIP() << "this file system cannot make a folder immutable";
+    const std::string registro = FirmwareProgrammazione::PercorsoRegistroAggiornamento();
+    const std::string detto = ModMain::VoceLingua(VoceRegistroNonRimosso).toStdString() + "\r\n" + registro;
+    const std::vector<std::string> box = Box();
+    EXPECT_EQ(std::count_if(box.begin(), box.end(), [&](const std::string& b) { return b.find(detto) != std::string::npos; }),
+              1)
+        << TestiBox();
+    const std::string finito = ModMain::VoceLingua(VoceAggiornamentoFinito).toStdString();
+    const auto finiti =
+        std::count_if(box.begin(), box.end(), [&](const std::string& b) { return b.find(finito) != std::string::npos; });
+    EXPECT_EQ(finiti, tagliato ? 1 : 0) << TestiBox();
+    EXPECT_FALSE(Dice(VoceRipristinata)) << TestiBox();
+    EXPECT_TRUE(ModMain::RegistroCambioInAttesa());
+    EXPECT_TRUE(std::filesystem::exists(registro));
+
+    // Still read-only: the next connect says nothing and writes nothing.
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_TRUE(BoxSenzaRitenti().empty()) << TestiBox();
+    EXPECT_TRUE(ModMain::RegistroCambioInAttesa());
+    EXPECT_TRUE(std::filesystem::exists(registro));
+
+    ASSERT_TRUE(CartellaProva::ImmutabileUno(cartella, false, O_DIRECTORY));
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riconnetti());
+    ASSERT_NO_FATAL_FAILURE(Finisci());
+    EXPECT_FALSE(std::filesystem::exists(registro));
+    EXPECT_FALSE(Dice(VoceAggiornamentoFinito)) << "the update loaded again\n" << TestiBox();
+    ASSERT_NO_FATAL_FAILURE(RimessoEPoiNulla(prima));
+}
+
+TEST_F(ProceduraSuUnCambio, IlRegistroCheNonSiRimuoveTrattieneIlCambio) {
+    ASSERT_NO_FATAL_FAILURE(RegistroCheNonSiRimuove(false));
+}
+
+TEST_F(ProceduraSuUnCambio, IlRegistroCheNonSiRimuoveDopoLaFineAlCollegamentoTrattieneIlCambio) {
+    ASSERT_NO_FATAL_FAILURE(RegistroCheNonSiRimuove(true));
 }
 
 } // namespace ProceduraSuUnCambioProva
