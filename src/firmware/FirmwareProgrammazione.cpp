@@ -647,13 +647,11 @@ void FinisciAggiornamentoInterrotto() {
         return;
     }
     const std::string release = RecordRelease(id);
-    if (release != v.fw && !v.prima.empty() && release == v.prima) {
-        // The ECU runs the release it had: the flash was never changed, nothing is left to finish.
-        ModBlck::RimuoviFile(percorso);
-        return;
-    }
     if (release != v.fw) {
-        // It waits for this ECU running the release programmed: named once per run.
+        // It waits for this ECU running the release programmed: named once per
+        // run. With the restart noted the flash was written, so an ECU of this
+        // identity on the release it had before is another one alike (or one
+        // programmed since by other means): the record is not its to remove.
         if (nominati.insert(percorso).second) ModMain::MostraVoceEDettagli(VoceAggiornamentoNonFinito, dettagli(percorso));
         return;
     }

@@ -532,12 +532,16 @@ TEST_F(AggiornamentoInterrottoSuLinea, UccisoDopoIlRiavvioLaConnessioneSeguenteF
     // connect finishes the update on that ECU and says so (a box with the
     // information icon); another ECU (its serial number changed) gets nothing
     // and the record waits for its own ECU without a word; a damaged record
-    // is named where it was set aside, and nothing is written.
+    // is named where it was set aside, and nothing is written. An ECU alike
+    // in block 5 on the release the record says the update replaced (a twin
+    // not updated; the record's two releases swapped) is not the one
+    // programmed: the record waits, named once, and nothing is written.
     FirmwareProgrammazione::SalvaConfigurazione = nullptr;
     FirmwareProgrammazione::CaricaConfigurazione = nullptr;
     const TabellaSoglie propria = SoglieProprie;
-    enum class Caso { StessaCentralina, AltraCentralina, RegistroDanneggiato };
-    for (const auto caso : {Caso::StessaCentralina, Caso::AltraCentralina, Caso::RegistroDanneggiato}) {
+    enum class Caso { StessaCentralina, AltraCentralina, RegistroDanneggiato, GemellaNonAggiornata };
+    for (const auto caso :
+         {Caso::StessaCentralina, Caso::AltraCentralina, Caso::RegistroDanneggiato, Caso::GemellaNonAggiornata}) {
         SCOPED_TRACE(static_cast<int>(caso));
         ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(propria));
         const std::string blocco5 = TabellaBlocchi[5].UltimaRisposta;
@@ -562,6 +566,14 @@ TEST_F(AggiornamentoInterrottoSuLinea, UccisoDopoIlRiavvioLaConnessioneSeguenteF
             ASSERT_NE(b5, std::string::npos);
             testoRegistro[b5 + 3] = testoRegistro[b5 + 3] == '0' ? '1' : '0';
             SupportoTest::ScriviFile(registro, testoRegistro);
+        }
+        if (caso == Caso::GemellaNonAggiornata) {
+            auto r = ModMain::LeggiFileRegistro(registro);
+            ASSERT_TRUE(r);
+            ASSERT_NE(r->Valori.at("FW"), r->Valori.at("PRIMA"));
+            std::swap(r->Valori.at("FW"), r->Valori.at("PRIMA"));
+            ASSERT_TRUE(ModMain::ScriviRegistro(registro, r->Identita, {r->Valori.begin(), r->Valori.end()}));
+            testoRegistro = SupportoTest::LeggiFile(registro);
         }
         ModPipe::TerminaProcessoCom();
         Piattaforma::Copione::Azzera();
@@ -594,6 +606,12 @@ TEST_F(AggiornamentoInterrottoSuLinea, UccisoDopoIlRiavvioLaConnessioneSeguenteF
             EXPECT_NE(SezioniConfigurazione(dopo)["[BLK_5]"], SezioniConfigurazione(prima)["[BLK_5]"]);
             EXPECT_FALSE(std::filesystem::exists(registro));
             EXPECT_EQ(SupportoTest::LeggiFile(registro + ".illeggibile"), testoRegistro);
+            break;
+        case Caso::GemellaNonAggiornata:
+            EXPECT_EQ(m[0].testo.toStdString(), ModMain::TestoVoce(949) + "\r\n" + registro);
+            EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 0);
+            EXPECT_NE(SezioniConfigurazione(dopo)["[BLK_5]"], SezioniConfigurazione(prima)["[BLK_5]"]);
+            EXPECT_EQ(SupportoTest::LeggiFile(registro), testoRegistro);
             break;
         }
         std::filesystem::remove(registro);
