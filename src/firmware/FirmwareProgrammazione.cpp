@@ -632,8 +632,9 @@ void FinisciAggiornamentoInterrotto() {
     static std::set<std::string> nominati;
     if (v.fase == FaseInizio) {
         // Cut off before the entry frame: the ECU never left its firmware.
-        ModBlck::RimuoviFile(percorso);
-        MostraInformazione(VoceNullaProgrammato, percorso);
+        // Said once the record is gone; one that stays (its folder
+        // read-only) is tried again at the next connect, nothing written.
+        if (ModBlck::RimuoviFile(percorso)) MostraInformazione(VoceNullaProgrammato, percorso);
         return;
     }
     // Without the restart noted, the ECU the record guards may wait in its

@@ -31,6 +31,7 @@
 #include "link/ModBlckTrame.h"
 #include "support/ClicProva.h"
 #include "support/SupportoTest.h"
+#include "e2e/CartellaImmutabile.h"
 
 namespace {
 
@@ -618,6 +619,45 @@ TEST_F(AggiornamentoInterrottoSuLinea, UccisoDopoIlRiavvioLaConnessioneSeguenteF
         std::filesystem::remove(registro + ".illeggibile");
         std::filesystem::remove(copia);
     }
+}
+
+TEST_F(AggiornamentoInterrottoSuLinea, UnRegistroDiNullaProgrammatoCheNonSiRimuoveNonSiDiceRimosso) {
+    // The program dies before the entry frame; at the next start the record
+    // cannot be removed (its folder immutable): no box says it was, and
+    // nothing is written. The folder writable again, the next connect
+    // removes it and says so.
+    const auto box = [] {
+        std::vector<std::string> t;
+        for (const auto& m : Piattaforma::Copione::Messaggi()) t.push_back(m.testo.toStdString());
+        return t;
+    };
+    ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(SoglieProprie));
+    ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), Interruzione::Ingresso));
+    const std::string registro = RegistroAggiornamento();
+    ASSERT_TRUE(std::filesystem::is_regular_file(registro));
+    const std::string cartella = std::filesystem::path(registro).parent_path().string();
+    if (!CartellaProva::ImmutabileUno(cartella, true, O_DIRECTORY))
+        GTEST_SKIP() << "this file system cannot make a folder immutable";
+    struct Sblocca {
+        const std::string& cartella;
+        ~Sblocca() { CartellaProva::ImmutabileUno(cartella, false, O_DIRECTORY); }
+    } sblocca{cartella};
+    ModPipe::TerminaProcessoCom();
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riavvia());
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    EXPECT_TRUE(box().empty());
+    EXPECT_TRUE(std::filesystem::is_regular_file(registro));
+    const auto comandi = Comandi();
+    EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 0);
+
+    ASSERT_TRUE(CartellaProva::ImmutabileUno(cartella, false, O_DIRECTORY));
+    Piattaforma::Copione::Azzera();
+    ModMain::RiconnessioneRichiesta = 1;
+    Tick();
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    EXPECT_EQ(box(), std::vector<std::string>{ModMain::TestoVoce(994) + "\r\n" + registro});
+    EXPECT_FALSE(std::filesystem::exists(registro));
 }
 
 TEST_F(AggiornamentoInterrottoSuLinea, UnaFineNonRiuscitaNonSiRipeteAOgniConnessione) {
