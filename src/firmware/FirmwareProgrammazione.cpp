@@ -96,15 +96,22 @@ std::set<std::string>& FinitiNonRimossi() {
     return percorsi;
 }
 
-// The record of an update finished, removed. One that stays (its folder
-// read-only) would have a later start finish the update again, loading its
-// configuration over a change put back meanwhile: while it stands, no change
-// of this ECU is put back. False when it stays.
+// The record of an update finished, removed, and the removal synced: a
+// power loss must not bring back a record whose finish would write over a
+// change put back since. False when it stays.
+bool RimuoviFinito(const std::string& percorso) {
+    if (!ModBlck::RimuoviFile(percorso)) return false;
+    ModBlck::SincronizzaCartella(std::filesystem::path(percorso).parent_path().string());
+    FinitiNonRimossi().erase(percorso);
+    return true;
+}
+
+// As `RimuoviFinito`, for the ECU the update finished on. One that stays (its
+// folder read-only) would have a later start finish the update again, loading
+// its configuration over a change put back meanwhile: while it stands, no
+// change of this ECU is put back.
 bool RimuoviRegistroFinito(const std::string& percorso, const std::string& copia) {
-    if (ModBlck::RimuoviFile(percorso)) {
-        FinitiNonRimossi().erase(percorso);
-        return true;
-    }
+    if (RimuoviFinito(percorso)) return true;
     FinitiNonRimossi().insert(percorso);
     ModMain::AggiornamentoDaFinire = true;
     ModMain::CopiaDellAggiornamentoDaFinire = copia;
@@ -648,6 +655,13 @@ void FinisciAggiornamentoInterrotto() {
         return;
     }
     const std::string release = RecordRelease(id);
+    if (release != v.fw && FinitiNonRimossi().count(percorso) != 0) {
+        // Finished in this run on the ECU programmed, its record left
+        // standing: nothing is left to finish or name on one alike, and none
+        // of its changes waits for it.
+        RimuoviFinito(percorso);
+        return;
+    }
     if (release != v.fw) {
         // It waits for this ECU running the release programmed: named once per
         // run. With the restart noted the flash was written, so an ECU of this

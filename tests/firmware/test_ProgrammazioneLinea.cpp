@@ -660,6 +660,60 @@ TEST_F(AggiornamentoInterrottoSuLinea, UnRegistroDiNullaProgrammatoCheNonSiRimuo
     EXPECT_FALSE(std::filesystem::exists(registro));
 }
 
+TEST_F(AggiornamentoInterrottoSuLinea, UnaGemellaDopoLaFineColRegistroRimastoNonNeSaNulla) {
+    // The program dies after the restart; at the next start the update is
+    // finished but its record cannot be removed (its folder immutable): the
+    // finish's box names it. An ECU alike in block 5 on the release the
+    // update replaced (the record's two releases swapped) then connects:
+    // nothing is left to finish, so no box and no write; with the folder
+    // writable the record goes at its next connect, still without a word.
+    FirmwareProgrammazione::SalvaConfigurazione = nullptr;
+    FirmwareProgrammazione::CaricaConfigurazione = nullptr;
+    const auto box = [] {
+        std::vector<std::string> t;
+        for (const auto& m : Piattaforma::Copione::Messaggi()) t.push_back(m.testo.toStdString());
+        return t;
+    };
+    ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(SoglieProprie));
+    const std::string registro = RegistroAggiornamento(), copia = CopiaAggiornamento();
+    std::filesystem::remove(copia);
+    ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), Interruzione::Riavvio));
+    Avvia();
+    ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(SoglieNuovoFirmware));
+    const std::string cartella = std::filesystem::path(registro).parent_path().string();
+    if (!CartellaProva::ImmutabileUno(cartella, true, O_DIRECTORY))
+        GTEST_SKIP() << "this file system cannot make a folder immutable";
+    struct Sblocca {
+        const std::string& cartella;
+        ~Sblocca() { CartellaProva::ImmutabileUno(cartella, false, O_DIRECTORY); }
+    } sblocca{cartella};
+    ModPipe::TerminaProcessoCom();
+    Piattaforma::Copione::Azzera();
+    ASSERT_NO_FATAL_FAILURE(Riavvia());
+    ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+    ASSERT_EQ(box(), std::vector<std::string>{ModMain::TestoVoce(948) + "\r\n" + copia + "\r\n" +
+                                              ModMain::TestoVoce(1133) + "\r\n" + registro});
+    // The twin's view of the record, written over it in place (the folder takes no new file).
+    auto r = ModMain::LeggiFileRegistro(registro);
+    ASSERT_TRUE(r);
+    std::swap(r->Valori.at("FW"), r->Valori.at("PRIMA"));
+    SupportoTest::ScriviFile(registro, ModMain::ComponiRegistro(r->Identita, {r->Valori.begin(), r->Valori.end()}));
+    ASSERT_TRUE(ModMain::LeggiFileRegistro(registro));
+    Comandi();
+    for (const bool scrivibile : {false, true}) {
+        SCOPED_TRACE(scrivibile);
+        if (scrivibile) ASSERT_TRUE(CartellaProva::ImmutabileUno(cartella, false, O_DIRECTORY));
+        Piattaforma::Copione::Azzera();
+        ModMain::RiconnessioneRichiesta = 1;
+        Tick();
+        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        EXPECT_TRUE(box().empty());
+        const auto comandi = Comandi();
+        EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 0);
+        EXPECT_EQ(std::filesystem::exists(registro), !scrivibile);
+    }
+}
+
 TEST_F(AggiornamentoInterrottoSuLinea, UnaFineNonRiuscitaNonSiRipeteAOgniConnessione) {
     // The program dies after the restart; at the next start the connect
     // writes block 5 back but the configuration does not load: the box says
