@@ -278,6 +278,23 @@ std::map<std::string, std::string> SezioniConfigurazione(const std::string& perc
 
 class AggiornamentoInterrottoSuLinea : public ProgrammazioneSuLinea {
 protected:
+    void TearDown() override {
+        if (!bloccata_.empty()) CartellaProva::ImmutabileUno(bloccata_, false, O_DIRECTORY);
+        ProgrammazioneSuLinea::TearDown();
+    }
+    // The boxes shown since the script was last cleared, their texts.
+    static std::vector<std::string> TestiBox() {
+        std::vector<std::string> t;
+        for (const auto& m : Piattaforma::Copione::Messaggi()) t.push_back(m.testo.toStdString());
+        return t;
+    }
+    // The folder of `file` made immutable (false where the file system
+    // cannot), or writable again; writable again at the case's end.
+    bool Blocca(const std::string& file, bool si = true) {
+        bloccata_ = std::filesystem::path(file).parent_path().string();
+        return CartellaProva::ImmutabileUno(bloccata_, si, O_DIRECTORY);
+    }
+    std::string bloccata_;
     // Settings other than SoglieProprie, which an update leaves in the ECU.
     static constexpr TabellaSoglie SoglieNuovoFirmware{40, 20, 10, 15, 8, 1, 16, 24, 30, 40, 28, 3, 18, 0xFE, 0x04, 0x50};
     // The update of `d` run by a child process with a companion of its own,
@@ -626,37 +643,26 @@ TEST_F(AggiornamentoInterrottoSuLinea, UnRegistroDiNullaProgrammatoCheNonSiRimuo
     // cannot be removed (its folder immutable): no box says it was, and
     // nothing is written. The folder writable again, the next connect
     // removes it and says so.
-    const auto box = [] {
-        std::vector<std::string> t;
-        for (const auto& m : Piattaforma::Copione::Messaggi()) t.push_back(m.testo.toStdString());
-        return t;
-    };
     ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(SoglieProprie));
     ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), Interruzione::Ingresso));
     const std::string registro = RegistroAggiornamento();
     ASSERT_TRUE(std::filesystem::is_regular_file(registro));
-    const std::string cartella = std::filesystem::path(registro).parent_path().string();
-    if (!CartellaProva::ImmutabileUno(cartella, true, O_DIRECTORY))
-        GTEST_SKIP() << "this file system cannot make a folder immutable";
-    struct Sblocca {
-        const std::string& cartella;
-        ~Sblocca() { CartellaProva::ImmutabileUno(cartella, false, O_DIRECTORY); }
-    } sblocca{cartella};
+    if (!Blocca(registro)) GTEST_SKIP() << "this file system cannot make a folder immutable";
     ModPipe::TerminaProcessoCom();
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(Riavvia());
     ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-    EXPECT_TRUE(box().empty());
+    EXPECT_TRUE(TestiBox().empty());
     EXPECT_TRUE(std::filesystem::is_regular_file(registro));
     const auto comandi = Comandi();
     EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 0);
 
-    ASSERT_TRUE(CartellaProva::ImmutabileUno(cartella, false, O_DIRECTORY));
+    ASSERT_TRUE(Blocca(registro, false));
     Piattaforma::Copione::Azzera();
     ModMain::RiconnessioneRichiesta = 1;
     Tick();
     ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-    EXPECT_EQ(box(), std::vector<std::string>{ModMain::TestoVoce(994) + "\r\n" + registro});
+    EXPECT_EQ(TestiBox(), std::vector<std::string>{ModMain::TestoVoce(994) + "\r\n" + registro});
     EXPECT_FALSE(std::filesystem::exists(registro));
 }
 
@@ -669,29 +675,18 @@ TEST_F(AggiornamentoInterrottoSuLinea, UnaGemellaDopoLaFineColRegistroRimastoNon
     // writable the record goes at its next connect, still without a word.
     FirmwareProgrammazione::SalvaConfigurazione = nullptr;
     FirmwareProgrammazione::CaricaConfigurazione = nullptr;
-    const auto box = [] {
-        std::vector<std::string> t;
-        for (const auto& m : Piattaforma::Copione::Messaggi()) t.push_back(m.testo.toStdString());
-        return t;
-    };
     ASSERT_NO_FATAL_FAILURE(CentralinaConSoglie(SoglieProprie));
     const std::string registro = RegistroAggiornamento(), copia = CopiaAggiornamento();
     std::filesystem::remove(copia);
     ASSERT_NO_FATAL_FAILURE(ProgrammaInFiglio(ImmagineCorta(), Interruzione::Riavvio));
     Avvia();
     ASSERT_NO_FATAL_FAILURE(ScriviSoglieEcu(SoglieNuovoFirmware));
-    const std::string cartella = std::filesystem::path(registro).parent_path().string();
-    if (!CartellaProva::ImmutabileUno(cartella, true, O_DIRECTORY))
-        GTEST_SKIP() << "this file system cannot make a folder immutable";
-    struct Sblocca {
-        const std::string& cartella;
-        ~Sblocca() { CartellaProva::ImmutabileUno(cartella, false, O_DIRECTORY); }
-    } sblocca{cartella};
+    if (!Blocca(registro)) GTEST_SKIP() << "this file system cannot make a folder immutable";
     ModPipe::TerminaProcessoCom();
     Piattaforma::Copione::Azzera();
     ASSERT_NO_FATAL_FAILURE(Riavvia());
     ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-    ASSERT_EQ(box(), std::vector<std::string>{ModMain::TestoVoce(948) + "\r\n" + copia + "\r\n" +
+    ASSERT_EQ(TestiBox(), std::vector<std::string>{ModMain::TestoVoce(948) + "\r\n" + copia + "\r\n" +
                                               ModMain::TestoVoce(1133) + "\r\n" + registro});
     // The twin's view of the record, written over it in place (the folder takes no new file).
     auto r = ModMain::LeggiFileRegistro(registro);
@@ -702,12 +697,12 @@ TEST_F(AggiornamentoInterrottoSuLinea, UnaGemellaDopoLaFineColRegistroRimastoNon
     Comandi();
     for (const bool scrivibile : {false, true}) {
         SCOPED_TRACE(scrivibile);
-        if (scrivibile) ASSERT_TRUE(CartellaProva::ImmutabileUno(cartella, false, O_DIRECTORY));
+        if (scrivibile) ASSERT_TRUE(Blocca(registro, false));
         Piattaforma::Copione::Azzera();
         ModMain::RiconnessioneRichiesta = 1;
         Tick();
         ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
-        EXPECT_TRUE(box().empty());
+        EXPECT_TRUE(TestiBox().empty());
         const auto comandi = Comandi();
         EXPECT_EQ(std::count(comandi.begin(), comandi.end(), CMD_WRITE_BLK5), 0);
         EXPECT_EQ(std::filesystem::exists(registro), !scrivibile);
