@@ -128,7 +128,7 @@ TEST_P(ScritturaTagliata, LaCentralinaTieneIlPrimaOUnaParteDetta) {
     // it, the box says its record is kept; the next connect puts it back.
     SCOPED_TRACE("frame " + std::to_string(c.trameMiste) + " and the writing back refused");
     ASSERT_NO_FATAL_FAILURE(Taglia(c, c.trameMiste, 0));
-    EXPECT_EQ(Box(), Voce({VoceRifiutata, 1078}));
+    EXPECT_EQ(BoxSenzaRitenti(), Voce({VoceRifiutata, 1078})) << TestiBox();
     const Immagine mista = SuLinea();
     EXPECT_TRUE(c.soloLaParteScritta(prima, mista)) << Differenze(prima, mista);
     EXPECT_NE(c.mostrato(), mostratoPrima);
