@@ -655,11 +655,15 @@ void FinisciAggiornamentoInterrotto() {
         return;
     }
     const std::string release = RecordRelease(id);
-    if (release != v.fw && FinitiNonRimossi().count(percorso) != 0) {
-        // Finished in this run on the ECU programmed, its record left
-        // standing: nothing is left to finish or name on one alike, and none
-        // of its changes waits for it.
-        RimuoviFinito(percorso);
+    if (FinitiNonRimossi().count(percorso) != 0) {
+        // Finished in this run, its record left standing: only its removal is
+        // tried again, nothing is loaded or named. While it stands the ECU
+        // programmed puts back none of its changes; one alike on the release
+        // replaced has none waiting for this update.
+        if (!RimuoviFinito(percorso) && release == v.fw) {
+            ModMain::AggiornamentoDaFinire = true;
+            ModMain::CopiaDellAggiornamentoDaFinire = v.salvata ? v.copia : std::string();
+        }
         return;
     }
     if (release != v.fw) {
@@ -675,14 +679,6 @@ void FinisciAggiornamentoInterrotto() {
     // it loads was saved while such a change may have been in the ECU.
     ModMain::AggiornamentoDaFinire = true;
     ModMain::CopiaDellAggiornamentoDaFinire = v.salvata ? v.copia : std::string();
-    // Finished in this run already, its record left standing: only its removal is tried again.
-    if (FinitiNonRimossi().count(percorso) != 0) {
-        if (RimuoviRegistroFinito(percorso, ModMain::CopiaDellAggiornamentoDaFinire)) {
-            ModMain::AggiornamentoDaFinire = false;
-            ModMain::CopiaDellAggiornamentoDaFinire.clear();
-        }
-        return;
-    }
     // 16. 17. as the sequence would have done them, once per run for a
     // record: after a failed try the box says what is missing, and a later
     // connect must not write over what the technician has set since.
