@@ -116,6 +116,9 @@ endfunction()
 # One test executable per subsystem folder: tests/<cartella>/*.cpp, linked with
 # the given libraries, the shared test support and GoogleTest.
 #   SECONDI s    the executable's whole run, in seconds on an idle machine
+#   PARTE s      the longest one of its parts should take, in seconds as
+#                its durations file measures them (default
+#                MONDARO_SECONDI_PARTE, tests/CMakeLists.txt)
 #   PROCESSORI p the cores one of its processes keeps busy, in ctest's count
 #                (default 1): test.sh runs three tests per core, since most
 #                only wait on the companion or the clock; one that computes
@@ -137,7 +140,7 @@ endfunction()
 # MONDARO_CASI_SINGOLI each case also runs in a process of its own (ctest -R
 # <suite>.<case>), where a case that passes only after another one fails.
 function(mondaro_test cartella)
-  cmake_parse_arguments(PARSE_ARGV 1 _mt "UNITA;SANITIZZATA" "SECONDI;PROCESSORI" "")
+  cmake_parse_arguments(PARSE_ARGV 1 _mt "UNITA;SANITIZZATA" "SECONDI;PROCESSORI;PARTE" "")
   if(_mt_SANITIZZATA AND NOT _mt_UNITA)
     message(FATAL_ERROR "mondaro_test(${cartella}): SANITIZZATA is for unit folders (UNITA) only")
   endif()
@@ -176,9 +179,9 @@ function(mondaro_test cartella)
   set_target_properties(${_exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_dependencies(${_exe} dist)
   if(_gemello)
-    mondaro_test_sanitizzato(${_exe} "${_mt_SECONDI}" "${_mt_PROCESSORI}")
+    mondaro_test_sanitizzato(${_exe} "${_mt_SECONDI}" "${_mt_PROCESSORI}" "${_mt_PARTE}")
   else()
-    mondaro_test_intero(${_exe} "${_mt_SECONDI}" "${_mt_PROCESSORI}" ${_mt_UNITA})
+    mondaro_test_intero(${_exe} "${_mt_SECONDI}" "${_mt_PROCESSORI}" ${_mt_UNITA} PARTE "${_mt_PARTE}")
   endif()
 endfunction()
 
@@ -188,7 +191,7 @@ endfunction()
 # at the end of the folder's CMakeLists.txt, so that a library or a program
 # added to it afterwards (target_link_libraries, add_dependencies) reaches
 # the twin too: each library that has a sanitized twin is taken as that twin.
-function(mondaro_test_sanitizzato _exe secondi processori)
+function(mondaro_test_sanitizzato _exe secondi processori parte)
   add_executable(${_exe}_san EXCLUDE_FROM_ALL)
   # Linked by the twins' compiler: its sanitizers' runtime. The gold linker
   # warns of every one of clang's address checks (local symbols it cannot
@@ -201,7 +204,7 @@ function(mondaro_test_sanitizzato _exe secondi processori)
   # The name is written into the deferred call now (its arguments would be
   # read only when it runs).
   cmake_language(EVAL CODE "cmake_language(DEFER CALL mondaro_collega_gemello [[${_exe}]])")
-  mondaro_test_intero(${_exe}_san "${secondi}" "${processori}" sanitizzatori)
+  mondaro_test_intero(${_exe}_san "${secondi}" "${processori}" sanitizzatori PARTE "${parte}")
 endfunction()
 
 function(mondaro_collega_gemello _exe)
@@ -234,11 +237,14 @@ function(mondaro_intestazioni_oggetti _exe)
 endfunction()
 
 # The ctest tests of one test executable (see mondaro_test); a fourth
-# argument TRUE marks it `unita`, `sanitizzatori` a sanitized twin.
+# argument TRUE marks it `unita`, `sanitizzatori` a sanitized twin; PARTE s
+# the longest one of its parts should take (as mondaro_test's).
 function(mondaro_test_intero _exe secondi processori)
-  if(ARGV3 STREQUAL "sanitizzatori")
+  cmake_parse_arguments(PARSE_ARGV 3 _mi "" "PARTE" "")
+  set(_tipo "${_mi_UNPARSED_ARGUMENTS}")
+  if(_tipo STREQUAL "sanitizzatori")
     set(_etichetta sanitizzatori)
-  elseif(ARGV3)
+  elseif(_tipo)
     set(_etichetta unita)
   else()
     set(_etichetta lunghe)
@@ -259,7 +265,7 @@ function(mondaro_test_intero _exe secondi processori)
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       DISCOVERY_TIMEOUT 60)
   endif()
-  # Parts of at most MONDARO_SECONDI_PARTE each (of this build's time:
+  # Parts of at most MONDARO_SECONDI_PARTE each, or the folder's PARTE (of this build's time:
   # `secondi` are the plain build's, x MONDARO_LENTEZZA). The cases are dealt
   # out by the times an earlier run measured (tests/<folder>/durate.tsv, see
   # tests/support/PartiDelRun.h), so each part takes about its share.
@@ -268,6 +274,9 @@ function(mondaro_test_intero _exe secondi processori)
   set(_parte ${MONDARO_SECONDI_PARTE})
   if(NOT _etichetta STREQUAL "lunghe")
     set(_parte ${MONDARO_SECONDI_PARTE_UNITA})
+  endif()
+  if(_mi_PARTE)
+    set(_parte ${_mi_PARTE})
   endif()
   # The folder's durations file, where it has one, tells its whole time as
   # measured: the parts follow it when it has grown past `secondi` (cases
