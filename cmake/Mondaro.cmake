@@ -265,10 +265,11 @@ function(mondaro_test_intero _exe secondi processori)
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       DISCOVERY_TIMEOUT 60)
   endif()
-  # Parts of at most MONDARO_SECONDI_PARTE each, or the folder's PARTE (of this build's time:
-  # `secondi` are the plain build's, x MONDARO_LENTEZZA). The cases are dealt
-  # out by the times an earlier run measured (tests/<folder>/durate.tsv, see
-  # tests/support/PartiDelRun.h), so each part takes about its share.
+  # Parts of at most MONDARO_SECONDI_PARTE each, or the folder's PARTE (of
+  # this build's time: `secondi` are the plain build's, x MONDARO_LENTEZZA).
+  # The cases are dealt out by the times an earlier run measured
+  # (tests/<folder>/durate.tsv, see tests/support/PartiDelRun.h), so each
+  # part takes about its share.
   # The unit executables' parts are shorter (MONDARO_SECONDI_PARTE_UNITA):
   # they run last, where the longest holds the run's end alone.
   set(_parte ${MONDARO_SECONDI_PARTE})
