@@ -655,15 +655,15 @@ void FinisciAggiornamentoInterrotto() {
         return;
     }
     const std::string release = RecordRelease(id);
+    // The configuration the finish loads: the copy saved before the update, or the default.
+    const std::string copia = v.salvata ? v.copia : std::string();
     if (FinitiNonRimossi().count(percorso) != 0) {
         // Finished in this run, its record left standing: only its removal is
         // tried again, nothing is loaded or named. While it stands the ECU
         // programmed puts back none of its changes; one alike on the release
         // replaced has none waiting for this update.
-        if (!RimuoviFinito(percorso) && release == v.fw) {
-            ModMain::AggiornamentoDaFinire = true;
-            ModMain::CopiaDellAggiornamentoDaFinire = v.salvata ? v.copia : std::string();
-        }
+        if (release == v.fw) RimuoviRegistroFinito(percorso, copia);
+        else RimuoviFinito(percorso);
         return;
     }
     if (release != v.fw) {
@@ -678,7 +678,7 @@ void FinisciAggiornamentoInterrotto() {
     // Until it is done, no change of this ECU is put back: the configuration
     // it loads was saved while such a change may have been in the ECU.
     ModMain::AggiornamentoDaFinire = true;
-    ModMain::CopiaDellAggiornamentoDaFinire = v.salvata ? v.copia : std::string();
+    ModMain::CopiaDellAggiornamentoDaFinire = copia;
     // 16. 17. as the sequence would have done them, once per run for a
     // record: after a failed try the box says what is missing, and a later
     // connect must not write over what the technician has set since.
@@ -687,12 +687,12 @@ void FinisciAggiornamentoInterrotto() {
     // What the update saved before it began, written back: no write of the technician's.
     const ModBlck::ScrittureDellaProcedura ripristino;
     const bool scritto = RiscriviBlocco5(v.blocco5);
-    const bool caricata = CaricaConfigurazioneFinale(v.salvata ? v.copia : std::string());
+    const bool caricata = CaricaConfigurazioneFinale(copia);
     if (scritto && caricata) {
         // The loads this update began and this end has now carried out leave no note behind.
         ModMain::RimuoviRegistriCaricamento(IdentitaAggiornamento().Parti["ECU"], file);
         const std::string caricato = v.salvata || ModGlobFunct::EsisteFile(file) ? file : std::string();
-        if (!RimuoviRegistroFinito(percorso, ModMain::CopiaDellAggiornamentoDaFinire)) {
+        if (!RimuoviRegistroFinito(percorso, copia)) {
             ModMain::MostraVoceEDettagli(VoceAggiornamentoFinito,
                                          dettagli(caricato) + RegistroNonRimosso(percorso));
             return;
