@@ -1,7 +1,7 @@
 // The simulated ECU as a program on a pseudo-terminal: it prints the path of
 // the terminal's slave side, then answers every request frame that arrives on
 // it, as an ECU on a serial line would.
-//   CentralinaSimulata [--setcom FILE] [--ritardo-ms N] [--spezza] [--muta] [Key=Value ...]
+//   CentralinaSimulata [--setcom FILE] [--ritardo-ms N] [--spezza] [--muta] [--canale FD] [Key=Value ...]
 // Each Key=Value is a line of what the simulated ECU plays, with the keys of
 // VirUzo.ini's simulated mode (Motore=fermo, ObdDtc=0301, ...).
 // SIGRTMIN with a value (sigqueue) sets the status the ECU answers its writes
@@ -9,6 +9,11 @@
 // (0: carried out): the low byte is the status; the next byte how many
 // writes are carried out first, the one after how many are then refused
 // before writes are carried out again (0: all).
+// --canale FD: a packet socket (SOCK_SEQPACKET) of whoever started us, beside
+// the line: each packet on it is one request frame, answered on it by one
+// packet, a byte 01 and the reply frame (none when the ECU gives none). The ECU and its
+// knobs answer it as they answer the line; only the way there is shorter: a
+// test reads what the ECU holds without the line's several processes.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -20,9 +25,11 @@
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "CentralinaSimulata.h"
 
@@ -80,6 +87,7 @@ int main(int argc, char** argv) {
     Simulazione::Manopole manopole;
     Simulazione::ScenarioSimulato scenario;
     bool spezza = false;
+    int canale = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const size_t uguale = a.find('=');
@@ -93,8 +101,10 @@ int main(int argc, char** argv) {
         else if (a == "--ritardo-ms" && i + 1 < argc) manopole.ritardoMs = std::atoi(argv[++i]);
         else if (a == "--spezza") spezza = true;
         else if (a == "--muta") manopole.muta = true;
+        else if (a == "--canale" && i + 1 < argc) canale = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: %s [--setcom FILE] [--ritardo-ms N] [--spezza] [--muta] [Key=Value ...]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--setcom FILE] [--ritardo-ms N] [--spezza] [--muta] [--canale FD] [Key=Value ...]\n",
                          argv[0]);
             return 2;
         }
@@ -143,10 +153,68 @@ int main(int argc, char** argv) {
         stalloMs = std::max(0, std::atoi(v));
         if (const char* virgola = std::strchr(v, ',')) stalloOgni = std::max(1, std::atoi(virgola + 1));
     }
-    std::string ricevuti;
     sig_atomic_t rifiutiApplicati = 0;
+    // The refusal a signal asked for, taken before the next reply; then each
+    // whole request frame in `ricevuti` answered, every reply held as the
+    // knobs say and handed to `scrivi` (empty: the ECU gives none).
+    auto rispondi = [&](std::string& ricevuti, auto&& scrivi) {
+        if (const sig_atomic_t arrivati = RifiutiRicevuti; arrivati != rifiutiApplicati) {
+            rifiutiApplicati = arrivati;
+            const int v = Rifiuto;
+            ecu.manopole.statoRifiuto = static_cast<uint8_t>(v & 0xFF);
+            ecu.manopole.scrittureAmmesse = (v >> 8) & 0xFF;
+            ecu.manopole.scrittureRifiutate = (v >> 16) & 0xFF;
+        }
+        for (std::string risposta; ecu.RispondiRicevuti(ricevuti, risposta);) {
+            if (!risposta.empty()) {
+                if (ecu.manopole.ritardoMs > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(ecu.manopole.ritardoMs));
+                if (stalloMs > 0 && ++risposte % stalloOgni == 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(stalloMs));
+            }
+            scrivi(risposta);
+        }
+    };
+    auto sullaLinea = [&](const std::string& risposta) {
+        if (risposta.empty()) return;
+        if (spezza && risposta.size() > 1) {
+            const size_t meta = risposta.size() / 2;
+            ScriviTutto(master, risposta.data(), meta);
+            std::this_thread::sleep_for(std::chrono::milliseconds(ecu.manopole.pausaSpezzaturaMs));
+            ScriviTutto(master, risposta.data() + meta, risposta.size() - meta);
+        } else {
+            ScriviTutto(master, risposta.data(), risposta.size());
+        }
+    };
+    // A byte ahead of the frame: an empty packet would read as the end of the channel.
+    auto sulCanale = [&](const std::string& risposta) {
+        const std::string pacchetto = '\x01' + risposta;
+        while (::send(canale, pacchetto.data(), pacchetto.size(), MSG_NOSIGNAL) < 0 && errno == EINTR) {
+        }
+    };
+    std::string ricevuti;
     char buf[512];
     for (;;) {
+        pollfd p[2] = {{master, POLLIN, 0}, {canale, POLLIN, 0}};
+        if (::poll(p, canale >= 0 ? 2 : 1, -1) < 0) continue;
+        if (canale >= 0 && p[1].revents) {
+            char pacchetto[4096];
+            const ssize_t n = ::recv(canale, pacchetto, sizeof pacchetto, 0);
+            if (n > 0) {
+                // One frame a packet: nothing of the line's bytes mixes in.
+                std::string trama(pacchetto, static_cast<size_t>(n));
+                bool risposto = false;
+                rispondi(trama, [&](const std::string& r) {
+                    if (!std::exchange(risposto, true)) sulCanale(r);
+                });
+                if (!risposto) sulCanale({});
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                // Whoever held it has gone: the line alone from now on.
+                ::close(canale);
+                canale = -1;
+            }
+        }
+        if (!p[0].revents) continue;
         const ssize_t n = ::read(master, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -155,26 +223,6 @@ int main(int argc, char** argv) {
             continue;
         }
         ricevuti.append(buf, static_cast<size_t>(n));
-        if (const sig_atomic_t ricevuti = RifiutiRicevuti; ricevuti != rifiutiApplicati) {
-            rifiutiApplicati = ricevuti;
-            const int v = Rifiuto;
-            ecu.manopole.statoRifiuto = static_cast<uint8_t>(v & 0xFF);
-            ecu.manopole.scrittureAmmesse = (v >> 8) & 0xFF;
-            ecu.manopole.scrittureRifiutate = (v >> 16) & 0xFF;
-        }
-        for (std::string risposta; ecu.RispondiRicevuti(ricevuti, risposta);) {
-            if (risposta.empty()) continue;
-            if (ecu.manopole.ritardoMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ecu.manopole.ritardoMs));
-            if (stalloMs > 0 && ++risposte % stalloOgni == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(stalloMs));
-            if (spezza && risposta.size() > 1) {
-                const size_t meta = risposta.size() / 2;
-                ScriviTutto(master, risposta.data(), meta);
-                std::this_thread::sleep_for(std::chrono::milliseconds(ecu.manopole.pausaSpezzaturaMs));
-                ScriviTutto(master, risposta.data() + meta, risposta.size() - meta);
-            } else {
-                ScriviTutto(master, risposta.data(), risposta.size());
-            }
-        }
+        rispondi(ricevuti, sullaLinea);
     }
 }

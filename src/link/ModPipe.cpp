@@ -295,6 +295,20 @@ EsitoTransazione WritePipe(int32_t codice, uint8_t h1, uint8_t h2, uint8_t h3, u
 namespace {
 
 EsitoTransazione Transazione(int32_t codice, const std::string& dati, int32_t attesaUs, std::string& risposta);
+EsitoTransazione Analizzata(const std::string& letto, std::string& risposta);
+
+// The reply packet the companion writes for `dati`, the line's mode and port
+// as the last reply left them.
+std::string PacchettoRisposta(uint8_t codice, bool ecuRisponde, uint8_t numero, const std::string& dati) {
+    const size_t l = dati.size() + 8;
+    std::string r;
+    r += static_cast<char>((l >> 8) & 0xFF);
+    r += static_cast<char>(l & 0xFF);
+    for (const int32_t b : {static_cast<int32_t>(codice), ecuRisponde ? 1 : 0, static_cast<int32_t>(numero), ModoLinea,
+                            PortaTrovata, 0})
+        r += static_cast<char>(b & 0xFF);
+    return r + dati;
+}
 
 } // namespace
 
@@ -345,10 +359,21 @@ EsitoTransazione Transazione(int32_t codice, const std::string& dati, int32_t at
     struct FineTransazione {
         ~FineTransazione() { transazioneInCorso = false; }
     } fine;
+    const uint8_t numero = NumeroSeguente();
+    if (codice == PIPE_ECU_FRAME && ScambioEcuSostituito) {
+        std::string trama;
+        const bool venuta = ScambioEcuSostituito(dati, trama);
+        transazioneInCorso = false;
+        if (!venuta) {
+            MessaggioTempoScaduto();
+            AlzaFlagTempoScaduto();
+            return EsitoTransazione::Scaduta;
+        }
+        return Analizzata(PacchettoRisposta(static_cast<uint8_t>(codice), !trama.empty(), numero, trama), risposta);
+    }
     ScartaByteInAttesa();
     std::string errore;
     bool morto = false;
-    const uint8_t numero = NumeroSeguente();
     if (!ScriviPacchetto(codice, 0, numero, 0, 0, 0, dati, errore, morto)) {
         transazioneInCorso = false;
         if (morto) {
@@ -420,6 +445,11 @@ EsitoTransazione Transazione(int32_t codice, const std::string& dati, int32_t at
         return EsitoTransazione::Scaduta;
     }
 
+    return Analizzata(letto, risposta);
+}
+
+// A whole reply packet `letto` taken as the transaction's reply.
+EsitoTransazione Analizzata(const std::string& letto, std::string& risposta) {
     const int32_t controllo = AnalizzaRispostaPipe(letto, CodiceRispostaPipe, DatiRispostaPipe);
     const int32_t s = ModMain::StatoConnessione;
     if (StatoRisposta != 1 && s != STATO_RICERCA && s != STATO_OFFLINE && s != STATO_FIRMWARE && s != STATO_TARATURA)

@@ -112,6 +112,7 @@ public:
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
         dispositivo_ = ::ptsname(master_);
+        dispositivoEcu_ = dispositivoEcu;
         slave_ = ::open(dispositivo_.c_str(), O_RDWR | O_NOCTTY);
         ecu_ = ::open(dispositivoEcu.c_str(), O_RDWR | O_NOCTTY);
         for (int fd : {slave_, ecu_}) {
@@ -278,6 +279,10 @@ public:
             ::cfmakeraw(&t);
             ::tcsetattr(fd, TCSANOW, &t);
         }
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            dispositivoEcu_ = dispositivoEcu;
+        }
         nuovaEcu_ = fd;
         Sveglia();
         // Until the relay's thread has taken it up (it says so).
@@ -286,6 +291,11 @@ public:
         fatto_.wait(l, [&] { return nuovaEcu_.load() < 0 || fine_; });
         AttesaEventi::Soddisfatta(dove);
         return true;
+    }
+    // The terminal of the ECU on the line now.
+    std::string DispositivoEcu() const {
+        std::lock_guard<std::mutex> l(mutex_);
+        return dispositivoEcu_;
     }
     // Pieces of requests on their way to the ECU (paced requests).
     int32_t RichiesteInViaggio() const { return richiesteInCoda_.load(); }
@@ -778,7 +788,8 @@ private:
     int64_t prossimoScambio_ = 0;
     std::atomic<int64_t> marcatoriChiesti_{0}, marcatoriVenuti_{0};
     std::thread filo_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
+    std::string dispositivoEcu_; // under mutex_
     // Told of each thing the relay's thread has done that a test waits for:
     // a piece of reply written to the program, another ECU taken up.
     std::mutex mutexFatti_;

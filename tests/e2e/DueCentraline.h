@@ -112,11 +112,17 @@ public:
             AttendiFinche([] { return ModMain::RiconnessioneRichiesta == 0 && Connesso(); }, Lentezza::LimiteMs(), dove));
         ASSERT_NO_FATAL_FAILURE(ConnessoPerIntero(dove));
     }
-    // What the ECU on the line holds, read through the relay while the
-    // program's link is held idle: once the slot is empty and no tick runs,
-    // the tick is taken so that none starts, the ECU is read whole
-    // (`ImmagineCentralina::LeggiSuLinea`), and the tick given back.
-    ImmagineCentralina::Immagine SuLinea(AttesaEventi::Dove dove = {}) {
+    // What the ECU on the line holds, read while the program's link is held
+    // idle: once the slot is empty and no tick runs, the tick is taken so
+    // that none starts, the ECU is read whole (`ImmagineCentralina::
+    // LeggiSuLinea`, through the channel beside the line of the ECU the
+    // relay has on it), and the tick given back.
+    ImmagineCentralina::Immagine SuLinea(AttesaEventi::Dove dove = {}) { return Intera(SullaLinea(), dove); }
+    // The same read through the relay and the companion, as the program's
+    // own reads go: for a case about such a read.
+    ImmagineCentralina::Immagine PerLaLinea(AttesaEventi::Dove dove = {}) { return Intera(nullptr, dove); }
+    // `SuLinea` beside the line of `canale`, or on the line (nullptr).
+    ImmagineCentralina::Immagine Intera(CentralinaSuPty* canale, AttesaEventi::Dove dove = {}) {
         ImmagineCentralina::Immagine i;
         const bool libera =
             AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs(), dove);
@@ -124,10 +130,21 @@ public:
         if (!libera) return i;
         MDIFrm::Timer1Attivo = 1;
         bool ok = false;
-        i = ImmagineCentralina::LeggiSuLinea(ok, dove);
+        {
+            const ImmagineCentralina::SulCanale accanto(canale);
+            i = ImmagineCentralina::LeggiSuLinea(ok, dove);
+        }
         MDIFrm::Timer1Attivo = 0;
-        EXPECT_TRUE(ok) << "the ECU could not be read whole through the relay";
+        EXPECT_TRUE(ok) << "the ECU on the line could not be read whole";
         return i;
+    }
+    // The ECU the relay has on the line now, A or B; nullptr for another.
+    CentralinaSuPty* SullaLinea() const {
+        if (!relay) return nullptr;
+        const std::string d = relay->DispositivoEcu();
+        for (CentralinaSuPty* e : {ecuA.get(), ecuB.get()})
+            if (e && e->Dispositivo() == d) return e;
+        return nullptr;
     }
     void Metti(CentralinaSuPty& ecu, AttesaEventi::Dove dove = {}) {
         ASSERT_TRUE(relay->CambiaCentralina(ecu.Dispositivo(), dove));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AttesaEventi.h"
+#include "companion/CentralinaSuPty.h"
 #include "core/ModBlckBlocchi.h"
 #include "link/ModBlckMappe.h"
 #include "link/ModBlckTransazioni.h"
@@ -58,6 +59,36 @@ inline Immagine Leggi() {
     i.tabelle = {ModBlck::DatiGrezzi1B, ModBlck::DatiGrezzi1C, ModBlck::DatiGrezzi20, ModBlck::DatiGrezzi1F};
     return i;
 }
+
+// While it lives, the program's ECU frames go to `ecu` through the channel
+// beside its line (CentralinaSuPty::Scambia) instead of through the
+// companion, the relay and the terminals: the same ECU answers them, in a
+// fraction of the processes' wakes. For the test's own reads of the whole
+// ECU, which are many; what the program does goes on the line. With
+// nullptr, frames stay on the line.
+class SulCanale {
+public:
+    explicit SulCanale(CentralinaSuPty* ecu) : prima_(ModPipe::ScambioEcuSostituito), primaEcu_(Ecu()) {
+        if (!ecu) return;
+        Ecu() = ecu;
+        ModPipe::ScambioEcuSostituito = &Scambio;
+    }
+    ~SulCanale() {
+        ModPipe::ScambioEcuSostituito = prima_;
+        Ecu() = primaEcu_;
+    }
+    SulCanale(const SulCanale&) = delete;
+    SulCanale& operator=(const SulCanale&) = delete;
+
+private:
+    static CentralinaSuPty*& Ecu() {
+        static CentralinaSuPty* e = nullptr;
+        return e;
+    }
+    static bool Scambio(const std::string& trama, std::string& risposta) { return Ecu()->Scambia(trama, risposta); }
+    bool (*prima_)(const std::string&, std::string&);
+    CentralinaSuPty* primaEcu_;
+};
 
 // What the ECU on the line holds, read through the companion running with
 // the program's own read functions, nothing of memory changed: each read is

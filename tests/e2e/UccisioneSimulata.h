@@ -461,14 +461,16 @@ public:
         return ritentato || tagliati;
     }
 
-    // What the ECU holds that a change may write, read through the relay
-    // while the link is held idle; block 12 too.
+    // What the ECU holds that a change may write, read beside the line
+    // while the link is held idle (`DueCentraline::Banco::SuLinea`); block
+    // 12 too.
     Immagine Ecu(AttesaEventi::Dove dove = {}) {
         Immagine i;
         AFermo([&] {
+            const ImmagineCentralina::SulCanale canale(SullaLinea());
             bool ok = false;
             i = ImmagineCentralina::LeggiSuLinea(ok, dove);
-            EXPECT_TRUE(ok) << "the ECU could not be read whole through the relay";
+            EXPECT_TRUE(ok) << "the ECU on the line could not be read whole";
             BloccoParametri b = TabellaBlocchi.at(12);
             bool letto = false;
             for (int n = 0; n < 20 && !letto; ++n)

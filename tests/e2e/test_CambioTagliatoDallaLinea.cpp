@@ -153,7 +153,7 @@ TEST_F(CambioTagliatoDallaLinea, MappaConLaTabellaDelleSoglie) {
             ASSERT_NO_FATAL_FAILURE(Riconnetti());
             ASSERT_NO_FATAL_FAILURE(Finisci());
         },
-        [this] { return BoxSenzaRitenti().empty(); }, 5);
+        [] { return BoxSenzaRitenti().empty(); }, 5);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     const std::vector<std::string> rimessa = BoxSenzaRitenti();
     const bool ritentata = Box().size() > rimessa.size();

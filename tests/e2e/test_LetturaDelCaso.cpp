@@ -25,7 +25,7 @@ TEST_F(LetturaDelCaso, RispostaPersaNonRifiutaIlCambioDopo) {
     ASSERT_NO_FATAL_FAILURE(Mostra(SCHEDA_MAPPA));
     const uint32_t falliti = ModBlck::ScambiFalliti;
     relay->MutoUnaVolta(CMD_READ_MAP);
-    const Immagine prima = SuLinea();
+    const Immagine prima = PerLaLinea();
     ASSERT_GT(ModBlck::ScambiFalliti, falliti) << "no reply of the read lost";
 
     ASSERT_NO_FATAL_FAILURE(ScritturaTagliataComune::AssiPredefiniti());
