@@ -4,7 +4,6 @@
 // Key=Value lines of what it plays (Motore=caldo, ...). Its start is a wait
 // (at `dove`): the terminal's path read is progress. Beside the line, a
 // channel of the test's own to the same ECU (`Scambia`).
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -124,7 +123,7 @@ public:
                 std::chrono::duration_cast<std::chrono::milliseconds>(fine - std::chrono::steady_clock::now()).count();
             if (resta <= 0) return false;
             pollfd p{canale_, POLLIN, 0};
-            ::poll(&p, 1, static_cast<int>(std::min<int64_t>(resta, 1000)));
+            ::poll(&p, 1, static_cast<int>(resta));
         }
     }
 
