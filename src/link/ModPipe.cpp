@@ -360,15 +360,8 @@ EsitoTransazione Transazione(int32_t codice, const std::string& dati, int32_t at
         ~FineTransazione() { transazioneInCorso = false; }
     } fine;
     const uint8_t numero = NumeroSeguente();
-    if (codice == PIPE_ECU_FRAME && ScambioEcuSostituito) {
-        std::string trama;
-        const bool venuta = ScambioEcuSostituito(dati, trama);
+    if (std::string trama; codice == PIPE_ECU_FRAME && ScambioEcuSostituito && ScambioEcuSostituito(dati, trama)) {
         transazioneInCorso = false;
-        if (!venuta) {
-            MessaggioTempoScaduto();
-            AlzaFlagTempoScaduto();
-            return EsitoTransazione::Scaduta;
-        }
         return Analizzata(PacchettoRisposta(static_cast<uint8_t>(codice), !trama.empty(), numero, trama), risposta);
     }
     ScartaByteInAttesa();

@@ -30,11 +30,12 @@ inline int32_t ModoLinea = 0;       // the companion's current link mode
 // frame is judged or sent, when set: a hook for an observer of the exchanges
 // (the program sets none).
 inline void (*PrimaDelloScambioEcu)() = nullptr;
-// When set, an ECU frame goes to this instead of the companion: `risposta`
-// gets the ECU's reply frame (empty when it gave none), and the transaction
-// ends as one whose reply packet carried it, the line's mode and port as they
-// stand. False: no reply packet came. A test's reader of the whole ECU takes
-// the way beside the line with it; the program sets none.
+// When set, an ECU frame goes to this first: `risposta` gets the ECU's reply
+// frame (empty when it gave none), and the transaction ends as one whose
+// reply packet carried it, the line's mode and port as they stand; false
+// when it could not answer, and the frame goes to the companion. A test's
+// reader of the whole ECU takes a way beside the line with it; the program
+// sets none.
 inline bool (*ScambioEcuSostituito)(const std::string& trama, std::string& risposta) = nullptr;
 inline int32_t PortaTrovata = 0;
 inline int32_t StatoRisposta5 = 0;

@@ -1,7 +1,7 @@
 // A case's own read of the ECU through the relay, while the program is
 // connected, that loses a reply as a stall of a loaded machine loses it: the
 // read is made again, and the program goes on as it was, with no reconnect
-// asked for it.
+// asked for it. The same read beside the line reads the same ECU.
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -36,6 +36,22 @@ TEST_F(LetturaDelCaso, RispostaPersaNonRifiutaIlCambioDopo) {
     EXPECT_NE(dopo.rpm, prima.rpm);
     EXPECT_EQ(dopo.rpm, ModBlck::VettoreRpm);
     EXPECT_EQ(dopo.tinj, ModBlck::VettoreTinj);
+}
+
+// The case's reads of the whole ECU beside the line find what the same
+// read through the relay and the companion finds, on each of the two ECUs
+// (their contents differ): the channel reaches the ECU the relay has on the
+// line, and the program's read functions decode its replies alike.
+TEST_F(LetturaDelCaso, AccantoAllaLineaLaStessaCentralina) {
+    ASSERT_NO_FATAL_FAILURE(AvviaSuA());
+    for (CentralinaSuPty* ecu : {ecuA.get(), ecuB.get()}) {
+        ASSERT_NO_FATAL_FAILURE(Metti(*ecu));
+        ASSERT_NO_FATAL_FAILURE(Riconnetti());
+        ASSERT_EQ(SullaLinea(), ecu);
+        const Immagine accanto = SuLinea(), perLaLinea = PerLaLinea();
+        EXPECT_EQ(ImmagineCentralina::Differenze(perLaLinea, accanto), "");
+        EXPECT_EQ(ImmagineCentralina::Differenze(ecu == ecuA.get() ? semeA : semeB, accanto), "");
+    }
 }
 
 } // namespace LetturaDelCasoProva
