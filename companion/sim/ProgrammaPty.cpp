@@ -156,8 +156,9 @@ int main(int argc, char** argv) {
     sig_atomic_t rifiutiApplicati = 0;
     // The refusal a signal asked for, taken before the next reply; then each
     // whole request frame in `ricevuti` answered, every reply held as the
-    // knobs say and handed to `scrivi` (empty: the ECU gives none).
-    auto rispondi = [&](std::string& ricevuti, auto&& scrivi) {
+    // knobs say (the stall on the line only: it is there to hold the line's
+    // waits) and handed to `scrivi` (empty: the ECU gives none).
+    auto rispondi = [&](std::string& ricevuti, bool linea, auto&& scrivi) {
         if (const sig_atomic_t arrivati = RifiutiRicevuti; arrivati != rifiutiApplicati) {
             rifiutiApplicati = arrivati;
             const int v = Rifiuto;
@@ -169,7 +170,7 @@ int main(int argc, char** argv) {
             if (!risposta.empty()) {
                 if (ecu.manopole.ritardoMs > 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(ecu.manopole.ritardoMs));
-                if (stalloMs > 0 && ++risposte % stalloOgni == 0)
+                if (linea && stalloMs > 0 && ++risposte % stalloOgni == 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(stalloMs));
             }
             scrivi(risposta);
@@ -197,6 +198,18 @@ int main(int argc, char** argv) {
     for (;;) {
         pollfd p[2] = {{master, POLLIN, 0}, {canale, POLLIN, 0}};
         if (::poll(p, canale >= 0 ? 2 : 1, -1) < 0) continue;
+        // The line's bytes first: a request that came there before one on
+        // the channel is answered before it.
+        if (p[0].revents) {
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n > 0) {
+                ricevuti.append(buf, static_cast<size_t>(n));
+                rispondi(ricevuti, true, sullaLinea);
+            } else if (n == 0 || errno != EINTR) {
+                // EIO while no client has the slave open: wait and go on.
+                ::usleep(10000);
+            }
+        }
         if (canale >= 0 && p[1].revents) {
             char pacchetto[4096];
             const ssize_t n = ::recv(canale, pacchetto, sizeof pacchetto, 0);
@@ -204,7 +217,7 @@ int main(int argc, char** argv) {
                 // One frame a packet: nothing of the line's bytes mixes in.
                 std::string trama(pacchetto, static_cast<size_t>(n));
                 bool risposto = false;
-                rispondi(trama, [&](const std::string& r) {
+                rispondi(trama, false, [&](const std::string& r) {
                     if (!std::exchange(risposto, true)) sulCanale(r);
                 });
                 if (!risposto) sulCanale({});
@@ -214,15 +227,5 @@ int main(int argc, char** argv) {
                 canale = -1;
             }
         }
-        if (!p[0].revents) continue;
-        const ssize_t n = ::read(master, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            // EIO while no client has the slave open: wait and go on.
-            ::usleep(10000);
-            continue;
-        }
-        ricevuti.append(buf, static_cast<size_t>(n));
-        rispondi(ricevuti, sullaLinea);
     }
 }

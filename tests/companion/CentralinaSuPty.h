@@ -102,13 +102,11 @@ public:
     // line, as the line's request would be: the same ECU, its knobs the
     // same; no relay, companion or terminal between. `risposta` is the
     // reply frame, empty when the ECU gives none. False when no channel is
-    // there, or no packet came back within the shared bound.
+    // there, the frame is no request, or no packet came back within the
+    // shared bound (the channel is then closed).
     bool Scambia(const std::string& trama, std::string& risposta) {
         risposta.clear();
-        if (canale_ < 0) return false;
-        // A reply to an exchange given up on earlier is not this one's.
-        for (char b[4096]; ::recv(canale_, b, sizeof b, MSG_DONTWAIT) > 0;) {
-        }
+        if (canale_ < 0 || trama.size() < 4) return false;
         if (::send(canale_, trama.data(), trama.size(), MSG_NOSIGNAL) < 0) return false;
         const auto fine = std::chrono::steady_clock::now() + Lentezza::Limite();
         for (;;) {
@@ -121,7 +119,13 @@ public:
             if (n == 0 || (errno != EAGAIN && errno != EINTR)) return false;
             const auto resta =
                 std::chrono::duration_cast<std::chrono::milliseconds>(fine - std::chrono::steady_clock::now()).count();
-            if (resta <= 0) return false;
+            // Given up on: its reply may still come, and would be taken for
+            // the next one's. The channel is not used again.
+            if (resta <= 0) {
+                ::close(canale_);
+                canale_ = -1;
+                return false;
+            }
             pollfd p{canale_, POLLIN, 0};
             ::poll(&p, 1, static_cast<int>(resta));
         }

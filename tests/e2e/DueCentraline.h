@@ -117,12 +117,13 @@ public:
     // that none starts, the ECU is read whole (`ImmagineCentralina::
     // LeggiSuLinea`, through the channel beside the line of the ECU the
     // relay has on it), and the tick given back.
-    ImmagineCentralina::Immagine SuLinea(AttesaEventi::Dove dove = {}) { return Intera(SullaLinea(), dove); }
+    ImmagineCentralina::Immagine SuLinea(AttesaEventi::Dove dove = {}) { return Intera(true, dove); }
     // The same read through the relay and the companion, as the program's
     // own reads go: for a case about such a read.
-    ImmagineCentralina::Immagine PerLaLinea(AttesaEventi::Dove dove = {}) { return Intera(nullptr, dove); }
-    // `SuLinea` beside the line of `canale`, or on the line (nullptr).
-    ImmagineCentralina::Immagine Intera(CentralinaSuPty* canale, AttesaEventi::Dove dove = {}) {
+    ImmagineCentralina::Immagine PerLaLinea(AttesaEventi::Dove dove = {}) { return Intera(false, dove); }
+    // `SuLinea`, beside the line (`accanto`: of the ECU on it once the link
+    // is idle, which a wait's events may have changed) or on it.
+    ImmagineCentralina::Immagine Intera(bool accanto, AttesaEventi::Dove dove = {}) {
         ImmagineCentralina::Immagine i;
         const bool libera =
             AttendiFinche([] { return ModMain::RichiestaPendente == 0 && Connesso(); }, Lentezza::LimiteMs(), dove);
@@ -131,7 +132,7 @@ public:
         MDIFrm::Timer1Attivo = 1;
         bool ok = false;
         {
-            const ImmagineCentralina::SulCanale accanto(canale);
+            const ImmagineCentralina::SulCanale canale(accanto ? SullaLinea() : nullptr);
             i = ImmagineCentralina::LeggiSuLinea(ok, dove);
         }
         MDIFrm::Timer1Attivo = 0;
@@ -216,7 +217,7 @@ public:
         ASSERT_NO_FATAL_FAILURE(ConnessoPerIntero(dove));
     }
     // The program on B first (`prepara` may change B then), B read whole
-    // through the relay into `semeB`, then A connected and read whole into
+    // (`SuLinea`) into `semeB`, then A connected and read whole into
     // `semeA`.
     void AvviaSuA(const std::function<void()>& prepara = {}, AttesaEventi::Dove dove = {}) {
         ASSERT_NO_FATAL_FAILURE(AvviaFinestra(dove));

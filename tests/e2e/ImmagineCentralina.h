@@ -64,14 +64,16 @@ inline Immagine Leggi() {
 // beside its line (CentralinaSuPty::Scambia) instead of through the
 // companion, the relay and the terminals: the same ECU answers them, in a
 // fraction of the processes' wakes. For the test's own reads of the whole
-// ECU, which are many; what the program does goes on the line. With
-// nullptr, frames stay on the line.
+// ECU, which are many; what the program does goes on the line. A frame the
+// ECU leaves unanswered there is asked again on the line, which gives it
+// the line's wait, as the companion gives every unanswered exchange: a
+// read made again until it works never spins. With nullptr, frames stay on
+// the line.
 class SulCanale {
 public:
     explicit SulCanale(CentralinaSuPty* ecu) : prima_(ModPipe::ScambioEcuSostituito), primaEcu_(Ecu()) {
-        if (!ecu) return;
         Ecu() = ecu;
-        ModPipe::ScambioEcuSostituito = &Scambio;
+        ModPipe::ScambioEcuSostituito = ecu ? &Scambio : nullptr;
     }
     ~SulCanale() {
         ModPipe::ScambioEcuSostituito = prima_;
@@ -85,7 +87,9 @@ private:
         static CentralinaSuPty* e = nullptr;
         return e;
     }
-    static bool Scambio(const std::string& trama, std::string& risposta) { return Ecu()->Scambia(trama, risposta); }
+    static bool Scambio(const std::string& trama, std::string& risposta) {
+        return Ecu()->Scambia(trama, risposta) && !risposta.empty();
+    }
     bool (*prima_)(const std::string&, std::string&);
     CentralinaSuPty* primaEcu_;
 };
