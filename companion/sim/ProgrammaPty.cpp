@@ -11,9 +11,10 @@
 // before writes are carried out again (0: all).
 // --canale FD: a packet socket (SOCK_SEQPACKET) of whoever started us, beside
 // the line: each packet on it is one request frame, answered on it by one
-// packet, a byte 01 and the reply frame (none when the ECU gives none). The ECU and its
-// knobs answer it as they answer the line; only the way there is shorter: a
-// test reads what the ECU holds without the line's several processes.
+// packet, a byte 01 and the reply frame (none when the ECU gives none). The
+// ECU and its knobs answer it as they answer the line; only the way there is
+// shorter: a test reads what the ECU holds without the line's several
+// processes.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -104,7 +105,8 @@ int main(int argc, char** argv) {
         else if (a == "--canale" && i + 1 < argc) canale = std::atoi(argv[++i]);
         else {
             std::fprintf(stderr,
-                         "usage: %s [--setcom FILE] [--ritardo-ms N] [--spezza] [--muta] [--canale FD] [Key=Value ...]\n",
+                         "usage: %s [--setcom FILE] [--ritardo-ms N] [--spezza] [--muta] [--canale FD] "
+                         "[Key=Value ...]\n",
                          argv[0]);
             return 2;
         }
