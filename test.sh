@@ -46,9 +46,11 @@ sfondo() {
 # The long tests' parts all start at once on four cores or more, unless other
 # work keeps the machine busy (below): they take about as long each, so a
 # second round would add a part's whole time. On fewer, where they share the
-# cores with the build of the rest, half as many again as the others.
+# cores with the build of the rest, two and a half times as many as the
+# others: on two cores beside two CPU-bound processes, 25 at once ended in
+# 318 s where 15 took 394 s and 40 took 340 s (docs/measurements.md).
 TEST_INSIEME=$((3 * LAVORI > 10 ? 3 * LAVORI : 10))
-if ((LAVORI >= 4)); then LUNGHE_INSIEME=1000; else LUNGHE_INSIEME=$((TEST_INSIEME * 3 / 2)); fi
+if ((LAVORI >= 4)); then LUNGHE_INSIEME=1000; else LUNGHE_INSIEME=$((TEST_INSIEME * 5 / 2)); fi
 # Cores of the whole machine kept busy over half a second, from /proc/stat.
 cpu_occupate() {
     local _ u n s i w q sq st t1 i1
