@@ -11,7 +11,7 @@
 #   scripts/durate.sh [build folder ...]      (default build/)
 set -euo pipefail
 RADICE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-((${#@} > 0)) || set -- "$RADICE/build"
+(($# > 0)) || set -- "$RADICE/build"
 shopt -s nullglob
 registri=()
 for BUILD in "$@"; do
@@ -30,9 +30,12 @@ for exe in $(printf '%s\n' "${registri[@]##*/}" | sed 's/\.[0-9]*-[0-9]*\.tsv$//
         echo "# Each case's time (ms) in a run of its parts, written by scripts/durate.sh:"
         echo "# the parts' cases are dealt out by these (tests/support/PartiDelRun.h)."
         for BUILD in "$@"; do
-            # Oldest first, so that the last time read of a case is its newest.
-            mapfile -t file < <(ls -tr "$BUILD/durate/$exe".*-*.tsv 2>/dev/null)
+            # A folder may have no times of this executable: an `ls` of
+            # nothing would list the working folder.
+            file=("$BUILD/durate/$exe".*-*.tsv)
             ((${#file[@]} > 0)) || continue
+            # Oldest first, so that the last time read of a case is its newest.
+            mapfile -t file < <(ls -tr -- "${file[@]}")
             awk -F'\t' 'NF == 2 { t[$1] = $2 } END { for (c in t) print c "\t" t[c] }' "${file[@]}"
         done | awk -F'\t' '{ s[$1] += $2; n[$1]++ } END { for (c in s) printf "%s\t%d\n", c, s[c] / n[c] + 0.5 }' |
             LC_ALL=C sort
