@@ -68,6 +68,22 @@ prove() {
     shift
     cd "$BUILD" && QT_QPA_PLATFORM=offscreen exec ctest -j "$insieme" --output-on-failure "$@"
 }
+# The long tests' run. Where all their parts start at once, the parts of each
+# executable take its cases from a queue they share, the longest first, rather
+# than each the cases dealt to it by earlier times (tests/support/main.cpp,
+# MONDARO_CODA): a case's time moves by half from one run to the next, and the
+# end-to-end parts, so dealt, ended up to 45 s apart; from the queue, 3 to 8 s
+# apart, the long tests about 8 s sooner (docs/testing.md).
+# Where they start a few at a time, the first would take every case of their
+# executable before the next started, and the long waits of the others would
+# come last, alone.
+avvia_lunghe() {
+    if ((LUNGHE_INSIEME >= 1000)); then
+        MONDARO_CODA="$REGISTRI/coda" prove "$LUNGHE_INSIEME" -L lunghe
+    else
+        prove "$LUNGHE_INSIEME" -L lunghe
+    fi
+}
 
 # The libraries' precompiled header saves CPU everywhere with clang; with GCC
 # on a few cores, but it costs more than it saves on eight or more
@@ -89,7 +105,7 @@ if ((LAVORI >= 8 && 2 * occupati < LAVORI)); then
     fase "1. building everything"
     cmake --build "$BUILD" -j "$COMPILAZIONI" --target all prove_sanitizzatori
     fase "2. every test started"
-    sfondo lunghe prove "$LUNGHE_INSIEME" -L lunghe
+    sfondo lunghe avvia_lunghe
     sfondo altre prove "$TEST_INSIEME" -LE lunghe
 else
     fase "1. building the long tests and what they need"
@@ -123,7 +139,7 @@ else
         fi
     fi
     fase "2. long tests started; building the unit executables and their sanitized twins"
-    sfondo lunghe prove "$LUNGHE_INSIEME" -L lunghe
+    sfondo lunghe avvia_lunghe
     "${a_lato[@]}" cmake --build "$BUILD" -j "$COMPILAZIONI" --target prove_unita prove_sanitizzatori
     fase "3. unit tests and their sanitized twins started; building the rest"
     sfondo altre prove "$TEST_INSIEME" -LE lunghe

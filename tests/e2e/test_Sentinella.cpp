@@ -629,3 +629,57 @@ TEST(Sentinella, PartiDelRunDateDalleDurate) {
         EXPECT_NE(di_nuovo.uscita.find("run it again with:\n  " + comando + "\n"), std::string::npos) << di_nuovo.uscita;
     }
 }
+
+// Parts that share a queue (MONDARO_CODA): each takes the cases no other
+// part has taken yet, the longest first by the durations file, one at a
+// time; a part that failed prints a command that runs the cases it took
+// again, in the same order; a queue that cannot be made leaves each part
+// its own dealt cases.
+TEST(Sentinella, PartiCheSiDividonoUnaCoda) {
+    SupportoTest::CartellaBase base(false);
+    const std::string caso = "Sei/SentinellaRapida.DISABLED_Caso/";
+    // Cases 4 and 5 are not in the file: each counts the mean of the others (4000).
+    base.Scrivi("durate.tsv", caso + "0\t9000\n" + caso + "1\t5000\n" + caso + "2\t1000\n" + caso + "3\t1000\n");
+    const QString durate = QString::fromStdString(base.File("durate.tsv"));
+    const QString coda = QString::fromStdString(base.File("coda"));
+    auto parte = [&](const QString& radice, const char* filtro, bool fallisce) {
+        std::vector<std::pair<QString, QString>> variabili = {{QStringLiteral("MONDARO_PARTE"), QStringLiteral("1/2")},
+                                                              {QStringLiteral("MONDARO_DURATE"), durate},
+                                                              {QStringLiteral("MONDARO_CODA"), radice}};
+        if (fallisce) variabili.push_back({QString::fromLatin1(VarFallisce), QStringLiteral("1")});
+        return EseguiQuesto({QString::fromLatin1(filtro), QStringLiteral("--gtest_also_run_disabled_tests"),
+                             QStringLiteral("--gtest_shuffle"), QStringLiteral("--gtest_random_seed=5")},
+                            variabili);
+    };
+    // The first part's filter selects cases 0 to 3 only: it takes them all.
+    const auto primo = parte(coda, "--gtest_filter=Sei/SentinellaRapida.*-*/4:*/5", true);
+    EXPECT_EQ(CasiAvviati(primo.uscita), (std::vector<std::string>{caso + "0", caso + "1", caso + "2", caso + "3"}))
+        << primo.uscita;
+    EXPECT_EQ(primo.codice, 1) << primo.uscita;
+    const std::string nota = "Failed in part 1 of 2, cases run one at a time; run them again with:\n  ";
+    const size_t i = primo.uscita.find(nota);
+    ASSERT_NE(i, std::string::npos) << primo.uscita;
+    const std::string comando =
+        primo.uscita.substr(i + nota.size(), primo.uscita.find('\n', i + nota.size()) - i - nota.size());
+    EXPECT_EQ(comando.find("MONDARO_CODA"), std::string::npos) << comando;
+    const auto di_nuovo = DaShell(comando, {VarFallisce, "GTEST_FILTER"});
+    EXPECT_EQ(di_nuovo.codice, 1) << di_nuovo.uscita;
+    EXPECT_EQ(CasiAvviati(di_nuovo.uscita), CasiAvviati(primo.uscita)) << comando << "\n" << di_nuovo.uscita;
+    EXPECT_NE(di_nuovo.uscita.find("run them again with:\n  " + comando + "\n"), std::string::npos)
+        << di_nuovo.uscita;
+
+    // The next selects all six: what is left of them.
+    const auto secondo = parte(coda, "--gtest_filter=Sei/SentinellaRapida.*", false);
+    EXPECT_EQ(secondo.codice, 0) << secondo.uscita;
+    EXPECT_EQ(CasiAvviati(secondo.uscita), (std::vector<std::string>{caso + "4", caso + "5"})) << secondo.uscita;
+    const auto terzo = parte(coda, "--gtest_filter=Sei/SentinellaRapida.*", false);
+    EXPECT_EQ(terzo.codice, 0) << terzo.uscita;
+    EXPECT_TRUE(CasiAvviati(terzo.uscita).empty()) << terzo.uscita;
+
+    // No folder can be made under a file: the part runs the cases dealt to it.
+    const auto senza = parte(durate, "--gtest_filter=Sei/SentinellaRapida.*", false);
+    EXPECT_EQ(senza.codice, 0) << senza.uscita;
+    const auto casi = CasiAvviati(senza.uscita);
+    EXPECT_EQ(std::set<std::string>(casi.begin(), casi.end()), (std::set<std::string>{caso + "0", caso + "5"}))
+        << senza.uscita;
+}

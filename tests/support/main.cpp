@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -51,6 +53,27 @@ class PilaSeparataIntegra : public ::testing::EmptyTestEventListener {
     }
 };
 
+// A run that takes its cases one at a time (a part fed by the queue its
+// executable's parts share, or a list given by MONDARO_CASI): the cases it
+// has started so far, in order. The watch reads them from its own thread.
+namespace UnoAllaVolta {
+std::mutex mutex;
+bool attivo = false;
+std::vector<std::string> avviati;
+// The cases started so far, as MONDARO_CASI takes them; empty when the run
+// is not one case at a time.
+std::string Elenco() {
+    std::lock_guard<std::mutex> l(mutex);
+    std::string r;
+    for (const std::string& c : avviati) r += (r.empty() ? "" : ":") + c;
+    return r;
+}
+bool Attivo() {
+    std::lock_guard<std::mutex> l(mutex);
+    return attivo;
+}
+} // namespace UnoAllaVolta
+
 // The command that runs again what this run ran, in the same order: the
 // shard's variables (read before the first case, see ShardNonEreditato), the
 // project's variables a parent test started this process with, the program,
@@ -66,10 +89,12 @@ public:
         for (char** e = environ; *e; ++e) {
             const std::string v = *e;
             // A part of the run (ScegliParte) is named by its filter, which
-            // lists its cases, and the times it records are no part of it;
+            // lists its cases, or by the cases it took one at a time, and the
+            // times it records are no part of it;
             // nor are the settings folder and the pid of the process that
             // started it.
             if (v.rfind("MONDARO_PARTE=", 0) == 0 || v.rfind("MONDARO_DURATE=", 0) == 0 ||
+                v.rfind("MONDARO_CODA=", 0) == 0 || v.rfind("MONDARO_CASI=", 0) == 0 ||
                 v.rfind("MONDARO_REGISTRA_DURATE=", 0) == 0 || v.rfind("MONDARO_IMPOSTAZIONI_PROVA=", 0) == 0 ||
                 v.rfind(std::string(SupportoTest::VarPidProva) + "=", 0) == 0)
                 continue;
@@ -85,7 +110,13 @@ public:
             const auto k = v.find('=');
             r += v.substr(0, k + 1) + Citato(v.substr(k + 1)) + " ";
         }
+        // Cases run one at a time are named in the order they ran.
+        if (UnoAllaVolta::Attivo()) r += "MONDARO_CASI=" + Citato(UnoAllaVolta::Elenco()) + " ";
         for (size_t i = 0; i < argomenti_.size(); ++i) r += (i ? " " : "") + Citato(argomenti_[i]);
+        if (UnoAllaVolta::Attivo()) {
+            if (GTEST_FLAG_GET(also_run_disabled_tests)) r += " --gtest_also_run_disabled_tests";
+            return r;
+        }
         const std::string filtro = GTEST_FLAG_GET(filter);
         if (filtro != "*") r += " " + Citato("--gtest_filter=" + filtro);
         if (GTEST_FLAG_GET(also_run_disabled_tests)) r += " --gtest_also_run_disabled_tests";
@@ -136,7 +167,8 @@ private:
         seme_ = u.random_seed();
     }
     void OnTestProgramEnd(const ::testing::UnitTest& u) override {
-        if (u.Passed()) return;
+        // Cases run one at a time are told of once all have run (EseguiUnoAllaVolta).
+        if (u.Passed() || UnoAllaVolta::Attivo()) return;
         std::string shard = parte_.empty() ? "" : parte_ + ", ";
         if (!totale_.empty() && !indice_.empty())
             shard = "test shard " + std::to_string(std::atoi(indice_.c_str()) + 1) + " of " + totale_ + ", ";
@@ -250,25 +282,23 @@ class ContestoDelTest : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override { ModMain::GenerazioneContesto = ModMain::GenerazioneNessuna; }
 };
 
-// MONDARO_PARTE=k/n: this process runs the k-th of n parts of the cases the
-// filter selects, dealt out by the times in the file MONDARO_DURATE names
-// (support/PartiDelRun.h), so that the parts, run side by side, take about as
-// long each. The part's cases become the filter: the command that runs it
-// again names them. Both variables go before the first case, so that a case
-// which starts this executable again for one case of its own gets that case.
-// Returns "part k of n", or nothing when the run is whole.
-std::string ScegliParte() {
-    const char* p = std::getenv("MONDARO_PARTE");
-    const char* d = std::getenv("MONDARO_DURATE");
-    const std::string parte = p ? p : "", durate = d ? d : "";
-    unsetenv("MONDARO_PARTE");
-    unsetenv("MONDARO_DURATE");
-    if (parte.empty()) return {};
-    int k = 0, n = 0;
-    if (std::sscanf(parte.c_str(), "%d/%d", &k, &n) != 2 || n < 1 || k < 1 || k > n) {
-        std::fprintf(stderr, "MONDARO_PARTE=%s: not a part k/n\n", parte.c_str());
-        std::exit(2);
-    }
+// What this process runs of the cases the filter selects.
+struct Parte {
+    // "part 3 of 24" when the run is a part of its executable's cases,
+    // empty otherwise.
+    std::string nome;
+    // Cases run one at a time, each by a run of its own, in this order: the
+    // whole selection, the longest first, when the part takes its cases from
+    // a queue (`coda`, the folder its executable's parts share); the list
+    // MONDARO_CASI gives otherwise.
+    bool unoAllaVolta = false;
+    std::string coda;
+    std::vector<std::string> casi;
+};
+
+// The cases the filter selects, as "Suite.Case", in the order GoogleTest
+// registered them.
+std::vector<std::string> CasiSelezionati() {
     const std::string filtro = GTEST_FLAG_GET(filter);
     const bool ancheDisattivati = GTEST_FLAG_GET(also_run_disabled_tests);
     const auto& unita = *::testing::UnitTest::GetInstance();
@@ -283,7 +313,71 @@ std::string ScegliParte() {
             if ((ancheDisattivati || !disattivato) && PartiDelRun::NelFiltro(nome, filtro)) casi.push_back(nome);
         }
     }
+    return casi;
+}
+
+// MONDARO_PARTE=k/n: this process runs the k-th of n parts of the cases the
+// filter selects, dealt out by the times in the file MONDARO_DURATE names
+// (support/PartiDelRun.h), so that the parts, run side by side, take about as
+// long each. The part's cases become the filter: the command that runs it
+// again names them.
+// With MONDARO_CODA=<folder> as well, the parts started together share the
+// cases instead: each takes the next case not yet taken, the longest first
+// by the same times, until none is left (a file for each case taken, in a
+// folder for the executable and n inside <folder>, which the run empties
+// first). A case's time moves by half from one run to the next with what
+// runs beside it, so parts dealt by earlier times end far apart; parts that
+// take their cases as they go end within the last cases' times.
+// MONDARO_CASI=<Suite.Case>:...: the cases listed, one at a time, in that
+// order (the command a part that took its cases from the queue prints).
+// The variables go before the first case, so that a case which starts this
+// executable again for one case of its own gets that case.
+Parte ScegliParte() {
+    const char* p = std::getenv("MONDARO_PARTE");
+    const char* d = std::getenv("MONDARO_DURATE");
+    const char* q = std::getenv("MONDARO_CODA");
+    const char* l = std::getenv("MONDARO_CASI");
+    const std::string parte = p ? p : "", durate = d ? d : "", radice = q ? q : "", elenco = l ? l : "";
+    for (const char* v : {"MONDARO_PARTE", "MONDARO_DURATE", "MONDARO_CODA", "MONDARO_CASI"}) unsetenv(v);
+    Parte r;
+    if (l) {
+        r.unoAllaVolta = true;
+        for (size_t i = 0; i <= elenco.size();) {
+            const size_t k = std::min(elenco.find(':', i), elenco.size());
+            if (k > i) r.casi.push_back(elenco.substr(i, k - i));
+            i = k + 1;
+        }
+        return r;
+    }
+    if (parte.empty()) return r;
+    int k = 0, n = 0;
+    if (std::sscanf(parte.c_str(), "%d/%d", &k, &n) != 2 || n < 1 || k < 1 || k > n) {
+        std::fprintf(stderr, "MONDARO_PARTE=%s: not a part k/n\n", parte.c_str());
+        std::exit(2);
+    }
+    r.nome = "part " + std::to_string(k) + " of " + std::to_string(n);
+    const auto casi = CasiSelezionati();
     const auto tempi = PartiDelRun::LeggiDurate(durate);
+    const char* fonte = durate.empty() ? "no file given" : durate.c_str();
+    if (!radice.empty()) {
+        const std::string cartella =
+            radice + "/" + program_invocation_short_name + "-" + std::to_string(n);
+        for (const std::string& c : {radice, cartella})
+            if (::mkdir(c.c_str(), 0755) != 0 && errno != EEXIST) break;
+        struct stat st {};
+        if (::stat(cartella.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            r.unoAllaVolta = true;
+            r.coda = cartella;
+            r.casi = PartiDelRun::Dividi(casi, tempi, 1)[0];
+            std::printf("Part %d of %d: the %zu cases taken one at a time, the longest first by %zu times measured "
+                        "before (%s), from the queue the parts share (%s)\n",
+                        k, n, casi.size(), tempi.size(), fonte, cartella.c_str());
+            std::fflush(stdout);
+            return r;
+        }
+        std::printf("Part %d of %d: no queue in %s (%s): the part's own cases\n", k, n, cartella.c_str(),
+                    std::strerror(errno));
+    }
     const auto parti = PartiDelRun::Dividi(casi, tempi, n);
     const auto& mia = parti[static_cast<size_t>(k - 1)];
     std::string nuovo;
@@ -291,9 +385,52 @@ std::string ScegliParte() {
     // No case at all: a filter that selects none.
     GTEST_FLAG_SET(filter, nuovo.empty() ? "-*" : nuovo);
     std::printf("Part %d of %d: %zu of %zu cases, dealt out by %zu times measured before (%s)\n", k, n, mia.size(),
-                casi.size(), tempi.size(), durate.empty() ? "no file given" : durate.c_str());
+                casi.size(), tempi.size(), fonte);
     std::fflush(stdout);
-    return "part " + std::to_string(k) + " of " + std::to_string(n);
+    return r;
+}
+
+// Whether this process takes `caso` from the queue in `coda`: it marks it
+// taken unless another part has. A mark that cannot be written for another
+// reason leaves the case to this part too: a case run twice costs time, one
+// run by none would be lost.
+bool PresoDallaCoda(const std::string& coda, std::string caso) {
+    std::replace(caso.begin(), caso.end(), '/', '@');
+    const int fd = ::open((coda + "/" + caso).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0 || errno != EEXIST;
+}
+
+// The part's cases one at a time, each a run of its own (GoogleTest's filter
+// set to it); fails when any failed, and then names them and the command
+// that runs the same cases again in the same order.
+int EseguiUnoAllaVolta(const Parte& parte, const ComandoDiRipetizione& comando) {
+    {
+        std::lock_guard<std::mutex> l(UnoAllaVolta::mutex);
+        UnoAllaVolta::attivo = true;
+    }
+    std::vector<std::string> falliti;
+    size_t presi = 0;
+    for (const std::string& caso : parte.casi) {
+        if (!parte.coda.empty() && !PresoDallaCoda(parte.coda, caso)) continue;
+        ++presi;
+        {
+            std::lock_guard<std::mutex> l(UnoAllaVolta::mutex);
+            UnoAllaVolta::avviati.push_back(caso);
+        }
+        GTEST_FLAG_SET(filter, caso);
+        if (RUN_ALL_TESTS() != 0) falliti.push_back(caso);
+    }
+    if (!parte.coda.empty())
+        std::printf("The %s took %zu of %zu cases from the queue\n", parte.nome.c_str(), presi, parte.casi.size());
+    if (!falliti.empty()) {
+        std::printf("%zu of %zu cases run one at a time failed:\n", falliti.size(), presi);
+        for (const std::string& c : falliti) std::printf("  %s\n", c.c_str());
+        std::printf("Failed in %s%scases run one at a time; run them again with:\n  %s\n", parte.nome.c_str(),
+                    parte.nome.empty() ? "" : ", ", comando.Testo(ShardNonEreditato::Seme()).c_str());
+    }
+    std::fflush(stdout);
+    return falliti.empty() ? 0 : 1;
 }
 
 // With MONDARO_REGISTRA_DURATE, each case's time as "Suite.Case<TAB>ms" in
@@ -409,12 +546,12 @@ int main(int argc, char** argv) {
     // The boxes' one title, as the program's start sets it.
     Piattaforma::ImpostaTitoloPredefinito(QString::fromLatin1(Applicazione::TitoloApplicazione));
     ::testing::InitGoogleTest(&argc, argv);
-    const std::string parte = ScegliParte();
+    const Parte parte = ScegliParte();
     ::testing::UnitTest::GetInstance()->listeners().Append(new DialoghiCopiati);
     ::testing::UnitTest::GetInstance()->listeners().Append(new PilaSeparataIntegra);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ShardNonEreditato(comando, parte));
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ShardNonEreditato(comando, parte.nome));
     ::testing::UnitTest::GetInstance()->listeners().Append(new RegistroDurate);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ContestoDelTest);
     ::testing::UnitTest::GetInstance()->listeners().Append(sentinella);
-    return RUN_ALL_TESTS();
+    return parte.unoAllaVolta ? EseguiUnoAllaVolta(parte, comando) : RUN_ALL_TESTS();
 }
