@@ -633,8 +633,8 @@ TEST(Sentinella, PartiDelRunDateDalleDurate) {
 // Parts that share a queue (MONDARO_CODA): each takes the cases no other
 // part has taken yet, the longest first by the durations file, one at a
 // time; a part that failed prints a command that runs the cases it took
-// again, in the same order; a queue that cannot be made leaves each part
-// its own dealt cases.
+// again, in the same order; a later run's parts take them afresh; a queue
+// that cannot be made leaves each part its own dealt cases.
 TEST(Sentinella, PartiCheSiDividonoUnaCoda) {
     SupportoTest::CartellaBase base(false);
     const std::string caso = "Sei/SentinellaRapida.DISABLED_Caso/";
@@ -675,6 +675,15 @@ TEST(Sentinella, PartiCheSiDividonoUnaCoda) {
     const auto terzo = parte(coda, "--gtest_filter=Sei/SentinellaRapida.*", false);
     EXPECT_EQ(terzo.codice, 0) << terzo.uscita;
     EXPECT_TRUE(CasiAvviati(terzo.uscita).empty()) << terzo.uscita;
+    // A part of a later run, started by another process, takes them afresh
+    // from the same folder.
+    const auto nuovoGiro = DaShell("MONDARO_PARTE=1/2 MONDARO_DURATE='" + durate.toStdString() + "' MONDARO_CODA='" +
+                                       coda.toStdString() + "' '" +
+                                       QCoreApplication::applicationFilePath().toStdString() +
+                                       "' '--gtest_filter=Sei/SentinellaRapida.*' --gtest_also_run_disabled_tests; exit $?",
+                                   {VarFallisce, "GTEST_FILTER"});
+    EXPECT_EQ(nuovoGiro.codice, 0) << nuovoGiro.uscita;
+    EXPECT_EQ(CasiAvviati(nuovoGiro.uscita).size(), 6u) << nuovoGiro.uscita;
 
     // No folder can be made under a file: the part runs the cases dealt to it.
     const auto senza = parte(durate, "--gtest_filter=Sei/SentinellaRapida.*", false);
@@ -682,4 +691,12 @@ TEST(Sentinella, PartiCheSiDividonoUnaCoda) {
     const auto casi = CasiAvviati(senza.uscita);
     EXPECT_EQ(std::set<std::string>(casi.begin(), casi.end()), (std::set<std::string>{caso + "0", caso + "5"}))
         << senza.uscita;
+}
+
+// A file with no size to go by (one of /proc) is read whole, as the run's
+// identity for a queue is read from its parent's.
+TEST(Sentinella, FileSenzaDimensioneLettoPerIntero) {
+    const std::string stat = SupportoTest::LeggiFile("/proc/self/stat");
+    EXPECT_EQ(stat.rfind(std::to_string(::getpid()) + " (", 0), 0u) << stat;
+    EXPECT_EQ(stat.back(), '\n');
 }

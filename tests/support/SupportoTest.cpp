@@ -76,14 +76,15 @@ std::string CartellaBase::Leggi(const std::string& relativo) const { return Legg
 std::string LeggiFile(const std::string& percorso) {
     // Read in one piece into a string of the file's size (a string stream
     // would copy a program of several megabytes three times over).
-    std::ifstream f(percorso, std::ios::binary | std::ios::ate);
+    std::ifstream f(percorso, std::ios::binary);
     if (!f) return {};
-    const std::streamoff dimensione = f.tellg();
+    f.seekg(0, std::ios::end);
+    const std::streamoff dimensione = f ? static_cast<std::streamoff>(f.tellg()) : -1;
     if (dimensione <= 0) {
-        // No size to go by (a device, a pipe): read to the end.
-        f.clear();
-        f.seekg(0);
-        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        // No size to go by (a device, a pipe, a file of /proc, which cannot
+        // be opened at its end): opened again and read to the end.
+        std::ifstream g(percorso, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(g), std::istreambuf_iterator<char>());
     }
     std::string byte(static_cast<size_t>(dimensione), '\0');
     f.seekg(0);

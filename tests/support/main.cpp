@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -294,7 +296,27 @@ struct Parte {
     bool unoAllaVolta = false;
     std::string coda;
     std::vector<std::string> casi;
+    // The cases dealt to this part: those it runs from the queue when a
+    // case's mark cannot be written.
+    std::set<std::string> proprie;
 };
+
+// The run this process is a part of, as "<pid>-<start>" of the process that
+// started it (ctest starts every part of a run itself): a queue is the
+// run's own, and a later run with the same folder takes every case afresh.
+std::string GiroDelPadre() {
+    const pid_t padre = ::getppid();
+    std::string stat = SupportoTest::LeggiFile("/proc/" + std::to_string(padre) + "/stat");
+    std::string inizio = "0";
+    // Field 22, the start time, counted from the state (field 3) after the name's ')'.
+    if (const size_t k = stat.rfind(')'); k != std::string::npos) {
+        std::istringstream campi(stat.substr(k + 1));
+        std::string campo;
+        for (int i = 3; i <= 22 && campi >> campo; ++i)
+            if (i == 22) inizio = campo;
+    }
+    return std::to_string(padre) + "-" + inizio;
+}
 
 // The cases the filter selects, as "Suite.Case", in the order GoogleTest
 // registered them.
@@ -324,8 +346,7 @@ std::vector<std::string> CasiSelezionati() {
 // With MONDARO_CODA=<folder> as well, the parts started together share the
 // cases instead: each takes the next case not yet taken, the longest first
 // by the same times, until none is left (a file for each case taken, in a
-// folder for the executable and n inside <folder>, which the run empties
-// first). A case's time moves by half from one run to the next with what
+// folder inside <folder> for the executable, n and the run, GiroDelPadre). A case's time moves by half from one run to the next with what
 // runs beside it, so parts dealt by earlier times end far apart; parts that
 // take their cases as they go end within the last cases' times.
 // MONDARO_CASI=<Suite.Case>:...: the cases listed, one at a time, in that
@@ -359,16 +380,23 @@ Parte ScegliParte() {
     const auto casi = CasiSelezionati();
     const auto tempi = PartiDelRun::LeggiDurate(durate);
     const char* fonte = durate.empty() ? "no file given" : durate.c_str();
+    const auto parti = PartiDelRun::Dividi(casi, tempi, n);
+    const auto& mia = parti[static_cast<size_t>(k - 1)];
     if (!radice.empty()) {
         const std::string cartella =
-            radice + "/" + program_invocation_short_name + "-" + std::to_string(n);
+            radice + "/" + program_invocation_short_name + "-" + std::to_string(n) + "-" + GiroDelPadre();
         for (const std::string& c : {radice, cartella})
             if (::mkdir(c.c_str(), 0755) != 0 && errno != EEXIST) break;
-        struct stat st {};
-        if (::stat(cartella.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        // A folder that takes no mark would leave every case to every part.
+        const std::string prova = cartella + "/.prova-" + std::to_string(::getpid());
+        const int fd = ::open(prova.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(prova.c_str());
             r.unoAllaVolta = true;
             r.coda = cartella;
             r.casi = PartiDelRun::Dividi(casi, tempi, 1)[0];
+            r.proprie.insert(mia.begin(), mia.end());
             std::printf("Part %d of %d: the %zu cases taken one at a time, the longest first by %zu times measured "
                         "before (%s), from the queue the parts share (%s)\n",
                         k, n, casi.size(), tempi.size(), fonte, cartella.c_str());
@@ -378,8 +406,6 @@ Parte ScegliParte() {
         std::printf("Part %d of %d: no queue in %s (%s): the part's own cases\n", k, n, cartella.c_str(),
                     std::strerror(errno));
     }
-    const auto parti = PartiDelRun::Dividi(casi, tempi, n);
-    const auto& mia = parti[static_cast<size_t>(k - 1)];
     std::string nuovo;
     for (const std::string& c : mia) nuovo += (nuovo.empty() ? "" : ":") + c;
     // No case at all: a filter that selects none.
@@ -390,15 +416,19 @@ Parte ScegliParte() {
     return r;
 }
 
-// Whether this process takes `caso` from the queue in `coda`: it marks it
-// taken unless another part has. A mark that cannot be written for another
-// reason leaves the case to this part too: a case run twice costs time, one
-// run by none would be lost.
-bool PresoDallaCoda(const std::string& coda, std::string caso) {
-    std::replace(caso.begin(), caso.end(), '/', '@');
-    const int fd = ::open((coda + "/" + caso).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd >= 0) ::close(fd);
-    return fd >= 0 || errno != EEXIST;
+// Whether this part takes `caso` from its queue: it marks it taken unless
+// another part has. A mark that cannot be written for another reason (a full
+// disk) leaves the case to the part it was dealt to: none is lost, and none
+// runs in more than that part and the one that marked it.
+bool PresoDallaCoda(const Parte& parte, const std::string& caso) {
+    std::string nome = caso;
+    std::replace(nome.begin(), nome.end(), '/', '@');
+    const int fd = ::open((parte.coda + "/" + nome).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    return errno != EEXIST && parte.proprie.count(caso) > 0;
 }
 
 // The part's cases one at a time, each a run of its own (GoogleTest's filter
@@ -412,7 +442,7 @@ int EseguiUnoAllaVolta(const Parte& parte, const ComandoDiRipetizione& comando) 
     std::vector<std::string> falliti;
     size_t presi = 0;
     for (const std::string& caso : parte.casi) {
-        if (!parte.coda.empty() && !PresoDallaCoda(parte.coda, caso)) continue;
+        if (!parte.coda.empty() && !PresoDallaCoda(parte, caso)) continue;
         ++presi;
         {
             std::lock_guard<std::mutex> l(UnoAllaVolta::mutex);
