@@ -73,7 +73,7 @@ prove() {
 # than each the cases dealt to it by earlier times (tests/support/main.cpp,
 # MONDARO_CODA): a case's time moves by half from one run to the next, and the
 # end-to-end parts, so dealt, ended up to 45 s apart; from the queue, 3 to 8 s
-# apart, the long tests about 8 s sooner (docs/testing.md).
+# apart, the long tests 8 to 14 s sooner (docs/testing.md).
 # Where they start a few at a time, the first would take every case of their
 # executable before the next started, and the long waits of the others would
 # come last, alone.
