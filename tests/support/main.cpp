@@ -304,6 +304,8 @@ struct Parte {
 // The run this process is a part of, as "<pid>-<start>" of the process that
 // started it (ctest starts every part of a run itself): a queue is the
 // run's own, and a later run with the same folder takes every case afresh.
+// Parts started by different processes have a queue each, and each runs
+// every case: slower, but none is lost.
 std::string GiroDelPadre() {
     const pid_t padre = ::getppid();
     std::string stat = SupportoTest::LeggiFile("/proc/" + std::to_string(padre) + "/stat");
