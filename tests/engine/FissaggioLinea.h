@@ -32,7 +32,8 @@ protected:
         AttesaDelProgramma(attesaEcuLineaMs);
         Avvia();
     }
-    // A read of what the ECU holds, for the case to check, with no reply
+    // A read of what the ECU holds, for the case to check, or a write of the
+    // case's own setting-up (made again, it writes the same), with no reply
     // taken away: one that gets none (the machine stalled past the line's
     // wait, or a reply given up on earlier came in its place) has the line
     // measured again and is made once more, with the longer wait that gives
@@ -86,7 +87,8 @@ protected:
     // The ECU's breakpoint vectors, written over the line.
     void ScriviVettoriEcu(ModBlck::VettoreGiri giri, ModBlck::VettoreTempi tempi) {
         ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\0')), ModPipe::EsitoTransazione::Fatta);
-        ASSERT_EQ(ModBlck::LeggiScriviVettori(giri, tempi, -1), ModPipe::EsitoTransazione::Fatta);
+        ASSERT_EQ(LetturaEcu([&] { return ModBlck::LeggiScriviVettori(giri, tempi, -1); }),
+                  ModPipe::EsitoTransazione::Fatta);
     }
     // A connect from memory as it stands, the page `scheda` shown. As the
     // link tick's connect does, it answers a reconnect asked before it (a
