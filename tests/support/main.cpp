@@ -60,7 +60,6 @@ class PilaSeparataIntegra : public ::testing::EmptyTestEventListener {
 // has started so far, in order. The watch reads them from its own thread.
 namespace UnoAllaVolta {
 std::mutex mutex;
-bool attivo = false;
 std::vector<std::string> avviati;
 // The cases started so far, as MONDARO_CASI takes them; empty when the run
 // is not one case at a time.
@@ -70,9 +69,10 @@ std::string Elenco() {
     for (const std::string& c : avviati) r += (r.empty() ? "" : ":") + c;
     return r;
 }
+// Whether the run takes its cases one at a time: once it has started one.
 bool Attivo() {
     std::lock_guard<std::mutex> l(mutex);
-    return attivo;
+    return !avviati.empty();
 }
 } // namespace UnoAllaVolta
 
@@ -348,9 +348,10 @@ std::vector<std::string> CasiSelezionati() {
 // With MONDARO_CODA=<folder> as well, the parts started together share the
 // cases instead: each takes the next case not yet taken, the longest first
 // by the same times, until none is left (a file for each case taken, in a
-// folder inside <folder> for the executable, n and the run, GiroDelPadre). A case's time moves by half from one run to the next with what
-// runs beside it, so parts dealt by earlier times end far apart; parts that
-// take their cases as they go end within the last cases' times.
+// folder inside <folder> for the executable, n and the run, GiroDelPadre).
+// A case's time moves by half from one run to the next with what runs
+// beside it, so parts dealt by earlier times end far apart; parts that take
+// their cases as they go end within the last cases' times.
 // MONDARO_CASI=<Suite.Case>:...: the cases listed, one at a time, in that
 // order (the command a part that took its cases from the queue prints).
 // The variables go before the first case, so that a case which starts this
@@ -437,10 +438,6 @@ bool PresoDallaCoda(const Parte& parte, const std::string& caso) {
 // set to it); fails when any failed, and then names them and the command
 // that runs the same cases again in the same order.
 int EseguiUnoAllaVolta(const Parte& parte, const ComandoDiRipetizione& comando) {
-    {
-        std::lock_guard<std::mutex> l(UnoAllaVolta::mutex);
-        UnoAllaVolta::attivo = true;
-    }
     std::vector<std::string> falliti;
     size_t presi = 0;
     for (const std::string& caso : parte.casi) {
