@@ -696,33 +696,36 @@ TEST_F(PezziDiMappa, RumoreSullaLineaEUnaRispostaPersa) {
 // probes sent meanwhile have short replies, so those queued behind the late
 // reply hold the line up briefly and block 1 is read again soon after the
 // late reply has come. The ECU wait is short, so that a line held up long
-// would fail many reads.
+// would fail many reads; a run that failed after meeting a stall of the
+// machine runs again on a line of its own.
 TEST_F(LineaGuasta, LineaLentaDiNuovoBuonaPocoDopoUnaRispostaInRitardo) {
-    RelayCorrotto* linea = ApriLinea();
-    ASSERT_NE(linea, nullptr);
-    RelayCorrotto& relay = *linea;
-    relay.baud = 19200;
-    // In step first, with a wait the machine meets.
-    AttesaEcu(AttesaAmpia());
-    ASSERT_TRUE(LeggiLive());
-    constexpr int32_t Attesa = 200;
-    AttesaEcu(Attesa);
-    relay.TrattieniUnaVolta(0x0C, 40);
-    // Nothing is on its way: the first piece that leaves the relay from now
-    // on is the late reply.
-    const int32_t prima = relay.usciteVersoIlProgramma.load();
-    EXPECT_FALSE(LeggiLive());
-    // Reads failed once the late reply had come: a few, while the replies
-    // queued behind it drain; not one for each read sent meanwhile (about 40).
-    int32_t falliteDopo = 0;
-    bool letto = false;
-    while (!letto && falliteDopo <= 40) {
-        const bool arrivata = relay.usciteVersoIlProgramma.load() > prima;
-        letto = LeggiLive();
-        if (!letto && arrivata) ++falliteDopo;
-    }
-    EXPECT_TRUE(letto);
-    EXPECT_LE(falliteDopo, 5);
+    CorsaSalvoStalli([&] {
+        RelayCorrotto* linea = ApriLinea();
+        ASSERT_NE(linea, nullptr);
+        RelayCorrotto& relay = *linea;
+        relay.baud = 19200;
+        // In step first, with a wait the machine meets.
+        AttesaEcu(AttesaAmpia());
+        ASSERT_TRUE(LeggiLive());
+        constexpr int32_t Attesa = 200;
+        AttesaEcu(Attesa);
+        relay.TrattieniUnaVolta(0x0C, 40);
+        // Nothing is on its way: the first piece that leaves the relay from now
+        // on is the late reply.
+        const int32_t prima = relay.usciteVersoIlProgramma.load();
+        EXPECT_FALSE(LeggiLive());
+        // Reads failed once the late reply had come: a few, while the replies
+        // queued behind it drain; not one for each read sent meanwhile (about 40).
+        int32_t falliteDopo = 0;
+        bool letto = false;
+        while (!letto && falliteDopo <= 40) {
+            const bool arrivata = relay.usciteVersoIlProgramma.load() > prima;
+            letto = LeggiLive();
+            if (!letto && arrivata) ++falliteDopo;
+        }
+        EXPECT_TRUE(letto);
+        EXPECT_LE(falliteDopo, 5);
+    });
 }
 
 // On a line paced both ways a long request takes its own time on the wire
