@@ -129,7 +129,16 @@ public:
             fatto_.notify_all();
         });
     }
+    // Tells the case's stalls (Lentezza::StalliDelCaso). In a case that has
+    // failed, every reply the ECU still owes comes first, within the line's
+    // longest wait twice over: the one a stall held when the case gave up on
+    // it is counted too.
     ~RelayCorrotto() {
+        if (Lentezza::StalliDelCaso::CasoFallito && Lentezza::StalliDelCaso::CasoFallito() && !spenta.load())
+            Sincronizza({}, std::chrono::milliseconds(2 * Lentezza::AttesaEcuLineaMassimaMs));
+        double piuLungo = 0;
+        const int32_t stalli = Stalli(Lentezza::StalliDelCaso::GiroMs.load(), 0, &piuLungo);
+        if (stalli > 0) Lentezza::StalliDelCaso::Aggiungi(stalli, piuLungo);
         fine_ = true;
         Sveglia();
         if (filo_.joinable()) filo_.join();
@@ -158,6 +167,12 @@ public:
         std::lock_guard<std::mutex> l(mutex_);
         ++mutiUnaVolta_[comando];
         saltaMuti_[comando] = salta;
+    }
+    // The replies `MutoUnaVolta` still had to swallow, swallowed no more.
+    void NessunMutoUnaVolta() {
+        std::lock_guard<std::mutex> l(mutex_);
+        mutiUnaVolta_.fill(0);
+        saltaMuti_.fill(0);
     }
     // The next reply to `comando`: its first `primi` bytes go at their time,
     // the rest, and whatever follows it on the line, only once the next
@@ -326,28 +341,47 @@ public:
     // come). An exchange is over once the program's next request has come to
     // the relay, or at the companion's own end of it (`FineScambio`). The
     // replies are paired with their requests as the ECU gives them, in order:
-    // a request it skips is passed by the reply to a later one.
-    int32_t Stalli(double giroMs) const {
+    // a request it skips is passed by the reply to a later one. An exchange
+    // the relay's own request ended (`Sincronizza`: the program asked
+    // nothing after it, as a case that gave up on its reply) counts when its
+    // reply came from the ECU the line's shortest wait after its request or
+    // later (Lentezza::AttesaEcuLineaMs of `giroMs`).
+    // Only the exchanges from the `da`-th on (`Scambi`); `piuLungoMs`, when
+    // given, takes the longest time among them from a request to its reply.
+    int32_t Stalli(double giroMs, int64_t da = 0, double* piuLungoMs = nullptr) const {
         std::lock_guard<std::mutex> l(mutexScambi_);
         const auto giro = static_cast<int64_t>(giroMs * 1000.0);
+        const int64_t attesa = int64_t{1000} * Lentezza::AttesaEcuLineaMs(std::max(giroMs, 0.0));
         int32_t n = 0;
-        for (const auto& s : scambi_)
-            if (!s.marcatore && s.finitoUs >= 0 && s.finitoUs - s.lettaUs >= giro &&
-                std::max(s.arrivoUs, s.uscitaUs) > s.finitoUs)
+        int64_t piuLungo = 0;
+        for (size_t i = static_cast<size_t>(std::max<int64_t>(da, 0)); i < scambi_.size(); ++i) {
+            const Scambio& s = scambi_[i];
+            const bool tardi = s.finitoDalRelay ? s.arrivoUs >= 0 && s.arrivoUs - s.lettaUs >= attesa
+                                                : std::max(s.arrivoUs, s.uscitaUs) > s.finitoUs;
+            if (!s.marcatore && s.finitoUs >= 0 && s.finitoUs - s.lettaUs >= giro && tardi) {
                 ++n;
+                piuLungo = std::max(piuLungo, std::max(s.arrivoUs, s.uscitaUs) - s.lettaUs);
+            }
+        }
+        if (piuLungoMs) *piuLungoMs = static_cast<double>(piuLungo) / 1000.0;
         return n;
     }
+    // The program's requests come so far, and the relay's own: a mark for `Stalli`.
+    int64_t Scambi() const {
+        std::lock_guard<std::mutex> l(mutexScambi_);
+        return static_cast<int64_t>(scambi_.size());
+    }
     // An identification request of the relay's own sent to the ECU, its
-    // reply kept from the program; waits until it came, at most
-    // Lentezza::Limite(): the ECU answers in order, so every reply to a
+    // reply kept from the program; waits until it came, at most `limite`
+    // (Lentezza::Limite()): the ECU answers in order, so every reply to a
     // request before it has come by then, and a stall of the ECU is over.
     // False when it did not come.
-    bool Sincronizza(AttesaEventi::Dove dove = {}) {
+    bool Sincronizza(AttesaEventi::Dove dove = {}, std::chrono::milliseconds limite = Lentezza::Limite()) {
         const AttesaEventi::InCorso attesa(dove);
         const int64_t chiesta = ++marcatoriChiesti_;
         Sveglia();
         std::unique_lock<std::mutex> l(mutexFatti_);
-        const bool fatto = fatto_.wait_until(l, std::chrono::steady_clock::now() + Lentezza::Limite(),
+        const bool fatto = fatto_.wait_until(l, std::chrono::steady_clock::now() + limite,
                                              [&] { return marcatoriVenuti_.load() >= chiesta || fine_; });
         if (fatto) AttesaEventi::Soddisfatta(dove);
         return fatto && marcatoriVenuti_.load() >= chiesta;
@@ -384,6 +418,8 @@ private:
         // When the request came, when its exchange was over, when its reply
         // came from the ECU, and when the last piece of it nothing kept back left.
         int64_t lettaUs = -1, finitoUs = -1, arrivoUs = -1, uscitaUs = -1;
+        // Over at the relay's own request, not the program's.
+        bool finitoDalRelay = false;
     };
     static int64_t AdessoUs() {
         return std::chrono::duration_cast<std::chrono::microseconds>(Orologio::now().time_since_epoch()).count();
@@ -393,7 +429,10 @@ private:
         std::lock_guard<std::mutex> l(mutexScambi_);
         const int64_t ora = AdessoUs();
         for (auto& s : scambi_)
-            if (s.finitoUs < 0 && !s.marcatore) s.finitoUs = ora;
+            if (s.finitoUs < 0 && !s.marcatore) {
+                s.finitoUs = ora;
+                s.finitoDalRelay = marcatore;
+            }
         scambi_.push_back({comando, marcatore, ora});
         return static_cast<int64_t>(scambi_.size()) - 1;
     }

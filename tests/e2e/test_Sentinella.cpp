@@ -338,6 +338,30 @@ TEST_P(SentinellaRapida, DISABLED_Caso) { EXPECT_EQ(std::getenv(VarFallisce), nu
 
 INSTANTIATE_TEST_SUITE_P(Sei, SentinellaRapida, ::testing::Range(0, 6));
 
+// "file;n;ms": the child's case below writes a line to the file for each of
+// its runs, the floor of the line's waits it ran with; its first `n` runs
+// fail, each having met a stall of the machine of `ms` (0: none).
+const char* const VarStalli = "MONDARO_SENTINELLA_STALLI";
+TEST(SentinellaFiglio, DISABLED_FallisceDopoUnoStallo) {
+    const char* v = std::getenv(VarStalli);
+    ASSERT_NE(v, nullptr);
+    std::istringstream in(v);
+    std::string file, n, ms;
+    std::getline(in, file, ';');
+    std::getline(in, n, ';');
+    std::getline(in, ms, ';');
+    std::istringstream righe(SupportoTest::LeggiFile(file));
+    int corse = 0;
+    for (std::string r; std::getline(righe, r);) ++corse;
+    std::FILE* f = std::fopen(file.c_str(), "a");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "%d\n", Lentezza::PavimentoLineaMs.load());
+    std::fclose(f);
+    if (corse >= std::stoi(n)) return;
+    if (std::stoi(ms) > 0) Lentezza::StalliDelCaso::Aggiungi(2, std::stoi(ms));
+    ADD_FAILURE() << "run " << corse + 1;
+}
+
 // ---- The machinery, seen from outside ------------------------------------------
 
 TEST(Sentinella, ProcessoSenzaProgressiFinitoConCioCheAvevaStampato) {
@@ -691,6 +715,44 @@ TEST(Sentinella, PartiCheSiDividonoUnaCoda) {
     const auto casi = CasiAvviati(senza.uscita);
     EXPECT_EQ(std::set<std::string>(casi.begin(), casi.end()), (std::set<std::string>{caso + "0", caso + "5"}))
         << senza.uscita;
+}
+
+// A case that failed after its line met stalls of the machine it did not
+// plan runs again, with the line's waits at least twice the longest stall
+// (no more than the longest wait), up to four runs in all; the last run's
+// result is the case's. One that failed and met none runs once, and fails
+// the run.
+TEST(Sentinella, CasoFallitoDopoStalliCorsoDiNuovo) {
+    SupportoTest::CartellaBase base(false);
+    const int32_t massima = Lentezza::AttesaEcuLineaMassimaMs;
+    const struct {
+        const char* nome;
+        int fallite, ms, codice;
+        std::vector<std::string> pavimenti;
+    } casi[] = {
+        {"a stall, then passing", 1, 300, 0, {"0", "600"}},
+        {"two runs with stalls, then passing", 2, 300, 0, {"0", "600", "600"}},
+        {"a stall past the longest wait", 1, massima, 0, {"0", std::to_string(massima)}},
+        {"stalls in every run", 9, 300, 1, {"0", "600", "600", "600"}},
+        {"no stall", 9, 0, 1, {"0"}},
+    };
+    int k = 0;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const std::string file = base.File("corse" + std::to_string(k++));
+        const auto e = EseguiQuesto(
+            {QStringLiteral("--gtest_filter=SentinellaFiglio.DISABLED_FallisceDopoUnoStallo"),
+             QStringLiteral("--gtest_also_run_disabled_tests")},
+            {{QString::fromLatin1(VarStalli),
+              QString::fromStdString(file + ";" + std::to_string(c.fallite) + ";" + std::to_string(c.ms))}});
+        EXPECT_EQ(e.codice, c.codice) << e.uscita;
+        std::vector<std::string> pavimenti;
+        std::istringstream righe(SupportoTest::LeggiFile(file));
+        for (std::string r; std::getline(righe, r);) pavimenti.push_back(r);
+        EXPECT_EQ(pavimenti, c.pavimenti) << e.uscita;
+        EXPECT_EQ(e.uscita.find("passed when run again") != std::string::npos, c.codice == 0 && c.ms > 0)
+            << e.uscita;
+    }
 }
 
 // A file with no size to go by (one of /proc) is read whole, as the run's

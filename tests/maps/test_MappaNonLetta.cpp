@@ -66,8 +66,16 @@ protected:
         TabellaSoglie lette{};
         LeggiEcu(precedente, soglie);
         for (size_t k = 0; k < 14; ++k) soglie[k] = static_cast<uint8_t>(0x31 + 5 * k);
+        const PaginaMappa scritta = mappa;
         const TabellaSoglie scritte = soglie;
-        ASSERT_TRUE(ModBlck::ScriviMappaEcu(mappa, precedente, soglie, lette, 1));
+        // Made again, it writes the same.
+        ASSERT_EQ(LetturaEcu([&] {
+                      mappa = scritta;
+                      soglie = scritte;
+                      return DiPasso(ModBlck::ScriviMappaEcu(mappa, precedente, soglie, lette, 1));
+                  }),
+                  ModPipe::EsitoTransazione::Fatta);
+        ASSERT_EQ(mappa, scritta);
         ASSERT_EQ(soglie, scritte);
     }
     std::unique_ptr<FrmMatrix> editor_;
@@ -91,20 +99,18 @@ TEST_F(MappaNonLettaSuLinea, PiuSuUnaCellaCambiaSoloQuellaCellaDellaCentralina) 
     } casi[] = {{"read lost once", false}, {"never readable", true}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        // Memory as at a fresh start, the map page shown.
-        ModMain::MappaPagina0 = ModMain::UndoPagina0 = PaginaMappa{};
-        ModMain::MatSoglie = ModMain::MappaTaratura = TabellaSoglie{};
-        ModMain::StatoConnessione = STATO_RICERCA;
+        // The map page shown; memory as at a fresh start.
         ModMain::PaginaCorrente = SCHEDA_MAPPA;
-        Piattaforma::Copione::Azzera();
         FrmMatrix& f = *editor_;
         f.CambiaTipoGriglia(SCHEDA_MAPPA);
         f.show();
         if (c.sempre) relay().comandoMuto = CMD_READ_MAP;
-        else relay().MutoUnaVolta(CMD_READ_MAP);
-
-        MDIFrm::ConnettiCentralina();
-        ASSERT_EQ(ModMain::StatoConnessione, STATO_CONNESSO);
+        ASSERT_NO_FATAL_FAILURE(ConnettiSuPagina(SCHEDA_MAPPA, NonLetti(true, true), [&] {
+            ModMain::MappaPagina0 = ModMain::UndoPagina0 = PaginaMappa{};
+            ModMain::MatSoglie = ModMain::MappaTaratura = TabellaSoglie{};
+            relay().NessunMutoUnaVolta();
+            if (!c.sempre) relay().MutoUnaVolta(CMD_READ_MAP);
+        }));
         EXPECT_TRUE(Messaggi().empty());
         // The page shows no value rather than zeros, at its live point too.
         EXPECT_EQ(f.GrdInj->TextMatrix(5, 6), QStringLiteral("--"));
@@ -153,7 +159,7 @@ TEST_F(MappaNonLettaSuLinea, PiuSuUnaCellaCambiaSoloQuellaCellaDellaCentralina) 
 // the page. The executor, which would refuse the write as well, never runs.
 TEST_F(MappaNonLettaSuLinea, GliEditoriRifiutanoDaSoliLaMappaNonLetta) {
     relay().comandoMuto = CMD_READ_MAP;
-    ConnettiSuPagina(SCHEDA_MAPPA);
+    ASSERT_NO_FATAL_FAILURE(ConnettiSuPagina(SCHEDA_MAPPA, NonLetti(true, true)));
     const PaginaMappa prima = ModMain::MappaPagina0;
     FrmMatrix& f = *editor_;
     FRM_ZEBCarburazione& g = *carburazione_;
@@ -195,7 +201,7 @@ TEST_F(MappaNonLettaSuLinea, TabellaNonLeggibileRifiutataConIlSuoMessaggio) {
     TabellaSoglie soglie{}, soglieDopo{};
     MappaPropria(ecu, soglie);
     relay().comandoMuto = CMD_READ_SOGLIE;
-    ConnettiSuPagina(SCHEDA_MAPPA);
+    ASSERT_NO_FATAL_FAILURE(ConnettiSuPagina(SCHEDA_MAPPA, NonLetti(false, true)));
     FrmMatrix& f = *editor_;
     f.CambiaTipoGriglia(SCHEDA_MAPPA);
     f.show();
@@ -231,7 +237,7 @@ TEST_F(MappaNonLettaSuLinea, TabellaNonLeggibileRifiutataConIlSuoMessaggio) {
 TEST_F(MappaNonLettaSuLinea, TabellaNonLettaNonSceglieLaVista) {
     ModMain::MatSoglie[15] = 0x0B;
     relay().comandoMuto = CMD_READ_MAP;
-    ConnettiSuPagina(SCHEDA_MAPPA);
+    ASSERT_NO_FATAL_FAILURE(ConnettiSuPagina(SCHEDA_MAPPA, NonLetti(true, true)));
     editor_->CMB_SelPage[0]->setCurrentIndex(1);
     ASSERT_FALSE(interfaccia_->schede.empty());
     EXPECT_EQ(interfaccia_->schede.back(), SCHEDA_MAPPA_1);
@@ -272,12 +278,13 @@ TEST_F(MappaNonLettaSuLinea, AssiNonLettiNonMostratiNeScritti) {
     } casi[] = {{"first connect", false}, {"reconnect after another ECU", true}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        ModBlck::VettoreRpm = c.altraCentralina ? altri : ModBlck::VettoreGiri{};
-        ModBlck::VettoreTinj = c.altraCentralina ? altriTempi : ModBlck::VettoreTempi{};
-        ASSERT_TRUE(ModBlck::CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj, ModMain::AsseRpmLavoro,
-                                                ModMain::AsseTinjLavoro, true));
         relay().comandoRifiutato = CMD_READ_VET_RPM;
-        ConnettiSuPagina(SCHEDA_CARBURAZIONE);
+        ASSERT_NO_FATAL_FAILURE(ConnettiSuPagina(SCHEDA_CARBURAZIONE, NonLetti(false, false, true), [&] {
+            ModBlck::VettoreRpm = c.altraCentralina ? altri : ModBlck::VettoreGiri{};
+            ModBlck::VettoreTinj = c.altraCentralina ? altriTempi : ModBlck::VettoreTempi{};
+            ASSERT_TRUE(ModBlck::CalcolaVettoriAssi(ModBlck::VettoreRpm, ModBlck::VettoreTinj,
+                                                    ModMain::AsseRpmLavoro, ModMain::AsseTinjLavoro, true));
+        }));
         EXPECT_TRUE(Messaggi().empty());
         f.show();
         g.show();

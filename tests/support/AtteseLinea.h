@@ -184,6 +184,7 @@ inline int32_t Misura(const std::string& dispositivo, const SupportoTest::Cartel
     }();
     const double giro = GiroMs(dispositivo, dove);
     EXPECT_GE(giro, 0) << "no reply on the line " << dispositivo << " to measure its round trip";
+    Lentezza::StalliDelCaso::GiroMs = giro;
     const int32_t attesa = Lentezza::AttesaEcuLineaMs(std::max(giro, 0.0));
     UltimaMisura() = {giro, attesa, base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), std::nullopt};
     return attesa;

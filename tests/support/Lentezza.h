@@ -14,9 +14,11 @@
 // bound: a test process that starts or ends no case and reports no progress
 // for SecondiSenzaProgressi() is taken as hung and ended (tests/support/main.cpp).
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 
 namespace Lentezza {
 
@@ -51,14 +53,46 @@ inline constexpr int32_t AttesaPipePersaUs = 2'000'000 * Fattore;
 // `AttesaEcuLineaMinimaMs`, which an idle machine meets, nor over
 // `AttesaEcuLineaMassimaMs`, so that the replies a test takes away, each of
 // which costs it, keep a case within the hang bound. So the only replies
-// missing are those a test takes away.
+// missing are those a test takes away. A case run again after stalls
+// (`StalliDelCaso`) waits at least `PavimentoLineaMs`.
 inline constexpr int32_t AttesaEcuLineaMinimaMs = 500 * Fattore;
 inline constexpr int32_t AttesaEcuLineaMassimaMs = 5000 * Fattore;
 inline constexpr int32_t MultiploGiroLinea = 20;
+inline std::atomic<int32_t> PavimentoLineaMs{0};
 inline int32_t AttesaEcuLineaMs(double giroMs) {
-    return static_cast<int32_t>(std::clamp(std::ceil(giroMs * MultiploGiroLinea),
-                                           static_cast<double>(AttesaEcuLineaMinimaMs),
-                                           static_cast<double>(AttesaEcuLineaMassimaMs)));
+    const double attesa = std::clamp(std::ceil(giroMs * MultiploGiroLinea), static_cast<double>(AttesaEcuLineaMinimaMs),
+                                     static_cast<double>(AttesaEcuLineaMassimaMs));
+    return std::max(static_cast<int32_t>(attesa), PavimentoLineaMs.load());
 }
+
+// The stalls of the machine a case did not plan that the relays on its line
+// saw (RelayCorrotto::Stalli, told as each relay ends, judged by the round
+// trip the case measured, `GiroMs`): a reply the load held past the
+// exchange that asked for it, lost to the machine and not to the program.
+// The test entry runs a case that failed after any again, with the line's
+// waits at least twice the longest (tests/support/main.cpp).
+namespace StalliDelCaso {
+struct Visti {
+    int32_t numero = 0;
+    double piuLungoMs = 0;
+};
+inline std::mutex mutex;
+inline Visti visti;
+inline std::atomic<double> GiroMs{-1};
+// Whether the case running has failed so far (set by the test entry; none in a benchmark).
+inline bool (*CasoFallito)() = nullptr;
+inline void Aggiungi(int32_t numero, double piuLungoMs) {
+    std::lock_guard<std::mutex> l(mutex);
+    visti.numero += numero;
+    visti.piuLungoMs = std::max(visti.piuLungoMs, piuLungoMs);
+}
+// What the case's relays saw so far; `azzera`: from now on, none.
+inline Visti Letti(bool azzera = false) {
+    std::lock_guard<std::mutex> l(mutex);
+    const Visti v = visti;
+    if (azzera) visti = {};
+    return v;
+}
+} // namespace StalliDelCaso
 
 } // namespace Lentezza

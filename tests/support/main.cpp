@@ -419,6 +419,72 @@ Parte ScegliParte() {
     return r;
 }
 
+// A case that failed after the relays on its line saw stalls of the machine
+// it did not plan (Lentezza::StalliDelCaso) may have lost a reply to the
+// load rather than to the program: it runs again, up to `Corse` runs in all,
+// each with the line's waits at least twice the longest stall met so far
+// (no more than the line's longest wait). The last run's result is the
+// case's; a run that failed and met none ends the case's runs failed.
+class RipetizioneSalvoStalli : public ::testing::EmptyTestEventListener {
+public:
+    static constexpr int Corse = 4;
+    // Runs the cases GoogleTest's filter selects (one run of RUN_ALL_TESTS),
+    // then each that failed after stalls again; 0 when every case passed in
+    // the end.
+    int Esegui() {
+        Inizia();
+        if (RUN_ALL_TESTS() == 0) return 0;
+        // A failure outside any case (the environment's set-up) has no case to run again.
+        if (falliti_ > 0 || daRipetere_.empty()) return 1;
+        const std::vector<std::pair<std::string, Lentezza::StalliDelCaso::Visti>> daRipetere = daRipetere_;
+        for (const auto& [caso, primi] : daRipetere) {
+            Lentezza::StalliDelCaso::Visti visti = primi;
+            bool passato = false;
+            double piuLungo = 0;
+            for (int corsa = 2; corsa <= Corse && !passato; ++corsa) {
+                piuLungo = std::max(piuLungo, visti.piuLungoMs);
+                Lentezza::PavimentoLineaMs =
+                    std::min(static_cast<int32_t>(2 * piuLungo), Lentezza::AttesaEcuLineaMassimaMs);
+                std::printf("%s failed after %d stalls of the machine it did not plan, the longest %.0f ms: run %d "
+                            "of at most %d, with the line's waits at least %d ms\n",
+                            caso.c_str(), visti.numero, visti.piuLungoMs, corsa, Corse,
+                            Lentezza::PavimentoLineaMs.load());
+                std::fflush(stdout);
+                GTEST_FLAG_SET(filter, caso);
+                Inizia();
+                passato = RUN_ALL_TESTS() == 0;
+                if (!passato && (falliti_ > 0 || daRipetere_.empty())) break;
+                if (!passato) visti = daRipetere_.front().second;
+            }
+            Lentezza::PavimentoLineaMs = 0;
+            if (!passato) return 1;
+            std::printf("%s passed when run again\n", caso.c_str());
+            std::fflush(stdout);
+        }
+        return 0;
+    }
+
+private:
+    void Inizia() {
+        falliti_ = 0;
+        daRipetere_.clear();
+    }
+    void OnTestStart(const ::testing::TestInfo&) override {
+        Lentezza::StalliDelCaso::Letti(true);
+        Lentezza::StalliDelCaso::GiroMs = -1;
+    }
+    void OnTestEnd(const ::testing::TestInfo& t) override {
+        if (!t.result()->Failed()) return;
+        const Lentezza::StalliDelCaso::Visti visti = Lentezza::StalliDelCaso::Letti(true);
+        if (visti.numero > 0)
+            daRipetere_.emplace_back(std::string(t.test_suite_name()) + "." + t.name(), visti);
+        else
+            ++falliti_;
+    }
+    int falliti_ = 0;
+    std::vector<std::pair<std::string, Lentezza::StalliDelCaso::Visti>> daRipetere_;
+};
+
 // Whether this part takes `caso` from its queue: it marks it taken unless
 // another part has. A mark that cannot be written for another reason (a full
 // disk) leaves the case to the part it was dealt to: none is lost, and none
@@ -437,7 +503,7 @@ bool PresoDallaCoda(const Parte& parte, const std::string& caso) {
 // The part's cases one at a time, each a run of its own (GoogleTest's filter
 // set to it); fails when any failed, and then names them and the command
 // that runs the same cases again in the same order.
-int EseguiUnoAllaVolta(const Parte& parte, const ComandoDiRipetizione& comando) {
+int EseguiUnoAllaVolta(const Parte& parte, const ComandoDiRipetizione& comando, RipetizioneSalvoStalli& corse) {
     std::vector<std::string> falliti;
     size_t presi = 0;
     for (const std::string& caso : parte.casi) {
@@ -448,7 +514,7 @@ int EseguiUnoAllaVolta(const Parte& parte, const ComandoDiRipetizione& comando) 
             UnoAllaVolta::avviati.push_back(caso);
         }
         GTEST_FLAG_SET(filter, caso);
-        if (RUN_ALL_TESTS() != 0) falliti.push_back(caso);
+        if (corse.Esegui() != 0) falliti.push_back(caso);
     }
     if (!parte.coda.empty())
         std::printf("The %s took %zu of %zu cases from the queue\n", parte.nome.c_str(), presi, parte.casi.size());
@@ -582,5 +648,8 @@ int main(int argc, char** argv) {
     ::testing::UnitTest::GetInstance()->listeners().Append(new RegistroDurate);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ContestoDelTest);
     ::testing::UnitTest::GetInstance()->listeners().Append(sentinella);
-    return parte.unoAllaVolta ? EseguiUnoAllaVolta(parte, comando) : RUN_ALL_TESTS();
+    Lentezza::StalliDelCaso::CasoFallito = [] { return ::testing::Test::HasFailure(); };
+    auto* corse = new RipetizioneSalvoStalli;
+    ::testing::UnitTest::GetInstance()->listeners().Append(corse);
+    return parte.unoAllaVolta ? EseguiUnoAllaVolta(parte, comando, *corse) : corse->Esegui();
 }
