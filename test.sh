@@ -92,6 +92,8 @@ if ((LAVORI >= 8)) && ! compila_clang; then INTESTAZIONE=OFF; else INTESTAZIONE=
 configura -DMONDARO_UNITA_SANITIZZATE=ON -DMONDARO_INTESTAZIONE_LIBRERIE=$INTESTAZIONE
 rm -rf "$REGISTRI"
 mkdir -p "$REGISTRI"
+# Each case a test process ran again after stalls of the machine, a line each.
+export MONDARO_CASI_RIPETUTI="$REGISTRI/casi-ripetuti.txt"
 # Whether other work keeps half our cores busy, before anything of ours runs.
 occupati=0
 ((LAVORI >= 4)) && occupati=$(cpu_occupate)
@@ -158,6 +160,10 @@ for nome in altre lunghe; do
     echo "==== tests: $nome"
     cat "$REGISTRI/$nome.log"
 done
+if [ -s "$MONDARO_CASI_RIPETUTI" ]; then
+    echo "test.sh: cases run again after stalls of the machine they did not plan:"
+    sed 's/^/  /' "$MONDARO_CASI_RIPETUTI"
+fi
 for nome in altre lunghe; do
     [ "${stato[$nome]}" = 0 ] || echo "test.sh: $nome FAILED (above; log $REGISTRI/$nome.log)" >&2
 done

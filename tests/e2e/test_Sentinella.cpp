@@ -361,6 +361,12 @@ TEST(SentinellaFiglio, DISABLED_FallisceDopoUnoStallo) {
     if (std::stoi(ms) > 0) Lentezza::StalliDelCaso::Aggiungi(2, std::stoi(ms));
     ADD_FAILURE() << "run " << corse + 1;
 }
+// A suite whose set-up fails, outside any of its cases.
+class SentinellaSuiteGuasta : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ADD_FAILURE() << "the suite's set-up"; }
+};
+TEST_F(SentinellaSuiteGuasta, DISABLED_Caso) {}
 
 // ---- The machinery, seen from outside ------------------------------------------
 
@@ -720,31 +726,42 @@ TEST(Sentinella, PartiCheSiDividonoUnaCoda) {
 // A case that failed after its line met stalls of the machine it did not
 // plan runs again, with the line's waits at least twice the longest stall
 // (no more than the longest wait), up to four runs in all; the last run's
-// result is the case's. One that failed and met none runs once, and fails
-// the run.
+// result is the case's, and a line in the file MONDARO_CASI_RIPETUTI names
+// tells it. One that failed and met none runs once, and fails the run; so
+// does one beside a failure outside any case, which no run of it would show.
 TEST(Sentinella, CasoFallitoDopoStalliCorsoDiNuovo) {
     SupportoTest::CartellaBase base(false);
     const int32_t massima = Lentezza::AttesaEcuLineaMassimaMs;
+    const std::string caso = "SentinellaFiglio.DISABLED_FallisceDopoUnoStallo";
+    auto ripetuto = [&](int ms, const char* esito) {
+        return ": " + caso + " failed after 2 stalls of the machine (the longest " + std::to_string(ms) + " ms); " +
+               esito + "\n";
+    };
+    const std::string passato = ripetuto(300, "passed when run again");
     const struct {
         const char* nome;
         int fallite, ms, codice;
         std::vector<std::string> pavimenti;
+        std::string ripetuti, altri = {};
     } casi[] = {
-        {"a stall, then passing", 1, 300, 0, {"0", "600"}},
-        {"two runs with stalls, then passing", 2, 300, 0, {"0", "600", "600"}},
-        {"a stall past the longest wait", 1, massima, 0, {"0", std::to_string(massima)}},
-        {"stalls in every run", 9, 300, 1, {"0", "600", "600", "600"}},
-        {"no stall", 9, 0, 1, {"0"}},
+        {"a stall, then passing", 1, 300, 0, {"0", "600"}, passato},
+        {"two runs with stalls, then passing", 2, 300, 0, {"0", "600", "600"}, passato},
+        {"a stall past the longest wait", 1, massima, 0, {"0", std::to_string(massima)},
+         ripetuto(massima, "passed when run again")},
+        {"stalls in every run", 9, 300, 1, {"0", "600", "600", "600"}, ripetuto(300, "failed in every run")},
+        {"no stall", 9, 0, 1, {"0"}, ""},
+        {"a stall beside a suite's failed set-up", 1, 300, 1, {"0"}, "", ":SentinellaSuiteGuasta.*"},
     };
     int k = 0;
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        const std::string file = base.File("corse" + std::to_string(k++));
+        const std::string file = base.File("corse" + std::to_string(k));
+        const std::string ripetuti = base.File("ripetuti" + std::to_string(k++));
         const auto e = EseguiQuesto(
-            {QStringLiteral("--gtest_filter=SentinellaFiglio.DISABLED_FallisceDopoUnoStallo"),
-             QStringLiteral("--gtest_also_run_disabled_tests")},
+            {QString::fromStdString("--gtest_filter=" + caso + c.altri), QStringLiteral("--gtest_also_run_disabled_tests")},
             {{QString::fromLatin1(VarStalli),
-              QString::fromStdString(file + ";" + std::to_string(c.fallite) + ";" + std::to_string(c.ms))}});
+              QString::fromStdString(file + ";" + std::to_string(c.fallite) + ";" + std::to_string(c.ms))},
+             {QStringLiteral("MONDARO_CASI_RIPETUTI"), QString::fromStdString(ripetuti)}});
         EXPECT_EQ(e.codice, c.codice) << e.uscita;
         std::vector<std::string> pavimenti;
         std::istringstream righe(SupportoTest::LeggiFile(file));
@@ -752,6 +769,8 @@ TEST(Sentinella, CasoFallitoDopoStalliCorsoDiNuovo) {
         EXPECT_EQ(pavimenti, c.pavimenti) << e.uscita;
         EXPECT_EQ(e.uscita.find("passed when run again") != std::string::npos, c.codice == 0 && c.ms > 0)
             << e.uscita;
+        const std::string scritti = SupportoTest::LeggiFile(ripetuti);
+        EXPECT_EQ(scritti.substr(std::min(scritti.find(':'), scritti.size())), c.ripetuti);
     }
 }
 

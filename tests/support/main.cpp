@@ -434,8 +434,9 @@ public:
     int Esegui() {
         Inizia();
         if (RUN_ALL_TESTS() == 0) return 0;
-        // A failure outside any case (the environment's set-up) has no case to run again.
-        if (falliti_ > 0 || daRipetere_.empty()) return 1;
+        // A failure outside any case (the environment's or a suite's set-up)
+        // has no case to run again, and a run of other cases would not show it.
+        if (falliti_ > 0 || daRipetere_.empty() || FuoriDaiCasi()) return 1;
         const std::vector<std::pair<std::string, Lentezza::StalliDelCaso::Visti>> daRipetere = daRipetere_;
         for (const auto& [caso, primi] : daRipetere) {
             Lentezza::StalliDelCaso::Visti visti = primi;
@@ -457,14 +458,42 @@ public:
                 if (!passato) visti = daRipetere_.front().second;
             }
             Lentezza::PavimentoLineaMs = 0;
+            Annota(caso, primi, passato);
             if (!passato) return 1;
             std::printf("%s passed when run again\n", caso.c_str());
             std::fflush(stdout);
         }
         return 0;
     }
+    // The file each case run again is told to, a line each (test.sh lists
+    // them at its end: a passing executable's output is not shown); read
+    // once, so that a child of a case tells nothing.
+    RipetizioneSalvoStalli() {
+        if (const char* f = std::getenv("MONDARO_CASI_RIPETUTI")) file_ = f;
+        unsetenv("MONDARO_CASI_RIPETUTI");
+    }
 
 private:
+    static bool FuoriDaiCasi() {
+        const ::testing::UnitTest& u = *::testing::UnitTest::GetInstance();
+        if (u.ad_hoc_test_result().Failed()) return true;
+        for (int i = 0; i < u.total_test_suite_count(); ++i)
+            if (u.GetTestSuite(i)->ad_hoc_test_result().Failed()) return true;
+        return false;
+    }
+    // One line, written whole at the file's end: parts running at once share the file.
+    void Annota(const std::string& caso, const Lentezza::StalliDelCaso::Visti& visti, bool passato) const {
+        if (file_.empty()) return;
+        const std::string riga = std::string(program_invocation_short_name) + ": " + caso + " failed after " +
+                                 std::to_string(visti.numero) + " stalls of the machine (the longest " +
+                                 std::to_string(static_cast<int>(visti.piuLungoMs)) + " ms); " +
+                                 (passato ? "passed when run again\n" : "failed in every run\n");
+        const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        if (fd < 0) return;
+        [[maybe_unused]] const ssize_t n = ::write(fd, riga.data(), riga.size());
+        ::close(fd);
+    }
+    std::string file_;
     void Inizia() {
         falliti_ = 0;
         daRipetere_.clear();
