@@ -78,23 +78,28 @@ TEST_F(CompagnoSeriale, TransazioniAttraversoLaLineaSeriale) {
 // The refusals asked of the standalone simulated ECU while it does not run (a
 // loaded machine's stall between two of a case's steps) are all taken, in
 // order: asked to refuse writes and then to carry them out again, it carries
-// out the next write.
+// out the next write. The line goes through a relay that tells a reply the
+// machine held past its exchange: the read and the write are made again then.
 TEST_F(CompagnoSeriale, DiPiuRifiutiChiestiValeLUltimo) {
     CentralinaSuPty ecu(base.File("bin/CentralinaSimulata"), base.File("bin/SetCom.ini"), false);
     ASSERT_FALSE(ecu.Dispositivo().empty());
-    const int32_t attesa = AtteseLinea::Misura(ecu.Dispositivo(), base);
+    RelayCorrotto linea(ecu.Dispositivo());
+    ASSERT_FALSE(linea.Dispositivo().empty());
+    const int32_t attesa = AtteseLinea::Misura(linea.Dispositivo(), base);
     base.Scrivi("bin/VirUzo.ini", "Modo=seriale\nBaud=115200\nAttesaEcuMs=" + std::to_string(attesa) + "\nCOM5=" +
-                                      ecu.Dispositivo() + "\n");
+                                      linea.Dispositivo() + "\n");
     Avvia();
     ASSERT_EQ(Invia(PIPE_OPEN_PORT, std::string(1, '\x05')), ModPipe::EsitoTransazione::Fatta);
     const std::string attesaProgramma{static_cast<char>(attesa & 0xFF), static_cast<char>(attesa >> 8), '\0', '\0'};
     ASSERT_EQ(Invia(PIPE_SET_ECU_WAIT, attesaProgramma), ModPipe::EsitoTransazione::Fatta);
-    ASSERT_TRUE(LeggiBlocco(2));
+    ASSERT_TRUE(LettoSalvoStalli(linea, [&] { return LeggiBlocco(2); }));
     ASSERT_EQ(::kill(ecu.Pid(), SIGSTOP), 0);
     ecu.RifiutaScritture(0xFD);
     ecu.RifiutaScritture(0);
     ASSERT_EQ(::kill(ecu.Pid(), SIGCONT), 0);
-    EXPECT_EQ(ScriviBlocco(2, CMD_WRITE_BLK2), 0);
+    int32_t stato = -1;
+    EXPECT_TRUE(LettoSalvoStalli(linea, [&] { return (stato = ScriviBlocco(2, CMD_WRITE_BLK2)) >= 0; }));
+    EXPECT_EQ(stato, 0);
 }
 
 // What the standalone simulated ECU plays, given on its command line with the

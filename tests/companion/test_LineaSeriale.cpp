@@ -969,18 +969,21 @@ TEST_F(LineaGuasta, BootInPassoDopoRisposteInRitardoAllIdentificazione) {
 // search's port opens included, unanswered until it reads block 5. That is
 // answered at once, and the identification is read from then on.
 TEST_F(LineaGuasta, BootIdentificatoDopoUnaRispostaPersaColBlocco5InRitardoAlBlocco5) {
-    RelayCorrotto* linea = BootColBlocco5InRitardo();
-    ASSERT_NE(linea, nullptr);
-    RelayCorrotto& relay = *linea;
-    EXPECT_TRUE(LeggiBlocco(0));
-    relay.MutoUnaVolta(0x21);
-    EXPECT_FALSE(LeggiBlocco(0));
-    // The identification alone, and the port opened again, answered or not.
-    LeggiBlocco(0);
-    std::string r;
-    Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), r);
-    EXPECT_TRUE(LeggiBlocco(5));
-    for (int volta = 0; volta < 3; ++volta) EXPECT_TRUE(LeggiBlocco(0)) << volta;
+    CorsaSalvoStalli([&] {
+        RelayCorrotto* linea = BootColBlocco5InRitardo();
+        ASSERT_NE(linea, nullptr);
+        RelayCorrotto& relay = *linea;
+        EXPECT_TRUE(LeggiBlocco(0));
+        relay.MutoUnaVolta(0x21);
+        EXPECT_FALSE(LeggiBlocco(0));
+        // The identification alone, and the port opened again, answered or not.
+        LeggiBlocco(0);
+        std::string r;
+        Invia(PIPE_OPEN_PORT, std::string(1, '\x03'), r);
+        FineAlRelay();
+        EXPECT_TRUE(LeggiBlocco(5));
+        for (int volta = 0; volta < 3; ++volta) EXPECT_TRUE(LeggiBlocco(0)) << volta;
+    });
 }
 
 // An ECU in its boot loader (which answers block 5 and the identification
