@@ -84,13 +84,14 @@ protected:
     // the case. True when a reply came.
     bool LettoSalvoStalli(RelayCorrotto& relay, const std::function<bool()>& leggi) {
         for (int prova = 0; prova < 5; ++prova) {
-            const int32_t stalli = relay.Stalli(AtteseLinea::UltimaMisura().giroMs);
+            const int32_t stalli = relay.Stalli(Lentezza::StalliDelCaso::GiroMs.load());
             if (leggi()) return true;
             double fine = 0;
             TempoScambioCompagnoMs(&fine);
             relay.FineScambio(fine);
             // Every reply the ECU owes come, one held still included.
-            if (!relay.Sincronizza() || relay.Stalli(AtteseLinea::UltimaMisura().giroMs) == stalli) {
+            const int32_t venuti = relay.StalliVenuti();
+            if (venuti < 0 || venuti == stalli) {
                 ADD_FAILURE() << "no reply, and the machine held none past its exchange";
                 return false;
             }

@@ -134,10 +134,11 @@ public:
     // longest wait twice over: the one a stall held when the case gave up on
     // it is counted too.
     ~RelayCorrotto() {
-        if (Lentezza::StalliDelCaso::CasoFallito && Lentezza::StalliDelCaso::CasoFallito() && !spenta.load())
-            Sincronizza({}, std::chrono::milliseconds(2 * Lentezza::AttesaEcuLineaMassimaMs));
         double piuLungo = 0;
-        const int32_t stalli = Stalli(Lentezza::StalliDelCaso::GiroMs.load(), 0, &piuLungo);
+        int32_t stalli = -1;
+        if (Lentezza::StalliDelCaso::CasoFallito && Lentezza::StalliDelCaso::CasoFallito() && !spenta.load())
+            stalli = StalliVenuti(0, &piuLungo, {}, std::chrono::milliseconds(2 * Lentezza::AttesaEcuLineaMassimaMs));
+        if (stalli < 0) stalli = Stalli(Lentezza::StalliDelCaso::GiroMs.load(), 0, &piuLungo);
         if (stalli > 0) Lentezza::StalliDelCaso::Aggiungi(stalli, piuLungo);
         fine_ = true;
         Sveglia();
@@ -365,6 +366,15 @@ public:
         }
         if (piuLungoMs) *piuLungoMs = static_cast<double>(piuLungo) / 1000.0;
         return n;
+    }
+    // `Stalli` once every reply the ECU owes has come (`Sincronizza`, at most
+    // `limite`), judged by the round trip the case measured
+    // (Lentezza::StalliDelCaso::GiroMs); -1 when the relay's own request got
+    // no reply.
+    int32_t StalliVenuti(int64_t da = 0, double* piuLungoMs = nullptr, AttesaEventi::Dove dove = {},
+                         std::chrono::milliseconds limite = Lentezza::Limite()) {
+        if (!Sincronizza(dove, limite)) return -1;
+        return Stalli(Lentezza::StalliDelCaso::GiroMs.load(), da, piuLungoMs);
     }
     // The program's requests come so far, and the relay's own: a mark for `Stalli`.
     int64_t Scambi() const {

@@ -289,8 +289,7 @@ protected:
                 corsa();
                 sorvegliata_ = false;
                 // Every reply the ECU owes come, so that one it holds still is counted.
-                if (fallimenti.size() > 0 && Relay() && Relay()->Sincronizza())
-                    stalli = Relay()->Stalli(AtteseLinea::UltimaMisura().giroMs);
+                if (fallimenti.size() > 0 && Relay()) stalli = std::max(0, Relay()->StalliVenuti());
             }
             stessaCentralina = false;
             if (fallimenti.size() > 0 && stalli > 0 && n < Corse) {
@@ -967,7 +966,8 @@ TEST_F(LineaGuasta, BootInPassoDopoRisposteInRitardoAllIdentificazione) {
 // read's late reply, and leaves the probe's own request owed in its place;
 // companion/README.md): what a program sees is the identification, the
 // search's port opens included, unanswered until it reads block 5. That is
-// answered at once, and the identification is read from then on.
+// answered at once, and the identification is read from then on. A run that
+// failed after meeting a stall of the machine runs again on a line of its own.
 TEST_F(LineaGuasta, BootIdentificatoDopoUnaRispostaPersaColBlocco5InRitardoAlBlocco5) {
     CorsaSalvoStalli([&] {
         RelayCorrotto* linea = BootColBlocco5InRitardo();

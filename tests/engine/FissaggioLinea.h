@@ -71,14 +71,12 @@ protected:
     // Tries of a read or a connect of the case's own that stalls take.
     static constexpr int Tentativi = 4;
     // The ECU wait the stalls of the machine the case did not plan give,
-    // among the exchanges from the `da`-th on (RelayCorrotto::Stalli): twice
-    // the longest of them, ms; 0 with none. Every reply the ECU owes comes
-    // first, so that one it holds still is counted.
+    // among the exchanges from the `da`-th on (RelayCorrotto::StalliVenuti:
+    // one the ECU still holds is counted too): twice the longest of them, ms;
+    // 0 with none.
     int32_t AttesaDaiStalli(int64_t da, AttesaEventi::Dove dove = {}) {
         double piuLungo = 0;
-        if (!relay().Sincronizza(dove) || relay().Stalli(AtteseLinea::UltimaMisura().giroMs, da, &piuLungo) == 0)
-            return 0;
-        return static_cast<int32_t>(2 * piuLungo);
+        return relay().StalliVenuti(da, &piuLungo, dove) > 0 ? static_cast<int32_t>(2 * piuLungo) : 0;
     }
     // The line's ECU wait `ms` from here on, for the program (its long and
     // pipe waits derived from it) and for the companion.

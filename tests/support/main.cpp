@@ -493,7 +493,6 @@ private:
         [[maybe_unused]] const ssize_t n = ::write(fd, riga.data(), riga.size());
         ::close(fd);
     }
-    std::string file_;
     void Inizia() {
         falliti_ = 0;
         daRipetere_.clear();
@@ -510,6 +509,7 @@ private:
         else
             ++falliti_;
     }
+    std::string file_;
     int falliti_ = 0;
     std::vector<std::pair<std::string, Lentezza::StalliDelCaso::Visti>> daRipetere_;
 };
